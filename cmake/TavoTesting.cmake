@@ -1,0 +1,27 @@
+# tavo_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>])
+#
+# Builds a Qt Test executable and registers it with CTest. Each test runs
+# headless through tests/run-isolated.sh, which gives it a private HOME and
+# XDG folders, the offscreen platform and the software Qt Quick backend.
+function(tavo_add_qtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+  add_test(NAME ${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "${T_ENV}")
+endfunction()
+
+# tavo_add_quicktest(<name> QML_DIR <dir> [LIBS <targets...>])
+#
+# Runs the tst_*.qml documents of a folder with Qt Quick Test. The runner
+# source is shared; it registers the program's QML types and resources first.
+function(tavo_add_quicktest name)
+  cmake_parse_arguments(T "" "QML_DIR" "LIBS;ENV" ${ARGN})
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/quick_test_main.cpp)
+  target_link_libraries(${name} PRIVATE Qt5::QuickTest Qt5::Quick ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${T_QML_DIR}")
+  add_test(NAME ${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}> -input ${T_QML_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 180 ENVIRONMENT "${T_ENV}")
+endfunction()

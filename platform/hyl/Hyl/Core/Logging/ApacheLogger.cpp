@@ -1,0 +1,351 @@
+#include "ApacheLogger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+
+#include <atomic>
+#include <cstdio>
+
+namespace Hyl {
+namespace Core {
+namespace Logging {
+
+namespace {
+
+constexpr qint64 MaxLogFileSize = 10 * 1024 * 1024;
+constexpr int KeptLogFiles = 5;
+const char LogFileName[] = "tavo.log";
+const char ConfigFileName[] = "log.conf";
+
+// Everything the writer shares between threads lives behind one mutex.
+struct LogState
+{
+    QMutex mutex;
+    QString folder;
+    QFile file;
+    bool running = true;
+    bool echo = true;
+    QMap<int, ApacheLogger::Sink> sinks;
+    int nextSinkId = 1;
+};
+
+LogState& state()
+{
+    static LogState s;
+    return s;
+}
+
+std::atomic<quint16> g_MinimumLevel{0};
+
+const char* levelName(quint16 level)
+{
+    switch (level) {
+    case ApacheLogger::ETrace: return "TRACE";
+    case ApacheLogger::EDebug: return "DEBUG";
+    case ApacheLogger::EInfo: return "INFO";
+    case ApacheLogger::EWarning: return "WARN";
+    case ApacheLogger::EError: return "ERROR";
+    case ApacheLogger::EFatal: return "FATAL";
+    default: return "?";
+    }
+}
+
+void rotateLocked(LogState& s)
+{
+    s.file.close();
+    const QString base = s.folder + QLatin1Char('/') + QLatin1String(LogFileName);
+    QFile::remove(base + QLatin1Char('.') + QString::number(KeptLogFiles));
+    for (int i = KeptLogFiles - 1; i >= 1; --i)
+        QFile::rename(base + QLatin1Char('.') + QString::number(i), base + QLatin1Char('.') + QString::number(i + 1));
+    QFile::rename(base, base + QLatin1String(".1"));
+}
+
+bool openLocked(LogState& s)
+{
+    if (s.folder.isEmpty())
+        return false;
+    if (s.file.isOpen())
+        return true;
+    QDir().mkpath(s.folder);
+    s.file.setFileName(s.folder + QLatin1Char('/') + QLatin1String(LogFileName));
+    return s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+}
+
+void writeLocked(LogState& s, const QByteArray& line)
+{
+    if (!s.running)
+        return;
+    if (openLocked(s)) {
+        if (s.file.size() + line.size() > MaxLogFileSize) {
+            rotateLocked(s);
+            openLocked(s);
+        }
+        s.file.write(line);
+        s.file.flush();
+    }
+    if (s.echo) {
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+    }
+}
+
+} // namespace
+
+QString formatRecord(const Record& r)
+{
+    return QStringLiteral("%1 %2 [%3] %4:%5 %6 - %7")
+        .arg(r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+             QLatin1String(levelName(r.level)),
+             QString::fromLatin1(r.category),
+             QString::fromLocal8Bit(r.file),
+             QString::number(r.line),
+             QString::fromLatin1(r.function),
+             r.message);
+}
+
+// --- Logger ---------------------------------------------------------------
+
+Logger& Logger::operator<<(const char* text)
+{
+    m_Text += QString::fromUtf8(text ? text : "(null)");
+    return *this;
+}
+Logger& Logger::operator<<(const QString& text) { m_Text += text; return *this; }
+Logger& Logger::operator<<(const QByteArray& text) { m_Text += QString::fromUtf8(text); return *this; }
+Logger& Logger::operator<<(char c) { m_Text += QLatin1Char(c); return *this; }
+Logger& Logger::operator<<(int value) { m_Text += QString::number(value); return *this; }
+Logger& Logger::operator<<(unsigned int value) { m_Text += QString::number(value); return *this; }
+Logger& Logger::operator<<(long value) { m_Text += QString::number(value); return *this; }
+Logger& Logger::operator<<(unsigned long value) { m_Text += QString::number(value); return *this; }
+Logger& Logger::operator<<(long long value) { m_Text += QString::number(value); return *this; }
+Logger& Logger::operator<<(unsigned long long value) { m_Text += QString::number(value); return *this; }
+Logger& Logger::operator<<(double value) { m_Text += QString::number(value); return *this; }
+Logger& Logger::operator<<(bool value) { m_Text += value ? QLatin1String("true") : QLatin1String("false"); return *this; }
+
+Logger& Logger::operator<<(const void* pointer)
+{
+    if (!pointer)
+        m_Text += QLatin1String("NULL");
+    else
+        m_Text += QStringLiteral("0x%1").arg(quintptr(pointer), int(sizeof(void*) * 2), 16, QLatin1Char('0'));
+    return *this;
+}
+
+Logger& Logger::operator<<(const QObject* object)
+{
+    *this << static_cast<const void*>(object);
+    if (object) {
+        m_Text += QLatin1Char(' ');
+        m_Text += QLatin1String(object->metaObject()->className());
+        if (!object->objectName().isEmpty())
+            m_Text += QLatin1String(" \"") + object->objectName() + QLatin1Char('"');
+    }
+    return *this;
+}
+
+// --- ApacheLogger ---------------------------------------------------------
+
+ApacheLogger::ApacheLogger(const char* file, int line, const char* function, quint16 level, const char* loggerName)
+{
+    m_Record.file = file;
+    m_Record.line = line;
+    m_Record.function = function;
+    m_Record.level = level;
+    m_Record.category = loggerName;
+}
+
+ApacheLogger::~ApacheLogger()
+{
+    if (!isEnabled(m_Record.level))
+        return;
+    m_Record.time = QDateTime::currentDateTime();
+    m_Record.message = m_Stream.text();
+
+    LogState& s = state();
+    QMap<int, Sink> sinks;
+    {
+        QMutexLocker lock(&s.mutex);
+        writeLocked(s, formatRecord(m_Record).toUtf8() + '\n');
+        sinks = s.sinks;
+    }
+    for (const Sink& sink : qAsConst(sinks))
+        sink(m_Record);
+}
+
+Logger& ApacheLogger::stream() { return m_Stream; }
+
+bool ApacheLogger::CopyLogConfiguration(const QString& sourceFolder, const QString& targetFolder)
+{
+    // The log configuration beside the program, if any, is copied into the
+    // data folder once; a copy the user edited is kept.
+    const QString source = sourceFolder + QLatin1String(ConfigFileName);
+    const QString target = targetFolder + QLatin1String(ConfigFileName);
+    setLogFolder(targetFolder + QLatin1String("logs/spirit"));
+    if (!QFileInfo::exists(source) || QFileInfo::exists(target))
+        return QFileInfo::exists(target);
+    return QFile::copy(source, target);
+}
+
+void ApacheLogger::ReStart()
+{
+    QMutexLocker lock(&state().mutex);
+    state().running = true;
+}
+
+bool ApacheLogger::Stop()
+{
+    LogState& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.running = false;
+    s.file.close();
+    return true;
+}
+
+bool ApacheLogger::isRunning()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().running;
+}
+
+void ApacheLogger::clearLogs(bool keepLogging)
+{
+    LogState& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.file.close();
+    if (!s.folder.isEmpty()) {
+        QDir dir(s.folder);
+        const QStringList files = dir.entryList({QLatin1String(LogFileName) + QLatin1Char('*')}, QDir::Files);
+        for (const QString& f : files)
+            dir.remove(f);
+    }
+    s.running = keepLogging;
+}
+
+void ApacheLogger::setLogFolder(const QString& folder)
+{
+    LogState& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.file.close();
+    s.folder = folder;
+}
+
+QString ApacheLogger::logFolder()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().folder;
+}
+
+QString ApacheLogger::currentLogFile()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().folder.isEmpty() ? QString() : state().folder + QLatin1Char('/') + QLatin1String(LogFileName);
+}
+
+void ApacheLogger::setMinimumLevel(quint16 level) { g_MinimumLevel = level; }
+quint16 ApacheLogger::minimumLevel() { return g_MinimumLevel; }
+bool ApacheLogger::isEnabled(quint16 level) { return level >= g_MinimumLevel; }
+
+int ApacheLogger::addSink(Sink sink)
+{
+    LogState& s = state();
+    QMutexLocker lock(&s.mutex);
+    const int id = s.nextSinkId++;
+    s.sinks.insert(id, std::move(sink));
+    return id;
+}
+
+void ApacheLogger::removeSink(int id)
+{
+    QMutexLocker lock(&state().mutex);
+    state().sinks.remove(id);
+}
+
+void ApacheLogger::setEchoToStderr(bool echo)
+{
+    QMutexLocker lock(&state().mutex);
+    state().echo = echo;
+}
+
+bool removeLogger(Base*)
+{
+    return true;
+}
+
+} // namespace Logging
+} // namespace Core
+} // namespace Hyl
+
+// --- qualified function names ----------------------------------------------
+
+#include "Log.h"
+
+#include <QHash>
+
+namespace Hyl {
+namespace Core {
+namespace Logging {
+
+QByteArray parseQualifiedFunctionName(const QByteArray& pretty)
+{
+    // Find the parenthesis that opens the argument list: the last '(' at
+    // template depth 0 that is not part of "operator()".
+    int depth = 0;
+    int open = -1;
+    for (int i = 0; i < pretty.size(); ++i) {
+        const char c = pretty.at(i);
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            depth = depth > 0 ? depth - 1 : 0;
+        else if (c == '(' && depth == 0) {
+            if (pretty.mid(i - 8, 8) == "operator" && pretty.mid(i, 2) == "()") {
+                i += 1;
+                continue;
+            }
+            open = i;
+            break;
+        }
+    }
+    QByteArray head = open >= 0 ? pretty.left(open) : pretty;
+    // Drop the return type: the name starts after the last blank at depth 0,
+    // except inside "operator X" forms.
+    depth = 0;
+    int start = 0;
+    for (int i = 0; i < head.size(); ++i) {
+        const char c = head.at(i);
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            depth = depth > 0 ? depth - 1 : 0;
+        else if (c == ' ' && depth == 0) {
+            const int op = head.indexOf("operator", start);
+            if (op >= 0 && op < i)
+                break;
+            start = i + 1;
+        }
+    }
+    QByteArray name = head.mid(start);
+    // "{anonymous}::" carries no information in a log line.
+    name.replace("{anonymous}::", "");
+    return name;
+}
+
+const char* qualifiedFunctionName(const char* prettyFunction)
+{
+    static QMutex mutex;
+    static QHash<const char*, QByteArray> cache;
+    QMutexLocker lock(&mutex);
+    auto it = cache.find(prettyFunction);
+    if (it == cache.end())
+        it = cache.insert(prettyFunction, parseQualifiedFunctionName(QByteArray(prettyFunction)));
+    return it->constData();
+}
+
+} // namespace Logging
+} // namespace Core
+} // namespace Hyl

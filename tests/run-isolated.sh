@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs one test executable headless, with a private home and runtime folder so
+# that tests never see the developer's settings nor each other's.
+set -eu
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tavo-test.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/runtime" "$scratch/config" "$scratch/data" "$scratch/cache"
+chmod 0700 "$scratch/runtime"
+export HOME="$scratch/home"
+export XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_CONFIG_HOME="$scratch/config"
+export XDG_DATA_HOME="$scratch/data"
+export XDG_CACHE_HOME="$scratch/cache"
+export TAVO_TEST_SCRATCH="$scratch"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM_OVERRIDE:-offscreen}"
+export QT_QUICK_BACKEND=software
+export QT_QPA_PLATFORMTHEME=
+export LC_ALL=C.UTF-8
+"$@"
