@@ -19,7 +19,7 @@ endfunction()
 function(tavo_add_quicktest name)
   cmake_parse_arguments(T "" "QML_DIR" "LIBS;ENV" ${ARGN})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/quick_test_main.cpp)
-  target_link_libraries(${name} PRIVATE Qt5::QuickTest Qt5::Quick ${T_LIBS})
+  target_link_libraries(${name} PRIVATE Qt5::QuickTest Qt5::Quick tavo_ui ${T_LIBS})
   target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${T_QML_DIR}")
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}> -input ${T_QML_DIR})

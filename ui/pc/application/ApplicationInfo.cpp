@@ -5,6 +5,13 @@
 // Each .qrc of the program is listed here once (by its base name).
 static void initTavoResources()
 {
+    Q_INIT_RESOURCE(windows);
+    Q_INIT_RESOURCE(controls);
+    Q_INIT_RESOURCE(components);
+    Q_INIT_RESOURCE(utils);
+    Q_INIT_RESOURCE(js);
+    Q_INIT_RESOURCE(qml_items);
+    Q_INIT_RESOURCE(vyx_demo);
 }
 
 namespace ApplicationInfo {

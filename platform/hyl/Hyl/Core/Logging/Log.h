@@ -15,8 +15,10 @@ namespace Core {
 namespace Logging {
 
 // "Class::function" out of GCC's __PRETTY_FUNCTION__: namespaces and class
-// kept, return type, arguments and qualifiers dropped. The answer is cached
-// per call site (the argument is a string literal with a stable address).
+// kept (template parameters replaced by their arguments), return type,
+// arguments and qualifiers dropped, anonymous namespaces left out, a lambda
+// named by the function it sits in. The answer is cached per call site (the
+// argument is a string literal with a stable address).
 const char* qualifiedFunctionName(const char* prettyFunction);
 
 // Uncached parse, for tests.
@@ -30,6 +32,11 @@ QByteArray parseQualifiedFunctionName(const QByteArray& prettyFunction);
 
 #define LOG_CAT(level, category)                                                                     \
     ::Hyl::Core::Logging::ApacheLogger(__FILE__, __LINE__, TAVO_LOG_FUNCTION, (level), (category)).stream()
+
+// A record with an explicit function name, for operations whose records
+// must name another function than the one they sit in.
+#define LOG_CAT_FN(level, category, function)                                                        \
+    ::Hyl::Core::Logging::ApacheLogger(__FILE__, __LINE__, (function), (level), (category)).stream()
 
 #define LOG_TRACE() LOG_CAT(::Hyl::Core::Logging::ApacheLogger::ETrace, "AppLogger")
 #define LOG_DEBUG() LOG_CAT(::Hyl::Core::Logging::ApacheLogger::EDebug, "AppLogger")

@@ -1,0 +1,105 @@
+#include "Backtrace.h"
+
+#include "ApacheLogger.h"
+
+#include <QByteArray>
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <execinfo.h>
+
+namespace Hyl {
+namespace Core {
+namespace Logging {
+
+namespace {
+
+// Level of the last record written by each thread, for the plain do_backtrace().
+thread_local int t_LastLevel = -1;
+
+struct LastLevelTracker
+{
+    LastLevelTracker()
+    {
+        ApacheLogger::addSink([](const Record& r) { t_LastLevel = r.level; });
+    }
+};
+
+// Installed when the program starts, so that the first back-trace already
+// knows the level of the record before it.
+const LastLevelTracker g_Tracker;
+
+// "module(mangled+0x1f) [0x...]" -> "demangled (module+0x1f)"
+QByteArray prettyFrame(const char* raw)
+{
+    const QByteArray line(raw);
+    const int open = line.indexOf('(');
+    const int plus = line.indexOf('+', open);
+    const int close = line.indexOf(')', open);
+    if (open < 0 || close < 0)
+        return line;
+    const QByteArray module = line.left(open);
+    const QByteArray symbol = plus > open ? line.mid(open + 1, plus - open - 1) : line.mid(open + 1, close - open - 1);
+    const QByteArray offset = plus > open ? line.mid(plus, close - plus) : QByteArray();
+    if (symbol.isEmpty())
+        return line; // no symbol: "module(+0x1f) [0x...]" says all there is
+    int status = -1;
+    char* demangled = abi::__cxa_demangle(symbol.constData(), nullptr, nullptr, &status);
+    QByteArray name = (status == 0 && demangled) ? QByteArray(demangled) : symbol;
+    std::free(demangled);
+    return name + " (" + module + offset + ")";
+}
+
+} // namespace
+
+Q_NEVER_INLINE QByteArray currentBacktrace(int skipFrames, int maxFrames)
+{
+    if (maxFrames < 1)
+        maxFrames = 1;
+    if (maxFrames > 256)
+        maxFrames = 256;
+    if (skipFrames < 0)
+        skipFrames = 0;
+    void* frames[256 + 1];
+    // One more frame than asked, for this function itself.
+    const int n = backtrace(frames, maxFrames + skipFrames + 1 > 257 ? 257 : maxFrames + skipFrames + 1);
+    char** symbols = backtrace_symbols(frames, n);
+    QByteArray out;
+    int index = 1;
+    for (int i = 1 + skipFrames; i < n; ++i) {
+        if (!out.isEmpty())
+            out += '\n';
+        out += '#' + QByteArray::number(index++) + ' ';
+        if (symbols)
+            out += prettyFrame(symbols[i]);
+        else
+            out += "0x" + QByteArray::number(quintptr(frames[i]), 16);
+    }
+    std::free(symbols);
+    return out;
+}
+
+} // namespace Logging
+} // namespace Core
+} // namespace Hyl
+
+Q_NEVER_INLINE void do_backtrace(quint16 level)
+{
+    using namespace Hyl::Core::Logging;
+    if (!ApacheLogger::isEnabled(level))
+        return;
+    // Skip this function's frame: the stack starts at the caller.
+    const QByteArray stack = currentBacktrace(1);
+    ApacheLogger(__FILE__, __LINE__, "do_backtrace", level, "AppLogger").stream() << "Backtrace:\n" << stack;
+}
+
+Q_NEVER_INLINE void do_backtrace()
+{
+    using namespace Hyl::Core::Logging;
+    const int last = t_LastLevel;
+    const quint16 level = last < 0 ? quint16(ApacheLogger::EError) : quint16(last);
+    if (!ApacheLogger::isEnabled(level))
+        return;
+    const QByteArray stack = currentBacktrace(1);
+    ApacheLogger(__FILE__, __LINE__, "do_backtrace", level, "AppLogger").stream() << "Backtrace:\n" << stack;
+}

@@ -1,0 +1,449 @@
+#include "Client.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Crypto/Blowfish.h>
+#include <Vyx/ConfigContainer.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Service/Connection.h>
+#include <Vyx/Service/Scenario.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Settings.h>
+#include <Vyx/Utils/ConfigurationIds.h>
+#include <Vyx/Utils/Credentials/CredentialsManager.h>
+#include <Vyx/Utils/Path.h>
+
+#include <QMetaMethod>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace Vyx {
+
+using Sessions::SessionManagerBase;
+using Utils::Credentials::CredentialsData;
+using Utils::Credentials::CredentialsManager;
+using Utils::Credentials::UserCredentials;
+
+namespace {
+
+const int MaximumTrace = 500;
+
+// A folder name for an account: letters, digits, "@", ".", "_" and "-";
+// anything else becomes "_".
+QString folderNameFor(const QString& account)
+{
+    QString name = account.trimmed().toLower();
+    static const QRegularExpression other(QStringLiteral("[^a-z0-9@._-]"));
+    name.replace(other, QStringLiteral("_"));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("account");
+    return name;
+}
+
+} // namespace
+
+Client::Client(QObject* signOutAction, QObject* exitAction, const QString& programFolder, QObject* parent)
+    : QObject(parent)
+    , m_ProgramFolder(programFolder)
+    , m_Service(new Service::Service(this))
+{
+    setUp(signOutAction, exitAction);
+}
+
+Client::Client(QObject* signOutAction, QObject* exitAction, const QString& programFolder, Service::Service* service,
+               QObject* parent)
+    : QObject(parent)
+    , m_ProgramFolder(programFolder)
+    , m_Service(service ? service : new Service::Service(this))
+{
+    setUp(signOutAction, exitAction);
+}
+
+Client::~Client()
+{
+    // Sessions still alive die with the client; nothing is reported any more.
+    if (m_Session)
+        m_Session->disconnect(this);
+}
+
+void Client::setUp(QObject* signOutAction, QObject* exitAction)
+{
+    m_Credentials = new CredentialsManager(this);
+    m_EmptyConfig = new Configuration::Config(QByteArray(), QString(), this);
+
+    if (signOutAction) {
+        if (!connect(signOutAction, SIGNAL(triggered()), this, SLOT(signout())))
+            LOG_ERROR() << "___connect4_check___" << " failed";
+    }
+    if (exitAction) {
+        if (!connect(exitAction, SIGNAL(triggered()), this, SLOT(exit())))
+            LOG_ERROR() << "___connect4_check___" << " failed";
+    }
+
+    connect(this, &Client::advancedLoggingEnabled, this, [this](bool enable) {
+        m_AdvancedLogging = enable;
+        LOG_INFO() << "Service event logging " << (enable ? "on" : "off");
+    });
+    connect(this, &Client::clearLogs, this, [this] { m_EventTrace.clear(); });
+    connect(this, &Client::disclaimerAccepted, this, [this] { answerDisclaimer(true); });
+    connect(this, &Client::disclaimerRejected, this, [this] { answerDisclaimer(false); });
+    connect(m_Service, &Service::Service::newVersionAnnounced, this, [this](bool mandatory, const QUrl& url) {
+        trace(QStringLiteral("new version %1").arg(url.toString()));
+        emit newVersionFound(mandatory, url);
+    });
+}
+
+bool Client::Initialize(ConfigContainer* configContainer, const QString& credentialsDatabasePath,
+                        const QString& credentialsFilePath, Hyl::Crypto::Blowfish& cipher)
+{
+    return Initialize(configContainer, credentialsDatabasePath, credentialsFilePath, &cipher);
+}
+
+bool Client::Initialize(ConfigContainer* configContainer, const QString& credentialsDatabasePath,
+                        const QString& credentialsFilePath, Hyl::Crypto::Blowfish* cipher)
+{
+    CHECK_RETURN_VALUE(configContainer, false);
+    if (m_Initialized) {
+        LOG_ERROR() << "The client is initialised already";
+        return false;
+    }
+    m_ConfigContainer = configContainer;
+    m_Cipher = cipher;
+    if (!cipher || !cipher->isInitialized())
+        LOG_WARNING() << "The client has no usable cipher: no configuration file can be read and no password is stored";
+
+    const QString dataFolder = Utils::Path::writableDataPath();
+    QStringList folders{dataFolder};
+    if (!m_ProgramFolder.isEmpty())
+        folders << m_ProgramFolder << QDir::cleanPath(m_ProgramFolder + QStringLiteral("/.."));
+    configContainer->setSearchFolders(folders);
+    configContainer->setCipher(cipher);
+    configContainer->reloadConfigFiles();
+
+    m_Credentials->open(credentialsDatabasePath, credentialsFilePath, cipher);
+    if (const Configuration::Config* current = configContainer->getCurrentConfig())
+        m_Credentials->setConfiguration(current);
+
+    const QString scenario = QString::fromLocal8Bit(qgetenv("TAVO_SCENARIO")).trimmed();
+    if (!scenario.isEmpty()) {
+        auto* player = new Service::Scenario(m_Service, this);
+        QString error;
+        if (player->load(scenario, &error)) {
+            LOG_INFO() << "Playing the service scenario " << scenario;
+            player->start();
+        } else {
+            LOG_ERROR() << "The service scenario " << scenario << " is not played: " << error;
+            delete player;
+        }
+    }
+
+    m_Initialized = true;
+    return true;
+}
+
+const Configuration::Config* Client::getConfig() const
+{
+    if (m_Session && m_Session->getConfig())
+        return m_Session->getConfig();
+    if (m_ConfigContainer && m_ConfigContainer->getCurrentConfig())
+        return m_ConfigContainer->getCurrentConfig();
+    return m_EmptyConfig;
+}
+
+ConfigContainer* Client::getConfigContainer() const
+{
+    return m_ConfigContainer.data();
+}
+
+Utils::Credentials::CredentialsManager* Client::getCredentialsManager() const
+{
+    return m_Credentials;
+}
+
+UserCredentials Client::getUserCredentials() const
+{
+    return m_Credentials->getCurrentCredentials();
+}
+
+SessionManagerBase* Client::currentSession() const
+{
+    return m_Session.data();
+}
+
+bool Client::isSignedIn() const
+{
+    return m_Session && m_Session->isSignedIn();
+}
+
+bool Client::isXmppConnected() const
+{
+    const Sessions::SubSession* xmpp = m_Session ? m_Session->xmppSession() : nullptr;
+    return xmpp && xmpp->isConnected();
+}
+
+QString Client::resolveAddress(const QString& dapiAddress, const UserCredentials& credentials, int loginType,
+                               const Configuration::Config* configuration) const
+{
+    if (!dapiAddress.trimmed().isEmpty())
+        return dapiAddress.trimmed();
+    const QString stored = credentials.getCredentials(loginType).getDmUrl().trimmed();
+    if (!stored.isEmpty())
+        return stored;
+
+    QByteArray installation = Vyx::Settings(Vyx::Settings::Defaults).value(QStringLiteral("dm/url")).toByteArray();
+    if (installation.startsWith('"'))
+        installation = installation.mid(1, installation.size() - 2);
+    const QString decoded = QString::fromUtf8(QByteArray::fromBase64(installation)).trimmed();
+    if (!decoded.isEmpty())
+        return decoded;
+
+    for (const Configuration::Config* config :
+         {configuration, m_ConfigContainer ? m_ConfigContainer->getCurrentConfig() : nullptr}) {
+        const QString address = config ? config->getString(ConfigurationId::ServiceAddress).trimmed() : QString();
+        if (!address.isEmpty())
+            return address;
+    }
+    return QString();
+}
+
+bool Client::signin(const UserCredentials& credentials, const Configuration::Config* configuration,
+                    const QString& dapiAddress, Hyl::Crypto::Blowfish* cipher)
+{
+    if (cipher && cipher != m_Cipher && cipher->isInitialized()) {
+        m_Cipher = cipher;
+        m_Credentials->setCipher(cipher);
+    }
+
+    auto* manager = new SessionManagerBase(m_Credentials, this);
+    if (m_Exiting) {
+        LOG_WARNING() << "Sign-in refused: the program is exiting";
+        refuseLater(manager, SessionManagerBase::SessionBusy);
+        return false;
+    }
+    const Service::Connection* running = m_Session ? m_Session->connection() : nullptr;
+    if (running && running->wasOpened() && !running->isFinished()) {
+        LOG_WARNING() << "Sign-in refused: the session of " << m_Session->getUsername() << " is "
+                      << SessionManagerBase::stateToString(m_Session->getState());
+        refuseLater(manager, SessionManagerBase::SessionBusy);
+        return false;
+    }
+
+    const int loginType = m_Credentials->loginType();
+    const CredentialsData data = credentials.getCredentials(loginType);
+    if (data.getUsername().trimmed().isEmpty()) {
+        LOG_WARNING() << "Sign-in refused: the credentials have no user name of the login type " << loginType;
+        refuseLater(manager, SessionManagerBase::AuthenticationError);
+        return false;
+    }
+
+    if (SessionManagerBase* previous = m_Session.data()) {
+        LOG_INFO() << "The sign-in of " << previous->getUsername() << " is replaced by a new one";
+        if (Service::Connection* connection = previous->connection()) {
+            connection->abandon();
+            connection->disconnect(this);
+        }
+        m_Session.clear();
+        previous->deleteLater();
+    }
+
+    Service::Connection::Request request;
+    request.user = data.getUsername().trimmed();
+    request.password = data.getPassword();
+    request.defaultDomain = data.isDefaultDomain();
+    request.address = resolveAddress(dapiAddress, credentials, loginType, configuration);
+    LOG_INFO() << "Signing in as " << request.user << " at \"" << request.address << "\""
+               << (configuration ? QStringLiteral(" with the configuration \"%1\"").arg(configuration->getName())
+                                 : QString());
+
+    m_Session = manager;
+    m_UserSettingsFolder.clear();
+    Service::Connection* connection = m_Service->open(request, manager);
+    manager->attach(connection, configuration);
+    follow(manager, connection);
+    return true;
+}
+
+void Client::refuseLater(SessionManagerBase* manager, SessionManagerBase::Error error)
+{
+    m_Service->scheduler()->post(0, manager, [this, manager, error] {
+        manager->refuse(error);
+        trace(QStringLiteral("sign-in refused: %1").arg(SessionManagerBase::errorToString(error)));
+        emit sessionError(manager, manager->getState(), error);
+        manager->deleteLater();
+    });
+}
+
+void Client::follow(SessionManagerBase* manager, Service::Connection* connection)
+{
+    using Service::Connection;
+    connect(connection, &Connection::stateChanged, this, [this, manager](int state) {
+        trace(QStringLiteral("state %1").arg(SessionManagerBase::stateToString(SessionManagerBase::State(state))));
+        emit sessionStateChange(manager, SessionManagerBase::State(state));
+    });
+    connect(connection, &Connection::configurationReady, this, [this, manager] { prepareAccountFolder(manager); });
+    connect(connection, &Connection::disclaimerRequired, this, [this, manager] { askDisclaimer(manager); });
+    connect(connection, &Connection::failed, this, [this, manager](int state, int error) {
+        trace(QStringLiteral("error %1 in %2")
+                  .arg(SessionManagerBase::errorToString(SessionManagerBase::Error(error)),
+                       SessionManagerBase::stateToString(SessionManagerBase::State(state))));
+        emit sessionError(manager, SessionManagerBase::State(state), SessionManagerBase::Error(error));
+    });
+    connect(connection, &Connection::opened, this, [this, manager] {
+        trace(QStringLiteral("session opened"));
+        storeServiceCredentials(manager);
+        emit sessionOpened(*manager);
+    });
+    connect(connection, &Connection::passwordExpiring, this, [this](int days) {
+        trace(QStringLiteral("password expires in %1 days").arg(days));
+        emit credentialsUpdateNeeded(days);
+    });
+    connect(connection, &Connection::reconnecting, this,
+            [this](bool active) { trace(active ? QStringLiteral("reconnecting") : QStringLiteral("reconnection over")); });
+    connect(connection, &Connection::forcedSignout, this, [this] { trace(QStringLiteral("forced sign-out")); });
+    connect(connection, &Connection::dapiAuthorizationFailed, this,
+            [this] { trace(QStringLiteral("web services refused the credentials")); });
+    connect(connection, &Connection::closed, this, [this, manager] {
+        trace(QStringLiteral("session closed"));
+        emit sessionClosed(*manager);
+    });
+    connect(connection, &Connection::finished, this, [this, manager] { finish(manager); });
+}
+
+void Client::prepareAccountFolder(SessionManagerBase* manager)
+{
+    const QString folder = folderNameFor(manager->getUsername());
+    QDir dir{QString()};
+    const QString before = dir.path();
+    emit ensureUserSettingsDirExists(dir, folder);
+    QString path = dir.path();
+    if (path == before) {
+        path = Utils::Path::writableDataPath() + QLatin1Char('/') + folder;
+        Vyx::Settings::setPath(Vyx::Settings::User, path);
+    }
+    if (!QDir().mkpath(path))
+        LOG_WARNING() << "The account folder " << path << " cannot be created";
+    m_UserSettingsFolder = path;
+}
+
+void Client::askDisclaimer(SessionManagerBase* manager)
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&Client::showDisclaimerDialog);
+    m_DisclaimerSession = manager;
+    if (!isSignalConnected(signal)) {
+        LOG_INFO() << "No one can be shown the emergency-call disclosure; it counts as accepted";
+        answerDisclaimer(true);
+        return;
+    }
+    trace(QStringLiteral("emergency-call disclosure asked"));
+    emit showDisclaimerDialog();
+}
+
+void Client::answerDisclaimer(bool accepted)
+{
+    SessionManagerBase* manager = m_DisclaimerSession.data();
+    m_DisclaimerSession.clear();
+    if (!manager || !manager->connection()) {
+        LOG_DEBUG() << "A disclosure answer with no sign-in waiting for it is ignored";
+        return;
+    }
+    trace(accepted ? QStringLiteral("disclosure accepted") : QStringLiteral("disclosure refused"));
+    manager->connection()->answerDisclaimer(accepted);
+}
+
+void Client::storeServiceCredentials(SessionManagerBase* manager)
+{
+    // With a Dapi login, the service hands over the account's SIP and XMPP
+    // user names; they are kept with the login account.
+    const int loginType = m_Credentials->loginType();
+    if (loginType != Utils::Credentials::Dapi)
+        return;
+    UserCredentials credentials;
+    if (!m_Credentials->getCredentials(loginType, m_Credentials->getLoginUsername(), credentials))
+        return;
+    bool changed = false;
+    for (const Sessions::SubSession* sub : manager->getSubSessions()) {
+        if (!sub->isEnabled() || sub->getType() == Utils::Credentials::Dapi)
+            continue;
+        CredentialsData data = credentials.getCredentials(sub->getType());
+        if (data.getUsername() != manager->getUsername()) {
+            data.setUsername(manager->getUsername());
+            data.setDisplayname(manager->getDisplayName());
+            credentials.setCredentials(sub->getType(), data);
+            changed = true;
+        }
+    }
+    if (changed)
+        m_Credentials->updateCredentials(credentials);
+}
+
+void Client::finish(SessionManagerBase* manager)
+{
+    if (m_Session == manager) {
+        m_Session.clear();
+        m_UserSettingsFolder.clear();
+    }
+    manager->deleteLater();
+    if (m_Exiting && !m_Session)
+        emitQuitLater();
+}
+
+void Client::emitQuitLater()
+{
+    if (m_QuitSent)
+        return;
+    m_QuitSent = true;
+    m_Service->scheduler()->post(0, this, [this] {
+        trace(QStringLiteral("quit"));
+        LOG_INFO() << "Client quits";
+        emit quit();
+    });
+}
+
+void Client::signout()
+{
+    SessionManagerBase* manager = m_Session.data();
+    if (!manager || !manager->connection()) {
+        LOG_DEBUG() << "Sign out: no session";
+        return;
+    }
+    if (!manager->connection()->signOut())
+        LOG_DEBUG() << "Sign out: the session is closing already";
+}
+
+void Client::exit()
+{
+    LOG_INFO() << "Exit";
+    m_Exiting = true;
+    SessionManagerBase* manager = m_Session.data();
+    if (manager && manager->connection() && !manager->connection()->isFinished()) {
+        // quit() follows once the connection has finished.
+        manager->connection()->signOut();
+        return;
+    }
+    emitQuitLater();
+}
+
+void Client::maybeQuit()
+{
+    if (m_Session) {
+        LOG_DEBUG() << "The login window closed while the session of " << m_Session->getUsername()
+                    << " is alive: the program goes on";
+        return;
+    }
+    LOG_INFO() << "The login window closed with no session: the program ends";
+    exit();
+}
+
+void Client::trace(const QString& event)
+{
+    const QString line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char(' ') + event;
+    m_EventTrace.append(line);
+    while (m_EventTrace.size() > MaximumTrace)
+        m_EventTrace.removeFirst();
+    if (m_AdvancedLogging)
+        LOG_INFO() << "Service event: " << event;
+    else
+        LOG_TRACE() << "Service event: " << event;
+}
+
+} // namespace Vyx

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Utils/Credentials/UserCredentials.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace Hyl {
+namespace Crypto {
+class Blowfish;
+}
+} // namespace Hyl
+
+namespace Vyx {
+
+class ConfigContainer;
+
+namespace Configuration {
+class Config;
+}
+namespace Service {
+class Connection;
+class Service;
+} // namespace Service
+namespace Utils {
+namespace Credentials {
+class CredentialsManager;
+}
+} // namespace Utils
+
+// The program's client of the service: signs in and out, holds the
+// current session, the configuration, the configuration files and the
+// credentials. Made once at start-up and owned by the application.
+//
+// A sign-in (signin) answers later, from the event loop: a run of
+// `sessionStateChange`, then either `sessionOpened` or `sessionError`.
+// Sign Out (the action handed to the constructor, or signout()) ends a
+// session, or a sign-in still running, with `sessionClosed`; Exit does the
+// same and then emits `quit()`. No signal is ever emitted inside a call of
+// this class.
+class Client : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `signOutAction` and `exitAction` are the program's Sign Out and Exit
+    // actions (their `triggered()` is followed); `programFolder` is where the
+    // program lies. The client talks to the service shipped with the
+    // program, or to `service` (not owned) when one is given.
+    Client(QObject* signOutAction, QObject* exitAction, const QString& programFolder, QObject* parent = nullptr);
+    Client(QObject* signOutAction, QObject* exitAction, const QString& programFolder, Service::Service* service,
+           QObject* parent = nullptr);
+    ~Client() override;
+
+    // Loads the configuration files into `configContainer` (from the data
+    // folder, the program folder, then the folder above it), opens the
+    // credential stores (the database, else the file) and keeps the cipher
+    // (not owned), which opens configuration files and seals stored
+    // passwords. Starts the scenario named by TAVO_SCENARIO, when set.
+    // False without a container or when called a second time.
+    bool Initialize(ConfigContainer* configContainer, const QString& credentialsDatabasePath,
+                    const QString& credentialsFilePath, Hyl::Crypto::Blowfish* cipher);
+    bool Initialize(ConfigContainer* configContainer, const QString& credentialsDatabasePath,
+                    const QString& credentialsFilePath, Hyl::Crypto::Blowfish& cipher);
+    bool isInitialized() const { return m_Initialized; }
+
+    // The configuration in force: the session's while it has one, else the
+    // container's current configuration, else an empty configuration.
+    // Never null.
+    const Configuration::Config* getConfig() const;
+    ConfigContainer* getConfigContainer() const;
+    Utils::Credentials::CredentialsManager* getCredentialsManager() const;
+    // The stored credentials of the login account (empty when none).
+    Utils::Credentials::UserCredentials getUserCredentials() const;
+    // The manager of the running sign-in or the open session; null otherwise.
+    Sessions::SessionManagerBase* currentSession() const;
+    bool isSignedIn() const;
+    bool isXmppConnected() const;
+    QString programFolder() const { return m_ProgramFolder; }
+    // The account's settings folder of the current session; empty before
+    // the session's configuration arrived.
+    QString userSettingsFolder() const { return m_UserSettingsFolder; }
+
+    // Starts a sign-in with the credentials of the manager's login type,
+    // the configuration chosen by the user (may be null) and the Dapi login
+    // address (may be empty: then the address stored with the credentials,
+    // the installation's "dm/url" or the configuration's value 1000 is
+    // used). A sign-in still running is replaced by this one (it sends
+    // nothing more). False, with a `sessionError` to follow, when no
+    // sign-in can start: a session is open or closing, the program is
+    // exiting (error 7), or the credentials have no user name (error 2).
+    bool signin(const Utils::Credentials::UserCredentials& credentials, const Configuration::Config* configuration,
+                const QString& dapiAddress, Hyl::Crypto::Blowfish* cipher);
+
+    // The service this client talks to (tests and scenarios steer it through
+    // Vyx::Service::Script).
+    Service::Service* service() const { return m_Service; }
+
+    // Recent service events with their times, oldest first (the last 500).
+    QStringList eventTrace() const { return m_EventTrace; }
+
+public slots:
+    // The Sign Out action: closes the session, or cancels the sign-in.
+    void signout();
+    // The Exit action: closes what is open, then `quit()`.
+    void exit();
+    // The login window was closed: the program ends when no sign-in runs
+    // and no session is open.
+    void maybeQuit();
+
+signals:
+    void sessionStateChange(Vyx::Sessions::SessionManagerBase* manager, Vyx::Sessions::SessionManagerBase::State state);
+    void sessionOpened(Vyx::Sessions::SessionManagerBase& manager);
+    void sessionClosed(Vyx::Sessions::SessionManagerBase& manager);
+    void sessionError(Vyx::Sessions::SessionManagerBase* manager, Vyx::Sessions::SessionManagerBase::State state,
+                      Vyx::Sessions::SessionManagerBase::Error error);
+    void quit();
+
+    // The account's settings folder is needed: the receiver points `dir` at
+    // it (data folder + "/" + `folder`); the client creates it. Without a
+    // receiver the client uses that folder itself.
+    void ensureUserSettingsDirExists(QDir& dir, const QString& folder);
+    void newVersionFound(bool mandatory, const QUrl& url);
+    void requestProxyCredentials(bool error, const QString& username, const QString& password, bool isSecured,
+                                 QObject* caller, const QString& callback);
+    // The sign-in waits for the emergency-call disclosure to be answered
+    // with `disclaimerAccepted()` or `disclaimerRejected()` (a refusal cancels
+    // the sign-in). Without a receiver the disclosure counts as accepted.
+    void showDisclaimerDialog();
+    void credentialsUpdateNeeded(int days);
+
+    // Signals that others forward into the client; it follows them itself.
+    void advancedLoggingEnabled(bool enable);
+    void clearLogs();
+    void disclaimerAccepted();
+    void disclaimerRejected();
+    void sendCredentials(const QString& oldPassword, const QString& newPassword);
+    void pwdUpdateFailedOrCancelled();
+    void pwdUpdateSuccessful();
+    void pwdUpdateNetworkError();
+
+private:
+    void setUp(QObject* signOutAction, QObject* exitAction);
+    void follow(Sessions::SessionManagerBase* manager, Service::Connection* connection);
+    void refuseLater(Sessions::SessionManagerBase* manager, Sessions::SessionManagerBase::Error error);
+    void prepareAccountFolder(Sessions::SessionManagerBase* manager);
+    void askDisclaimer(Sessions::SessionManagerBase* manager);
+    void answerDisclaimer(bool accepted);
+    void storeServiceCredentials(Sessions::SessionManagerBase* manager);
+    void finish(Sessions::SessionManagerBase* manager);
+    void emitQuitLater();
+    QString resolveAddress(const QString& dapiAddress, const Utils::Credentials::UserCredentials& credentials,
+                           int loginType, const Configuration::Config* configuration) const;
+    void trace(const QString& event);
+
+    QString m_ProgramFolder;
+    Service::Service* m_Service = nullptr;
+    QPointer<ConfigContainer> m_ConfigContainer;
+    Utils::Credentials::CredentialsManager* m_Credentials = nullptr;
+    Configuration::Config* m_EmptyConfig = nullptr;
+    Hyl::Crypto::Blowfish* m_Cipher = nullptr;
+    QPointer<Sessions::SessionManagerBase> m_Session;
+    QPointer<Sessions::SessionManagerBase> m_DisclaimerSession;
+    QString m_UserSettingsFolder;
+    QStringList m_EventTrace;
+    bool m_Initialized = false;
+    bool m_Exiting = false;
+    bool m_QuitSent = false;
+    bool m_AdvancedLogging = false;
+};
+
+} // namespace Vyx

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace Vyx {
+namespace Service {
+
+class Service;
+
+// One client's link to the simulated service: a sign-in, walked step by
+// step through the states of Vyx::Sessions::SessionManagerBase::State, and
+// the session that follows it. Every signal comes from the service's
+// scheduler, never from inside a call of this class.
+//
+// Sign-in: 1 ProxyDetection, 3 Connecting (the address is checked),
+// 4 Authenticating (account and password), 5 FetchingConfiguration,
+// 6 ConfigurationReceived (`configurationReady`), 7 PreparingSession,
+// [8 WaitingForDisclaimer], 10 StartingServices, 11 RegisteringSip,
+// 12 ConnectingXmpp, 13 ConnectingDapi, 14 SignedIn (`opened`). A failure
+// sends `failed(state, error)`, the state 9 Failed and `finished`. A
+// sign-out sends 15 SigningOut, 16 SignedOut, `closed` and `finished`.
+class Connection : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QString user;               // as signed in with: full, or without domain
+        QString password;
+        bool defaultDomain = false; // the user name has no domain; the service adds its own
+        QString address;            // the login point; empty when none is known
+    };
+
+    Connection(Service* service, const Request& request, QObject* parent = nullptr);
+    ~Connection() override;
+
+    int state() const { return m_State; }
+    bool isStarted() const { return m_Started; }
+    bool isSigningIn() const;
+    bool isOpen() const;
+    bool isClosing() const { return m_Closing; }
+    bool isFinished() const { return m_Finished; }
+    bool isReconnecting() const { return m_Reconnecting; }
+    // The session was open at some time (it may be closing now).
+    bool wasOpened() const { return m_Opened; }
+
+    const Request& request() const { return m_Request; }
+    // The account once the service has accepted it; empty before.
+    QString accountName() const { return m_Account; }
+    QString displayName() const { return m_DisplayName; }
+    // The host of the service reached; empty before.
+    QString serviceAddress() const { return m_Host; }
+    // The service's and the account's configuration values, once received.
+    QMap<int, QVariant> configuration() const { return m_Configuration; }
+    int sessionType() const { return m_SessionType; }
+    // The services the account uses (Vyx::Sessions::SubSession::Type), once
+    // the configuration is received, and the state of each.
+    QList<int> subSessionTypes() const { return m_SubSessionStates.keys(); }
+    int subSessionState(int type) const { return m_SubSessionStates.value(type, 0); }
+
+    // Starts the sign-in (the first state arrives later).
+    void start();
+    // The user's sign-out; during a sign-in it cancels it. False when the
+    // connection is already closing or finished.
+    bool signOut();
+    // Stops at once and for good, sending nothing more (a newer sign-in
+    // replaced this one).
+    void abandon();
+    // The user's answer to the emergency-call disclosure (state 8).
+    void answerDisclaimer(bool accepted);
+    // Goes on after the script held the sign-in.
+    void resume();
+
+    // The service's own events on an open session; false (nothing sent)
+    // when the session is not open.
+    bool dropConnection(bool reconnect);
+    bool forceSignout();
+    bool failDapiAuthorization();
+    bool offerIncomingCall(const QString& from, bool video);
+    bool offerMessage(const QString& from, const QString& text);
+    bool offerPresence(const QString& contact, int presence, const QString& statusText);
+
+signals:
+    void stateChanged(int state);
+    void subSessionStateChanged(int type, int state);
+    void configurationReady();
+    void disclaimerRequired(const QString& mode);
+    void failed(int state, int error);
+    void opened();
+    void passwordExpiring(int days);
+    void reconnecting(bool active);
+    void reconnected();
+    void forcedSignout();
+    void dapiAuthorizationFailed();
+    void closed();
+    // The last signal of the connection.
+    void finished();
+
+    void incomingCall(const QString& from, bool video);
+    void message(const QString& from, const QString& text);
+    void presence(const QString& contact, int presence, const QString& statusText);
+
+private:
+    void post(int delayMs, std::function<void()> event);
+    void enter(int state);
+    void complete(int state);
+    int check(int state);
+    void fail(int state, int error);
+    void beginClosing(int delayMs);
+    void setSubSessions(int from, int to);
+    void setSubSession(int type, int state);
+    int nextState(int state) const;
+
+    QPointer<Service> m_Service;
+    Request m_Request;
+    int m_State = 0;
+    int m_HeldState = -1;
+    int m_ForcedError = -1;
+    bool m_Started = false;
+    bool m_Closing = false;
+    bool m_Finished = false;
+    bool m_Reconnecting = false;
+    bool m_Opened = false;
+    QString m_Account;
+    QString m_DisplayName;
+    QString m_Host;
+    QString m_Domain;
+    int m_AddressStatus = 0;
+    bool m_ConfigurationAvailable = true;
+    int m_PasswordExpiryDays = -1;
+    QMap<int, QVariant> m_Configuration;
+    QMap<int, int> m_SubSessionStates;
+    int m_SessionType = 0;
+};
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,303 @@
+#include "DemoData.h"
+
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+// Resources compiled into a static library need an explicit initialisation,
+// from the global namespace.
+static void initVyxDemoResources()
+{
+    Q_INIT_RESOURCE(vyx_demo);
+}
+
+namespace Vyx {
+namespace Service {
+
+namespace {
+
+QByteArray readResource(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LOG_ERROR() << "Demo data " << path << " cannot be read: " << file.errorString();
+        return QByteArray();
+    }
+    return file.readAll();
+}
+
+QMap<int, QVariant> readConfiguration(const QJsonObject& object, const QString& where)
+{
+    QMap<int, QVariant> values;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool ok = false;
+        const int id = it.key().toInt(&ok);
+        if (!ok || id < 0) {
+            LOG_WARNING() << where << ": configuration key \"" << it.key() << "\" is no value number; skipped";
+            continue;
+        }
+        const QJsonValue value = it.value();
+        if (value.isBool())
+            values.insert(id, value.toBool());
+        else if (value.isDouble())
+            values.insert(id, value.toVariant());
+        else if (value.isString())
+            values.insert(id, value.toString());
+        else
+            LOG_WARNING() << where << ": configuration value " << id << " is neither text, number nor boolean; skipped";
+    }
+    return values;
+}
+
+QList<int> readIds(const QJsonValue& value)
+{
+    QList<int> ids;
+    for (const QJsonValue& item : value.toArray()) {
+        if (item.isDouble())
+            ids.append(item.toInt());
+    }
+    return ids;
+}
+
+bool parseObject(const QByteArray& json, QJsonObject* object, QString* error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        const QString text = parseError.error != QJsonParseError::NoError
+                                 ? QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)
+                                 : QStringLiteral("the document is not a JSON object");
+        if (error)
+            *error = text;
+        LOG_ERROR() << "Demo data not loaded: " << text;
+        return false;
+    }
+    *object = document.object();
+    return true;
+}
+
+} // namespace
+
+QString Account::domain() const
+{
+    const int at = user.indexOf(QLatin1Char('@'));
+    return at < 0 ? QString() : user.mid(at + 1);
+}
+
+DemoData DemoData::builtIn()
+{
+    initVyxDemoResources();
+    DemoData data;
+    data.loadService(readResource(QStringLiteral(":/vyx/demo/service.json")));
+    data.loadDirectory(readResource(QStringLiteral(":/vyx/demo/directory.json")));
+    return data;
+}
+
+QString DemoData::hostOf(const QString& address)
+{
+    QString text = address.trimmed();
+    if (text.isEmpty())
+        return QString();
+    if (!text.contains(QLatin1String("://")))
+        text.prepend(QLatin1String("https://"));
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return QString();
+    return url.host().toLower();
+}
+
+bool DemoData::loadService(const QByteArray& json, QString* error)
+{
+    QJsonObject root;
+    if (!parseObject(json, &root, error))
+        return false;
+
+    configuration = readConfiguration(root.value(QLatin1String("configuration")).toObject(), QStringLiteral("service"));
+
+    for (const QJsonValue& item : root.value(QLatin1String("services")).toArray()) {
+        const QJsonObject object = item.toObject();
+        ServiceAddress address;
+        address.host = hostOf(object.value(QLatin1String("address")).toString());
+        address.domain = object.value(QLatin1String("domain")).toString().trimmed().toLower();
+        address.name = object.value(QLatin1String("name")).toString();
+        const QString status = object.value(QLatin1String("status")).toString(QStringLiteral("available"));
+        if (status == QLatin1String("available")) {
+            address.status = ServiceAddress::Available;
+        } else if (status == QLatin1String("unavailable")) {
+            address.status = ServiceAddress::Unavailable;
+        } else if (status == QLatin1String("unregistered")) {
+            address.status = ServiceAddress::Unregistered;
+        } else {
+            LOG_WARNING() << "Service address " << address.host << " has the unknown status \"" << status
+                          << "\"; skipped";
+            continue;
+        }
+        if (address.host.isEmpty() || address.domain.isEmpty()) {
+            LOG_WARNING() << "A service address without host or domain is skipped";
+            continue;
+        }
+        addresses.append(address);
+    }
+
+    for (const QJsonValue& item : root.value(QLatin1String("accounts")).toArray()) {
+        const QJsonObject object = item.toObject();
+        Account account;
+        account.user = object.value(QLatin1String("user")).toString().trimmed().toLower();
+        account.password = object.value(QLatin1String("password")).toString();
+        account.displayName = object.value(QLatin1String("displayName")).toString(account.user);
+        account.enabled = object.value(QLatin1String("enabled")).toBool(true);
+        account.configurationAvailable = object.value(QLatin1String("configurationAvailable")).toBool(true);
+        account.passwordExpiryDays = object.value(QLatin1String("passwordExpiryDays")).toInt(-1);
+        account.configuration = readConfiguration(object.value(QLatin1String("configuration")).toObject(),
+                                                  QStringLiteral("account ") + account.user);
+        if (!account.user.contains(QLatin1Char('@')) || account.domain().isEmpty()) {
+            LOG_WARNING() << "Account \"" << account.user << "\" has no domain; skipped";
+            continue;
+        }
+        if (findAccount(account.user)) {
+            LOG_WARNING() << "Account " << account.user << " is listed twice; the first entry is kept";
+            continue;
+        }
+        accounts.append(account);
+    }
+
+    defaultAccount = root.value(QLatin1String("defaultAccount")).toString().toLower();
+    defaultAddress = hostOf(root.value(QLatin1String("defaultAddress")).toString());
+    LOG_INFO() << "Service data: " << int(addresses.size()) << " addresses, " << int(accounts.size()) << " accounts";
+    return true;
+}
+
+bool DemoData::loadDirectory(const QByteArray& json, QString* error)
+{
+    QJsonObject root;
+    if (!parseObject(json, &root, error))
+        return false;
+
+    for (const QJsonValue& item : root.value(QLatin1String("contacts")).toArray()) {
+        const QJsonObject object = item.toObject();
+        Contact contact;
+        contact.id = object.value(QLatin1String("id")).toInt(0);
+        contact.name = object.value(QLatin1String("name")).toString();
+        contact.account = object.value(QLatin1String("account")).toString().toLower();
+        contact.sip = object.value(QLatin1String("sip")).toString();
+        contact.jid = object.value(QLatin1String("jid")).toString();
+        contact.phone = object.value(QLatin1String("phone")).toString();
+        contact.mobile = object.value(QLatin1String("mobile")).toString();
+        contact.email = object.value(QLatin1String("email")).toString();
+        contact.title = object.value(QLatin1String("title")).toString();
+        contact.company = object.value(QLatin1String("company")).toString();
+        contact.location = object.value(QLatin1String("location")).toString();
+        contact.presence = object.value(QLatin1String("presence")).toInt(2);
+        contact.statusText = object.value(QLatin1String("status")).toString();
+        if (contact.id <= 0 || contact.name.isEmpty()) {
+            LOG_WARNING() << "Directory contact without a positive id or a name is skipped";
+            continue;
+        }
+        if (findContact(contact.id)) {
+            LOG_WARNING() << "Directory contact id " << contact.id << " is used twice; the first is kept";
+            continue;
+        }
+        if (contact.presence < 1 || contact.presence > 19) {
+            LOG_WARNING() << "Directory contact " << contact.id << " has presence " << contact.presence
+                          << " outside 1 to 19; offline (2) is used";
+            contact.presence = 2;
+        }
+        contacts.append(contact);
+    }
+
+    const QJsonObject rosterObject = root.value(QLatin1String("rosters")).toObject();
+    for (auto it = rosterObject.begin(); it != rosterObject.end(); ++it) {
+        Roster roster;
+        const QJsonObject object = it.value().toObject();
+        for (int id : readIds(object.value(QLatin1String("contacts")))) {
+            if (!findContact(id)) {
+                LOG_WARNING() << "Roster of " << it.key() << " names the unknown contact " << id << "; skipped";
+                continue;
+            }
+            if (!roster.contacts.contains(id))
+                roster.contacts.append(id);
+        }
+        for (const QJsonValue& groupValue : object.value(QLatin1String("groups")).toArray()) {
+            const QJsonObject groupObject = groupValue.toObject();
+            Group group;
+            group.id = groupObject.value(QLatin1String("id")).toInt(0);
+            group.name = groupObject.value(QLatin1String("name")).toString();
+            if (group.id <= 0 || group.name.isEmpty()) {
+                LOG_WARNING() << "Roster of " << it.key() << " has a group without id or name; skipped";
+                continue;
+            }
+            for (int id : readIds(groupObject.value(QLatin1String("contacts")))) {
+                if (!findContact(id)) {
+                    LOG_WARNING() << "Group " << group.name << " names the unknown contact " << id << "; skipped";
+                    continue;
+                }
+                group.contacts.append(id);
+                if (!roster.contacts.contains(id))
+                    roster.contacts.append(id);
+            }
+            roster.groups.append(group);
+        }
+        rosters.insert(it.key().toLower(), roster);
+    }
+    return true;
+}
+
+const ServiceAddress* DemoData::findAddress(const QString& address) const
+{
+    const QString host = hostOf(address);
+    if (host.isEmpty())
+        return nullptr;
+    for (const ServiceAddress& entry : addresses) {
+        if (entry.host == host)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const Account* DemoData::findAccount(const QString& user) const
+{
+    const QString key = user.trimmed().toLower();
+    for (const Account& account : accounts) {
+        if (account.user == key)
+            return &account;
+    }
+    return nullptr;
+}
+
+const Contact* DemoData::findContact(int id) const
+{
+    for (const Contact& contact : contacts) {
+        if (contact.id == id)
+            return &contact;
+    }
+    return nullptr;
+}
+
+const Contact* DemoData::findContactByAddress(const QString& address) const
+{
+    QString key = address.trimmed().toLower();
+    if (key.startsWith(QLatin1String("sip:")))
+        key = key.mid(4);
+    if (key.isEmpty())
+        return nullptr;
+    for (const Contact& contact : contacts) {
+        QString sip = contact.sip.toLower();
+        if (sip.startsWith(QLatin1String("sip:")))
+            sip = sip.mid(4);
+        if (sip == key || contact.jid.toLower() == key || contact.account == key)
+            return &contact;
+    }
+    return nullptr;
+}
+
+Roster DemoData::roster(const QString& account) const
+{
+    return rosters.value(account.toLower());
+}
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace Vyx {
+namespace Service {
+
+// A login point of the service, as typed into the login window or given
+// by the installation ("demo.tavo", "https://demo.tavo/dm").
+struct ServiceAddress
+{
+    enum Status {
+        Available = 0,    // signs in
+        Unavailable = 1,  // answers, but cannot serve (server error)
+        Unregistered = 2, // device management does not know this device
+    };
+
+    QString host;   // lower case, without scheme, port or path
+    QString domain; // the domain of the accounts it serves
+    QString name;
+    Status status = Available;
+};
+
+// An account of the service.
+struct Account
+{
+    QString user; // full form: "alice@demo.tavo"
+    QString password;
+    QString displayName;
+    bool enabled = true;
+    // False: the service has no usable configuration for the account.
+    bool configurationAvailable = true;
+    // The account's password expires in this many days (-1: no notice).
+    int passwordExpiryDays = -1;
+    // The server configuration values of the account (over the service's own).
+    QMap<int, QVariant> configuration;
+
+    QString domain() const;
+};
+
+// A person of the demo directory.
+struct Contact
+{
+    int id = 0;
+    QString name;
+    QString account; // the service account of the person, when there is one
+    QString sip;
+    QString jid;
+    QString phone;
+    QString mobile;
+    QString email;
+    QString title;
+    QString company;
+    QString location;
+    int presence = 2; // the core library's presence number (10 available, 5 away, 17 busy, 2 offline)
+    QString statusText;
+};
+
+struct Group
+{
+    int id = 0;
+    QString name;
+    QList<int> contacts;
+};
+
+// What an account sees of the directory: its groups (with their members)
+// and the contacts it watches.
+struct Roster
+{
+    QList<Group> groups;
+    QList<int> contacts; // every contact of the roster, grouped or not
+};
+
+// The service's data: addresses, accounts, configuration, directory.
+// Loaded from JSON (see platform/vyx/demo/); bad entries are logged and
+// skipped, never fatal.
+class DemoData
+{
+public:
+    // The data shipped with the program (":/vyx/demo/service.json" and
+    // ":/vyx/demo/directory.json").
+    static DemoData builtIn();
+
+    // Reads the service document; false (and *error) when it is not a JSON
+    // object. Entries that make no sense are skipped with a log record.
+    bool loadService(const QByteArray& json, QString* error = nullptr);
+    bool loadDirectory(const QByteArray& json, QString* error = nullptr);
+
+    // Normalises a typed address to its host ("https://Demo.Tavo:443/dm" ->
+    // "demo.tavo"); empty for text that names no host.
+    static QString hostOf(const QString& address);
+
+    const ServiceAddress* findAddress(const QString& address) const;
+    const Account* findAccount(const QString& user) const;
+    const Contact* findContact(int id) const;
+    const Contact* findContactByAddress(const QString& address) const;
+    Roster roster(const QString& account) const;
+
+    QList<ServiceAddress> addresses;
+    QList<Account> accounts;
+    QList<Contact> contacts;
+    QHash<QString, Roster> rosters; // by account, lower case
+    QMap<int, QVariant> configuration; // values every account gets
+    QString defaultAccount;
+    QString defaultAddress;
+};
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <Vyx/Service/Service.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+namespace Vyx {
+namespace Service {
+
+// Steers the simulated service, for tests and demonstrations. Calls return
+// at once; what they cause reaches the client later, from the event loop,
+// as the service's own events would.
+//
+// Errors and states are the numbers of Vyx::Sessions::SessionManagerBase;
+// errorFromName and stateFromName read them from text ("authentication",
+// "AuthenticationError", "2"; "connecting", "Connecting", "3").
+class Script : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Script(Service* service, QObject* parent = nullptr);
+    ~Script() override;
+
+    Service* service() const { return m_Service.data(); }
+
+    // The next sign-in fails with `error` (several calls queue up).
+    void refuseNextSignin(int error);
+    // Every sign-in fails with `error` until acceptSignins().
+    void refuseSignins(int error);
+    // Sign-ins are judged by the service's data again.
+    void acceptSignins();
+    // Sign-ins stop in `state` (after reporting it) until releaseSignin().
+    void holdSigninAt(int state);
+    void releaseSignin();
+
+    // Events on open sessions: of one account (full name), or of every open
+    // session when `account` is empty. Each returns how many sessions it
+    // reached (0: none open; nothing happens).
+    //
+    // The connection drops; it comes back after the reconnection delay, or,
+    // without `reconnect`, the session ends with a connection error.
+    int dropConnection(bool reconnect = true, const QString& account = QString());
+    // The service signs the account out (it signed in elsewhere).
+    int forceSignout(const QString& account = QString());
+    // The web services refuse the account's credentials; it is signed out.
+    int failDapiAuthorization(const QString& account = QString());
+    // Later events, for the communication areas built on the session.
+    int incomingCall(const QString& from, bool video = false, const QString& account = QString());
+    int sendMessage(const QString& from, const QString& text, const QString& account = QString());
+    // Presence numbers are 1 to 19; other numbers reach nobody.
+    int setPresence(const QString& contact, int presence, const QString& statusText = QString(),
+                    const QString& account = QString());
+    // The service announces a new program version.
+    void announceNewVersion(bool mandatory, const QUrl& url);
+
+    void setTiming(const Timing& timing);
+
+    static int errorFromName(const QString& name, bool* ok = nullptr);
+    static int stateFromName(const QString& name, bool* ok = nullptr);
+
+private:
+    QList<Connection*> targets(const QString& account, const char* what) const;
+
+    QPointer<Service> m_Service;
+};
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,184 @@
+#include "Service.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vyx {
+namespace Service {
+
+using State = Sessions::SessionManagerBase::State;
+
+Timing Timing::standard()
+{
+    return Timing();
+}
+
+Timing Timing::immediate()
+{
+    return Timing().scaled(0.0);
+}
+
+Timing Timing::fromEnvironment()
+{
+    const QByteArray text = qgetenv("TAVO_SERVICE_DELAY_SCALE").trimmed();
+    if (text.isEmpty())
+        return standard();
+    bool ok = false;
+    const double factor = text.toDouble(&ok);
+    if (!ok || factor < 0 || !std::isfinite(factor)) {
+        LOG_WARNING() << "TAVO_SERVICE_DELAY_SCALE \"" << QString::fromLocal8Bit(text)
+                      << "\" is no number >= 0; the standard delays are used";
+        return standard();
+    }
+    return standard().scaled(factor);
+}
+
+Timing Timing::scaled(double factor) const
+{
+    auto scale = [factor](int value) { return int(std::lround(std::min(value * factor, 3600000.0))); };
+    Timing result;
+    result.proxyDetection = scale(proxyDetection);
+    result.connect = scale(connect);
+    result.authenticate = scale(authenticate);
+    result.configuration = scale(configuration);
+    result.preparation = scale(preparation);
+    result.subSession = scale(subSession);
+    result.signOut = scale(signOut);
+    result.reconnect = scale(reconnect);
+    return result;
+}
+
+int Timing::delayFor(int state) const
+{
+    switch (state) {
+    case State::ProxyDetection:
+    case State::ProxyAuthentication:
+        return proxyDetection;
+    case State::Connecting:
+        return connect;
+    case State::Authenticating:
+        return authenticate;
+    case State::FetchingConfiguration:
+    case State::ConfigurationReceived:
+        return configuration;
+    case State::PreparingSession:
+    case State::StartingServices:
+        return preparation;
+    case State::RegisteringSip:
+    case State::ConnectingXmpp:
+    case State::ConnectingDapi:
+        return subSession;
+    case State::SigningOut:
+        return signOut;
+    default:
+        return 0;
+    }
+}
+
+Service::Service(QObject* parent)
+    : Service(DemoData::builtIn(), Timing::fromEnvironment(), parent)
+{
+}
+
+Service::Service(const DemoData& data, const Timing& timing, QObject* parent)
+    : QObject(parent)
+    , m_Data(data)
+    , m_Timing(timing)
+    , m_Scheduler(new Scheduler(this))
+{
+}
+
+Service::~Service()
+{
+    // Connections belong to their clients; they must not use this service's
+    // clock once it is gone (they hold it through a guarded pointer).
+}
+
+Connection* Service::open(const Connection::Request& request, QObject* parent)
+{
+    auto* connection = new Connection(this, request, parent);
+    m_Connections.append(connection);
+    connect(connection, &Connection::stateChanged, this,
+            [this, connection](int state) { emit connectionStateChanged(connection, state); });
+    connect(connection, &Connection::opened, this, [this, connection] { emit connectionOpened(connection); });
+    connect(connection, &Connection::finished, this, [this, connection] {
+        m_Connections.removeAll(connection);
+        emit connectionFinished(connection);
+    });
+    connect(connection, &QObject::destroyed, this, [this, connection] { m_Connections.removeAll(connection); });
+    connection->start();
+    emit connectionStarted(connection);
+    return connection;
+}
+
+QList<Connection*> Service::connections() const
+{
+    QList<Connection*> result;
+    for (const QPointer<Connection>& connection : m_Connections) {
+        if (connection && !connection->isFinished())
+            result.append(connection.data());
+    }
+    return result;
+}
+
+QList<Connection*> Service::openConnections(const QString& account) const
+{
+    QList<Connection*> result;
+    for (Connection* connection : connections()) {
+        if (connection->isOpen()
+            && (account.isEmpty() || connection->accountName().compare(account.trimmed(), Qt::CaseInsensitive) == 0))
+            result.append(connection);
+    }
+    return result;
+}
+
+void Service::refuseNext(int error)
+{
+    m_NextOutcomes.append(error);
+}
+
+void Service::refuseAll(int error)
+{
+    m_PermanentOutcome = error;
+}
+
+void Service::acceptAll()
+{
+    m_NextOutcomes.clear();
+    m_PermanentOutcome = -1;
+}
+
+int Service::takeOutcome()
+{
+    if (!m_NextOutcomes.isEmpty())
+        return m_NextOutcomes.takeFirst();
+    return m_PermanentOutcome;
+}
+
+void Service::holdAt(int state)
+{
+    m_HoldState = state;
+}
+
+void Service::release()
+{
+    m_HoldState = -1;
+    for (Connection* connection : connections())
+        connection->resume();
+}
+
+void Service::announceNewVersion(bool mandatory, const QUrl& url)
+{
+    m_Scheduler->post(0, this, [this, mandatory, url] {
+        LOG_INFO() << "The service announces a new " << (mandatory ? "mandatory " : "") << "version at "
+                   << url.toString();
+        emit newVersionAnnounced(mandatory, url);
+    });
+}
+
+} // namespace Service
+} // namespace Vyx

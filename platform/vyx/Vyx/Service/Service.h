@@ -1,0 +1,103 @@
+#pragma once
+
+#include <Vyx/Service/Connection.h>
+#include <Vyx/Service/DemoData.h>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+namespace Vyx {
+namespace Service {
+
+class Scheduler;
+
+// How long the simulated service takes for each step, in milliseconds.
+struct Timing
+{
+    int proxyDetection = 350;
+    int connect = 300;
+    int authenticate = 400;
+    int configuration = 300;
+    int preparation = 150;
+    int subSession = 250;   // each of SIP, XMPP and Dapi
+    int signOut = 400;
+    int reconnect = 3000;   // from a dropped connection to the reconnection (or the give-up)
+
+    // The delays above.
+    static Timing standard();
+    // Every delay 0: events still come from the event loop, one per pass.
+    static Timing immediate();
+    // The standard delays multiplied by the environment value
+    // TAVO_SERVICE_DELAY_SCALE when it is a number >= 0 ("0": immediate).
+    static Timing fromEnvironment();
+    Timing scaled(double factor) const;
+
+    // The time spent in a sign-in state before the next one.
+    int delayFor(int state) const;
+};
+
+// The simulated service: its data (addresses, accounts, configuration,
+// directory), its clock, the connections of the clients, and the
+// controls through which a test or a scenario steers it (see Script).
+class Service : public QObject
+{
+    Q_OBJECT
+
+public:
+    // With the data shipped with the program and the timing of the environment.
+    explicit Service(QObject* parent = nullptr);
+    Service(const DemoData& data, const Timing& timing, QObject* parent = nullptr);
+    ~Service() override;
+
+    const DemoData& data() const { return m_Data; }
+    Scheduler* scheduler() const { return m_Scheduler; }
+    const Timing& timing() const { return m_Timing; }
+    void setTiming(const Timing& timing) { m_Timing = timing; }
+
+    // A new connection for a sign-in, started at once (its first event
+    // comes later); `parent` owns it.
+    Connection* open(const Connection::Request& request, QObject* parent);
+
+    // Connections that have not finished, oldest first.
+    QList<Connection*> connections() const;
+    // Open sessions, of one account (full name) or of all when empty.
+    QList<Connection*> openConnections(const QString& account = QString()) const;
+
+    // Outcome of coming sign-ins. A forced error makes a sign-in fail with
+    // it at the step where the service would find that problem.
+    void refuseNext(int error);
+    void refuseAll(int error);
+    void acceptAll();
+    // The forced error for a new sign-in, or -1 (judged by the data).
+    int takeOutcome();
+
+    // Sign-ins stop in `state` until release(); -1: no hold.
+    void holdAt(int state);
+    int heldState() const { return m_HoldState; }
+    void release();
+
+    // The service tells its clients that a new program version is out
+    // (`newVersionAnnounced`, from the event loop).
+    void announceNewVersion(bool mandatory, const QUrl& url);
+
+signals:
+    void newVersionAnnounced(bool mandatory, const QUrl& url);
+    void connectionStarted(Vyx::Service::Connection* connection);
+    void connectionStateChanged(Vyx::Service::Connection* connection, int state);
+    void connectionOpened(Vyx::Service::Connection* connection);
+    void connectionFinished(Vyx::Service::Connection* connection);
+
+private:
+    DemoData m_Data;
+    Timing m_Timing;
+    Scheduler* m_Scheduler;
+    QList<QPointer<Connection>> m_Connections;
+    QList<int> m_NextOutcomes;
+    int m_PermanentOutcome = -1;
+    int m_HoldState = -1;
+};
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,240 @@
+#include "SessionManagerBase.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Service/Connection.h>
+#include <Vyx/Sessions/SessionModel.h>
+#include <Vyx/Utils/Credentials/CredentialsManager.h>
+
+#include <QMetaEnum>
+#include <QXmlStreamWriter>
+
+namespace Vyx {
+namespace Sessions {
+
+namespace {
+
+QString valueText(const QVariant& value)
+{
+    if (value.type() == QVariant::Bool)
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return value.toString();
+}
+
+QByteArray configurationXml(const QString& name, const QMap<int, QVariant>& values)
+{
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("configuration"));
+    writer.writeAttribute(QStringLiteral("name"), name);
+    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        writer.writeStartElement(QStringLiteral("value"));
+        writer.writeAttribute(QStringLiteral("id"), QString::number(it.key()));
+        writer.writeCharacters(valueText(it.value()));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return xml;
+}
+
+} // namespace
+
+SessionManagerBase::SessionManagerBase(Utils::Credentials::CredentialsManager* credentials, QObject* parent)
+    : QObject(parent)
+    , m_Credentials(credentials)
+{
+    static const bool registered = [] {
+        qRegisterMetaType<Vyx::Sessions::SessionManagerBase::State>("Vyx::Sessions::SessionManagerBase::State");
+        qRegisterMetaType<Vyx::Sessions::SessionManagerBase::Error>("Vyx::Sessions::SessionManagerBase::Error");
+        qRegisterMetaType<Vyx::Sessions::SessionManagerBase*>("Vyx::Sessions::SessionManagerBase*");
+        return true;
+    }();
+    Q_UNUSED(registered);
+
+    m_Model = new SessionModel(this);
+}
+
+SessionManagerBase::~SessionManagerBase()
+{
+    // The connection is a child; it must not report into a half-destroyed manager.
+    if (m_Connection)
+        m_Connection->disconnect(this);
+}
+
+bool SessionManagerBase::isSigningIn() const
+{
+    return !m_Finished && m_State != Idle && m_State < SignedIn && m_State != Failed;
+}
+
+QString SessionManagerBase::getUsername() const
+{
+    if (m_Connection && !m_Connection->accountName().isEmpty())
+        return m_Connection->accountName();
+    return m_RequestedUser;
+}
+
+QString SessionManagerBase::getDisplayName() const
+{
+    if (m_Connection && !m_Connection->displayName().isEmpty())
+        return m_Connection->displayName();
+    return getUsername();
+}
+
+QString SessionManagerBase::getServiceAddress() const
+{
+    return m_Connection ? m_Connection->serviceAddress() : QString();
+}
+
+const Configuration::Config* SessionManagerBase::getConfig() const
+{
+    return m_Config;
+}
+
+Utils::Credentials::CredentialsManager* SessionManagerBase::getCredentialsManager() const
+{
+    return m_Credentials.data();
+}
+
+SubSession* SessionManagerBase::getSubSession(int type) const
+{
+    for (SubSession* sub : m_SubSessions) {
+        if (sub->getType() == type)
+            return sub;
+    }
+    return nullptr;
+}
+
+bool SessionManagerBase::isXmppEnabled() const
+{
+    const SubSession* xmpp = xmppSession();
+    return xmpp && xmpp->isEnabled();
+}
+
+QString SessionManagerBase::stateToString(State state)
+{
+    const char* key = QMetaEnum::fromType<State>().valueToKey(state);
+    return key ? QString::fromLatin1(key) : QString::number(int(state));
+}
+
+QString SessionManagerBase::errorToString(Error error)
+{
+    const char* key = QMetaEnum::fromType<Error>().valueToKey(error);
+    return key ? QString::fromLatin1(key) : QString::number(int(error));
+}
+
+Service::Connection* SessionManagerBase::connection() const
+{
+    return m_Connection.data();
+}
+
+void SessionManagerBase::attach(Service::Connection* connection, const Configuration::Config* configuration)
+{
+    CHECK_RETURN(connection);
+    CHECK_RETURN(!m_Connection);
+    m_Connection = connection;
+    connection->setParent(this);
+    m_ChosenConfiguration = configuration;
+    m_RequestedUser = connection->request().user;
+    emit accountChanged();
+
+    using Service::Connection;
+    connect(connection, &Connection::stateChanged, this, [this](int state) { setState(State(state)); });
+    connect(connection, &Connection::configurationReady, this, &SessionManagerBase::onConfigurationReady);
+    connect(connection, &Connection::subSessionStateChanged, this, &SessionManagerBase::onSubSessionStateChanged);
+    connect(connection, &Connection::failed, this, &SessionManagerBase::onFailed);
+    connect(connection, &Connection::reconnecting, this, &SessionManagerBase::onReconnecting);
+    connect(connection, &Connection::reconnected, this, &SessionManagerBase::reconnectingFinished);
+    connect(connection, &Connection::forcedSignout, this, &SessionManagerBase::forceLogout);
+    connect(connection, &Connection::dapiAuthorizationFailed, this, &SessionManagerBase::dapiAuthorizationFailed);
+    connect(connection, &Connection::incomingCall, this, &SessionManagerBase::incomingCallOffered);
+    connect(connection, &Connection::message, this, &SessionManagerBase::messageOffered);
+    connect(connection, &Connection::presence, this, &SessionManagerBase::presenceOffered);
+    connect(connection, &Connection::finished, this, &SessionManagerBase::onFinished);
+}
+
+void SessionManagerBase::refuse(Error error)
+{
+    m_Error = error;
+    m_Finished = true;
+    emit stateValueChanged();
+}
+
+void SessionManagerBase::setState(State state)
+{
+    if (state == m_State)
+        return;
+    LOG_DEBUG() << "Session of " << getUsername() << ": " << stateToString(m_State) << " -> " << stateToString(state);
+    m_State = state;
+    emit stateValueChanged();
+    emit stateChange(this, state);
+}
+
+void SessionManagerBase::onConfigurationReady()
+{
+    CHECK_RETURN(m_Connection);
+    QMap<int, QVariant> values;
+    QString name;
+    QString path;
+    if (const Configuration::Config* chosen = m_ChosenConfiguration.data()) {
+        for (int id : chosen->ids())
+            values.insert(id, chosen->getValue(id));
+        name = chosen->getName();
+        path = chosen->getPath();
+    }
+    const QMap<int, QVariant> server = m_Connection->configuration();
+    for (auto it = server.begin(); it != server.end(); ++it)
+        values.insert(it.key(), it.value());
+    if (name.isEmpty())
+        name = m_Connection->serviceAddress();
+
+    delete m_Config;
+    m_Config = new Configuration::Config(configurationXml(name, values), path, this);
+    if (!m_Config->isValid())
+        LOG_ERROR() << "The session's configuration does not parse: " << m_Config->errorString();
+    m_SessionType = m_Connection->sessionType();
+
+    // The sub-sessions of the account's services (made once; a service the
+    // account does not use stays disabled and idle).
+    if (m_SubSessions.isEmpty()) {
+        const QList<int> used = m_Connection->subSessionTypes();
+        for (int type : {SubSession::Sip, SubSession::Xmpp, SubSession::Dapi})
+            m_SubSessions.append(new SubSession(type, used.contains(type), this));
+    }
+    emit accountChanged();
+    emit configurationChanged();
+}
+
+void SessionManagerBase::onSubSessionStateChanged(int type, int state)
+{
+    SubSession* sub = getSubSession(type);
+    CHECK_RETURN(sub);
+    sub->setState(SubSession::State(state));
+    emit subSessionStateChanged(this, sub, SubSession::State(state));
+}
+
+void SessionManagerBase::onReconnecting(bool active)
+{
+    if (m_Reconnecting == active)
+        return;
+    m_Reconnecting = active;
+    emit reconnectionValueChanged();
+    emit reconnectionStateChanged(this, active);
+}
+
+void SessionManagerBase::onFailed(int state, int error)
+{
+    Q_UNUSED(state);
+    m_Error = Error(error);
+    emit stateValueChanged();
+}
+
+void SessionManagerBase::onFinished()
+{
+    m_Finished = true;
+}
+
+} // namespace Sessions
+} // namespace Vyx

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <Vyx/Sessions/SubSession.h>
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+namespace Vyx {
+class Client;
+namespace Configuration {
+class Config;
+}
+namespace Service {
+class Connection;
+}
+namespace Utils {
+namespace Credentials {
+class CredentialsManager;
+}
+} // namespace Utils
+
+namespace Sessions {
+
+class SessionModel;
+
+// One sign-in and the session that follows it. The client makes a new
+// manager for every sign-in and reports it with each of its signals
+// (`sessionStateChange`, `sessionError`, `sessionOpened`, `sessionClosed`);
+// the manager belongs to the client and is deleted from the event loop
+// after its last signal (a failed sign-in or a closed session). Watch it
+// with a QPointer.
+//
+// The manager follows its service connection: its state walks the sign-in
+// steps below, its sub-sessions follow the service's SIP, XMPP and Dapi
+// connections, and the service's own events (forced sign-out, lost
+// connection, later calls and messages) arrive as its signals.
+class SessionManagerBase : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int state READ getStateValue NOTIFY stateValueChanged)
+    Q_PROPERTY(int error READ getErrorValue NOTIFY stateValueChanged)
+    Q_PROPERTY(QString username READ getUsername NOTIFY accountChanged)
+    Q_PROPERTY(QString displayName READ getDisplayName NOTIFY accountChanged)
+    Q_PROPERTY(QString serviceAddress READ getServiceAddress NOTIFY accountChanged)
+    Q_PROPERTY(bool reconnecting READ reconnectionActive NOTIFY reconnectionValueChanged)
+
+public:
+    // The steps of a session's life, in the order a sign-in walks them.
+    // Proxy steps (1, 2), server steps (3 to 7) and service start-up
+    // (10 to 13) show as "signing in"; 8 and 9 are pauses or ends of a
+    // sign-in that show no progress; 14 is the open session; 15 and 16 its end.
+    enum State {
+        Idle = 0,                  // made, nothing sent yet
+        ProxyDetection = 1,        // looking for a proxy between us and the service
+        ProxyAuthentication = 2,   // the proxy asked for credentials
+        Connecting = 3,            // reaching the service address
+        Authenticating = 4,        // user name and password checked
+        FetchingConfiguration = 5, // the account's server configuration requested
+        ConfigurationReceived = 6, // configuration in hand; the account folder is set up
+        PreparingSession = 7,      // the session's services are being prepared
+        WaitingForDisclaimer = 8,  // the user is asked to accept the emergency-call disclosure
+        Failed = 9,                // the sign-in failed (after `sessionError`)
+        StartingServices = 10,     // sub-sessions created
+        RegisteringSip = 11,       // SIP registration
+        ConnectingXmpp = 12,       // XMPP stream
+        ConnectingDapi = 13,       // Dapi web services, contacts loaded
+        SignedIn = 14,             // session open (`sessionOpened`)
+        SigningOut = 15,           // the session is being closed
+        SignedOut = 16,            // closed (`sessionClosed` follows)
+    };
+    Q_ENUM(State)
+
+    // Why a sign-in or a session failed; `sessionError` carries it with the
+    // state in which it happened.
+    enum Error {
+        NoError = 0,                  // failure without a reason given by the service
+        ConnectionError = 1,          // the service address cannot be reached, or the connection was lost
+        AuthenticationError = 2,      // wrong user name or password, or the account is disabled
+        ServerError = 3,              // the service answered but cannot serve now
+        ProxyError = 4,               // the proxy refused the connection
+        ConfigurationError = 5,       // no usable server configuration for the account
+        DeviceConfigurationError = 6, // the device-management service does not know this device
+        SessionBusy = 7,              // a session is open or closing: no sign-in now
+    };
+    Q_ENUM(Error)
+
+    explicit SessionManagerBase(Utils::Credentials::CredentialsManager* credentials, QObject* parent = nullptr);
+    ~SessionManagerBase() override;
+
+    State getState() const { return m_State; }
+    int getStateValue() const { return m_State; }
+    Error getError() const { return m_Error; }
+    int getErrorValue() const { return m_Error; }
+    bool isSigningIn() const;
+    bool isSignedIn() const { return m_State == SignedIn; }
+    // The sign-in failed or the session closed; no further signal comes.
+    bool isFinished() const { return m_Finished; }
+
+    // The account, in its full form ("alice@demo.tavo"): the user name the
+    // sign-in asked for until the service has accepted it.
+    QString getUsername() const;
+    QString getDisplayName() const;
+    QString getServiceAddress() const;
+    // 1: a full session (calls, chat, contacts and presence); 2: a session
+    // for the call settings only. 0 until the configuration arrives.
+    int getSessionType() const { return m_SessionType; }
+
+    // The session's configuration: the configuration chosen at sign-in with
+    // the server's values for the account laid over it. Null before the
+    // configuration arrives (state 6).
+    const Configuration::Config* getConfig() const;
+    Utils::Credentials::CredentialsManager* getCredentialsManager() const;
+
+    // The SIP, XMPP and Dapi sub-sessions, made when the configuration
+    // arrives (state 6); none before. A service the account does not use
+    // has a disabled sub-session.
+    QList<SubSession*> getSubSessions() const { return m_SubSessions; }
+    SubSession* getSubSession(int type) const;
+    SubSession* sipSession() const { return getSubSession(SubSession::Sip); }
+    SubSession* xmppSession() const { return getSubSession(SubSession::Xmpp); }
+    SubSession* dapiSession() const { return getSubSession(SubSession::Dapi); }
+    bool isXmppEnabled() const;
+    bool reconnectionActive() const { return m_Reconnecting; }
+
+    // The developer's view of the session (name and value rows).
+    SessionModel* getSessionModel() const { return m_Model; }
+
+    static QString stateToString(State state);
+    static QString errorToString(Error error);
+
+    // The service connection this manager follows (null once it is gone).
+    Service::Connection* connection() const;
+
+    // Used by the client: follow `connection`, whose sign-in was made with
+    // `configuration` (may be null). The connection becomes a child of the manager.
+    void attach(Service::Connection* connection, const Configuration::Config* configuration);
+    // Used by the client for a sign-in the client refused before reaching
+    // the service: the manager records the error and finishes.
+    void refuse(Error error);
+
+signals:
+    void stateChange(Vyx::Sessions::SessionManagerBase* manager, Vyx::Sessions::SessionManagerBase::State state);
+    void subSessionStateChanged(Vyx::Sessions::SessionManagerBase* manager, const Vyx::Sessions::SubSession* session,
+                                Vyx::Sessions::SubSession::State state);
+    void reconnectionStateChanged(Vyx::Sessions::SessionManagerBase* manager, bool reconnecting);
+    // The connection is back after a reconnection.
+    void reconnectingFinished();
+    // The service closed the session (the account signed in elsewhere); the
+    // client signs out by itself right after.
+    void forceLogout();
+    // The web services refused the stored credentials; the client signs out
+    // by itself right after.
+    void dapiAuthorizationFailed();
+    // Relayed from the program's preferences watcher.
+    void preferencesChanged();
+
+    // Service events for the areas built on the session (calls, chats,
+    // presence); see README.md.
+    void incomingCallOffered(const QString& from, bool video);
+    void messageOffered(const QString& from, const QString& text);
+    void presenceOffered(const QString& contact, int presence, const QString& statusText);
+
+    void stateValueChanged();
+    void accountChanged();
+    void reconnectionValueChanged();
+    void configurationChanged();
+
+private:
+    void setState(State state);
+    void onConfigurationReady();
+    void onSubSessionStateChanged(int type, int state);
+    void onReconnecting(bool active);
+    void onFailed(int state, int error);
+    void onFinished();
+
+    QPointer<Utils::Credentials::CredentialsManager> m_Credentials;
+    QPointer<Service::Connection> m_Connection;
+    QPointer<const Configuration::Config> m_ChosenConfiguration;
+    Configuration::Config* m_Config = nullptr;
+    QList<SubSession*> m_SubSessions;
+    SessionModel* m_Model = nullptr;
+    State m_State = Idle;
+    Error m_Error = NoError;
+    int m_SessionType = 0;
+    bool m_Reconnecting = false;
+    bool m_Finished = false;
+    QString m_RequestedUser;
+};
+
+} // namespace Sessions
+} // namespace Vyx

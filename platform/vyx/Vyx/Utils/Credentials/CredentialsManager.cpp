@@ -1,0 +1,286 @@
+#include "CredentialsManager.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Utils/ConfigurationIds.h>
+
+#include <QFile>
+
+namespace Vyx {
+namespace Utils {
+namespace Credentials {
+
+CredentialsManager::CredentialsManager(QObject* parent)
+    : QObject(parent)
+{
+    static const bool registered = [] {
+        qRegisterMetaType<Vyx::Utils::Credentials::UserCredentials>("Vyx::Utils::Credentials::UserCredentials");
+        qRegisterMetaType<Vyx::Utils::Credentials::CredentialsData>("Vyx::Utils::Credentials::CredentialsData");
+        qRegisterMetaType<Vyx::Utils::Credentials::Type>("Vyx::Utils::Credentials::Type");
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+CredentialsManager::~CredentialsManager() = default;
+
+bool CredentialsManager::open(const QString& databasePath, const QString& filePath,
+                              const Hyl::Crypto::Blowfish* cipher)
+{
+    m_Cipher = cipher;
+    m_Store.reset();
+    m_Accounts.clear();
+
+    StoredState state;
+    std::unique_ptr<CredentialsStore> database = CredentialsStore::openDatabase(databasePath);
+    if (database && database->load(&state, cipher)) {
+        m_Store = std::move(database);
+        // A file from an earlier run (or a run without the database) is taken over.
+        if (!filePath.isEmpty() && QFile::exists(filePath)) {
+            StoredState old;
+            std::unique_ptr<CredentialsStore> file = CredentialsStore::openFile(filePath);
+            if (file && file->load(&old, cipher)) {
+                for (const StoredAccount& account : old.accounts) {
+                    bool known = false;
+                    for (const StoredAccount& present : state.accounts) {
+                        known = known || (present.loginType == account.loginType
+                                          && present.key.compare(account.key, Qt::CaseInsensitive) == 0);
+                    }
+                    if (!known)
+                        state.accounts.append(account);
+                }
+                if (state.loginUsername.isEmpty())
+                    state.loginUsername = old.loginUsername;
+                if (m_Store->save(state, cipher)) {
+                    if (!QFile::remove(filePath))
+                        LOG_WARNING() << "Credentials file " << filePath << " was taken over but cannot be removed";
+                    else
+                        LOG_INFO() << "Credentials file " << filePath << " taken into the database";
+                }
+            }
+        }
+    } else if (!filePath.isEmpty()) {
+        state = StoredState();
+        std::unique_ptr<CredentialsStore> file = CredentialsStore::openFile(filePath);
+        if (file && file->load(&state, cipher)) {
+            m_Store = std::move(file);
+        } else if (file) {
+            // A damaged file is not overwritten: it stays for a look by hand.
+            LOG_WARNING() << "Credentials are kept in memory only for this run";
+            state = StoredState();
+        }
+    }
+
+    m_Accounts = state.accounts;
+    m_LoginUsername = state.loginUsername;
+    m_SavePassword = state.savePassword;
+    LOG_INFO() << "Credentials: " << int(m_Accounts.size()) << " accounts"
+               << (m_Store ? QStringLiteral(" from ") + m_Store->path() : QStringLiteral(", in memory only"));
+    emit credentialsChanged();
+    return m_Store != nullptr;
+}
+
+void CredentialsManager::setCipher(const Hyl::Crypto::Blowfish* cipher)
+{
+    m_Cipher = cipher;
+}
+
+QString CredentialsManager::storagePath() const
+{
+    return m_Store ? m_Store->path() : QString();
+}
+
+void CredentialsManager::toFullUri(QString& name)
+{
+    QString text = name.trimmed();
+    for (const QLatin1String scheme : {QLatin1String("sip:"), QLatin1String("xmpp:")}) {
+        if (text.startsWith(scheme, Qt::CaseInsensitive)) {
+            text = text.mid(scheme.size()).trimmed();
+            break;
+        }
+    }
+    const int at = text.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0)
+        text = text.left(at + 1) + text.mid(at + 1).toLower();
+    name = text;
+}
+
+int CredentialsManager::loginType() const
+{
+    return m_LoginType;
+}
+
+QList<int> CredentialsManager::availableTypes() const
+{
+    QList<int> types{Sip, Xmpp, Dapi};
+    if (const Configuration::Config* config = m_Configuration.data()) {
+        if (config->isSet(ConfigurationId::LdapCredentials))
+            types.append(Ldap);
+        if (config->isSet(ConfigurationId::WebCollaborationCredentials))
+            types.append(WebCollaboration);
+    }
+    return types;
+}
+
+QList<UserCredentials> CredentialsManager::getAllCredentials(int type) const
+{
+    QList<UserCredentials> result;
+    for (const StoredAccount& account : m_Accounts) {
+        if (account.loginType == type)
+            result.append(account.credentials);
+    }
+    return result;
+}
+
+bool CredentialsManager::getCredentials(int type, const QString& username, UserCredentials& credentials) const
+{
+    QString key = username;
+    toFullUri(key);
+    const StoredAccount* account = find(type, key);
+    if (!account)
+        return false;
+    credentials = account->credentials;
+    return true;
+}
+
+bool CredentialsManager::getCurrentCredentials(int type, CredentialsData& data) const
+{
+    UserCredentials credentials;
+    if (!getCredentials(m_LoginType, m_LoginUsername, credentials) || !credentials.hasCredentials(type))
+        return false;
+    data = credentials.getCredentials(type);
+    return true;
+}
+
+UserCredentials CredentialsManager::getCurrentCredentials() const
+{
+    UserCredentials credentials;
+    getCredentials(m_LoginType, m_LoginUsername, credentials);
+    return credentials;
+}
+
+const Configuration::Config* CredentialsManager::getConfiguration() const
+{
+    return m_Configuration.data();
+}
+
+void CredentialsManager::setSavePassword(bool save)
+{
+    if (m_SavePassword == save)
+        return;
+    m_SavePassword = save;
+    this->save();
+}
+
+void CredentialsManager::setLoginUsername(const QString& username)
+{
+    QString name = username;
+    toFullUri(name);
+    if (m_LoginUsername == name)
+        return;
+    m_LoginUsername = name;
+    save();
+}
+
+QString CredentialsManager::accountKey(const UserCredentials& credentials) const
+{
+    QString key = credentials.getCredentials(m_LoginType).getUsername();
+    toFullUri(key);
+    return key;
+}
+
+StoredAccount* CredentialsManager::find(int type, const QString& key)
+{
+    for (StoredAccount& account : m_Accounts) {
+        if (account.loginType == type && account.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &account;
+    }
+    return nullptr;
+}
+
+const StoredAccount* CredentialsManager::find(int type, const QString& key) const
+{
+    return const_cast<CredentialsManager*>(this)->find(type, key);
+}
+
+void CredentialsManager::store(const UserCredentials& credentials, bool keepRemember)
+{
+    const QString key = accountKey(credentials);
+    if (key.isEmpty()) {
+        LOG_WARNING() << "Credentials without a user name of the login type " << m_LoginType << " are not stored";
+        return;
+    }
+    StoredAccount* account = find(m_LoginType, key);
+    if (!account) {
+        StoredAccount entry;
+        entry.loginType = m_LoginType;
+        entry.key = key;
+        entry.remember = m_SavePassword;
+        m_Accounts.append(entry);
+        account = &m_Accounts.last();
+    } else if (!keepRemember) {
+        account->remember = m_SavePassword;
+    }
+    account->credentials = credentials;
+    LOG_DEBUG() << "Credentials of " << key << " stored (login type " << m_LoginType << ", password "
+                << (account->remember ? "remembered" : "not remembered") << ")";
+    save();
+    emit credentialsChanged();
+}
+
+void CredentialsManager::addCredentials(const UserCredentials& credentials)
+{
+    store(credentials, false);
+}
+
+void CredentialsManager::updateCredentials(const UserCredentials& credentials)
+{
+    store(credentials, true);
+}
+
+void CredentialsManager::removeCredentials(const UserCredentials& credentials)
+{
+    const QString key = accountKey(credentials);
+    for (int i = 0; i < m_Accounts.size(); ++i) {
+        if (m_Accounts.at(i).loginType == m_LoginType && m_Accounts.at(i).key.compare(key, Qt::CaseInsensitive) == 0) {
+            m_Accounts.removeAt(i);
+            LOG_INFO() << "Credentials of " << key << " removed";
+            save();
+            emit credentialsChanged();
+            return;
+        }
+    }
+}
+
+void CredentialsManager::setConfiguration(const Configuration::Config* configuration)
+{
+    m_Configuration = configuration;
+    int type = Dapi;
+    if (configuration && configuration->contains(ConfigurationId::LoginType)) {
+        type = configuration->getInt(ConfigurationId::LoginType, Dapi);
+        if (type < Sip || type > Dapi) {
+            LOG_WARNING() << "Configuration value " << ConfigurationId::LoginType << " names the login type " << type
+                          << ", which is none of 0, 1 and 2; 2 is used";
+            type = Dapi;
+        }
+    }
+    if (type != m_LoginType) {
+        m_LoginType = type;
+        emit loginTypeChanged();
+    }
+}
+
+void CredentialsManager::save()
+{
+    if (!m_Store)
+        return;
+    StoredState state;
+    state.accounts = m_Accounts;
+    state.loginUsername = m_LoginUsername;
+    state.savePassword = m_SavePassword;
+    m_Store->save(state, m_Cipher);
+}
+
+} // namespace Credentials
+} // namespace Utils
+} // namespace Vyx

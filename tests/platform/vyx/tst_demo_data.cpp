@@ -1,0 +1,253 @@
+// The demo data shipped with the program, its loading, the service's clock
+// and its timing.
+
+#include <Hyl/Core/Logging/ApacheLogger.h>
+#include <Vyx/Service/DemoData.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+
+#include <QSet>
+#include <QtTest>
+
+using Vyx::Service::DemoData;
+using Vyx::Service::Scheduler;
+using Vyx::Service::Timing;
+
+class TestDemoData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shippedDataIsComplete();
+    void defaultAccountSignsIn();
+    void hostOf_data();
+    void hostOf();
+    void badDocuments();
+    void badEntriesAreSkipped();
+    void timingFromEnvironment_data();
+    void timingFromEnvironment();
+    void schedulerOrder();
+    void schedulerNeverRunsInsidePost();
+    void schedulerOneEventPerPass();
+    void schedulerCancelAndGoneContext();
+};
+
+void TestDemoData::shippedDataIsComplete()
+{
+    const DemoData data = DemoData::builtIn();
+    QVERIFY(data.accounts.size() >= 3);
+    QVERIFY(data.addresses.size() >= 3);
+    QVERIFY(data.findAddress(data.defaultAddress));
+    QSet<int> ids;
+    for (const Vyx::Service::Contact& contact : data.contacts) {
+        QVERIFY(!ids.contains(contact.id));
+        ids.insert(contact.id);
+        QVERIFY(contact.presence >= 1 && contact.presence <= 19);
+        QVERIFY(!contact.name.isEmpty());
+    }
+    for (const Vyx::Service::Account& account : data.accounts) {
+        bool served = false;
+        for (const Vyx::Service::ServiceAddress& address : data.addresses)
+            served = served || address.domain == account.domain();
+        QVERIFY2(served, qPrintable(account.user));
+        QVERIFY(!account.password.isEmpty());
+    }
+    for (auto it = data.rosters.begin(); it != data.rosters.end(); ++it) {
+        QVERIFY2(data.findAccount(it.key()), qPrintable(it.key()));
+        for (int id : it.value().contacts)
+            QVERIFY(data.findContact(id));
+    }
+    // The presence numbers the user can choose all occur.
+    QSet<int> presences;
+    for (const Vyx::Service::Contact& contact : data.contacts)
+        presences.insert(contact.presence);
+    for (int presence : {10, 5, 17, 2})
+        QVERIFY(presences.contains(presence));
+    QVERIFY(data.findContactByAddress(QStringLiteral("sip:Bob@demo.tavo")));
+    QCOMPARE(data.findContactByAddress(QStringLiteral("bob@demo.tavo"))->id, 2);
+    QVERIFY(!data.findContactByAddress(QStringLiteral("sip:")));
+}
+
+void TestDemoData::defaultAccountSignsIn()
+{
+    const DemoData data = DemoData::builtIn();
+    QCOMPARE(data.defaultAccount, QStringLiteral("alice@demo.tavo"));
+    const Vyx::Service::Account* alice = data.findAccount(QStringLiteral("Alice@Demo.Tavo"));
+    QVERIFY(alice);
+    QCOMPARE(alice->password, QStringLiteral("alice"));
+    QVERIFY(alice->enabled);
+    QVERIFY(alice->configurationAvailable);
+    const Vyx::Service::Roster roster = data.roster(alice->user);
+    QVERIFY(roster.groups.size() >= 2);
+    QVERIFY(roster.contacts.size() >= 5);
+    QCOMPARE(roster.groups.first().name, QStringLiteral("Team"));
+    QVERIFY(!roster.contacts.contains(1)); // not herself
+}
+
+void TestDemoData::hostOf_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("host") << "demo.tavo" << "demo.tavo";
+    QTest::newRow("case and blanks") << "  Demo.TAVO " << "demo.tavo";
+    QTest::newRow("url") << "https://demo.tavo:8443/dm?x=1" << "demo.tavo";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("garbage") << "::::" << "";
+}
+
+void TestDemoData::hostOf()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, host);
+    QCOMPARE(DemoData::hostOf(address), host);
+}
+
+void TestDemoData::badDocuments()
+{
+    DemoData data;
+    QString error;
+    QVERIFY(!data.loadService("not json", &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!data.loadDirectory("[1, 2]", &error));
+    QCOMPARE(error, QStringLiteral("the document is not a JSON object"));
+    QVERIFY(data.loadService("{}"));
+    QVERIFY(data.accounts.isEmpty());
+}
+
+void TestDemoData::badEntriesAreSkipped()
+{
+    QStringList log;
+    const int sink = Hyl::Core::Logging::ApacheLogger::addSink(
+        [&log](const Hyl::Core::Logging::Record& record) { log.append(record.message); });
+    DemoData data;
+    QVERIFY(data.loadService(R"({
+        "services": [ {"address": "a.example", "domain": "a.example", "status": "sleepy"},
+                      {"address": "", "domain": "a.example"},
+                      {"address": "b.example", "domain": "b.example"} ],
+        "configuration": { "x": 1, "5": true, "6": [1] },
+        "accounts": [ {"user": "nodomain", "password": "p"},
+                      {"user": "Zed@B.example", "password": "p"},
+                      {"user": "zed@b.example", "password": "q"} ]
+    })"));
+    QVERIFY(data.loadDirectory(R"({
+        "contacts": [ {"id": 1, "name": "One", "presence": 42}, {"id": 1, "name": "Again"}, {"id": 0, "name": "Zero"},
+                      {"id": 2} ],
+        "rosters": { "zed@b.example": { "contacts": [1, 9], "groups": [ {"id": 1, "name": "G", "contacts": [1, 7]},
+                                                                     {"name": "nameless"} ] } }
+    })"));
+    Hyl::Core::Logging::ApacheLogger::removeSink(sink);
+
+    QCOMPARE(data.addresses.size(), 1);
+    QCOMPARE(data.addresses.first().host, QStringLiteral("b.example"));
+    QCOMPARE(data.configuration.keys(), QList<int>{5});
+    QCOMPARE(data.accounts.size(), 1);
+    QCOMPARE(data.accounts.first().password, QStringLiteral("p")); // the first entry is kept
+    QCOMPARE(data.contacts.size(), 1);
+    QCOMPARE(data.contacts.first().presence, 2);
+    const Vyx::Service::Roster roster = data.roster(QStringLiteral("ZED@b.example"));
+    QCOMPARE(roster.contacts, QList<int>{1});
+    QCOMPARE(roster.groups.size(), 1);
+    QCOMPARE(roster.groups.first().contacts, QList<int>{1});
+    QVERIFY(!log.filter(QStringLiteral("unknown status \"sleepy\"")).isEmpty());
+    QVERIFY(!log.filter(QStringLiteral("has no domain")).isEmpty());
+    QVERIFY(!log.filter(QStringLiteral("listed twice")).isEmpty());
+    QVERIFY(!log.filter(QStringLiteral("outside 1 to 19")).isEmpty());
+    QVERIFY(!log.filter(QStringLiteral("unknown contact 9")).isEmpty());
+}
+
+void TestDemoData::timingFromEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("unset") << QByteArray() << 1.0;
+    QTest::newRow("zero") << QByteArray("0") << 0.0;
+    QTest::newRow("double") << QByteArray("2") << 2.0;
+    QTest::newRow("half") << QByteArray(" 0.5 ") << 0.5;
+    QTest::newRow("negative") << QByteArray("-1") << 1.0;
+    QTest::newRow("text") << QByteArray("fast") << 1.0;
+}
+
+void TestDemoData::timingFromEnvironment()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(double, factor);
+    if (value.isNull())
+        qunsetenv("TAVO_SERVICE_DELAY_SCALE");
+    else
+        qputenv("TAVO_SERVICE_DELAY_SCALE", value);
+    const Timing timing = Timing::fromEnvironment();
+    qunsetenv("TAVO_SERVICE_DELAY_SCALE");
+    const Timing standard = Timing::standard();
+    QCOMPARE(timing.authenticate, int(standard.authenticate * factor));
+    QCOMPARE(timing.reconnect, int(standard.reconnect * factor));
+    QCOMPARE(timing.signOut, int(standard.signOut * factor));
+    QVERIFY(standard.authenticate > 0);
+    QCOMPARE(Timing::immediate().delayFor(4), 0);
+    QCOMPARE(standard.delayFor(4), standard.authenticate);
+}
+
+void TestDemoData::schedulerOrder()
+{
+    Scheduler scheduler;
+    QObject context;
+    QStringList ran;
+    scheduler.post(30, &context, [&ran] { ran.append(QStringLiteral("late")); });
+    scheduler.post(0, &context, [&ran] { ran.append(QStringLiteral("a")); });
+    scheduler.post(0, &context, [&ran] { ran.append(QStringLiteral("b")); });
+    scheduler.post(0, &context, [&ran, &scheduler, &context] {
+        ran.append(QStringLiteral("c"));
+        scheduler.post(0, &context, [&ran] { ran.append(QStringLiteral("d")); });
+    });
+    QCOMPARE(scheduler.pendingCount(), 4);
+    QTRY_COMPARE(ran.size(), 5);
+    QCOMPARE(ran, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                               QStringLiteral("late")}));
+    QCOMPARE(scheduler.pendingCount(), 0);
+}
+
+void TestDemoData::schedulerNeverRunsInsidePost()
+{
+    Scheduler scheduler;
+    QObject context;
+    bool ran = false;
+    scheduler.post(0, &context, [&ran] { ran = true; });
+    QVERIFY(!ran);
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(ran);
+}
+
+void TestDemoData::schedulerOneEventPerPass()
+{
+    // Work queued by the first event runs before the second event.
+    Scheduler scheduler;
+    QObject context;
+    QStringList ran;
+    scheduler.post(0, &context, [&ran, &context] {
+        ran.append(QStringLiteral("first"));
+        QMetaObject::invokeMethod(&context, [&ran] { ran.append(QStringLiteral("queued")); }, Qt::QueuedConnection);
+    });
+    scheduler.post(0, &context, [&ran] { ran.append(QStringLiteral("second")); });
+    QTRY_COMPARE(ran.size(), 3);
+    QCOMPARE(ran, (QStringList{QStringLiteral("first"), QStringLiteral("queued"), QStringLiteral("second")}));
+}
+
+void TestDemoData::schedulerCancelAndGoneContext()
+{
+    Scheduler scheduler;
+    QObject kept;
+    auto* gone = new QObject;
+    QObject cancelled;
+    QStringList ran;
+    scheduler.post(0, gone, [&ran] { ran.append(QStringLiteral("gone")); });
+    scheduler.post(0, &cancelled, [&ran] { ran.append(QStringLiteral("cancelled")); });
+    scheduler.post(5, &kept, [&ran] { ran.append(QStringLiteral("kept")); });
+    QCOMPARE(scheduler.pendingCount(&cancelled), 1);
+    scheduler.cancel(&cancelled);
+    QCOMPARE(scheduler.pendingCount(&cancelled), 0);
+    delete gone;
+    QTRY_COMPARE(ran, QStringList{QStringLiteral("kept")});
+    QTRY_COMPARE(scheduler.pendingCount(), 0);
+}
+
+QTEST_MAIN(TestDemoData)
+#include "tst_demo_data.moc"

@@ -1,0 +1,307 @@
+// Scenario files: how they are read, how bad lines are reported, and how
+// they steer the service while a client signs in and out.
+
+#include "client_recorder.h"
+
+#include <Hyl/Core/Logging/ApacheLogger.h>
+#include <Hyl/Crypto/Blowfish.h>
+#include <Vyx/Client.h>
+#include <Vyx/ConfigContainer.h>
+#include <Vyx/Service/Scenario.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Vyx::Service::Scenario;
+using Vyx::Sessions::SessionManagerBase;
+using Vyx::Utils::Credentials::CredentialsData;
+using Vyx::Utils::Credentials::UserCredentials;
+
+namespace {
+
+UserCredentials credentialsFor(const QString& user, const QString& password)
+{
+    CredentialsData data(user);
+    data.setPassword(password);
+    UserCredentials credentials;
+    credentials.setCredentials(2, data);
+    return credentials;
+}
+
+} // namespace
+
+class TestScenario : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void readsSteps();
+    void badLines_data();
+    void badLines();
+    void namesOfErrorsAndStates_data();
+    void namesOfErrorsAndStates();
+    void playsAgainstTheClient();
+    void refusesSigninFromScenario();
+    void sessionEventsWithoutSessionAreSkipped();
+    void messageAndPresenceTexts();
+    void environmentScenarioIsPlayedByTheClient();
+    void badEnvironmentScenarioIsNotFatal();
+
+private:
+    bool signIn(const QString& user, const QString& password);
+
+    Vyx::Service::Service* m_Service = nullptr;
+    Vyx::Client* m_Client = nullptr;
+    std::unique_ptr<ClientRecorder> m_Recorder;
+};
+
+void TestScenario::init()
+{
+    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this);
+    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service, this);
+    m_Recorder = std::make_unique<ClientRecorder>(m_Client);
+}
+
+void TestScenario::cleanup()
+{
+    QCOMPARE(m_Recorder->reportedDuringCalls, 0);
+    m_Recorder.reset();
+    delete m_Client;
+    delete m_Service;
+    qunsetenv("TAVO_SCENARIO");
+}
+
+bool TestScenario::signIn(const QString& user, const QString& password)
+{
+    return m_Recorder->during([&] {
+        return m_Client->signin(credentialsFor(user, password), nullptr, QStringLiteral("demo.tavo"), nullptr);
+    });
+}
+
+void TestScenario::readsSteps()
+{
+    Scenario scenario(m_Service);
+    QString error;
+    QVERIFY2(scenario.parse(QStringLiteral("# a comment\n"
+                                           "\n"
+                                           "wait signed-in\n"
+                                           "  after 2000 ms: force-signout  \n"
+                                           "AFTER 3 s: drop-connection lost\n"
+                                           "after 0ms:message bob@demo.tavo Hello   there # not a comment\n"
+                                           "refuse-signin AuthenticationError\n"),
+                           &error),
+             qPrintable(error));
+    const QList<Scenario::Step> steps = scenario.steps();
+    QCOMPARE(steps.size(), 5);
+    QCOMPARE(steps.at(0).line, 3);
+    QCOMPARE(steps.at(0).command, QStringLiteral("wait"));
+    QCOMPARE(steps.at(0).arguments, QStringList{QStringLiteral("signed-in")});
+    QCOMPARE(steps.at(1).delayMs, 2000);
+    QCOMPARE(steps.at(1).command, QStringLiteral("force-signout"));
+    QCOMPARE(steps.at(2).delayMs, 3000);
+    QCOMPARE(steps.at(2).arguments, QStringList{QStringLiteral("lost")});
+    QCOMPARE(steps.at(3).delayMs, 0);
+    QCOMPARE(steps.at(3).rest, QStringLiteral("bob@demo.tavo Hello   there # not a comment"));
+    QCOMPARE(steps.at(4).line, 7);
+}
+
+void TestScenario::badLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown command") << "wait signed-in\nexplode" << "line 2: unknown command \"explode\"";
+    QTest::newRow("after without delay") << "after soon: force-signout" << "line 1: \"after\" needs a delay";
+    QTest::newRow("after without command") << "after 5 ms:" << "line 1: no command after the delay";
+    QTest::newRow("unknown error") << "refuse-signin sometimes" << "line 1: refuse-signin needs one error name";
+    QTest::newRow("error out of range") << "refuse-signins 42" << "line 1: refuse-signins needs one error name";
+    QTest::newRow("unknown state") << "hold-signin nowhere" << "line 1: hold-signin needs one state name";
+    QTest::newRow("unknown wait") << "wait forever" << "line 1: wait needs one of";
+    QTest::newRow("drop how") << "drop-connection maybe" << "line 1: drop-connection takes reconnect or lost";
+    QTest::newRow("presence out of range") << "presence bob@demo.tavo 25" << "line 1: presence needs a contact";
+    QTest::newRow("message without text") << "message bob@demo.tavo" << "line 1: message needs an address and a text";
+    QTest::newRow("call with junk") << "incoming-call bob audio" << "line 1: incoming-call needs an address";
+    QTest::newRow("version without url") << "new-version mandatory" << "line 1: new-version needs a URL";
+    QTest::newRow("arguments where none go") << "\n\nforce-signout now" << "line 3: force-signout takes no arguments";
+}
+
+void TestScenario::badLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    Scenario scenario(m_Service);
+    QVERIFY(scenario.parse(QStringLiteral("force-signout")));
+    QString message;
+    QVERIFY(!scenario.parse(text, &message));
+    QVERIFY2(message.startsWith(error), qPrintable(message));
+    QCOMPARE(scenario.steps().size(), 1); // the earlier steps are kept, nothing of the bad text
+}
+
+void TestScenario::namesOfErrorsAndStates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isError");
+    QTest::addColumn<int>("value");
+    QTest::newRow("authentication") << "authentication" << true << 2;
+    QTest::newRow("AuthenticationError") << "AuthenticationError" << true << 2;
+    QTest::newRow("device-configuration") << "device-configuration" << true << 6;
+    QTest::newRow("session_busy") << "session_busy" << true << 7;
+    QTest::newRow("number") << "3" << true << 3;
+    QTest::newRow("state name") << "Connecting" << false << 3;
+    QTest::newRow("state lower case") << "signedin" << false << 14;
+    QTest::newRow("state number") << "15" << false << 15;
+}
+
+void TestScenario::namesOfErrorsAndStates()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, isError);
+    QFETCH(int, value);
+    bool ok = false;
+    const int found = isError ? Vyx::Service::Script::errorFromName(name, &ok)
+                              : Vyx::Service::Script::stateFromName(name, &ok);
+    QVERIFY(ok);
+    QCOMPARE(found, value);
+    QVERIFY(Vyx::Service::Script::errorFromName(QStringLiteral("8"), &ok) < 0 && !ok);
+    QVERIFY(Vyx::Service::Script::stateFromName(QStringLiteral("17"), &ok) < 0 && !ok);
+}
+
+void TestScenario::playsAgainstTheClient()
+{
+    Scenario scenario(m_Service);
+    QVERIFY(scenario.parse(QStringLiteral("wait signed-in\n"
+                                          "after 20 ms: force-signout\n"
+                                          "wait signed-out\n"
+                                          "wait signed-in\n"
+                                          "after 10 ms: drop-connection lost\n")));
+    QSignalSpy played(&scenario, &Scenario::stepPlayed);
+    QSignalSpy finished(&scenario, &Scenario::finished);
+    scenario.start();
+    QVERIFY(scenario.isRunning());
+    QTest::qWait(50);
+    QCOMPARE(played.count(), 0); // waits for a session
+
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_Recorder->count(QStringLiteral("closed")), 1, 5000);
+    QCOMPARE(m_Recorder->texts().filter(QStringLiteral("error:")).size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(played.count(), 3, 5000);
+
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_Recorder->count(QStringLiteral("closed")), 2, 5000);
+    QCOMPARE(m_Recorder->count(QStringLiteral("error:SignedIn:ConnectionError")), 1);
+    QCOMPARE(played.count(), 5);
+    QCOMPARE(played.at(1).at(0).toInt(), 2);
+    QCOMPARE(played.at(1).at(1).toString(), QStringLiteral("force-signout"));
+    QVERIFY(!scenario.isRunning());
+}
+
+void TestScenario::refusesSigninFromScenario()
+{
+    Scenario scenario(m_Service);
+    QVERIFY(scenario.parse(QStringLiteral("refuse-signin configuration\nhold-signin authenticating\n")));
+    QSignalSpy finished(&scenario, &Scenario::finished);
+    scenario.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("state:Authenticating")), 5000);
+    QTest::qWait(30);
+    QCOMPARE(m_Recorder->texts().last(), QStringLiteral("state:Authenticating")); // held there
+    QVERIFY(scenario.parse(QStringLiteral("release-signin")));
+    scenario.start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("error:FetchingConfiguration:ConfigurationError")), 5000);
+}
+
+void TestScenario::sessionEventsWithoutSessionAreSkipped()
+{
+    QStringList log;
+    const int sink = Hyl::Core::Logging::ApacheLogger::addSink(
+        [&log](const Hyl::Core::Logging::Record& record) { log.append(record.message); });
+    Scenario scenario(m_Service);
+    QVERIFY(scenario.parse(QStringLiteral("force-signout\nincoming-call sip:bob@demo.tavo video\n"
+                                          "new-version https://demo.tavo/new\n")));
+    QSignalSpy finished(&scenario, &Scenario::finished);
+    scenario.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    Hyl::Core::Logging::ApacheLogger::removeSink(sink);
+    QCOMPARE(log.filter(QStringLiteral("no open session; force-signout skipped")).size(), 1);
+    QCOMPARE(log.filter(QStringLiteral("no open session; incoming-call skipped")).size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("version:optional:https://demo.tavo/new")), 5000);
+}
+
+void TestScenario::messageAndPresenceTexts()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);
+    SessionManagerBase* session = m_Client->currentSession();
+    QStringList seen;
+    connect(session, &SessionManagerBase::messageOffered, this,
+            [&seen](const QString& from, const QString& text) { seen.append(from + QLatin1Char('|') + text); });
+    connect(session, &SessionManagerBase::presenceOffered, this, [&seen](const QString& contact, int presence, const QString& text) {
+        seen.append(QStringLiteral("%1|%2|%3").arg(contact).arg(presence).arg(text));
+    });
+    connect(session, &SessionManagerBase::incomingCallOffered, this,
+            [&seen](const QString& from, bool video) { seen.append(QStringLiteral("%1|%2").arg(from).arg(video)); });
+
+    Scenario scenario(m_Service);
+    QVERIFY(scenario.parse(QStringLiteral("message bob@demo.tavo Lunch at 12? #food\n"
+                                          "presence bob@demo.tavo 17 On the phone\n"
+                                          "presence carol@demo.tavo 10\n"
+                                          "incoming-call sip:carol@demo.tavo video\n")));
+    QSignalSpy finished(&scenario, &Scenario::finished);
+    scenario.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 4, 5000);
+    QCOMPARE(seen, (QStringList{QStringLiteral("bob@demo.tavo|Lunch at 12? #food"),
+                                QStringLiteral("bob@demo.tavo|17|On the phone"), QStringLiteral("carol@demo.tavo|10|"),
+                                QStringLiteral("sip:carol@demo.tavo|1")}));
+}
+
+void TestScenario::environmentScenarioIsPlayedByTheClient()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("demo.scenario"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("# shown to a person\nafter 10 ms: new-version mandatory https://demo.tavo/get\nwait signed-in\nforce-signout\n");
+    file.close();
+    qputenv("TAVO_SCENARIO", path.toLocal8Bit());
+
+    Hyl::Crypto::Blowfish cipher;
+    Vyx::ConfigContainer container;
+    QVERIFY(m_Client->Initialize(&container, dir.filePath(QStringLiteral("c.db")), dir.filePath(QStringLiteral("c.dat")),
+                                 &cipher));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("version:mandatory:https://demo.tavo/get")), 5000);
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("closed")), 5000);
+    QVERIFY(m_Recorder->has(QStringLiteral("opened")));
+}
+
+void TestScenario::badEnvironmentScenarioIsNotFatal()
+{
+    QStringList log;
+    const int sink = Hyl::Core::Logging::ApacheLogger::addSink(
+        [&log](const Hyl::Core::Logging::Record& record) { log.append(record.message); });
+    qputenv("TAVO_SCENARIO", "/no/such/file.scenario");
+    Hyl::Crypto::Blowfish cipher;
+    Vyx::ConfigContainer container;
+    QTemporaryDir dir;
+    QVERIFY(m_Client->Initialize(&container, dir.filePath(QStringLiteral("c.db")), dir.filePath(QStringLiteral("c.dat")),
+                                 &cipher));
+    Hyl::Core::Logging::ApacheLogger::removeSink(sink);
+    QCOMPARE(log.filter(QStringLiteral("The service scenario /no/such/file.scenario is not played")).size(), 1);
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);
+}
+
+QTEST_MAIN(TestScenario)
+#include "tst_scenario.moc"

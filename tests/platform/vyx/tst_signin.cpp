@@ -1,0 +1,758 @@
+// The client's sign-in state machine against the simulated service: every
+// way a sign-in and a session can end, the order of what the client
+// reports, and that nothing is ever reported inside the call that caused it.
+
+#include "client_recorder.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SessionModel.h>
+#include <Vyx/Sessions/SubSession.h>
+#include <Vyx/Settings.h>
+#include <Vyx/Utils/Credentials/CredentialsManager.h>
+#include <Vyx/Utils/Path.h>
+
+#include <QAction>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using Vyx::Sessions::SessionManagerBase;
+using Vyx::Sessions::SubSession;
+using Vyx::Utils::Credentials::CredentialsData;
+using Vyx::Utils::Credentials::UserCredentials;
+
+Q_DECLARE_METATYPE(SessionManagerBase::State)
+Q_DECLARE_METATYPE(SessionManagerBase::Error)
+
+namespace {
+
+UserCredentials credentialsFor(const QString& user, const QString& password, bool defaultDomain = false)
+{
+    CredentialsData data(user);
+    data.setPassword(password);
+    data.setDefaultDomain(defaultDomain);
+    UserCredentials credentials;
+    credentials.setCredentials(Vyx::Utils::Credentials::Dapi, data);
+    return credentials;
+}
+
+const QString Demo = QStringLiteral("demo.tavo");
+
+// The states of a sign-in that succeeds, in order.
+const QList<int> SuccessfulWalk{1, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
+
+} // namespace
+
+class TestSignin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void successfulSignin();
+    void userNameWithoutDomain();
+    void sessionConfigurationLaysServerValuesOverTheChosenOne();
+    void failedSignin_data();
+    void failedSignin();
+    void scriptedRefusal_data();
+    void scriptedRefusal();
+    void refusalsUntilAccepted();
+    void secondSigninWhileOneRuns();
+    void signinWhileSignedInIsRefused();
+    void signinWithoutUserNameIsRefused();
+    void signOutDuringSignin();
+    void signOutOfOpenSession();
+    void signOutTwiceClosesOnce();
+    void exitWhileSignedIn();
+    void exitWithoutSession();
+    void loginWindowClosed();
+    void connectionDroppedAndBack();
+    void connectionLost();
+    void forcedSignout();
+    void webServicesRefuseCredentials();
+    void disclaimer_data();
+    void disclaimer();
+    void passwordExpiryNotice();
+    void laterEventsReachTheSession();
+    void newVersionAnnounced();
+    void eventsKeepTheirOrderWithDelays();
+    void stateEnumsAreMetaEnums();
+
+private:
+    bool waitFor(const QString& text, int timeout = 5000);
+    void settle();
+    void signInAs(const QString& user, const QString& password, const QString& address = Demo);
+
+    Vyx::Service::Service* m_Service = nullptr;
+    Vyx::Client* m_Client = nullptr;
+    Vyx::Service::Script* m_Script = nullptr;
+    QAction* m_SignOut = nullptr;
+    QAction* m_Exit = nullptr;
+    std::unique_ptr<ClientRecorder> m_Recorder;
+};
+
+void TestSignin::init()
+{
+    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this);
+    m_SignOut = new QAction(QStringLiteral("Sign Out"), this);
+    m_Exit = new QAction(QStringLiteral("Exit"), this);
+    m_Client = new Vyx::Client(m_SignOut, m_Exit, QString(), m_Service, this);
+    m_Script = new Vyx::Service::Script(m_Service, this);
+    m_Recorder = std::make_unique<ClientRecorder>(m_Client);
+}
+
+void TestSignin::cleanup()
+{
+    QCOMPARE(m_Recorder->reportedDuringCalls, 0);
+    m_Recorder.reset();
+    delete m_Client;
+    delete m_Script;
+    delete m_Service;
+    delete m_SignOut;
+    delete m_Exit;
+}
+
+bool TestSignin::waitFor(const QString& text, int timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_Recorder->has(text) && timer.elapsed() < timeout)
+        QTest::qWait(5);
+    return m_Recorder->has(text);
+}
+
+void TestSignin::settle()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_Service->scheduler()->pendingCount(), 0, 5000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void TestSignin::signInAs(const QString& user, const QString& password, const QString& address)
+{
+    const bool started = m_Recorder->during(
+        [&] { return m_Client->signin(credentialsFor(user, password), nullptr, address, nullptr); });
+    QVERIFY(started);
+}
+
+void TestSignin::successfulSignin()
+{
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(m_Recorder->events.isEmpty());
+    QVERIFY(m_Client->currentSession());
+    QVERIFY(!m_Client->isSignedIn());
+
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    settle();
+    QCOMPARE(m_Recorder->states, SuccessfulWalk);
+    QCOMPARE(m_Recorder->count(QStringLiteral("opened")), 1);
+    QVERIFY(!m_Recorder->has(QStringLiteral("closed")));
+    // The account folder is asked for when the configuration arrives, before the services start.
+    const QStringList texts = m_Recorder->texts();
+    QVERIFY(texts.indexOf(QStringLiteral("folder:alice@demo.tavo")) > texts.indexOf(QStringLiteral("state:ConfigurationReceived")));
+    QVERIFY(texts.indexOf(QStringLiteral("folder:alice@demo.tavo")) < texts.indexOf(QStringLiteral("state:StartingServices")));
+    QVERIFY(QFileInfo(m_Client->userSettingsFolder()).isDir());
+    QCOMPARE(m_Client->userSettingsFolder(), Vyx::Utils::Path::writableDataPath() + QStringLiteral("/alice@demo.tavo"));
+
+    SessionManagerBase* session = m_Client->currentSession();
+    QVERIFY(session);
+    QVERIFY(m_Client->isSignedIn());
+    QCOMPARE(session->getState(), SessionManagerBase::SignedIn);
+    QCOMPARE(session->getUsername(), QStringLiteral("alice@demo.tavo"));
+    QCOMPARE(session->getDisplayName(), QStringLiteral("Alice Archer"));
+    QCOMPARE(session->getServiceAddress(), Demo);
+    QCOMPARE(session->getSessionType(), 1);
+    QCOMPARE(session->getSubSessions().size(), 3);
+    for (const SubSession* sub : session->getSubSessions()) {
+        QVERIFY(sub->isEnabled());
+        QCOMPARE(sub->getState(), SubSession::Connected);
+    }
+    QVERIFY(m_Client->isXmppConnected());
+    QVERIFY(session->getConfig());
+    QCOMPARE(m_Client->getConfig(), session->getConfig());
+    QCOMPARE(session->getSessionModel()->valueOf(QStringLiteral("State")), QStringLiteral("SignedIn"));
+    QCOMPARE(session->getSessionModel()->valueOf(QStringLiteral("XMPP")), QStringLiteral("Connected"));
+}
+
+void TestSignin::userNameWithoutDomain()
+{
+    m_Recorder->during([&] {
+        return m_Client->signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("alice"), true), nullptr,
+                                QStringLiteral("https://Demo.Tavo/dm"), nullptr);
+    });
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    QCOMPARE(m_Client->currentSession()->getUsername(), QStringLiteral("alice@demo.tavo"));
+}
+
+void TestSignin::sessionConfigurationLaysServerValuesOverTheChosenOne()
+{
+    Vyx::Configuration::Config chosen(
+        "<configuration name=\"Chosen\" version=\"1\"><value id=\"4\">true</value><value id=\"5\">false</value>"
+        "<value id=\"1000\">elsewhere.example</value></configuration>",
+        QStringLiteral("/tmp/config_chosen.xml"));
+    QVERIFY(chosen.isValid());
+    QCOMPARE(m_Client->getConfig()->getName(), QString()); // no container: the empty configuration
+
+    m_Recorder->during(
+        [&] { return m_Client->signin(credentialsFor(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")), &chosen, Demo, nullptr); });
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    const Vyx::Configuration::Config* config = m_Client->currentSession()->getConfig();
+    QVERIFY(config);
+    QCOMPARE(config->getName(), QStringLiteral("Chosen"));
+    QCOMPARE(config->getPath(), QStringLiteral("/tmp/config_chosen.xml"));
+    QVERIFY(config->isSet(4));     // only the chosen configuration has it
+    QVERIFY(config->isSet(5));     // the account's server value wins
+    QVERIFY(config->isSet(129));   // the service's own value
+    QCOMPARE(config->getString(128), QStringLiteral("sip:voicemail@demo.tavo"));
+    QCOMPARE(config->getString(1000), Demo); // the address actually reached
+}
+
+void TestSignin::failedSignin_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("wrong password") << "alice@demo.tavo" << "bob" << Demo << "error:Authenticating:AuthenticationError";
+    QTest::newRow("empty password") << "alice@demo.tavo" << "" << Demo << "error:Authenticating:AuthenticationError";
+    QTest::newRow("password in other case") << "alice@demo.tavo" << "ALICE" << Demo
+                                            << "error:Authenticating:AuthenticationError";
+    QTest::newRow("unknown user") << "zoe@demo.tavo" << "zoe" << Demo << "error:Authenticating:AuthenticationError";
+    QTest::newRow("other domain") << "alice@other.example" << "alice" << Demo
+                                  << "error:Authenticating:AuthenticationError";
+    QTest::newRow("disabled account") << "dave@demo.tavo" << "dave" << Demo << "error:Authenticating:AuthenticationError";
+    QTest::newRow("unknown address") << "alice@demo.tavo" << "alice" << "nowhere.example"
+                                     << "error:Connecting:ConnectionError";
+    QTest::newRow("no address at all") << "alice@demo.tavo" << "alice" << "" << "error:Connecting:ConnectionError";
+    QTest::newRow("address that is no host") << "alice@demo.tavo" << "alice" << "::::" << "error:Connecting:ConnectionError";
+    QTest::newRow("service under maintenance") << "alice@demo.tavo" << "alice" << "maintenance.demo.tavo"
+                                               << "error:Connecting:ServerError";
+    QTest::newRow("device unknown to device management") << "alice@demo.tavo" << "alice" << "unregistered.demo.tavo"
+                                                         << "error:FetchingConfiguration:DeviceConfigurationError";
+    QTest::newRow("account without configuration") << "erin@demo.tavo" << "erin" << Demo
+                                                   << "error:FetchingConfiguration:ConfigurationError";
+}
+
+void TestSignin::failedSignin()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, address);
+    QFETCH(QString, expected);
+
+    signInAs(user, password, address);
+    QPointer<SessionManagerBase> manager = m_Client->currentSession();
+    QVERIFY(manager);
+    QVERIFY(waitFor(expected));
+    settle();
+
+    QCOMPARE(m_Recorder->count(expected), 1);
+    QVERIFY(!m_Recorder->has(QStringLiteral("opened")));
+    QVERIFY(!m_Recorder->has(QStringLiteral("closed")));
+    // After the error the manager reports the Failed state, then nothing more, and goes away.
+    QCOMPARE(m_Recorder->texts().last(), QStringLiteral("state:Failed"));
+    QCOMPARE(m_Recorder->texts().at(m_Recorder->texts().size() - 2), expected);
+    QVERIFY(manager.isNull());
+    QVERIFY(!m_Client->currentSession());
+    QVERIFY(!m_Client->isSignedIn());
+}
+
+void TestSignin::scriptedRefusal_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no reason") << int(SessionManagerBase::NoError) << "error:Authenticating:NoError";
+    QTest::newRow("connection") << int(SessionManagerBase::ConnectionError) << "error:Connecting:ConnectionError";
+    QTest::newRow("authentication") << int(SessionManagerBase::AuthenticationError)
+                                    << "error:Authenticating:AuthenticationError";
+    QTest::newRow("server") << int(SessionManagerBase::ServerError) << "error:Connecting:ServerError";
+    QTest::newRow("proxy") << int(SessionManagerBase::ProxyError) << "error:ProxyDetection:ProxyError";
+    QTest::newRow("configuration") << int(SessionManagerBase::ConfigurationError)
+                                   << "error:FetchingConfiguration:ConfigurationError";
+    QTest::newRow("device configuration") << int(SessionManagerBase::DeviceConfigurationError)
+                                          << "error:FetchingConfiguration:DeviceConfigurationError";
+    QTest::newRow("busy") << int(SessionManagerBase::SessionBusy) << "error:Connecting:SessionBusy";
+}
+
+void TestSignin::scriptedRefusal()
+{
+    QFETCH(int, error);
+    QFETCH(QString, expected);
+
+    m_Recorder->during([&] {
+        m_Script->refuseNextSignin(error);
+        return 0;
+    });
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(expected));
+    settle();
+    QVERIFY(!m_Recorder->has(QStringLiteral("opened")));
+
+    // The refusal was for one sign-in only.
+    m_Recorder->clear();
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+}
+
+void TestSignin::refusalsUntilAccepted()
+{
+    m_Script->refuseSignins(SessionManagerBase::ServerError);
+    for (int i = 0; i < 2; ++i) {
+        m_Recorder->clear();
+        signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+        QVERIFY(waitFor(QStringLiteral("error:Connecting:ServerError")));
+        settle();
+    }
+    m_Script->acceptSignins();
+    m_Recorder->clear();
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("wrong"));
+    QVERIFY(waitFor(QStringLiteral("error:Authenticating:AuthenticationError"))); // judged by the data again
+    settle();
+    m_Recorder->clear();
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+}
+
+void TestSignin::secondSigninWhileOneRuns()
+{
+    m_Script->holdSigninAt(SessionManagerBase::Authenticating);
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QPointer<SessionManagerBase> first = m_Client->currentSession();
+    const SessionManagerBase* firstAddress = first.data();
+    QVERIFY(waitFor(QStringLiteral("state:Authenticating")));
+    settle();
+    const int reportedForFirst = m_Recorder->of(first).size();
+    QCOMPARE(m_Recorder->of(first).last(), QStringLiteral("state:Authenticating"));
+
+    signInAs(QStringLiteral("bob@demo.tavo"), QStringLiteral("bob"));
+    SessionManagerBase* second = m_Client->currentSession();
+    QVERIFY(second != first.data());
+    m_Recorder->during([&] {
+        m_Script->releaseSignin();
+        return 0;
+    });
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    settle();
+
+    QVERIFY(first.isNull()); // replaced and deleted
+    QCOMPARE(m_Recorder->of(firstAddress).size(), reportedForFirst); // nothing more from the replaced one
+    QCOMPARE(m_Recorder->count(QStringLiteral("opened")), 1);
+    QCOMPARE(m_Client->currentSession()->getUsername(), QStringLiteral("bob@demo.tavo"));
+    QVERIFY(!m_Recorder->has(QStringLiteral("closed")));
+    QVERIFY(m_Recorder->texts().filter(QStringLiteral("error:")).isEmpty());
+}
+
+void TestSignin::signinWhileSignedInIsRefused()
+{
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    SessionManagerBase* open = m_Client->currentSession();
+    m_Recorder->clear();
+
+    const bool started = m_Recorder->during([&] {
+        return m_Client->signin(credentialsFor(QStringLiteral("bob@demo.tavo"), QStringLiteral("bob")), nullptr, Demo, nullptr);
+    });
+    QVERIFY(!started);
+    QVERIFY(waitFor(QStringLiteral("error:Idle:SessionBusy")));
+    settle();
+    QCOMPARE(m_Recorder->texts(), QStringList{QStringLiteral("error:Idle:SessionBusy")});
+    QVERIFY(m_Recorder->events.first().managerAddress != open);
+    QCOMPARE(m_Client->currentSession(), open);
+    QVERIFY(m_Client->isSignedIn());
+}
+
+void TestSignin::signinWithoutUserNameIsRefused()
+{
+    const bool started = m_Recorder->during([&] {
+        return m_Client->signin(credentialsFor(QStringLiteral("  "), QStringLiteral("x")), nullptr, Demo, nullptr);
+    });
+    QVERIFY(!started);
+    QVERIFY(waitFor(QStringLiteral("error:Idle:AuthenticationError")));
+    settle();
+    QCOMPARE(m_Recorder->events.size(), 1);
+    QVERIFY(!m_Client->currentSession());
+
+    // Credentials of another type than the login type carry no user name for it.
+    m_Recorder->clear();
+    UserCredentials sipOnly;
+    sipOnly.setCredentials(Vyx::Utils::Credentials::Sip, CredentialsData(QStringLiteral("alice@demo.tavo")));
+    QVERIFY(!m_Recorder->during([&] { return m_Client->signin(sipOnly, nullptr, Demo, nullptr); }));
+    QVERIFY(waitFor(QStringLiteral("error:Idle:AuthenticationError")));
+}
+
+void TestSignin::signOutDuringSignin()
+{
+    m_Script->holdSigninAt(SessionManagerBase::Connecting);
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("state:Connecting")));
+    settle();
+
+    m_Recorder->during([&] {
+        m_SignOut->trigger();
+        return 0;
+    });
+    QVERIFY(waitFor(QStringLiteral("closed")));
+    settle();
+    m_Script->releaseSignin();
+    settle();
+
+    QCOMPARE(m_Recorder->from(QStringLiteral("state:Connecting")),
+             (QStringList{QStringLiteral("state:Connecting"), QStringLiteral("state:SigningOut"),
+                          QStringLiteral("state:SignedOut"), QStringLiteral("closed")}));
+    QVERIFY(!m_Recorder->has(QStringLiteral("opened")));
+    QVERIFY(m_Recorder->texts().filter(QStringLiteral("error:")).isEmpty());
+    QVERIFY(!m_Client->currentSession());
+}
+
+void TestSignin::signOutOfOpenSession()
+{
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    QPointer<SessionManagerBase> session = m_Client->currentSession();
+    QList<QPointer<SubSession>> subs;
+    QList<int> subStates;
+    for (SubSession* sub : session->getSubSessions()) {
+        subs.append(sub);
+        connect(sub, &SubSession::stateChanged, this, [&subStates](const SubSession*, SubSession::State state) {
+            subStates.append(state);
+        });
+    }
+    m_Recorder->clear();
+
+    m_Recorder->during([&] {
+        m_SignOut->trigger();
+        return 0;
+    });
+    QVERIFY(m_Recorder->events.isEmpty());
+    QVERIFY(waitFor(QStringLiteral("closed")));
+    QCOMPARE(m_Recorder->texts(), (QStringList{QStringLiteral("state:SigningOut"), QStringLiteral("state:SignedOut"),
+                                               QStringLiteral("closed")}));
+    // Each sub-session went through Disconnecting to Disconnected.
+    QCOMPARE(subStates.count(SubSession::Disconnecting), 3);
+    QCOMPARE(subStates.count(SubSession::Disconnected), 3);
+    settle();
+    QVERIFY(session.isNull());
+    QVERIFY(!m_Client->currentSession());
+    QVERIFY(m_Client->getConfig());
+    QCOMPARE(m_Client->getConfig()->getName(), QString());
+    QVERIFY(m_Client->userSettingsFolder().isEmpty());
+
+    // A new sign-in works after the sign-out.
+    m_Recorder->clear();
+    signInAs(QStringLiteral("bob@demo.tavo"), QStringLiteral("bob"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+}
+
+void TestSignin::signOutTwiceClosesOnce()
+{
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    m_Recorder->during([&] {
+        m_SignOut->trigger();
+        m_SignOut->trigger();
+        return 0;
+    });
+    QVERIFY(waitFor(QStringLiteral("closed")));
+    settle();
+    m_Recorder->during([&] {
+        m_SignOut->trigger(); // no session any more
+        return 0;
+    });
+    settle();
+    QCOMPARE(m_Recorder->count(QStringLiteral("closed")), 1);
+    QCOMPARE(m_Recorder->count(QStringLiteral("state:SigningOut")), 1);
+}
+
+void TestSignin::exitWhileSignedIn()
+{
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    m_Recorder->clear();
+    m_Recorder->during([&] {
+        m_Exit->trigger();
+        return 0;
+    });
+    QVERIFY(waitFor(QStringLiteral("quit")));
+    settle();
+    QCOMPARE(m_Recorder->texts(), (QStringList{QStringLiteral("state:SigningOut"), QStringLiteral("state:SignedOut"),
+                                               QStringLiteral("closed"), QStringLiteral("quit")}));
+
+    // After Exit no sign-in starts.
+    m_Recorder->clear();
+    QVERIFY(!m_Recorder->during([&] {
+        return m_Client->signin(credentialsFor(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")), nullptr, Demo, nullptr);
+    }));
+    QVERIFY(waitFor(QStringLiteral("error:Idle:SessionBusy")));
+    settle();
+    QCOMPARE(m_Recorder->count(QStringLiteral("quit")), 0);
+}
+
+void TestSignin::exitWithoutSession()
+{
+    m_Recorder->during([&] {
+        m_Exit->trigger();
+        m_Exit->trigger();
+        return 0;
+    });
+    QVERIFY(m_Recorder->events.isEmpty());
+    QVERIFY(waitFor(QStringLiteral("quit")));
+    settle();
+    QCOMPARE(m_Recorder->texts(), QStringList{QStringLiteral("quit")});
+}
+
+void TestSignin::loginWindowClosed()
+{
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    m_Recorder->during([&] {
+        m_Client->maybeQuit(); // a sign-in runs: the program goes on
+        return 0;
+    });
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    m_Recorder->during([&] {
+        m_Client->maybeQuit(); // the session is open: the program goes on
+        return 0;
+    });
+    settle();
+    QVERIFY(!m_Recorder->has(QStringLiteral("quit")));
+    QVERIFY(m_Client->isSignedIn());
+
+    m_SignOut->trigger();
+    QVERIFY(waitFor(QStringLiteral("closed")));
+    settle();
+    m_Recorder->during([&] {
+        m_Client->maybeQuit(); // nothing open: the program ends
+        return 0;
+    });
+    QVERIFY(waitFor(QStringLiteral("quit")));
+}
+
+void TestSignin::connectionDroppedAndBack()
+{
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    SessionManagerBase* session = m_Client->currentSession();
+    QStringList seen;
+    connect(session, &SessionManagerBase::reconnectionStateChanged, this,
+            [&seen, session](SessionManagerBase* manager, bool active) {
+                QCOMPARE(manager, session);
+                seen.append(active ? QStringLiteral("reconnecting") : QStringLiteral("reconnected"));
+            });
+    connect(session, &SessionManagerBase::reconnectingFinished, this, [&seen] { seen.append(QStringLiteral("finished")); });
+    connect(session, &SessionManagerBase::subSessionStateChanged, this,
+            [&seen](SessionManagerBase*, const SubSession* sub, SubSession::State state) {
+                if (sub->getType() == SubSession::Xmpp)
+                    seen.append(QStringLiteral("xmpp:") + SubSession::sessionStateToString(state));
+            });
+    m_Recorder->clear();
+
+    const int reached = m_Recorder->during([&] { return m_Script->dropConnection(true); });
+    QCOMPARE(reached, 1);
+    QVERIFY(seen.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(seen.contains(QStringLiteral("finished")), 5000);
+    settle();
+    QCOMPARE(seen, (QStringList{QStringLiteral("xmpp:Reconnecting"), QStringLiteral("reconnecting"),
+                                QStringLiteral("xmpp:Connected"), QStringLiteral("reconnected"),
+                                QStringLiteral("finished")}));
+    QVERIFY(m_Recorder->events.isEmpty()); // the session stays open
+    QVERIFY(m_Client->isSignedIn());
+    QVERIFY(!session->reconnectionActive());
+}
+
+void TestSignin::connectionLost()
+{
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    SessionManagerBase* session = m_Client->currentSession();
+    m_Recorder->clear();
+
+    QCOMPARE(m_Recorder->during([&] { return m_Script->dropConnection(false); }), 1);
+    QVERIFY(waitFor(QStringLiteral("closed")));
+    // The error comes first (the message), then the session is torn down.
+    QCOMPARE(m_Recorder->texts(), (QStringList{QStringLiteral("error:SignedIn:ConnectionError"),
+                                               QStringLiteral("state:Failed"), QStringLiteral("closed")}));
+    QCOMPARE(m_Recorder->events.first().managerAddress, session);
+    settle();
+    QVERIFY(!m_Client->currentSession());
+}
+
+void TestSignin::forcedSignout()
+{
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    SessionManagerBase* session = m_Client->currentSession();
+    connect(session, &SessionManagerBase::forceLogout, this,
+            [this] { m_Recorder->events.append({QStringLiteral("forceLogout"), nullptr, nullptr}); });
+    m_Recorder->clear();
+
+    QCOMPARE(m_Recorder->during([&] { return m_Script->forceSignout(); }), 1);
+    QVERIFY(m_Recorder->events.isEmpty());
+    QVERIFY(waitFor(QStringLiteral("closed")));
+    QCOMPARE(m_Recorder->texts(), (QStringList{QStringLiteral("forceLogout"), QStringLiteral("state:SigningOut"),
+                                               QStringLiteral("state:SignedOut"), QStringLiteral("closed")}));
+    settle();
+    // Nothing to force any more.
+    QCOMPARE(m_Script->forceSignout(), 0);
+}
+
+void TestSignin::webServicesRefuseCredentials()
+{
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    SessionManagerBase* session = m_Client->currentSession();
+    connect(session, &SessionManagerBase::dapiAuthorizationFailed, this,
+            [this] { m_Recorder->events.append({QStringLiteral("dapiAuthorizationFailed"), nullptr, nullptr}); });
+    m_Recorder->clear();
+    QCOMPARE(m_Recorder->during([&] { return m_Script->failDapiAuthorization(QStringLiteral("alice@demo.tavo")); }), 1);
+    QVERIFY(waitFor(QStringLiteral("closed")));
+    QCOMPARE(m_Recorder->texts().first(), QStringLiteral("dapiAuthorizationFailed"));
+    QCOMPARE(m_Recorder->texts().last(), QStringLiteral("closed"));
+}
+
+void TestSignin::disclaimer_data()
+{
+    QTest::addColumn<int>("answer"); // -1: no one shows it, 0: refused, 1: accepted
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("accepted") << 1 << "opened";
+    QTest::newRow("refused") << 0 << "closed";
+    QTest::newRow("nobody to ask") << -1 << "opened";
+}
+
+void TestSignin::disclaimer()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, ending);
+    if (answer >= 0) {
+        connect(m_Client, &Vyx::Client::showDisclaimerDialog, this, [this, answer] {
+            // As the application does: a blocking question, then the answer.
+            m_Recorder->events.append({QStringLiteral("disclaimer"), nullptr, nullptr});
+            if (answer == 1)
+                emit m_Client->disclaimerAccepted();
+            else
+                emit m_Client->disclaimerRejected();
+        });
+    }
+    signInAs(QStringLiteral("frank@demo.tavo"), QStringLiteral("frank"));
+    QVERIFY(waitFor(ending));
+    settle();
+    QVERIFY(m_Recorder->has(QStringLiteral("state:WaitingForDisclaimer")));
+    QCOMPARE(m_Recorder->has(QStringLiteral("disclaimer")), answer >= 0);
+    QCOMPARE(m_Recorder->has(QStringLiteral("opened")), answer != 0);
+    QCOMPARE(m_Recorder->has(QStringLiteral("closed")), answer == 0);
+    QVERIFY(m_Recorder->texts().filter(QStringLiteral("error:")).isEmpty());
+}
+
+void TestSignin::passwordExpiryNotice()
+{
+    signInAs(QStringLiteral("bob@demo.tavo"), QStringLiteral("bob"));
+    QVERIFY(waitFor(QStringLiteral("expiry:5")));
+    const QStringList texts = m_Recorder->texts();
+    QVERIFY(texts.indexOf(QStringLiteral("opened")) < texts.indexOf(QStringLiteral("expiry:5")));
+    QVERIFY(m_Client->currentSession()->getConfig()->isSet(4));
+
+    // An account without an expiring password gets no notice.
+    m_SignOut->trigger();
+    QVERIFY(waitFor(QStringLiteral("closed")));
+    settle();
+    m_Recorder->clear();
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    settle();
+    QVERIFY(m_Recorder->texts().filter(QStringLiteral("expiry:")).isEmpty());
+}
+
+void TestSignin::laterEventsReachTheSession()
+{
+    // Nothing open: nothing reached.
+    QCOMPARE(m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo")), 0);
+
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened")));
+    SessionManagerBase* session = m_Client->currentSession();
+    QStringList seen;
+    connect(session, &SessionManagerBase::incomingCallOffered, this,
+            [&seen](const QString& from, bool video) { seen.append(QStringLiteral("call %1 %2").arg(from).arg(video)); });
+    connect(session, &SessionManagerBase::messageOffered, this,
+            [&seen](const QString& from, const QString& text) { seen.append(QStringLiteral("message %1 %2").arg(from, text)); });
+    connect(session, &SessionManagerBase::presenceOffered, this, [&seen](const QString& contact, int presence, const QString& text) {
+        seen.append(QStringLiteral("presence %1 %2 %3").arg(contact).arg(presence).arg(text));
+    });
+
+    QCOMPARE(m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"), true), 1);
+    QCOMPARE(m_Script->sendMessage(QStringLiteral("bob@demo.tavo"), QStringLiteral("Hi Alice")), 1);
+    QCOMPARE(m_Script->setPresence(QStringLiteral("bob@demo.tavo"), 5, QStringLiteral("Lunch")), 1);
+    QCOMPARE(m_Script->setPresence(QStringLiteral("bob@demo.tavo"), 20), 0); // no such presence
+    QCOMPARE(m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"), false, QStringLiteral("carol@demo.tavo")), 0);
+    QVERIFY(seen.isEmpty());
+    settle();
+    QCOMPARE(seen, (QStringList{QStringLiteral("call sip:bob@demo.tavo 1"), QStringLiteral("message bob@demo.tavo Hi Alice"),
+                                QStringLiteral("presence bob@demo.tavo 5 Lunch")}));
+}
+
+void TestSignin::newVersionAnnounced()
+{
+    m_Recorder->during([&] {
+        m_Script->announceNewVersion(true, QUrl(QStringLiteral("https://demo.tavo/download")));
+        return 0;
+    });
+    QVERIFY(waitFor(QStringLiteral("version:mandatory:https://demo.tavo/download")));
+}
+
+void TestSignin::eventsKeepTheirOrderWithDelays()
+{
+    // With real (short) delays the walk is the same and still ordered.
+    m_Service->setTiming(Vyx::Service::Timing::standard().scaled(0.05));
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("opened"), 10000));
+    QCOMPARE(m_Recorder->states, SuccessfulWalk);
+    m_SignOut->trigger();
+    QVERIFY(waitFor(QStringLiteral("closed"), 10000));
+    QCOMPARE(m_Recorder->states.mid(SuccessfulWalk.size()), (QList<int>{15, 16}));
+}
+
+void TestSignin::stateEnumsAreMetaEnums()
+{
+    const QMetaObject& meta = SessionManagerBase::staticMetaObject;
+    const QMetaEnum state = meta.enumerator(meta.indexOfEnumerator("State"));
+    const QMetaEnum error = meta.enumerator(meta.indexOfEnumerator("Error"));
+    QVERIFY(state.isValid());
+    QVERIFY(error.isValid());
+    QCOMPARE(state.keyCount(), 17);
+    for (int i = 0; i < state.keyCount(); ++i)
+        QCOMPARE(state.value(i), i);
+    QCOMPARE(QByteArray(state.valueToKey(14)), QByteArray("SignedIn"));
+    QCOMPARE(QByteArray(state.valueToKey(15)), QByteArray("SigningOut"));
+    QCOMPARE(QByteArray(error.valueToKey(1)), QByteArray("ConnectionError"));
+    QCOMPARE(QByteArray(error.valueToKey(2)), QByteArray("AuthenticationError"));
+    QCOMPARE(QByteArray(error.valueToKey(6)), QByteArray("DeviceConfigurationError"));
+    const QMetaEnum sub = SubSession::staticMetaObject.enumerator(SubSession::staticMetaObject.indexOfEnumerator("State"));
+    QCOMPARE(QByteArray(sub.valueToKey(3)), QByteArray("Connected"));
+
+    // The client's signals carry the exact signatures others connect to by text.
+    const QMetaObject& client = Vyx::Client::staticMetaObject;
+    for (const char* signature :
+         {"sessionOpened(Vyx::Sessions::SessionManagerBase&)", "sessionClosed(Vyx::Sessions::SessionManagerBase&)",
+          "sessionError(Vyx::Sessions::SessionManagerBase*,Vyx::Sessions::SessionManagerBase::State,Vyx::Sessions::SessionManagerBase::Error)",
+          "sessionStateChange(Vyx::Sessions::SessionManagerBase*,Vyx::Sessions::SessionManagerBase::State)", "quit()",
+          "ensureUserSettingsDirExists(QDir&,QString)", "advancedLoggingEnabled(bool)", "clearLogs()",
+          "newVersionFound(bool,QUrl)", "requestProxyCredentials(bool,QString,QString,bool,QObject*,QString)",
+          "showDisclaimerDialog()", "disclaimerAccepted()", "disclaimerRejected()", "credentialsUpdateNeeded(int)"}) {
+        QVERIFY2(client.indexOfSignal(signature) >= 0, signature);
+    }
+    QVERIFY(client.indexOfSlot("maybeQuit()") >= 0);
+    QVERIFY(SubSession::staticMetaObject.indexOfSignal(
+                "stateChanged(const Vyx::Sessions::SubSession*,Vyx::Sessions::SubSession::State)")
+            >= 0);
+}
+
+QTEST_MAIN(TestSignin)
+#include "tst_signin.moc"

@@ -1,0 +1,404 @@
+#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/help_interface.h"
+
+#include <Hyl/Core/Logging/ApacheLogger.h>
+#include <Vyx/Settings.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QPointer>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+using Hyl::Core::Logging::ApacheLogger;
+using Hyl::Core::Logging::Record;
+using Utils::HelpInterface;
+using Utils::KeyboardShortcuts;
+using Utils::QObjectLanguageChange;
+
+namespace {
+
+class RecordCatcher
+{
+public:
+    RecordCatcher()
+    {
+        m_Id = ApacheLogger::addSink([this](const Record& record) { m_Records.append(record); });
+    }
+    ~RecordCatcher() { ApacheLogger::removeSink(m_Id); }
+
+    QList<Record> withMessage(const QString& message) const
+    {
+        QList<Record> found;
+        for (const Record& record : m_Records) {
+            if (record.message == message)
+                found.append(record);
+        }
+        return found;
+    }
+
+private:
+    int m_Id = -1;
+    QList<Record> m_Records;
+};
+
+// Receives the language change as a registered object does.
+class Listener : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Listener(QStringList* log, const QString& name)
+        : m_Log(log)
+        , m_Name(name)
+    {
+    }
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::LanguageChange) {
+            m_Log->append(m_Name);
+            if (m_OnChange)
+                m_OnChange();
+        }
+        return QObject::event(e);
+    }
+
+    std::function<void()> m_OnChange;
+
+private:
+    QStringList* m_Log;
+    QString m_Name;
+};
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+class ContextWindow : public HelpInterface
+{
+    Q_OBJECT
+
+public:
+    using HelpInterface::HelpInterface;
+    QString helpContext() const override { return QStringLiteral("contacts"); }
+};
+
+void sendLanguageChange()
+{
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
+
+class TestHelpInterface : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void shortcutsTriggerEnabledActionsOnly_data();
+    void shortcutsTriggerEnabledActionsOnly();
+    void missingActionCostsOnlyItsShortcut();
+    void withoutApplicationNoShortcutIsBound();
+
+    void helpUrl_data();
+    void helpUrl();
+    void openHelpUsesTheBrowser();
+    void emptyHelpFileIsSilent();
+    void helpContextDefaultsToEmpty();
+
+    void languageChangeReachesRegisteredObjectsInOrder();
+    void registeringTwiceKeepsOneEntry();
+    void destroyedObjectsAreForgotten();
+    void objectDestroyedDuringForwardingIsNotCalled();
+    void registrationAfterDestroyInstanceStartsAgain();
+
+private:
+    QTemporaryDir m_Folder;
+};
+
+void TestHelpInterface::initTestCase()
+{
+    QVERIFY(m_Folder.isValid());
+    Vyx::Settings::setPath(Vyx::Settings::Defaults, m_Folder.path());
+    Vyx::Settings::setPath(Vyx::Settings::Application, m_Folder.path());
+}
+
+void TestHelpInterface::cleanup()
+{
+    QObjectLanguageChange::destroyInstance();
+    {
+        Vyx::Settings defaults(Vyx::Settings::Defaults);
+        defaults.clear();
+        Vyx::Settings application(Vyx::Settings::Application);
+        application.clear();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void TestHelpInterface::shortcutsTriggerEnabledActionsOnly_data()
+{
+    QTest::addColumn<int>("shortcut");
+    QTest::addColumn<int>("actionId");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("Exit") << int(KeyboardShortcuts::sQuit) << 15 << true;
+    QTest::newRow("Sign Out") << int(KeyboardShortcuts::sSignOut) << 14 << true;
+    QTest::newRow("Help") << int(KeyboardShortcuts::sHelp) << 16 << true;
+    QTest::newRow("disabled Exit") << int(KeyboardShortcuts::sQuit) << 15 << false;
+    QTest::newRow("disabled Sign Out") << int(KeyboardShortcuts::sSignOut) << 14 << false;
+    QTest::newRow("disabled Help") << int(KeyboardShortcuts::sHelp) << 16 << false;
+}
+
+void TestHelpInterface::shortcutsTriggerEnabledActionsOnly()
+{
+    QFETCH(int, shortcut);
+    QFETCH(int, actionId);
+    QFETCH(bool, enabled);
+
+    QAction signOut(QStringLiteral("Sign Out"));
+    QAction exit(QStringLiteral("Exit"));
+    QAction help(QStringLiteral("Help"));
+    QMap<int, QAction*> actions{{14, &signOut}, {15, &exit}, {16, &help}};
+    actions.value(actionId)->setEnabled(enabled);
+
+    QMap<int, std::shared_ptr<QSignalSpy>> spies;
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it)
+        spies.insert(it.key(), std::make_shared<QSignalSpy>(it.value(), &QAction::triggered));
+
+    ContextWindow window(nullptr, [&actions](int id) { return actions.value(id); });
+    window.resize(200, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    const QKeySequence sequence = KeyboardShortcuts::getShortcut(shortcut);
+    QVERIFY(!sequence.isEmpty());
+    QTest::keySequence(&window, sequence);
+
+    for (auto it = spies.cbegin(); it != spies.cend(); ++it) {
+        const int expected = (it.key() == actionId && enabled) ? 1 : 0;
+        QCOMPARE(it.value()->count(), expected);
+    }
+}
+
+void TestHelpInterface::missingActionCostsOnlyItsShortcut()
+{
+    RecordCatcher records;
+    QAction exit(QStringLiteral("Exit"));
+    QAction help(QStringLiteral("Help"));
+    QSignalSpy exitSpy(&exit, &QAction::triggered);
+    QSignalSpy helpSpy(&help, &QAction::triggered);
+    ContextWindow window(nullptr, [&](int id) -> QAction* {
+        if (id == 15)
+            return &exit;
+        if (id == 16)
+            return &help;
+        return nullptr;
+    });
+
+    const QList<Record> failures = records.withMessage(QStringLiteral("___connect4_check___ failed"));
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.first().level, quint16(4));
+    QCOMPARE(failures.first().function, QByteArray("Utils::HelpInterface::HelpInterface"));
+
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keySequence(&window, KeyboardShortcuts::getShortcut(KeyboardShortcuts::sSignOut));
+    QTest::keySequence(&window, KeyboardShortcuts::getShortcut(KeyboardShortcuts::sQuit));
+    QTest::keySequence(&window, KeyboardShortcuts::getShortcut(KeyboardShortcuts::sHelp));
+    QCOMPARE(exitSpy.count(), 1);
+    QCOMPARE(helpSpy.count(), 1);
+}
+
+void TestHelpInterface::withoutApplicationNoShortcutIsBound()
+{
+    // Tests have no application object: the three connections fail and are
+    // logged, and the window is built all the same.
+    RecordCatcher records;
+    HelpInterface window;
+    QCOMPARE(records.withMessage(QStringLiteral("___connect4_check___ failed")).size(), 3);
+    QCOMPARE(window.findChildren<QShortcut*>().size(), 3);
+    QVERIFY(HelpInterface::applicationActions());
+    QCOMPARE(HelpInterface::applicationActions()(15), static_cast<QAction*>(nullptr));
+}
+
+void TestHelpInterface::helpUrl_data()
+{
+    QTest::addColumn<QString>("helpFile");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("existing query items stay first")
+        << "https://help.example.com/tavo/index.html?product=tavo&ver=21" << "de" << "contacts"
+        << "https://help.example.com/tavo/index.html?product=tavo&ver=21&context=contacts&lang=de";
+    QTest::newRow("empty context still sent") << "https://help.example.com/index.html" << "fi" << QString()
+                                              << "https://help.example.com/index.html?context=&lang=fi";
+    QTest::newRow("no language stored") << "https://help.example.com/index.html" << QString() << "chat"
+                                        << "https://help.example.com/index.html?context=chat&lang=";
+    QTest::newRow("local help file") << "file:///opt/tavo/help/index.html" << "en" << "call"
+                                     << "file:///opt/tavo/help/index.html?context=call&lang=en";
+    QTest::newRow("no help file") << QString() << "en" << "call" << QString();
+}
+
+void TestHelpInterface::helpUrl()
+{
+    QFETCH(QString, helpFile);
+    QFETCH(QString, language);
+    QFETCH(QString, context);
+    QFETCH(QString, expected);
+
+    {
+        Vyx::Settings defaults(Vyx::Settings::Defaults);
+        if (!helpFile.isNull())
+            defaults.setValue(QStringLiteral("defaults/help_file"), helpFile);
+        Vyx::Settings application(Vyx::Settings::Application);
+        if (!language.isNull())
+            application.setValue(QStringLiteral("settings/language/active"), language);
+    }
+    QCOMPARE(HelpInterface::currentLanguage(), language.isNull() ? QString() : language);
+    const QUrl url = HelpInterface::helpUrl(context);
+    QCOMPARE(url.toString(), expected);
+    if (!expected.isEmpty()) {
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItemValue(QStringLiteral("context")), context);
+        QCOMPARE(query.queryItemValue(QStringLiteral("lang")), language);
+    }
+}
+
+void TestHelpInterface::openHelpUsesTheBrowser()
+{
+    {
+        Vyx::Settings defaults(Vyx::Settings::Defaults);
+        defaults.setValue(QStringLiteral("defaults/help_file"), QStringLiteral("https://help.example.com/index.html"));
+        Vyx::Settings application(Vyx::Settings::Application);
+        application.setValue(QStringLiteral("settings/language/active"), QStringLiteral("sv"));
+    }
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+
+    ContextWindow window(nullptr, HelpInterface::ActionLookup());
+    window.openHelp(window.helpContext());
+    QCOMPARE(browser.urls.size(), 1);
+    QCOMPARE(browser.urls.first(), QUrl(QStringLiteral("https://help.example.com/index.html?context=contacts&lang=sv")));
+}
+
+void TestHelpInterface::emptyHelpFileIsSilent()
+{
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
+    ContextWindow window(nullptr, HelpInterface::ActionLookup());
+    window.openHelp(QStringLiteral("contacts"));
+    QVERIFY(browser.urls.isEmpty());
+}
+
+void TestHelpInterface::helpContextDefaultsToEmpty()
+{
+    HelpInterface window(nullptr, HelpInterface::ActionLookup());
+    QVERIFY(window.helpContext().isEmpty());
+    QVERIFY(window.helpContext().isNull() || window.helpContext() == QString());
+}
+
+void TestHelpInterface::languageChangeReachesRegisteredObjectsInOrder()
+{
+    QStringList log;
+    Listener first(&log, QStringLiteral("first"));
+    Listener second(&log, QStringLiteral("second"));
+    Listener unregistered(&log, QStringLiteral("unregistered"));
+    QVERIFY(!QObjectLanguageChange::instance());
+    QObjectLanguageChange::registerObject(&second);
+    QObjectLanguageChange::registerObject(&first);
+    QVERIFY(QObjectLanguageChange::instance());
+
+    sendLanguageChange();
+    QCOMPARE(log, QStringList({QStringLiteral("second"), QStringLiteral("first")}));
+
+    // Other change events are not passed on.
+    log.clear();
+    QEvent fontChange(QEvent::FontChange);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QCoreApplication::sendEvent(widget, &fontChange);
+    QVERIFY(log.isEmpty());
+}
+
+void TestHelpInterface::registeringTwiceKeepsOneEntry()
+{
+    QStringList log;
+    Listener listener(&log, QStringLiteral("listener"));
+    QObjectLanguageChange::registerObject(&listener);
+    QObjectLanguageChange::registerObject(&listener);
+    QCOMPARE(QObjectLanguageChange::instance()->registeredObjects(), QList<QObject*>{&listener});
+    sendLanguageChange();
+    QCOMPARE(log, QStringList{QStringLiteral("listener")});
+}
+
+void TestHelpInterface::destroyedObjectsAreForgotten()
+{
+    QStringList log;
+    Listener kept(&log, QStringLiteral("kept"));
+    auto* gone = new Listener(&log, QStringLiteral("gone"));
+    QObjectLanguageChange::registerObject(gone);
+    QObjectLanguageChange::registerObject(&kept);
+    delete gone;
+    QCOMPARE(QObjectLanguageChange::instance()->registeredObjects(), QList<QObject*>{&kept});
+    sendLanguageChange();
+    QCOMPARE(log, QStringList{QStringLiteral("kept")});
+}
+
+void TestHelpInterface::objectDestroyedDuringForwardingIsNotCalled()
+{
+    QStringList log;
+    Listener first(&log, QStringLiteral("first"));
+    auto* victim = new Listener(&log, QStringLiteral("victim"));
+    QPointer<Listener> guard(victim);
+    first.m_OnChange = [&guard]() { delete guard.data(); };
+    QObjectLanguageChange::registerObject(&first);
+    QObjectLanguageChange::registerObject(victim);
+
+    sendLanguageChange();
+    QVERIFY(!guard);
+    QCOMPARE(log, QStringList{QStringLiteral("first")});
+}
+
+void TestHelpInterface::registrationAfterDestroyInstanceStartsAgain()
+{
+    QStringList log;
+    Listener listener(&log, QStringLiteral("listener"));
+    QObjectLanguageChange::registerObject(&listener);
+    QObjectLanguageChange::destroyInstance();
+    QVERIFY(!QObjectLanguageChange::instance());
+    sendLanguageChange();
+    QVERIFY(log.isEmpty());
+
+    Listener later(&log, QStringLiteral("later"));
+    QObjectLanguageChange::registerObject(&later);
+    QCOMPARE(QObjectLanguageChange::instance()->registeredObjects(), QList<QObject*>{&later});
+    sendLanguageChange();
+    QCOMPARE(log, QStringList{QStringLiteral("later")});
+}
+
+QTEST_MAIN(TestHelpInterface)
+#include "tst_help_interface.moc"

@@ -1,0 +1,312 @@
+// The application object. QApplication is a singleton, so this test builds
+// one Application for the whole run, with a command line of its own, and
+// hands Qt Test a separate argument list.
+
+#include "application/application.h"
+#include "Providers/menu_action_provider.h"
+
+#include <Hyl/Core/Logging/ApacheLogger.h>
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QAction>
+#include <QMetaMethod>
+#include <QtTest>
+
+namespace {
+
+// Records the messages of level-2 and higher records while alive.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        m_Id = Hyl::Core::Logging::ApacheLogger::addSink([this](const Hyl::Core::Logging::Record& r) {
+            m_Records << r;
+        });
+    }
+    ~LogCapture() { Hyl::Core::Logging::ApacheLogger::removeSink(m_Id); }
+
+    QStringList messages(const QByteArray& function = QByteArray()) const
+    {
+        QStringList out;
+        for (const auto& r : m_Records) {
+            if (function.isEmpty() || r.function == function)
+                out << r.message;
+        }
+        return out;
+    }
+    QStringList roomLinks() const
+    {
+        QStringList out;
+        for (const QString& m : messages("Application::openTavoLink")) {
+            QString link = m.mid(QStringLiteral("Room link: ").size());
+            link.chop(QStringLiteral(" (kept until a session opens)").size());
+            out << link;
+        }
+        return out;
+    }
+
+private:
+    int m_Id = 0;
+    QList<Hyl::Core::Logging::Record> m_Records;
+};
+
+QStringList g_StartLinks; // room links the constructor opened, in order
+
+} // namespace
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandLineOfThisRun()
+    {
+        // See main() below: "--tavo:first", "--callto:555", "--tavo:  Second Link  ", "--TAVO:ignored".
+        QCOMPARE(g_StartLinks, (QStringList{QStringLiteral("first"), QStringLiteral("Second Link")}));
+        // The last room link is the one kept.
+        QCOMPARE(Application::instance()->pendingTavoLink(), QStringLiteral("Second Link"));
+    }
+
+    void instanceAndAccessors()
+    {
+        Application* app = Application::instance();
+        QVERIFY(app);
+        QCOMPARE(static_cast<QCoreApplication*>(app), QCoreApplication::instance());
+        QVERIFY(app->menuActionProvider());
+        QCOMPARE(app->menuActionProvider()->parent(), app);
+        QVERIFY(!app->config());                    // no client before the start-up sequence
+        QVERIFY(!app->defaultCallActionProvider()); // signed out
+        QVERIFY(app->mainWindow().isNull());        // signed out
+        QVERIFY(!app->isMessageOnTop());
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("21.3.0.1347"));
+        QCOMPARE(app->id(), QStringLiteral("TAVO"));
+        QVERIFY(!app->isRunning());
+        QVERIFY(app->isListening());
+        QVERIFY(QMetaType::type("Vyx::Sessions::SessionModel*") != QMetaType::UnknownType);
+        // The window manager is a member: the same object every time.
+        QCOMPARE(&app->windowManager(), &Application::instance()->windowManager());
+    }
+
+    void metaObjectOrder()
+    {
+        const QMetaObject* mo = Application::instance()->metaObject();
+        QStringList signalNames;
+        QStringList slotNames;
+        for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+            const QMetaMethod m = mo->method(i);
+            if (m.methodType() == QMetaMethod::Signal)
+                signalNames << QString::fromLatin1(m.name());
+            else if (m.methodType() == QMetaMethod::Slot && m.access() == QMetaMethod::Public)
+                slotNames << QString::fromLatin1(m.name());
+        }
+        QCOMPARE(signalNames, (QStringList{"advancedLoggingEnabled", "clearLogs", "drop", "disclaimerAccepted",
+                                           "disclaimerRejected"}));
+        QCOMPARE(slotNames,
+                 (QStringList{"startDrag", "screenResized", "ensureUserSettingsDirExists", "cbSessionOpened",
+                              "cbSessionClosed", "cbSessionError", "onMessageReceived", "cbTavoLinkClicked",
+                              "newVersionFound", "cbQuit", "cbActionAbout", "cbActionPreferences",
+                              "cbActionUpdateEmergencyAddress", "cbUpdateEmergencyAddressFailed", "cbActionHelp",
+                              "cbActionAddContact", "onApplicationActivate", "cbActionUpdatePassword", "signin",
+                              "cbAlwaysOnTop", "enableBasicLogging", "enableAdvancedLogging", "deleteLogFiles",
+                              "openLogFolder", "checkIfPasswordUpdateNeeded", "checkIfPasswordUpdateNeeded",
+                              "onLicenceAccepted", "onShowDisclaimerDialog", "onRequestProxyCredentials",
+                              "startingLogout", "showForcedLogoutDialog", "showAuthorizationFailedDialog",
+                              "openPreferences", "showSessionDebugWindow"}));
+        QVERIFY(mo->indexOfSlot("onMessageReceived(QString)") >= 0);
+        QVERIFY(mo->indexOfSlot("cbSessionError(Vyx::Sessions::SessionManagerBase*,Vyx::Sessions::SessionManagerBase::State,"
+                                "Vyx::Sessions::SessionManagerBase::Error)") >= 0);
+    }
+
+    // Menu actions reach their slots: directly, or from the event loop for
+    // the queued ones.
+    void actionWiring_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("slot");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("About") << 0 << QByteArray("Application::cbActionAbout") << false;
+        QTest::newRow("Help") << 16 << QByteArray("Application::cbActionHelp") << true;
+        QTest::newRow("Add Contact") << 5 << QByteArray("Application::cbActionAddContact") << false;
+        QTest::newRow("Sign Out") << 14 << QByteArray("Application::startingLogout") << false;
+        QTest::newRow("Exit") << 15 << QByteArray("Application::startingLogout") << false;
+        QTest::newRow("Preferences") << 1 << QByteArray("Application::cbActionPreferences") << false;
+        QTest::newRow("Update Emergency Address") << 17 << QByteArray("Application::cbActionUpdateEmergencyAddress")
+                                                  << true;
+        QTest::newRow("Update Password") << 19 << QByteArray("Application::cbActionUpdatePassword") << true;
+    }
+
+    void actionWiring()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, slot);
+        QFETCH(bool, queued);
+        QAction* action = Application::instance()->menuActionProvider()->getAction(id);
+        QVERIFY(action);
+        LogCapture log;
+        action->trigger();
+        QCOMPARE(log.messages(slot).size(), queued ? 0 : 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(log.messages(slot).size(), 1);
+    }
+
+    void signOutRunsFirst()
+    {
+        // A receiver connected later runs after the application's slot.
+        QAction* signOut = Application::instance()->menuActionProvider()->getAction(14);
+        LogCapture log;
+        QObject later;
+        connect(signOut, &QAction::triggered, &later, []() { LOG_INFO() << "later receiver"; });
+        signOut->trigger();
+        const QStringList all = log.messages();
+        QVERIFY(all.size() >= 2);
+        QCOMPARE(all.first(), QStringLiteral("Sign Out requested"));
+        QCOMPARE(all.last(), QStringLiteral("later receiver"));
+    }
+
+    void messages_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("two arguments") << QStringLiteral("--tavo:abc --callto:123") << QStringList{"abc"};
+        QTest::newRow("callto first") << QStringLiteral("--callto:123 --tavo:abc") << QStringList{"abc"};
+        QTest::newRow("capitals, own case kept") << QStringLiteral("--TAVO:AbC") << QStringList{"AbC"};
+        QTest::newRow("three arguments")
+            << QStringLiteral("--tavo:one --tavo:two --callto:3 --tavo:three") << QStringList{"one", "two", "three"};
+        QTest::newRow("text before the first option") << QStringLiteral("junk --tavo:x") << QStringList{"x"};
+        QTest::newRow("blanks trimmed") << QStringLiteral("--tavo:   spaced   ") << QStringList{"spaced"};
+        QTest::newRow("only callto") << QStringLiteral("--callto:sip:alice@example.com") << QStringList{};
+        QTest::newRow("unknown option") << QStringLiteral("--disable-breakpad") << QStringList{};
+        QTest::newRow("no options") << QStringLiteral("hello world") << QStringList{};
+        QTest::newRow("empty link") << QStringLiteral("--tavo:") << QStringList{""};
+    }
+
+    void messages()
+    {
+        QFETCH(QString, message);
+        QFETCH(QStringList, links);
+        QCOMPARE(Application::tavoLinksFromMessage(message), links);
+
+        Application* app = Application::instance();
+        const QString before = app->pendingTavoLink();
+        LogCapture log;
+        app->onMessageReceived(message);
+        QCOMPARE(log.roomLinks(), links);
+        QCOMPARE(app->pendingTavoLink(), links.isEmpty() ? before : links.last());
+    }
+
+    void activateMessages_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("activate");
+        QTest::newRow("activate!") << QStringLiteral("activate!") << true;
+        QTest::newRow("capitals") << QStringLiteral("ACTIVATE!") << true;
+        QTest::newRow("mixed with tail") << QStringLiteral("Activate! --tavo:x") << true;
+        QTest::newRow("no bang") << QStringLiteral("activate") << false;
+        QTest::newRow("leading blank") << QStringLiteral(" activate!") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void activateMessages()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, activate);
+        QCOMPARE(Application::isActivateMessage(message), activate);
+    }
+
+    void activateWithoutWindowsChangesNothing()
+    {
+        Application* app = Application::instance();
+        const QString before = app->pendingTavoLink();
+        const int windows = QApplication::topLevelWidgets().size();
+        LogCapture log;
+        // An activation message opens no link, even with an option behind it.
+        app->onMessageReceived(QStringLiteral("activate! --tavo:never"));
+        app->onMessageReceived(QString());
+        QCOMPARE(app->pendingTavoLink(), before);
+        QVERIFY(log.roomLinks().isEmpty());
+        QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    }
+
+    void commandLines_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("program only") << QStringList{"tavo"} << QStringLiteral("activate!") << QStringList{};
+        QTest::newRow("nothing") << QStringList{} << QStringLiteral("activate!") << QStringList{};
+        QTest::newRow("room link and call")
+            << QStringList{"tavo", "--tavo:abc", "--callto:123"} << QStringLiteral("--tavo:abc --callto:123")
+            << QStringList{"abc"};
+        QTest::newRow("capitals are not options here")
+            << QStringList{"tavo", "--TAVO:abc"} << QStringLiteral("--TAVO:abc") << QStringList{};
+        QTest::newRow("two links, trimmed")
+            << QStringList{"tavo", "--tavo: a ", "--tavo:b"} << QStringLiteral("--tavo: a  --tavo:b")
+            << QStringList{"a", "b"};
+        QTest::newRow("crash reporter switch")
+            << QStringList{"tavo", "--disable-breakpad"} << QStringLiteral("--disable-breakpad") << QStringList{};
+        QTest::newRow("program path is an argument too")
+            << QStringList{"--tavo:fromPath"} << QStringLiteral("activate!") << QStringList{"fromPath"};
+    }
+
+    void commandLines()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QFETCH(QStringList, links);
+        QCOMPARE(Application::messageForArguments(arguments), message);
+        QCOMPARE(Application::tavoLinksFromArguments(arguments), links);
+    }
+
+    // A second start's message opens the same links as the same command
+    // line at a first start (for options written in lower case).
+    void messageMatchesCommandLine()
+    {
+        const QStringList arguments{"tavo", "--tavo:one", "--callto:2", "--tavo:three"};
+        QCOMPARE(Application::tavoLinksFromMessage(Application::messageForArguments(arguments)),
+                 Application::tavoLinksFromArguments(arguments));
+    }
+
+    void languageChangeRetranslatesActions()
+    {
+        Application* app = Application::instance();
+        QAction* about = app->menuActionProvider()->getAction(0);
+        QCoreApplication::setApplicationName(QStringLiteral("Renamed"));
+        QVERIFY(!about->text().contains(QLatin1String("Renamed")));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(app, &change);
+        QCOMPARE(about->text(), QStringLiteral("&About Renamed"));
+    }
+
+    void cbTavoLinkClickedOpensTheLink()
+    {
+        Application* app = Application::instance();
+        app->cbTavoLinkClicked(QStringLiteral("clicked"));
+        QCOMPARE(app->pendingTavoLink(), QStringLiteral("clicked"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QList<QByteArray> storage{argv[0], "--tavo:first", "--callto:555", "--tavo:  Second Link  ", "--TAVO:ignored"};
+    std::vector<char*> appArgv;
+    for (QByteArray& a : storage)
+        appArgv.push_back(a.data());
+    appArgv.push_back(nullptr);
+    int appArgc = int(storage.size());
+
+    int sink = Hyl::Core::Logging::ApacheLogger::addSink([](const Hyl::Core::Logging::Record& r) {
+        if (r.function == "Application::openTavoLink") {
+            QString link = r.message.mid(QStringLiteral("Room link: ").size());
+            link.chop(QStringLiteral(" (kept until a session opens)").size());
+            g_StartLinks << link;
+        }
+    });
+    Application app(appArgc, appArgv.data());
+    Hyl::Core::Logging::ApacheLogger::removeSink(sink);
+
+    TestApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"

@@ -1,0 +1,350 @@
+// The hand-off between two real processes: a helper built like the program
+// runs as the first instance and prints what reaches it; the real program or
+// further helpers start as later instances.
+
+#include "application/single_application.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+// One started process and the lines of its standard output.
+class Instance
+{
+public:
+    explicit Instance(const QString& program, const QStringList& arguments = {})
+    {
+        m_Process.setProgram(program);
+        m_Process.setArguments(arguments);
+        m_Process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_Process.start();
+    }
+    ~Instance()
+    {
+        if (m_Process.state() != QProcess::NotRunning) {
+            m_Process.kill();
+            m_Process.waitForFinished(5000);
+        }
+    }
+
+    QProcess& process() { return m_Process; }
+
+    QStringList lines()
+    {
+        m_Buffer += m_Process.readAllStandardOutput();
+        QStringList out;
+        for (const QByteArray& line : m_Buffer.split('\n')) {
+            if (!line.isEmpty())
+                out << QString::fromUtf8(line);
+        }
+        return out;
+    }
+    bool hasLine(const QString& line) { return lines().contains(line); }
+    QString errors() { return QString::fromUtf8(m_Errors += m_Process.readAllStandardError()); }
+    int count(const QString& prefix)
+    {
+        int n = 0;
+        for (const QString& l : lines())
+            n += l.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+
+private:
+    QProcess m_Process;
+    QByteArray m_Buffer;
+    QByteArray m_Errors;
+};
+
+// Waits for a condition, processing events; false when it does not come.
+template <typename Condition>
+bool waitFor(Condition condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qSleep(20);
+    }
+    return true;
+}
+
+QByteArray frame(const QByteArray& payload)
+{
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(payload.size()), out.data());
+    return out + payload;
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Instance> startPrimary()
+    {
+        auto primary = std::make_unique<Instance>(QStringLiteral(HELPER));
+        const bool up = waitFor([&]() { return primary->hasLine(QStringLiteral("PRIMARY")); }, 10000);
+        if (!up)
+            qWarning() << "helper did not come up:" << primary->lines() << primary->errors();
+        return up ? std::move(primary) : nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        // Every case starts without an instance.
+        QFile::remove(SingleApplication::socketPath(QStringLiteral("TAVO")));
+        QFile::remove(SingleApplication::lockPath(QStringLiteral("TAVO")));
+    }
+
+    void filesArePerUser()
+    {
+        const QString socket = SingleApplication::socketPath(QStringLiteral("TAVO"));
+        QVERIFY(socket.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+        QVERIFY(socket.contains(QString::number(::getuid())));
+        QVERIFY(SingleApplication::lockPath(QStringLiteral("TAVO")) != socket);
+    }
+
+    // The real program as the second start: exit code 0, message delivered.
+    void handOff_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("no arguments") << QStringList{} << QStringLiteral("activate!") << QString();
+        QTest::newRow("room link and call") << QStringList{"--tavo:abc", "--callto:123"}
+                                            << QStringLiteral("--tavo:abc --callto:123") << QStringLiteral("abc");
+        QTest::newRow("capitals") << QStringList{"--TAVO:MixedCase"} << QStringLiteral("--TAVO:MixedCase")
+                                  << QStringLiteral("MixedCase");
+        QTest::newRow("three arguments") << QStringList{"--tavo:one", "--tavo:two", "--callto:3"}
+                                         << QStringLiteral("--tavo:one --tavo:two --callto:3") << QStringLiteral("two");
+        QTest::newRow("non-ascii") << QStringList{QString::fromUtf8("--tavo:J\xc3\xbcrgen")}
+                                   << QString::fromUtf8("--tavo:J\xc3\xbcrgen") << QString::fromUtf8("J\xc3\xbcrgen");
+    }
+
+    void handOff()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QFETCH(QString, link);
+        auto primary = startPrimary();
+        QVERIFY(primary);
+
+        QProcess second;
+        second.start(QStringLiteral(PROGRAM), arguments);
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        QVERIFY2(waitFor([&]() { return primary->hasLine(QStringLiteral("MESSAGE:") + message); }, 5000),
+                 qPrintable(primary->lines().join(QLatin1Char('|'))));
+        QVERIFY(waitFor([&]() { return primary->count(QStringLiteral("LINK:")) == 1; }, 5000));
+        QVERIFY(primary->hasLine(QStringLiteral("LINK:") + link));
+        // The first instance keeps running.
+        QCOMPARE(primary->process().state(), QProcess::Running);
+    }
+
+    void severalLaterStarts()
+    {
+        auto primary = startPrimary();
+        QVERIFY(primary);
+        for (int i = 0; i < 3; ++i) {
+            Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:n%1").arg(i)});
+            QVERIFY(later.process().waitForFinished(15000));
+            QCOMPARE(later.process().exitCode(), 0);
+            QVERIFY(later.hasLine(QStringLiteral("SECONDARY")));
+            QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
+        }
+        QVERIFY(waitFor([&]() { return primary->count(QStringLiteral("MESSAGE:")) == 3; }, 5000));
+        QCOMPARE(primary->lines().filter(QStringLiteral("LINK:")),
+                 (QStringList{"LINK:n0", "LINK:n1", "LINK:n2"}));
+    }
+
+    // A first instance killed without clean-up leaves its lock and socket
+    // files; the next start still becomes the running instance.
+    void staleFilesOfAKilledInstance()
+    {
+        {
+            auto first = startPrimary();
+            QVERIFY(first);
+            QVERIFY(QFileInfo::exists(SingleApplication::socketPath(QStringLiteral("TAVO"))));
+            first->process().kill();
+            QVERIFY(first->process().waitForFinished(5000));
+        }
+        QVERIFY(QFileInfo::exists(SingleApplication::socketPath(QStringLiteral("TAVO"))));
+        QVERIFY(QFileInfo::exists(SingleApplication::lockPath(QStringLiteral("TAVO"))));
+
+        auto next = startPrimary();
+        QVERIFY(next);
+        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:after-crash")});
+        QVERIFY(later.process().waitForFinished(15000));
+        QCOMPARE(later.process().exitCode(), 0);
+        QVERIFY(waitFor([&]() { return next->hasLine(QStringLiteral("LINK:after-crash")); }, 5000));
+    }
+
+    // A socket file with no lock (left by something else) is cleared too.
+    void staleSocketFileAlone()
+    {
+        QFile stale(SingleApplication::socketPath(QStringLiteral("TAVO")));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("not a socket");
+        stale.close();
+        auto primary = startPrimary();
+        QVERIFY(primary);
+        Instance later(QStringLiteral(HELPER));
+        QVERIFY(later.process().waitForFinished(15000));
+        QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
+        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("MESSAGE:activate!")); }, 5000));
+    }
+
+    // Starts at the same moment: exactly one becomes the instance, the
+    // others hand over and end with 0.
+    void simultaneousStarts()
+    {
+        const int n = 5;
+        std::vector<std::unique_ptr<Instance>> starts;
+        for (int i = 0; i < n; ++i)
+            starts.push_back(std::make_unique<Instance>(QStringLiteral(HELPER), QStringList{QStringLiteral("--tavo:s%1").arg(i)}));
+
+        // Every start decides; all but one end.
+        QVERIFY(waitFor([&]() {
+            int decided = 0;
+            for (auto& s : starts)
+                decided += (s->hasLine(QStringLiteral("PRIMARY")) || s->hasLine(QStringLiteral("SENT:true"))
+                            || s->hasLine(QStringLiteral("SENT:false")))
+                    ? 1
+                    : 0;
+            return decided == n;
+        }, 20000));
+        int primaries = 0;
+        Instance* primary = nullptr;
+        for (auto& s : starts) {
+            if (s->hasLine(QStringLiteral("PRIMARY"))) {
+                ++primaries;
+                primary = s.get();
+            } else {
+                if (s->process().state() != QProcess::NotRunning)
+                    QVERIFY(s->process().waitForFinished(15000));
+                QCOMPARE(s->process().exitStatus(), QProcess::NormalExit);
+                QCOMPARE(s->process().exitCode(), 0);
+                QVERIFY(s->hasLine(QStringLiteral("SENT:true")));
+            }
+        }
+        QCOMPARE(primaries, 1);
+        QVERIFY(waitFor([&]() { return primary->count(QStringLiteral("MESSAGE:")) == n - 1; }, 5000));
+        QCOMPARE(primary->process().state(), QProcess::Running);
+    }
+
+    // Garbage on the socket is logged and dropped; the instance keeps
+    // serving proper messages.
+    void garbage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("hangUp"); // the sender closes right after writing
+        QTest::newRow("text without frame") << QByteArray("hello there, instance\n") << false;
+        QTest::newRow("length over the limit") << frame(QByteArray(SingleApplication::MaxMessageBytes + 1, 'x')) << false;
+        QTest::newRow("huge announced length") << QByteArray("\x7f\xff\xff\xff", 4) << false;
+        QTest::newRow("not utf-8") << frame(QByteArray("\xff\xfe\xfd bad", 7)) << false;
+        QTest::newRow("bytes after the frame") << frame("--tavo:x") + QByteArray("trailing") << false;
+        QTest::newRow("incomplete then gone") << QByteArray("\x00\x00\x00\x10" "abc", 7) << true;
+        QTest::newRow("half a length then gone") << QByteArray("\x00\x00", 2) << true;
+        QTest::newRow("nothing then gone") << QByteArray() << true;
+    }
+
+    void garbage()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, hangUp);
+        auto primary = startPrimary();
+        QVERIFY(primary);
+
+        QLocalSocket socket;
+        socket.connectToServer(SingleApplication::socketPath(QStringLiteral("TAVO")));
+        QVERIFY(socket.waitForConnected(5000));
+        if (!bytes.isEmpty()) {
+            socket.write(bytes);
+            QVERIFY(socket.waitForBytesWritten(5000));
+        }
+        if (hangUp) {
+            socket.disconnectFromServer();
+        } else {
+            // The instance closes the connection without acknowledging.
+            QVERIFY(waitFor([&]() {
+                socket.waitForReadyRead(10);
+                return socket.state() == QLocalSocket::UnconnectedState;
+            }, 5000));
+            QCOMPARE(socket.bytesAvailable(), qint64(0));
+        }
+        QVERIFY(waitFor([&]() { return primary->errors().contains(QLatin1String("Dropped a message")); }, 5000));
+        QCOMPARE(primary->count(QStringLiteral("MESSAGE:")), 0);
+
+        // Still serving.
+        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:still-here")});
+        QVERIFY(later.process().waitForFinished(15000));
+        QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
+        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:still-here")); }, 5000));
+        QCOMPARE(primary->process().state(), QProcess::Running);
+    }
+
+    // A proper frame written in small pieces still arrives.
+    void slowSender()
+    {
+        auto primary = startPrimary();
+        QVERIFY(primary);
+        QLocalSocket socket;
+        socket.connectToServer(SingleApplication::socketPath(QStringLiteral("TAVO")));
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray data = frame("--tavo:piecewise");
+        for (char c : data) {
+            socket.write(&c, 1);
+            socket.waitForBytesWritten(1000);
+            QTest::qSleep(5);
+        }
+        QVERIFY(waitFor([&]() { return socket.bytesAvailable() > 0 || socket.waitForReadyRead(10); }, 5000));
+        QCOMPARE(socket.read(1), QByteArray("\x06"));
+        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:piecewise")); }, 5000));
+    }
+
+    // A message over the limit is refused by the sender; it still ends with 0.
+    void overLongMessageFromALaterStart()
+    {
+        auto primary = startPrimary();
+        QVERIFY(primary);
+        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:") + QString(70000, QLatin1Char('a'))});
+        QVERIFY(later.process().waitForFinished(15000));
+        QCOMPARE(later.process().exitCode(), 0);
+        QVERIFY(later.hasLine(QStringLiteral("SENT:false")));
+        QCOMPARE(primary->count(QStringLiteral("MESSAGE:")), 0);
+    }
+
+    // With an instance that holds the lock but never answers, a later start
+    // gives up after its time-out and still ends with 0.
+    void unansweredLaterStart()
+    {
+        QLockFile lock(SingleApplication::lockPath(QStringLiteral("TAVO")));
+        QVERIFY(lock.tryLock(0)); // this test process plays the silent instance
+        QProcess second;
+        second.start(QStringLiteral(PROGRAM), {QStringLiteral("--tavo:lost")});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        lock.unlock();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_single_instance.moc"

@@ -1,0 +1,773 @@
+// The combo box, menu, pixmap and tool-tip items from C++: the rules that a
+// document cannot reach (models that go away, the log, painting, timers and
+// the tool tip's placement).
+
+#include "items_fixtures.h"
+
+#include "application/ApplicationInfo.h"
+#include "libqml/items/qml_combo_box.h"
+#include "libqml/items/qml_menu.h"
+#include "libqml/items/qml_pixmap.h"
+#include "libqml/items/qml_tool_tip.h"
+#include "libqml/qml_types.h"
+#include "libqml/style/qml_style.h"
+
+#include <Hyl/Core/Logging/ApacheLogger.h>
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QMenu>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlContext>
+#include <QQuickView>
+#include <QQuickWidget>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStringListModel>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace QML;
+
+namespace {
+
+// Keeps the log records written while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        m_Id = Hyl::Core::Logging::ApacheLogger::addSink(
+            [this](const Hyl::Core::Logging::Record& record) { m_Records.append(record); });
+    }
+    ~LogCapture() { Hyl::Core::Logging::ApacheLogger::removeSink(m_Id); }
+
+    int count(quint16 level, const QString& text) const
+    {
+        int n = 0;
+        for (const auto& record : m_Records)
+            if (record.level == level && record.message.contains(text))
+                ++n;
+        return n;
+    }
+
+private:
+    int m_Id = 0;
+    QList<Hyl::Core::Logging::Record> m_Records;
+};
+
+std::unique_ptr<QComboBoxQmlAdapter> makeCombo(const QString& type)
+{
+    if (type == "ComboBox")
+        return std::make_unique<QComboBoxQmlAdapter>();
+    if (type == "LoginComboBox")
+        return std::make_unique<QLoginComboBoxQmlAdapter>();
+    if (type == "FilterComboBox")
+        return std::make_unique<QFilterComboBoxQmlAdapter>();
+    if (type == "NumberSelectorComboBox")
+        return std::make_unique<QNumberSelectorComboBoxQmlAdapter>();
+    return std::make_unique<QCommWinNumberSelectorComboBoxQmlAdapter>();
+}
+
+QStringList rowsOf(const QComboBoxQmlAdapter& combo)
+{
+    QStringList rows;
+    for (int i = 0; i < combo.getCount(); ++i)
+        rows << combo.getItemText(i);
+    return rows;
+}
+
+} // namespace
+
+class TestQmlItems : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void comboVariants_data();
+    void comboVariants();
+    void comboMatching_data();
+    void comboMatching();
+    void comboThemeLook();
+    void comboSetModelKeepsForeignRows();
+    void comboModelGoesAway();
+    void comboSeparatorOnForeignModel();
+    void comboCurrentRowRemoved();
+    void comboTextSignals();
+    void comboSkinInADocument();
+    void itemsRenderWithTheTheme();
+
+    void menuWithoutActiveWindow();
+    void menuObjectsGoAway();
+    void menuContactRows();
+
+    void pixmapCropPaintsTheMiddle();
+    void pixmapStretches();
+
+    void toolTipDuration_data();
+    void toolTipDuration();
+    void toolTipPosition_data();
+    void toolTipPosition();
+    void toolTipShowAndHide();
+    void toolTipEmptyTextCancelsPendingShow();
+    void toolTipShowKeepsRunningHideTimer();
+    void toolTipContent();
+
+private:
+    Style* m_Style = nullptr;
+};
+
+void TestQmlItems::initTestCase()
+{
+    ApplicationInfo::initResources();
+    m_Style = new Style(this);
+    registerQmlTypes();
+}
+
+void TestQmlItems::init()
+{
+    m_Style->setDefaults();
+}
+
+void TestQmlItems::comboVariants_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("innerName");
+    QTest::addColumn<bool>("editable");
+
+    QTest::newRow("ComboBox") << "ComboBox" << "" << false;
+    QTest::newRow("LoginComboBox") << "LoginComboBox" << "userNameCombo" << true;
+    QTest::newRow("FilterComboBox") << "FilterComboBox" << "filterCombo" << true;
+    QTest::newRow("NumberSelectorComboBox") << "NumberSelectorComboBox" << "numberSelectorCombo" << true;
+    QTest::newRow("CommWinNumberSelectorComboBox")
+        << "CommWinNumberSelectorComboBox" << "commWindowNumberSelectorCombo" << true;
+}
+
+void TestQmlItems::comboVariants()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, innerName);
+    QFETCH(bool, editable);
+
+    auto combo = makeCombo(type);
+    QCOMPARE(combo->innerObjectName(), innerName);
+    QCOMPARE(combo->isEditable(), editable);
+    QCOMPARE(combo->getCount(), 0);
+    QCOMPARE(combo->getSelectedIndex(), -1);
+    QCOMPARE(combo->text(), QString());
+    QVERIFY(combo->acceptedMouseButtons() == Qt::LeftButton);
+    QVERIFY(combo->flags() & QQuickItem::ItemIsFocusScope);
+}
+
+void TestQmlItems::comboMatching_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("login: same case prefix") << "LoginComboBox" << "Alice" << "Al" << true;
+    QTest::newRow("login: other case") << "LoginComboBox" << "Alice" << "al" << false;
+    QTest::newRow("login: inside") << "LoginComboBox" << "Alice" << "lic" << false;
+    QTest::newRow("filter: inside, other case") << "FilterComboBox" << "Alice" << "LIC" << true;
+    QTest::newRow("filter: absent") << "FilterComboBox" << "Alice" << "bob" << false;
+    QTest::newRow("number: prefix") << "NumberSelectorComboBox" << "+1 555" << "+1" << true;
+    QTest::newRow("number: inside") << "NumberSelectorComboBox" << "+1 555" << "555" << false;
+    QTest::newRow("comm win: prefix any case") << "CommWinNumberSelectorComboBox" << "Mobile" << "mo" << true;
+    QTest::newRow("plain: prefix any case") << "ComboBox" << "Alice" << "aL" << true;
+}
+
+void TestQmlItems::comboMatching()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, item);
+    QFETCH(QString, typed);
+    QFETCH(bool, matches);
+
+    auto combo = makeCombo(type);
+    QCOMPARE(combo->matches(item, typed), matches);
+
+    // The pop-up list proposes exactly the matching entries.
+    combo->setEditable(true);
+    combo->setItems({ item, QStringLiteral("zzz") });
+    QSignalSpy visibleSpy(combo.get(), &QComboBoxQmlAdapter::popupVisibleChanged);
+    combo->onEditTextChanged(typed);
+    QMetaObject::invokeMethod(combo.get(), "editorTextEdited");
+    QCOMPARE(visibleSpy.count(), matches ? 1 : 0);
+    auto* popup = qobject_cast<QAbstractItemModel*>(combo->popupModel());
+    QVERIFY(popup);
+    if (matches) {
+        QVERIFY(combo->isPopupVisible());
+        QCOMPARE(popup->rowCount(), 1);
+        QCOMPARE(popup->index(0, 0).data().toString(), item);
+    } else {
+        QVERIFY(!combo->isPopupVisible());
+    }
+}
+
+void TestQmlItems::comboThemeLook()
+{
+    QLoginComboBoxQmlAdapter login;
+    QCommWinNumberSelectorComboBoxQmlAdapter commWin;
+    QComboBoxQmlAdapter plain;
+    QCOMPARE(login.look().value("background").value<QColor>(), m_Style->color("inputFieldBackground"));
+    QCOMPARE(login.look().value("border").value<QColor>(), m_Style->color("loginDivider"));
+    QCOMPARE(commWin.look().value("text").value<QColor>(), m_Style->color("darkText"));
+    QCOMPARE(login.look().value("fontFamily").toString(), QStringLiteral("Arial"));
+    const QVariantMap plainLook = plain.look();
+
+    QSignalSpy loginSpy(&login, &QComboBoxQmlAdapter::lookChanged);
+    QSignalSpy commWinSpy(&commWin, &QComboBoxQmlAdapter::lookChanged);
+    m_Style->setColor("loginDivider", "#102030");
+    QCOMPARE(loginSpy.count(), 1);
+    QCOMPARE(login.look().value("border").value<QColor>(), QColor("#102030"));
+    QCOMPARE(commWinSpy.count(), 0);
+
+    m_Style->setFontFamily(QStringLiteral("DejaVu Sans"));
+    QCOMPARE(login.look().value("fontFamily").toString(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(commWin.look().value("fontFamily").toString(), QStringLiteral("DejaVu Sans"));
+
+    // The plain type shows the palette, whatever the theme says.
+    m_Style->setColor("inputFieldBackground", "#abcdef");
+    QCOMPARE(plain.look(), plainLook);
+}
+
+void TestQmlItems::comboSetModelKeepsForeignRows()
+{
+    QStringListModel names({ "ann", "ben", "cid" });
+    QStringListModel others({ "x" });
+    QLoginComboBoxQmlAdapter combo;
+    combo.setItems({ "own" });
+    combo.setText(QStringLiteral("typed"));
+
+    QSignalSpy countSpy(&combo, &QComboBoxQmlAdapter::countChanged);
+    combo.setModel(&names);
+    QCOMPARE(combo.model(), &names);
+    QCOMPARE(rowsOf(combo), QStringList({ "ann", "ben", "cid" }));
+
+    for (int i = 0; i < 3; ++i)
+        combo.setModel(&names);
+    QCOMPARE(names.stringList(), QStringList({ "ann", "ben", "cid" }));
+    QCOMPARE(countSpy.count(), 1);
+
+    combo.setModel(&others);
+    QCOMPARE(names.stringList(), QStringList({ "ann", "ben", "cid" }));
+    QCOMPARE(rowsOf(combo), QStringList({ "x" }));
+
+    // No model at all: the combo keeps what it shows and says so in the log.
+    LogCapture log;
+    combo.setModel(nullptr);
+    QCOMPARE(combo.model(), &others);
+    QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, "No model given"), 1);
+
+    combo.setItems({ "a", "b" });
+    QCOMPARE(others.stringList(), QStringList({ "x" }));
+    QCOMPARE(rowsOf(combo), QStringList({ "a", "b" }));
+    QCOMPARE(combo.text(), QStringLiteral("typed"));
+
+    // Changes of the model after the switch no longer reach the combo.
+    names.setStringList({ "zed" });
+    others.setStringList({});
+    QCOMPARE(rowsOf(combo), QStringList({ "a", "b" }));
+}
+
+void TestQmlItems::comboModelGoesAway()
+{
+    auto* names = new QStringListModel({ "ann", "ben" });
+    QComboBoxQmlAdapter combo;
+    QSignalSpy currentSpy(&combo, &QComboBoxQmlAdapter::currentIdxChanged);
+    QSignalSpy textSpy(&combo, &QComboBoxQmlAdapter::textChanged);
+    combo.setModel(names);
+    QCOMPARE(combo.getSelectedIndex(), 0);
+    QCOMPARE(combo.text(), QStringLiteral("ann"));
+    QCOMPARE(currentSpy.count(), 1);
+
+    delete names;
+    QCOMPARE(combo.getCount(), 0);
+    QCOMPARE(combo.getSelectedIndex(), -1);
+    QCOMPARE(combo.text(), QString());
+    QCOMPARE(currentSpy.count(), 2);
+    QCOMPARE(currentSpy.last().at(0).toInt(), -1);
+    QCOMPARE(textSpy.last().at(0).toString(), QString());
+
+    // The combo's own list works again.
+    combo.setItems({ "one" });
+    QCOMPARE(combo.text(), QStringLiteral("one"));
+}
+
+void TestQmlItems::comboSeparatorOnForeignModel()
+{
+    QStringListModel names({ "ann", "ben" });
+    QFilterComboBoxQmlAdapter combo;
+    combo.setModel(&names);
+    LogCapture log;
+    combo.insertSeparator(1);
+    QCOMPARE(names.rowCount(), 2);
+    QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, "does not own"), 1);
+
+    combo.setItems({ "a", "b" });
+    combo.insertSeparator(99);
+    QCOMPARE(combo.getCount(), 3);
+    QCOMPARE(combo.getItemText(2), QString());
+    combo.insertSeparator(-5);
+    QCOMPARE(combo.getCount(), 4);
+    QCOMPARE(combo.getItemText(1), QStringLiteral("a"));
+}
+
+void TestQmlItems::comboCurrentRowRemoved()
+{
+    QStringListModel rows({ "a", "b", "c" });
+
+    // A non-editable combo moves to the neighbour of the removed entry.
+    QComboBoxQmlAdapter plain;
+    plain.setModel(&rows);
+    plain.setCurrentIdx(2);
+    QSignalSpy plainCurrent(&plain, &QComboBoxQmlAdapter::currentIdxChanged);
+    rows.removeRow(2);
+    QCOMPARE(plain.getSelectedIndex(), 1);
+    QCOMPARE(plain.text(), QStringLiteral("b"));
+    QCOMPARE(plainCurrent.count(), 1);
+
+    // A row inserted before the current one moves the index along.
+    rows.insertRow(0);
+    rows.setData(rows.index(0), QStringLiteral("first"));
+    QCOMPARE(plain.getSelectedIndex(), 2);
+    QCOMPARE(plain.text(), QStringLiteral("b"));
+
+    // An editable combo keeps the edit text and has no current entry any more.
+    QNumberSelectorComboBoxQmlAdapter numbers;
+    QStringListModel list({ "1", "2" });
+    numbers.setModel(&list);
+    numbers.setCurrentIdx(1);
+    QCOMPARE(numbers.text(), QStringLiteral("2"));
+    list.removeRow(1);
+    QCOMPARE(numbers.getSelectedIndex(), -1);
+    QCOMPARE(numbers.text(), QStringLiteral("2"));
+}
+
+void TestQmlItems::comboTextSignals()
+{
+    QLoginComboBoxQmlAdapter combo;
+    combo.setItems({ "alpha", "beta" });
+    QSignalSpy textSpy(&combo, &QComboBoxQmlAdapter::textChanged);
+    QSignalSpy activatedSpy(&combo, &QComboBoxQmlAdapter::activatedIdxChanged);
+    QSignalSpy currentSpy(&combo, &QComboBoxQmlAdapter::currentIdxChanged);
+
+    combo.setText(QStringLiteral("beta"));
+    QCOMPARE(textSpy.count(), 1);
+    combo.setText(QStringLiteral("beta"));
+    QCOMPARE(textSpy.count(), 1);
+
+    // Choosing the entry whose text is already typed still reports the text once.
+    combo.showPopup();
+    QVERIFY(combo.isPopupVisible());
+    combo.choosePopupRow(1);
+    QVERIFY(!combo.isPopupVisible());
+    QCOMPARE(textSpy.count(), 2);
+    QCOMPARE(textSpy.last().at(0).toString(), QStringLiteral("beta"));
+    QCOMPARE(currentSpy.count(), 1);
+    QCOMPARE(activatedSpy.count(), 1);
+    QCOMPARE(activatedSpy.last().at(0).toInt(), 1);
+
+    // A row out of range is no choice.
+    combo.showPopup();
+    combo.choosePopupRow(7);
+    QCOMPARE(activatedSpy.count(), 1);
+    QVERIFY(combo.isPopupVisible());
+
+    // Editable from non-editable starts with the shown text.
+    QComboBoxQmlAdapter plain;
+    plain.setItems({ "shown" });
+    plain.setEditable(true);
+    QCOMPARE(plain.text(), QStringLiteral("shown"));
+    plain.setText(QStringLiteral("edited"));
+    QCOMPARE(plain.text(), QStringLiteral("edited"));
+    plain.setEditable(false);
+    QCOMPARE(plain.text(), QStringLiteral("shown"));
+}
+
+void TestQmlItems::comboSkinInADocument()
+{
+    QQuickView view;
+    view.resize(300, 200);
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick 2.15\nimport Kavrel 1.0\n"
+                      "Item { width: 300; height: 200\n"
+                      "  FilterComboBox { objectName: 'combo'; width: 150; height: 24 } }",
+                      QUrl(QStringLiteral("qrc:/test/combo.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto* rootItem = qobject_cast<QQuickItem*>(root.get());
+    rootItem->setParentItem(view.contentItem());
+    auto* combo = root->findChild<QFilterComboBoxQmlAdapter*>(QStringLiteral("combo"));
+    QVERIFY(combo);
+    auto* skin = combo->findChild<QQuickItem*>(QStringLiteral("filterCombo"));
+    QVERIFY(skin);
+    QCOMPARE(skin->parentItem(), combo);
+    QQuickItem* editor = skin->findChild<QQuickItem*>(QStringLiteral("editor"));
+    QVERIFY(editor);
+
+    // The edit field and the combo keep the same text both ways.
+    combo->setText(QStringLiteral("from code"));
+    QCOMPARE(editor->property("text").toString(), QStringLiteral("from code"));
+    QSignalSpy textSpy(combo, &QComboBoxQmlAdapter::textChanged);
+    editor->setProperty("text", QStringLiteral("from field"));
+    QCOMPARE(combo->text(), QStringLiteral("from field"));
+    QCOMPARE(textSpy.count(), 1);
+    QVERIFY(!combo->isPopupVisible());
+}
+
+void TestQmlItems::itemsRenderWithTheTheme()
+{
+    QQuickWidget widget;
+    widget.rootContext()->setContextProperty(QStringLiteral("bands"), PixmapFixture::makeBands());
+    widget.setResizeMode(QQuickWidget::SizeRootObjectToView);
+    widget.resize(200, 100);
+    const QByteArray document = "import QtQuick 2.15\nimport Kavrel 1.0\n"
+                                "Rectangle { color: 'white'\n"
+                                "  FilterComboBox { x: 10; y: 10; width: 120; height: 24 }\n"
+                                "  Pixmap { x: 150; y: 10; width: size.width; height: size.height\n"
+                                "           pixmap: bands; maxSize: Qt.size(16, 16); crop: true }\n"
+                                "  Pixmap { x: 150; y: 40; width: size.width; height: size.height\n"
+                                "           pixmap: bands; maxSize: Qt.size(16, 16) }\n"
+                                "}\n";
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("Render.qml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(document);
+    file.close();
+    widget.setSource(QUrl::fromLocalFile(file.fileName()));
+    QCOMPARE(widget.status(), QQuickWidget::Ready);
+    widget.show();
+
+    QImage image = widget.grabFramebuffer();
+    // Inside the combo's frame, left of the arrow.
+    QCOMPARE(image.pixelColor(60, 30), m_Style->color("inputFieldBackground"));
+    // The cropped avatar shows the blue middle of the picture, the other one all three bands.
+    for (int x : { 150, 158, 165 }) {
+        const QColor c = image.pixelColor(x, 18);
+        QVERIFY2(c.blue() > 200 && c.red() < 60 && c.green() < 60, qPrintable(c.name()));
+    }
+    QVERIFY(image.pixelColor(151, 44).red() > 200);
+    QVERIFY(image.pixelColor(158, 44).blue() > 200);
+    QVERIFY(image.pixelColor(164, 44).green() > 200);
+
+    // A theme colour change restyles the combo at once.
+    m_Style->setColor(QStringLiteral("inputFieldBackground"), QStringLiteral("#00ff00"));
+    image = widget.grabFramebuffer();
+    QCOMPARE(image.pixelColor(60, 30), QColor(QStringLiteral("#00ff00")));
+}
+
+void TestQmlItems::menuWithoutActiveWindow()
+{
+    QQuickView view;
+    view.resize(100, 100);
+    QmlMenu item(view.contentItem());
+    MenuFixture fixture;
+    fixture.addRow(QStringLiteral("One"));
+    item.setMenu(fixture.menu());
+    item.setModel(fixture.model());
+    QCOMPARE(fixture.actionCount(), 1);
+    item.setUseUiName(true);
+
+    QVERIFY(!QGuiApplication::focusWindow());
+    item.showPopup(QPoint(10, 10));
+    QVERIFY(!fixture.menuVisible());
+
+    // With the window active the same call pops the menu up at the window's point.
+    view.show();
+    view.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    item.showPopup(QPoint(10, 10));
+    QVERIFY(fixture.menuVisible());
+    QCOMPARE(fixture.menuPosition(), view.mapToGlobal(QPoint(10, 10)));
+    fixture.closeMenus();
+}
+
+void TestQmlItems::menuObjectsGoAway()
+{
+    QmlMenu item;
+    auto* menu = new QMenu;
+    auto* model = new QStringListModel({ "a", "b" });
+    QSignalSpy triggered(&item, &QmlMenu::triggered);
+    item.setMenu(menu);
+    item.setModel(model);
+    QCOMPARE(menu->actions().size(), 2);
+
+    delete model;
+    QCOMPARE(item.model(), nullptr);
+    menu->actions().at(0)->trigger();
+    QCOMPARE(triggered.count(), 1);
+
+    delete menu;
+    QCOMPARE(item.menu(), nullptr);
+    auto* other = new QStringListModel({ "c" }, &item);
+    item.setModel(other);
+    item.showPopup(QPoint(0, 0));
+    QCOMPARE(triggered.count(), 1);
+}
+
+void TestQmlItems::menuContactRows()
+{
+    MenuFixture fixture;
+    fixture.addRow(QStringLiteral("plain"), true);
+    fixture.addRow(QStringLiteral("contact"), false, QStringLiteral("Shown Name"), 12);
+    fixture.addRow(QStringLiteral("nameless"), false, QString(), 13);
+    // A row whose role 327 holds some other object is no contact.
+    fixture.addRow(QStringLiteral("stranger"));
+    QObject stranger;
+    fixture.model()->setData(fixture.model()->index(3, 0), QVariant::fromValue<QObject*>(&stranger), 327);
+
+    QmlMenu item;
+    item.setMenu(fixture.menu());
+    item.setUseUiName(true);
+    item.setModel(fixture.model());
+    QCOMPARE(fixture.actionCount(), 4);
+    QCOMPARE(fixture.actionText(0), QStringLiteral("plain"));
+    QVERIFY(fixture.actionChecked(0));
+    QCOMPARE(fixture.actionData(0), QVariant());
+    QCOMPARE(fixture.actionText(1), QStringLiteral("Shown Name"));
+    QCOMPARE(fixture.actionData(1), QVariant(12));
+    QCOMPARE(fixture.actionText(2), QStringLiteral("nameless"));
+    QCOMPARE(fixture.actionData(2), QVariant(13));
+    QCOMPARE(fixture.actionText(3), QStringLiteral("stranger"));
+    QCOMPARE(fixture.actionData(3), QVariant());
+
+    // The security menu's suffix needs a current entry; the plain menu has no suffix at all.
+    QmlSecurityClassMenu security;
+    QCOMPARE(security.currentSuffix(), QStringLiteral("(Current Call)"));
+    QCOMPARE(item.currentSuffix(), QString());
+}
+
+void TestQmlItems::pixmapCropPaintsTheMiddle()
+{
+    QmlPixmap item;
+    QSignalSpy sizeSpy(&item, &QmlPixmap::sizeChanged);
+    item.setPixmap(PixmapFixture::makeBands());
+    QCOMPARE(sizeSpy.count(), 1);
+    item.setMaxSize(QSize(16, 16));
+    item.setCrop(true);
+    QCOMPARE(item.pixmapSize(), QSize(16, 16));
+    item.setSize(QSizeF(16, 16));
+
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    item.paint(&painter);
+    painter.end();
+    QCOMPARE(item.cache().size(), QSize(32, 16));
+    QCOMPARE(item.lastSourceRect(), QRect(8, 0, 16, 16));
+    for (int x : { 0, 8, 15 }) {
+        const QColor c = image.pixelColor(x, 8);
+        QVERIFY2(c.blue() > 200 && c.red() < 60 && c.green() < 60, qPrintable(c.name()));
+    }
+}
+
+void TestQmlItems::pixmapStretches()
+{
+    QmlPixmap item;
+    item.setPixmap(PixmapFixture::makeBands());
+    item.setMaxSize(QSize(16, 16));
+    QCOMPARE(item.pixmapSize(), QSize(16, 8));
+    item.setSize(QSizeF(20.7, 10.2));
+
+    QImage image(21, 11, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    item.paint(&painter);
+    const QPixmap firstCache = item.cache();
+    item.paint(&painter);
+    painter.end();
+    // Width and height count as whole pixels; the scaled copy is kept while the size stays.
+    QCOMPARE(item.cache().size(), QSize(20, 10));
+    QCOMPARE(item.lastSourceRect(), QRect(0, 0, 20, 10));
+    QCOMPARE(item.cache().cacheKey(), firstCache.cacheKey());
+    QVERIFY(image.pixelColor(1, 5).red() > 200);
+    QVERIFY(image.pixelColor(18, 5).green() > 200);
+
+    // A new picture drops the scaled copy.
+    item.setPixmap(PixmapFixture::makeBands());
+    QVERIFY(item.cache().isNull());
+
+    // Without a picture nothing is painted.
+    QmlPixmap empty;
+    empty.setSize(QSizeF(10, 10));
+    QImage blank(10, 10, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    QPainter blankPainter(&blank);
+    empty.paint(&blankPainter);
+    blankPainter.end();
+    QCOMPARE(blank.pixelColor(5, 5), QColor(Qt::white));
+    QCOMPARE(empty.pixmapSize(), QSize(0, 0));
+}
+
+void TestQmlItems::toolTipDuration_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("displayTime");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("150 characters") << 150 << 0 << 12000;
+    QTest::newRow("101 characters") << 101 << 0 << 10040;
+    QTest::newRow("100 characters") << 100 << 0 << 10000;
+    QTest::newRow("empty") << 0 << 0 << 10000;
+    QTest::newRow("own time") << 150 << 3000 << 3000;
+    QTest::newRow("negative time") << 150 << -5 << 12000;
+}
+
+void TestQmlItems::toolTipDuration()
+{
+    QFETCH(int, length);
+    QFETCH(int, displayTime);
+    QFETCH(int, expected);
+    QCOMPARE(QmlToolTip::displayDuration(QString(length, QLatin1Char('x')), displayTime), expected);
+}
+
+void TestQmlItems::toolTipPosition_data()
+{
+    QTest::addColumn<QPoint>("cursor");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect screen(0, 0, 1280, 800);
+    QTest::newRow("middle") << QPoint(100, 100) << screen << QSize(50, 20) << QPoint(102, 121);
+    QTest::newRow("right edge") << QPoint(1250, 100) << screen << QSize(50, 20) << QPoint(1198, 121);
+    QTest::newRow("bottom edge") << QPoint(100, 790) << screen << QSize(50, 20) << QPoint(102, 749);
+    QTest::newRow("corner") << QPoint(1279, 799) << screen << QSize(50, 20) << QPoint(1227, 758);
+    QTest::newRow("just fits") << QPoint(1228, 759) << screen << QSize(50, 20) << QPoint(1230, 780);
+    const QRect second(1280, 0, 1024, 768);
+    QTest::newRow("second screen") << QPoint(1300, 10) << second << QSize(50, 20) << QPoint(1302, 31);
+    QTest::newRow("second screen right edge") << QPoint(2290, 10) << second << QSize(50, 20) << QPoint(2238, 31);
+}
+
+void TestQmlItems::toolTipPosition()
+{
+    QFETCH(QPoint, cursor);
+    QFETCH(QRect, available);
+    QFETCH(QSize, view);
+    QFETCH(QPoint, expected);
+    QCOMPARE(QmlToolTip::position(cursor, available, view), expected);
+}
+
+void TestQmlItems::toolTipShowAndHide()
+{
+    QmlToolTip tip;
+    QVERIFY(tip.view()->windowFlags() & Qt::ToolTip);
+    QVERIFY(!tip.view()->isVisible());
+
+    tip.showToolTip(QStringLiteral("hello"), 200, 0);
+    QCOMPARE(tip.view()->text(), QStringLiteral("hello"));
+    QVERIFY(tip.showTimer()->isActive());
+    QVERIFY(tip.showTimer()->isSingleShot());
+    QCOMPARE(tip.showTimer()->interval(), 200);
+    QVERIFY(!tip.view()->isVisible());
+
+    QCursor::setPos(QPoint(300, 300));
+    QVERIFY(QMetaObject::invokeMethod(&tip, "showTimerTimeout"));
+    QVERIFY(tip.view()->isVisible());
+    QVERIFY(tip.hideTimer()->isActive());
+    QCOMPARE(tip.hideTimer()->interval(), 10000);
+    const QPoint cursor = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(cursor);
+    QVERIFY(screen);
+    QCOMPARE(tip.view()->pos(), QmlToolTip::position(cursor, screen->availableGeometry(), tip.view()->size()));
+
+    tip.hideToolTip();
+    QVERIFY(!tip.view()->isVisible());
+    QVERIFY(!tip.showTimer()->isActive());
+    QVERIFY(!tip.hideTimer()->isActive());
+    QCOMPARE(tip.view()->pos(), QPoint(-10000, -10000));
+
+    // The one-argument form waits half a second; a display time of its own counts.
+    tip.showToolTip(QString(150, QLatin1Char('y')));
+    QCOMPARE(tip.showTimer()->interval(), 500);
+    QVERIFY(QMetaObject::invokeMethod(&tip, "showTimerTimeout"));
+    QCOMPARE(tip.hideTimer()->interval(), 12000);
+    tip.showToolTip(QStringLiteral("short"), 10, 700);
+    QCOMPARE(tip.displayTime(), 700);
+    QVERIFY(QMetaObject::invokeMethod(&tip, "showTimerTimeout"));
+    QCOMPARE(tip.hideTimer()->interval(), 700);
+
+    // The hide timer ends the show by itself.
+    QVERIFY(QMetaObject::invokeMethod(&tip, "hideTimerTimeout"));
+    QVERIFY(!tip.view()->isVisible());
+}
+
+void TestQmlItems::toolTipEmptyTextCancelsPendingShow()
+{
+    QmlToolTip tip;
+    tip.showToolTip(QStringLiteral("soon"), 50);
+    QVERIFY(tip.showTimer()->isActive());
+    tip.showToolTip(QString());
+    QVERIFY(!tip.showTimer()->isActive());
+    QVERIFY(!tip.view()->isVisible());
+    QCOMPARE(tip.view()->text(), QString());
+
+
+    // An empty text also hides a tip on show.
+    tip.showToolTip(QStringLiteral("now"), 0);
+    QVERIFY(QMetaObject::invokeMethod(&tip, "showTimerTimeout"));
+    QVERIFY(tip.view()->isVisible());
+    tip.showToolTip(QString(), 0);
+    QVERIFY(!tip.view()->isVisible());
+}
+
+void TestQmlItems::toolTipShowKeepsRunningHideTimer()
+{
+    QmlToolTip tip;
+    tip.showToolTip(QStringLiteral("first"), 0, 5000);
+    QVERIFY(QMetaObject::invokeMethod(&tip, "showTimerTimeout"));
+    const QPoint shownAt = tip.view()->pos();
+    QVERIFY(tip.hideTimer()->isActive());
+
+    // Asking again restarts the delay, keeps the place and leaves the hide timer running.
+    tip.showToolTip(QStringLiteral("second"), 400);
+    QVERIFY(tip.hideTimer()->isActive());
+    QVERIFY(tip.showTimer()->isActive());
+    QCOMPARE(tip.view()->pos(), shownAt);
+    QCOMPARE(tip.view()->text(), QStringLiteral("second"));
+
+    // The hide timer firing first hides the tip and cancels the pending show.
+    QVERIFY(QMetaObject::invokeMethod(&tip, "hideTimerTimeout"));
+    QVERIFY(!tip.view()->isVisible());
+    QVERIFY(!tip.showTimer()->isActive());
+}
+
+void TestQmlItems::toolTipContent()
+{
+    QmlToolTip tip;
+    ToolTipView* view = tip.view();
+    QCOMPARE(view->status(), QQuickWidget::Ready);
+    QCOMPARE(view->resizeMode(), QQuickWidget::SizeViewToRootObject);
+    tip.showToolTip(QStringLiteral("Some tip text"), 0);
+    QQuickItem* root = view->rootObject();
+    QVERIFY(root);
+    auto* label = root->findChild<QQuickItem*>(QStringLiteral("label"));
+    QVERIFY(label);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("Some tip text"));
+    QCOMPARE(label->property("textFormat").toInt(), 0); // Text.PlainText
+    QCOMPARE(root->width(), label->implicitWidth() + 10);
+    QCOMPARE(root->height(), label->implicitHeight() + 4);
+    QCOMPARE(label->property("color").value<QColor>(), m_Style->color("whiteText"));
+
+    QVERIFY(QMetaObject::invokeMethod(&tip, "showTimerTimeout"));
+    QCOMPARE(view->size(), QSize(int(root->width()), int(root->height())));
+    const QImage image = view->grabFramebuffer();
+    const QColor corner = image.pixelColor(1, 1);
+    // The theme's black plate at 80 % opacity.
+    QVERIFY2(corner.red() < 20 && corner.green() < 20 && corner.blue() < 20, qPrintable(corner.name()));
+    QVERIFY2(qAbs(corner.alpha() - 204) <= 2, qPrintable(QString::number(corner.alpha())));
+}
+
+QTEST_MAIN(TestQmlItems)
+#include "tst_qml_items.moc"

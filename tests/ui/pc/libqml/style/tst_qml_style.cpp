@@ -1,0 +1,586 @@
+#include "libqml/style/qml_style.h"
+
+#include <Hyl/Core/Logging/ApacheLogger.h>
+
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QScopedPointer>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using QML::Style;
+using Hyl::Core::Logging::ApacheLogger;
+using Hyl::Core::Logging::Record;
+
+namespace {
+
+// Collects the log records written while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        m_Id = ApacheLogger::addSink([this](const Record& record) { m_Records.append(record); });
+    }
+    ~LogCapture() { ApacheLogger::removeSink(m_Id); }
+
+    int count(quint16 level, const QString& contains) const
+    {
+        int n = 0;
+        for (const Record& r : m_Records)
+            if (r.level == level && r.message.contains(contains))
+                ++n;
+        return n;
+    }
+
+private:
+    int m_Id = 0;
+    QList<Record> m_Records;
+};
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(content);
+    return path;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QMap<QString, QString> textTable(const Style& style)
+{
+    QMap<QString, QString> table;
+    const QVariantMap colors = style.colors();
+    for (auto it = colors.constBegin(); it != colors.constEnd(); ++it)
+        table.insert(it.key(), Style::valueText(it.value()));
+    return table;
+}
+
+} // namespace
+
+class TestQmlStyle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaults();
+    void instanceLifetime();
+    void setColor_data();
+    void setColor();
+    void colorLookup();
+    void applyTemplate_data();
+    void applyTemplate();
+    void exportCsv();
+    void exportCsvWritesColourValuesAsHex();
+    void importCsv_data();
+    void importCsv();
+    void importMissingFile();
+    void exportToUnwritableFile();
+    void csvRoundTrip();
+    void fontFamily();
+    void invertAll();
+    void randomizeAll();
+    void setDefaults();
+    void qmlBindingsFollowChanges();
+};
+
+void TestQmlStyle::defaults()
+{
+    Style style;
+    const QVariantMap colors = style.colors();
+    QCOMPARE(colors.size(), 89);
+    QCOMPARE(style.colorNames().size(), 89);
+    QCOMPARE(style.colorNames().first(), QStringLiteral("activeBackground"));
+    QCOMPARE(style.colorNames().last(), QStringLiteral("whiteText"));
+    QStringList sorted = style.colorNames();
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(style.colorNames(), sorted);
+
+    QCOMPARE(colors.value("darkText"), QVariant(QStringLiteral("#333333")));
+    QCOMPARE(colors.value("hoverBackground"), QVariant(QStringLiteral("#D5D5D5")));
+    QCOMPARE(colors.value("transparentBackground"), QVariant(QStringLiteral("transparent")));
+    QCOMPARE(colors.value("group5_color_normal"), QVariant(QStringLiteral("#777777")));
+    QCOMPARE(colors.value("replyButton"), QVariant(QStringLiteral("#7ac043")));
+    for (int group = 1; group <= 6; ++group) {
+        for (const char* state : {"normal", "hover", "active", "active_hover"})
+            QVERIFY2(colors.contains(QStringLiteral("group%1_color_%2").arg(group).arg(QLatin1String(state))),
+                     qPrintable(QStringLiteral("group %1 %2").arg(group).arg(QLatin1String(state))));
+    }
+    for (auto it = colors.constBegin(); it != colors.constEnd(); ++it)
+        QVERIFY2(it.value().userType() == QMetaType::QString, qPrintable(it.key()));
+
+    QCOMPARE(style.fontFamily(), QVariant(QStringLiteral("Arial")));
+    // The map QML reads holds the same table.
+    QCOMPARE(style.colorsMap()->keys().size(), 89);
+    QCOMPARE(style.colorsMap()->value("darkText"), QVariant(QStringLiteral("#333333")));
+}
+
+void TestQmlStyle::instanceLifetime()
+{
+    QCOMPARE(Style::instance(), static_cast<Style*>(nullptr));
+    {
+        Style style;
+        QCOMPARE(Style::instance(), &style);
+    }
+    QCOMPARE(Style::instance(), static_cast<Style*>(nullptr));
+}
+
+void TestQmlStyle::setColor_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("present");      // name in the table afterwards
+    QTest::addColumn<QString>("stored");    // value afterwards (when present)
+    QTest::addColumn<int>("emitted");       // colorsChanged() count
+    QTest::addColumn<QString>("debug");     // expected Qt debug message, or empty
+
+    QTest::newRow("same value") << "darkText" << QVariant("#333333") << true << "#333333" << 0 << "";
+    QTest::newRow("three digits") << "darkText" << QVariant("#123") << true << "#123" << 1 << "";
+    QTest::newRow("six digits") << "darkText" << QVariant("#a1b2c3") << true << "#a1b2c3" << 1 << "";
+    QTest::newRow("colour name") << "darkText" << QVariant("navy") << true << "navy" << 1 << "";
+    QTest::newRow("eight digits") << "darkText" << QVariant("#11223344") << true << "#333333" << 1
+                                  << "invalid color: #11223344";
+    QTest::newRow("no colour") << "darkText" << QVariant("nocolour") << true << "#333333" << 1
+                               << "invalid color: nocolour";
+    QTest::newRow("empty") << "darkText" << QVariant("") << true << "#333333" << 1 << "invalid color: ";
+    QTest::newRow("colour value") << "darkText" << QVariant(QColor(Qt::red)) << true << "#ff0000" << 1 << "";
+    QTest::newRow("new name") << "brandNew" << QVariant("red") << true << "red" << 1 << "";
+    QTest::newRow("new name, no colour") << "brandNew" << QVariant("nonsense") << false << "" << 1
+                                         << "invalid color: nonsense";
+}
+
+void TestQmlStyle::setColor()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, value);
+    QFETCH(bool, present);
+    QFETCH(QString, stored);
+    QFETCH(int, emitted);
+    QFETCH(QString, debug);
+
+    Style style;
+    QSignalSpy changed(&style, &Style::colorsChanged);
+    if (!debug.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(debug));
+    style.setColor(name, value);
+
+    QCOMPARE(changed.count(), emitted);
+    QCOMPARE(style.colors().contains(name), present);
+    QCOMPARE(style.colorsMap()->contains(name), present);
+    if (present) {
+        QCOMPARE(style.colors().value(name).toString(), stored);
+        QCOMPARE(style.colorsMap()->value(name).toString(), stored);
+    }
+    QCOMPARE(style.colors().size(), present && name == "brandNew" ? 90 : 89);
+}
+
+void TestQmlStyle::colorLookup()
+{
+    Style style;
+    QCOMPARE(style.color("darkText"), QColor(0x33, 0x33, 0x33));
+    QCOMPARE(style.color("hoverBackground"), QColor(0xd5, 0xd5, 0xd5));
+    QCOMPARE(style.color("transparentBackground").alpha(), 0);
+    QVERIFY(!style.color("noSuchColour").isValid());
+    style.invertAll();
+    QCOMPARE(style.color("darkText"), QColor(0xcc, 0xcc, 0xcc));
+}
+
+void TestQmlStyle::applyTemplate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("debug");
+
+    QTest::newRow("colour and font")
+        << "QLabel { color: %%colors:darkText%%; font-family: %%font:defaultFontFamily%%; }"
+        << "QLabel { color: #333333; font-family: Arial; }" << true << "";
+    QTest::newRow("several tags")
+        << "a:%%colors:whiteText%%;b:%%colors:transparentBackground%%;c:%%colors:whiteText%%"
+        << "a:#FFFFFF;b:transparent;c:#FFFFFF" << true << "";
+    QTest::newRow("font twice") << "%%font:defaultFontFamily%%,%%font:defaultFontFamily%%" << "Arial,Arial" << true
+                                << "";
+    QTest::newRow("unknown colour") << "color: %%colors:noSuchColour%%;" << "color: #ff0000;" << true
+                                    << "!!!color %%colors:noSuchColour%% not found, using default";
+    QTest::newRow("unterminated") << "color: %%colors:darkText;" << "color: %%colors:darkText;" << false << "";
+    QTest::newRow("unterminated after a replacement")
+        << "%%colors:darkText%% %%colors:whiteText; border: none"
+        << "#333333 %%colors:whiteText; border: none" << false << "";
+    QTest::newRow("unterminated: font placeholder left alone")
+        << "%%font:defaultFontFamily%% %%colors:darkText" << "%%font:defaultFontFamily%% %%colors:darkText" << false
+        << "";
+    QTest::newRow("closing marker found further on")
+        << "%%colors:darkText; %%font:defaultFontFamily%%" << "#ff0000font:defaultFontFamily%%" << true
+        << "!!!color %%colors:darkText; %% not found, using default";
+    QTest::newRow("case-sensitive markers") << "%%COLORS:darkText%% %%Font:defaultFontFamily%%"
+                                            << "%%COLORS:darkText%% %%Font:defaultFontFamily%%" << true << "";
+    QTest::newRow("no placeholders") << "QWidget { margin: 0; }" << "QWidget { margin: 0; }" << true << "";
+    QTest::newRow("empty") << "" << "" << true << "";
+}
+
+void TestQmlStyle::applyTemplate()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(bool, result);
+    QFETCH(QString, debug);
+
+    Style style;
+    if (!debug.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(debug));
+    QCOMPARE(style.applyTemplate(text), result);
+    QCOMPARE(text, expected);
+}
+
+void TestQmlStyle::exportCsv()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Style style;
+
+    const QString withFont = dir.filePath("with_font.csv");
+    style.exportCsv(withFont, true);
+    const QByteArray content = readFile(withFont);
+    QVERIFY(content.endsWith("\r\n"));
+    const QList<QByteArray> lines = content.left(content.size() - 1).split('\n');
+    QCOMPARE(lines.size(), 90);
+    for (const QByteArray& line : lines)
+        QVERIFY2(line.endsWith('\r'), line.constData());
+    QCOMPARE(lines.first(), QByteArray("activeBackground,#c0e27f\r"));
+    QVERIFY(lines.contains("defaultFontFamily,Arial\r"));
+    QVERIFY(lines.contains("transparentBackground,transparent\r"));
+    QVERIFY(lines.contains("hoverBackground,#D5D5D5\r"));
+
+    const QString withoutFont = dir.filePath("without_font.csv");
+    style.exportCsv(withoutFont, false);
+    const QByteArray plain = readFile(withoutFont);
+    QCOMPARE(plain.count("\r\n"), 89);
+    QVERIFY(!plain.contains("defaultFontFamily"));
+
+    // An existing file is replaced, not appended to.
+    style.exportCsv(withFont, false);
+    QCOMPARE(readFile(withFont), plain);
+}
+
+void TestQmlStyle::exportCsvWritesColourValuesAsHex()
+{
+    QTemporaryDir dir;
+    Style style;
+    style.invertAll();
+    const QString path = dir.filePath("inverted.csv");
+    style.exportCsv(path, false);
+    const QByteArray content = readFile(path);
+    QVERIFY(content.contains("darkText,#cccccc\r\n"));
+    QVERIFY(content.contains("hoverBackground,#2a2a2a\r\n"));
+    QVERIFY(content.contains("transparentBackground,transparent\r\n"));
+}
+
+void TestQmlStyle::importCsv_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("expected");   // name=value pairs that must hold afterwards
+    QTest::addColumn<QStringList>("absent");     // names that must not be in the table
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<int>("fontSignals");
+    QTest::addColumn<int>("badRows");            // rows reported as ignored
+    QTest::addColumn<QStringList>("debug");
+
+    QTest::newRow("one colour") << QByteArray("darkText,#000000\r\n") << QStringList{"darkText=#000000"}
+                                << QStringList() << "Arial" << 0 << 0 << QStringList();
+    QTest::newRow("three fields") << QByteArray("darkText,#000000,x\r\n") << QStringList{"darkText=#333333"}
+                                  << QStringList() << "Arial" << 0 << 1 << QStringList();
+    QTest::newRow("one field") << QByteArray("darkText\n") << QStringList{"darkText=#333333"} << QStringList()
+                               << "Arial" << 0 << 1 << QStringList();
+    QTest::newRow("same font still announced") << QByteArray("defaultFontFamily,Arial\n") << QStringList()
+                                               << QStringList() << "Arial" << 1 << 0 << QStringList();
+    QTest::newRow("font") << QByteArray("defaultFontFamily,DejaVu Sans\n") << QStringList() << QStringList()
+                          << "DejaVu Sans" << 1 << 0 << QStringList();
+    QTest::newRow("mixed line ends, blank and bad rows")
+        << QByteArray("darkText,#000000\r\n\r\nwhiteText,#010203\rbad row\n;;;\nredText,#f00\n")
+        << QStringList{"darkText=#000000", "whiteText=#010203", "redText=#f00"} << QStringList() << "Arial" << 0 << 2
+        << QStringList();
+    QTest::newRow("later row wins") << QByteArray("darkText,#111111\ndarkText,#222222\n")
+                                    << QStringList{"darkText=#222222"} << QStringList() << "Arial" << 0 << 0
+                                    << QStringList();
+    QTest::newRow("invalid colour") << QByteArray("darkText,#12345678\nwhiteText,#000\n")
+                                    << QStringList{"darkText=#333333", "whiteText=#000"} << QStringList() << "Arial"
+                                    << 0 << 0 << QStringList{"invalid color: #12345678"};
+    QTest::newRow("new colour") << QByteArray("brandNew,#abcdef\n") << QStringList{"brandNew=#abcdef"}
+                                << QStringList() << "Arial" << 0 << 0 << QStringList();
+    QTest::newRow("new name, no colour") << QByteArray("brandNew,nonsense\n") << QStringList()
+                                         << QStringList{"brandNew"} << "Arial" << 0 << 0
+                                         << QStringList{"invalid color: nonsense"};
+    QTest::newRow("values not trimmed") << QByteArray("darkText, #000000\n") << QStringList{"darkText=#333333"}
+                                        << QStringList() << "Arial" << 0 << 0
+                                        << QStringList{"invalid color:  #000000"};
+    QTest::newRow("utf-8 font") << QByteArray("defaultFontFamily,Sans \xc3\xa9t\xc3\xa9\n") << QStringList()
+                                << QStringList() << QString::fromUtf8("Sans \xc3\xa9t\xc3\xa9") << 1 << 0
+                                << QStringList();
+    QTest::newRow("binary junk") << QByteArray("\x01\x02,\xff\xfe\n") << QStringList{"darkText=#333333"}
+                                 << QStringList() << "Arial" << 0 << 0 << QStringList{"re:^invalid color: "};
+    QTest::newRow("empty file") << QByteArray() << QStringList{"darkText=#333333"} << QStringList() << "Arial" << 0
+                                << 0 << QStringList();
+}
+
+void TestQmlStyle::importCsv()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    QFETCH(QString, font);
+    QFETCH(int, fontSignals);
+    QFETCH(int, badRows);
+    QFETCH(QStringList, debug);
+
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "colours.csv", csv);
+    QVERIFY(!path.isEmpty());
+
+    Style style;
+    const QMap<QString, QString> before = textTable(style);
+    QSignalSpy fontChanged(&style, &Style::fontFamilyChanged);
+    LogCapture log;
+    for (const QString& message : debug) {
+        if (message.startsWith("re:"))
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(message.mid(3)));
+        else
+            QTest::ignoreMessage(QtDebugMsg, qPrintable(message));
+    }
+    style.importCsv(path);
+
+    QMap<QString, QString> after = textTable(style);
+    for (const QString& pair : expected) {
+        const QString name = pair.section('=', 0, 0);
+        const QString value = pair.section('=', 1);
+        QCOMPARE(after.value(name), value);
+        after.remove(name);
+    }
+    for (const QString& name : absent)
+        QVERIFY(!after.contains(name));
+    // Nothing else changed.
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+        QCOMPARE(it.value(), before.value(it.key()));
+
+    QCOMPARE(style.fontFamily().toString(), font);
+    QCOMPARE(fontChanged.count(), fontSignals);
+    QCOMPARE(log.count(ApacheLogger::EWarning, "ignoring entry"), badRows);
+}
+
+void TestQmlStyle::importMissingFile()
+{
+    QTemporaryDir dir;
+    Style style;
+    const QMap<QString, QString> before = textTable(style);
+    QSignalSpy changed(&style, &Style::colorsChanged);
+    LogCapture log;
+    style.importCsv(dir.filePath("missing.csv"));
+    QCOMPARE(textTable(style), before);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(log.count(ApacheLogger::EWarning, "missing.csv"), 1);
+}
+
+void TestQmlStyle::exportToUnwritableFile()
+{
+    QTemporaryDir dir;
+    Style style;
+    LogCapture log;
+    // A folder cannot be opened as a file.
+    style.exportCsv(dir.path(), true);
+    QCOMPARE(log.count(ApacheLogger::EWarning, "cannot be written"), 1);
+    QVERIFY(QFileInfo(dir.path()).isDir());
+}
+
+void TestQmlStyle::csvRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("theme.csv");
+
+    Style style;
+    style.setColor("darkText", "#0a0b0c");
+    style.setColor("brandNew", "teal");
+    style.setColor("hoverBackground", "#abc");
+    style.setFontFamily(QStringLiteral("Liberation Sans"));
+    style.exportCsv(path, true);
+    const QMap<QString, QString> saved = textTable(style);
+
+    style.setDefaults();
+    QCOMPARE(style.colors().value("darkText").toString(), QStringLiteral("#333333"));
+    style.importCsv(path);
+    QCOMPARE(textTable(style), saved);
+    QCOMPARE(style.fontFamily().toString(), QStringLiteral("Liberation Sans"));
+
+    // Colours held as colour values come back as the same colours.
+    style.setDefaults();
+    style.invertAll();
+    const QColor inverted = style.color("darkText");
+    style.exportCsv(path, false);
+    style.setDefaults();
+    style.importCsv(path);
+    QCOMPARE(style.color("darkText"), inverted);
+    QCOMPARE(style.colors().value("darkText"), QVariant(QStringLiteral("#cccccc")));
+}
+
+void TestQmlStyle::fontFamily()
+{
+    Style style;
+    QSignalSpy changed(&style, &Style::fontFamilyChanged);
+    style.setFontFamily(QStringLiteral("Arial"));
+    QCOMPARE(changed.count(), 0);
+    style.setFontFamily(QStringLiteral("Arial"), true);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(style.setProperty("fontFamily", QStringLiteral("Courier")));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(style.fontFamily(), QVariant(QStringLiteral("Courier")));
+
+    QString text = QStringLiteral("font-family: %%font:defaultFontFamily%%;");
+    QVERIFY(style.applyTemplate(text));
+    QCOMPARE(text, QStringLiteral("font-family: Courier;"));
+}
+
+void TestQmlStyle::invertAll()
+{
+    Style style;
+    const QVariantMap original = style.colors();
+    QSignalSpy changed(&style, &Style::colorsChanged);
+
+    style.invertAll();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(style.colors().value("darkText").userType(), int(QMetaType::QColor));
+    QCOMPARE(style.colors().value("darkText").value<QColor>(), QColor("#cccccc"));
+    QCOMPARE(style.colors().value("blackText").value<QColor>(), QColor("#ffffff"));
+    QCOMPARE(style.colors().value("transparentBackground"), QVariant(QStringLiteral("transparent")));
+    QCOMPARE(style.colorsMap()->value("darkText").value<QColor>(), QColor("#cccccc"));
+
+    style.invertAll();
+    QCOMPARE(changed.count(), 2);
+    for (auto it = original.constBegin(); it != original.constEnd(); ++it) {
+        if (it.key() == "transparentBackground") {
+            QCOMPARE(style.colors().value(it.key()), it.value());
+            continue;
+        }
+        const QVariant now = style.colors().value(it.key());
+        QCOMPARE(now.userType(), int(QMetaType::QColor));
+        QCOMPARE(now.value<QColor>(), QColor(it.value().toString()));
+        QCOMPARE(now.value<QColor>().alpha(), 255);
+    }
+}
+
+void TestQmlStyle::randomizeAll()
+{
+    Style style;
+    QSignalSpy changed(&style, &Style::colorsChanged);
+    style.setRandomSeed(1234);
+    style.randomizeAll();
+    QCOMPARE(changed.count(), 1);
+
+    const QVariantMap first = style.colors();
+    QSet<QRgb> seen;
+    for (auto it = first.constBegin(); it != first.constEnd(); ++it) {
+        if (it.key() == "transparentBackground") {
+            QCOMPARE(it.value(), QVariant(QStringLiteral("transparent")));
+            continue;
+        }
+        QCOMPARE(it.value().userType(), int(QMetaType::QColor));
+        const QColor c = it.value().value<QColor>();
+        QCOMPARE(c.alpha(), 255);
+        QVERIFY2(!seen.contains(c.rgba()), qPrintable(it.key()));
+        seen.insert(c.rgba());
+    }
+    QCOMPARE(seen.size(), 88);
+
+    // The same seed draws the same colours.
+    style.setDefaults();
+    style.setRandomSeed(1234);
+    style.randomizeAll();
+    QCOMPARE(style.colors(), first);
+    // Another seed draws others.
+    style.setRandomSeed(99);
+    style.randomizeAll();
+    QVERIFY(style.colors() != first);
+}
+
+void TestQmlStyle::setDefaults()
+{
+    Style style;
+    const QVariantMap defaults = style.colors();
+    style.setColor("darkText", "#010101");
+    style.setColor("brandNew", "red");
+    style.invertAll();
+    style.setFontFamily(QStringLiteral("Courier"));
+
+    QSignalSpy colorsChanged(&style, &Style::colorsChanged);
+    QSignalSpy fontChanged(&style, &Style::fontFamilyChanged);
+    style.setDefaults();
+    QCOMPARE(style.colors(), defaults);
+    QCOMPARE(style.colors().size(), 89);
+    QCOMPARE(style.fontFamily(), QVariant(QStringLiteral("Arial")));
+    QCOMPARE(colorsChanged.count(), 1);
+    QCOMPARE(fontChanged.count(), 1);
+    QVERIFY(!style.colorsMap()->value("brandNew").isValid());
+    QCOMPARE(style.colorsMap()->value("darkText"), QVariant(QStringLiteral("#333333")));
+
+    // Already at the defaults: the font is not announced again.
+    style.setDefaults();
+    QCOMPARE(fontChanged.count(), 1);
+}
+
+void TestQmlStyle::qmlBindingsFollowChanges()
+{
+    Style style;
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("tavoStyle"), &style);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\n"
+                      "Item {\n"
+                      "  property color text: tavoStyle.colors.darkText\n"
+                      "  property color byKey: tavoStyle.colors['whiteText']\n"
+                      "  property string font: tavoStyle.fontFamily\n"
+                      "  property int names: tavoStyle.colorNames.length\n"
+                      "  function write(name, value) { tavoStyle.colors[name] = value }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/StyleTest.qml")));
+    QScopedPointer<QObject> item(component.create());
+    QVERIFY2(item, qPrintable(component.errorString()));
+
+    QCOMPARE(item->property("text").value<QColor>(), QColor("#333333"));
+    QCOMPARE(item->property("byKey").value<QColor>(), QColor("#ffffff"));
+    QCOMPARE(item->property("font").toString(), QStringLiteral("Arial"));
+    QCOMPARE(item->property("names").toInt(), 89);
+
+    style.setColor("darkText", "#123456");
+    QCOMPARE(item->property("text").value<QColor>(), QColor("#123456"));
+    style.invertAll();
+    QCOMPARE(item->property("text").value<QColor>(), QColor("#edcba9"));
+    QCOMPARE(item->property("byKey").value<QColor>(), QColor("#000000"));
+    style.setDefaults();
+    QCOMPARE(item->property("text").value<QColor>(), QColor("#333333"));
+    style.setFontFamily(QStringLiteral("Courier"));
+    QCOMPARE(item->property("font").toString(), QStringLiteral("Courier"));
+
+    // Writes from QML are validated like any other.
+    QVERIFY(QMetaObject::invokeMethod(item.data(), "write", Q_ARG(QVariant, "darkText"), Q_ARG(QVariant, "#abcdef")));
+    QCOMPARE(style.colors().value("darkText"), QVariant(QStringLiteral("#abcdef")));
+    QCOMPARE(item->property("text").value<QColor>(), QColor("#abcdef"));
+    QTest::ignoreMessage(QtDebugMsg, "invalid color: #11223344");
+    QVERIFY(QMetaObject::invokeMethod(item.data(), "write", Q_ARG(QVariant, "darkText"), Q_ARG(QVariant, "#11223344")));
+    QCOMPARE(style.colors().value("darkText"), QVariant(QStringLiteral("#abcdef")));
+    QCOMPARE(style.colorsMap()->value("darkText"), QVariant(QStringLiteral("#abcdef")));
+    QCOMPARE(item->property("text").value<QColor>(), QColor("#abcdef"));
+}
+
+QTEST_MAIN(TestQmlStyle)
+#include "tst_qml_style.moc"

@@ -1,0 +1,700 @@
+#include "test_support.h"
+
+#include "Utils/Menu/text_field_actions_handler.h"
+#include "libqml/style/qml_style.h"
+#include "libqml/window/qml_view.h"
+#include "libqml/window/qml_window.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using Hyl::Core::Logging::ApacheLogger;
+
+namespace {
+
+const QString Sized = QStringLiteral("qrc:/windows/TestWindow/Sized.qml");
+const QString NoSize = QStringLiteral("qrc:/windows/TestWindow/NoSize.qml");
+const QString WidthOnly = QStringLiteral("qrc:/windows/TestWindow/WidthOnly.qml");
+const QString Broken = QStringLiteral("qrc:/windows/TestWindow/Broken.qml");
+const QString Pixels = QStringLiteral("qrc:/windows/TestWindow/Pixels.qml");
+
+// A window as the program's windows make them: its own limits, veto and
+// help page.
+class TestWindow : public QML::Window
+{
+public:
+    explicit TestWindow(bool alwaysOnTop = false)
+        : QML::Window(alwaysOnTop, nullptr)
+    {
+    }
+
+    QSize minimum{-1, -1};
+    QSize maximum{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    bool allowClose = true;
+    int closeQuestions = 0;
+
+    QSize minimumWindowSize() const override
+    {
+        return minimum == QSize(-1, -1) ? QML::Window::minimumWindowSize() : minimum;
+    }
+    QSize maximumWindowSize() const override { return maximum; }
+    bool canClose() override
+    {
+        ++closeQuestions;
+        return allowClose;
+    }
+    QString helpContext() const override { return QStringLiteral("test_window"); }
+};
+
+void deleteLaterNow()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestQmlWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void lifeCycle();
+    void loadSizesFromRootItem();
+    void loadWithoutSizeUsesMinimum();
+    void loadWidthOnly();
+    void contextPropertiesSeenFromQml();
+    void brokenDocumentLoggedAndWindowUsable();
+    void missingDocument();
+    void pixelsOfLoadedDocument();
+    void sizeLimits();
+    void resizableOffFixesSize();
+    void closeVeto();
+    void closeAllowedDeletes();
+    void alwaysOnTopFromConstructor();
+    void alwaysOnTopToggleKeepsPlaceAndFocus();
+    void fullScreen();
+    void aspectRatio();
+    void aspectRatioWhileFullScreen();
+    void windowTitle2();
+    void languageAndStateChanges();
+    void positionChanged();
+    void moveBy();
+    void openMenu();
+    void setItemCursor();
+    void boundSizeToLimit_data();
+    void boundSizeToLimit();
+    void elideToFitWithOtherText();
+    void menuBarAboveView();
+    void setLayoutAfterView();
+    void setLayoutBelowMenuBar();
+    void textFieldActionsHandler();
+};
+
+void TestQmlWindow::initTestCase()
+{
+    // Every event of a window is traced; the tests do not need that.
+    ApacheLogger::setMinimumLevel(ApacheLogger::EDebug);
+    new QML::Style(this);
+}
+
+void TestQmlWindow::lifeCycle()
+{
+    QPointer<TestWindow> window = new TestWindow;
+    QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(!window->isVisible());
+    QPointer<QML::View> view = window->view();
+    QVERIFY(view);
+    QCOMPARE(view->parent(), window.data());
+    QVERIFY(view->isHidden());
+    QCOMPARE(view->resizeMode(), QQuickWidget::SizeRootObjectToView);
+    QCOMPARE(view->rootContext()->contextProperty("rootWindow").value<QObject*>(), window.data());
+    QCOMPARE(window->property("view").value<QML::View*>(), view.data());
+    QVERIFY(window->isResizable());
+    QVERIFY(!window->isAlwaysOnTop());
+    QVERIFY(!window->wantsFullscreen());
+    QCOMPARE(window->aspectRatio(), 0.0);
+    QCOMPARE(window->minimumWindowSize(), QSize(-1, -1));
+    QCOMPARE(window->maximumWindowSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QCOMPARE(static_cast<Utils::HelpInterface*>(window.data())->helpContext(), QStringLiteral("test_window"));
+    QVERIFY(window->layout());
+    QCOMPARE(window->layout()->contentsMargins(), QMargins());
+    QCOMPARE(window->layout()->spacing(), 0);
+
+    QVERIFY(window->loadQML(Sized));
+    QVERIFY(!view->isHidden());
+    window->showAndActivate();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    QVERIFY(window->close());
+    deleteLaterNow();
+    QVERIFY(!window);
+    QVERIFY(!view);
+}
+
+void TestQmlWindow::loadSizesFromRootItem()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(window.loadQML(Sized));
+    QCOMPARE(window.size(), QSize(200, 150));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(200, 150));
+    QCOMPARE(window.view()->size(), QSize(200, 150));
+    QCOMPARE(window.view()->rootObject()->width(), 200.0);
+}
+
+void TestQmlWindow::loadWithoutSizeUsesMinimum()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.minimum = QSize(290, 210);
+    QVERIFY(window.loadQML(NoSize));
+    QCOMPARE(window.size(), QSize(290, 210));
+    QCOMPARE(window.minimumSize(), QSize(290, 210));
+}
+
+void TestQmlWindow::loadWidthOnly()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.minimum = QSize(100, 100);
+    QVERIFY(window.loadQML(WidthOnly));
+    // (250, 0), then held to the minimum height.
+    QCOMPARE(window.size(), QSize(250, 100));
+}
+
+void TestQmlWindow::contextPropertiesSeenFromQml()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.setWindowTitle2(QStringLiteral("Probe"));
+    QVERIFY(window.loadQML(Sized));
+    QQuickItem* root = window.view()->rootObject();
+    QVERIFY(root->property("seesRootWindow").toBool());
+    QVERIFY(root->property("seesRootView").toBool());
+    QVERIFY(root->property("windowViewIsRootView").toBool());
+    QCOMPARE(root->property("title").toString(), QStringLiteral("Probe"));
+
+    // A language change evaluates the translated texts again.
+    QVariant before;
+    QVERIFY(QMetaObject::invokeMethod(root, "titleEvaluations", Q_RETURN_ARG(QVariant, before)));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&window, &change);
+    QVariant after;
+    QVERIFY(QMetaObject::invokeMethod(root, "titleEvaluations", Q_RETURN_ARG(QVariant, after)));
+    QVERIFY(after.toInt() > before.toInt());
+
+    window.setWindowTitle2(QStringLiteral("Renamed"));
+    QCOMPARE(root->property("title").toString(), QStringLiteral("Renamed"));
+}
+
+void TestQmlWindow::brokenDocumentLoggedAndWindowUsable()
+{
+    LogCapture log;
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.minimum = QSize(120, 90);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Broken\\.qml"));
+    QVERIFY(!window.loadQML(Broken));
+
+    // One error entry with every error, each followed by a line break.
+    const auto errors = log.find(ApacheLogger::EError, QStringLiteral("qrc:/windows/TestWindow/Broken.qml:9"));
+    QCOMPARE(errors.size(), 1);
+    const auto& entry = errors.first();
+    QVERIFY2(entry.message.contains(QStringLiteral("colour")), qPrintable(entry.message));
+    QVERIFY(entry.message.endsWith(QLatin1Char('\n')));
+    QCOMPARE(QString::fromLatin1(entry.function), QStringLiteral("QML::Window::loadQML"));
+    QCOMPARE(entry.category, QByteArray("AppLogger"));
+    QCOMPARE(log.find(ApacheLogger::EError,
+                      QStringLiteral("m_DeclarativeView->rootObject() failed. Returning from failed assertion with "
+                                     "return value"))
+                 .size(),
+             1);
+
+    // An empty window of the minimum size that shows, paints and closes.
+    QVERIFY(!window.view()->rootObject());
+    QCOMPARE(window.size(), QSize(120, 90));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.grab().isNull());
+
+    // A good document can still be loaded into it.
+    QVERIFY(window.loadQML(Sized));
+    QCOMPARE(window.size(), QSize(200, 150));
+    QCOMPARE(window.layout()->count(), 1);
+}
+
+void TestQmlWindow::missingDocument()
+{
+    LogCapture log;
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("NoSuchDocument\\.qml"));
+    QVERIFY(!window.loadQML(QStringLiteral("qrc:/windows/TestWindow/NoSuchDocument.qml")));
+    QCOMPARE(log.find(ApacheLogger::EError, QStringLiteral("NoSuchDocument.qml")).size(), 1);
+}
+
+void TestQmlWindow::pixelsOfLoadedDocument()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(window.loadQML(Pixels));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The scene renders asynchronously to the expose; wait for a true frame.
+    QImage image;
+    QTRY_VERIFY_WITH_TIMEOUT((image = window.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                              image.pixelColor(50, 40) == QColor(255, 0, 0)),
+                             5000);
+    QCOMPARE(image.size() / image.devicePixelRatio(), QSize(200, 100));
+    const qreal dpr = image.devicePixelRatio();
+    auto at = [&](int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)); };
+    QCOMPARE(at(10, 10), QColor(255, 0, 0));
+    QCOMPARE(at(99, 79), QColor(255, 0, 0));
+    QCOMPARE(at(150, 40), QColor(0, 0, 255));
+    QCOMPARE(at(101, 10), QColor(0, 0, 255));
+    // The strip in the theme's "errorText" colour.
+    QCOMPARE(at(150, 90), QColor(0xc0, 0, 0));
+    QCOMPARE(at(50, 90), QColor(255, 0, 0));
+}
+
+void TestQmlWindow::sizeLimits()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.minimum = QSize(150, 120);
+    window.maximum = QSize(400, 300);
+    QVERIFY(window.loadQML(Sized));
+    QCOMPARE(window.minimumSize(), QSize(150, 120));
+    QCOMPARE(window.maximumSize(), QSize(400, 300));
+    window.resize(1000, 1000);
+    QCOMPARE(window.size(), QSize(400, 300));
+    window.resize(10, 10);
+    QCOMPARE(window.size(), QSize(150, 120));
+
+    // The limits follow the subclass when they are set again.
+    window.maximum = QSize(500, 500);
+    QMetaObject::invokeMethod(&window, "setMinMaxSizes");
+    QCOMPARE(window.maximumSize(), QSize(500, 500));
+
+    // Windows that keep one fixed size.
+    TestWindow fixed;
+    fixed.setAttribute(Qt::WA_DeleteOnClose, false);
+    fixed.minimum = QSize(285, 425);
+    fixed.maximum = QSize(285, 425);
+    QVERIFY(fixed.loadQML(NoSize));
+    QCOMPARE(fixed.size(), QSize(285, 425));
+    fixed.resize(500, 500);
+    QCOMPARE(fixed.size(), QSize(285, 425));
+}
+
+void TestQmlWindow::resizableOffFixesSize()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.minimum = QSize(100, 100);
+    QVERIFY(window.loadQML(Sized));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint pos = window.pos();
+
+    QSignalSpy resizable(&window, &QML::Window::resizableChanged);
+    window.setResizable(false);
+    QCOMPARE(resizable.count(), 1);
+    QCOMPARE(window.minimumSize(), QSize(200, 150));
+    QCOMPARE(window.maximumSize(), QSize(200, 150));
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(window.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    // The flags changed in place: the window is still shown where it was.
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.pos(), pos);
+
+    window.setResizable(false);
+    QCOMPARE(resizable.count(), 1);
+
+    window.setResizable(true);
+    QCOMPARE(resizable.count(), 2);
+    QCOMPARE(window.minimumSize(), QSize(100, 100));
+    QCOMPARE(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+void TestQmlWindow::closeVeto()
+{
+    QPointer<TestWindow> window = new TestWindow;
+    window->allowClose = false;
+    QVERIFY(window->loadQML(Sized));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!window->close());
+    QCOMPARE(window->closeQuestions, 1);
+    deleteLaterNow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    delete window;
+}
+
+void TestQmlWindow::closeAllowedDeletes()
+{
+    QPointer<TestWindow> window = new TestWindow;
+    window->resize(100, 80);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->close());
+    QCOMPARE(window->closeQuestions, 1);
+    deleteLaterNow();
+    QVERIFY(!window);
+}
+
+void TestQmlWindow::alwaysOnTopFromConstructor()
+{
+    TestWindow window(true);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(window.isAlwaysOnTop());
+    // The window system is told once the event loop runs.
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QTRY_VERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window.loadQML(Sized));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestQmlWindow::alwaysOnTopToggleKeepsPlaceAndFocus()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(window.loadQML(Sized));
+    window.move(120, 90);
+    window.showAndActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QPoint pos = window.pos();
+
+    QSignalSpy changed(&window, &QML::Window::alwaysOnTopChanged);
+    QVERIFY(window.setAlwaysOnTop(true));
+    QVERIFY(window.setAlwaysOnTop(true));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toBool(), true);
+    QVERIFY(window.isAlwaysOnTop());
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QTest::qWait(50);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.pos(), pos);
+    QVERIFY(window.isActiveWindow());
+
+    // Through the property, as QML writes it.
+    QVERIFY(window.setProperty("alwaysOnTop", false));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.last().first().toBool(), false);
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QTest::qWait(50);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.pos(), pos);
+    QVERIFY(window.isActiveWindow());
+}
+
+void TestQmlWindow::fullScreen()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(window.loadQML(Sized));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QSignalSpy wants(&window, &QML::Window::wantsFullscreenChanged);
+    QSignalSpy is(&window, &QML::Window::isFullscreenChanged);
+    window.setWantsFullscreen(true);
+    QVERIFY(window.isFullScreen());
+    QVERIFY(window.property("isFullscreen").toBool());
+    QVERIFY(window.wantsFullscreen());
+    QCOMPARE(wants.count(), 1);
+    QCOMPARE(is.count(), 1);
+
+    window.setWantsFullscreen(true);
+    QCOMPARE(wants.count(), 1);
+
+    window.setWantsFullscreen(false);
+    QVERIFY(!window.isFullScreen());
+    QVERIFY(!window.wantsFullscreen());
+    QVERIFY(window.isVisible());
+    QCOMPARE(wants.count(), 2);
+    QCOMPARE(is.count(), 2);
+}
+
+void TestQmlWindow::aspectRatio()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(window.loadQML(Sized));
+    QSignalSpy changed(&window, &QML::Window::aspectRatioChanged);
+    window.setAspectRatio(1.5);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(window.aspectRatio(), 1.5);
+    QCOMPARE(window.size(), QSize(225, 150));
+    window.setAspectRatio(1.5);
+    QCOMPARE(changed.count(), 1);
+    // Truncated towards zero.
+    window.setAspectRatio(1.337);
+    QCOMPARE(window.width(), 200);
+}
+
+void TestQmlWindow::aspectRatioWhileFullScreen()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(window.loadQML(Sized));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setWantsFullscreen(true);
+    const QSize full = window.size();
+    QSignalSpy changed(&window, &QML::Window::aspectRatioChanged);
+    window.setAspectRatio(0.5);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(window.aspectRatio(), 0.5);
+    QCOMPARE(window.size(), full);
+}
+
+void TestQmlWindow::windowTitle2()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy changed(&window, &QML::Window::windowTitle2Changed);
+    window.setWindowTitle2(QStringLiteral("Tavo"));
+    window.setWindowTitle2(QStringLiteral("Tavo"));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Tavo"));
+    QCOMPARE(window.windowIconText(), QStringLiteral("Tavo"));
+    QCOMPARE(window.property("windowTitle2").toString(), QStringLiteral("Tavo"));
+}
+
+void TestQmlWindow::languageAndStateChanges()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy language(&window, &QML::Window::languageChanged);
+    QSignalSpy state(&window, &QML::Window::windowStateChanged);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&window, &change);
+    QCOMPARE(language.count(), 1);
+    QCOMPARE(state.count(), 0);
+    window.resize(100, 80);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showMinimized();
+    QTRY_VERIFY(state.count() >= 1);
+    QCOMPARE(language.count(), 1);
+}
+
+void TestQmlWindow::positionChanged()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(100, 80);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy moved(&window, &QML::Window::positionChanged);
+    window.move(window.pos() + QPoint(13, 7));
+    QTRY_VERIFY(moved.count() >= 1);
+}
+
+void TestQmlWindow::moveBy()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(window.loadQML(Sized));
+    window.move(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint start = window.pos();
+    window.moveBy(15, -5);
+    QTRY_COMPARE(window.pos(), start + QPoint(15, -5));
+
+    window.showMaximized();
+    QTRY_VERIFY(window.isMaximized());
+    QTest::qWait(100); // let the maximised geometry arrive
+    const QPoint maximised = window.pos();
+    window.moveBy(30, 30);
+    QTest::qWait(100);
+    QCOMPARE(window.pos(), maximised);
+}
+
+void TestQmlWindow::openMenu()
+{
+    LogCapture log;
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(100, 80);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // A null menu is logged.
+    QVERIFY(QMetaObject::invokeMethod(&window, "openMenu", Q_ARG(QMenu*, nullptr)));
+    QCOMPARE(log.find(ApacheLogger::EError, QStringLiteral("null")).size(), 1);
+
+    // An empty menu is deleted at once and never shown.
+    QPointer<QMenu> empty = new QMenu;
+    QVERIFY(QMetaObject::invokeMethod(&window, "openMenu", Q_ARG(QMenu*, empty.data())));
+    QVERIFY(!empty);
+    QCOMPARE(log.find(ApacheLogger::EError, QStringLiteral("empty")).size(), 1);
+
+    // A menu with a hidden action only counts as empty.
+    QPointer<QMenu> hiddenOnly = new QMenu;
+    hiddenOnly->addAction(QStringLiteral("Hidden"))->setVisible(false);
+    QVERIFY(QMetaObject::invokeMethod(&window, "openMenu", Q_ARG(QMenu*, hiddenOnly.data())));
+    QVERIFY(!hiddenOnly);
+
+    // A real menu pops up and deletes itself once it closes.
+    QPointer<QMenu> menu = new QMenu;
+    menu->addAction(QStringLiteral("Copy"));
+    QVERIFY(QMetaObject::invokeMethod(&window, "openMenu", Q_ARG(QMenu*, menu.data())));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+    deleteLaterNow();
+    QVERIFY(!menu);
+}
+
+void TestQmlWindow::setItemCursor()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(window.loadQML(Sized));
+    QQuickItem* root = window.view()->rootObject();
+    window.setItemCursor(root, Qt::PointingHandCursor);
+    QCOMPARE(root->cursor().shape(), Qt::PointingHandCursor);
+
+    QTest::ignoreMessage(QtWarningMsg, "Window::setItemCursor invalid QGraphicsObject");
+    window.setItemCursor(nullptr, Qt::ArrowCursor);
+}
+
+void TestQmlWindow::boundSizeToLimit_data()
+{
+    QTest::addColumn<QSize>("original");
+    QTest::addColumn<QSize>("limit");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("wide into square") << QSize(400, 200) << QSize(100, 100) << QSize(100, 50);
+    QTest::newRow("tall into square") << QSize(200, 400) << QSize(100, 100) << QSize(50, 100);
+    QTest::newRow("small grows") << QSize(10, 5) << QSize(100, 100) << QSize(100, 50);
+    QTest::newRow("same ratio") << QSize(640, 480) << QSize(320, 240) << QSize(320, 240);
+}
+
+void TestQmlWindow::boundSizeToLimit()
+{
+    QFETCH(QSize, original);
+    QFETCH(QSize, limit);
+    QFETCH(QSize, expected);
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(window.boundSizeToLimit(original, limit), expected);
+}
+
+void TestQmlWindow::elideToFitWithOtherText()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QFont font;
+    font.setPixelSize(12);
+    QFont bold = font;
+    bold.setBold(true);
+    const QString name = QStringLiteral("Bartholomew Longname-Smythe");
+    const QString other = QStringLiteral(" (away)");
+    const int otherWidth = QFontMetrics(bold).horizontalAdvance(other);
+    const int nameWidth = QFontMetrics(font).horizontalAdvance(name);
+
+    // Room enough: unchanged.
+    QCOMPARE(window.elideToFitWithOtherText(name, font, Qt::ElideRight, other, bold, nameWidth + otherWidth + 5), name);
+
+    // Too narrow: elided to the room the other text leaves.
+    const int total = otherWidth + nameWidth / 2;
+    const QString elided = window.elideToFitWithOtherText(name, font, Qt::ElideRight, other, bold, total);
+    QCOMPARE(elided, QFontMetrics(font).elidedText(name, Qt::ElideRight, total - otherWidth));
+    QVERIFY(elided.endsWith(QChar(0x2026)));
+    QVERIFY(QFontMetrics(font).horizontalAdvance(elided) <= total - otherWidth);
+}
+
+void TestQmlWindow::menuBarAboveView()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* menuBar = new QMenuBar(&window);
+    menuBar->addMenu(QStringLiteral("&File"));
+    window.setMenuBar(menuBar);
+    window.setMenuBar(nullptr);
+    QCOMPARE(window.layout()->count(), 1);
+    QCOMPARE(menuBar->minimumHeight(), menuBar->sizeHint().height() + 1);
+    QCOMPARE(menuBar->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(window.minimumWindowSize(), menuBar->sizeHint());
+
+    QVERIFY(window.loadQML(NoSize));
+    QCOMPARE(window.layout()->itemAt(0)->widget(), menuBar);
+    QCOMPARE(window.layout()->itemAt(1)->widget(), window.view());
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.view()->y() >= menuBar->sizeHint().height());
+    QCOMPARE(window.view()->width(), 300);
+}
+
+void TestQmlWindow::setLayoutAfterView()
+{
+    LogCapture log;
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(window.loadQML(Sized));
+    auto* layout = new QVBoxLayout;
+    layout->addWidget(new QLabel(QStringLiteral("content")));
+    window.setLayout(layout);
+    QCOMPARE(log.find(ApacheLogger::EError, QStringLiteral("Layout already set. Resetting is not allowed")).size(), 1);
+    // Added below the view all the same.
+    QCOMPARE(window.layout()->count(), 2);
+    QWidget* content = window.layout()->itemAt(1)->widget();
+    QVERIFY(content);
+    QCOMPARE(content->objectName(), QStringLiteral("QML::Window::LayoutContentWidget"));
+    QCOMPARE(content->layout(), layout);
+}
+
+void TestQmlWindow::setLayoutBelowMenuBar()
+{
+    LogCapture log;
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.setMenuBar(new QMenuBar(&window));
+    window.setLayout(new QVBoxLayout);
+    QCOMPARE(log.find(ApacheLogger::EError, QStringLiteral("Layout already set")).size(), 0);
+    QCOMPARE(window.layout()->count(), 2);
+}
+
+void TestQmlWindow::textFieldActionsHandler()
+{
+    TestWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(!window.textFieldActionsHandler());
+    // A window with text fields keeps its handler here, made with the window as parent.
+    QPointer<Utils::TextFieldActionsHandler> handler = new Utils::TextFieldActionsHandler(&window);
+    window.setTextFieldActionsHandler(handler);
+    QCOMPARE(window.textFieldActionsHandler(), handler.data());
+    window.setTextFieldActionsHandler(nullptr);
+    QVERIFY(!window.textFieldActionsHandler());
+    QVERIFY(handler);
+}
+
+QTEST_MAIN(TestQmlWindow)
+#include "tst_qml_window.moc"

@@ -1,0 +1,5 @@
+import QtQuick 2.15
+
+// A document whose root item declares no size.
+Item {
+}

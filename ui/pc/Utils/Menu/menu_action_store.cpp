@@ -1,0 +1,507 @@
+#include "Utils/Menu/menu_action_store.h"
+
+#include "Providers/menu_action_provider.h"
+#include "Utils/Menu/aggregation_enabler.h"
+#include "Utils/Menu/proxy_action.h"
+#include "Utils/Menu/text_field_actions_handler.h"
+
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QWidget>
+
+namespace Utils {
+
+using MenuBar::ActionId;
+using MenuBar::ItemType;
+using MenuBar::MenuId;
+
+namespace {
+
+const char* const kTextContext = "Utils::MenuActionStore";
+
+struct SourceText {
+    const char* text;
+    const char* comment;
+};
+
+struct TextEntry {
+    int id;
+    SourceText source;
+};
+
+// Menu-bar command texts with their translator comments.
+const TextEntry kActionTexts[] = {
+    {ActionId::EQuit, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Exit %1", "In File/ menu on Windows platform, %1 is the application name")},
+    {ActionId::ESignOut, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Sign Out", "In File/ and application_name/ menus")},
+    {ActionId::ESignIn, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Sign In", "In File/ and application_name/ menus")},
+    {ActionId::ECancelSignIn, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Cancel Sign In", "In File/ and application_name/ menus")},
+    {ActionId::ECut, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Cut", "In Edit/ menu")},
+    {ActionId::ECopy, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&opy", "In Edit/ menu")},
+    {ActionId::EPaste, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Paste", "In Edit/ menu")},
+    {ActionId::ESelectAll, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Select All", "In Edit/ menu")},
+    {ActionId::EDeleteContacts, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Delete Contacts", "In ../Profile/ menu")},
+    {ActionId::EMuteMicrophone, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Mute", "In Calls/ menu")},
+    {ActionId::EVolumeUp, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Volume &Up", "In Calls/ menu")},
+    {ActionId::EVolumeDown, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Volume &Down", "In Calls/ menu")},
+    {ActionId::EMinimize, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Minimize", "In Window/ menu on OSX platform")},
+    {ActionId::EZoom, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Zoom", "In Window/ menu on OSX platform")},
+    {ActionId::EClose, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Close", "In File/ menu on Windows platform and Window/ menu on OSX platform")},
+    {ActionId::EAlwaysOnTop, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Always &on Top", "In Window/ menu")},
+    {ActionId::EShowMainWindow, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Main &Window", "In Window/ menu")},
+    {ActionId::EShowHidePresence, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Show Availability Panel", "In Window/ menu")},
+    {ActionId::EChangeProfilePhoto, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Change Profile Photo", "In ../Profile Photo/ menu")},
+    {ActionId::EClearProfilePhoto, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Clear &Profile Photo", "In ../Profile Photo/ menu")},
+    {ActionId::EOpenMyRoom, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "My &Room", "In Conversations/ menu")},
+    {ActionId::EOpenContacts, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Contacts", "In Window/ menu")},
+    {ActionId::EOpenEnterpriseDirectory, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Enterprise Directory", "In Window/ menu")},
+    {ActionId::EMarkAllMessagesAsViewed, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark All Messages as &Viewed", "In Window/ menu")},
+    {ActionId::EShowDialpad, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Dialpad", "In Window/ menu")},
+    {ActionId::EShowWebLinks, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Web Links", "In Window/ menu")},
+    {ActionId::ETeamTelephony, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Team Telephony", "In Window/ menu")},
+    {ActionId::EShowCalls, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show Calls", "In ../History - Calls/ menu")},
+    {ActionId::EMarkCallAsViewed, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark as Viewed", "In ../History - Calls/, ../History - Chats/ and ../History - Voicemail/  menus")},
+    {ActionId::EShowChats, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show Chats", "In ../History - Chats/ menu")},
+    {ActionId::EMarkChatAsViewed, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark as Viewed", "In ../History - Calls/, ../History - Chats/ and ../History - Voicemail/  menus")},
+    {ActionId::EShowVoiceMails, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show Voicemail", "In ../History - Voicemail/ menu")},
+    {ActionId::EMarkVoiceMailAsViewed, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark as Viewed", "In ../History - Calls/, ../History - Chats/ and ../History - Voicemail/  menus")},
+    {ActionId::ENewContact, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&New Contact", "In Contacts/ menu")},
+    {ActionId::ENewGroup, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "New G&roup", "In Contacts/ menu")},
+    {ActionId::ESearchContacts, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Search Contacts", "In Contacts/ menu")},
+    {ActionId::ECopyMyRoomInvitation, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Copy My Room Invitation", "In ../My Room Invitations/ menu")},
+    {ActionId::EEmailMyRoomInvitation, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Email My Room Invitation", "In ../My Room Invitations/ menu")},
+    {ActionId::EShowInCallDialpad, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show In-Call &Dialpad", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EShowCommsWindow, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show &Window", "In ../any_communication/ menu")},
+    {ActionId::EHideCommsWindow, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Hide Window", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EShowAllChatHistory, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show All Chat History", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::ELockAudioConference, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Lock Audio Conference", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EUnlockAudioConference, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Unlock Audio Conference", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EDismissAllParticipants, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Dismiss All Participants", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EMuteAllParticipants, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mute All Participants", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EUnmuteAllParticipants, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Unmute All Participants", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EEditProfile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Edit Profile", "In ../Contact/ menu")},
+    {ActionId::ESaveProfile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Save Profile", "In ../Contact/ menu")},
+    {ActionId::ECancelEdit, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Cancel Edit", "In ../Contact/ menu")},
+    {ActionId::EImportProfile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Import Directory Information to Profile", "In ../Contact/ menu")},
+    {ActionId::EAddContact, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Add Contact", "In ../Contact/ menu")},
+    {ActionId::ESendFile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Send &File", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EStartShare, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Sta&rt Sharing", "In ../Sharing/ menu")},
+    {ActionId::EPauseShare, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Pause Sharing", "In ../Sharing/ menu")},
+    {ActionId::EResumeShare, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Resume Sharing", "In ../Sharing/ menu")},
+    {ActionId::EStopShare, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&End Sharing", "In ../Sharing/ menu")},
+    {ActionId::EShowAppWhenSharing, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Sh&ow %1 When Sharing", "In ../Sharing/, %1 is the application name")},
+    {ActionId::EAllowParticipantShare, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Allow Participant Share", "In ../Sharing/ menu")},
+    {ActionId::EMuteParticipant, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mute Participant", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+    {ActionId::EUnmuteParticipant, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Unmute Participant", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+    {ActionId::EPrivateChat, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Private Chat", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+    {ActionId::EDismissParticipant, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Dismiss Participant", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+    {ActionId::EPromoteToModerator, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Promote to Moderator", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+    {ActionId::EDemoteFromModerator, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Demote from Moderator", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+};
+
+// Menu titles with their translator comments.
+const TextEntry kMenuTitles[] = {
+    {MenuId::EFileOrAppName, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&File", "File menu title")},
+    {MenuId::EEdit, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Edit", "Edit menu title")},
+    {MenuId::EContacts, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Contacts", "Contacts menu title")},
+    {MenuId::ECalls, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&alls", "Calls menu title")},
+    {MenuId::EConversations, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&onversations", "Conversations menu title")},
+    {MenuId::EWindow, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Window", "Window menu title")},
+    {MenuId::EHelp, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Help", "Help menu title")},
+    {MenuId::ECommunication, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Communication", "Communication menu title")},
+    {MenuId::EContact, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Contact", "Contact menu title")},
+    {MenuId::EGroups, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Groups", "In Contacts/ menu")},
+    {MenuId::EExecutiveAssistant, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Executive Assistant", "In Calls/ menu")},
+    {MenuId::EVoiceMail, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Voicemail", "In Calls/ menu")},
+    {MenuId::ESharing, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Sharing", "In Conversations/any_communication/ and Communication/ menus")},
+    {MenuId::ETransferTo, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Transfer To", "In Conversations/any_communication/ and Communication/ menus")},
+    {MenuId::EConferenceWith, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Confe&rence With", "In Conversations/any_communication/ and Communication/ menus")},
+    {MenuId::EShowOrMarkCalls, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&History - Calls", "In Window/ menu")},
+    {MenuId::EShowOrMarkChats, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "History - Chats", "In Window/ menu")},
+    {MenuId::EShowOrMarkVoiceMails, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "History - Voicemail", "In Window/ menu")},
+    {MenuId::EProfile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Pr&ofile", "In Contacts/, Communication/any_participant/, Conversations/any_communication/any_participant/ and Contact/ menus")},
+    {MenuId::EAddToGroup, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Add to Group", "In .../Profile/ menu")},
+    {MenuId::ERemoveFromGroup, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Remove from Group", "In .../Profile/ menu")},
+    {MenuId::ECallSecurity, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call Sec&urity", "In ../any_communication/ and Communication/ menus")},
+    {MenuId::ECallRecording, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call &Recording", "In ../any_communication/ and Communication/ menus")},
+    {MenuId::EInviteToMyRoom, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&My Room Invitations", "In Conversations/ menus")},
+    {MenuId::EProfilePhoto, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Profile Photo", "In Window/ menus")},
+    {MenuId::ERetrieveParkedCall, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Retrieve Parked Call", "In Calls/ menus")},
+};
+
+template <size_t N>
+const TextEntry* findEntry(const TextEntry (&table)[N], int id)
+{
+    for (const TextEntry& e : table)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+} // namespace
+
+MenuActionStore::MenuActionStore(QObject* parent)
+    : QObject(parent)
+    , m_Window(qobject_cast<QWidget*>(parent))
+{
+    LOG_INFO() << "store: " << static_cast<const void*>(this);
+}
+
+MenuActionStore::~MenuActionStore()
+{
+    LOG_INFO() << "store: " << static_cast<const void*>(this);
+}
+
+QString MenuActionStore::getText(MenuBar::ActionId::Value id)
+{
+    // Two commands take their text from elsewhere.
+    if (id == ActionId::EStopParticipantShare || id == ActionId::ETransferToExecutive)
+        return QString();
+    const TextEntry* entry = findEntry(kActionTexts, id);
+    if (!entry) {
+        LOG_ERROR() << "invalid id: " << MenuBar::enumToString(id);
+        CHECK_STATEMENT(false);
+        return QString();
+    }
+    QString text = QCoreApplication::translate(kTextContext, entry->source.text, entry->source.comment);
+    if (id == ActionId::EQuit || id == ActionId::EShowAppWhenSharing)
+        text = text.arg(QCoreApplication::applicationName());
+    return text;
+}
+
+QString MenuActionStore::getText(MenuBar::MenuId::Value id)
+{
+    const TextEntry* entry = findEntry(kMenuTitles, id);
+    if (!entry) {
+        LOG_ERROR() << "invalid id: " << MenuBar::enumToString(id);
+        CHECK_STATEMENT(false);
+        return QString();
+    }
+    return QCoreApplication::translate(kTextContext, entry->source.text, entry->source.comment);
+}
+
+QString MenuActionStore::idToString(int id)
+{
+    return MenuBar::idToString(id);
+}
+
+QString MenuActionStore::itemToString(const MenuBarLayoutItem& item)
+{
+    switch (item.getType()) {
+    case ItemType::EProviderAction:
+        return QStringLiteral("Providers::MenuActionId (%1)").arg(item.getId());
+    case ItemType::ESeparator:
+    case ItemType::EInvalid:
+        return QStringLiteral("no id");
+    default:
+        return idToString(item.getId());
+    }
+}
+
+QAction* MenuActionStore::getAction(int id) const
+{
+    if (MenuBar::isValidValue<ActionId>(id))
+        return m_MenuBarActions.value(id, nullptr);
+    LOG_ERROR() << "Invalid id: " << idToString(id);
+    CHECK_STATEMENT(false);
+    return nullptr;
+}
+
+QObject* MenuActionStore::getVoterObject(int id)
+{
+    QAction* action = getAction(id);
+    if (!action)
+        return nullptr;
+    AggregationEnabler* aggregator = getCreateAggregator(action);
+    return aggregator ? new AggregationVoter(aggregator) : nullptr;
+}
+
+QObject* MenuActionStore::getLabelObject(int id) const
+{
+    CHECK_RETURN_VALUE(MenuBar::isValidValue<MenuBar::TextId>(id), nullptr);
+    return nullptr;
+}
+
+TextFieldActionsHandler* MenuActionStore::textFieldActionsHandler() const
+{
+    return m_TextFieldActionsHandler;
+}
+
+void MenuActionStore::setTextFieldActionsHandler(QObject* handler)
+{
+    if (m_TextFieldActionsHandler)
+        disconnect(m_TextFieldActionsHandler, nullptr, this, nullptr);
+    m_TextFieldActionsHandler = qobject_cast<TextFieldActionsHandler*>(handler);
+    if (m_TextFieldActionsHandler)
+        CONNECT3(m_TextFieldActionsHandler, SIGNAL(destroyed(QObject*)),
+                 SLOT(onTextFieldActionsHandlerDestroyed(QObject*)));
+}
+
+void MenuActionStore::onTextFieldActionsHandlerDestroyed(QObject* handler)
+{
+    if (!handler)
+        handler = sender();
+    // The QPointer has already let go of a destroyed handler.
+    if (!m_TextFieldActionsHandler || m_TextFieldActionsHandler == handler)
+        setTextFieldActionsHandler(nullptr);
+}
+
+QMenu* MenuActionStore::getMenu(MenuBar::MenuId::Value id) const
+{
+    const QList<QMenu*> menus = getMenus(id);
+    return menus.isEmpty() ? nullptr : menus.last();
+}
+
+QList<QMenu*> MenuActionStore::getMenus(MenuBar::MenuId::Value id) const
+{
+    QList<QMenu*> result;
+    // QMultiMap::values() gives the most recently inserted first.
+    for (const QPointer<QMenu>& menu : m_Menus.values(id))
+        if (menu)
+            result.append(menu);
+    return result;
+}
+
+QMenu* MenuActionStore::createMenu(const MenuBarLayoutItem& item, QWidget* parent)
+{
+    CHECK_STATEMENT(item.getType() == MenuBar::ItemType::EMenu);
+    QMenu* menu = new QMenu(getText(static_cast<MenuId::Value>(item.getId())), parent);
+    m_Menus.insert(item.getId(), menu);
+    return menu;
+}
+
+void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& menuItem,
+                                   MenuBar::Appearance::Value appearance)
+{
+    CHECK_RETURN(menu);
+    CHECK_RETURN(menuItem.getType() == MenuBar::ItemType::EMenu);
+    LOG_DEBUG() << "Menu: " << static_cast<const void*>(menu) << " id: " << idToString(menuItem.getId())
+                << " appearance: " << MenuBar::enumToString(appearance);
+    for (const MenuBarLayoutItem& item : menuItem.getSubItems())
+        populateMenu(menu, item);
+}
+
+void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
+{
+    CHECK_RETURN(menu);
+    LOG_DEBUG() << "Item: " << MenuBar::enumToString(item.getType()) << " id: " << itemToString(item);
+
+    switch (item.getType()) {
+    case ItemType::EProviderAction:
+    case ItemType::EMenuBarAction: {
+        QAction* action = item.getType() == ItemType::EProviderAction
+                              ? getCreateProviderAction(item.getId(), menu)
+                              : getCreateAction(static_cast<ActionId::Value>(item.getId()), menu);
+        if (action) {
+            menu->addAction(action);
+            setActionDetails(action, item);
+        }
+        break;
+    }
+    case ItemType::EMenu: {
+        QMenu* subMenu = createMenu(item, menu);
+        populateMenu(subMenu, item, MenuBar::Appearance::EUndecided);
+        menu->addMenu(subMenu);
+        setActionDetails(subMenu->menuAction(), item);
+        break;
+    }
+    case ItemType::ESeparator:
+        menu->addSeparator();
+        break;
+    default:
+        // Core actions, action groups, sections and labels need the services
+        // of a signed-in session, which this store does not hold.
+        LOG_ERROR() << "unsupported type: " << MenuBar::enumToString(item.getType());
+        CHECK_STATEMENT(false);
+        break;
+    }
+}
+
+QAction* MenuActionStore::getCreateProviderAction(int providerActionId, QObject* parent)
+{
+    if (ProxyAction* recorded = m_ProvidersActions.value(providerActionId))
+        return new ProxyAction(recorded, parent);
+    CHECK_RETURN_VALUE(m_MenuActionProvider, nullptr);
+    QAction* source = m_MenuActionProvider->getAction(providerActionId);
+    if (!source)
+        return nullptr;
+    ProxyAction* proxy = new ProxyAction(source, parent);
+    ProxyAction::copyShortcut(proxy, source);
+    m_ProvidersActions.insert(providerActionId, proxy);
+    return proxy;
+}
+
+QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* parent)
+{
+    if (QAction* recorded = m_MenuBarActions.value(id))
+        return new ProxyAction(recorded, parent);
+
+    QAction* action = new QAction(getText(id), this);
+    QObject* owner = this->parent();
+
+    switch (id) {
+    case ActionId::EQuit:
+        connectProviderAction(action, 15, Qt::QueuedConnection);
+        break;
+    case ActionId::ESignOut:
+        connectProviderAction(action, 14, Qt::QueuedConnection);
+        break;
+    case ActionId::ESignIn:
+        if (owner && owner->inherits("QML::LoginWindow"))
+            CONNECT4(action, SIGNAL(triggered()), owner, SLOT(onSigninClicked()));
+        else
+            LOG_ERROR() << "loginWindow" << " " << "failed. Continuing/breaking with failed assertion";
+        break;
+    case ActionId::ECancelSignIn:
+        if (owner && owner->inherits("QML::LoginWindow"))
+            CONNECT4(action, SIGNAL(triggered()), owner, SIGNAL(signoutClicked()));
+        else
+            LOG_ERROR() << "loginWindow" << " " << "failed. Continuing/breaking with failed assertion";
+        break;
+    case ActionId::ECut:
+    case ActionId::ECopy:
+    case ActionId::EPaste:
+    case ActionId::ESelectAll:
+        connectTextFieldAction(action, id);
+        break;
+    case ActionId::EMinimize:
+    case ActionId::EZoom:
+    case ActionId::EClose:
+    case ActionId::EAlwaysOnTop:
+        connectWindowAction(action, id);
+        break;
+    default:
+        // The remaining commands belong to windows of a signed-in session.
+        LOG_ERROR() << "unwired id: " << MenuBar::enumToString(id);
+        break;
+    }
+
+    m_MenuBarActions.insert(id, action);
+    return action;
+}
+
+void MenuActionStore::connectProviderAction(QAction* action, int providerActionId, Qt::ConnectionType type)
+{
+    CHECK_RETURN(m_MenuActionProvider);
+    QAction* target = m_MenuActionProvider->getAction(providerActionId);
+    CHECK_RETURN(target);
+    CONNECT5(action, SIGNAL(triggered()), target, SIGNAL(triggered()), type);
+}
+
+void MenuActionStore::connectTextFieldAction(QAction* qa, MenuBar::ActionId::Value id)
+{
+    CHECK_RETURN(qa);
+    TextFieldActionsHandler* handler = m_TextFieldActionsHandler;
+    if (!handler) {
+        qa->setEnabled(false);
+        return;
+    }
+    switch (id) {
+    case ActionId::ECut:
+        qa->setEnabled(handler->canCut());
+        CONNECT4(handler, SIGNAL(cutEnabled(bool)), qa, SLOT(setEnabled(bool)));
+        CONNECT4(qa, SIGNAL(triggered()), handler, SIGNAL(cut()));
+        break;
+    case ActionId::ECopy:
+        qa->setEnabled(handler->canCopy());
+        CONNECT4(handler, SIGNAL(copyEnabled(bool)), qa, SLOT(setEnabled(bool)));
+        CONNECT4(qa, SIGNAL(triggered()), handler, SIGNAL(copy()));
+        break;
+    case ActionId::EPaste:
+        qa->setEnabled(handler->canPaste());
+        CONNECT4(handler, SIGNAL(pasteEnabled(bool)), qa, SLOT(setEnabled(bool)));
+        CONNECT4(qa, SIGNAL(triggered()), handler, SIGNAL(paste()));
+        break;
+    case ActionId::ESelectAll:
+        qa->setEnabled(handler->canSelectAll());
+        CONNECT4(handler, SIGNAL(selectAllEnabled(bool)), qa, SLOT(setEnabled(bool)));
+        CONNECT4(qa, SIGNAL(triggered()), handler, SIGNAL(selectAll()));
+        break;
+    default:
+        LOG_ERROR() << "invalid id: " << MenuBar::enumToString(id);
+        CHECK_STATEMENT(false);
+        break;
+    }
+}
+
+void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Value id)
+{
+    action->setEnabled(m_Window != nullptr);
+    if (!m_Window && id != ActionId::EAlwaysOnTop)
+        return;
+    switch (id) {
+    case ActionId::EMinimize:
+        CONNECT4(action, SIGNAL(triggered()), m_Window, SLOT(showMinimized()));
+        break;
+    case ActionId::EZoom: {
+        QWidget* window = m_Window;
+        connect(action, &QAction::triggered, action, [window]() {
+            if (window->isMaximized())
+                window->showNormal();
+            else
+                window->showMaximized();
+        });
+        break;
+    }
+    case ActionId::EClose:
+        CONNECT4(action, SIGNAL(triggered()), m_Window, SLOT(close()));
+        break;
+    case ActionId::EAlwaysOnTop: {
+        action->setCheckable(true);
+        const bool onTopWindow = m_Window && (m_Window->inherits("QML::MainWindow")
+                                              || m_Window->inherits("QML::CommunicationsWindow"));
+        action->setVisible(onTopWindow);
+        if (onTopWindow) {
+            action->setChecked(m_Window->property("alwaysOnTop").toBool());
+            CONNECT4(action, SIGNAL(triggered(bool)), m_Window, SLOT(setAlwaysOnTop(bool)));
+            CONNECT4(m_Window, SIGNAL(alwaysOnTopChanged(bool)), action, SLOT(setChecked(bool)));
+        }
+        break;
+    }
+    default:
+        LOG_ERROR() << "invalid id: " << MenuBar::enumToString(id);
+        CHECK_STATEMENT(false);
+        break;
+    }
+}
+
+void MenuActionStore::setActionDetails(QAction*, const MenuBarLayoutItem&)
+{
+}
+
+AggregationEnabler* MenuActionStore::getCreateAggregator(QObject* object)
+{
+    CHECK_RETURN_VALUE(object, nullptr);
+    const QVariant stored = object->property("objectAggregator");
+    if (!stored.isValid() || !stored.value<QObject*>()) {
+        const bool isMenu = qobject_cast<QMenu*>(object) != nullptr;
+        AggregationEnabler* enabler = new AggregationEnabler(object, !isMenu);
+        object->setProperty("objectAggregator", QVariant::fromValue<QObject*>(enabler));
+        return enabler;
+    }
+    return qobject_cast<AggregationEnabler*>(stored.value<QObject*>());
+}
+
+bool MenuActionStore::event(QEvent* e)
+{
+    if (e->type() == QEvent::LanguageChange) {
+        for (auto it = m_Menus.cbegin(); it != m_Menus.cend(); ++it) {
+            if (!it.value())
+                continue;
+            const QString title = getText(static_cast<MenuId::Value>(it.key()));
+            if (!title.isEmpty())
+                it.value()->setTitle(title);
+        }
+        for (auto it = m_MenuBarActions.cbegin(); it != m_MenuBarActions.cend(); ++it) {
+            const QString text = getText(static_cast<ActionId::Value>(it.key()));
+            if (!text.isEmpty())
+                it.value()->setText(text);
+        }
+    }
+    return QObject::event(e);
+}
+
+} // namespace Utils

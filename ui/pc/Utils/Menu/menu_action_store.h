@@ -1,0 +1,91 @@
+#pragma once
+
+// The per-window registry that turns a menu description into live menus and
+// actions: one real QAction per id (further places get mirrors), every menu
+// by its MenuId, and QML access to actions and to voters on their enabled
+// and visible states (context property "menuBarHandler").
+//
+// This store serves the windows whose menus consist of application actions
+// and menu-bar commands; entries that need a signed-in session's services
+// (core actions, action groups, sections, labels) are logged and left out.
+
+#include "Utils/Menu/menu_bar.h"
+#include "Utils/Menu/menu_bar_layout.h"
+
+#include <QMap>
+#include <QMultiMap>
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace Providers {
+class MenuActionProvider;
+}
+
+namespace Utils {
+
+class AggregationEnabler;
+class ProxyAction;
+class TextFieldActionsHandler;
+
+class MenuActionStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MenuActionStore(QObject* parent);
+    ~MenuActionStore() override;
+
+    // The real QAction of a menu-bar command; null before it was placed.
+    Q_INVOKABLE QAction* getAction(int id) const;
+    // A new voter on the action's aggregator (null when there is no action).
+    Q_INVOKABLE QObject* getVoterObject(int id);
+    // Labels are not built by this store: always null (logged for bad ids).
+    Q_INVOKABLE QObject* getLabelObject(int id) const;
+
+    virtual void setTextFieldActionsHandler(QObject* handler);
+    TextFieldActionsHandler* textFieldActionsHandler() const;
+
+    QMenu* getMenu(MenuBar::MenuId::Value id) const;
+    QList<QMenu*> getMenus(MenuBar::MenuId::Value id) const;
+
+    QMenu* createMenu(const MenuBarLayoutItem& item, QWidget* parent);
+    void populateMenu(QMenu* menu, const MenuBarLayoutItem& menuItem, MenuBar::Appearance::Value appearance);
+    void populateMenu(QMenu* menu, const MenuBarLayoutItem& item);
+
+    QAction* getCreateAction(MenuBar::ActionId::Value id, QObject* parent);
+    QAction* getCreateProviderAction(int providerActionId, QObject* parent);
+
+    virtual void setActionDetails(QAction* action, const MenuBarLayoutItem& item);
+
+    // The one enabler of an object, kept in its dynamic property
+    // "objectAggregator": all voters required for actions, any for menus.
+    static AggregationEnabler* getCreateAggregator(QObject* object);
+
+    static QString getText(MenuBar::ActionId::Value id);
+    static QString getText(MenuBar::MenuId::Value id);
+    static QString idToString(int id);
+    static QString itemToString(const MenuBarLayoutItem& item);
+
+public slots:
+    void onTextFieldActionsHandlerDestroyed(QObject* handler);
+
+protected:
+    bool event(QEvent* event) override;
+
+    void connectTextFieldAction(QAction* action, MenuBar::ActionId::Value id);
+    void connectWindowAction(QAction* action, MenuBar::ActionId::Value id);
+    void connectProviderAction(QAction* action, int providerActionId, Qt::ConnectionType type);
+
+    Providers::MenuActionProvider* m_MenuActionProvider = nullptr;
+    QPointer<TextFieldActionsHandler> m_TextFieldActionsHandler;
+    QWidget* m_Window = nullptr;
+    QMultiMap<int, QPointer<QMenu>> m_Menus;
+    QMap<int, QPointer<ProxyAction>> m_ProvidersActions;
+    QMap<int, QAction*> m_MenuBarActions;
+};
+
+} // namespace Utils

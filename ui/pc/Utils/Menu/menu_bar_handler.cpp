@@ -1,0 +1,140 @@
+#include "Utils/Menu/menu_bar_handler.h"
+
+#include "Utils/Menu/text_field_actions_handler.h"
+
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace Utils {
+
+using MenuBar::ActionId;
+using MenuBar::ItemType;
+using MenuBar::MenuId;
+
+MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Providers::MenuActionProvider* menuActionProvider,
+                               TextFieldActionsHandler* textFieldActionsHandler, QObject* parent)
+    : MenuActionStore(parent)
+    , m_Layout(layout)
+{
+    m_MenuActionProvider = menuActionProvider;
+    if (textFieldActionsHandler)
+        setTextFieldActionsHandler(textFieldActionsHandler);
+}
+
+MenuBarHandler::~MenuBarHandler()
+{
+    LOG_INFO() << "handler: " << static_cast<const void*>(this);
+    delete m_MenuBar.data();
+}
+
+QMenuBar* MenuBarHandler::createMenuBar()
+{
+    CHECK_STATEMENT(!m_MenuBar);
+    CHECK_STATEMENT(qobject_cast< QWidget * >( parent() ));
+    if (m_Layout.getSubItems().isEmpty())
+        return m_MenuBar;
+
+    m_MenuBar = new QMenuBar(qobject_cast<QWidget*>(parent()));
+    for (const MenuBarLayoutItem& item : m_Layout.getSubItems()) {
+        LOG_DEBUG() << " Item id: " << idToString(item.getId()) << " count: " << item.getSubItems().count();
+        if (item.getSubItems().isEmpty())
+            continue;
+        QMenu* menu = createMenu(item, m_MenuBar);
+        populateMenu(menu, item, MenuBar::Appearance::EUntouched);
+        if (menu->isEmpty())
+            menu->menuAction()->setVisible(false);
+        m_MenuBar->addMenu(menu);
+    }
+    return m_MenuBar;
+}
+
+void MenuBarHandler::createActions(QMenu* menu)
+{
+    CHECK_RETURN(!m_MenuBar);
+    CHECK_RETURN(m_MenuBarActions.isEmpty());
+    CHECK_RETURN(m_ProvidersActions.isEmpty());
+    if (!menu) {
+        menu = new QMenu(qobject_cast<QWidget*>(parent()));
+        if (!menu->parent())
+            LOG_ERROR() << "parentMenu->parent()" << " failed";
+    }
+    for (const MenuBarLayoutItem& item : m_Layout.getSubItems())
+        populateMenu(menu, item);
+}
+
+void MenuBarHandler::setActionDetails(QAction* act, const MenuBarLayoutItem& item)
+{
+    CHECK_RETURN(act);
+    if (!item.getKeySequence().isEmpty())
+        act->setShortcut(item.getKeySequence());
+
+    switch (item.getType()) {
+    case ItemType::EVyxAction:
+    case ItemType::ECommsWindowAction:
+    case ItemType::EMenu:
+        break;
+    case ItemType::EProviderAction:
+        switch (item.getId()) {
+        case 0:
+        case 17:
+        case 19:
+            act->setMenuRole(QAction::ApplicationSpecificRole);
+            break;
+        case 1:
+            act->setMenuRole(QAction::PreferencesRole);
+            act->setShortcut(QKeySequence::Preferences);
+            act->setShortcutContext(Qt::ApplicationShortcut);
+            break;
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+            act->setCheckable(true);
+            break;
+        case 16:
+            act->setShortcut(QKeySequence::HelpContents);
+            act->setShortcutContext(Qt::WidgetShortcut);
+            break;
+        default:
+            break;
+        }
+        break;
+    case ItemType::EMenuBarAction:
+        switch (item.getId()) {
+        case ActionId::EQuit:
+            act->setMenuRole(QAction::QuitRole);
+            act->setShortcutContext(Qt::WidgetShortcut);
+            break;
+        case ActionId::ESignOut:
+            act->setShortcutContext(Qt::WidgetShortcut);
+            act->setMenuRole(QAction::ApplicationSpecificRole);
+            break;
+        case ActionId::ESignIn:
+        case ActionId::ECancelSignIn:
+            act->setMenuRole(QAction::ApplicationSpecificRole);
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        LOG_ERROR() << "invalid type: " << MenuBar::enumToString(item.getType());
+        CHECK_STATEMENT(false);
+        break;
+    }
+}
+
+void MenuBarHandler::setWindow(QWidget*)
+{
+}
+
+void MenuBarHandler::setWindow()
+{
+}
+
+} // namespace Utils

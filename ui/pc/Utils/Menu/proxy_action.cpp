@@ -1,0 +1,74 @@
+#include "Utils/Menu/proxy_action.h"
+
+#include "Utils/Menu/aggregation_enabler.h"
+#include "Utils/Menu/menu_action_store.h"
+
+#include <Hyl/Core/Logging/Log.h>
+
+namespace Utils {
+
+ProxyAction::ProxyAction(QAction* source, QObject* parent)
+    : QAction(parent)
+    , m_Action(source)
+{
+    if (source) {
+        // The source re-emits triggered(bool) with the proxy's checked state;
+        // the source's own checked state does not flip.
+        CONNECT4(this, SIGNAL(triggered(bool)), source, SIGNAL(triggered(bool)));
+        CONNECT4(source, SIGNAL(changed()), this, SLOT(onActionChanged()));
+        CONNECT4(source, SIGNAL(destroyed()), this, SLOT(onActionDestroyed()));
+        setCheckable(source->isCheckable());
+    }
+    onActionChanged(source);
+}
+
+void ProxyAction::copyShortcut(QAction* proxy, const QAction* source)
+{
+    CHECK_RETURN(proxy && source);
+    proxy->setShortcut(source->shortcut());
+    proxy->setShortcutContext(source->shortcutContext());
+}
+
+void ProxyAction::onActionChanged(const QAction* action)
+{
+    CHECK_RETURN(action && action == m_Action);
+    setChecked(action->isChecked());
+    if (!action->text().isEmpty())
+        setText(action->text());
+
+    AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(this);
+    CHECK_RETURN(aggregator);
+    aggregator->setEnabled(action->isEnabled(), m_Action.data());
+    aggregator->setVisible(action->isVisible(), m_Action.data());
+}
+
+void ProxyAction::onActionChanged()
+{
+    onActionChanged(qobject_cast<const QAction*>(sender()));
+}
+
+void ProxyAction::onActionDestroyed()
+{
+    m_Action = nullptr;
+    if (m_MenuOpen) {
+        AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(this);
+        CHECK_RETURN(aggregator);
+        aggregator->setEnabled(false, this);
+    } else {
+        deleteLater();
+    }
+}
+
+void ProxyAction::onMenuAboutToShow()
+{
+    m_MenuOpen = true;
+}
+
+void ProxyAction::onMenuAboutToHide()
+{
+    m_MenuOpen = false;
+    if (!m_Action)
+        QMetaObject::invokeMethod(this, "deleteLater", Qt::QueuedConnection);
+}
+
+} // namespace Utils

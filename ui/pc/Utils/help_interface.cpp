@@ -1,0 +1,194 @@
+#include "Utils/help_interface.h"
+
+#include "Providers/menu_action_provider.h"
+#include "Utils/Menu/keyboard_shortcuts.h"
+#include "application/application.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Settings.h>
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QShortcut>
+#include <QUrlQuery>
+#include <QVector>
+
+#include <utility>
+
+namespace Utils {
+
+namespace {
+
+// Application menu action ids of the window shortcuts.
+enum MenuActionId { kSignOutAction = 14, kExitAction = 15, kHelpAction = 16 };
+
+// The window shortcuts: an application menu action and its shortcut id.
+const QVector<std::pair<int, int>>& windowShortcutTable()
+{
+    static const QVector<std::pair<int, int>> table{
+        {kExitAction, KeyboardShortcuts::sQuit},
+        {kSignOutAction, KeyboardShortcuts::sSignOut},
+        {kHelpAction, KeyboardShortcuts::sHelp},
+    };
+    return table;
+}
+
+} // namespace
+
+HelpInterface::HelpInterface(QWidget* parent)
+    : HelpInterface(parent, applicationActions())
+{
+}
+
+HelpInterface::HelpInterface(QWidget* parent, const ActionLookup& actions)
+    : QWidget(parent)
+{
+    for (const auto& row : windowShortcutTable()) {
+        auto* shortcut = new QShortcut(KeyboardShortcuts::getShortcut(row.second), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        QAction* action = actions ? actions(row.first) : nullptr;
+        if (!action) {
+            // Same record as a refused connection; the window goes on without
+            // this shortcut.
+            LOG_ERROR() << "___connect4_check___" << " failed";
+            continue;
+        }
+        // The action is triggered, not its triggered() signal emitted, and
+        // only while it is enabled: a disabled action must not run its
+        // command from the keyboard either.
+        CONNECT4(shortcut, &QShortcut::activated, action, [action]() {
+            if (action->isEnabled())
+                action->trigger();
+        });
+    }
+}
+
+HelpInterface::~HelpInterface() = default;
+
+HelpInterface::ActionLookup HelpInterface::applicationActions()
+{
+    return [](int id) -> QAction* {
+        Application* application = Application::instance();
+        if (!application || !application->menuActionProvider())
+            return nullptr;
+        return application->menuActionProvider()->getAction(id);
+    };
+}
+
+QString HelpInterface::helpContext() const
+{
+    return QString();
+}
+
+QString HelpInterface::currentLanguage()
+{
+    Vyx::Settings settings(Vyx::Settings::Application);
+    return settings.value(QStringLiteral("settings/language/active"), QString()).toString();
+}
+
+QUrl HelpInterface::helpUrl(const QString& context)
+{
+    Vyx::Settings defaults(Vyx::Settings::Defaults);
+    QUrl url(defaults.value(QStringLiteral("defaults/help_file"), QString()).toString(), QUrl::TolerantMode);
+    if (url.isEmpty())
+        return QUrl();
+    // Both items are always sent, as "name=" when empty.
+    const QString language = currentLanguage();
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("context"), context.isNull() ? QStringLiteral("") : context);
+    query.addQueryItem(QStringLiteral("lang"), language.isNull() ? QStringLiteral("") : language);
+    url.setQuery(query);
+    return url;
+}
+
+void HelpInterface::openHelp(const QString& context)
+{
+    const QUrl url = helpUrl(context);
+    if (url.isEmpty())
+        return;
+    LOG_INFO() << "Opening help " << url.toString();
+    if (!QDesktopServices::openUrl(url))
+        LOG_WARNING() << "Could not open help " << url.toString();
+}
+
+// A never shown top-level widget: Qt hands it the language-change event,
+// which it passes on to the registered objects.
+class QObjectLanguageChange::PocketWidget : public QWidget
+{
+public:
+    explicit PocketWidget(QObjectLanguageChange* owner)
+        : m_Owner(owner)
+    {
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            m_Owner->forwardLanguageChange(event);
+        QWidget::changeEvent(event);
+    }
+
+private:
+    QObjectLanguageChange* m_Owner;
+};
+
+QObjectLanguageChange* QObjectLanguageChange::s_Instance = nullptr;
+
+QObjectLanguageChange::QObjectLanguageChange()
+    : m_PocketWidget(new PocketWidget(this))
+{
+    m_PocketWidget->setObjectName(QStringLiteral("languageChangePocketWidget"));
+}
+
+QObjectLanguageChange::~QObjectLanguageChange()
+{
+    delete m_PocketWidget;
+}
+
+QObjectLanguageChange* QObjectLanguageChange::instance()
+{
+    return s_Instance;
+}
+
+void QObjectLanguageChange::registerObject(QObject* object)
+{
+    CHECK_RETURN(object);
+    if (!s_Instance)
+        s_Instance = new QObjectLanguageChange();
+    if (s_Instance->m_Objects.contains(object))
+        return;
+    s_Instance->m_Objects.append(object);
+    CONNECT4(object, SIGNAL(destroyed(QObject*)), s_Instance, SLOT(objectDestroyed(QObject*)));
+}
+
+void QObjectLanguageChange::destroyInstance()
+{
+    delete s_Instance;
+    s_Instance = nullptr;
+}
+
+QList<QObject*> QObjectLanguageChange::registeredObjects() const
+{
+    return m_Objects;
+}
+
+void QObjectLanguageChange::objectDestroyed(QObject* obj)
+{
+    m_Objects.removeOne(obj);
+}
+
+void QObjectLanguageChange::forwardLanguageChange(QEvent* event)
+{
+    // A copy: objects may register or go away while the event is handed on.
+    const QList<QObject*> objects = m_Objects;
+    for (QObject* object : objects) {
+        // Skip an object destroyed by an earlier receiver.
+        if (!m_Objects.contains(object))
+            continue;
+        object->event(event);
+    }
+}
+
+} // namespace Utils

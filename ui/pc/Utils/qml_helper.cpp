@@ -1,0 +1,301 @@
+#include "Utils/qml_helper.h"
+
+#include "Utils/string_helper.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QFile>
+#include <QLocale>
+#include <QMetaEnum>
+
+namespace QML {
+
+namespace {
+
+const char TranslationContext[] = "QML::QmlHelper";
+
+QmlHelper::CoreAccess& defaultAccess()
+{
+    static QmlHelper::CoreAccess access;
+    return access;
+}
+
+QString contactPresencePath(const char* name, bool large)
+{
+    return QStringLiteral("qrc:/presence/presence_") + QLatin1String(name)
+           + (large ? QLatin1String("_large.png") : QLatin1String("_small.png"));
+}
+
+// Duration text: "mm:ss" under an hour, else "hh:mm:ss".
+QString durationText(const QTime& time)
+{
+    if (!time.isValid())
+        return QString();
+    if (time.hour() == 0)
+        return time.toString(QStringLiteral("mm:ss"));
+    return time.toString(Qt::TextDate);
+}
+
+} // namespace
+
+void QmlHelper::setDefaultCoreAccess(const CoreAccess& access)
+{
+    defaultAccess() = access;
+}
+
+QmlHelper::CoreAccess QmlHelper::defaultCoreAccess()
+{
+    return defaultAccess();
+}
+
+QmlHelper::QmlHelper(QObject* parent)
+    : QmlHelper(defaultAccess(), parent)
+{
+}
+
+QmlHelper::QmlHelper(const CoreAccess& access, QObject* parent)
+    : QObject(parent)
+    , m_Core(access)
+{
+    fillTables();
+}
+
+void QmlHelper::fillTables()
+{
+    // Contact presence, by the core library's presence state number.
+    struct Row { int state; const char* name; };
+    static const Row contactRows[] = {
+        {1, "pending"},  {2, "inactive"},  {3, "inactive"},  {4, "away"},      {5, "away"},
+        {6, "away"},     {7, "present"},   {8, "ondesk"},    {9, "onmobile"},  {10, "present"},
+        {11, "busy"},    {12, "inmeeting"}, {13, "inmeeting"}, {14, "incall"}, {15, "incall"},
+        {16, "busy"},    {17, "busy"},     {19, "dnd"},
+    };
+    m_PresenceIconsSmall.insert(0, QString());
+    m_PresenceIconsLarge.insert(0, QString());
+    for (const Row& row : contactRows) {
+        m_PresenceIconsSmall.insert(row.state, contactPresencePath(row.name, false));
+        m_PresenceIconsLarge.insert(row.state, contactPresencePath(row.name, true));
+    }
+
+    // The signed-in user's own presence; state 1 has no icon.
+    static const Row ownRows[] = {
+        {0, "offline"},       {2, "offline"},        {3, "offline"},       {4, "away"},
+        {5, "away"},          {6, "away"},           {7, "online"},        {8, "onlineondesk"},
+        {9, "onlineonmobile"}, {10, "online"},       {11, "busy"},         {12, "busyinmeeting"},
+        {13, "busyinmeeting"}, {14, "busyincall"},   {15, "busyincall"},   {16, "busy"},
+        {17, "busy"},         {18, "busy"},          {19, "busy"},
+    };
+    for (const Row& row : ownRows)
+        m_OwnPresenceIcons.insert(row.state, QStringLiteral("qrc:/presence/ownpresence_") + QLatin1String(row.name)
+                                                 + QLatin1String(".png"));
+
+    // Team-telephony line states.
+    static const Row blfRows[] = {
+        {1, "offline"}, {2, "available"}, {3, "ringing"}, {4, "ringing"}, {5, "incall"},
+    };
+    for (const Row& row : blfRows)
+        m_BlfIcons.insert(row.state, QStringLiteral("qrc:/windows/TeamTelephony/blf_") + QLatin1String(row.name)
+                                         + QLatin1String(".png"));
+}
+
+bool QmlHelper::checkResource(QString resource)
+{
+    // "qrc:/path" names the resource ":/path".
+    if (resource.startsWith(QLatin1String("qrc:/")))
+        return QFile::exists(resource.mid(3));
+    return QFile::exists(resource);
+}
+
+QString QmlHelper::modifyStyle(QString text, QString search, QString style)
+{
+    return Utils::StringHelper::modifyStyle(text, search, style);
+}
+
+QString QmlHelper::formatTime(QDateTime dateTime)
+{
+    if (!dateTime.isValid())
+        return QString();
+    return Utils::StringHelper::formatTime(dateTime.time());
+}
+
+QString QmlHelper::formatDateTime(QDateTime dateTime)
+{
+    if (!dateTime.isValid())
+        return QString();
+    return QCoreApplication::translate(TranslationContext, "%1 %2", "Date and time")
+        .arg(QLocale::system().toString(dateTime.date(), QLocale::NarrowFormat),
+             Utils::StringHelper::formatTime(dateTime.time()));
+}
+
+QString QmlHelper::formatHistoryEntryTime(QDateTime dateTime)
+{
+    if (!dateTime.isValid())
+        return QString();
+    if (dateTime.date() == QDate::currentDate())
+        return QCoreApplication::translate(TranslationContext, "Today, %1")
+            .arg(Utils::StringHelper::formatTime(dateTime.time()));
+    return QLocale::system().toString(dateTime, QLocale::NarrowFormat);
+}
+
+QString QmlHelper::formatSize(qlonglong size)
+{
+    return Utils::StringHelper::formatSize(size);
+}
+
+QString QmlHelper::formatActiveCommsEntryTime(QTime time)
+{
+    return durationText(time);
+}
+
+QString QmlHelper::formatHistoryEntryDuration(QTime time)
+{
+    return durationText(time);
+}
+
+QString QmlHelper::formatHistoryEntryDurationinMsecs(qlonglong time)
+{
+    if (time < 0)
+        return QString();
+    constexpr qlonglong Day = 24LL * 60 * 60 * 1000;
+    return formatHistoryEntryDuration(QTime(0, 0).addMSecs(int(time % Day)));
+}
+
+QString QmlHelper::getHistoryEntrySubTypeString(int type)
+{
+    const QMetaObject* meta = m_Core.timelineEntryMetaObject;
+    if (!meta)
+        return QString();
+    const int index = meta->indexOfEnumerator("SubType");
+    if (index < 0)
+        return QString();
+    const char* key = meta->enumerator(index).valueToKey(type);
+    if (!key)
+        return QString();
+    return QCoreApplication::translate(TranslationContext, key);
+}
+
+QString QmlHelper::stripWhiteSpaceChars(QString name)
+{
+    return Utils::StringHelper::stripWhiteSpaceChars(name);
+}
+
+QString QmlHelper::getPresenceIcon(int id, bool large, bool self)
+{
+    if (self)
+        return m_OwnPresenceIcons.value(id);
+    // 18 shares the busy icon of 17.
+    if (id == 18)
+        id = 17;
+    return large ? m_PresenceIconsLarge.value(id) : m_PresenceIconsSmall.value(id);
+}
+
+QString QmlHelper::getPresenceIcon(int id, bool large)
+{
+    return getPresenceIcon(id, large, false);
+}
+
+QString QmlHelper::getTooltip(int actionId, QObject* prov)
+{
+    if (!m_Core.actionText)
+        return QString();
+    return m_Core.actionText(actionId, prov, 0);
+}
+
+QString QmlHelper::getGroupName(QVariant groupVar)
+{
+    QObject* object = groupVar.value<QObject*>();
+    if (!object || !m_Core.groupInfo)
+        return QString();
+    int id = 0;
+    QString name;
+    if (!m_Core.groupInfo(object, &id, &name))
+        return QString();
+    if (id == AllContactsGroupId)
+        return QCoreApplication::translate(TranslationContext, "All Contacts");
+    if (id == FavoritesGroupId)
+        return QCoreApplication::translate(TranslationContext, "Favorites");
+    return name;
+}
+
+QString QmlHelper::formatXmlToTree(QString xml)
+{
+    QDomDocument document;
+    // A parse error leaves the part read so far in the document; that part
+    // is what the console shows.
+    document.setContent(xml);
+    return document.toString(4);
+}
+
+QString QmlHelper::getBlfIcon(int state)
+{
+    return m_BlfIcons.value(state);
+}
+
+QColor QmlHelper::getSaturatedColor(QColor color, double saturationFactor)
+{
+    if (!color.isValid())
+        return QColor();
+    int hue = 0;
+    int saturation = 0;
+    int value = 0;
+    int alpha = 0;
+    color.getHsv(&hue, &saturation, &value, &alpha);
+    double scaled = saturation * saturationFactor;
+    if (!(scaled >= 0.0)) // negative factors and NaN
+        scaled = 0.0;
+    if (scaled > 255.0)
+        scaled = 255.0;
+    return QColor::fromHsv(hue, int(scaled), value, alpha);
+}
+
+QString QmlHelper::getIconForPresenceRules(int state)
+{
+    if (!m_Core.presenceRulesStateToPresenceState)
+        return QString();
+    return getPresenceIcon(m_Core.presenceRulesStateToPresenceState(state), false);
+}
+
+QString QmlHelper::getTimelineStatusImageBase(QObject* entry)
+{
+    TimelineEntryInfo info;
+    if (!entry || !m_Core.timelineEntryInfo || !m_Core.timelineEntryInfo(entry, &info))
+        return QString();
+    switch (info.type) {
+    case 0:
+        if (info.direction == 1)
+            return info.missed ? QStringLiteral("qrc:/windows/MainWindow/History/history_missed")
+                               : QStringLiteral("qrc:/windows/MainWindow/History/history_incoming");
+        return QStringLiteral("qrc:/windows/MainWindow/History/history_outgoing");
+    case 2:
+        return QStringLiteral("qrc:/windows/options_dotted");
+    default:
+        return QString();
+    }
+}
+
+QString QmlHelper::getVoicemailTypeIndicatorImage(QObject* entry)
+{
+    TimelineEntryInfo info;
+    if (!entry || !m_Core.timelineEntryInfo || !m_Core.timelineEntryInfo(entry, &info) || info.type != 2)
+        return QString();
+    switch (info.subType) {
+    case 0:
+        return QStringLiteral("qrc:/windows/MainWindow/History/vm_audio.png");
+    case 1:
+        return QStringLiteral("qrc:/windows/MainWindow/History/vm_video.png");
+    default:
+        return QStringLiteral("qrc:/windows/MainWindow/History/vm_fax.png");
+    }
+}
+
+FocusHelper::FocusHelper(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void FocusHelper::activeCommsItemSelected()
+{
+    emit focusItemChanged();
+}
+
+} // namespace QML

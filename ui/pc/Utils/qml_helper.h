@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+#include <functional>
+
+namespace QML {
+
+// The object every QML document reaches as "qmlHelper" (each QML::View makes
+// its own): icon files for presence, team-telephony line states, presence
+// rules and history entries; time, date, duration and size texts; search
+// highlighting and name cleaning; XML pretty-printing; group names; colour
+// saturation; resource checks; action tool tips.
+//
+// Answers are empty strings (false, an invalid colour) whenever the input
+// does not apply: a state without an icon, an object of the wrong class, an
+// invalid date or time.
+class QmlHelper : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What a history entry tells the helper.
+    struct TimelineEntryInfo
+    {
+        int type = -1;       // 0 call, 2 voice mail, ...
+        int subType = -1;    // voice mail: 0 audio, 1 video, other fax
+        int direction = -1;  // 1 incoming
+        bool missed = false;
+    };
+
+    // The helper's view of the core library's objects. The layer in place of
+    // the core library fills it in once its classes exist; an empty member
+    // makes the operations that need it answer empty.
+    struct CoreAccess
+    {
+        // The display text of a core action for an actions provider (null
+        // when the object is not one) in a context.
+        std::function<QString(int actionId, QObject* provider, int context)> actionText;
+        // The id and own name of a contact group; false for an object that is
+        // not a group.
+        std::function<bool(QObject* object, int* id, QString* name)> groupInfo;
+        // The data of a history entry; false for an object that is not one.
+        std::function<bool(QObject* object, TimelineEntryInfo* info)> timelineEntryInfo;
+        // The presence state that stands for a presence-rules state.
+        std::function<int(int rulesState)> presenceRulesStateToPresenceState;
+        // The meta-object that names history entry subtypes in its enum "SubType".
+        const QMetaObject* timelineEntryMetaObject = nullptr;
+    };
+
+    // The core access of helpers made with the one-argument constructor.
+    static void setDefaultCoreAccess(const CoreAccess& access);
+    static CoreAccess defaultCoreAccess();
+
+    // Group ids with a fixed, translated name.
+    enum { AllContactsGroupId = 16777203, FavoritesGroupId = 16777204 };
+
+    explicit QmlHelper(QObject* parent = nullptr);
+    QmlHelper(const CoreAccess& access, QObject* parent);
+
+    // Whether a resource ("qrc:/..." or ":/...") or a file exists.
+    Q_INVOKABLE bool checkResource(QString resource);
+    // Wraps every case-insensitive match of `search` in `text` in a span with
+    // the CSS `style` (see Utils::StringHelper::modifyStyle).
+    Q_INVOKABLE QString modifyStyle(QString text, QString search, QString style);
+    Q_INVOKABLE QString formatTime(QDateTime dateTime);
+    Q_INVOKABLE QString formatDateTime(QDateTime dateTime);
+    // "Today, <time>" for today, else the date and time in the system's narrow format.
+    Q_INVOKABLE QString formatHistoryEntryTime(QDateTime dateTime);
+    Q_INVOKABLE QString formatSize(qlonglong size);
+    // "mm:ss" below an hour, "hh:mm:ss" from an hour on.
+    Q_INVOKABLE QString formatActiveCommsEntryTime(QTime time);
+    Q_INVOKABLE QString formatHistoryEntryDuration(QTime time);
+    // The same for a duration in milliseconds (a time of day: wraps after
+    // 24 hours; empty for a negative duration).
+    Q_INVOKABLE QString formatHistoryEntryDurationinMsecs(qlonglong time);
+    Q_INVOKABLE QString getHistoryEntrySubTypeString(int type);
+    // Control characters (form feed, line breaks, tabs) become blanks; both
+    // ends are trimmed.
+    Q_INVOKABLE QString stripWhiteSpaceChars(QString name);
+    Q_INVOKABLE QString getPresenceIcon(int id, bool large, bool self);
+    Q_INVOKABLE QString getPresenceIcon(int id, bool large);
+    Q_INVOKABLE QString getTooltip(int actionId, QObject* prov);
+    Q_INVOKABLE QString getGroupName(QVariant groupVar);
+    // The XML text indented by 4 blanks per level; text that is not
+    // well-formed gives what the parser built before the error.
+    Q_INVOKABLE QString formatXmlToTree(QString xml);
+    Q_INVOKABLE QString getBlfIcon(int state);
+    // The colour with its saturation multiplied by the factor, limited to
+    // 0..255.
+    Q_INVOKABLE QColor getSaturatedColor(QColor color, double saturationFactor);
+    Q_INVOKABLE QString getIconForPresenceRules(int state);
+    // An image base completed by the button control with its state suffixes.
+    Q_INVOKABLE QString getTimelineStatusImageBase(QObject* entry);
+    Q_INVOKABLE QString getVoicemailTypeIndicatorImage(QObject* entry);
+
+private:
+    void fillTables();
+
+    CoreAccess m_Core;
+    QMap<int, QString> m_PresenceIconsSmall;
+    QMap<int, QString> m_PresenceIconsLarge;
+    QMap<int, QString> m_OwnPresenceIcons;
+    QMap<int, QString> m_BlfIcons;
+};
+
+// Lets the main window's active-communications list and chat-rooms list
+// keep one selection between them: selecting in the first clears the second.
+class FocusHelper : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FocusHelper(QObject* parent = nullptr);
+
+    Q_INVOKABLE void activeCommsItemSelected();
+
+signals:
+    void focusItemChanged();
+};
+
+} // namespace QML

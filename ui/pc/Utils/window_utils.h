@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace Utils {
+
+// The name of a Qt event type as QEvent::Type spells it ("MouseMove"), for
+// log lines; the empty string for a value without a name.
+QString eventTypeName(int type);
+
+// Keeps a top-level window above all normal windows (onTop) or releases it.
+// Only the stacking class changes: the window keeps its position, size,
+// visibility and focus. `window` is the native id of a window of this
+// program; false when no such window exists.
+bool setTopmost(WId window, bool onTop);
+
+// Gives a window new flags. A window that already has its native window is
+// not re-created (as QWidget::setWindowFlags does, which hides it): the hints
+// are handed to the window system in place, so it stays where it is, shown
+// and focused. Before that the flags are set the ordinary way.
+void applyWindowFlags(QWidget* window, Qt::WindowFlags flags);
+
+} // namespace Utils

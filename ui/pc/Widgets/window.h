@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Utils/help_interface.h"
+
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+
+namespace Widgets {
+
+// The base of the program's widget dialogs: a status line at the bottom with
+// an optional time-out, an optional header logo placed by the theme,
+// window-flag switches, the user's always-on-top choice, the Close key,
+// centring and registration with the window manager.
+class Window : public Utils::HelpInterface
+{
+    Q_OBJECT
+
+public:
+    // alwaysOnTop false still keeps the window on top when the user chose
+    // so ("mainWindow/alwaysontop"). A registered window is closed at sign-out
+    // and deleted when the session closes.
+    explicit Window(QWidget* parent = nullptr, bool alwaysOnTop = false, bool registerWithWindowManager = true);
+    ~Window() override;
+
+    // Whether a close request is accepted.
+    virtual bool canClose();
+    // Sets the window title and the icon text.
+    virtual void setWindowTitle(const QString& title);
+
+    void setStaysOnTop(bool on);
+
+    bool canMinimize() const { return m_CanMinimize; }
+    bool canMaximize() const { return m_CanMaximize; }
+    // The text the status line returns to when a timed status expires.
+    QString persistentStatusText() const { return m_PersistentStatus; }
+    QLabel* statusLabel() const { return m_StatusLabel; }
+    QLabel* headerLabel() const { return m_HeaderLabel; }
+    QString headerIconPath() const { return m_HeaderIconPath; }
+
+protected slots:
+    void resizeUpdate();
+
+public slots:
+    void showAndActivate();
+    void setCanMinimize(bool canMinimize);
+    void setCanMaximize(bool canMaximize);
+    void setResizable(bool resizable);
+    // Shows message in colour on the status line; with a timeout of one
+    // second or more the line returns to the persistent text afterwards,
+    // otherwise the message becomes the persistent text.
+    void setStatus(const QString& color, const QString& message, int timeout);
+    void setStatus(const QString& color, const QString& message);
+    void setHeaderIcon(const QString& path);
+    void showHeaderIcon(bool b);
+    void updateHeaderIcon();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    // Applies new window flags; a visible window keeps its place, its
+    // visibility and its activation.
+    void applyWindowFlags(Qt::WindowFlags flags);
+
+private:
+    void stopStatusTimer();
+
+    int m_StatusBottomMargin = 10;
+    bool m_CanMinimize = true;
+    bool m_CanMaximize = true;
+    int m_StatusTimerId = -1;
+    QString m_PersistentStatus;
+    QLabel* m_StatusLabel = nullptr;
+    QLabel* m_HeaderLabel = nullptr;
+    QPixmap m_HeaderPixmap;
+    QString m_HeaderIconPath;
+};
+
+} // namespace Widgets

@@ -1,0 +1,199 @@
+#include "settings_folders.h"
+
+#include "ApplicationInfo.h"
+
+#include <Hyl/Bytes.h>
+#include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Crypto/Blowfish.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Settings.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QSettings>
+#include <QSslCipher>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+const char ApplicationSettingsFile[] = "application_setting.ini";
+const char SimplifiedSslHandlingKey[] = "settings/simplifiedSslHandling";
+
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace
+
+bool SettingsFolders::readApplicationName(const QString& programFolder)
+{
+    QFile file(programFolder + QStringLiteral("/application_name.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        // The program's own message handler is not installed yet.
+        qDebug().noquote() << "Error opening application_name.txt: Using macros instead";
+        QCoreApplication::setOrganizationName(ApplicationInfo::defaultOrganizationName());
+        QCoreApplication::setOrganizationDomain(ApplicationInfo::defaultOrganizationDomain());
+        QCoreApplication::setApplicationName(ApplicationInfo::defaultApplicationName());
+        return false;
+    }
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    QString lines[3];
+    for (QString& line : lines) {
+        if (in.atEnd())
+            break;
+        line = in.readLine().trimmed();
+    }
+    QCoreApplication::setOrganizationName(lines[1]);
+    QCoreApplication::setOrganizationDomain(lines[2]);
+    QCoreApplication::setApplicationName(lines[0]);
+    return true;
+}
+
+QString SettingsFolders::installationSettingsFolder(const QString& programFolder)
+{
+    const QString beside = programFolder + QStringLiteral("/settings/");
+    if (QDir(beside).exists())
+        return beside;
+    return programFolder + QStringLiteral("/../settings/");
+}
+
+SettingsFolders::SettingsMove SettingsFolders::moveApplicationSettings(const QString& programFolder,
+                                                                       const QString& dataFolder)
+{
+    // Only the folder beside the program is looked at, never "../settings".
+    const QString installed = programFolder + QStringLiteral("/settings/") + QLatin1String(ApplicationSettingsFile);
+    const QString user = dataFolder + QLatin1Char('/') + QLatin1String(ApplicationSettingsFile);
+    if (!QFileInfo::exists(installed))
+        return SettingsMove::None;
+
+    if (Vyx::Settings::isDamagedFile(installed)) {
+        LOG_ERROR() << "Installation settings file " << installed << " is damaged; it is left where it is";
+        return SettingsMove::Failed;
+    }
+
+    if (!QFileInfo::exists(user)) {
+        QDir().mkdir(dataFolder);
+        // QFile::copy writes a temporary file and renames it: the user's copy
+        // is complete or absent.
+        if (!QFile::copy(installed, user)) {
+            LOG_ERROR() << "Could not copy " << installed << " to " << user;
+            return SettingsMove::Failed;
+        }
+        if (QFileInfo(user).size() != QFileInfo(installed).size()) {
+            LOG_ERROR() << "The copy " << user << " of " << installed << " is incomplete; the installation's file is kept";
+            QFile::remove(user);
+            return SettingsMove::Failed;
+        }
+        if (!QFile::remove(installed)) {
+            LOG_WARNING() << "Could not remove " << installed << " after copying it to " << user;
+            return SettingsMove::Failed;
+        }
+        LOG_INFO() << "Moved " << installed << " to " << user;
+        return SettingsMove::Moved;
+    }
+
+    if (Vyx::Settings::isDamagedFile(user)) {
+        LOG_ERROR() << "User settings file " << user << " is damaged; nothing is merged into it";
+        return SettingsMove::Failed;
+    }
+    QSettings installedSettings(installed, QSettings::IniFormat);
+    QSettings userSettings(user, QSettings::IniFormat);
+    userSettings.setAtomicSyncRequired(true);
+    if (userSettings.value(QLatin1String(SimplifiedSslHandlingKey)).isValid()
+        || !installedSettings.value(QLatin1String(SimplifiedSslHandlingKey), false).toBool())
+        return SettingsMove::Kept;
+    userSettings.setValue(QLatin1String(SimplifiedSslHandlingKey), true);
+    userSettings.sync();
+    if (userSettings.status() != QSettings::NoError) {
+        LOG_ERROR() << "Could not write " << SimplifiedSslHandlingKey << " into " << user;
+        return SettingsMove::Failed;
+    }
+    LOG_INFO() << "Took " << SimplifiedSslHandlingKey << " from " << installed << " into " << user;
+    return SettingsMove::Merged;
+}
+
+bool SettingsFolders::setupSettingsFolders(const QString& programFolder, const QString& dataFolder)
+{
+    const QString installationFolder = installationSettingsFolder(programFolder);
+    moveApplicationSettings(programFolder, dataFolder);
+    Vyx::Settings::setPath(Vyx::Settings::Application, dataFolder);
+    Vyx::Settings::setPath(Vyx::Settings::Proxy, dataFolder);
+    if (!QDir(installationFolder).exists())
+        return false;
+    Vyx::Settings::setPath(Vyx::Settings::Defaults, installationFolder);
+    Vyx::Settings::setPath(Vyx::Settings::Theme, QStringLiteral(":/"));
+    return true;
+}
+
+QDir SettingsFolders::ensureUserSettingsDirExists(const QString& dataFolder, QDir& dir, const QString& folder)
+{
+    const QString path = dataFolder + QLatin1Char('/') + folder;
+    const QDir userSettingsDir(path);
+    dir = userSettingsDir;
+    Vyx::Settings::setPath(Vyx::Settings::User, path);
+    return userSettingsDir;
+}
+
+QList<QFileInfo> SettingsFolders::findConfigFiles(const QString& folder, const Hyl::Crypto::Blowfish& cipher)
+{
+    QList<QFileInfo> result;
+    // QDir sorts by name, case-insensitively, unless told otherwise.
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+    for (const QFileInfo& file : files) {
+        if (!file.fileName().startsWith(QLatin1String("config")) || file.suffix() != QLatin1String("xml"))
+            continue;
+        const QByteArray encrypted = readWholeFile(file.filePath());
+        const QByteArray plain = encrypted.isEmpty()
+                                     ? QByteArray()
+                                     : cipher.Decrypt(Hyl::Bytes::fromByteArray(encrypted)).toByteArray();
+        const Vyx::Configuration::Config config(plain, QString());
+        if (config.getName().isEmpty()) {
+            LOG_WARNING() << "Skipping " << file.filePath() << ": not a configuration file of this program";
+            continue;
+        }
+        result.append(file);
+    }
+    return result;
+}
+
+QList<QFileInfo> SettingsFolders::searchConfigFiles(const QString& dataFolder, const QString& programFolder,
+                                                    const Hyl::Crypto::Blowfish& cipher)
+{
+    for (const QString& folder : {dataFolder, programFolder, programFolder + QStringLiteral("/../")}) {
+        const QList<QFileInfo> found = findConfigFiles(folder, cipher);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QList<QFileInfo>();
+}
+
+QString SettingsFolders::credentialsDatabasePath(const QString& dataFolder)
+{
+    return dataFolder + QStringLiteral("/credentials_encrypted.db");
+}
+
+QString SettingsFolders::credentialsFilePath(const QString& dataFolder)
+{
+    return dataFolder + QStringLiteral("/credentials.dat");
+}
+
+void SettingsFolders::log_SSL_TLS_SupportedCiphers()
+{
+    // A socket brings up the TLS backend.
+    QSslSocket socket;
+    QStringList names;
+    const QList<QSslCipher> ciphers = QSslConfiguration::supportedCiphers();
+    for (const QSslCipher& cipher : ciphers)
+        names.append(cipher.name());
+    LOG_CAT_FN(2, "AppLogger", "Application::log_SSL_TLS_SupportedCiphers")
+        << "Current system supports the following ciphers: \n" << names.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,109 @@
+#include "application/url_protocols.h"
+
+#include <Os/Registry.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const char EnvironmentName[] = "QDRN8_CLIENT_PATH";
+
+QString executablePath()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+}
+
+// Desktop entries quote arguments with double quotes and escape \ " ` $.
+QString desktopQuoted(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    out.replace(QLatin1Char('`'), QStringLiteral("\\`"));
+    out.replace(QLatin1Char('$'), QStringLiteral("\\$"));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+} // namespace
+
+QString UrlProtocols::desktopEntryPath(const QString& scheme)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QStringLiteral("/tavo-") + scheme
+        + QStringLiteral("-handler.desktop");
+}
+
+QString UrlProtocols::userEnvironmentKey()
+{
+    return QStringLiteral("Environment/") + QLatin1String(EnvironmentName);
+}
+
+QString UrlProtocols::machineEnvironmentKey()
+{
+    return QStringLiteral("SYSTEM/CurrentControlSet/Control/Session Manager/Environment/")
+        + QLatin1String(EnvironmentName);
+}
+
+void UrlProtocols::registerUrlProtocol(bool enable, const QString& name, const QString& scheme)
+{
+    using Os::Registry;
+    if (!enable) {
+        Registry::remove(Registry::ClassesRoot, scheme);
+        QFile::remove(desktopEntryPath(scheme));
+        return;
+    }
+    const QString program = executablePath();
+    Registry::setValue(Registry::ClassesRoot, scheme + QStringLiteral("/Default"),
+                       QStringLiteral("URL:") + name + QStringLiteral(" Protocol"));
+    Registry::setValue(Registry::ClassesRoot, scheme + QStringLiteral("/URL Protocol"), QString());
+    Registry::setValue(Registry::ClassesRoot, scheme + QStringLiteral("/DefaultIcon/Default"),
+                       QFileInfo(program).fileName() + QStringLiteral(",1"));
+    Registry::setValue(Registry::ClassesRoot, scheme + QStringLiteral("/shell/open/command/Default"),
+                       QStringLiteral("\"%1\" --%l").arg(program));
+
+    // The desktop's own scheme handler. Failures are as silent as a
+    // registry write the user's rights do not allow.
+    const QString path = desktopEntryPath(scheme);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    const QString entry = QStringLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=%1\n"
+                                         "Exec=%2 --%u\n"
+                                         "MimeType=x-scheme-handler/%3;\n"
+                                         "NoDisplay=true\n"
+                                         "Terminal=false\n")
+                              .arg(QCoreApplication::applicationName(), desktopQuoted(program), scheme);
+    file.write(entry.toUtf8());
+    file.commit();
+}
+
+void UrlProtocols::registerTavoProtocol(bool enable)
+{
+    registerUrlProtocol(enable, QStringLiteral("TAVO"), QStringLiteral("tavo"));
+}
+
+void UrlProtocols::registerCalltoProtocol(bool enable, bool configurationAllows)
+{
+    if (configurationAllows)
+        registerUrlProtocol(enable, QStringLiteral("Callto"), QStringLiteral("callto"));
+}
+
+void UrlProtocols::updateClientPathEnvironment()
+{
+    using Os::Registry;
+    const QString path = executablePath();
+    const QString machine = Registry::value(Registry::LocalMachine, machineEnvironmentKey()).toString();
+    const QString user = Registry::value(Registry::CurrentUser, userEnvironmentKey()).toString();
+    if (user == path)
+        return;
+    if (!user.isEmpty() || machine.isEmpty())
+        Registry::setValue(Registry::CurrentUser, userEnvironmentKey(), path);
+    else if (machine != path)
+        Registry::setValue(Registry::LocalMachine, machineEnvironmentKey(), path);
+}

@@ -1,0 +1,93 @@
+#include "libqml/components/mainwindow/main_window.h"
+
+#include "Providers/menu_action_provider.h"
+#include "Utils/window_manager.h"
+#include "libqml/window/qml_view.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Client.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QAction>
+#include <QQmlContext>
+
+namespace QML {
+
+MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
+                       Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager,
+                       bool alwaysOnTop, QWidget* parent)
+    : Window(alwaysOnTop, parent)
+    , m_Client(client)
+    , m_MenuActions(menuActions)
+{
+    Q_UNUSED(factory)
+    Q_UNUSED(commsDatabase)
+    Q_UNUSED(commsManager)
+    setObjectName(QStringLiteral("MainWindow"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    if (Vyx::Sessions::SessionManagerBase* s = session())
+        CONNECT4(s, SIGNAL(accountChanged()), this, SIGNAL(accountChanged()));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::activate()
+{
+    CHECK_RETURN(!m_Activated);
+    m_Activated = true;
+    view()->rootContext()->setContextProperty(QStringLiteral("mainWindow"), this);
+    view()->rootContext()->setContextProperty(QStringLiteral("session"), session());
+    loadQML(QStringLiteral("qrc:/windows/MainWindow/MainWindow.qml"));
+    resize(320, 560);
+    Utils::WindowManager::centerWindow(this);
+}
+
+Vyx::Sessions::SessionManagerBase* MainWindow::session() const
+{
+    return m_Client ? m_Client->currentSession() : nullptr;
+}
+
+QString MainWindow::displayName() const
+{
+    Vyx::Sessions::SessionManagerBase* s = session();
+    return s ? s->getDisplayName() : QString();
+}
+
+QString MainWindow::userName() const
+{
+    Vyx::Sessions::SessionManagerBase* s = session();
+    return s ? s->getUsername() : QString();
+}
+
+QString MainWindow::serviceAddress() const
+{
+    Vyx::Sessions::SessionManagerBase* s = session();
+    return s ? s->getServiceAddress() : QString();
+}
+
+void MainWindow::triggerAction(int id)
+{
+    CHECK_RETURN(m_MenuActions);
+    QAction* action = m_MenuActions->getAction(id);
+    CHECK_RETURN(action);
+    action->trigger();
+}
+
+void MainWindow::signOut()
+{
+    triggerAction(Providers::MenuActionProvider::SignOut);
+}
+
+void MainWindow::exitApplication()
+{
+    triggerAction(Providers::MenuActionProvider::Exit);
+}
+
+void MainWindow::preferencesChanged() {}
+void MainWindow::cbSessionClosed() {}
+void MainWindow::myRoomReady() {}
+void MainWindow::createBlfWindow(bool) {}
+void MainWindow::onMessages(const QVariant&, const QVariant&) {}
+void MainWindow::showRoomsList() {}
+
+} // namespace QML

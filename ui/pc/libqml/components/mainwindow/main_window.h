@@ -1,0 +1,74 @@
+#pragma once
+
+#include "libqml/window/qml_window.h"
+
+#include <QPointer>
+
+namespace Vyx {
+class Client;
+namespace Databases { class Comms; }
+namespace Sessions { class SessionManagerBase; }
+}
+namespace Providers {
+class Factory;
+class MenuActionProvider;
+}
+namespace Utils { class CommunicationsWindowManager; }
+
+namespace QML {
+
+// The signed-in user's main window.
+//
+// This first form shows who is signed in, to which service, and offers Sign
+// Out and Exit; the contact list, presence, history and the rest of the main
+// window's content are built on it.
+class MainWindow : public Window
+{
+    Q_OBJECT
+    Q_PROPERTY(QString displayName READ displayName NOTIFY accountChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY accountChanged)
+    Q_PROPERTY(QString serviceAddress READ serviceAddress NOTIFY accountChanged)
+
+public:
+    MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
+               Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager,
+               bool alwaysOnTop, QWidget* parent);
+    ~MainWindow() override;
+
+    // Sets the view's context properties and loads the document; once.
+    void activate();
+
+    QString displayName() const;
+    QString userName() const;
+    QString serviceAddress() const;
+
+    Q_INVOKABLE void signOut();
+    Q_INVOKABLE void exitApplication();
+
+signals:
+    void accountChanged();
+    void tavoLinkClicked(const QString& link);
+    void showSessionDebugWindow();
+    void startMyRoom(const QString roomId);
+    void hasGroupsChanged();
+    void checkVoiceMails();
+    void primarySortFieldChanged();
+
+public slots:
+    void preferencesChanged();
+    void cbSessionClosed();
+    void myRoomReady();
+    void createBlfWindow(bool available);
+    void onMessages(const QVariant& messages, const QVariant& details);
+    void showRoomsList();
+
+private:
+    Vyx::Sessions::SessionManagerBase* session() const;
+    void triggerAction(int id);
+
+    QPointer<Vyx::Client> m_Client;
+    QPointer<Providers::MenuActionProvider> m_MenuActions;
+    bool m_Activated = false;
+};
+
+} // namespace QML

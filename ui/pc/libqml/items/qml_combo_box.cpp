@@ -1,0 +1,1050 @@
+#include "libqml/items/qml_combo_box.h"
+
+#include "libqml/style/qml_style.h"
+
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QStandardItemModel>
+
+namespace QML {
+
+namespace {
+
+const QString kSkinUrl = QStringLiteral("qrc:/items/ComboBoxSkin.qml");
+const QString kSeparator = QStringLiteral("separator");
+
+bool isSeparatorIndex(const QModelIndex& index)
+{
+    return index.data(Qt::AccessibleDescriptionRole).toString() == kSeparator;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// ComboPopupModel
+
+ComboPopupModel::ComboPopupModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void ComboPopupModel::setRows(QAbstractItemModel* source, int column, const QVector<int>& rows)
+{
+    beginResetModel();
+    m_Source = source;
+    m_Column = column;
+    m_Rows = source ? rows : QVector<int>();
+    endResetModel();
+}
+
+int ComboPopupModel::sourceRow(int popupRow) const
+{
+    return (popupRow >= 0 && popupRow < m_Rows.size()) ? m_Rows.at(popupRow) : -1;
+}
+
+int ComboPopupModel::popupRow(int sourceRow) const
+{
+    return m_Rows.indexOf(sourceRow);
+}
+
+int ComboPopupModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_Rows.size();
+}
+
+QVariant ComboPopupModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_Rows.size() || !m_Source)
+        return QVariant();
+    const int row = m_Rows.at(index.row());
+    const QModelIndex source = m_Source->index(row, m_Column);
+    if (!source.isValid())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case TextRole:
+        return source.data(Qt::DisplayRole).toString();
+    case SeparatorRole:
+        return isSeparatorIndex(source);
+    case SelectableRole:
+        return !isSeparatorIndex(source) && (source.flags() & Qt::ItemIsEnabled);
+    case SourceRowRole:
+        return row;
+    default:
+        return QVariant();
+    }
+}
+
+QHash<int, QByteArray> ComboPopupModel::roleNames() const
+{
+    return {
+        { TextRole, "itemText" },
+        { SeparatorRole, "separator" },
+        { SelectableRole, "selectable" },
+        { SourceRowRole, "sourceRow" },
+    };
+}
+
+// ---------------------------------------------------------------------------
+// QComboBoxQmlAdapter
+
+QComboBoxQmlAdapter::QComboBoxQmlAdapter(QQuickItem* parent)
+    : QComboBoxQmlAdapter(parent, QString(), false)
+{
+}
+
+QComboBoxQmlAdapter::QComboBoxQmlAdapter(QQuickItem* parent, const QString& objectName, bool editable)
+    : QQuickItem(parent)
+    , m_InnerObjectName(objectName)
+    , m_Editable(editable)
+    , m_OwnModel(new QStandardItemModel(this))
+    , m_PopupModel(new ComboPopupModel(this))
+{
+    setFlag(ItemIsFocusScope);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setImplicitSize(120, 22);
+    attachModel(m_OwnModel);
+
+    QComboBoxQmlAdapter::loadCss();
+    if (Style* style = Style::instance()) {
+        connect(style, &Style::colorsChanged, this, &QComboBoxQmlAdapter::loadCss);
+        connect(style, &Style::fontFamilyChanged, this, &QComboBoxQmlAdapter::loadCss);
+    }
+}
+
+QComboBoxQmlAdapter::~QComboBoxQmlAdapter()
+{
+    // The skin's bindings read this object: let it go while the object is whole.
+    delete m_Skin.data();
+    detachModel();
+}
+
+QAbstractItemModel* QComboBoxQmlAdapter::model() const
+{
+    return m_Model.data();
+}
+
+QObject* QComboBoxQmlAdapter::popupModel() const
+{
+    return m_PopupModel;
+}
+
+QString QComboBoxQmlAdapter::text() const
+{
+    if (m_Editable)
+        return m_EditText;
+    return m_CurrentRow >= 0 ? rowText(m_CurrentRow) : QString();
+}
+
+void QComboBoxQmlAdapter::setText(const QString& text)
+{
+    if (!m_Editable) {
+        // Only an editable combo has an edit field to write into.
+        LOG_DEBUG() << "Ignoring a text for the non-editable combo " << objectName();
+        return;
+    }
+    setEditTextInternal(text);
+}
+
+void QComboBoxQmlAdapter::setCurrentIdx(int idx)
+{
+    setCurrentRow(idx, false);
+}
+
+void QComboBoxQmlAdapter::setEditable(bool editable)
+{
+    if (editable == m_Editable)
+        return;
+    if (editable) {
+        // The edit field starts with the text the combo showed.
+        m_EditText = text();
+    }
+    m_Editable = editable;
+    if (m_Editor && m_Editor->property("text").toString() != m_EditText)
+        m_Editor->setProperty("text", m_EditText);
+    hidePopup();
+    emit editableChanged();
+    notifyText(false);
+}
+
+QString QComboBoxQmlAdapter::selectedText() const
+{
+    if (!m_Editable || !m_Editor)
+        return QString();
+    return m_Editor->property("selectedText").toString();
+}
+
+void QComboBoxQmlAdapter::setPopupVisible(bool visible)
+{
+    if (visible)
+        showPopup();
+    else
+        hidePopup();
+}
+
+void QComboBoxQmlAdapter::setHighlightedIndex(int popupRow)
+{
+    if (popupRow < -1 || popupRow >= m_PopupModel->rowCount())
+        popupRow = -1;
+    if (popupRow == m_HighlightedIndex)
+        return;
+    m_HighlightedIndex = popupRow;
+    emit highlightedIndexChanged();
+}
+
+bool QComboBoxQmlAdapter::matches(const QString& itemText, const QString& typed) const
+{
+    if (m_MatchMode == MatchContains)
+        return itemText.contains(typed, m_MatchCase);
+    return itemText.startsWith(typed, m_MatchCase);
+}
+
+int QComboBoxQmlAdapter::findText(const QString& text) const
+{
+    const int count = getCount();
+    for (int row = 0; row < count; ++row) {
+        if (rowText(row).compare(text, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+int QComboBoxQmlAdapter::getCount() const
+{
+    return m_Model ? m_Model->rowCount() : 0;
+}
+
+QString QComboBoxQmlAdapter::getItemText(int idx) const
+{
+    if (idx < 0 || idx >= getCount())
+        return QString();
+    return rowText(idx);
+}
+
+void QComboBoxQmlAdapter::setItems(const QStringList& items)
+{
+    const QString remembered = m_EditText;
+    if (m_Model != m_OwnModel) {
+        // Back to the combo's own list; the model shown so far is left as it is.
+        const int before = m_CurrentRow;
+        detachModel();
+        attachModel(m_OwnModel);
+        m_Current = QPersistentModelIndex();
+        m_CurrentRow = -1;
+        emit countChanged();
+        if (before != -1) {
+            notifyText(false);
+            emit currentIdxChanged(-1);
+        }
+    }
+    if (m_OwnModel->rowCount() > 0)
+        m_OwnModel->removeRows(0, m_OwnModel->rowCount());
+    for (const QString& item : items)
+        m_OwnModel->appendRow(new QStandardItem(item));
+    if (m_Editable)
+        setEditTextInternal(remembered);
+}
+
+void QComboBoxQmlAdapter::setModel(QAbstractItemModel* model)
+{
+    if (!model) {
+        LOG_WARNING() << "No model given to the combo " << objectName() << "; it keeps its items";
+        return;
+    }
+    if (model == m_Model)
+        return;
+
+    const int before = m_CurrentRow;
+    const bool ownShown = m_Model == m_OwnModel;
+    detachModel();
+    // Only the combo's own items are cleared; a model handed over belongs to someone else.
+    if (ownShown && m_OwnModel->rowCount() > 0)
+        m_OwnModel->removeRows(0, m_OwnModel->rowCount());
+    attachModel(model);
+
+    int row = -1;
+    if (!m_Editable) {
+        for (int r = 0; r < getCount(); ++r) {
+            if (isSelectableRow(r)) {
+                row = r;
+                break;
+            }
+        }
+    }
+    m_Current = row >= 0 ? QPersistentModelIndex(model->index(row, 0)) : QPersistentModelIndex();
+    m_CurrentRow = row;
+    emit countChanged();
+    notifyText(false);
+    if (row != before)
+        emit currentIdxChanged(row);
+    refreshPopupRows();
+}
+
+void QComboBoxQmlAdapter::setMaximumWidth(int width)
+{
+    width = qMax(0, width);
+    if (width == m_MaximumWidth)
+        return;
+    m_MaximumWidth = width;
+    emit maximumWidthChanged();
+}
+
+void QComboBoxQmlAdapter::copy()
+{
+    if (m_Editable && m_Editor)
+        QMetaObject::invokeMethod(m_Editor, "copy");
+}
+
+void QComboBoxQmlAdapter::cut()
+{
+    if (m_Editable && m_Editor)
+        QMetaObject::invokeMethod(m_Editor, "cut");
+}
+
+void QComboBoxQmlAdapter::paste()
+{
+    if (m_Editable && m_Editor)
+        QMetaObject::invokeMethod(m_Editor, "paste");
+}
+
+void QComboBoxQmlAdapter::selectAll()
+{
+    if (m_Editable && m_Editor)
+        QMetaObject::invokeMethod(m_Editor, "selectAll");
+}
+
+int QComboBoxQmlAdapter::getSelectedIndex() const
+{
+    return m_CurrentRow;
+}
+
+void QComboBoxQmlAdapter::setSelectedColor(const QColor& color)
+{
+    m_SelectedColor = color;
+    QVariantMap look = m_Look;
+    setLook(look);
+}
+
+void QComboBoxQmlAdapter::insertSeparator(int idx)
+{
+    if (m_Model != m_OwnModel) {
+        LOG_WARNING() << "The combo " << objectName()
+                      << " shows a model it does not own; no separator inserted at " << idx;
+        return;
+    }
+    idx = qBound(0, idx, m_OwnModel->rowCount());
+    auto* item = new QStandardItem;
+    item->setData(kSeparator, Qt::AccessibleDescriptionRole);
+    item->setFlags(Qt::NoItemFlags);
+    m_OwnModel->insertRow(idx, item);
+}
+
+void QComboBoxQmlAdapter::showPopup()
+{
+    m_FilterText.clear();
+    openPopup(false);
+}
+
+void QComboBoxQmlAdapter::hidePopup()
+{
+    m_PopupFiltered = false;
+    if (!m_PopupVisible)
+        return;
+    m_PopupVisible = false;
+    emit popupVisibleChanged();
+}
+
+void QComboBoxQmlAdapter::choosePopupRow(int popupRow)
+{
+    const int row = m_PopupModel->sourceRow(popupRow);
+    if (row < 0 || !isSelectableRow(row))
+        return;
+    hidePopup();
+    setCurrentRow(row, true);
+}
+
+void QComboBoxQmlAdapter::onEditTextChanged(QString s)
+{
+    if (s == m_EditText)
+        return;
+    m_EditText = s;
+    notifyText(false);
+}
+
+void QComboBoxQmlAdapter::loadCss()
+{
+    setLook(paletteLook());
+}
+
+void QComboBoxQmlAdapter::setMatching(MatchMode mode, Qt::CaseSensitivity cs)
+{
+    m_MatchMode = mode;
+    m_MatchCase = cs;
+}
+
+void QComboBoxQmlAdapter::applyThemeLook(const LookNames& names)
+{
+    QVariantMap look = paletteLook();
+    look.insert(QStringLiteral("fontPixelSize"), names.fontPixelSize);
+    look.insert(QStringLiteral("rowHeight"), names.rowHeight);
+
+    Style* style = Style::instance();
+    if (!style) {
+        LOG_DEBUG() << "No theme object: the combo " << objectName() << " keeps the palette colours";
+        setLook(look);
+        return;
+    }
+    const std::pair<const char*, const char*> entries[] = {
+        { "background", names.background },
+        { "text", names.text },
+        { "border", names.border },
+        { "focusBorder", names.focusBorder },
+        { "popupBackground", names.popupBackground },
+        { "highlight", names.highlight },
+        { "highlightText", names.highlightText },
+        { "separator", names.separator },
+        { "arrow", names.arrow },
+    };
+    for (const auto& entry : entries) {
+        const QColor color = style->color(QString::fromLatin1(entry.second));
+        if (color.isValid())
+            look.insert(QString::fromLatin1(entry.first), color);
+        else
+            LOG_WARNING() << "The theme has no usable colour " << entry.second << " for the combo "
+                          << objectName();
+    }
+    const QString family = style->property("fontFamily").toString();
+    if (!family.isEmpty())
+        look.insert(QStringLiteral("fontFamily"), family);
+    setLook(look);
+}
+
+bool QComboBoxQmlAdapter::filterPopupKey(QKeyEvent*)
+{
+    return false;
+}
+
+void QComboBoxQmlAdapter::componentComplete()
+{
+    QQuickItem::componentComplete();
+    createSkin();
+}
+
+void QComboBoxQmlAdapter::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool alt = mods & Qt::AltModifier;
+
+    // Tab and Back-tab never move the focus by themselves: the document decides.
+    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (mods & Qt::ShiftModifier))) {
+        hidePopup();
+        event->accept();
+        emit keyBacktab();
+        return;
+    }
+    if (key == Qt::Key_Tab) {
+        hidePopup();
+        event->accept();
+        emit keyTab();
+        return;
+    }
+
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && typed.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier));
+
+    if (m_PopupVisible) {
+        if (filterPopupKey(event)) {
+            event->accept();
+            return;
+        }
+        switch (key) {
+        case Qt::Key_Up:
+            if (alt)
+                hidePopup();
+            else
+                moveHighlight(-1);
+            event->accept();
+            return;
+        case Qt::Key_Down:
+            if (alt)
+                hidePopup();
+            else
+                moveHighlight(1);
+            event->accept();
+            return;
+        case Qt::Key_PageUp:
+            moveHighlight(-10);
+            event->accept();
+            return;
+        case Qt::Key_PageDown:
+            moveHighlight(10);
+            event->accept();
+            return;
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (m_Editable)
+                break;
+            moveHighlight(key == Qt::Key_Home ? -m_PopupModel->rowCount() : m_PopupModel->rowCount());
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_HighlightedIndex >= 0)
+                choosePopupRow(m_HighlightedIndex);
+            else
+                hidePopup();
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+        case Qt::Key_F4:
+            hidePopup();
+            event->accept();
+            return;
+        default:
+            if (!m_Editable && printable) {
+                keyboardSearch(typed);
+                event->accept();
+                return;
+            }
+            break;
+        }
+        event->ignore();
+        return;
+    }
+
+    switch (key) {
+    case Qt::Key_Up:
+        if (alt)
+            break;
+        moveCurrent(-1);
+        event->accept();
+        return;
+    case Qt::Key_Down:
+        if (alt)
+            showPopup();
+        else
+            moveCurrent(1);
+        event->accept();
+        return;
+    case Qt::Key_F4:
+        showPopup();
+        event->accept();
+        return;
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+        if (m_Editable)
+            break;
+        moveCurrent(-getCount());
+        event->accept();
+        return;
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+        if (m_Editable)
+            break;
+        moveCurrent(getCount());
+        event->accept();
+        return;
+    case Qt::Key_Space:
+        if (m_Editable)
+            break;
+        showPopup();
+        event->accept();
+        return;
+    default:
+        if (!m_Editable && printable) {
+            keyboardSearch(typed);
+            event->accept();
+            return;
+        }
+        break;
+    }
+    event->ignore();
+}
+
+void QComboBoxQmlAdapter::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    forceActiveFocus(Qt::MouseFocusReason);
+    if (m_PopupVisible)
+        hidePopup();
+    else
+        showPopup();
+    event->accept();
+}
+
+void QComboBoxQmlAdapter::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemActiveFocusHasChanged && !value.boolValue)
+        hidePopup();
+    else if (change == ItemVisibleHasChanged && !value.boolValue)
+        hidePopup();
+}
+
+void QComboBoxQmlAdapter::editorTextChanged()
+{
+    if (m_Editor)
+        onEditTextChanged(m_Editor->property("text").toString());
+}
+
+void QComboBoxQmlAdapter::editorTextEdited()
+{
+    editorTextChanged();
+    if (!m_Editable)
+        return;
+    // Typing proposes the matching entries.
+    m_FilterText = m_EditText;
+    if (m_FilterText.isEmpty())
+        hidePopup();
+    else
+        openPopup(true);
+}
+
+void QComboBoxQmlAdapter::sourceRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    emit countChanged();
+    if (!m_Editable && m_CurrentRow == -1 && getCount() == last - first + 1) {
+        // The first items of a non-editable combo: show the first one.
+        for (int row = 0; row < getCount(); ++row) {
+            if (isSelectableRow(row)) {
+                setCurrentRow(row, false);
+                break;
+            }
+        }
+    } else {
+        currentRowMoved(m_CurrentRow);
+    }
+    refreshPopupRows();
+}
+
+void QComboBoxQmlAdapter::sourceRowsAboutToBeRemoved(const QModelIndex& parent, int, int)
+{
+    if (!parent.isValid())
+        m_RowBeforeRemoval = m_CurrentRow;
+}
+
+void QComboBoxQmlAdapter::sourceRowsRemoved(const QModelIndex& parent, int, int)
+{
+    if (parent.isValid())
+        return;
+    emit countChanged();
+    const int before = m_RowBeforeRemoval;
+    m_RowBeforeRemoval = -1;
+    if (before >= 0 && !m_Current.isValid()) {
+        // The current entry went away: a non-editable combo shows its neighbour.
+        const int count = getCount();
+        if (!m_Editable && count > 0)
+            setCurrentRow(qMin(count - 1, before), false);
+        else
+            setCurrentRow(-1, false);
+    } else {
+        currentRowMoved(m_CurrentRow);
+    }
+    refreshPopupRows();
+}
+
+void QComboBoxQmlAdapter::sourceLayoutChanged()
+{
+    currentRowMoved(m_CurrentRow);
+    refreshPopupRows();
+}
+
+void QComboBoxQmlAdapter::sourceModelReset()
+{
+    m_Current = QPersistentModelIndex();
+    const int before = m_CurrentRow;
+    m_CurrentRow = -1;
+    int row = -1;
+    if (!m_Editable) {
+        for (int r = 0; r < getCount(); ++r) {
+            if (isSelectableRow(r)) {
+                row = r;
+                break;
+            }
+        }
+    }
+    if (row >= 0)
+        m_Current = QPersistentModelIndex(m_Model->index(row, 0));
+    m_CurrentRow = row;
+    emit countChanged();
+    notifyText(false);
+    if (row != before)
+        emit currentIdxChanged(row);
+    refreshPopupRows();
+}
+
+void QComboBoxQmlAdapter::sourceDataChanged()
+{
+    notifyText(false);
+    refreshPopupRows();
+}
+
+void QComboBoxQmlAdapter::sourceDestroyed()
+{
+    // The model handed over went away: show the combo's own (empty) list.
+    LOG_DEBUG() << "The model of the combo " << objectName() << " was destroyed";
+    const int before = m_CurrentRow;
+    m_Model = nullptr;
+    attachModel(m_OwnModel);
+    m_Current = QPersistentModelIndex();
+    m_CurrentRow = -1;
+    emit countChanged();
+    notifyText(false);
+    if (before != -1)
+        emit currentIdxChanged(-1);
+    refreshPopupRows();
+}
+
+void QComboBoxQmlAdapter::createSkin()
+{
+    QQmlEngine* engine = qmlEngine(this);
+    if (!engine) {
+        LOG_WARNING() << "The combo " << objectName() << " was not created by a QML engine: it has no skin";
+        return;
+    }
+    QQmlComponent component(engine, QUrl(kSkinUrl));
+    if (component.isError()) {
+        LOG_ERROR() << "Cannot load the combo box skin: " << component.errorString();
+        return;
+    }
+    QQmlContext* parentContext = qmlContext(this);
+    auto* context = new QQmlContext(parentContext ? parentContext : engine->rootContext(), this);
+    context->setContextProperty(QStringLiteral("combo"), this);
+
+    QObject* object = component.beginCreate(context);
+    auto* skin = qobject_cast<QQuickItem*>(object);
+    if (!skin) {
+        LOG_ERROR() << "The combo box skin is not an item: " << component.errorString();
+        delete object;
+        return;
+    }
+    QQmlEngine::setObjectOwnership(skin, QQmlEngine::CppOwnership);
+    skin->setParent(this);
+    skin->setParentItem(this);
+    if (!m_InnerObjectName.isEmpty())
+        skin->setObjectName(m_InnerObjectName);
+    component.completeCreate();
+    m_Skin = skin;
+
+    m_Editor = skin->findChild<QQuickItem*>(QStringLiteral("editor"));
+    if (!m_Editor) {
+        LOG_ERROR() << "The combo box skin has no edit field";
+        return;
+    }
+    m_Editor->setProperty("text", m_EditText);
+    CONNECT4(m_Editor.data(), SIGNAL(textChanged()), this, SLOT(editorTextChanged()));
+    CONNECT4(m_Editor.data(), SIGNAL(textEdited()), this, SLOT(editorTextEdited()));
+    CONNECT4(m_Editor.data(), SIGNAL(selectedTextChanged()), this, SIGNAL(selectedTextChanged()));
+}
+
+void QComboBoxQmlAdapter::attachModel(QAbstractItemModel* model)
+{
+    m_Model = model;
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::rowsInserted, this, &QComboBoxQmlAdapter::sourceRowsInserted);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &QComboBoxQmlAdapter::sourceRowsAboutToBeRemoved);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &QComboBoxQmlAdapter::sourceRowsRemoved);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &QComboBoxQmlAdapter::sourceLayoutChanged);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &QComboBoxQmlAdapter::sourceLayoutChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, &QComboBoxQmlAdapter::sourceModelReset);
+    connect(model, &QAbstractItemModel::dataChanged, this, &QComboBoxQmlAdapter::sourceDataChanged);
+    if (model != m_OwnModel)
+        connect(model, &QObject::destroyed, this, &QComboBoxQmlAdapter::sourceDestroyed);
+}
+
+void QComboBoxQmlAdapter::detachModel()
+{
+    if (m_Model)
+        disconnect(m_Model, nullptr, this, nullptr);
+    m_Model = nullptr;
+}
+
+void QComboBoxQmlAdapter::setCurrentRow(int row, bool activated)
+{
+    if (row < -1 || row >= getCount())
+        row = -1;
+    const bool indexChanged = row != m_CurrentRow;
+    m_Current = (row >= 0 && m_Model) ? QPersistentModelIndex(m_Model->index(row, 0)) : QPersistentModelIndex();
+    m_CurrentRow = row;
+    if (m_Editable && row >= 0) {
+        m_EditText = rowText(row);
+        if (m_Editor && m_Editor->property("text").toString() != m_EditText)
+            m_Editor->setProperty("text", m_EditText);
+    }
+    // Choosing an entry always reports its text, even when the edit field held it already.
+    notifyText(indexChanged && row >= 0);
+    if (indexChanged)
+        emit currentIdxChanged(row);
+    if (activated)
+        emit activatedIdxChanged(row);
+}
+
+void QComboBoxQmlAdapter::currentRowMoved(int previousRow)
+{
+    const int row = m_Current.isValid() ? m_Current.row() : -1;
+    if (row == previousRow)
+        return;
+    m_CurrentRow = row;
+    notifyText(false);
+    emit currentIdxChanged(row);
+}
+
+void QComboBoxQmlAdapter::setEditTextInternal(const QString& text)
+{
+    m_EditText = text;
+    if (m_Editor && m_Editor->property("text").toString() != text)
+        m_Editor->setProperty("text", text);
+    notifyText(false);
+}
+
+void QComboBoxQmlAdapter::notifyText(bool force)
+{
+    const QString current = text();
+    if (!force && current == m_LastText)
+        return;
+    m_LastText = current;
+    emit textChanged(current);
+}
+
+QVector<int> QComboBoxQmlAdapter::popupRows() const
+{
+    QVector<int> rows;
+    const int count = getCount();
+    for (int row = 0; row < count; ++row) {
+        if (!m_PopupFiltered || (isSelectableRow(row) && matches(rowText(row), m_FilterText)))
+            rows.append(row);
+    }
+    return rows;
+}
+
+void QComboBoxQmlAdapter::refreshPopupRows()
+{
+    if (!m_PopupVisible)
+        return;
+    const QVector<int> rows = popupRows();
+    if (rows.isEmpty()) {
+        m_PopupModel->setRows(m_Model, 0, rows);
+        setHighlightedIndex(-1);
+        hidePopup();
+        return;
+    }
+    const int highlightedRow = m_PopupModel->sourceRow(m_HighlightedIndex);
+    m_PopupModel->setRows(m_Model, 0, rows);
+    setHighlightedIndex(m_PopupModel->popupRow(highlightedRow));
+}
+
+void QComboBoxQmlAdapter::openPopup(bool filtered)
+{
+    m_PopupFiltered = filtered;
+    const QVector<int> rows = popupRows();
+    if (rows.isEmpty()) {
+        // Nothing to show.
+        hidePopup();
+        return;
+    }
+    m_PopupModel->setRows(m_Model, 0, rows);
+    // The whole list starts at the current entry; a list of proposals at none.
+    setHighlightedIndex(filtered ? -1 : m_PopupModel->popupRow(m_CurrentRow));
+    if (!m_PopupVisible) {
+        m_PopupVisible = true;
+        emit popupVisibleChanged();
+    }
+}
+
+void QComboBoxQmlAdapter::moveHighlight(int step)
+{
+    const int rows = m_PopupModel->rowCount();
+    if (rows == 0 || step == 0)
+        return;
+    const int direction = step > 0 ? 1 : -1;
+    int remaining = qAbs(step);
+    int candidate = m_HighlightedIndex;
+    int target = m_HighlightedIndex;
+    if (candidate < 0)
+        candidate = direction > 0 ? -1 : rows;
+    while (remaining > 0) {
+        candidate += direction;
+        if (candidate < 0 || candidate >= rows)
+            break;
+        if (m_PopupModel->data(m_PopupModel->index(candidate), ComboPopupModel::SelectableRole).toBool()) {
+            target = candidate;
+            --remaining;
+        }
+    }
+    setHighlightedIndex(target);
+}
+
+void QComboBoxQmlAdapter::moveCurrent(int step)
+{
+    const int count = getCount();
+    if (count == 0 || step == 0)
+        return;
+    const int direction = step > 0 ? 1 : -1;
+    int remaining = qAbs(step);
+    int candidate = m_CurrentRow < 0 ? (direction > 0 ? -1 : count) : m_CurrentRow;
+    int target = m_CurrentRow;
+    while (remaining > 0) {
+        candidate += direction;
+        if (candidate < 0 || candidate >= count)
+            break;
+        if (isSelectableRow(candidate)) {
+            target = candidate;
+            --remaining;
+        }
+    }
+    if (target != m_CurrentRow)
+        setCurrentRow(target, true);
+}
+
+void QComboBoxQmlAdapter::keyboardSearch(const QString& text)
+{
+    const int count = getCount();
+    if (count == 0)
+        return;
+    const int start = m_PopupVisible ? m_PopupModel->sourceRow(m_HighlightedIndex) : m_CurrentRow;
+    for (int i = 1; i <= count; ++i) {
+        const int row = (qMax(start, -1) + i) % count;
+        if (isSelectableRow(row) && rowText(row).startsWith(text, Qt::CaseInsensitive)) {
+            if (m_PopupVisible)
+                setHighlightedIndex(m_PopupModel->popupRow(row));
+            else
+                setCurrentRow(row, true);
+            return;
+        }
+    }
+}
+
+bool QComboBoxQmlAdapter::isSelectableRow(int row) const
+{
+    if (!m_Model || row < 0 || row >= m_Model->rowCount())
+        return false;
+    const QModelIndex index = m_Model->index(row, 0);
+    return !isSeparatorIndex(index) && (index.flags() & Qt::ItemIsEnabled);
+}
+
+QString QComboBoxQmlAdapter::rowText(int row) const
+{
+    if (!m_Model)
+        return QString();
+    return m_Model->index(row, 0).data(Qt::DisplayRole).toString();
+}
+
+void QComboBoxQmlAdapter::setLook(const QVariantMap& look)
+{
+    QVariantMap updated = look;
+    if (m_SelectedColor.isValid())
+        updated.insert(QStringLiteral("text"), m_SelectedColor);
+    if (updated == m_Look)
+        return;
+    m_Look = updated;
+    emit lookChanged();
+}
+
+QVariantMap QComboBoxQmlAdapter::paletteLook() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    QVariantMap look;
+    look.insert(QStringLiteral("background"), palette.color(QPalette::Base));
+    look.insert(QStringLiteral("text"), palette.color(QPalette::Text));
+    look.insert(QStringLiteral("border"), palette.color(QPalette::Mid));
+    look.insert(QStringLiteral("focusBorder"), palette.color(QPalette::Highlight));
+    look.insert(QStringLiteral("popupBackground"), palette.color(QPalette::Base));
+    look.insert(QStringLiteral("highlight"), palette.color(QPalette::Highlight));
+    look.insert(QStringLiteral("highlightText"), palette.color(QPalette::HighlightedText));
+    look.insert(QStringLiteral("separator"), palette.color(QPalette::Mid));
+    look.insert(QStringLiteral("arrow"), palette.color(QPalette::ButtonText));
+    look.insert(QStringLiteral("fontFamily"), QGuiApplication::font().family());
+    look.insert(QStringLiteral("fontPixelSize"), 12);
+    look.insert(QStringLiteral("rowHeight"), 22);
+    return look;
+}
+
+// ---------------------------------------------------------------------------
+// Variants
+
+QLoginComboBoxQmlAdapter::QLoginComboBoxQmlAdapter(QQuickItem* parent)
+    : QComboBoxQmlAdapter(parent, QStringLiteral("userNameCombo"), true)
+{
+    setMatching(MatchStartsWith, Qt::CaseSensitive);
+    loadCss();
+    setImplicitHeight(look().value(QStringLiteral("rowHeight")).toInt() + 4);
+}
+
+void QLoginComboBoxQmlAdapter::loadCss()
+{
+    static const LookNames names = { "inputFieldBackground", "inputFieldText", "loginDivider",
+                                     "loginHighlightText", "inputFieldBackground", "lightActiveBackground",
+                                     "loginDarkText", "loginDivider", "loginMediumText", 14, 26 };
+    applyThemeLook(names);
+}
+
+QFilterComboBoxQmlAdapter::QFilterComboBoxQmlAdapter(QQuickItem* parent)
+    : QComboBoxQmlAdapter(parent, QStringLiteral("filterCombo"), true)
+{
+    setMatching(MatchContains, Qt::CaseInsensitive);
+    loadCss();
+    setImplicitHeight(look().value(QStringLiteral("rowHeight")).toInt() + 2);
+}
+
+void QFilterComboBoxQmlAdapter::loadCss()
+{
+    static const LookNames names = { "inputFieldBackground", "inputFieldText", "mediumDivider",
+                                     "activeIndicator", "lightBackground", "hoverBackground",
+                                     "darkText", "lightDivider", "mediumText", 12, 22 };
+    applyThemeLook(names);
+}
+
+QNumberSelectorComboBoxQmlAdapter::QNumberSelectorComboBoxQmlAdapter(QQuickItem* parent)
+    : QComboBoxQmlAdapter(parent, QStringLiteral("numberSelectorCombo"), true)
+{
+    setMatching(MatchStartsWith, Qt::CaseInsensitive);
+    loadCss();
+    setImplicitHeight(look().value(QStringLiteral("rowHeight")).toInt() + 2);
+}
+
+void QNumberSelectorComboBoxQmlAdapter::loadCss()
+{
+    static const LookNames names = { "inputFieldBackground", "darkText", "mediumDivider",
+                                     "activeIndicator", "whiteBackground", "activeBackground",
+                                     "darkText", "mediumDivider", "mediumText", 12, 22 };
+    applyThemeLook(names);
+}
+
+QCommWinNumberSelectorComboBoxQmlAdapter::QCommWinNumberSelectorComboBoxQmlAdapter(QQuickItem* parent)
+    : QComboBoxQmlAdapter(parent, QStringLiteral("commWindowNumberSelectorCombo"), true)
+{
+    setMatching(MatchStartsWith, Qt::CaseInsensitive);
+    loadCss();
+    setImplicitHeight(look().value(QStringLiteral("rowHeight")).toInt() + 2);
+}
+
+void QCommWinNumberSelectorComboBoxQmlAdapter::loadCss()
+{
+    static const LookNames names = { "transparentBackground", "darkText", "darkDivider",
+                                     "activeIndicator", "mediumBackground", "hoverBackground",
+                                     "darkText", "mediumDivider", "darkText", 13, 24 };
+    applyThemeLook(names);
+}
+
+bool QCommWinNumberSelectorComboBoxQmlAdapter::filterPopupKey(QKeyEvent* event)
+{
+    // In this combo's open list an entry is chosen with the mouse only.
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace QML

@@ -1,0 +1,93 @@
+#include "libqml/qml_types.h"
+
+#include "libqml/items/qml_combo_box.h"
+#include "libqml/items/qml_logger.h"
+#include "libqml/items/qml_menu.h"
+#include "libqml/items/qml_pixmap.h"
+#include "libqml/items/qml_tool_tip.h"
+#include "libqml/components/loginwindow/login_window.h"
+#include "libqml/window/qml_view.h"
+#include "Utils/Menu/menu_bar.h"
+#include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/qml_helper.h"
+
+#include <Vyx/ApiProvider/ConnectorData.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Sessions/SubSession.h>
+
+#include <QXmppLogger.h>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QMenu>
+#include <QQmlEngine>
+
+namespace {
+
+const char* const kKavrel = "Kavrel";
+const char* const kHalcyra = "Halcyra";
+
+template <typename T>
+void creatable(const char* module, const char* name)
+{
+    qmlRegisterType<T>(module, 1, 0, name);
+}
+
+template <typename T>
+void uncreatable(const char* module, const char* name, const char* reason)
+{
+    qmlRegisterUncreatableType<T>(module, 1, 0, name, QString::fromLatin1(reason));
+}
+
+} // namespace
+
+void registerQmlTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+
+    qRegisterMetaType<QAction*>();
+
+    // Types that documents create. Kept in this order; the ones whose classes
+    // are still to come are named where they belong.
+    creatable<QML::QmlSecurityClassMenu>(kKavrel, "SecurityClassificationMenu");
+    creatable<QML::QmlMenu>(kKavrel, "Menu");
+    creatable<QML::QmlPixmap>(kKavrel, "Pixmap");
+    creatable<QML::QmlToolTip>(kHalcyra, "ToolTip");
+    creatable<QML::Logger>(kHalcyra, "Logger");
+    // Still to come: DropArea, DragArea (drag-and-drop items).
+    creatable<QML::QComboBoxQmlAdapter>(kKavrel, "ComboBox");
+    creatable<QML::QLoginComboBoxQmlAdapter>(kKavrel, "LoginComboBox");
+    creatable<QML::QFilterComboBoxQmlAdapter>(kKavrel, "FilterComboBox");
+    creatable<QML::QNumberSelectorComboBoxQmlAdapter>(kKavrel, "NumberSelectorComboBox");
+    creatable<QML::QCommWinNumberSelectorComboBoxQmlAdapter>(kKavrel, "CommWinNumberSelectorComboBox");
+    // Still to come: WebView2 (with its attached type), CenteredFlow,
+    // QmlClipboardAdapter, ViewShare, ViewShareBrev, Location.
+    creatable<QXmppLogger>(kKavrel, "QXmppLogger");
+    // Still to come: VoiceMailVideo, FutureImage.
+
+    // Types whose objects the program hands to documents.
+    // Still to come: CommunicationsWindow, CommsNotification,
+    // CommunicationsWindowMenuActions, ContactCard, Call, MessageModel.
+    uncreatable<QML::View>(kKavrel, "View", "View cannot be created from QML");
+    // Still to come: ConfigXML.
+    uncreatable<QAbstractItemModel>(kKavrel, "QAbstractItemModel", "QAbstractItemModel cannot be created from QML");
+    uncreatable<QMenu>(kKavrel, "QMenu", "QMenu cannot be created from QML");
+    // Still to come: Message, MimeData, DragDropEvent.
+    uncreatable<QML::QmlHelper>(kKavrel, "QmlHelper", "QmlHelper cannot be created from QML");
+    // Still to come: Action, Presence, GroupsModel, WebcollabBase,
+    // SecurityClassificationController, CommunicationSession.
+    uncreatable<QML::LoginWindow>(kKavrel, "LoginWindow", "LoginWindow cannot be created from QML");
+    // Still to come: ChatRoomsModel, CommsSessionParticipant, LeftPaneButtonsModel,
+    // TimelineEntry, TimelineEntryVoiceMail, TimelineFilter, FieldData.
+    uncreatable<Vyx::ApiProvider::ConnectorData>(kKavrel, "ConnectorData", "ConnectorData cannot be created from QML");
+    uncreatable<Vyx::Contacts::IContact>(kHalcyra, "Contact", "Contact cannot be created from QML");
+    uncreatable<Vyx::Sessions::SubSession>(kHalcyra, "SubSession", "SubSession cannot be created from QML");
+    // Still to come: WebGroupsModel, PresenceRulesHandler, ScrapingObject,
+    // WindowInformation.
+    uncreatable<Utils::MenuBarHandler>(kHalcyra, "MenuBarHandler", "MenuBarHandler object cannot be created from QML");
+    uncreatable<Utils::MenuBar::ActionId>(kHalcyra, "MenuBarActionId", "ActionId helper object cannot be created from QML");
+    uncreatable<Utils::MenuBar::TextId>(kHalcyra, "MenuBarTextId", "TextId helper object cannot be created from QML");
+}

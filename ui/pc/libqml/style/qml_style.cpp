@@ -1,0 +1,374 @@
+#include "libqml/style/qml_style.h"
+
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QDebug>
+#include <QFile>
+#include <QList>
+#include <QMap>
+#include <QQmlPropertyMap>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace QML {
+
+namespace {
+
+Style* g_Instance = nullptr;
+
+const QString FontFamilyKey = QStringLiteral("defaultFontFamily");
+const QString DefaultFontFamily = QStringLiteral("Arial");
+const QString Transparent = QStringLiteral("transparent");
+const QString ColorTagStart = QStringLiteral("%%colors:");
+const QString TagEnd = QStringLiteral("%%");
+const QString FontTag = QStringLiteral("%%font:defaultFontFamily%%");
+const QString UnknownColor = QStringLiteral("#ff0000");
+
+struct DefaultColor
+{
+    const char* name;
+    const char* value;
+};
+
+const DefaultColor DefaultColors[] = {
+    {"activeBackground", "#c0e27f"},
+    {"activeIndicator", "#c0e27f"},
+    {"alternativeWhiteText", "#000000"},
+    {"blackBackground", "#000000"},
+    {"blackText", "#000000"},
+    {"bottomBarActiveButtonBackground", "#333333"},
+    {"bottomBarBackground", "#777777"},
+    {"bottomBarHoverButtonBackground", "#333333"},
+    {"contactListDivider", "#f2f2f2"},
+    {"darkBackground", "#333333"},
+    {"darkDivider", "#aaaaaa"},
+    {"darkText", "#333333"},
+    {"darkTextShadow", "#f2f2f2"},
+    {"declineButton", "#f9351c"},
+    {"defaultButton", "#82c600"},
+    {"dialpadActiveButtonBackground", "#82c600"},
+    {"dialpadHoverButtonBackground", "#c0e27f"},
+    {"dialpadPrimaryActiveColor", "#c00000"},
+    {"dialpadPrimaryButton", "#82c600"},
+    {"dialpadPrimaryHoverButton", "#82c600"},
+    {"dialpadSecondaryActiveColor", "#f2f2f2"},
+    {"dialpadSecondaryButton", "#f2f2f2"},
+    {"dialpadSecondaryHoverButton", "#82c600"},
+    {"errorBgColor", "#f7e79c"},
+    {"errorText", "#c00000"},
+    {"group1_color_active", "#ffffff"},
+    {"group1_color_active_hover", "#ffffff"},
+    {"group1_color_hover", "#ffffff"},
+    {"group1_color_normal", "#333333"},
+    {"group2_color_active", "#82c600"},
+    {"group2_color_active_hover", "#82c600"},
+    {"group2_color_hover", "#efefef"},
+    {"group2_color_normal", "#efefef"},
+    {"group3_color_active", "#f9351c"},
+    {"group3_color_active_hover", "#f9351c"},
+    {"group3_color_hover", "#f9351c"},
+    {"group3_color_normal", "#f9351c"},
+    {"group4_color_active", "#333333"},
+    {"group4_color_active_hover", "#333333"},
+    {"group4_color_hover", "#333333"},
+    {"group4_color_normal", "#333333"},
+    {"group5_color_active", "#333333"},
+    {"group5_color_active_hover", "#333333"},
+    {"group5_color_hover", "#333333"},
+    {"group5_color_normal", "#777777"},
+    {"group6_color_active", "#efefef"},
+    {"group6_color_active_hover", "#efefef"},
+    {"group6_color_hover", "#efefef"},
+    {"group6_color_normal", "#efefef"},
+    {"highlightText", "#333333"},
+    {"historyTab", "#b4b4b4"},
+    {"historyTabActive", "#82c600"},
+    {"historyTabHover", "#c0e27f"},
+    {"hoverBackground", "#D5D5D5"},
+    {"hoverButton", "#a7d74c"},
+    {"infoBadge", "#ffffff"},
+    {"infoBadgeActive", "#fc1119"},
+    {"infoBadgeActiveText", "#FFFFFF"},
+    {"infoBadgeText", "#333333"},
+    {"inputFieldBackground", "#FFFFFF"},
+    {"inputFieldPlaceholder", "#868686"},
+    {"inputFieldText", "#333333"},
+    {"leftBarActiveButtonBackground", "#82c600"},
+    {"leftBarBackground", "#e4e4e4"},
+    {"leftBarHoverButtonBackground", "#b4b4b4"},
+    {"lightActiveBackground", "#c0e27f"},
+    {"lightBackground", "#F7F7F7"},
+    {"lightChatBackground", "#d9eeb2"},
+    {"lightDivider", "#f2f2f2"},
+    {"lightText", "#CCCCCC"},
+    {"listSecondLineActiveText", "#6B6B6B"},
+    {"listSecondLineText", "#6B6B6B"},
+    {"loginBackground", "#f2f2f2"},
+    {"loginDarkText", "#333333"},
+    {"loginDivider", "#CCCCCC"},
+    {"loginHighlightText", "#82c600"},
+    {"loginMediumText", "#777777"},
+    {"mediumBackground", "#f8f8f8"},
+    {"mediumDivider", "#dddddd"},
+    {"mediumText", "#868686"},
+    {"redText", "#FF0000"},
+    {"replyButton", "#7ac043"},
+    {"sliderColor", "#4E4E4E"},
+    {"toasterBackground", "#f2f2f2"},
+    {"toasterText", "#333333"},
+    {"transparentBackground", "transparent"},
+    {"whiteBackground", "#f2f2f2"},
+    {"whiteDivider", "#FFFFFF"},
+    {"whiteText", "#FFFFFF"},
+};
+
+} // namespace
+
+// The colour table as QML sees it. A write from QML is not stored as such:
+// it is handed to the theme object, which validates it, and the entry keeps
+// whatever the table holds afterwards.
+class StyleColorMap : public QQmlPropertyMap
+{
+public:
+    StyleColorMap(Style* style)
+        : QQmlPropertyMap(style)
+        , m_Style(style)
+    {
+    }
+
+protected:
+    QVariant updateValue(const QString& key, const QVariant& input) override
+    {
+        m_Style->setColor(key, input);
+        return m_Style->colors().value(key);
+    }
+
+private:
+    Style* m_Style;
+};
+
+Style::Style(QObject* parent)
+    : QObject(parent)
+    , m_FontFamily(DefaultFontFamily)
+    , m_Random(quint32(QTime::currentTime().msec()))
+{
+    qRegisterMetaType<QQmlPropertyMap*>();
+    g_Instance = this;
+    m_ColorMap = new StyleColorMap(this);
+    for (const DefaultColor& entry : DefaultColors)
+        setColor(QString::fromLatin1(entry.name), QString::fromLatin1(entry.value));
+    m_DefaultColors = m_Colors;
+}
+
+Style::~Style()
+{
+    if (g_Instance == this)
+        g_Instance = nullptr;
+}
+
+Style* Style::instance()
+{
+    return g_Instance;
+}
+
+QVariantMap Style::colors() const
+{
+    return m_Colors;
+}
+
+QQmlPropertyMap* Style::colorsMap() const
+{
+    return m_ColorMap;
+}
+
+QStringList Style::colorNames() const
+{
+    return m_Colors.keys();
+}
+
+QString Style::valueText(const QVariant& value)
+{
+    if (value.userType() == QMetaType::QColor)
+        return value.value<QColor>().name(QColor::HexRgb);
+    return value.toString();
+}
+
+QColor Style::color(const QString& name) const
+{
+    const auto it = m_Colors.constFind(name);
+    if (it == m_Colors.constEnd())
+        return QColor();
+    return QColor(valueText(it.value()));
+}
+
+bool Style::applyTemplate(QString& text) const
+{
+    int from = 0;
+    for (;;) {
+        const int start = text.indexOf(ColorTagStart, from);
+        if (start < 0)
+            break;
+        const int nameStart = start + ColorTagStart.size();
+        const int end = text.indexOf(TagEnd, nameStart);
+        if (end < 0)
+            return false;
+        const QString name = text.mid(nameStart, end - nameStart);
+        const int tagLength = end + TagEnd.size() - start;
+        QString replacement;
+        const auto it = m_Colors.constFind(name);
+        if (it != m_Colors.constEnd()) {
+            replacement = valueText(it.value());
+        } else {
+            qDebug().noquote().nospace() << "!!!color " << text.mid(start, tagLength) << " not found, using default";
+            replacement = UnknownColor;
+        }
+        text.replace(start, tagLength, replacement);
+        from = start + replacement.size();
+    }
+    text.replace(FontTag, valueText(m_FontFamily));
+    return true;
+}
+
+QVariant Style::fontFamily() const
+{
+    return m_FontFamily;
+}
+
+void Style::setFontFamily(const QVariant& value, bool force)
+{
+    if (value == m_FontFamily && !force)
+        return;
+    m_FontFamily = value;
+    emit fontFamilyChanged();
+}
+
+void Style::setRandomSeed(quint32 seed)
+{
+    m_Random.seed(seed);
+}
+
+void Style::setColor(QString name, QVariant val)
+{
+    const QString text = val.toString();
+    const auto current = m_Colors.constFind(name);
+    if (current != m_Colors.constEnd() && current.value() == QVariant(text))
+        return;
+
+    const QColor parsed(text);
+    if (!parsed.isValid() || (text.startsWith(QLatin1Char('#')) && text.size() > 7)) {
+        qDebug().noquote().nospace() << "invalid color: " << text;
+    } else {
+        m_Colors.insert(name, text);
+        syncMap(name);
+    }
+    emit colorsChanged();
+}
+
+void Style::setDefaults()
+{
+    m_Colors = m_DefaultColors;
+    syncAllMaps();
+    emit colorsChanged();
+    setFontFamily(DefaultFontFamily);
+}
+
+void Style::invertAll()
+{
+    for (auto it = m_Colors.begin(); it != m_Colors.end(); ++it) {
+        const QString text = valueText(it.value());
+        if (text == Transparent)
+            continue;
+        const QColor inverted = QColor::fromRgba(QColor(text).rgba() ^ 0xffffffu);
+        it.value() = QVariant::fromValue(inverted);
+    }
+    syncAllMaps();
+    emit colorsChanged();
+}
+
+void Style::randomizeAll()
+{
+    QList<QColor> used;
+    for (auto it = m_Colors.begin(); it != m_Colors.end(); ++it) {
+        if (valueText(it.value()) == Transparent)
+            continue;
+        QColor drawn;
+        do {
+            drawn = QColor::fromRgb(m_Random.generate() & 0xffffffu);
+        } while (used.contains(drawn));
+        used.append(drawn);
+        it.value() = QVariant::fromValue(drawn);
+    }
+    syncAllMaps();
+    emit colorsChanged();
+}
+
+void Style::exportCsv(QString filename, bool exportFont)
+{
+    QVariantMap table = m_Colors;
+    if (exportFont)
+        table.insert(FontFamilyKey, m_FontFamily);
+
+    QString text;
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+        text += it.key() + QLatin1Char(',') + valueText(it.value()) + QLatin1String("\r\n");
+
+    QFile file(filename);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        LOG_WARNING() << "Colour file " << filename << " cannot be written: " << file.errorString();
+        return;
+    }
+    file.write(text.toUtf8());
+}
+
+void Style::importCsv(QString filename)
+{
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LOG_WARNING() << "Colour file " << filename << " cannot be read: " << file.errorString();
+        return;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+
+    QMap<QString, QString> entries;
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
+    int lineNumber = 0;
+    for (const QString& line : lines) {
+        ++lineNumber;
+        const QStringList parts = line.split(QLatin1Char(','));
+        if (parts.size() != 2) {
+            LOG_WARNING() << "Colour file " << filename << ": ignoring entry " << lineNumber << " \"" << line
+                          << "\": expected name,value";
+            continue;
+        }
+        entries.insert(parts.at(0), parts.at(1));
+    }
+
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        if (it.key() == FontFamilyKey)
+            setFontFamily(it.value(), true);
+        else
+            setColor(it.key(), it.value());
+    }
+}
+
+void Style::syncMap(const QString& name)
+{
+    const auto it = m_Colors.constFind(name);
+    if (it == m_Colors.constEnd())
+        m_ColorMap->clear(name);
+    else
+        m_ColorMap->insert(name, it.value());
+}
+
+void Style::syncAllMaps()
+{
+    const QStringList shown = m_ColorMap->keys();
+    for (const QString& name : shown) {
+        if (!m_Colors.contains(name))
+            m_ColorMap->clear(name);
+    }
+    for (auto it = m_Colors.constBegin(); it != m_Colors.constEnd(); ++it)
+        m_ColorMap->insert(it.key(), it.value());
+}
+
+} // namespace QML

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+class QQmlPropertyMap;
+
+namespace QML {
+
+class StyleColorMap;
+
+// The program's one theme object: the named colours, the font family and the
+// substitution of their placeholders in style-sheet texts.
+//
+// QML reaches it as the context property "tavoStyle" and reads a colour as
+// `tavoStyle.colors.<name>` (or `tavoStyle.colors[name]`) and the font as
+// `tavoStyle.fontFamily`. The `colors` object is a live property map: each
+// colour is a property of its own, so bindings follow every change. Writing
+// to one of its entries from QML goes through `setColor`.
+//
+// `main` creates the object before the application's initialisation; the
+// constructor makes it the instance that `instance()` returns.
+class Style : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QQmlPropertyMap* colors READ colorsMap NOTIFY colorsChanged)
+    Q_PROPERTY(QStringList colorNames READ colorNames CONSTANT)
+    Q_PROPERTY(QVariant fontFamily READ fontFamily WRITE setFontFamily NOTIFY fontFamilyChanged)
+
+public:
+    explicit Style(QObject* parent = nullptr);
+    ~Style() override;
+
+    // The live theme object, or null before it is made and after it is gone.
+    static Style* instance();
+
+    // The colour table: colour texts, or QColor values after invertAll() or
+    // randomizeAll().
+    QVariantMap colors() const;
+    // The same table as a property map for QML; owned by the theme object.
+    QQmlPropertyMap* colorsMap() const;
+    // The table's names in name order.
+    QStringList colorNames() const;
+
+    // The colour of that name; an invalid QColor for an unknown name or a
+    // text that names no colour.
+    QColor color(const QString& name) const;
+
+    // Replaces "%%colors:<name>%%" by the colour's text ("#ff0000" for an
+    // unknown name) and every "%%font:defaultFontFamily%%" by the font family.
+    // A colour tag without its closing "%%" stops the work and gives false;
+    // replacements made before stay and the font placeholder is left alone.
+    bool applyTemplate(QString& text) const;
+
+    QVariant fontFamily() const;
+    // Stores and announces the family when it differs from the current one,
+    // or always when `force` is set.
+    void setFontFamily(const QVariant& value, bool force = false);
+
+    // Reseeds the generator randomizeAll() draws from (tests use a fixed seed
+    // to get a repeatable result).
+    void setRandomSeed(quint32 seed);
+
+    // The value of a table entry as text; colour values become "#rrggbb".
+    static QString valueText(const QVariant& value);
+
+signals:
+    void colorsChanged();
+    void fontFamilyChanged();
+
+public slots:
+    // Reads "name,value" lines. A line with a different number of fields is
+    // ignored (and reported in the log); the name "defaultFontFamily" sets the
+    // font family, every other name goes through setColor().
+    void importCsv(QString filename);
+    // Writes one "name,value\r\n" line per colour in name order (UTF-8), with
+    // the font family as "defaultFontFamily" when `exportFont` is true.
+    void exportCsv(QString filename, bool exportFont);
+
+public:
+    // Stores `val` as the colour `name` when it is a valid colour text (three
+    // or six hexadecimal digits after "#", or a colour name); announces the
+    // table in any case unless the value was already the stored one.
+    Q_INVOKABLE void setColor(QString name, QVariant val);
+    Q_INVOKABLE void setDefaults();
+    Q_INVOKABLE void invertAll();
+    Q_INVOKABLE void randomizeAll();
+
+private:
+    void syncMap(const QString& name);
+    void syncAllMaps();
+
+    QVariantMap m_Colors;
+    QVariantMap m_DefaultColors;
+    QVariant m_FontFamily;
+    QRandomGenerator m_Random;
+    StyleColorMap* m_ColorMap = nullptr;
+};
+
+} // namespace QML

@@ -1,0 +1,327 @@
+#include "libqml/window/qml_view.h"
+
+#include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/qml_helper.h"
+#include "Utils/window_utils.h"
+#include "libqml/style/qml_style.h"
+
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTimer>
+
+namespace QML {
+
+namespace {
+
+using Hyl::Core::Logging::ApacheLogger;
+
+// The view's own timers: single-shot QTimers.
+class SingleShotViewTimer : public ViewTimer
+{
+public:
+    explicit SingleShotViewTimer(QObject* parent)
+        : ViewTimer(parent)
+        , m_Timer(new QTimer(this))
+    {
+        m_Timer->setSingleShot(true);
+        connect(m_Timer, &QTimer::timeout, this, &ViewTimer::timeout);
+    }
+
+    void start(int msec) override { m_Timer->start(msec); }
+    void stop() override { m_Timer->stop(); }
+    bool isActive() const override { return m_Timer->isActive(); }
+
+private:
+    QTimer* m_Timer;
+};
+
+std::function<void()>& styleEditorOpener()
+{
+    static std::function<void()> open;
+    return open;
+}
+
+} // namespace
+
+ViewTimer::ViewTimer(QObject* parent)
+    : QObject(parent)
+{
+}
+
+View::View(QWidget* parent)
+    : QQuickWidget(parent)
+    , m_Helper(new QmlHelper(this))
+    , m_Style(Style::instance())
+{
+    m_IdleTimer = new SingleShotViewTimer(this);
+    m_IdleOnMoveTimer = new SingleShotViewTimer(this);
+
+    setIdleTimeout(DefaultIdleTimeout);
+    // Hover in QML needs the moves without a button anyway, so tracking
+    // stays on for the widget; m_TrackMouse decides whether they count.
+    setMouseTracking(true);
+
+    CONNECT4(m_IdleTimer, &ViewTimer::timeout, this, &View::timeout);
+    CONNECT4(m_IdleOnMoveTimer, &ViewTimer::timeout, this, &View::idleOnMoveTimeout);
+
+    QQmlContext* context = rootContext();
+    context->setContextProperty(QStringLiteral("rootView"), this);
+    context->setContextProperty(QStringLiteral("tavoStyle"), m_Style.data());
+    context->setContextProperty(QStringLiteral("qmlHelper"), m_Helper);
+
+    // Run-time errors of the document (bindings, scripts) go to the log with
+    // their file, line and message, once.
+    engine()->setOutputWarningsToStandardError(false);
+    CONNECT4(engine(), &QQmlEngine::warnings, this, &View::logWarnings);
+    CONNECT4(this, &QQuickWidget::sceneGraphError, this,
+             [](QQuickWindow::SceneGraphError, const QString& message) {
+                 LOG_ERROR() << "Scene graph error: " << message;
+             });
+}
+
+View::~View() = default;
+
+void View::setStyle(QObject* style)
+{
+    m_Style = style;
+    rootContext()->setContextProperty(QStringLiteral("tavoStyle"), style);
+}
+
+void View::adoptTimer(ViewTimer* timer, ViewTimer*& slot, void (View::*handler)(), int interval)
+{
+    if (!timer || timer == slot)
+        return;
+    const bool running = slot && slot->isActive();
+    delete slot;
+    timer->setParent(this);
+    slot = timer;
+    CONNECT4(timer, &ViewTimer::timeout, this, handler);
+    if (running)
+        timer->start(interval);
+}
+
+void View::setTimers(ViewTimer* idleTimer, ViewTimer* idleOnMoveTimer)
+{
+    adoptTimer(idleTimer, m_IdleTimer, &View::timeout, m_IdleTimeout);
+    adoptTimer(idleOnMoveTimer, m_IdleOnMoveTimer, &View::idleOnMoveTimeout, IdleOnMoveInterval);
+}
+
+void View::setStyleEditorOpener(const std::function<void()>& open)
+{
+    styleEditorOpener() = open;
+}
+
+QString View::errorText() const
+{
+    QString text;
+    const QList<QQmlError> list = errors();
+    for (const QQmlError& error : list)
+        text += error.toString() + QLatin1Char('\n');
+    return text;
+}
+
+void View::logWarnings(const QList<QQmlError>& warnings)
+{
+    for (const QQmlError& warning : warnings)
+        LOG_WARNING() << "QML: " << warning.toString();
+}
+
+void View::setIdle(bool idle)
+{
+    if (m_Idle == idle)
+        return;
+    m_Idle = idle;
+    emit idleChanged();
+}
+
+void View::setIdleOnMove(bool idleOnMove)
+{
+    if (m_IdleOnMove == idleOnMove)
+        return;
+    m_IdleOnMove = idleOnMove;
+    emit idleOnMoveChanged();
+}
+
+void View::resetIdle()
+{
+    setIdle(false);
+    if (m_IdleTimeout > 0) {
+        if (m_IdleTimer->isActive())
+            m_IdleTimer->stop();
+        m_IdleTimer->start(m_IdleTimeout);
+    }
+}
+
+void View::setIdleTimeout(int ms)
+{
+    if (ms == m_IdleTimeout)
+        return;
+    if (m_IdleTimeout > 0)
+        m_IdleTimer->stop();
+    m_IdleTimeout = ms;
+    if (ms <= 0) {
+        m_TrackMouse = false;
+        setIdle(false);
+    } else {
+        m_TrackMouse = true;
+        m_IdleTimer->start(ms);
+    }
+    emit idleTimeoutChanged();
+}
+
+void View::setWindowPosX(int x)
+{
+    if (m_WindowPosX == x)
+        return;
+    m_WindowPosX = x;
+    emit windowPosXChanged();
+}
+
+void View::setWindowPosY(int y)
+{
+    if (m_WindowPosY == y)
+        return;
+    m_WindowPosY = y;
+    emit windowPosYChanged();
+}
+
+void View::setPreferredMinSize(const QSize& size)
+{
+    if (m_PreferredMinSize == size)
+        return;
+    m_PreferredMinSize = size;
+    emit preferredMinSizeChanged();
+}
+
+void View::setPreferredMaxSize(const QSize& size)
+{
+    if (m_PreferredMaxSize == size)
+        return;
+    m_PreferredMaxSize = size;
+    emit preferredMaxSizeChanged();
+}
+
+void View::timeout()
+{
+    setIdle(true);
+}
+
+void View::idleOnMoveTimeout()
+{
+    setIdleOnMove(true);
+}
+
+int View::calcTextWidth(QString text, QFont font)
+{
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+void View::enableMouseEventFiltering()
+{
+}
+
+void View::setAlwaysOnTop(bool onTop)
+{
+    Utils::setTopmost(window()->winId(), onTop);
+}
+
+void View::setAlwaysOnTop()
+{
+    setAlwaysOnTop(true);
+}
+
+void View::trackMouseEvent(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        resetIdle();
+        break;
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(e);
+        // With idle tracking off only drags count, as without mouse tracking.
+        if (!m_TrackMouse && move->buttons() == Qt::NoButton)
+            break;
+        setIdleOnMove(false);
+        const QPoint pos = mapFromGlobal(move->globalPos());
+        setWindowPosX(pos.x());
+        setWindowPosY(pos.y());
+        m_IdleOnMoveTimer->start(IdleOnMoveInterval);
+        resetIdle();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool View::event(QEvent* e)
+{
+    if (ApacheLogger::isEnabled(ApacheLogger::ETrace))
+        LOG_TRACE() << "QEvent: " << Utils::eventTypeName(e->type());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    trackMouseEvent(e);
+    const qint64 ms = elapsed.elapsed();
+    if (ms >= 1)
+        LOG_INFO() << "viewportEvent (" << int(e->type()) << ") took " << ms << "ms to finish";
+    return QQuickWidget::event(e);
+}
+
+void View::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape)
+        emit keyEscapePressed();
+    if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+        m_PressedLetterKeys.insert(e->key());
+
+    int code = int(QGuiApplication::keyboardModifiers());
+    for (int key : qAsConst(m_PressedLetterKeys))
+        code += key;
+    static const QKeySequence chord =
+        Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sShowStyleView);
+    if (!chord.isEmpty() && QKeySequence(code) == chord) {
+        if (styleEditorOpener())
+            styleEditorOpener()();
+        else
+            LOG_DEBUG() << "No style editor in this build";
+        m_PressedLetterKeys.clear();
+    }
+    QQuickWidget::keyPressEvent(e);
+}
+
+void View::keyReleaseEvent(QKeyEvent* e)
+{
+    m_PressedLetterKeys.clear();
+    QQuickWidget::keyReleaseEvent(e);
+}
+
+void View::showEvent(QShowEvent* e)
+{
+    emit visibleChanged();
+    QQuickWidget::showEvent(e);
+}
+
+void View::hideEvent(QHideEvent* e)
+{
+    emit visibleChanged();
+    QQuickWidget::hideEvent(e);
+}
+
+void View::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::LanguageChange) {
+        emit languageChanged();
+        e->accept();
+    }
+    QQuickWidget::changeEvent(e);
+}
+
+} // namespace QML

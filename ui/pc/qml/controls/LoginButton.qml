@@ -1,0 +1,37 @@
+import QtQuick 2.15
+
+// The main button of the login screen.
+Rectangle {
+    id: button
+
+    property string text: ""
+    signal clicked()
+
+    implicitWidth: 237
+    implicitHeight: 36
+    radius: 3
+    color: !enabled ? tavoStyle.colors.loginDivider
+                    : (mouse.pressed ? tavoStyle.colors.activeBackground
+                                     : (mouse.containsMouse ? tavoStyle.colors.hoverButton
+                                                            : tavoStyle.colors.defaultButton))
+    Behavior on color { ColorAnimation { duration: 120 } }
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: button.text
+        font.family: tavoStyle.fontFamily
+        font.pixelSize: 14
+        font.bold: true
+        color: button.enabled ? tavoStyle.colors.whiteText : tavoStyle.colors.loginMediumText
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        enabled: button.enabled
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.clicked()
+    }
+}
