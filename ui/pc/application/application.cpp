@@ -11,6 +11,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Client.h>
+#include <Vyx/Contacts/ContactPtr.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Sessions/SessionModel.h>
 
@@ -28,6 +29,7 @@ Application::Application(int& argc, char** argv)
     handleCommandLine(QCoreApplication::arguments());
     QCoreApplication::setApplicationVersion(QStringLiteral("21.3.0.1347"));
     qRegisterMetaType<Vyx::Sessions::SessionModel*>("Vyx::Sessions::SessionModel*");
+    Vyx::Contacts::registerContactPtrMetaType();
 }
 
 Application::~Application()

@@ -274,6 +274,9 @@ Rectangle {
                             && textActionsHandler.checkContext(usernameCombo))
                         textActionsHandler.selectedText = selectedText
                 }
+                // The combo chooses from its open list first; Return on a closed
+                // list signs in.
+                Keys.priority: Keys.AfterItem
                 Keys.onReturnPressed: root.activate()
                 Keys.onEnterPressed: root.activate()
             }
@@ -376,6 +379,7 @@ Rectangle {
             }
             onKeyTab: root.moveFocus(configCombo, true)
             onKeyBacktab: root.moveFocus(configCombo, false)
+            Keys.priority: Keys.AfterItem
             Keys.onReturnPressed: root.activate()
             Keys.onEnterPressed: root.activate()
         }

@@ -1,0 +1,120 @@
+// Start-ups of the real program in a child process: the fatal failures end
+// with exit code 1 and their message, a good start with 0.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifndef START_HELPER_PATH
+#error START_HELPER_PATH must name the start helper
+#endif
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Copies the start helper into a fresh program folder, with the given
+    // parts of the real installation beside it.
+    static QString install(const QTemporaryDir& dir, bool withSettings, bool withTheme)
+    {
+        const QString programFolder = dir.path() + QStringLiteral("/bin");
+        QDir().mkpath(programFolder);
+        const QString program = programFolder + QStringLiteral("/tavo");
+        QFile::copy(QStringLiteral(START_HELPER_PATH), program);
+        QFile::setPermissions(program, QFile::permissions(QStringLiteral(START_HELPER_PATH)));
+        const QString installed = QFileInfo(QStringLiteral(START_HELPER_PATH)).absolutePath();
+        if (withSettings) {
+            QDir().mkpath(programFolder + QStringLiteral("/settings"));
+            QFile::copy(installed + QStringLiteral("/settings/default_settings.ini"),
+                        programFolder + QStringLiteral("/settings/default_settings.ini"));
+        }
+        if (withTheme) {
+            QDir().mkpath(programFolder + QStringLiteral("/themes/default"));
+            for (const char* name : {"resources.rcc", "description.xml"})
+                QFile::copy(installed + QStringLiteral("/themes/default/") + QLatin1String(name),
+                            programFolder + QStringLiteral("/themes/default/") + QLatin1String(name));
+        }
+        return program;
+    }
+
+    struct Run
+    {
+        int exitCode = -1;
+        QString output;
+        QString home;
+    };
+
+    static Run start(const QString& program, const QStringList& arguments, const QTemporaryDir& dir)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = dir.path() + QStringLiteral("/home");
+        QDir().mkpath(home);
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("TAVO_HELPER_QUIT_AFTER_START"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(program, arguments);
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.output = QString::fromUtf8(process.readAllStandardOutput());
+        run.home = home;
+        return run;
+    }
+
+private slots:
+    void missingSettingsFolderIsFatal()
+    {
+        QTemporaryDir dir;
+        const QString program = install(dir, false, true);
+        const Run run = start(program, {}, dir);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains(QStringLiteral("MESSAGE Ardel Telvano: UI setting error | Couldn't find UI settings file")),
+                 qPrintable(run.output));
+    }
+
+    void missingThemeIsFatal()
+    {
+        QTemporaryDir dir;
+        const QString program = install(dir, true, false);
+        const Run run = start(program, {}, dir);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains(QStringLiteral("MESSAGE Theme Loading Error | Default theme not found. Please reinstall the client.")),
+                 qPrintable(run.output));
+        QVERIFY(run.output.contains(QFileInfo(program).absolutePath()));
+    }
+
+    void completeInstallationStartsAndHonoursDisableBreakpad()
+    {
+        QTemporaryDir dir;
+        const QString program = install(dir, true, true);
+        const Run run = start(program, {QStringLiteral("--disable-breakpad")}, dir);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.output.contains(QStringLiteral("MESSAGE")), qPrintable(run.output));
+
+        // The log of that start says so, and no crash handler was installed.
+        QStringList logs;
+        QDirIterator it(run.home, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            logs << it.next();
+        QVERIFY(!logs.isEmpty());
+        QFile log(logs.first());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.contains("breakpad disabled"));
+        QVERIFY(text.contains("Application initialization is complete"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_e2e_startup.moc"
