@@ -65,10 +65,26 @@ private:
     }
 
     Application* m_App;
+    // The blocking notices of a sign-out by the service are answered from
+    // the event loop; their titles are kept in order.
+    QTimer m_Answer;
+    QStringList m_Answered;
 
 private slots:
     void initTestCase()
     {
+        connect(&m_Answer, &QTimer::timeout, this, [this] {
+            const QStringList blocking{QStringLiteral("Forced Logout"), QStringLiteral("Credentials Changed")};
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
+                if (box && box->isVisible() && !box->isAnswered() && blocking.contains(box->windowTitle())) {
+                    m_Answered << box->windowTitle();
+                    box->acceptAndClose();
+                }
+            }
+        });
+        m_Answer.start(20);
+
         QVERIFY(m_App->initialize());
         QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
         QVERIFY(m_App->mainWindow().isNull());
@@ -202,8 +218,19 @@ private slots:
         QCOMPARE(none, noDomain);
     }
 
+    void forcedSignOutReturnsToTheLoginWindow_data()
+    {
+        QTest::addColumn<bool>("authorization");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("signed in elsewhere") << false << QStringLiteral("Forced Logout");
+        QTest::newRow("credentials changed") << true << QStringLiteral("Credentials Changed");
+    }
+
     void forcedSignOutReturnsToTheLoginWindow()
     {
+        QFETCH(bool, authorization);
+        QFETCH(QString, notice);
+        m_Answered.clear();
         QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice")));
@@ -212,10 +239,13 @@ private slots:
         QVERIFY(main);
 
         Vyx::Service::Script script(m_App->client()->service());
-        QVERIFY(script.forceSignout() > 0);
+        QVERIFY((authorization ? script.failDapiAuthorization() : script.forceSignout()) > 0);
         QTRY_VERIFY(main.isNull());
         QTRY_COMPARE(closed.count(), 1);
         QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
+        // The sign-out ran first; its message came afterwards and stayed
+        // until answered.
+        QTRY_COMPARE(m_Answered, QStringList{notice});
         // Signed out by the service: no automatic sign-in afterwards.
         QTest::qWait(50);
         QCOMPARE(opened.count(), 1);

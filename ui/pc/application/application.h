@@ -184,6 +184,9 @@ public:
 
 private:
     void loadLanguage(const QString& programFolder);
+    void afterSessionClosed(void (Application::*notice)());
+    void forcedLogoutNotice();
+    void authorizationFailedNotice();
     void createMenuProviderAndActions();
     void handleCommandLine(const QStringList& arguments);
     // The top-level window of a class that this file only declares (the

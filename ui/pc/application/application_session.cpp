@@ -25,6 +25,8 @@
 #include <QCoreApplication>
 #include <QMetaEnum>
 
+#include <memory>
+
 using Vyx::Sessions::SessionManagerBase;
 
 QString Application::userNameProblem(const QString& typed)
@@ -279,17 +281,46 @@ void Application::screenResized(int n)
     LOG_DEBUG() << "Screen " << n << " resized";
 }
 
+void Application::afterSessionClosed(void (Application::*notice)())
+{
+    // The close of a session deletes every window registered with the window
+    // manager, message windows included: a notice about the sign-out waits
+    // for the close, or it would vanish as soon as it appeared.
+    if (!m_Client || !m_Client->currentSession()) {
+        (this->*notice)();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_Client, &Vyx::Client::sessionClosed, this, [this, notice, connection] {
+        QObject::disconnect(*connection);
+        QMetaObject::invokeMethod(this, notice, Qt::QueuedConnection);
+    });
+}
+
 void Application::showForcedLogoutDialog()
 {
-    Dialogs::MessageWindow::information(tr("Signed Out"),
-                                        tr("You have been signed out because your account signed in elsewhere or the "
-                                           "service ended the session."),
-                                        isMessageOnTop());
+    LOG_INFO() << "Signed out by the service";
+    afterSessionClosed(&Application::forcedLogoutNotice);
+}
+
+void Application::forcedLogoutNotice()
+{
+    Dialogs::MessageWindow::informationExec(
+        tr("Forced Logout"),
+        tr("You have been signed out due to signing in from another %1 client.").arg(QCoreApplication::applicationName()),
+        isMessageOnTop(), QDialogButtonBox::Ok);
 }
 
 void Application::showAuthorizationFailedDialog()
 {
-    Dialogs::MessageWindow::warning(tr("Authorization Failed"),
-                                    tr("The service no longer accepts your credentials. Please sign in again."),
-                                    isMessageOnTop());
+    LOG_INFO() << "Signed out: the service no longer accepts the credentials";
+    afterSessionClosed(&Application::authorizationFailedNotice);
+}
+
+void Application::authorizationFailedNotice()
+{
+    Dialogs::MessageWindow::informationExec(tr("Credentials Changed"),
+                                            tr("Your credentials have been changed and the client was forced to sign "
+                                               "out. Please add your new credentials and sign in again."),
+                                            isMessageOnTop(), QDialogButtonBox::Ok);
 }
