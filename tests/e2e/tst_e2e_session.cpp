@@ -14,6 +14,8 @@
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -69,17 +71,23 @@ private:
     // the event loop; their titles are kept in order.
     QTimer m_Answer;
     QStringList m_Answered;
+    bool m_RefuseQuestions = false;
 
 private slots:
     void initTestCase()
     {
         connect(&m_Answer, &QTimer::timeout, this, [this] {
-            const QStringList blocking{QStringLiteral("Forced Logout"), QStringLiteral("Credentials Changed")};
+            const QStringList blocking{QStringLiteral("Forced Logout"), QStringLiteral("Credentials Changed"),
+                                       QStringLiteral("E911 Disclosure")};
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
                 if (box && box->isVisible() && !box->isAnswered() && blocking.contains(box->windowTitle())) {
                     m_Answered << box->windowTitle();
-                    box->acceptAndClose();
+                    QPushButton* cancel = box->buttonBox()->button(QDialogButtonBox::Cancel);
+                    if (m_RefuseQuestions && cancel)
+                        cancel->click();
+                    else
+                        box->acceptAndClose();
                 }
             }
         });
@@ -249,6 +257,40 @@ private slots:
         // Signed out by the service: no automatic sign-in afterwards.
         QTest::qWait(50);
         QCOMPARE(opened.count(), 1);
+        closeAllMessages();
+    }
+
+    void emergencyDisclosureComesBeforeTheSession_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void emergencyDisclosureComesBeforeTheSession()
+    {
+        QFETCH(bool, accept);
+        m_Answered.clear();
+        m_RefuseQuestions = !accept;
+        QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
+        QSignalSpy errors(m_App->client(), SIGNAL(sessionError(Vyx::Sessions::SessionManagerBase*,
+                                                                Vyx::Sessions::SessionManagerBase::State,
+                                                                Vyx::Sessions::SessionManagerBase::Error)));
+        QVERIFY(signIn(QStringLiteral("frank"), QStringLiteral("frank")));
+        QTRY_COMPARE(m_Answered, QStringList{QStringLiteral("E911 Disclosure")});
+        if (accept) {
+            QTRY_COMPARE(opened.count(), 1);
+            QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+            action(Providers::MenuActionProvider::SignOut)->trigger();
+            QTRY_COMPARE(closed.count(), 1);
+        } else {
+            // Refused: no session, and the login window can sign in again.
+            QTRY_VERIFY(errors.count() > 0 || m_App->loginWindow()->loginState() == int(QML::LoginWindow::None));
+            QTRY_COMPARE(m_App->loginWindow()->loginState(), int(QML::LoginWindow::None));
+            QCOMPARE(opened.count(), 0);
+        }
+        m_RefuseQuestions = false;
+        QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
         closeAllMessages();
     }
 

@@ -2,7 +2,17 @@
 
 #include "application.h"
 
+#include "Dialogs/message_window.h"
+#include "application/logging_setup.h"
+
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/ApiProvider/Controller.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Utils/Path.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 void Application::cbActionAbout()
 {
@@ -56,22 +66,28 @@ void Application::cbAlwaysOnTop()
 
 void Application::enableBasicLogging(bool enable)
 {
-    LOG_INFO() << "Basic logging " << enable;
+    LoggingSetup::enableBasicLogging(enable);
 }
 
 void Application::enableAdvancedLogging(bool enable)
 {
-    LOG_INFO() << "Advanced logging " << enable;
+    emit advancedLoggingEnabled(enable);
 }
 
 void Application::deleteLogFiles()
 {
-    LOG_INFO() << "Delete log files";
+    LoggingSetup::deleteLogFiles(Vyx::Utils::Path::writableDataPath(), [this] {
+        if (m_ApiController)
+            m_ApiController->clearLogs();
+    });
+    emit clearLogs();
 }
 
 void Application::openLogFolder()
 {
-    LOG_INFO() << "Open log folder";
+    const QString folder = Vyx::Utils::Path::writableDataPath() + QStringLiteral("/logs");
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        LOG_ERROR() << "Failed to open url " << folder;
 }
 
 void Application::checkIfPasswordUpdateNeeded(int days, bool userInitiated)
@@ -91,7 +107,34 @@ void Application::onLicenceAccepted(bool result)
 
 void Application::onShowDisclaimerDialog()
 {
-    LOG_INFO() << "Emergency-call disclosure";
+    const Vyx::Configuration::Config* configuration = config();
+    if (!configuration)
+        LOG_INFO() << "Config is NULL";
+    const QString mode = configuration ? configuration->getString(407) : QString();
+
+    const QDialogButtonBox::StandardButtons buttons = mode == QLatin1String("disabled")
+        ? QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok)
+        : QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
+    const int accepted = Dialogs::MessageWindow::questionExec(
+        tr("E911 Disclosure"),
+        tr("WARNING: Do not use your soft phone to dial 911 except from your registered physical location. Use at a "
+           "location other than the registered physical location may route 911 calls to an incorrect 911 dispatch "
+           "center, potentially delaying or preventing emergency services. It is recommended that you maintain "
+           "alternative access to 911 services."),
+        true, isMessageOnTop(), buttons);
+    if (accepted) {
+        emit disclaimerAccepted();
+        return;
+    }
+    if (configuration) {
+        const QString more = configuration->getString(408);
+        if (!more.isEmpty())
+            QDesktopServices::openUrl(QUrl(more));
+    }
+    if (mode == QLatin1String("exit"))
+        QCoreApplication::quit();
+    else
+        emit disclaimerRejected();
 }
 
 void Application::onRequestProxyCredentials(bool error, QString username, QString password, bool isSecured,

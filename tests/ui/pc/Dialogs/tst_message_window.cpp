@@ -167,8 +167,7 @@ void TestMessageWindow::construction()
     QCOMPARE(dialog->minimumWidth(), 350);
     QCOMPARE(dialog->maximumWidth(), 500);
     QVERIFY(box->findChild<QLabel*>(QStringLiteral("icon")));
-    QVERIFY(box->findChild<QLabel*>(QStringLiteral("icon"))->pixmap() == nullptr
-            || box->findChild<QLabel*>(QStringLiteral("icon"))->pixmap()->isNull());
+    QVERIFY(box->findChild<QLabel*>(QStringLiteral("icon"))->pixmap(Qt::ReturnByValue).isNull());
 
     QCheckBox* check = box->neverAskAgainCheckBox();
     QCOMPARE(check->objectName(), QStringLiteral("newerAskAgain"));

@@ -311,18 +311,18 @@ void TestWindow::headerIcon()
     QCOMPARE(header->pos(), QPoint(5, 5));
     QCOMPARE(header->focusPolicy(), Qt::NoFocus);
     QVERIFY(header->isEnabled());
-    QCOMPARE(header->pixmap()->size(), QSize(32, 16));
+    QCOMPARE(header->pixmap(Qt::ReturnByValue).size(), QSize(32, 16));
 
     // An empty path keeps path and logo.
     window.setHeaderIcon(QString());
     QCOMPARE(window.headerIconPath(), logo);
-    QCOMPARE(header->pixmap()->size(), QSize(32, 16));
+    QCOMPARE(header->pixmap(Qt::ReturnByValue).size(), QSize(32, 16));
 
     // An unloadable one keeps the logo.
     const QString missing = m_Folder.path() + QStringLiteral("/missing.png");
     window.setHeaderIcon(missing);
     QCOMPARE(window.headerLabel(), header);
-    QCOMPARE(header->pixmap()->size(), QSize(32, 16));
+    QCOMPARE(header->pixmap(Qt::ReturnByValue).size(), QSize(32, 16));
 
     window.setHeaderIcon(otherLogo);
     QCOMPARE(window.headerLabel(), header);
