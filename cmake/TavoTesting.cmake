@@ -3,10 +3,11 @@
 # Builds a Qt Test executable and registers it with CTest. Each test runs
 # headless through tests/run-isolated.sh, which gives it a private HOME and
 # XDG folders, the offscreen platform and the software Qt Quick backend.
+# Every test links tavo_test_support, the header-only helpers of tests/support.
 function(tavo_add_qtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+  target_link_libraries(${name} PRIVATE Qt5::Test tavo_test_support ${T_LIBS})
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "${T_ENV}")

@@ -4,7 +4,10 @@
 
 #include <QtTest>
 
+#include "log_capture.h"
+
 using Hyl::Bytes;
+using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Crypto::Blowfish;
 
 namespace {
@@ -13,26 +16,6 @@ Bytes hex(const char* text)
 {
     return Bytes::fromByteArray(QByteArray::fromHex(text));
 }
-
-// Counts error records while alive.
-class ErrorCounter
-{
-public:
-    ErrorCounter()
-    {
-        m_Id = Hyl::Core::Logging::ApacheLogger::addSink([this](const Hyl::Core::Logging::Record& r) {
-            if (r.level >= Hyl::Core::Logging::ApacheLogger::EError)
-                m_Messages << r.message;
-        });
-    }
-    ~ErrorCounter() { Hyl::Core::Logging::ApacheLogger::removeSink(m_Id); }
-    int count() const { return m_Messages.size(); }
-    QStringList messages() const { return m_Messages; }
-
-private:
-    int m_Id = 0;
-    QStringList m_Messages;
-};
 
 } // namespace
 
@@ -220,11 +203,11 @@ private slots:
     {
         QFETCH(QByteArray, key);
         QFETCH(int, mode);
-        ErrorCounter errors;
+        TestSupport::LogCapture log;
         Blowfish bf;
         QVERIFY(!bf.Initialize(Bytes::fromByteArray(key), mode));
         QVERIFY(!bf.isInitialized());
-        QCOMPARE(errors.count(), 1);
+        QCOMPARE(log.atLeast(ApacheLogger::EError).size(), 1);
         // A failed Initialize also drops an earlier good key.
         Blowfish again;
         QVERIFY(again.Initialize(Bytes::fromByteArray("good"), 2));
@@ -235,13 +218,13 @@ private slots:
 
     void notInitialised()
     {
-        ErrorCounter errors;
+        TestSupport::LogCapture log;
         Blowfish bf;
         QVERIFY(!bf.isInitialized());
         QVERIFY(bf.Encrypt(Bytes::fromByteArray("plain")).isNull());
         QVERIFY(bf.Decrypt(Bytes::fromByteArray("12345678")).isNull());
-        QCOMPARE(errors.count(), 2);
-        QVERIFY(errors.messages().at(0).contains(QLatin1String("before Initialize")));
+        QCOMPARE(log.atLeast(ApacheLogger::EError).size(), 2);
+        QVERIFY(log.atLeast(ApacheLogger::EError).at(0).message.contains(QLatin1String("before Initialize")));
     }
 
     void badCipherText_data()
@@ -264,12 +247,12 @@ private slots:
         QFETCH(QByteArray, cipher);
         Blowfish bf;
         QVERIFY(bf.Initialize(Bytes::fromByteArray("a key of some length"), mode));
-        ErrorCounter errors;
+        TestSupport::LogCapture log;
         const Bytes out = bf.Decrypt(Bytes::fromByteArray(cipher));
         // Garbage may, with a chance of 1 in 256, end in a valid pad byte; the
         // fixed row above was checked not to.
         QVERIFY(out.isNull());
-        QCOMPARE(errors.count(), 1);
+        QCOMPARE(log.atLeast(ApacheLogger::EError).size(), 1);
     }
 
     void wrongKeyIsDetected()
@@ -280,7 +263,7 @@ private slots:
         QVERIFY(b.Initialize(Bytes::fromByteArray("second key"), 2));
         const Bytes c = a.Encrypt(Bytes::fromByteArray("<configuration/>"));
         int detected = 0;
-        ErrorCounter errors;
+        TestSupport::LogCapture log;
         // A wrong key yields valid-looking padding now and then; over many
         // tries it must nearly always be refused and must never crash.
         for (int i = 0; i < 64; ++i) {

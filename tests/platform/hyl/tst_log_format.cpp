@@ -7,26 +7,12 @@
 
 #include <functional>
 
+#include "log_capture.h"
+
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
 
 namespace {
-
-// Collects the records written while it lives.
-class RecordCapture
-{
-public:
-    RecordCapture()
-    {
-        m_Id = ApacheLogger::addSink([this](const Record& r) { m_Records.append(r); });
-    }
-    ~RecordCapture() { ApacheLogger::removeSink(m_Id); }
-    const QList<Record>& records() const { return m_Records; }
-
-private:
-    int m_Id;
-    QList<Record> m_Records;
-};
 
 struct Sample
 {
@@ -249,7 +235,7 @@ private slots:
 
     void recordsCarryTheCompilersNames()
     {
-        RecordCapture capture;
+        TestSupport::LogCapture capture;
         {
             Shapes::Circle circle;
             circle.area();
@@ -273,7 +259,7 @@ private slots:
 
     void recordCarriesItsFiveAttributes()
     {
-        RecordCapture capture;
+        TestSupport::LogCapture capture;
         const int line = __LINE__ + 1;
         LOG_WARNING() << "a" << 1 << " " << QStringLiteral("b") << QByteArray("c") << 2u << qint64(-3) << true;
         LOG_CAT(5, "ContactSearchLogger") << "search";
@@ -292,7 +278,7 @@ private slots:
 
     void levelsOfTheMacros()
     {
-        RecordCapture capture;
+        TestSupport::LogCapture capture;
         LOG_TRACE() << "t";
         LOG_DEBUG() << "d";
         LOG_INFO() << "i";
@@ -307,7 +293,7 @@ private slots:
 
     void pointersStreamInFullWidth()
     {
-        RecordCapture capture;
+        TestSupport::LogCapture capture;
         LOG_INFO() << reinterpret_cast<const void*>(quintptr(4660)) << " " << static_cast<const void*>(nullptr);
         QCOMPARE(capture.records().size(), 1);
         QCOMPARE(capture.records().at(0).message,
@@ -316,7 +302,7 @@ private slots:
 
     void failedCheckTexts()
     {
-        RecordCapture capture;
+        TestSupport::LogCapture capture;
         int after = 0;
         QCOMPARE(returnsEarly(1 + 1 == 3, after), false);
         QCOMPARE(after, 0);
@@ -366,7 +352,7 @@ private slots:
 
     void loopCheckCanBreak()
     {
-        RecordCapture capture;
+        TestSupport::LogCapture capture;
         int seen = 0;
         for (int i = 0; i < 5; ++i) {
             CHECK_LOOP(i < 2, break);
@@ -379,7 +365,7 @@ private slots:
 
     void successfulChecksWriteNothing()
     {
-        RecordCapture capture;
+        TestSupport::LogCapture capture;
         QObject sender;
         CONNECT4(&sender, SIGNAL(destroyed()), &sender, SLOT(deleteLater()));
         CONNECT5(&sender, &QObject::objectNameChanged, &sender, [] {}, Qt::DirectConnection);

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QtTest>
 
+#include "log_capture.h"
+
 using Hyl::Core::RefCountable;
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
@@ -56,37 +58,18 @@ public:
 
 namespace {
 
-class RecordCapture
-{
-public:
-    RecordCapture()
-    {
-        m_Id = ApacheLogger::addSink([this](const Record& r) { m_Records.append(r); });
-    }
-    ~RecordCapture() { ApacheLogger::removeSink(m_Id); }
-    QList<Record> records() const { return m_Records; }
-    // Records other than the back-traces that follow some of them.
-    QList<Record> plain() const
-    {
-        QList<Record> out;
-        for (const Record& r : m_Records)
-            if (r.function != "do_backtrace")
-                out << r;
-        return out;
-    }
-    int backtraces() const
-    {
-        int n = 0;
-        for (const Record& r : m_Records)
-            n += r.function == "do_backtrace" ? 1 : 0;
-        return n;
-    }
-    void clear() { m_Records.clear(); }
+using TestSupport::LogCapture;
 
-private:
-    int m_Id;
-    QList<Record> m_Records;
-};
+// Records other than the back-traces that follow some of them.
+QList<Record> withoutBacktraces(const LogCapture& capture)
+{
+    return capture.where([](const Record& r) { return r.function != "do_backtrace"; });
+}
+
+int backtraces(const LogCapture& capture)
+{
+    return capture.byFunction("do_backtrace").size();
+}
 
 QString address(const void* p)
 {
@@ -106,7 +89,7 @@ private slots:
 
     void nullHandleChangesNothing()
     {
-        RecordCapture capture;
+        LogCapture capture;
         {
             SmartPtr<Sample::Counted> a(nullptr);
             SmartPtr<Sample::Counted> b(a);
@@ -160,7 +143,7 @@ private slots:
         int deaths = 0;
         auto* object = new Sample::Counted(&deaths);
         SmartPtr<Sample::Counted> handle(object);
-        RecordCapture capture;
+        LogCapture capture;
         handle = object;
         handle = handle;
         QCOMPARE(object->ReferenceCount(), 1);
@@ -204,10 +187,10 @@ private slots:
         Sample::Counted object(&deaths, false);
         object.Unreference(); // count -1, with its own records
         QCOMPARE(object.ReferenceCount(), -1);
-        RecordCapture capture;
+        LogCapture capture;
         object.Reference();
         QCOMPARE(object.ReferenceCount(), 0);
-        const QList<Record> plain = capture.plain();
+        const QList<Record> plain = withoutBacktraces(capture);
         // -1 counts as above every limit: the trace record, then the error.
         QCOMPARE(plain.size(), 2);
         QCOMPARE(plain.at(0).level, quint16(0));
@@ -218,7 +201,7 @@ private slots:
         QCOMPARE(plain.at(1).function, QByteArray("Hyl::Core::RefCountable::Reference"));
         QCOMPARE(plain.at(1).category, QByteArray("AppLogger"));
         QVERIFY(plain.at(1).file.endsWith("Hyl/Core/RefCountable.h"));
-        QCOMPARE(capture.backtraces(), 2);
+        QCOMPARE(backtraces(capture), 2);
         QCOMPARE(capture.records().last().function, QByteArray("do_backtrace"));
     }
 
@@ -226,18 +209,18 @@ private slots:
     {
         int deaths = 0;
         Sample::Counted object(&deaths, true);
-        RecordCapture capture;
+        LogCapture capture;
         QCOMPARE(object.Unreference(), false);
         QCOMPARE(object.ReferenceCount(), -1);
         QCOMPARE(deaths, 0);
-        const QList<Record> plain = capture.plain();
+        const QList<Record> plain = withoutBacktraces(capture);
         QCOMPARE(plain.size(), 2);
         QCOMPARE(plain.at(0).level, quint16(0));
         QCOMPARE(plain.at(0).message, address(&object) + QStringLiteral(" Refcount lowering to -1 for Sample::Counted"));
         QCOMPARE(plain.at(0).function, QByteArray("Hyl::Core::RefCountable::Unreference"));
         QCOMPARE(plain.at(1).level, quint16(4));
         QCOMPARE(plain.at(1).message, QStringLiteral("Assertion 'm_RefCount > 0' failed: ") + RefcountError);
-        QCOMPARE(capture.backtraces(), 2);
+        QCOMPARE(backtraces(capture), 2);
         object.Reference(); // back to 0 for the destructor's peace of mind
     }
 
@@ -246,10 +229,10 @@ private slots:
         int deaths = 0;
         Sample::Counted object(&deaths, true);
         object.setCount(10000);
-        RecordCapture capture;
+        LogCapture capture;
         QCOMPARE(object.Unreference(), false);
         QCOMPARE(object.ReferenceCount(), 9999);
-        const QList<Record> plain = capture.plain();
+        const QList<Record> plain = withoutBacktraces(capture);
         QCOMPARE(plain.size(), 2);
         QCOMPARE(plain.at(0).message, address(&object) + QStringLiteral(" Refcount lowering to 9999 for Sample::Counted"));
         QCOMPARE(plain.at(1).message, QStringLiteral("Assertion 'm_RefCount < REFCOUNT_MAX' failed: ") + RefcountError);
@@ -261,7 +244,7 @@ private slots:
         int deaths = 0;
         Sample::Counted object(&deaths, false);
         object.setCount(9999);
-        RecordCapture capture;
+        LogCapture capture;
         {
             // 9999 -> 10000: below the limit before the call, nothing is written.
             SmartPtr<Sample::Counted> first(&object);
@@ -270,16 +253,16 @@ private slots:
 
             // At 10000 Reference() traces with a back-trace, the handle does not.
             SmartPtr<Sample::Counted> second(&object);
-            QList<Record> plain = capture.plain();
+            QList<Record> plain = withoutBacktraces(capture);
             QCOMPARE(plain.size(), 1);
             QCOMPARE(plain.at(0).function, QByteArray("Hyl::Core::RefCountable::Reference"));
             QCOMPARE(plain.at(0).message, address(&object) + QStringLiteral(" Refcount upping to 10001 for Sample::Counted"));
-            QCOMPARE(capture.backtraces(), 1);
+            QCOMPARE(backtraces(capture), 1);
             capture.clear();
 
             // At 10001 the handle's own record comes first.
             SmartPtr<Sample::Counted> third(&object);
-            plain = capture.plain();
+            plain = withoutBacktraces(capture);
             QCOMPARE(plain.size(), 2);
             QCOMPARE(plain.at(0).level, quint16(0));
             QCOMPARE(plain.at(0).message,
@@ -292,19 +275,19 @@ private slots:
 
             // Member access checks the count.
             QCOMPARE(third->value(), 7);
-            plain = capture.plain();
+            plain = withoutBacktraces(capture);
             QCOMPARE(plain.size(), 1);
             QCOMPARE(plain.at(0).level, quint16(4));
             QCOMPARE(plain.at(0).message,
                      QStringLiteral("Assertion '!m_T || m_T->ReferenceCount() < REFCOUNT_MAX' failed: ") + RefcountError);
             QVERIFY(plain.at(0).function.endsWith("Sample::Counted>::operator ->"));
-            QCOMPARE(capture.backtraces(), 1);
+            QCOMPARE(backtraces(capture), 1);
             capture.clear();
         }
         // Destroying the three handles: traces and limit errors on the way down.
         QCOMPARE(object.ReferenceCount(), 9999);
         bool sawDestructorTrace = false;
-        for (const Record& r : capture.plain()) {
+        for (const Record& r : withoutBacktraces(capture)) {
             if (r.function.endsWith(">::~SmartPtr")) {
                 sawDestructorTrace = true;
                 QVERIFY(r.message.contains(QLatin1String(" calling Unreference() for ")));
@@ -320,9 +303,9 @@ private slots:
         Sample::Counted object(&deaths, false);
         SmartPtr<Sample::Counted> handle(&object);
         object.setCount(10000);
-        RecordCapture capture;
+        LogCapture capture;
         handle = &object; // same object: only the count check
-        const QList<Record> plain = capture.plain();
+        const QList<Record> plain = withoutBacktraces(capture);
         QCOMPARE(plain.size(), 1);
         QCOMPARE(plain.at(0).message,
                  QStringLiteral("Assertion '!m_T || m_T->ReferenceCount() < REFCOUNT_MAX' failed: ") + RefcountError);
@@ -334,28 +317,28 @@ private slots:
     void memberAccessOnAnEmptyHandle()
     {
         SmartPtr<Sample::Counted> empty;
-        RecordCapture capture;
+        LogCapture capture;
         const Sample::Counted* result = empty.operator->();
         QCOMPARE(result, static_cast<const Sample::Counted*>(nullptr));
-        const QList<Record> plain = capture.plain();
+        const QList<Record> plain = withoutBacktraces(capture);
         QCOMPARE(plain.size(), 1);
         QCOMPARE(plain.at(0).level, quint16(4));
         QCOMPARE(plain.at(0).message, QStringLiteral("Assertion 'm_T' failed: NULL pointer dereference"));
-        QCOMPARE(capture.backtraces(), 1);
+        QCOMPARE(backtraces(capture), 1);
         QCOMPARE(capture.records().last().function, QByteArray("do_backtrace"));
     }
 
     void tracedObjectRecordsEveryChange()
     {
         auto* object = new Sample::CountedObject;
-        RecordCapture capture;
+        LogCapture capture;
         {
             SmartPtr<Sample::CountedObject> a(object);
             SmartPtr<Sample::CountedObject> b(a);
         }
         // Construction from the raw pointer: Reference() traces (the handle
         // does too, since the object is traced).
-        const QList<Record> plain = capture.plain();
+        const QList<Record> plain = withoutBacktraces(capture);
         QStringList messages;
         for (const Record& r : plain)
             messages << r.message;
@@ -379,9 +362,9 @@ private slots:
         int deaths = 0;
         auto* object = new Sample::Counted(&deaths);
         SmartPtr<Sample::Counted> handle;
-        RecordCapture capture;
+        LogCapture capture;
         handle = object; // count 0: assignment writes its trace record
-        QList<Record> plain = capture.plain();
+        QList<Record> plain = withoutBacktraces(capture);
         QCOMPARE(plain.size(), 1);
         QCOMPARE(plain.at(0).message,
                  QStringLiteral("SmartPtr ") + address(&handle) + QStringLiteral(" calling Reference() for ") + address(object));

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include "log_capture.h"
+
 using Hyl::Bytes;
 using Hyl::Sip::UriPtr;
 using UriHandle = Hyl::Core::Refcounting::SmartPtr<UriPtr>;
@@ -221,16 +223,13 @@ private slots:
     void malformed()
     {
         QFETCH(QByteArray, text);
-        QStringList warnings;
-        const int sink = Hyl::Core::Logging::ApacheLogger::addSink([&](const Hyl::Core::Logging::Record& r) {
-            if (r.level == Hyl::Core::Logging::ApacheLogger::EWarning)
-                warnings << r.message;
-        });
+        TestSupport::LogCapture log;
         UriPtr* uri = UriPtr::Parse(Bytes::fromByteArray(text));
-        Hyl::Core::Logging::ApacheLogger::removeSink(sink);
+        log.stop();
         QVERIFY2(!uri, text.constData());
+        const auto warnings = log.atLevel(Hyl::Core::Logging::ApacheLogger::EWarning);
         QCOMPARE(warnings.size(), 1);
-        QVERIFY(warnings.first().startsWith(QLatin1String("Not a SIP address (")));
+        QVERIFY(warnings.first().message.startsWith(QLatin1String("Not a SIP address (")));
     }
 
     void nullInput()

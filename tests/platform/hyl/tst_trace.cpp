@@ -5,25 +5,11 @@
 
 #include <QtTest>
 
+#include "log_capture.h"
+
 using namespace Hyl::Core::Logging;
 
-namespace {
-
-class Capture
-{
-public:
-    Capture()
-    {
-        m_Id = ApacheLogger::addSink([this](const Record& r) { records << r; });
-    }
-    ~Capture() { ApacheLogger::removeSink(m_Id); }
-    QList<Record> records;
-
-private:
-    int m_Id = 0;
-};
-
-} // namespace
+using TestSupport::LogCapture;
 
 // Out of line and with external linkage, so that the back-trace can name it.
 Q_DECL_EXPORT Q_NEVER_INLINE void explainAndTrace()
@@ -51,11 +37,11 @@ private slots:
 
     void backtraceFollowsItsRecord()
     {
-        Capture c;
+        LogCapture c;
         explainAndTrace();
-        QCOMPARE(c.records.size(), 2);
-        QCOMPARE(c.records.at(0).message, QStringLiteral("something went wrong"));
-        const Record& bt = c.records.at(1);
+        QCOMPARE(c.records().size(), 2);
+        QCOMPARE(c.records().at(0).message, QStringLiteral("something went wrong"));
+        const Record& bt = c.records().at(1);
         QCOMPARE(bt.level, quint16(ApacheLogger::EError)); // the level of the record it explains
         QCOMPARE(bt.category, QByteArray("AppLogger"));
         QVERIFY(bt.message.startsWith(QLatin1String("Backtrace:\n#1 ")));
@@ -68,27 +54,27 @@ private slots:
 
     void backtraceTakesTraceLevel()
     {
-        Capture c;
+        LogCapture c;
         LOG_TRACE() << "count changed";
         do_backtrace();
-        QCOMPARE(c.records.size(), 2);
-        QCOMPARE(c.records.at(1).level, quint16(ApacheLogger::ETrace));
+        QCOMPARE(c.records().size(), 2);
+        QCOMPARE(c.records().at(1).level, quint16(ApacheLogger::ETrace));
     }
 
     void backtraceWithExplicitLevel()
     {
-        Capture c;
+        LogCapture c;
         do_backtrace(ApacheLogger::EWarning);
-        QCOMPARE(c.records.size(), 1);
-        QCOMPARE(c.records.at(0).level, quint16(ApacheLogger::EWarning));
+        QCOMPARE(c.records().size(), 1);
+        QCOMPARE(c.records().at(0).level, quint16(ApacheLogger::EWarning));
     }
 
     void backtraceFilteredWithItsLevel()
     {
         ApacheLogger::setMinimumLevel(ApacheLogger::EInfo);
-        Capture c;
+        LogCapture c;
         do_backtrace(ApacheLogger::EDebug);
-        QVERIFY(c.records.isEmpty());
+        QVERIFY(c.records().isEmpty());
     }
 
     void traceScope_data()
@@ -101,17 +87,17 @@ private slots:
     void traceScope()
     {
         QFETCH(bool, timed);
-        Capture c;
+        LogCapture c;
         tracedFunction(timed);
-        QCOMPARE(c.records.size(), 3);
-        const Record& in = c.records.at(0);
-        const Record& out = c.records.at(2);
+        QCOMPARE(c.records().size(), 3);
+        const Record& in = c.records().at(0);
+        const Record& out = c.records().at(2);
         QCOMPARE(in.message, QStringLiteral("Entering"));
         QCOMPARE(in.function, QByteArray("Worker::tracedFunction"));
         QCOMPARE(in.file, QByteArray("worker.cpp"));
         QCOMPARE(in.line, 42);
         QCOMPARE(in.level, quint16(ApacheLogger::ETrace));
-        QCOMPARE(c.records.at(1).message, QStringLiteral("inside"));
+        QCOMPARE(c.records().at(1).message, QStringLiteral("inside"));
         QCOMPARE(out.function, QByteArray("Worker::tracedFunction"));
         if (timed) {
             QVERIFY(out.message.startsWith(QLatin1String("Leaving after ")));
@@ -124,20 +110,20 @@ private slots:
     void traceScopeFiltered()
     {
         ApacheLogger::setMinimumLevel(ApacheLogger::EDebug);
-        Capture c;
+        LogCapture c;
         tracedFunction(true);
-        QCOMPARE(c.records.size(), 1);
-        QCOMPARE(c.records.at(0).message, QStringLiteral("inside"));
+        QCOMPARE(c.records().size(), 1);
+        QCOMPARE(c.records().at(0).message, QStringLiteral("inside"));
     }
 
     void traceScopeNullTexts()
     {
-        Capture c;
+        LogCapture c;
         {
             CTraceScope scope(nullptr, nullptr, 0, false, nullptr);
         }
-        QCOMPARE(c.records.size(), 2);
-        QCOMPARE(c.records.at(0).category, QByteArray("AppLogger"));
+        QCOMPARE(c.records().size(), 2);
+        QCOMPARE(c.records().at(0).category, QByteArray("AppLogger"));
     }
 };
 

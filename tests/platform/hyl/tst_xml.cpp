@@ -3,7 +3,10 @@
 
 #include <QtTest>
 
+#include "log_capture.h"
+
 using Hyl::Bytes;
+using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Xml::Element;
 using Hyl::Xml::Parser;
 
@@ -40,25 +43,6 @@ QByteArray dump(const Element& e)
     }
     return out;
 }
-
-class WarningCapture
-{
-public:
-    WarningCapture()
-    {
-        m_Id = Hyl::Core::Logging::ApacheLogger::addSink([this](const Hyl::Core::Logging::Record& r) {
-            if (r.level == Hyl::Core::Logging::ApacheLogger::EWarning)
-                m_Messages << r.message;
-        });
-    }
-    ~WarningCapture() { Hyl::Core::Logging::ApacheLogger::removeSink(m_Id); }
-    QStringList messages;
-    const QStringList& list() const { return m_Messages; }
-
-private:
-    int m_Id = 0;
-    QStringList m_Messages;
-};
 
 } // namespace
 
@@ -106,11 +90,11 @@ private slots:
         QFETCH(QByteArray, document);
         QFETCH(int, encoding);
         QFETCH(QByteArray, tree);
-        WarningCapture warnings;
+        TestSupport::LogCapture log;
         const Element root = Parser::parse(Bytes::fromByteArray(document), encoding);
         QVERIFY(!root.isNull());
         QCOMPARE(dump(root), tree);
-        QVERIFY(warnings.list().isEmpty());
+        QVERIFY(log.atLevel(ApacheLogger::EWarning).isEmpty());
     }
 
     void malformed_data()
@@ -140,19 +124,20 @@ private slots:
     void malformed()
     {
         QFETCH(QByteArray, document);
-        WarningCapture warnings;
+        TestSupport::LogCapture log;
         const Element root = Parser::parse(Bytes::fromByteArray(document), 0);
         QVERIFY(root.isNull());
         QCOMPARE(dump(root), QByteArray("<null>"));
-        QCOMPARE(warnings.list().size(), 1);
-        QVERIFY(warnings.list().first().startsWith(QLatin1String("XML document refused at line ")));
+        const auto warnings = log.atLevel(ApacheLogger::EWarning);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().message.startsWith(QLatin1String("XML document refused at line ")));
     }
 
     void nullDocument()
     {
-        WarningCapture warnings;
+        TestSupport::LogCapture log;
         QVERIFY(Parser::parse(Bytes(), 0).isNull());
-        QCOMPARE(warnings.list().size(), 1);
+        QCOMPARE(log.atLevel(ApacheLogger::EWarning).size(), 1);
     }
 
     void deepButAllowed()
@@ -204,10 +189,10 @@ private slots:
 
     void unknownEncodingFallsBack()
     {
-        WarningCapture warnings;
+        TestSupport::LogCapture log;
         const Element root = Parser::parse(b("<a/>"), 99);
         QVERIFY(!root.isNull());
-        QCOMPARE(warnings.list().size(), 1);
+        QCOMPARE(log.atLevel(ApacheLogger::EWarning).size(), 1);
     }
 };
 

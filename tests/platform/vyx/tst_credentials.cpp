@@ -19,6 +19,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "cipher.h"
+#include "log_capture.h"
+
+using TestSupport::cipherWithKey;
 using Vyx::Utils::Credentials::CredentialsData;
 using Vyx::Utils::Credentials::CredentialsManager;
 using Vyx::Utils::Credentials::UserCredentials;
@@ -27,13 +31,6 @@ namespace {
 
 const QString Password = QStringLiteral("S3cret-Pässword");
 const QString OtherPassword = QStringLiteral("0ther-Secret-77");
-
-Hyl::Crypto::Blowfish makeCipher(const QByteArray& key)
-{
-    Hyl::Crypto::Blowfish cipher;
-    cipher.Initialize(Hyl::Bytes::fromByteArray(key), 2);
-    return cipher;
-}
 
 UserCredentials account(const QString& user, const QString& password, int type = 2)
 {
@@ -88,24 +85,29 @@ private slots:
 private:
     QString databasePath() const { return m_Dir->filePath(QStringLiteral("credentials_encrypted.db")); }
     QString filePath() const { return m_Dir->filePath(QStringLiteral("credentials.dat")); }
+    // One run of the program that signs Alice in with her password and the
+    // given "Remember password" choice.
+    void storeAlice(bool savePassword)
+    {
+        CredentialsManager manager;
+        manager.open(databasePath(), filePath(), &m_Cipher);
+        manager.setSavePassword(savePassword);
+        manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+    }
 
     std::unique_ptr<QTemporaryDir> m_Dir;
     Hyl::Crypto::Blowfish m_Cipher;
-    int m_Sink = -1;
-    QStringList m_Log;
-    QStringList m_AllLog; // never cleared
+    std::unique_ptr<TestSupport::LogCapture> m_Log;
+    std::unique_ptr<TestSupport::LogCapture> m_AllLog; // never cleared
 };
 
 void TestCredentials::initTestCase()
 {
-    m_Cipher = makeCipher(QByteArray("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST"));
+    m_Cipher = cipherWithKey(QByteArray("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST"));
     QVERIFY(m_Cipher.isInitialized());
     Hyl::Core::Logging::ApacheLogger::setMinimumLevel(0);
-    m_Sink = Hyl::Core::Logging::ApacheLogger::addSink(
-        [this](const Hyl::Core::Logging::Record& record) {
-            m_Log.append(record.message);
-            m_AllLog.append(record.message);
-        });
+    m_Log = std::make_unique<TestSupport::LogCapture>();
+    m_AllLog = std::make_unique<TestSupport::LogCapture>();
 }
 
 void TestCredentials::init()
@@ -116,7 +118,8 @@ void TestCredentials::init()
 
 void TestCredentials::cleanupTestCase()
 {
-    Hyl::Core::Logging::ApacheLogger::removeSink(m_Sink);
+    m_Log.reset();
+    m_AllLog.reset();
 }
 
 void TestCredentials::rememberedPasswordSurvivesRestart()
@@ -171,18 +174,8 @@ void TestCredentials::passwordNotRememberedStaysInMemoryOnly()
 
 void TestCredentials::turningRememberOffDropsTheStoredPassword()
 {
-    {
-        CredentialsManager manager;
-        manager.open(databasePath(), filePath(), &m_Cipher);
-        manager.setSavePassword(true);
-        manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
-    }
-    {
-        CredentialsManager manager;
-        manager.open(databasePath(), filePath(), &m_Cipher);
-        manager.setSavePassword(false);
-        manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
-    }
+    storeAlice(true);
+    storeAlice(false);
     CredentialsManager again;
     again.open(databasePath(), filePath(), &m_Cipher);
     UserCredentials stored;
@@ -320,7 +313,7 @@ void TestCredentials::damagedFileIsKeptAndNotUsed()
 
 void TestCredentials::noCipherNoPassword()
 {
-    m_Log.clear();
+    m_Log->clear();
     {
         CredentialsManager manager;
         QVERIFY(manager.open(databasePath(), filePath(), nullptr));
@@ -331,7 +324,7 @@ void TestCredentials::noCipherNoPassword()
         QCOMPARE(now.getCredentials(2).getPassword(), Password);
     }
     QVERIFY(!containsPlain(readAll(databasePath()), Password));
-    QVERIFY(!m_Log.filter(QStringLiteral("passwords are kept for this run only")).isEmpty());
+    QVERIFY(!m_Log->messages().filter(QStringLiteral("passwords are kept for this run only")).isEmpty());
     CredentialsManager again;
     again.open(databasePath(), filePath(), &m_Cipher);
     UserCredentials stored;
@@ -341,20 +334,16 @@ void TestCredentials::noCipherNoPassword()
 
 void TestCredentials::otherKeyCannotReadPasswords()
 {
-    {
-        CredentialsManager manager;
-        manager.open(databasePath(), filePath(), &m_Cipher);
-        manager.setSavePassword(true);
-        manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
-    }
-    m_Log.clear();
-    const Hyl::Crypto::Blowfish other = makeCipher(QByteArray("another key of the program, not the one used before!!!!"));
+    storeAlice(true);
+    m_Log->clear();
+    const Hyl::Crypto::Blowfish other =
+        cipherWithKey(QByteArray("another key of the program, not the one used before!!!!"));
     CredentialsManager again;
     again.open(databasePath(), filePath(), &other);
     UserCredentials stored;
     QVERIFY(again.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
     QVERIFY(stored.getCredentials(2).getPassword().isEmpty());
-    QVERIFY(!m_Log.filter(QStringLiteral("cannot be read with this program's key")).isEmpty());
+    QVERIFY(!m_Log->messages().filter(QStringLiteral("cannot be read with this program's key")).isEmpty());
 }
 
 void TestCredentials::toFullUri_data()
@@ -399,12 +388,12 @@ void TestCredentials::loginTypeAndTypesFromConfiguration()
     QVERIFY(manager.getCredentials(0, QStringLiteral("alice@demo.tavo"), found));
     QVERIFY(!manager.getCredentials(2, QStringLiteral("alice@demo.tavo"), found));
 
-    m_Log.clear();
+    m_Log->clear();
     Vyx::Configuration::Config bad("<configuration name=\"B\" version=\"1\"><value id=\"1002\">7</value></configuration>",
                                    QString());
     manager.setConfiguration(&bad);
     QCOMPARE(manager.loginType(), 2);
-    QVERIFY(!m_Log.filter(QStringLiteral("none of 0, 1 and 2")).isEmpty());
+    QVERIFY(!m_Log->messages().filter(QStringLiteral("none of 0, 1 and 2")).isEmpty());
 
     manager.setConfiguration(nullptr);
     QCOMPARE(manager.loginType(), 2);
@@ -471,11 +460,11 @@ void TestCredentials::clientSignInStoresTheAccount()
 void TestCredentials::passwordNeverInTheLog()
 {
     // Everything logged by this test run so far, at every level.
-    for (const QString& line : m_AllLog) {
+    for (const QString& line : m_AllLog->messages()) {
         QVERIFY2(!line.contains(Password), qPrintable(line));
         QVERIFY2(!line.contains(OtherPassword), qPrintable(line));
     }
-    QVERIFY(m_AllLog.size() > 20);
+    QVERIFY(m_AllLog->records().size() > 20);
 }
 
 QTEST_MAIN(TestCredentials)

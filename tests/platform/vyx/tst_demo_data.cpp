@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include "log_capture.h"
+
 using Vyx::Service::DemoData;
 using Vyx::Service::Scheduler;
 using Vyx::Service::Timing;
@@ -116,9 +118,7 @@ void TestDemoData::badDocuments()
 
 void TestDemoData::badEntriesAreSkipped()
 {
-    QStringList log;
-    const int sink = Hyl::Core::Logging::ApacheLogger::addSink(
-        [&log](const Hyl::Core::Logging::Record& record) { log.append(record.message); });
+    TestSupport::LogCapture capture;
     DemoData data;
     QVERIFY(data.loadService(R"({
         "services": [ {"address": "a.example", "domain": "a.example", "status": "sleepy"},
@@ -135,7 +135,8 @@ void TestDemoData::badEntriesAreSkipped()
         "rosters": { "zed@b.example": { "contacts": [1, 9], "groups": [ {"id": 1, "name": "G", "contacts": [1, 7]},
                                                                      {"name": "nameless"} ] } }
     })"));
-    Hyl::Core::Logging::ApacheLogger::removeSink(sink);
+    capture.stop();
+    const QStringList log = capture.messages();
 
     QCOMPARE(data.addresses.size(), 1);
     QCOMPARE(data.addresses.first().host, QStringLiteral("b.example"));

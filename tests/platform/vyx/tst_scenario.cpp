@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "log_capture.h"
+
 using Vyx::Service::Scenario;
 using Vyx::Sessions::SessionManagerBase;
 using Vyx::Utils::Credentials::CredentialsData;
@@ -222,16 +224,15 @@ void TestScenario::refusesSigninFromScenario()
 
 void TestScenario::sessionEventsWithoutSessionAreSkipped()
 {
-    QStringList log;
-    const int sink = Hyl::Core::Logging::ApacheLogger::addSink(
-        [&log](const Hyl::Core::Logging::Record& record) { log.append(record.message); });
+    TestSupport::LogCapture capture;
     Scenario scenario(m_Service);
     QVERIFY(scenario.parse(QStringLiteral("force-signout\nincoming-call sip:bob@demo.tavo video\n"
                                           "new-version https://demo.tavo/new\n")));
     QSignalSpy finished(&scenario, &Scenario::finished);
     scenario.start();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
-    Hyl::Core::Logging::ApacheLogger::removeSink(sink);
+    capture.stop();
+    const QStringList log = capture.messages();
     QCOMPARE(log.filter(QStringLiteral("no open session; force-signout skipped")).size(), 1);
     QCOMPARE(log.filter(QStringLiteral("no open session; incoming-call skipped")).size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("version:optional:https://demo.tavo/new")), 5000);
@@ -288,16 +289,15 @@ void TestScenario::environmentScenarioIsPlayedByTheClient()
 
 void TestScenario::badEnvironmentScenarioIsNotFatal()
 {
-    QStringList log;
-    const int sink = Hyl::Core::Logging::ApacheLogger::addSink(
-        [&log](const Hyl::Core::Logging::Record& record) { log.append(record.message); });
+    TestSupport::LogCapture capture;
     qputenv("TAVO_SCENARIO", "/no/such/file.scenario");
     Hyl::Crypto::Blowfish cipher;
     Vyx::ConfigContainer container;
     QTemporaryDir dir;
     QVERIFY(m_Client->Initialize(&container, dir.filePath(QStringLiteral("c.db")), dir.filePath(QStringLiteral("c.dat")),
                                  &cipher));
-    Hyl::Core::Logging::ApacheLogger::removeSink(sink);
+    capture.stop();
+    const QStringList log = capture.messages();
     QCOMPARE(log.filter(QStringLiteral("The service scenario /no/such/file.scenario is not played")).size(), 1);
     QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
     QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);

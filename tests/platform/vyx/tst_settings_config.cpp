@@ -9,10 +9,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "cipher.h"
+
 #include <memory>
 
 #include <unistd.h>
 
+using TestSupport::cipherWithKey;
 using Vyx::Configuration::Config;
 using Vyx::Settings;
 
@@ -34,15 +37,6 @@ const QByteArray DemoXml = "<?xml version=\"1.0\"?>\n"
                            "  <value>no id</value>\n"
                            "  <value id=\"x\">bad id</value>\n"
                            "</configuration>\n";
-
-Hyl::Crypto::Blowfish makeCipher(const QByteArray& key)
-{
-    Hyl::Crypto::Blowfish cipher;
-    Hyl::Bytes bytes;
-    bytes.Copy(key.constData(), key.size());
-    cipher.Initialize(bytes, Hyl::Crypto::Blowfish::CbcPadded);
-    return cipher;
-}
 
 QByteArray readFile(const QString& path)
 {
@@ -283,7 +277,7 @@ private slots:
 
     void encryptedFilesRoundTrip()
     {
-        const auto cipher = makeCipher(QByteArray(56, 'k'));
+        const auto cipher = cipherWithKey(QByteArray(56, 'k'));
         const QString path = m_Dir.filePath(QStringLiteral("config_roundtrip.xml"));
         QVERIFY(Config::writeEncryptedFile(path, DemoXml, cipher));
         QVERIFY(!readFile(path).contains("Demo Service"));
@@ -292,14 +286,14 @@ private slots:
         QCOMPARE(config->getName(), QStringLiteral("Demo Service"));
         QCOMPARE(config->getPath(), path);
         // Another key reads nothing.
-        std::unique_ptr<Config> foreign(Config::fromEncryptedFile(path, makeCipher(QByteArray(56, 'z'))));
+        std::unique_ptr<Config> foreign(Config::fromEncryptedFile(path, cipherWithKey(QByteArray(56, 'z'))));
         QVERIFY(foreign->getName().isEmpty());
         QVERIFY(Config::readEncryptedFile(m_Dir.filePath(QStringLiteral("missing.xml")), cipher).isEmpty());
     }
 
     void fileConfigAppliesANewDocument()
     {
-        const auto cipher = makeCipher(QByteArray(56, 'k'));
+        const auto cipher = cipherWithKey(QByteArray(56, 'k'));
         Config::setFileCipher(&cipher);
         const QString path = m_Dir.filePath(QStringLiteral("config_dm.xml"));
         QVERIFY(Config::writeEncryptedFile(path, DemoXml, cipher));
@@ -348,7 +342,7 @@ private slots:
     {
         QFETCH(QByteArray, document);
         QFETCH(bool, fileMissing);
-        const auto cipher = makeCipher(QByteArray(56, 'k'));
+        const auto cipher = cipherWithKey(QByteArray(56, 'k'));
         Config::setFileCipher(&cipher);
         const QString path = m_Dir.filePath(QStringLiteral("config_keep.xml"));
         QVERIFY(Config::writeEncryptedFile(path, DemoXml, cipher));

@@ -3,13 +3,19 @@
 #include "application.h"
 
 #include "Dialogs/message_window.h"
+#include "Providers/menu_action_provider.h"
+#include "Utils/help_interface.h"
 #include "application/logging_setup.h"
+#include "libqml/components/loginwindow/login_window.h"
+#include "libqml/components/mainwindow/main_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Utils/Path.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
@@ -26,7 +32,11 @@ void Application::cbActionPreferences()
 
 void Application::openPreferences(int tab)
 {
-    LOG_INFO() << "Preferences page " << tab;
+    QAction* preferences = m_MenuActionProvider->getAction(Providers::MenuActionProvider::Preferences);
+    if (!preferences)
+        return;
+    preferences->setProperty("tab", (tab >= 0 && tab <= 5) ? tab : 0);
+    preferences->trigger();
 }
 
 void Application::cbActionUpdateEmergencyAddress()
@@ -41,7 +51,10 @@ void Application::cbUpdateEmergencyAddressFailed()
 
 void Application::cbActionHelp()
 {
-    LOG_INFO() << "Help";
+    auto* window = qobject_cast<Utils::HelpInterface*>(QApplication::activeWindow());
+    LOG_DEBUG() << "Help requested" << (window ? " for " + window->helpContext() : QStringLiteral(" with no help window active"));
+    if (window)
+        window->openHelp(window->helpContext());
 }
 
 void Application::cbActionAddContact()
@@ -51,12 +64,23 @@ void Application::cbActionAddContact()
 
 void Application::onApplicationActivate()
 {
-    LOG_INFO() << "Activate";
+    QWidget* window = m_LoginWindow ? static_cast<QWidget*>(m_LoginWindow.data())
+                                    : static_cast<QWidget*>(m_MainWindow.data());
+    LOG_TRACE() << "active window is: " << QApplication::activeWindow() << " login or main window: " << window;
+    QWidget* loginOrMainWindow = window;
+    CHECK_RETURN(loginOrMainWindow);
+    if (QApplication::activeWindow())
+        return;
+    if (m_LoginWindow)
+        m_LoginWindow->showAndActivate();
+    else
+        m_MainWindow->showAndActivate();
 }
 
 void Application::cbActionUpdatePassword()
 {
-    LOG_INFO() << "Update password";
+    LOG_DEBUG() << "Password change requested by the user";
+    checkIfPasswordUpdateNeeded(0, true);
 }
 
 void Application::cbAlwaysOnTop()

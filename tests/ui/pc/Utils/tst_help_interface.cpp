@@ -15,39 +15,18 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "log_capture.h"
+
 #include <memory>
 
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
+using TestSupport::LogCapture;
 using Utils::HelpInterface;
 using Utils::KeyboardShortcuts;
 using Utils::QObjectLanguageChange;
 
 namespace {
-
-class RecordCatcher
-{
-public:
-    RecordCatcher()
-    {
-        m_Id = ApacheLogger::addSink([this](const Record& record) { m_Records.append(record); });
-    }
-    ~RecordCatcher() { ApacheLogger::removeSink(m_Id); }
-
-    QList<Record> withMessage(const QString& message) const
-    {
-        QList<Record> found;
-        for (const Record& record : m_Records) {
-            if (record.message == message)
-                found.append(record);
-        }
-        return found;
-    }
-
-private:
-    int m_Id = -1;
-    QList<Record> m_Records;
-};
 
 // Receives the language change as a registered object does.
 class Listener : public QObject
@@ -204,7 +183,7 @@ void TestHelpInterface::shortcutsTriggerEnabledActionsOnly()
 
 void TestHelpInterface::missingActionCostsOnlyItsShortcut()
 {
-    RecordCatcher records;
+    LogCapture records;
     QAction exit(QStringLiteral("Exit"));
     QAction help(QStringLiteral("Help"));
     QSignalSpy exitSpy(&exit, &QAction::triggered);
@@ -236,7 +215,7 @@ void TestHelpInterface::withoutApplicationNoShortcutIsBound()
 {
     // Tests have no application object: the three connections fail and are
     // logged, and the window is built all the same.
-    RecordCatcher records;
+    LogCapture records;
     HelpInterface window;
     QCOMPARE(records.withMessage(QStringLiteral("___connect4_check___ failed")).size(), 3);
     QCOMPARE(window.findChildren<QShortcut*>().size(), 3);

@@ -12,44 +12,23 @@
 #include <QMetaMethod>
 #include <QtTest>
 
+#include "log_capture.h"
+
 namespace {
 
-// Records the messages of level-2 and higher records while alive.
-class LogCapture
+using TestSupport::LogCapture;
+
+// The room links of the "Room link: ..." lines Application::openTavoLink writes.
+QStringList roomLinks(const LogCapture& log)
 {
-public:
-    LogCapture()
-    {
-        m_Id = Hyl::Core::Logging::ApacheLogger::addSink([this](const Hyl::Core::Logging::Record& r) {
-            m_Records << r;
-        });
+    QStringList out;
+    for (const QString& m : log.messages("Application::openTavoLink")) {
+        QString link = m.mid(QStringLiteral("Room link: ").size());
+        link.chop(QStringLiteral(" (kept until a session opens)").size());
+        out << link;
     }
-    ~LogCapture() { Hyl::Core::Logging::ApacheLogger::removeSink(m_Id); }
-
-    QStringList messages(const QByteArray& function = QByteArray()) const
-    {
-        QStringList out;
-        for (const auto& r : m_Records) {
-            if (function.isEmpty() || r.function == function)
-                out << r.message;
-        }
-        return out;
-    }
-    QStringList roomLinks() const
-    {
-        QStringList out;
-        for (const QString& m : messages("Application::openTavoLink")) {
-            QString link = m.mid(QStringLiteral("Room link: ").size());
-            link.chop(QStringLiteral(" (kept until a session opens)").size());
-            out << link;
-        }
-        return out;
-    }
-
-private:
-    int m_Id = 0;
-    QList<Hyl::Core::Logging::Record> m_Records;
-};
+    return out;
+}
 
 QStringList g_StartLinks; // room links the constructor opened, in order
 
@@ -191,7 +170,7 @@ private slots:
         const QString before = app->pendingTavoLink();
         LogCapture log;
         app->onMessageReceived(message);
-        QCOMPARE(log.roomLinks(), links);
+        QCOMPARE(roomLinks(log), links);
         QCOMPARE(app->pendingTavoLink(), links.isEmpty() ? before : links.last());
     }
 
@@ -224,7 +203,7 @@ private slots:
         app->onMessageReceived(QStringLiteral("activate! --tavo:never"));
         app->onMessageReceived(QString());
         QCOMPARE(app->pendingTavoLink(), before);
-        QVERIFY(log.roomLinks().isEmpty());
+        QVERIFY(roomLinks(log).isEmpty());
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);
     }
 
@@ -295,15 +274,10 @@ int main(int argc, char** argv)
     appArgv.push_back(nullptr);
     int appArgc = int(storage.size());
 
-    int sink = Hyl::Core::Logging::ApacheLogger::addSink([](const Hyl::Core::Logging::Record& r) {
-        if (r.function == "Application::openTavoLink") {
-            QString link = r.message.mid(QStringLiteral("Room link: ").size());
-            link.chop(QStringLiteral(" (kept until a session opens)").size());
-            g_StartLinks << link;
-        }
-    });
+    LogCapture startLog;
     Application app(appArgc, appArgv.data());
-    Hyl::Core::Logging::ApacheLogger::removeSink(sink);
+    startLog.stop();
+    g_StartLinks = roomLinks(startLog);
 
     TestApplication test;
     return QTest::qExec(&test, argc, argv);

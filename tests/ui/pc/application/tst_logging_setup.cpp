@@ -14,43 +14,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "log_capture.h"
+
 #include <csignal>
 
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
+using TestSupport::LogCapture;
 using Vyx::Utils::CrashHandling::CrashReporter;
 
 namespace {
-
-class RecordCapture
-{
-public:
-    RecordCapture()
-    {
-        m_Id = ApacheLogger::addSink([this](const Record& r) { m_Records.append(r); });
-    }
-    ~RecordCapture() { ApacheLogger::removeSink(m_Id); }
-    QList<Record> inCategory(const QByteArray& category) const
-    {
-        QList<Record> out;
-        for (const Record& r : m_Records)
-            if (r.category == category)
-                out << r;
-        return out;
-    }
-    QList<Record> byFunction(const QByteArray& function) const
-    {
-        QList<Record> out;
-        for (const Record& r : m_Records)
-            if (r.function == function)
-                out << r;
-        return out;
-    }
-
-private:
-    int m_Id;
-    QList<Record> m_Records;
-};
 
 QString readAll(const QString& path)
 {
@@ -139,7 +112,7 @@ private slots:
         setLoggingSettings(true, QVariant());
         LoggingSetup::setupLogging();
         QVERIFY(ApacheLogger::isRunning());
-        RecordCapture capture;
+        LogCapture capture;
         const int line = __LINE__ + 1;
         qDebug("debug %d", 1);
         qWarning("warning %d", 2);
@@ -165,7 +138,7 @@ private slots:
     {
         setLoggingSettings(true, QVariant());
         LoggingSetup::enableBasicLogging(true);
-        RecordCapture capture;
+        LogCapture capture;
         QJsonObject json;
         json.insert(QStringLiteral("Level"), 3);
         json.insert(QStringLiteral("Message"), QStringLiteral("from QML"));
@@ -205,7 +178,7 @@ private slots:
         setLoggingSettings(setting, QVariant());
         LoggingSetup::enableBasicLogging(enable);
         QCOMPARE(ApacheLogger::isRunning(), running);
-        RecordCapture capture;
+        LogCapture capture;
         qWarning("routed or dropped");
         qInstallMessageHandler(m_TestHandler);
         QCOMPARE(capture.inCategory("QtLogger").size(), running ? 1 : 0);
@@ -247,7 +220,7 @@ private slots:
         setLoggingSettings(logging, xmpp);
         QDir::setCurrent(QDir::tempPath());
 
-        RecordCapture capture;
+        LogCapture capture;
         int addInCleared = 0;
         QVERIFY(LoggingSetup::deleteLogFiles(m_Data, [&addInCleared] { ++addInCleared; }));
         QCOMPARE(addInCleared, 1);
@@ -262,7 +235,7 @@ private slots:
 
     void deleteLogFilesWithoutTheFolder()
     {
-        RecordCapture capture;
+        LogCapture capture;
         int addInCleared = 0;
         const QString missing = m_Dir.filePath(QStringLiteral("no-such-folder"));
         QVERIFY(!LoggingSetup::deleteLogFiles(missing, [&addInCleared] { ++addInCleared; }));
@@ -299,7 +272,7 @@ private slots:
     void disabledCrashReportingMakesNoReporter()
     {
         QObject application;
-        RecordCapture capture;
+        LogCapture capture;
         QCOMPARE(LoggingSetup::setupBreakpad(&application, m_Program, {"tavo"}, false), static_cast<CrashReporter*>(nullptr));
         QVERIFY(application.findChildren<CrashReporter*>().isEmpty());
         const QList<Record> records = capture.byFunction("Application::initialize");
@@ -325,7 +298,7 @@ private slots:
             exe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
         QObject application;
-        RecordCapture capture;
+        LogCapture capture;
         CrashReporter* reporter = LoggingSetup::setupBreakpad(&application, program.path(), {"tavo"});
         QVERIFY(reporter);
         QCOMPARE(reporter->parent(), &application);
@@ -349,7 +322,7 @@ private slots:
         LoggingSetup::prepareLogFolder(m_Data, m_Program);
 
         auto* application = new QObject;
-        RecordCapture capture;
+        LogCapture capture;
         CrashReporter* reporter =
             LoggingSetup::setupBreakpad(application, program.path(), {"tavo", "--tavo:room", "--disable-nothing"});
         QVERIFY(reporter);

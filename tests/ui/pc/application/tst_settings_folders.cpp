@@ -16,22 +16,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "cipher.h"
+#include "log_capture.h"
+
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
 using Move = SettingsFolders::SettingsMove;
 
 namespace {
 
-const char ConfigXml[] = "<configuration name=\"%1\" version=\"1\"><value id=\"4\">true</value></configuration>";
+using TestSupport::cipherWithKey;
 
-Hyl::Crypto::Blowfish cipherWithKey(const QByteArray& key)
-{
-    Hyl::Crypto::Blowfish cipher;
-    Hyl::Bytes bytes;
-    bytes.Copy(key.constData(), key.size());
-    cipher.Initialize(bytes, Hyl::Crypto::Blowfish::CbcPadded);
-    return cipher;
-}
+const char ConfigXml[] = "<configuration name=\"%1\" version=\"1\"><value id=\"4\">true</value></configuration>";
 
 Hyl::Crypto::Blowfish programCipher()
 {
@@ -394,12 +390,11 @@ private slots:
 
     void supportedCiphersRecord()
     {
-        QList<Record> records;
-        const int sink = ApacheLogger::addSink([&records](const Record& r) { records << r; });
+        TestSupport::LogCapture log;
         SettingsFolders::log_SSL_TLS_SupportedCiphers();
-        ApacheLogger::removeSink(sink);
-        QCOMPARE(records.size(), 1);
-        const Record& r = records.first();
+        log.stop();
+        QCOMPARE(log.records().size(), 1);
+        const Record& r = log.records().first();
         QCOMPARE(r.level, quint16(2));
         QCOMPARE(r.category, QByteArray("AppLogger"));
         QCOMPARE(r.function, QByteArray("Application::log_SSL_TLS_SupportedCiphers"));

@@ -13,33 +13,14 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include "log_capture.h"
+
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
+using TestSupport::LogCapture;
 using Utils::ThemePackages;
 
 namespace {
-
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_Id = ApacheLogger::addSink([this](const Record& record) { m_Records.append(record); });
-    }
-    ~LogCapture() { ApacheLogger::removeSink(m_Id); }
-    int count(quint16 minimumLevel, const QString& contains) const
-    {
-        int n = 0;
-        for (const Record& r : m_Records)
-            if (r.level >= minimumLevel && r.message.contains(contains))
-                ++n;
-        return n;
-    }
-
-private:
-    int m_Id = 0;
-    QList<Record> m_Records;
-};
 
 QByteArray readFile(const QString& path)
 {
@@ -297,7 +278,7 @@ void TestThemePackages::checkPackage()
     if (valid) {
         QVERIFY(QResource::unregisterResource(bin() + "/themes/t/resources.rcc"));
     } else {
-        QCOMPARE(log.count(ApacheLogger::EWarning, problem), 1);
+        QCOMPARE(log.countAtLeast(ApacheLogger::EWarning, problem), 1);
         QVERIFY(!QFile::exists(":/languages.json"));
     }
 }
@@ -393,9 +374,9 @@ void TestThemePackages::loadTheme()
     QCOMPARE(QFile::exists(":/languages.json"), loaded.isEmpty());
     QCOMPARE(Vyx::Settings(Vyx::Settings::Application).value("settings/themes/active").toString(), stored);
     if (!warning.isEmpty())
-        QCOMPARE(log.count(ApacheLogger::EWarning, warning), 1);
+        QCOMPARE(log.countAtLeast(ApacheLogger::EWarning, warning), 1);
     else
-        QCOMPARE(log.count(ApacheLogger::EWarning, QString()), 0);
+        QCOMPARE(log.countAtLeast(ApacheLogger::EWarning, QString()), 0);
 }
 
 void TestThemePackages::noThemeAtAll()
@@ -405,7 +386,7 @@ void TestThemePackages::noThemeAtAll()
     QCOMPARE(m_Loader->registeredFile(), QString());
     QCOMPARE(m_Loader->defaultThemeName(), QStringLiteral("default"));
     QVERIFY(!Vyx::Settings(Vyx::Settings::Application).contains("settings/themes/active"));
-    QCOMPARE(log.count(ApacheLogger::EError, "Default theme \"default\" not found"), 1);
+    QCOMPARE(log.countAtLeast(ApacheLogger::EError, "Default theme \"default\" not found"), 1);
 
     // A broken default package is no better than none.
     makePackage(bin() + "/themes/default", damaged(readFile(DefaultRcc), Truncated), GoodDescription);

@@ -380,13 +380,24 @@ void QComboBoxQmlAdapter::onEditTextChanged(QString s)
 
 void QComboBoxQmlAdapter::loadCss()
 {
-    setLook(paletteLook());
+    if (m_ThemeNames)
+        applyThemeLook(*m_ThemeNames);
+    else
+        setLook(paletteLook());
 }
 
 void QComboBoxQmlAdapter::setMatching(MatchMode mode, Qt::CaseSensitivity cs)
 {
     m_MatchMode = mode;
     m_MatchCase = cs;
+}
+
+void QComboBoxQmlAdapter::setUpVariant(const LookNames& names, MatchMode mode, Qt::CaseSensitivity cs, int frame)
+{
+    setMatching(mode, cs);
+    m_ThemeNames = &names;
+    loadCss();
+    setImplicitHeight(look().value(QStringLiteral("rowHeight")).toInt() + frame);
 }
 
 void QComboBoxQmlAdapter::applyThemeLook(const LookNames& names)
@@ -980,65 +991,37 @@ QVariantMap QComboBoxQmlAdapter::paletteLook() const
 QLoginComboBoxQmlAdapter::QLoginComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("userNameCombo"), true)
 {
-    setMatching(MatchStartsWith, Qt::CaseSensitive);
-    loadCss();
-    setImplicitHeight(look().value(QStringLiteral("rowHeight")).toInt() + 4);
-}
-
-void QLoginComboBoxQmlAdapter::loadCss()
-{
     static const LookNames names = { "inputFieldBackground", "inputFieldText", "loginDivider",
                                      "loginHighlightText", "inputFieldBackground", "lightActiveBackground",
                                      "loginDarkText", "loginDivider", "loginMediumText", 14, 26 };
-    applyThemeLook(names);
+    setUpVariant(names, MatchStartsWith, Qt::CaseSensitive, 4);
 }
 
 QFilterComboBoxQmlAdapter::QFilterComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("filterCombo"), true)
 {
-    setMatching(MatchContains, Qt::CaseInsensitive);
-    loadCss();
-    setImplicitHeight(look().value(QStringLiteral("rowHeight")).toInt() + 2);
-}
-
-void QFilterComboBoxQmlAdapter::loadCss()
-{
     static const LookNames names = { "inputFieldBackground", "inputFieldText", "mediumDivider",
                                      "activeIndicator", "lightBackground", "hoverBackground",
                                      "darkText", "lightDivider", "mediumText", 12, 22 };
-    applyThemeLook(names);
+    setUpVariant(names, MatchContains, Qt::CaseInsensitive, 2);
 }
 
 QNumberSelectorComboBoxQmlAdapter::QNumberSelectorComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("numberSelectorCombo"), true)
 {
-    setMatching(MatchStartsWith, Qt::CaseInsensitive);
-    loadCss();
-    setImplicitHeight(look().value(QStringLiteral("rowHeight")).toInt() + 2);
-}
-
-void QNumberSelectorComboBoxQmlAdapter::loadCss()
-{
     static const LookNames names = { "inputFieldBackground", "darkText", "mediumDivider",
                                      "activeIndicator", "whiteBackground", "activeBackground",
                                      "darkText", "mediumDivider", "mediumText", 12, 22 };
-    applyThemeLook(names);
+    setUpVariant(names, MatchStartsWith, Qt::CaseInsensitive, 2);
 }
 
 QCommWinNumberSelectorComboBoxQmlAdapter::QCommWinNumberSelectorComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("commWindowNumberSelectorCombo"), true)
 {
-    setMatching(MatchStartsWith, Qt::CaseInsensitive);
-    loadCss();
-    setImplicitHeight(look().value(QStringLiteral("rowHeight")).toInt() + 2);
-}
-
-void QCommWinNumberSelectorComboBoxQmlAdapter::loadCss()
-{
     static const LookNames names = { "transparentBackground", "darkText", "darkDivider",
                                      "activeIndicator", "mediumBackground", "hoverBackground",
                                      "darkText", "mediumDivider", "darkText", 13, 24 };
-    applyThemeLook(names);
+    setUpVariant(names, MatchStartsWith, Qt::CaseInsensitive, 2);
 }
 
 bool QCommWinNumberSelectorComboBoxQmlAdapter::filterPopupKey(QKeyEvent* event)

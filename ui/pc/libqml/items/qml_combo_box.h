@@ -166,6 +166,11 @@ protected:
     void setMatching(MatchMode mode, Qt::CaseSensitivity cs);
     // Fills the look from the theme object's colours; without a theme object the palette look stays.
     void applyThemeLook(const LookNames& names);
+    // Called by a themed variant's constructor: how the list matches the typed
+    // text, the theme colour names its look is read from whenever the theme
+    // changes (kept by address: pass a static table), and an implicit height
+    // of one row plus frame.
+    void setUpVariant(const LookNames& names, MatchMode mode, Qt::CaseSensitivity cs, int frame);
     // A key pressed while the pop-up list is open; true when the key is used up here.
     virtual bool filterPopupKey(QKeyEvent* event);
 
@@ -224,6 +229,7 @@ private:
     int m_HighlightedIndex = -1;
     int m_MaximumWidth = 16777215;
     QColor m_SelectedColor;
+    const LookNames* m_ThemeNames = nullptr; // none: the palette look
     QVariantMap m_Look;
     QPointer<QQuickItem> m_Skin;
     QPointer<QQuickItem> m_Editor;
@@ -237,9 +243,6 @@ class QLoginComboBoxQmlAdapter : public QComboBoxQmlAdapter
 
 public:
     explicit QLoginComboBoxQmlAdapter(QQuickItem* parent = nullptr);
-
-public slots:
-    void loadCss() override;
 };
 
 // An editable combo whose list shows the entries containing the typed text, in any case.
@@ -249,9 +252,6 @@ class QFilterComboBoxQmlAdapter : public QComboBoxQmlAdapter
 
 public:
     explicit QFilterComboBoxQmlAdapter(QQuickItem* parent = nullptr);
-
-public slots:
-    void loadCss() override;
 };
 
 // An editable combo for choosing one of a contact's numbers or typing another.
@@ -261,9 +261,6 @@ class QNumberSelectorComboBoxQmlAdapter : public QComboBoxQmlAdapter
 
 public:
     explicit QNumberSelectorComboBoxQmlAdapter(QQuickItem* parent = nullptr);
-
-public slots:
-    void loadCss() override;
 };
 
 // The number field of the communications window's contact selection. Return
@@ -274,9 +271,6 @@ class QCommWinNumberSelectorComboBoxQmlAdapter : public QComboBoxQmlAdapter
 
 public:
     explicit QCommWinNumberSelectorComboBoxQmlAdapter(QQuickItem* parent = nullptr);
-
-public slots:
-    void loadCss() override;
 
 protected:
     bool filterPopupKey(QKeyEvent* event) override;

@@ -320,10 +320,7 @@ void Window::resizeEvent(QResizeEvent* event)
 
 void Window::closeEvent(QCloseEvent* event)
 {
-    if (canClose())
-        event->accept();
-    else
-        event->ignore();
+    event->setAccepted(canClose());
 }
 
 void Window::changeEvent(QEvent* event)

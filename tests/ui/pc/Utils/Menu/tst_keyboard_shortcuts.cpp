@@ -6,25 +6,14 @@
 #include <QSet>
 #include <QtTest>
 
+#include "log_capture.h"
+
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
+using TestSupport::LogCapture;
 using Utils::KeyboardShortcuts;
 
 namespace {
-
-class RecordCatcher
-{
-public:
-    RecordCatcher()
-    {
-        m_Id = ApacheLogger::addSink([this](const Record& record) { records.append(record); });
-    }
-    ~RecordCatcher() { ApacheLogger::removeSink(m_Id); }
-    QList<Record> records;
-
-private:
-    int m_Id = -1;
-};
 
 QKeySequence keys(int combination)
 {
@@ -81,15 +70,15 @@ void TestKeyboardShortcuts::table()
 {
     QFETCH(int, id);
     QFETCH(QKeySequence, expected);
-    RecordCatcher log;
+    LogCapture log;
     const QKeySequence sequence = KeyboardShortcuts::getShortcut(id);
     QCOMPARE(sequence, expected);
     if (!expected.isEmpty())
         QCOMPARE(sequence.count(), 1);
     // Every call writes its debug line.
-    QCOMPARE(log.records.size(), 1);
-    QCOMPARE(log.records.first().level, quint16(1));
-    QCOMPARE(log.records.first().message,
+    QCOMPARE(log.records().size(), 1);
+    QCOMPARE(log.records().first().level, quint16(1));
+    QCOMPARE(log.records().first().message,
              QStringLiteral("Shortcut for %1 is %2")
                  .arg(KeyboardShortcuts::enumToString(id), expected.toString(QKeySequence::PortableText)));
 }
@@ -118,17 +107,17 @@ void TestKeyboardShortcuts::emptyIdsLogWhy()
     QFETCH(int, level);
     QFETCH(QString, reason);
 
-    RecordCatcher log;
+    LogCapture log;
     QVERIFY(KeyboardShortcuts::getShortcut(id).isEmpty());
-    QCOMPARE(log.records.size(), reason.isEmpty() ? 1 : 2);
+    QCOMPARE(log.records().size(), reason.isEmpty() ? 1 : 2);
     if (!reason.isEmpty()) {
-        QCOMPARE(log.records.first().message, reason);
-        QCOMPARE(int(log.records.first().level), level);
-        QCOMPARE(log.records.first().function, QByteArray("Utils::KeyboardShortcuts::getShortcut"));
+        QCOMPARE(log.records().first().message, reason);
+        QCOMPARE(int(log.records().first().level), level);
+        QCOMPARE(log.records().first().function, QByteArray("Utils::KeyboardShortcuts::getShortcut"));
     }
-    QCOMPARE(log.records.last().message,
+    QCOMPARE(log.records().last().message,
              QStringLiteral("Shortcut for %1 is ").arg(KeyboardShortcuts::enumToString(id)));
-    QCOMPARE(log.records.last().level, quint16(1));
+    QCOMPARE(log.records().last().level, quint16(1));
 }
 
 void TestKeyboardShortcuts::everyIdHasAName()

@@ -16,8 +16,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "log_capture.h"
+
 using namespace Utils;
 using namespace Utils::MenuBar;
+using Hyl::Core::Logging::ApacheLogger;
+using Hyl::Core::Logging::Record;
 
 class TestMenuBar : public QObject
 {
@@ -125,15 +129,13 @@ void TestMenuBar::mainWindowFileMenu()
 
 void TestMenuBar::invalidContextIsEmpty()
 {
-    int errors = 0;
-    const int sink = Hyl::Core::Logging::ApacheLogger::addSink([&errors](const Hyl::Core::Logging::Record& r) {
-        if (r.level == Hyl::Core::Logging::ApacheLogger::EError && r.message == QLatin1String("false failed"))
-            ++errors;
-    });
+    TestSupport::LogCapture log;
     const MenuBarLayout layout(Context::ECustom, true);
-    Hyl::Core::Logging::ApacheLogger::removeSink(sink);
+    log.stop();
     QVERIFY(layout.getSubItems().isEmpty());
-    QCOMPARE(errors, 1);
+    QCOMPARE(log.count([](const Record& r) {
+        return r.level == ApacheLogger::EError && r.message == QLatin1String("false failed");
+    }), 1);
 }
 
 void TestMenuBar::actionItemsFlatten()
@@ -357,14 +359,11 @@ void TestMenuBar::chainedEnablers()
     e1.setEnabled(false, &voter);
     QVERIFY(!e2.isEnabled());
     // Into itself: refused and logged.
-    int refused = 0;
-    const int sink = Hyl::Core::Logging::ApacheLogger::addSink([&refused](const Hyl::Core::Logging::Record& r) {
-        if (r.message.startsWith(QLatin1String("this != ae && ae failed")))
-            ++refused;
-    });
+    TestSupport::LogCapture log;
     e1.aggregate(&e1);
-    Hyl::Core::Logging::ApacheLogger::removeSink(sink);
-    QCOMPARE(refused, 1);
+    log.stop();
+    QCOMPARE(log.count([](const Record& r) { return r.message.startsWith(QLatin1String("this != ae && ae failed")); }),
+             1);
 }
 
 QTEST_MAIN(TestMenuBar)

@@ -31,36 +31,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include "log_capture.h"
+
 #include <memory>
 
 using namespace QML;
+using TestSupport::LogCapture;
 
 namespace {
-
-// Keeps the log records written while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_Id = Hyl::Core::Logging::ApacheLogger::addSink(
-            [this](const Hyl::Core::Logging::Record& record) { m_Records.append(record); });
-    }
-    ~LogCapture() { Hyl::Core::Logging::ApacheLogger::removeSink(m_Id); }
-
-    int count(quint16 level, const QString& text) const
-    {
-        int n = 0;
-        for (const auto& record : m_Records)
-            if (record.level == level && record.message.contains(text))
-                ++n;
-        return n;
-    }
-
-private:
-    int m_Id = 0;
-    QList<Hyl::Core::Logging::Record> m_Records;
-};
 
 std::unique_ptr<QComboBoxQmlAdapter> makeCombo(const QString& type)
 {

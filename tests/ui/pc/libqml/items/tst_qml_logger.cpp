@@ -9,34 +9,14 @@
 #include <QScopedPointer>
 #include <QtTest>
 
+#include "log_capture.h"
+
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
 using QML::Logger;
+using TestSupport::LogCapture;
 
 namespace {
-
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_Id = ApacheLogger::addSink([this](const Record& record) { m_Records.append(record); });
-    }
-    ~LogCapture() { ApacheLogger::removeSink(m_Id); }
-    const QList<Record>& records() const { return m_Records; }
-    QList<Record> category(const QByteArray& name) const
-    {
-        QList<Record> found;
-        for (const Record& r : m_Records)
-            if (r.category == name)
-                found.append(r);
-        return found;
-    }
-
-private:
-    int m_Id = 0;
-    QList<Record> m_Records;
-};
 
 QString marked(const QByteArray& json)
 {
@@ -285,7 +265,7 @@ void TestQmlLogger::logQmlMessage()
     LogCapture log;
     QCOMPARE(Logger::logQmlMessage(text, withContext ? &qt : nullptr), taken);
 
-    const QList<Record> records = log.category("QtLogger");
+    const QList<Record> records = log.inCategory("QtLogger");
     if (level < 0) {
         QCOMPARE(log.records().size(), 0);
         return;
@@ -343,7 +323,7 @@ void TestQmlLogger::fromQml()
     qInstallMessageHandler(previous);
 
     QCOMPARE(g_PlainMessages.join('|'), QStringLiteral("just text"));
-    const QList<Record> records = log.category("QtLogger");
+    const QList<Record> records = log.inCategory("QtLogger");
     QCOMPARE(records.size(), 2);
 
     QCOMPARE(records.at(0).message, QStringLiteral("hello from QML"));

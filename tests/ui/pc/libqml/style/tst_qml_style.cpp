@@ -13,35 +13,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "log_capture.h"
+
 using QML::Style;
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
+using TestSupport::LogCapture;
 
 namespace {
-
-// Collects the log records written while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_Id = ApacheLogger::addSink([this](const Record& record) { m_Records.append(record); });
-    }
-    ~LogCapture() { ApacheLogger::removeSink(m_Id); }
-
-    int count(quint16 level, const QString& contains) const
-    {
-        int n = 0;
-        for (const Record& r : m_Records)
-            if (r.level == level && r.message.contains(contains))
-                ++n;
-        return n;
-    }
-
-private:
-    int m_Id = 0;
-    QList<Record> m_Records;
-};
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
 {

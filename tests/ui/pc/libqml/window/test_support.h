@@ -6,35 +6,9 @@
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 
-#include <QList>
+#include "log_capture.h"
 
-// Keeps every log record written while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_Id = Hyl::Core::Logging::ApacheLogger::addSink(
-            [this](const Hyl::Core::Logging::Record& record) { m_Records.append(record); });
-    }
-    ~LogCapture() { Hyl::Core::Logging::ApacheLogger::removeSink(m_Id); }
-
-    const QList<Hyl::Core::Logging::Record>& records() const { return m_Records; }
-
-    // The records of a level whose message contains the text.
-    QList<Hyl::Core::Logging::Record> find(quint16 level, const QString& text) const
-    {
-        QList<Hyl::Core::Logging::Record> found;
-        for (const auto& record : m_Records)
-            if (record.level == level && record.message.contains(text))
-                found.append(record);
-        return found;
-    }
-
-private:
-    int m_Id = 0;
-    QList<Hyl::Core::Logging::Record> m_Records;
-};
+using TestSupport::LogCapture;
 
 // A timer the test fires by hand.
 class ManualTimer : public QML::ViewTimer

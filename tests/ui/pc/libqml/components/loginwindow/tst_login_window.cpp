@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "log_capture.h"
+
 #include <memory>
 
 using Vyx::Sessions::SessionManagerBase;
@@ -729,17 +731,16 @@ void TestLoginWindow::sessionOpenedForgetsPassword()
 
 void TestLoginWindow::noCredentialsManager()
 {
-    int failures = 0;
-    const int sink = Hyl::Core::Logging::ApacheLogger::addSink([&failures](const Hyl::Core::Logging::Record& r) {
-        if (r.level == Hyl::Core::Logging::ApacheLogger::EError
-            && r.message.startsWith(QLatin1String("m_CredentialsManager failed.")))
-            ++failures;
-    });
+    TestSupport::LogCapture log;
     auto window = makeWindow(nullptr);
     window->setUsername(QStringLiteral("keep"));
     window->updateData(false);
     window->showWindow(true, true);
-    Hyl::Core::Logging::ApacheLogger::removeSink(sink);
+    log.stop();
+    const int failures = log.count([](const Hyl::Core::Logging::Record& r) {
+        return r.level == Hyl::Core::Logging::ApacheLogger::EError
+               && r.message.startsWith(QLatin1String("m_CredentialsManager failed."));
+    });
     QCOMPARE(failures, 2);
     QCOMPARE(window->username(), QStringLiteral("keep"));
 }
