@@ -4,6 +4,7 @@
 #include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
 #include "application/application.h"
+#include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/style/qml_style.h"
@@ -292,6 +293,29 @@ private slots:
         m_RefuseQuestions = false;
         QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
         closeAllMessages();
+    }
+
+    void callSettingsOnlyAccountGetsOnlyItsWindow()
+    {
+        QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        QVERIFY(signIn(QStringLiteral("carol"), QStringLiteral("carol")));
+        QTRY_COMPARE(opened.count(), 1);
+
+        QPointer<QML::CallSettings> callSettings;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<QML::CallSettings*>(w))
+                callSettings = window;
+        QVERIFY(callSettings);
+        QTRY_VERIFY(callSettings->isVisible());
+        QVERIFY(m_App->mainWindow().isNull());
+        QTRY_VERIFY(!m_App->loginWindow() || !m_App->loginWindow()->isVisible());
+
+        // Closing the window signs out.
+        callSettings->close();
+        QTRY_VERIFY(callSettings.isNull());
+        QTRY_COMPARE(closed.count(), 1);
+        QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
     }
 
     void secondStartMessageActivatesTheLoginWindow()

@@ -7,6 +7,7 @@
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
 #include "application/settings_folders.h"
+#include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
@@ -117,6 +118,19 @@ void Application::cbSessionOpened(SessionManagerBase& session)
              Qt::QueuedConnection);
     CONNECT5(&session, SIGNAL(dapiAuthorizationFailed()), this, SLOT(startingLogout()), Qt::DirectConnection);
 
+    // An account for call settings only gets the call-settings window and
+    // nothing else; closing it signs out.
+    const Vyx::Configuration::Config* configuration = session.getConfig();
+    if (configuration && configuration->isSet(0)) {
+        auto* callSettings = new QML::CallSettings(&session, 0, nullptr);
+        CONNECT4(callSettings, SIGNAL(destroyed(QObject*)),
+                 m_MenuActionProvider->getAction(Providers::MenuActionProvider::SignOut), SLOT(trigger()));
+        callSettings->show();
+        if (m_LoginWindow)
+            m_LoginWindow->close();
+        return;
+    }
+
     m_Session = &session;
 
     // The login window gives way to the main window.
@@ -137,7 +151,6 @@ void Application::cbSessionOpened(SessionManagerBase& session)
     CONNECT4(m_Client, SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)), m_MainWindow.data(),
              SLOT(cbSessionClosed()));
 
-    const Vyx::Configuration::Config* configuration = session.getConfig();
     if (configuration && configuration->isSet(4))
         m_MainWindow->showMinimized();
     else

@@ -1,0 +1,48 @@
+import QtQuick 2.15
+import "../../controls"
+
+// The call-settings window of a call-settings-only account.
+Rectangle {
+    id: root
+    objectName: "callSettingsRoot"
+
+    width: 360
+    height: 260
+    color: tavoStyle.colors.lightBackground
+
+    readonly property string lcp: (typeof rootWindow !== "undefined" && rootWindow) ? rootWindow.languageChangeProperty : ""
+
+    Column {
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
+        spacing: 8
+
+        Text {
+            text: qsTr("Call Settings") + root.lcp
+            color: tavoStyle.colors.darkText
+            font { family: tavoStyle.fontFamily; pixelSize: 18; bold: true }
+        }
+        Text {
+            objectName: "account"
+            width: parent.width
+            elide: Text.ElideRight
+            text: callSettings.displayName !== "" ? callSettings.displayName + " (" + callSettings.userName + ")"
+                                                  : callSettings.userName
+            color: tavoStyle.colors.mediumText
+            font { family: tavoStyle.fontFamily; pixelSize: 12 }
+        }
+        Text {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: qsTr("This account manages its call services only. Close this window to sign out.") + root.lcp
+            color: tavoStyle.colors.mediumText
+            font { family: tavoStyle.fontFamily; pixelSize: 12 }
+        }
+    }
+
+    LoginButton {
+        objectName: "closeButton"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 20 }
+        text: qsTr("Close and Sign Out") + root.lcp
+        onClicked: rootWindow.close()
+    }
+}
