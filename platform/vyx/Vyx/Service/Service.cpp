@@ -109,7 +109,9 @@ Connection* Service::open(const Connection::Request& request, QObject* parent)
         m_Connections.removeAll(connection);
         emit connectionFinished(connection);
     });
-    connect(connection, &QObject::destroyed, this, [this, connection] { m_Connections.removeAll(connection); });
+    // The guarded pointer is already null here; a new guarded pointer must
+    // not be made to an object in its destructor, so only null entries go.
+    connect(connection, &QObject::destroyed, this, [this] { m_Connections.removeAll(QPointer<Connection>()); });
     connection->start();
     emit connectionStarted(connection);
     return connection;
