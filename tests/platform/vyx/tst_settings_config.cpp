@@ -151,7 +151,8 @@ private slots:
         const QString folder = m_Dir.filePath(QStringLiteral("damaged"));
         QVERIFY(QDir().mkpath(folder));
         const QString file = folder + QStringLiteral("/user_settings.ini");
-        const QByteArray junk("[group]\nkey=1\n\x01\x02\x00\x00binary\xff\xfe", 28);
+        static const char raw[] = "[group]\nkey=1\n\x01\x02\x00\x00binary\xff\xfe";
+        const QByteArray junk(raw, int(sizeof(raw)) - 1);
         QVERIFY(writeFile(file, junk));
         QVERIFY(Settings::isDamagedFile(file));
         Settings::setPath(Settings::User, folder);
