@@ -310,7 +310,7 @@ void TestQmlLogger::fromQml()
 {
     Logger::registerType();
     QQmlEngine engine;
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/tst_logging.qml")));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/logging_document.qml")));
     QScopedPointer<QObject> item(component.create());
     QVERIFY2(item, qPrintable(component.errorString()));
 
@@ -328,14 +328,14 @@ void TestQmlLogger::fromQml()
 
     QCOMPARE(records.at(0).message, QStringLiteral("hello from QML"));
     QCOMPARE(records.at(0).level, quint16(ApacheLogger::EWarning));
-    QCOMPARE(records.at(0).file, QByteArray("qrc:/tst_logging.qml"));
+    QCOMPARE(records.at(0).file, QByteArray("qrc:/logging_document.qml"));
     QCOMPARE(records.at(0).line, 9);
     QCOMPARE(records.at(0).function, QByteArray("speak"));
 
     // Without a position of its own the record takes Qt's.
     QCOMPARE(records.at(1).message, QStringLiteral("short form"));
     QCOMPARE(records.at(1).level, quint16(ApacheLogger::EError));
-    QCOMPARE(records.at(1).file, QByteArray("qrc:/tst_logging.qml"));
+    QCOMPARE(records.at(1).file, QByteArray("qrc:/logging_document.qml"));
     QCOMPARE(records.at(1).line, 13);
     QCOMPARE(records.at(1).function, QByteArray("shortForm"));
 }
