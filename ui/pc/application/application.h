@@ -184,6 +184,7 @@ public:
 
 private:
     void loadLanguage(const QString& programFolder);
+    void applyLogLevels();
     void afterSessionClosed(void (Application::*notice)());
     void forcedLogoutNotice();
     void authorizationFailedNotice();

@@ -57,6 +57,7 @@ bool Application::initialize()
     const QString dataFolder = Vyx::Utils::Path::writableDataPath();
     LoggingSetup::prepareLogFolder(dataFolder, programFolder);
     LoggingSetup::setupLogging();
+    applyLogLevels();
     const bool breakpad = !LoggingSetup::isBreakpadDisabled(QCoreApplication::arguments());
     LoggingSetup::setupBreakpad(this, programFolder, QCoreApplication::arguments(), breakpad);
     LOG_INFO() << "Starting " << QCoreApplication::applicationName() << " " << QCoreApplication::applicationVersion();
@@ -171,6 +172,21 @@ bool Application::initialize()
 
     LOG_INFO() << "Application initialization is complete. User agent is: " << Vyx::Utils::userAgent();
     return true;
+}
+
+void Application::applyLogLevels()
+{
+    // The log file takes debug records and above, the terminal warnings and
+    // above; TAVO_LOG_LEVEL and TAVO_LOG_STDERR_LEVEL (0 trace to 5 fatal)
+    // choose otherwise.
+    using Hyl::Core::Logging::ApacheLogger;
+    const auto level = [](const char* name, quint16 fallback) {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue(name, &ok);
+        return ok && value >= ApacheLogger::ETrace && value <= ApacheLogger::EFatal ? quint16(value) : fallback;
+    };
+    ApacheLogger::setMinimumLevel(level("TAVO_LOG_LEVEL", ApacheLogger::EDebug));
+    ApacheLogger::setStderrLevel(level("TAVO_LOG_STDERR_LEVEL", ApacheLogger::EWarning));
 }
 
 QML::LoginWindow* Application::createLoginWindow()

@@ -29,7 +29,8 @@ struct LogState
     QString folder;
     QFile file;
     bool running = true;
-    bool echo = true;
+    // Records at or above this level are also written to standard error.
+    quint16 echoLevel = 0;
     QMap<int, ApacheLogger::Sink> sinks;
     int nextSinkId = 1;
 };
@@ -76,7 +77,7 @@ bool openLocked(LogState& s)
     return s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
 }
 
-void writeLocked(LogState& s, const QByteArray& line)
+void writeLocked(LogState& s, const QByteArray& line, quint16 level)
 {
     if (!s.running)
         return;
@@ -88,7 +89,7 @@ void writeLocked(LogState& s, const QByteArray& line)
         s.file.write(line);
         s.file.flush();
     }
-    if (s.echo) {
+    if (level >= s.echoLevel) {
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         std::fflush(stderr);
     }
@@ -170,7 +171,7 @@ ApacheLogger::~ApacheLogger()
     QMap<int, Sink> sinks;
     {
         QMutexLocker lock(&s.mutex);
-        writeLocked(s, formatRecord(m_Record).toUtf8() + '\n');
+        writeLocked(s, formatRecord(m_Record).toUtf8() + '\n', m_Record.level);
         sinks = s.sinks;
     }
     for (const Sink& sink : qAsConst(sinks))
@@ -265,10 +266,16 @@ void ApacheLogger::removeSink(int id)
     state().sinks.remove(id);
 }
 
+void ApacheLogger::setStderrLevel(quint16 level)
+{
+    QMutexLocker lock(&state().mutex);
+    state().echoLevel = level;
+}
+
 void ApacheLogger::setEchoToStderr(bool echo)
 {
     QMutexLocker lock(&state().mutex);
-    state().echo = echo;
+    state().echoLevel = echo ? 0 : EFatal + 1;
 }
 
 bool removeLogger(Base*)

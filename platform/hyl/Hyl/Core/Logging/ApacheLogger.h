@@ -93,6 +93,8 @@ public:
 
     // Whether records are also written to standard error.
     static void setEchoToStderr(bool echo);
+    // Only records at or above `level` are also written to standard error.
+    static void setStderrLevel(quint16 level);
 
 private:
     Record m_Record;

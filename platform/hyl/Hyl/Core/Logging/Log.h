@@ -30,12 +30,21 @@ QByteArray parseQualifiedFunctionName(const QByteArray& prettyFunction);
 
 #define TAVO_LOG_FUNCTION ::Hyl::Core::Logging::qualifiedFunctionName(__PRETTY_FUNCTION__)
 
+// A record below the logger's minimum level is neither built nor formatted:
+// the statement's pieces are not even evaluated. The loop runs at most once
+// and, unlike an if, leaves no else to bind to.
+#define TAVO_LOG_IF_ENABLED(level)                                                                   \
+    for (bool tavoLogOnce = ::Hyl::Core::Logging::ApacheLogger::isEnabled(level); tavoLogOnce;      \
+         tavoLogOnce = false)
+
 #define LOG_CAT(level, category)                                                                     \
+    TAVO_LOG_IF_ENABLED(level)                                                                       \
     ::Hyl::Core::Logging::ApacheLogger(__FILE__, __LINE__, TAVO_LOG_FUNCTION, (level), (category)).stream()
 
 // A record with an explicit function name, for operations whose records
 // must name another function than the one they sit in.
 #define LOG_CAT_FN(level, category, function)                                                        \
+    TAVO_LOG_IF_ENABLED(level)                                                                       \
     ::Hyl::Core::Logging::ApacheLogger(__FILE__, __LINE__, (function), (level), (category)).stream()
 
 #define LOG_TRACE() LOG_CAT(::Hyl::Core::Logging::ApacheLogger::ETrace, "AppLogger")
