@@ -1,5 +1,6 @@
 #include "libqml/qml_types.h"
 
+#include "libqml/config/qml_config_xml.h"
 #include "libqml/items/qml_combo_box.h"
 #include "libqml/items/qml_logger.h"
 #include "libqml/items/qml_menu.h"
@@ -72,7 +73,7 @@ void registerQmlTypes()
     // Still to come: CommunicationsWindow, CommsNotification,
     // CommunicationsWindowMenuActions, ContactCard, Call, MessageModel.
     uncreatable<QML::View>(kKavrel, "View", "View cannot be created from QML");
-    // Still to come: ConfigXML.
+    uncreatable<QML::ConfigXML>(kKavrel, "ConfigXML", "ConfigXML cannot be created from QML");
     uncreatable<QAbstractItemModel>(kKavrel, "QAbstractItemModel", "QAbstractItemModel cannot be created from QML");
     uncreatable<QMenu>(kKavrel, "QMenu", "QMenu cannot be created from QML");
     // Still to come: Message, MimeData, DragDropEvent.

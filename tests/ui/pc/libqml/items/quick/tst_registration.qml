@@ -82,7 +82,7 @@ Item {
         "WebView2", "CenteredFlow", "QmlClipboardAdapter", "ViewShare", "ViewShareBrev", "Location",
         "VoiceMailVideo", "FutureImage",
         "CommunicationsWindow", "CommsNotification", "CommunicationsWindowMenuActions", "ContactCard",
-        "Call", "MessageModel", "ConfigXML", "Message", "MimeData", "DragDropEvent",
+        "Call", "MessageModel", "Message", "MimeData", "DragDropEvent",
         "Action", "Presence", "GroupsModel", "WebcollabBase", "SecurityClassificationController",
         "CommunicationSession", "ChatRoomsModel", "CommsSessionParticipant",
         "LeftPaneButtonsModel", "TimelineEntry", "TimelineEntryVoiceMail", "TimelineFilter", "FieldData",
