@@ -1,6 +1,7 @@
 #include "libqml/qml_types.h"
 
 #include "libqml/config/qml_config_xml.h"
+#include "libqml/items/qml_clipboard_adapter.h"
 #include "libqml/items/qml_combo_box.h"
 #include "libqml/items/qml_logger.h"
 #include "libqml/items/qml_menu.h"
@@ -64,8 +65,9 @@ void registerQmlTypes()
     creatable<QML::QFilterComboBoxQmlAdapter>(kKavrel, "FilterComboBox");
     creatable<QML::QNumberSelectorComboBoxQmlAdapter>(kKavrel, "NumberSelectorComboBox");
     creatable<QML::QCommWinNumberSelectorComboBoxQmlAdapter>(kKavrel, "CommWinNumberSelectorComboBox");
-    // Still to come: WebView2 (with its attached type), CenteredFlow,
-    // QmlClipboardAdapter, ViewShare, ViewShareBrev, Location.
+    // Still to come: WebView2 (with its attached type), CenteredFlow.
+    creatable<QmlClipboardAdapter>(kKavrel, "QmlClipboardAdapter");
+    // Still to come: ViewShare, ViewShareBrev, Location.
     creatable<QXmppLogger>(kKavrel, "QXmppLogger");
     // Still to come: VoiceMailVideo, FutureImage.
 
