@@ -1,6 +1,7 @@
 #include "libqml/qml_types.h"
 
 #include "libqml/config/qml_config_xml.h"
+#include "libqml/items/centered_flow.h"
 #include "libqml/items/qml_clipboard_adapter.h"
 #include "libqml/items/qml_combo_box.h"
 #include "libqml/items/qml_logger.h"
@@ -65,7 +66,8 @@ void registerQmlTypes()
     creatable<QML::QFilterComboBoxQmlAdapter>(kKavrel, "FilterComboBox");
     creatable<QML::QNumberSelectorComboBoxQmlAdapter>(kKavrel, "NumberSelectorComboBox");
     creatable<QML::QCommWinNumberSelectorComboBoxQmlAdapter>(kKavrel, "CommWinNumberSelectorComboBox");
-    // Still to come: WebView2 (with its attached type), CenteredFlow.
+    // Still to come: WebView2 (with its attached type).
+    creatable<CenteredFlow>(kKavrel, "CenteredFlow");
     creatable<QmlClipboardAdapter>(kKavrel, "QmlClipboardAdapter");
     // Still to come: ViewShare, ViewShareBrev, Location.
     creatable<QXmppLogger>(kKavrel, "QXmppLogger");

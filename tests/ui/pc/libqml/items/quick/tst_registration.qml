@@ -79,7 +79,7 @@ Item {
     // type is registered.
     readonly property var stillToCome: [
         "DropArea", "DragArea",
-        "WebView2", "CenteredFlow", "ViewShare", "ViewShareBrev", "Location",
+        "WebView2", "ViewShare", "ViewShareBrev", "Location",
         "VoiceMailVideo", "FutureImage",
         "CommunicationsWindow", "CommsNotification", "CommunicationsWindowMenuActions", "ContactCard",
         "Call", "MessageModel", "Message", "MimeData", "DragDropEvent",
