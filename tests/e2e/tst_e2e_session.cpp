@@ -30,12 +30,28 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include "log_capture.h"
 #include "ui_driver.h"
 
 using Vyx::Sessions::SessionManagerBase;
+
+// Marks every text it translates, so that a test sees who took the new language.
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(disambiguation)
+        Q_UNUSED(n)
+        return QStringLiteral("~") + QString::fromUtf8(sourceText);
+    }
+};
 
 // A window registered with the window manager that notes what the
 // application showed when the window manager closed it.
@@ -723,6 +739,43 @@ private slots:
         QCOMPARE(signOuts.count(), way == QLatin1String("drop") ? 0 : 1);
         QCOMPARE(closed.count(), 1);
         QCOMPARE(m_App->loginWindow()->loginState(), int(QML::LoginWindow::None));
+    }
+
+    // A translator installed while the program runs reaches the login
+    // window's menus, the tray's entries and the application's actions.
+    void newLanguageReachesMenusTrayAndActions()
+    {
+        QML::LoginWindow* login = readyLoginWindow();
+        QVERIFY(login);
+        QMenuBar* bar = login->findChild<QMenuBar*>();
+        QVERIFY(bar);
+        QMenu* trayMenu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
+                    trayMenu = menu;
+        QVERIFY(trayMenu);
+        const auto texts = [](const QList<QAction*>& actions) {
+            QStringList out;
+            for (QAction* a : actions)
+                if (!a->isSeparator())
+                    out << a->text();
+            return out;
+        };
+
+        MarkingTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        QTRY_COMPARE(texts(bar->actions()), (QStringList{"~&File", "~&Edit", "~&Window", "~&Help"}));
+        QVERIFY(texts(TestSupport::barMenu(bar, QStringLiteral("~File"))->actions()).contains(QStringLiteral("~&Sign In")));
+        QTRY_COMPARE(texts(trayMenu->actions()),
+                     (QStringList{"~Open Application", "~&About Ardel Telvano", "~&Sign Out", "~Exit"}));
+        QCOMPARE(action(Providers::MenuActionProvider::Preferences)->text(), QStringLiteral("~&Preferences..."));
+        QQuickItem* signInButton = TestSupport::findItem(login->view(), QStringLiteral("signInButton"));
+        QTRY_COMPARE(signInButton->property("text").toString(), QStringLiteral("~Sign In"));
+
+        QCoreApplication::removeTranslator(&translator);
+        QTRY_COMPARE(texts(bar->actions()), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
+        QTRY_COMPARE(action(Providers::MenuActionProvider::SignOut)->text(), QStringLiteral("&Sign Out"));
     }
 
     void secondStartMessageActivatesTheLoginWindow()
