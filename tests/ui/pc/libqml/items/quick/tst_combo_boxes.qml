@@ -450,6 +450,21 @@ Item {
             compare(filter.look.text.toString(), "#ff00ff")
         }
 
+        // One colour of the shared style sheet: every styled variant on
+        // screen takes it at once, the plain one keeps the palette.
+        function test_everyVariantFollowsASharedColour() {
+            var variants = [login, filter, numbers, commwin]
+            tavoStyle.setColor("hoverBackground", "#123456")
+            for (var i = 0; i < variants.length; ++i) {
+                verify(variants[i].visible)
+                compare(variants[i].look.highlight.toString(), "#123456", variants[i].toString())
+            }
+            verify(plain.look.highlight.toString() !== "#123456")
+            tavoStyle.setColor("hoverBackground", "#654321")
+            for (var j = 0; j < variants.length; ++j)
+                compare(variants[j].look.highlight.toString(), "#654321", variants[j].toString())
+        }
+
         function test_maximumWidth() {
             var skin = findChild(login, "userNameCombo")
             verify(skin !== null, "the skin carries the inner object name")
