@@ -334,7 +334,8 @@ void QComboBoxQmlAdapter::setText(const QString& text)
         LOG_DEBUG() << "Ignoring a text for the non-editable combo " << objectName();
         return;
     }
-    setEditTextInternal(text);
+    // Writing the property always reports the text, even the one shown already.
+    setEditTextInternal(text, true);
 }
 
 void QComboBoxQmlAdapter::setCurrentIdx(int idx)
@@ -1091,12 +1092,12 @@ void QComboBoxQmlAdapter::currentRowMoved(int previousRow)
     emit currentIdxChanged(row);
 }
 
-void QComboBoxQmlAdapter::setEditTextInternal(const QString& text)
+void QComboBoxQmlAdapter::setEditTextInternal(const QString& text, bool report)
 {
     m_EditText = text;
     if (m_Editor && m_Editor->property("text").toString() != text)
         m_Editor->setProperty("text", text);
-    notifyText(false);
+    notifyText(report);
 }
 
 void QComboBoxQmlAdapter::notifyText(bool force)

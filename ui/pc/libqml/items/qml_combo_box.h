@@ -203,7 +203,9 @@ private:
     void detachModel();
     void setCurrentRow(int row, bool activated);
     void currentRowMoved(int previousRow);
-    void setEditTextInternal(const QString& text);
+    // Puts text into the edit field; `report` emits textChanged even when the
+    // text was shown already.
+    void setEditTextInternal(const QString& text, bool report = false);
     // Emits textChanged when the shown text differs from the last one reported (or always when forced).
     void notifyText(bool force);
     // The source rows the pop-up list shows: all, or those matching the typed text.

@@ -523,17 +523,18 @@ void TestQmlItems::comboTextSignals()
     QSignalSpy activatedSpy(&combo, &QComboBoxQmlAdapter::activatedIdxChanged);
     QSignalSpy currentSpy(&combo, &QComboBoxQmlAdapter::currentIdxChanged);
 
+    // Writing the text reports it each time, the same text again too.
     combo.setText(QStringLiteral("beta"));
     QCOMPARE(textSpy.count(), 1);
     combo.setText(QStringLiteral("beta"));
-    QCOMPARE(textSpy.count(), 1);
+    QCOMPARE(textSpy.count(), 2);
 
     // Choosing the entry whose text is already typed still reports the text once.
     combo.showPopup();
     QVERIFY(combo.isPopupVisible());
     combo.choosePopupRow(1);
     QVERIFY(!combo.isPopupVisible());
-    QCOMPARE(textSpy.count(), 2);
+    QCOMPARE(textSpy.count(), 3);
     QCOMPARE(textSpy.last().at(0).toString(), QStringLiteral("beta"));
     QCOMPARE(currentSpy.count(), 1);
     QCOMPARE(activatedSpy.count(), 1);

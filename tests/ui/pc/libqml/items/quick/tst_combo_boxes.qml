@@ -123,6 +123,20 @@ Item {
             compare(activatedSpy.count, 0)
         }
 
+        // Writing the text reports it every time, the text shown already too.
+        function test_writingTextEmitsTextChanged() {
+            textSpy.target = login
+            login.text = "first"
+            textSpy.clear()
+            login.text = "second"
+            compare(textSpy.count, 1)
+            compare(textSpy.signalArguments[0][0], "second")
+            login.text = "second"
+            compare(textSpy.count, 2)
+            compare(textSpy.signalArguments[1][0], "second")
+            compare(login.text, "second")
+        }
+
         function test_choosingByKeyboardEmitsOnce() {
             filter.setItems(["red", "green", "grey", "blue"])
             watch(filter)
