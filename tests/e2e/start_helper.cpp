@@ -2,14 +2,106 @@
 // shows (printing its title and text), so that a test can run start-ups that
 // fail with a blocking message. With TAVO_HELPER_QUIT_AFTER_START set, a
 // start that succeeds ends right away with 0.
+//
+// With TAVO_HELPER_ROAD set to "mouse" or "keys", the helper walks the main
+// road of the program as a person does once the login window is up: sign in
+// as alice, Sign Out, sign in again, Exit, by clicking the rendered buttons
+// or by typing (Return, Ctrl+O, Ctrl+Q). The process then ends the way the
+// program does: with the event loop's result once the client has quit.
 
 #include "Dialogs/message_window.h"
 #include "application/application.h"
+#include "libqml/components/loginwindow/login_window.h"
+#include "libqml/components/mainwindow/main_window.h"
 #include "libqml/style/qml_style.h"
+
+#include "ui_driver.h"
 
 #include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 20000);
+}
+
+// One step of the road; false (with the step named on the output) when it failed.
+bool step(const QString& name, const QString& problem)
+{
+    if (problem.isEmpty()) {
+        say(QStringLiteral("STEP ") + name);
+        return true;
+    }
+    say(QStringLiteral("ROAD FAILED at ") + name + QStringLiteral(": ") + problem);
+    return false;
+}
+
+bool step(const QString& name, bool ok)
+{
+    return step(name, ok ? QString() : QStringLiteral("condition not met"));
+}
+
+bool signIn(Application& app, bool keys)
+{
+    QML::LoginWindow* login = nullptr;
+    if (!step(QStringLiteral("login window shown"), waitFor([&] {
+            login = app.loginWindow();
+            return login && login->isVisible() && login->loginState() == QML::LoginWindow::None;
+        })))
+        return false;
+    QQuickWidget* view = login->view();
+    if (!step(QStringLiteral("type the user name"), TestSupport::typeInto(view, QStringLiteral("usernameCombo"),
+                                                                          QStringLiteral("alice"))))
+        return false;
+    // The list of stored names that typing opens would lie over the password
+    // field: Tab closes it and moves on, as a person would.
+    QTest::keyClick(view, Qt::Key_Tab);
+    if (!step(QStringLiteral("type the password"), TestSupport::typeInto(view, QStringLiteral("passwordField"),
+                                                                         QStringLiteral("alice"))))
+        return false;
+    if (keys)
+        QTest::keyClick(view, Qt::Key_Return);
+    else if (!step(QStringLiteral("press Sign In"), TestSupport::clickItem(view, QStringLiteral("signInButton"))))
+        return false;
+    return step(QStringLiteral("main window shown"), waitFor([&] {
+        QPointer<QML::MainWindow> main = app.mainWindow();
+        return main && main->isVisible() && main->view()->rootObject();
+    }));
+}
+
+// Presses the main window's button, or its shortcut.
+bool leave(Application& app, bool keys, const QString& button, Qt::Key key)
+{
+    QPointer<QML::MainWindow> main = app.mainWindow();
+    if (!main)
+        return step(button, QStringLiteral("no main window"));
+    if (!keys)
+        return step(QStringLiteral("press ") + button, TestSupport::clickItem(main->view(), button));
+    if (!step(QStringLiteral("main window active"), TestSupport::activate(main)))
+        return false;
+    QTest::keyClick(main->view(), key, Qt::ControlModifier);
+    return step(QStringLiteral("press Ctrl+") + QKeySequence(key).toString(), QString());
+}
+
+void walkTheMainRoad(Application& app, bool keys)
+{
+    const bool done = signIn(app, keys) && leave(app, keys, QStringLiteral("signOutButton"), Qt::Key_O)
+                      && step(QStringLiteral("main window gone"), waitFor([&] { return app.mainWindow().isNull(); }))
+                      && signIn(app, keys) && leave(app, keys, QStringLiteral("exitButton"), Qt::Key_Q);
+    if (!done)
+        QCoreApplication::exit(3);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,5 +127,10 @@ int main(int argc, char** argv)
         return 1;
     if (qEnvironmentVariableIsSet("TAVO_HELPER_QUIT_AFTER_START"))
         return 0;
-    return QApplication::exec();
+    const QString road = qEnvironmentVariable("TAVO_HELPER_ROAD");
+    if (!road.isEmpty())
+        QTimer::singleShot(0, &application, [&application, road] { walkTheMainRoad(application, road == "keys"); });
+    const int result = QApplication::exec();
+    say(QStringLiteral("EXIT %1").arg(result));
+    return result;
 }

@@ -1,5 +1,8 @@
-// Drives the real application object headless: start-up, sign-in, sign-out,
-// errors, a forced sign-out and exit, against the embedded service.
+// Drives the real application object headless against the embedded service,
+// the way a person does: text typed into the login window's fields, the
+// rendered buttons and links clicked, menu entries chosen from the real
+// menus, shortcuts pressed as keys. Who receives Sign Out and the close of a
+// session, and in which order, is checked where it shows.
 
 #include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
@@ -10,17 +13,61 @@
 #include "libqml/style/qml_style.h"
 
 #include <Vyx/Client.h>
+#include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
-#include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
+
+#include "log_capture.h"
+#include "ui_driver.h"
+
+using Vyx::Sessions::SessionManagerBase;
+
+// Marks every text it translates, so that a test sees who took the new language.
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(disambiguation)
+        Q_UNUSED(n)
+        return QStringLiteral("~") + QString::fromUtf8(sourceText);
+    }
+};
+
+// A window registered with the window manager that notes what the
+// application showed when the window manager closed it.
+class ProbeWindow : public QWidget
+{
+public:
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (onClose)
+            onClose();
+        QWidget::closeEvent(event);
+    }
+};
 
 class TestSession : public QObject
 {
@@ -32,8 +79,13 @@ public:
     {
     }
 
+public slots:
+    // Addresses the program hands to the desktop (the help page).
+    void openUrl(const QUrl& url) { m_OpenedUrls << url; }
+
 private:
     QAction* action(int id) const { return m_App->menuActionProvider()->getAction(id); }
+    Vyx::Service::Service* service() const { return m_App->client()->service(); }
 
     // Every message window on screen with the given object name.
     static QList<Dialogs::MessageWindow*> messages(const QString& name)
@@ -53,21 +105,61 @@ private:
             if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
                 box->close();
         }
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    bool signIn(const QString& user, const QString& password)
+    static QPointer<QML::CallSettings> callSettingsWindow()
     {
-        QML::LoginWindow* login = m_App->loginWindow();
-        if (!login)
-            return false;
-        login->setUsername(user);
-        login->setPassword(password);
-        login->onSigninClicked();
-        return true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<QML::CallSettings*>(w))
+                if (window->isVisible())
+                    return window;
+        return nullptr;
+    }
+
+    // Waits until the service has nothing more to send: whatever a step
+    // caused has reached the program.
+    bool serviceIdle() const
+    {
+        return QTest::qWaitFor([this] { return service()->scheduler()->pendingCount() == 0; }, 10000);
+    }
+
+    // The login window on screen and ready for a sign-in.
+    QML::LoginWindow* readyLoginWindow() const
+    {
+        QML::LoginWindow* login = nullptr;
+        QTest::qWaitFor([&] {
+            login = m_App->loginWindow();
+            return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
+                   && login->view()->rootObject()->property("state").toString() == QLatin1String("signin");
+        }, 10000);
+        return login && login->isVisible() ? login : nullptr;
+    }
+
+    // Types the name and the password and presses Sign In (or Return).
+    void signIn(const QString& user, const QString& password, bool byReturn = false)
+    {
+        QML::LoginWindow* login = readyLoginWindow();
+        QVERIFY(login);
+        TYPE_INTO(login->view(), "usernameCombo", user);
+        // The list of stored names that typing opens lies over the password
+        // field: Tab closes it and moves on.
+        QTest::keyClick(login->view(), Qt::Key_Tab);
+        TYPE_INTO(login->view(), "passwordField", password);
+        if (byReturn)
+            QTest::keyClick(login->view(), Qt::Key_Return);
+        else
+            PRESS(login->view(), "signInButton");
+    }
+
+    QPointer<QML::MainWindow> shownMainWindow() const
+    {
+        QTest::qWaitFor([this] { return m_App->mainWindow() && m_App->mainWindow()->isVisible(); }, 10000);
+        return m_App->mainWindow();
     }
 
     Application* m_App;
+    QList<QUrl> m_OpenedUrls;
     // The blocking notices of a sign-out by the service are answered from
     // the event loop; their titles are kept in order.
     QTimer m_Answer;
@@ -77,6 +169,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
         connect(&m_Answer, &QTimer::timeout, this, [this] {
             const QStringList blocking{QStringLiteral("Forced Logout"), QStringLiteral("Credentials Changed"),
                                        QStringLiteral("E911 Disclosure")};
@@ -84,66 +177,171 @@ private slots:
                 auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
                 if (box && box->isVisible() && !box->isAnswered() && blocking.contains(box->windowTitle())) {
                     m_Answered << box->windowTitle();
-                    QPushButton* cancel = box->buttonBox()->button(QDialogButtonBox::Cancel);
-                    if (m_RefuseQuestions && cancel)
-                        cancel->click();
-                    else
-                        box->acceptAndClose();
+                    QPushButton* button =
+                        box->buttonBox()->button(m_RefuseQuestions ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok);
+                    QVERIFY(button);
+                    QTest::mouseClick(button, Qt::LeftButton);
                 }
             }
         });
         m_Answer.start(20);
 
         QVERIFY(m_App->initialize());
-        QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
+        QVERIFY(readyLoginWindow());
         QVERIFY(m_App->mainWindow().isNull());
         QVERIFY(m_App->config() != nullptr);
     }
 
-    void signInSignOutAndSignInAgain()
+    void cleanup()
+    {
+        QVERIFY(serviceIdle());
+        closeAllMessages();
+    }
+
+    void signInSignOutAndSignInAgainByMouse()
     {
         QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
 
         QPointer<QML::LoginWindow> firstLogin = m_App->loginWindow();
-        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice")));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
         QTRY_COMPARE(opened.count(), 1);
-        QPointer<QML::MainWindow> firstMain = m_App->mainWindow();
+        QPointer<QML::MainWindow> firstMain = shownMainWindow();
         QVERIFY(firstMain);
-        QTRY_VERIFY(firstMain->isVisible());
         QTRY_VERIFY(firstLogin.isNull());
         QVERIFY(m_App->loginWindow() == nullptr);
-        QPointer<Vyx::Sessions::SessionManagerBase> firstSession = m_App->client()->currentSession();
+        QPointer<SessionManagerBase> firstSession = m_App->client()->currentSession();
         QVERIFY(firstSession);
         QCOMPARE(firstMain->userName(), QStringLiteral("alice@demo.tavo"));
 
-        // Sign Out: the main window goes at once, the login window comes back.
-        action(Providers::MenuActionProvider::SignOut)->trigger();
-        QVERIFY(firstMain.isNull());
+        // Sign Out on the main window: it leaves the screen at once, the
+        // login window comes back, the session closes.
+        PRESS(firstMain->view(), "signOutButton");
+        QVERIFY(m_App->mainWindow().isNull());
+        QVERIFY(!firstMain || !firstMain->isVisible());
         QVERIFY(m_App->loginWindow());
+        QTRY_VERIFY(firstMain.isNull());
         QTRY_COMPARE(closed.count(), 1);
-        QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
+        QVERIFY(readyLoginWindow());
         QTRY_VERIFY(firstSession.isNull());
-        QCOMPARE(m_App->loginWindow()->loginState(), int(QML::LoginWindow::None));
 
         // Nothing of the first session survives into the second.
         QPointer<QML::LoginWindow> secondLogin = m_App->loginWindow();
-        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice")));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
         QTRY_COMPARE(opened.count(), 2);
         QTRY_VERIFY(secondLogin.isNull());
-        QVERIFY(m_App->mainWindow());
-        QVERIFY(m_App->mainWindow() != firstMain);
+        QPointer<QML::MainWindow> secondMain = shownMainWindow();
+        QVERIFY(secondMain);
         int mainWindows = 0, loginWindows = 0;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             mainWindows += w->inherits("QML::MainWindow");
             loginWindows += w->inherits("QML::LoginWindow");
         }
         QCOMPARE(mainWindows, 1);
-        QTRY_COMPARE(loginWindows, 0);
+        QCOMPARE(loginWindows, 0);
 
-        action(Providers::MenuActionProvider::SignOut)->trigger();
+        PRESS(secondMain->view(), "signOutButton");
         QTRY_COMPARE(closed.count(), 2);
-        QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
+        QVERIFY(readyLoginWindow());
+    }
+
+    void returnSignsInAndCtrlOSignsOut()
+    {
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"), true);
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+        QVERIFY(TestSupport::activate(main));
+        QTest::keyClick(main->view(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(m_App->mainWindow().isNull());
+        QTRY_VERIFY(main.isNull());
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(readyLoginWindow());
+    }
+
+    void cancelStopsTheSignIn()
+    {
+        Vyx::Service::Script script(service());
+        script.holdSigninAt(SessionManagerBase::Authenticating);
+        QSignalSpy states(m_App->client(), SIGNAL(sessionStateChange(Vyx::Sessions::SessionManagerBase*,
+                                                                      Vyx::Sessions::SessionManagerBase::State)));
+        QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QML::LoginWindow* login = m_App->loginWindow();
+        QTRY_COMPARE(login->loginState(), int(QML::LoginWindow::SigningIn));
+        QQuickItem* button = TestSupport::findItem(login->view(), QStringLiteral("signInButton"));
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Cancel"));
+
+        PRESS(login->view(), "signInButton");
+        QTRY_VERIFY(m_App->client()->currentSession() == nullptr);
+        script.releaseSignin();
+        QVERIFY(serviceIdle());
+        QCOMPARE(opened.count(), 0);
+        QVERIFY(readyLoginWindow());
+        QCOMPARE(m_App->loginWindow(), login);
+    }
+
+    void helpAndPreferencesLinks()
+    {
+        QML::LoginWindow* login = readyLoginWindow();
+        QVERIFY(login);
+        QVERIFY(TestSupport::activate(login));
+        m_OpenedUrls.clear();
+        PRESS(login->view(), "helpLink");
+        QTRY_COMPARE(m_OpenedUrls.size(), 1);
+        QCOMPARE(m_OpenedUrls.first().host(), QStringLiteral("help.tavo.example"));
+        QCOMPARE(QUrlQuery(m_OpenedUrls.first()).queryItemValue(QStringLiteral("context")),
+                 QStringLiteral("loginWindow"));
+
+        TestSupport::LogCapture log;
+        PRESS(login->view(), "preferencesLink");
+        QTRY_COMPARE(log.messages("Application::cbActionPreferences").size(), 1);
+    }
+
+    void loginWindowMenus()
+    {
+        QML::LoginWindow* login = readyLoginWindow();
+        QVERIFY(login);
+        QVERIFY(TestSupport::activate(login));
+        QMenuBar* bar = login->findChild<QMenuBar*>();
+        QVERIFY(bar);
+
+        // Help > Help opens the login window's help page.
+        m_OpenedUrls.clear();
+        CHOOSE(bar, "Help", "Help");
+        QTRY_COMPARE(m_OpenedUrls.size(), 1);
+        QCOMPARE(QUrlQuery(m_OpenedUrls.first()).queryItemValue(QStringLiteral("context")),
+                 QStringLiteral("loginWindow"));
+
+        // File > About and File > Preferences reach their commands.
+        TestSupport::LogCapture log;
+        CHOOSE(bar, "File", "About Ardel Telvano");
+        QTRY_COMPARE(log.messages("Application::cbActionAbout").size(), 1);
+        CHOOSE(bar, "File", "Preferences...");
+        QTRY_COMPARE(log.messages("Application::cbActionPreferences").size(), 1);
+
+        // Edit acts on the field with the focus.
+        TYPE_INTO(login->view(), "usernameCombo", QStringLiteral("carol"));
+        QTest::keyClick(login->view(), Qt::Key_Escape);
+        CHOOSE(bar, "Edit", "Select All");
+        CHOOSE(bar, "Edit", "Cut");
+        QTRY_COMPARE(login->username(), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("carol"));
+        CHOOSE(bar, "Edit", "Paste");
+        QTRY_COMPARE(login->username(), QStringLiteral("carol"));
+
+        // File > Sign In signs in with what the fields hold.
+        QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        QTest::keyClick(login->view(), Qt::Key_Tab);
+        TYPE_INTO(login->view(), "passwordField", QStringLiteral("carol"));
+        CHOOSE(bar, "File", "Sign In");
+        QTRY_COMPARE(opened.count(), 1);
+        QPointer<QML::CallSettings> callSettings;
+        QTRY_VERIFY((callSettings = callSettingsWindow()));
+        PRESS(callSettings->view(), "closeButton");
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(readyLoginWindow());
     }
 
     void wrongPasswordShowsItsMessageAndKeepsTheLoginWindowUsable()
@@ -151,24 +349,198 @@ private slots:
         QSignalSpy errors(m_App->client(), SIGNAL(sessionError(Vyx::Sessions::SessionManagerBase*,
                                                                 Vyx::Sessions::SessionManagerBase::State,
                                                                 Vyx::Sessions::SessionManagerBase::Error)));
-        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("wrong")));
+        signIn(QStringLiteral("alice"), QStringLiteral("wrong"));
         QTRY_COMPARE(errors.count(), 1);
         QTRY_COMPARE(messages(QStringLiteral("sessionErrorMessage")).size(), 1);
         Dialogs::MessageWindow* box = messages(QStringLiteral("sessionErrorMessage")).first();
         QCOMPARE(box->windowTitle(), QStringLiteral("Invalid User"));
         QCOMPARE(box->text(), QStringLiteral("Authentication failed"));
         QVERIFY(m_App->mainWindow().isNull());
-        QTRY_COMPARE(m_App->loginWindow()->loginState(), int(QML::LoginWindow::None));
-        closeAllMessages();
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(messages(QStringLiteral("sessionErrorMessage")).isEmpty());
 
         // The same window signs in right afterwards.
         QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
-        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice")));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
         QTRY_COMPARE(opened.count(), 1);
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        action(Providers::MenuActionProvider::SignOut)->trigger();
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+        PRESS(main->view(), "signOutButton");
         QTRY_COMPARE(closed.count(), 1);
-        QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
+        QVERIFY(readyLoginWindow());
+    }
+
+    // The title and text of every kind of session error, and its box.
+    void sessionErrorMessages_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const QString loginFailed = QStringLiteral("Login Failed");
+        const QString configurationError = QStringLiteral("Configuration error, please contact your service provider.");
+        QTest::newRow("1 connection") << 1 << int(Dialogs::MessageWindow::Warning) << "Connection Error"
+                                      << "Client is unable to connect to the server. Check your internet connection. "
+                                         "If the problem persists please contact your service provider.";
+        QTest::newRow("2 authentication") << 2 << int(Dialogs::MessageWindow::Critical) << "Invalid User"
+                                          << "Authentication failed";
+        QTest::newRow("3 server") << 3 << int(Dialogs::MessageWindow::Warning) << "Connection Error"
+                                  << "Connection to server failed. Try again later. If the problem persists please "
+                                     "contact your service provider.";
+        QTest::newRow("6 device") << 6 << int(Dialogs::MessageWindow::Warning) << "Failed to retrieve configuration"
+                                  << "This device is not properly registered. Please contact your system "
+                                     "administrator.";
+        QTest::newRow("4 proxy") << 4 << int(Dialogs::MessageWindow::Warning) << loginFailed << configurationError;
+        QTest::newRow("5 configuration") << 5 << int(Dialogs::MessageWindow::Warning) << loginFailed
+                                         << configurationError;
+        QTest::newRow("7 busy") << 7 << int(Dialogs::MessageWindow::Warning) << loginFailed << configurationError;
+    }
+
+    void sessionErrorMessages()
+    {
+        QFETCH(int, error);
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        Vyx::Service::Script script(service());
+        script.refuseNextSignin(error);
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QTRY_COMPARE(messages(QStringLiteral("sessionErrorMessage")).size(), 1);
+        Dialogs::MessageWindow* box = messages(QStringLiteral("sessionErrorMessage")).first();
+        QCOMPARE(box->windowTitle(), title);
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->iconType(), icon);
+        QVERIFY(box->buttonBox()->button(QDialogButtonBox::Ok));
+        QCOMPARE(box->buttonBox()->buttons().size(), 1);
+        QVERIFY(!box->isModalBox());
+        QVERIFY(readyLoginWindow());
+        QVERIFY(m_App->mainWindow().isNull());
+    }
+
+    void errorOfAnotherSessionManagerIsIgnored()
+    {
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+        QPointer<SessionManagerBase> session = m_App->client()->currentSession();
+
+        // A second sign-in while the session is open: the client refuses it
+        // with an error of a manager of its own, not of the held session.
+        QSignalSpy errors(m_App->client(), SIGNAL(sessionError(Vyx::Sessions::SessionManagerBase*,
+                                                                Vyx::Sessions::SessionManagerBase::State,
+                                                                Vyx::Sessions::SessionManagerBase::Error)));
+        m_App->signin(QStringLiteral("bob"), QStringLiteral("bob"), nullptr, QString());
+        QTRY_COMPARE(errors.count(), 1);
+        // (The refused manager is gone by now: only its address is compared.)
+        const void* refused = *static_cast<SessionManagerBase* const*>(errors.first().at(0).constData());
+        QVERIFY(refused != session.data());
+        QVERIFY(messages(QStringLiteral("sessionErrorMessage")).isEmpty());
+        QCOMPARE(m_App->mainWindow(), main);
+        QCOMPARE(m_App->client()->currentSession(), session.data());
+
+        PRESS(main->view(), "signOutButton");
+        QTRY_COMPARE(closed.count(), 1);
+    }
+
+    // Sign Out: the application's own receiver runs first (the main window is
+    // gone and a login window is there when the window manager closes the
+    // dialogs); at the close the application's receiver runs before the
+    // window manager's (the session's room link is dropped already).
+    void receiversOfSignOutAndOfTheCloseRunInOrder()
+    {
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+        m_App->onMessageReceived(QStringLiteral("--tavo:room-of-this-session"));
+        QCOMPARE(m_App->pendingTavoLink(), QStringLiteral("room-of-this-session"));
+
+        // The window manager deletes its windows itself: the probe lives on the heap.
+        QPointer<ProbeWindow> probe = new ProbeWindow;
+        probe->setAttribute(Qt::WA_DontShowOnScreen);
+        probe->show();
+        m_App->windowManager().registerWindow(probe);
+        QStringList seen;
+        probe->onClose = [&] {
+            seen << QStringLiteral("closed: main window %1, login window %2")
+                        .arg(m_App->mainWindow().isNull() ? "gone" : "there",
+                             m_App->loginWindow() ? "there" : "none");
+        };
+        QObject context;
+        connect(&m_App->windowManager(), &Utils::WindowManager::deleteWindows, &context, [&] {
+            seen << QStringLiteral("deleted: room link %1")
+                        .arg(m_App->pendingTavoLink().isEmpty() ? "dropped" : "kept");
+        });
+
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        PRESS(main->view(), "signOutButton");
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(seen, (QStringList{QStringLiteral("closed: main window gone, login window there"),
+                                    QStringLiteral("deleted: room link dropped")}));
+        QTRY_VERIFY(probe.isNull());
+        QVERIFY(readyLoginWindow());
+    }
+
+    // A dropped connection ends the session with an error: the box says why
+    // and stays after the close, the login window comes back without
+    // signing in by itself although that was chosen and the password kept.
+    void droppedConnectionLeavesItsErrorOnScreen()
+    {
+        QML::LoginWindow* login = readyLoginWindow();
+        QVERIFY(login);
+        TYPE_INTO(login->view(), "usernameCombo", QStringLiteral("alice"));
+        QTest::keyClick(login->view(), Qt::Key_Tab);
+        TYPE_INTO(login->view(), "passwordField", QStringLiteral("alice"));
+        PRESS(login->view(), "rememberBox");
+        PRESS(login->view(), "autologinBox");
+        QVERIFY(login->rememberPasswordChecked());
+        QVERIFY(login->autologinChecked());
+        PRESS(login->view(), "signInButton");
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+        QVERIFY(!m_App->loginWindow());
+
+        QStringList seen;
+        QObject context;
+        connect(&m_App->windowManager(), &Utils::WindowManager::deleteWindows, &context, [&] {
+            seen << QStringLiteral("main window %1, login window %2")
+                        .arg(m_App->mainWindow().isNull() ? "gone" : "there",
+                             m_App->loginWindow() ? "there" : "none");
+        });
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        QSignalSpy states(m_App->client(), SIGNAL(sessionStateChange(Vyx::Sessions::SessionManagerBase*,
+                                                                      Vyx::Sessions::SessionManagerBase::State)));
+        Vyx::Service::Script script(service());
+        QCOMPARE(script.dropConnection(false), 1);
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(seen, QStringList{QStringLiteral("main window gone, login window there")});
+        const int statesAtClose = states.count();
+
+        // Whatever the close left to do has run; nothing more comes.
+        QVERIFY(serviceIdle());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<Dialogs::MessageWindow*> boxes = messages(QStringLiteral("sessionErrorMessage"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("Connection Error"));
+        QVERIFY(!boxes.first()->isAnswered());
+        QTRY_VERIFY(main.isNull());
+
+        login = readyLoginWindow();
+        QVERIFY(login);
+        QVERIFY(login->autologinChecked());
+        QCOMPARE(login->password(), QStringLiteral("alice"));
+        QCOMPARE(states.count(), statesAtClose);
+        QVERIFY(m_App->client()->currentSession() == nullptr);
+
+        // Answered, the box goes.
+        QPointer<Dialogs::MessageWindow> box = boxes.first();
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(box.isNull());
+
+        PRESS(login->view(), "autologinBox");
+        PRESS(login->view(), "rememberBox");
+        QVERIFY(!login->autologinChecked());
     }
 
     void typedNamesWithStrayAtSignsAreRefusedBeforeAnythingIsSent_data()
@@ -191,19 +563,22 @@ private slots:
         const QString loginBefore = manager->getLoginUsername();
         const int storedBefore = manager->getAllCredentials(manager->loginType()).size();
 
-        QVERIFY(signIn(typed, QStringLiteral("secret")));
+        signIn(typed, QStringLiteral("secret"));
         QML::LoginWindow* login = m_App->loginWindow();
         QTRY_VERIFY(!login->signinError().isEmpty());
         QTRY_COMPARE(login->loginState(), int(QML::LoginWindow::None));
-        QTest::qWait(50);
+        // Nothing went to the service: no session began, nothing is on its way.
+        QVERIFY(m_App->client()->currentSession() == nullptr);
+        QCOMPARE(service()->scheduler()->pendingCount(), 0);
         QCOMPARE(states.count(), 0);
         QCOMPARE(errors.count(), 0);
         QCOMPARE(manager->getLoginUsername(), loginBefore);
         QCOMPARE(manager->getAllCredentials(manager->loginType()).size(), storedBefore);
 
         // Typing another name clears the message.
-        login->setUsername(QStringLiteral("alice"));
+        TYPE_INTO(login->view(), "usernameCombo", QStringLiteral("alice"));
         QVERIFY(login->signinError().isEmpty());
+        QTest::keyClick(login->view(), Qt::Key_Escape);
     }
 
     void fullUserNames_data()
@@ -242,23 +617,23 @@ private slots:
         m_Answered.clear();
         QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice")));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
         QTRY_COMPARE(opened.count(), 1);
-        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        QPointer<QML::MainWindow> main = shownMainWindow();
         QVERIFY(main);
 
-        Vyx::Service::Script script(m_App->client()->service());
+        Vyx::Service::Script script(service());
         QVERIFY((authorization ? script.failDapiAuthorization() : script.forceSignout()) > 0);
         QTRY_VERIFY(main.isNull());
         QTRY_COMPARE(closed.count(), 1);
-        QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
+        QVERIFY(readyLoginWindow());
         // The sign-out ran first; its message came afterwards and stayed
         // until answered.
         QTRY_COMPARE(m_Answered, QStringList{notice});
         // Signed out by the service: no automatic sign-in afterwards.
-        QTest::qWait(50);
+        QVERIFY(serviceIdle());
         QCOMPARE(opened.count(), 1);
-        closeAllMessages();
+        QVERIFY(m_App->client()->currentSession() == nullptr);
     }
 
     void emergencyDisclosureComesBeforeTheSession_data()
@@ -274,64 +649,158 @@ private slots:
         m_Answered.clear();
         m_RefuseQuestions = !accept;
         QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
-        QSignalSpy errors(m_App->client(), SIGNAL(sessionError(Vyx::Sessions::SessionManagerBase*,
-                                                                Vyx::Sessions::SessionManagerBase::State,
-                                                                Vyx::Sessions::SessionManagerBase::Error)));
-        QVERIFY(signIn(QStringLiteral("frank"), QStringLiteral("frank")));
+        signIn(QStringLiteral("frank"), QStringLiteral("frank"));
         QTRY_COMPARE(m_Answered, QStringList{QStringLiteral("E911 Disclosure")});
         if (accept) {
             QTRY_COMPARE(opened.count(), 1);
             QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-            action(Providers::MenuActionProvider::SignOut)->trigger();
+            QPointer<QML::MainWindow> main = shownMainWindow();
+            QVERIFY(main);
+            PRESS(main->view(), "signOutButton");
             QTRY_COMPARE(closed.count(), 1);
         } else {
             // Refused: no session, and the login window can sign in again.
-            QTRY_VERIFY(errors.count() > 0 || m_App->loginWindow()->loginState() == int(QML::LoginWindow::None));
-            QTRY_COMPARE(m_App->loginWindow()->loginState(), int(QML::LoginWindow::None));
+            QVERIFY(serviceIdle());
             QCOMPARE(opened.count(), 0);
         }
         m_RefuseQuestions = false;
-        QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
-        closeAllMessages();
+        QVERIFY(readyLoginWindow());
     }
 
-    void callSettingsOnlyAccountGetsOnlyItsWindow()
+    // Configuration value 4: the main window starts minimised. A second
+    // start of the program brings it back.
+    void mainWindowStartsMinimisedWhenTheServerSaysSo()
     {
+        signIn(QStringLiteral("bob"), QStringLiteral("bob"));
+        QTRY_VERIFY(m_App->mainWindow());
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        QTRY_VERIFY(main->isMinimized());
+
+        m_App->onMessageReceived(QStringLiteral("activate!"));
+        QTRY_VERIFY(!main->isMinimized());
+        QVERIFY(main->isVisible());
+
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        PRESS(main->view(), "signOutButton");
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(readyLoginWindow());
+    }
+
+    // An account for call settings only: its window, and one sign-out
+    // whichever way the session ends.
+    void callSettingsOnlySessionEndsOnce_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("close button") << QStringLiteral("button");
+        QTest::newRow("Ctrl+O") << QStringLiteral("shortcut");
+        QTest::newRow("Sign Out from the tray") << QStringLiteral("tray");
+        QTest::newRow("connection lost") << QStringLiteral("drop");
+    }
+
+    void callSettingsOnlySessionEndsOnce()
+    {
+        QFETCH(QString, way);
         QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        QVERIFY(signIn(QStringLiteral("carol"), QStringLiteral("carol")));
+        QSignalSpy signOuts(action(Providers::MenuActionProvider::SignOut), &QAction::triggered);
+        signIn(QStringLiteral("carol"), QStringLiteral("carol"));
         QTRY_COMPARE(opened.count(), 1);
 
         QPointer<QML::CallSettings> callSettings;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<QML::CallSettings*>(w))
-                callSettings = window;
-        QVERIFY(callSettings);
-        QTRY_VERIFY(callSettings->isVisible());
+        QTRY_VERIFY((callSettings = callSettingsWindow()));
         QVERIFY(m_App->mainWindow().isNull());
         QTRY_VERIFY(!m_App->loginWindow() || !m_App->loginWindow()->isVisible());
 
-        // Closing the window signs out.
-        callSettings->close();
+        if (way == QLatin1String("button")) {
+            PRESS(callSettings->view(), "closeButton");
+        } else if (way == QLatin1String("shortcut")) {
+            QVERIFY(TestSupport::activate(callSettings));
+            QTest::keyClick(callSettings->view(), Qt::Key_O, Qt::ControlModifier);
+        } else if (way == QLatin1String("tray")) {
+            // The tray's menu, opened as a right click on the icon opens it.
+            QMenu* trayMenu = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* menu = qobject_cast<QMenu*>(w))
+                    if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
+                        trayMenu = menu;
+            QVERIFY(trayMenu);
+            trayMenu->popup(QPoint(600, 400));
+            const QString problem = TestSupport::clickMenuEntry(trayMenu, QStringLiteral("Sign Out"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        } else {
+            QCOMPARE(Vyx::Service::Script(service()).dropConnection(false), 1);
+        }
         QTRY_VERIFY(callSettings.isNull());
         QTRY_COMPARE(closed.count(), 1);
-        QTRY_VERIFY(m_App->loginWindow() && m_App->loginWindow()->isVisible());
+        QVERIFY(readyLoginWindow());
+        QVERIFY(serviceIdle());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(serviceIdle());
+        QCOMPARE(signOuts.count(), way == QLatin1String("drop") ? 0 : 1);
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(m_App->loginWindow()->loginState(), int(QML::LoginWindow::None));
+    }
+
+    // A translator installed while the program runs reaches the login
+    // window's menus, the tray's entries and the application's actions.
+    void newLanguageReachesMenusTrayAndActions()
+    {
+        QML::LoginWindow* login = readyLoginWindow();
+        QVERIFY(login);
+        QMenuBar* bar = login->findChild<QMenuBar*>();
+        QVERIFY(bar);
+        QMenu* trayMenu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
+                    trayMenu = menu;
+        QVERIFY(trayMenu);
+        const auto texts = [](const QList<QAction*>& actions) {
+            QStringList out;
+            for (QAction* a : actions)
+                if (!a->isSeparator())
+                    out << a->text();
+            return out;
+        };
+
+        MarkingTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        QTRY_COMPARE(texts(bar->actions()), (QStringList{"~&File", "~&Edit", "~&Window", "~&Help"}));
+        QVERIFY(texts(TestSupport::barMenu(bar, QStringLiteral("~File"))->actions()).contains(QStringLiteral("~&Sign In")));
+        QTRY_COMPARE(texts(trayMenu->actions()),
+                     (QStringList{"~Open Application", "~&About Ardel Telvano", "~&Sign Out", "~Exit"}));
+        QCOMPARE(action(Providers::MenuActionProvider::Preferences)->text(), QStringLiteral("~&Preferences..."));
+        QQuickItem* signInButton = TestSupport::findItem(login->view(), QStringLiteral("signInButton"));
+        QTRY_COMPARE(signInButton->property("text").toString(), QStringLiteral("~Sign In"));
+
+        QCoreApplication::removeTranslator(&translator);
+        QTRY_COMPARE(texts(bar->actions()), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
+        QTRY_COMPARE(action(Providers::MenuActionProvider::SignOut)->text(), QStringLiteral("&Sign Out"));
     }
 
     void secondStartMessageActivatesTheLoginWindow()
     {
-        m_App->loginWindow()->hide();
+        QML::LoginWindow* login = readyLoginWindow();
+        QVERIFY(login);
+        // A hidden login window stays hidden.
+        login->hide();
         m_App->onMessageReceived(QStringLiteral("activate!"));
-        QVERIFY(!m_App->loginWindow()->isVisible());
-        m_App->loginWindow()->show();
+        QVERIFY(!login->isVisible());
+        // A shown one that was minimised comes back (in any letter case).
+        login->showMinimized();
+        QTRY_VERIFY(login->isMinimized());
         m_App->onMessageReceived(QStringLiteral("ACTIVATE!"));
-        QVERIFY(m_App->loginWindow()->isVisible());
+        QTRY_VERIFY(!login->isMinimized());
+        QVERIFY(login->isVisible());
     }
 
-    void exitLeavesTheEventLoopWithZero()
+    void ctrlQLeavesTheEventLoopWithZero()
     {
+        QML::LoginWindow* login = readyLoginWindow();
+        QVERIFY(login);
+        QVERIFY(TestSupport::activate(login));
         QSignalSpy quitting(m_App->client(), SIGNAL(quit()));
-        QTimer::singleShot(0, m_App, [this] { action(Providers::MenuActionProvider::Exit)->trigger(); });
+        QTimer::singleShot(0, m_App, [login] { QTest::keyClick(login->view(), Qt::Key_Q, Qt::ControlModifier); });
         QTimer watchdog;
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, m_App, [] { QCoreApplication::exit(99); });

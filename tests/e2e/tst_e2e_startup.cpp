@@ -44,10 +44,12 @@ private:
     {
         int exitCode = -1;
         QString output;
+        QString errors;
         QString home;
     };
 
-    static Run start(const QString& program, const QStringList& arguments, const QTemporaryDir& dir)
+    static Run start(const QString& program, const QStringList& arguments, const QTemporaryDir& dir,
+                     const QString& road = QString())
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -56,18 +58,24 @@ private:
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("TAVO_HELPER_QUIT_AFTER_START"), QStringLiteral("1"));
+        if (road.isEmpty()) {
+            env.insert(QStringLiteral("TAVO_HELPER_QUIT_AFTER_START"), QStringLiteral("1"));
+        } else {
+            env.insert(QStringLiteral("TAVO_HELPER_ROAD"), road);
+            env.insert(QStringLiteral("TAVO_SERVICE_DELAY_SCALE"), QStringLiteral("0"));
+        }
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(program, arguments);
         Run run;
-        if (!process.waitForFinished(60000)) {
+        if (!process.waitForFinished(120000)) {
             process.kill();
             process.waitForFinished();
             return run;
         }
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
         run.output = QString::fromUtf8(process.readAllStandardOutput());
+        run.errors = QString::fromUtf8(process.readAllStandardError());
         run.home = home;
         return run;
     }
@@ -113,6 +121,33 @@ private slots:
         const QByteArray text = log.readAll();
         QVERIFY(text.contains("breakpad disabled"));
         QVERIFY(text.contains("Application initialization is complete"));
+    }
+
+    // The main road of the program in a process of its own, as a person
+    // walks it: sign in, Sign Out, sign in again, Exit; by mouse, and by
+    // keys (Return, Ctrl+O, Ctrl+Q). The program ends with 0.
+    void mainRoadEndsWithZero_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("mouse") << QStringLiteral("mouse");
+        QTest::newRow("keys") << QStringLiteral("keys");
+    }
+
+    void mainRoadEndsWithZero()
+    {
+        QFETCH(QString, road);
+        QTemporaryDir dir;
+        const QString program = install(dir, true, true);
+        const Run run = start(program, {QStringLiteral("--disable-breakpad")}, dir, road);
+        const QString both = run.output + run.errors;
+        QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1\n").arg(run.exitCode) + both));
+        QVERIFY2(run.output.contains(QStringLiteral("EXIT 0")), qPrintable(both));
+        QVERIFY2(!run.output.contains(QStringLiteral("ROAD FAILED")), qPrintable(both));
+        QVERIFY2(!run.output.contains(QStringLiteral("MESSAGE")), qPrintable(both));
+        // Both sign-ins opened the main window; both ways out were taken.
+        QCOMPARE(run.output.count(QStringLiteral("STEP main window shown")), 2);
+        QCOMPARE(run.output.count(QStringLiteral("STEP main window gone")), 1);
+        QVERIFY(!both.contains(QStringLiteral("destroyed while one of its QML signal handlers")));
     }
 };
 

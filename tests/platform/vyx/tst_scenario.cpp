@@ -187,7 +187,8 @@ void TestScenario::playsAgainstTheClient()
     QSignalSpy finished(&scenario, &Scenario::finished);
     scenario.start();
     QVERIFY(scenario.isRunning());
-    QTest::qWait(50);
+    QTRY_COMPARE(m_Service->scheduler()->pendingCount(), 0);
+    QCoreApplication::processEvents();
     QCOMPARE(played.count(), 0); // waits for a session
 
     QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
@@ -215,7 +216,8 @@ void TestScenario::refusesSigninFromScenario()
 
     QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
     QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("state:Authenticating")), 5000);
-    QTest::qWait(30);
+    // Held: the service has nothing more on its way.
+    QTRY_COMPARE(m_Service->scheduler()->pendingCount(), 0);
     QCOMPARE(m_Recorder->texts().last(), QStringLiteral("state:Authenticating")); // held there
     QVERIFY(scenario.parse(QStringLiteral("release-signin")));
     scenario.start();

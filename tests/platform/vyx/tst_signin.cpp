@@ -123,11 +123,7 @@ void TestSignin::cleanup()
 
 bool TestSignin::waitFor(const QString& text, int timeout)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!m_Recorder->has(text) && timer.elapsed() < timeout)
-        QTest::qWait(5);
-    return m_Recorder->has(text);
+    return QTest::qWaitFor([&] { return m_Recorder->has(text); }, timeout);
 }
 
 void TestSignin::settle()

@@ -38,6 +38,23 @@ public:
     // The helper's view of the core library's objects. The layer in place of
     // the core library fills it in once its classes exist; an empty member
     // makes the operations that need it answer empty.
+    //
+    // Only tests set these members today, so in the program getTooltip,
+    // getGroupName, getHistoryEntrySubTypeString, getIconForPresenceRules,
+    // getTimelineStatusImageBase and getVoicemailTypeIndicatorImage answer
+    // empty. Each member goes away when the real class it stands for arrives,
+    // and the operation then asks that class directly:
+    //   actionText                 Utils::ActionsHelper::getActionText, with the
+    //                              shared controls and their stand-ins;
+    //   groupInfo                  Vyx::Contacts::IGroup, with the core library's
+    //                              groups in the embedded service;
+    //   timelineEntryInfo,
+    //   timelineEntryMetaObject    Vyx::Models::TimelineEntry, with history;
+    //   presenceRulesStateToPresenceState
+    //                              Vyx::Services::PresenceRulesData, with the
+    //                              presence rules.
+    // Do not fill them with fixed answers in the meantime: a made-up group
+    // name or tool tip would hide that the real source is still missing.
     struct CoreAccess
     {
         // The display text of a core action for an actions provider (null

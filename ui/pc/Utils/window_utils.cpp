@@ -42,4 +42,12 @@ bool setTopmost(WId window, bool onTop)
     return true;
 }
 
+void deleteWindowLater(QWidget* window)
+{
+    if (!window)
+        return;
+    window->hide();
+    window->deleteLater();
+}
+
 } // namespace Utils

@@ -21,4 +21,11 @@ bool setTopmost(WId window, bool onTop);
 // and focused. Before that the flags are set the ordinary way.
 void applyWindowFlags(QWidget* window, Qt::WindowFlags flags);
 
+// Takes a window off the screen at once and deletes it when the event loop
+// runs again. Windows that go away because of something done in them (a
+// button's onClicked, a shortcut of the window, a slot either of them
+// reached) must not be deleted on the spot: Qt aborts the program when a
+// document's object is destroyed while one of its signal handlers runs.
+void deleteWindowLater(QWidget* window);
+
 } // namespace Utils

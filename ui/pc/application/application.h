@@ -33,6 +33,7 @@ class Config;
 
 namespace QML {
 class About;
+class CallSettings;
 class ConnectorNotification;
 class LoginWindow;
 class MainWindow;
@@ -186,6 +187,9 @@ private:
     void loadLanguage(const QString& programFolder);
     void applyLogLevels();
     void afterSessionClosed(void (Application::*notice)());
+    // Closes the call-settings window of a session for call settings only,
+    // without the sign-out its closing otherwise asks for.
+    void closeCallSettingsWindow();
     void forcedLogoutNotice();
     void authorizationFailedNotice();
     void createMenuProviderAndActions();
@@ -225,4 +229,6 @@ private:
 
     // The room link waiting for the room-link handler of a session.
     QString m_TavoLink;
+    // The window of a session for call settings only (configuration value 0).
+    QPointer<QML::CallSettings> m_CallSettings;
 };

@@ -6,6 +6,7 @@
 #include "Preferences/preferences_watcher.h"
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
+#include "Utils/window_utils.h"
 #include "application/settings_folders.h"
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -29,6 +30,22 @@
 #include <memory>
 
 using Vyx::Sessions::SessionManagerBase;
+
+namespace {
+
+// Lets go of a window of the session: the pointer is null at once, the
+// window leaves the screen at once and is deleted when the event loop runs
+// again. Sign Out and Exit come from buttons and shortcuts of the very
+// windows they take away.
+template <class W>
+void releaseWindow(QPointer<W>& pointer)
+{
+    W* window = pointer.data();
+    pointer.clear();
+    Utils::deleteWindowLater(window);
+}
+
+} // namespace
 
 QString Application::userNameProblem(const QString& typed)
 {
@@ -123,6 +140,7 @@ void Application::cbSessionOpened(SessionManagerBase& session)
     const Vyx::Configuration::Config* configuration = session.getConfig();
     if (configuration && configuration->isSet(0)) {
         auto* callSettings = new QML::CallSettings(&session, 0, nullptr);
+        m_CallSettings = callSettings;
         CONNECT4(callSettings, SIGNAL(destroyed(QObject*)),
                  m_MenuActionProvider->getAction(Providers::MenuActionProvider::SignOut), SLOT(trigger()));
         callSettings->show();
@@ -134,8 +152,7 @@ void Application::cbSessionOpened(SessionManagerBase& session)
     m_Session = &session;
 
     // The login window gives way to the main window.
-    if (m_LoginWindow)
-        delete m_LoginWindow.data();
+    releaseWindow(m_LoginWindow);
 
     m_MainWindow = new QML::MainWindow(m_Client, nullptr, m_MenuActionProvider, nullptr, nullptr, isMessageOnTop(),
                                        nullptr);
@@ -211,8 +228,13 @@ void Application::cbSessionError(SessionManagerBase* session, SessionManagerBase
                                               ok);
         break;
     }
-    if (box)
-        box->setObjectName(QStringLiteral("sessionErrorMessage"));
+    if (!box)
+        return;
+    box->setObjectName(QStringLiteral("sessionErrorMessage"));
+    // The box tells why the session ended, and a session that fails often
+    // closes in the same breath: neither that close nor a sign-out takes it
+    // off the screen before the user has answered it.
+    QObject::disconnect(&m_WindowManager, nullptr, box, nullptr);
 }
 
 void Application::startingLogout()
@@ -221,8 +243,8 @@ void Application::startingLogout()
     LOG_DEBUG() << (exiting ? "Exit" : "Sign Out") << " requested";
     if (m_Tray)
         m_Tray->clearMenus();
-    if (m_MainWindow)
-        delete m_MainWindow.data();
+    releaseWindow(m_MainWindow);
+    closeCallSettingsWindow();
 
     const bool hadLoginWindow = !m_LoginWindow.isNull();
     if (!hadLoginWindow)
@@ -247,8 +269,8 @@ void Application::cbSessionClosed(SessionManagerBase& session)
     LOG_INFO() << "Session closed";
 
     m_TavoLink.clear();
-    if (m_MainWindow)
-        delete m_MainWindow.data();
+    releaseWindow(m_MainWindow);
+    closeCallSettingsWindow();
 
     if (m_ApiController) {
         if (m_LoginWindow)
@@ -264,6 +286,18 @@ void Application::cbSessionClosed(SessionManagerBase& session)
         m_LoginWindow = createLoginWindow();
         showLoginWindow(false);
     }
+}
+
+void Application::closeCallSettingsWindow()
+{
+    if (m_CallSettings.isNull())
+        return;
+    QML::CallSettings* window = m_CallSettings.data();
+    m_CallSettings.clear();
+    // The session ends already: the window's going must not sign out again.
+    QObject::disconnect(window, SIGNAL(destroyed(QObject*)),
+                        m_MenuActionProvider->getAction(Providers::MenuActionProvider::SignOut), SLOT(trigger()));
+    window->close();
 }
 
 void Application::cbQuit()

@@ -54,6 +54,8 @@ bool Application::initialize()
 
     // 1-5: names, data and log folders, logging, crash reporting.
     SettingsFolders::readApplicationName(programFolder);
+    // The menu actions were made before the name was known ("About %1").
+    m_MenuActionProvider->retranslate();
     const QString dataFolder = Vyx::Utils::Path::writableDataPath();
     LoggingSetup::prepareLogFolder(dataFolder, programFolder);
     LoggingSetup::setupLogging();

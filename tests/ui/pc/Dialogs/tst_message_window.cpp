@@ -300,7 +300,10 @@ void TestMessageWindow::closedOnlyOnce()
     box->closeAfter(10);
     box->buttonBox()->button(QDialogButtonBox::Yes)->click();
     box->close();
-    QTest::qWait(50);
+    // A timer started after the box's closeAfter(10) fires after it.
+    bool late = false;
+    QTimer::singleShot(10, [&late] { late = true; });
+    QTRY_VERIFY(late);
     QCOMPARE(recorder.log,
              QStringList({QStringLiteral("messageAccepted(0)"), QStringLiteral("accepted(1,0)"),
                           QStringLiteral("closed")}));

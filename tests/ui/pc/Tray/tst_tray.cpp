@@ -60,15 +60,36 @@ private slots:
         Tray tray(signOut, &exit, &about, open, nullptr);
         auto* menu = new QMenu(QStringLiteral("Default Call Type"));
         tray.addMenu(menu);
+        QCOMPARE(entries(tray.contextMenu()),
+                 QStringList({"menu:Default Call Type", "-", "Open Application", "-", "About", "-", "&Sign Out",
+                              "Exit"}));
         delete menu;
         delete signOut;
-        QSignalSpy never(&exit, &QAction::triggered);
         delete open;
-        // A double click with the Open Application action gone does nothing.
-        tray.activated(QSystemTrayIcon::DoubleClick);
         tray.rebuildMenu();
         QCOMPARE(entries(tray.contextMenu()), QStringList({"About", "-", "Exit"}));
-        QCOMPARE(never.count(), 0);
+    }
+
+    void doubleClickWithOpenApplicationGoneTriggersNothing()
+    {
+        QAction signOut(QStringLiteral("&Sign Out")), exit(QStringLiteral("Exit")), about(QStringLiteral("About"));
+        auto* open = new QAction(QStringLiteral("Open Application"));
+        Tray tray(&signOut, &exit, &about, open, nullptr);
+        QSignalSpy opened(open, &QAction::triggered);
+        tray.activated(QSystemTrayIcon::DoubleClick);
+        QCOMPARE(opened.count(), 1);
+
+        // The tray holds the action weakly: once it is gone, a double click
+        // reaches no action at all (and touches no freed memory).
+        delete open;
+        QList<QSignalSpy*> others;
+        for (QAction* action : {&signOut, &exit, &about})
+            others << new QSignalSpy(action, &QAction::triggered);
+        tray.activated(QSystemTrayIcon::DoubleClick);
+        for (QSignalSpy* spy : others) {
+            QCOMPARE(spy->count(), 0);
+            delete spy;
+        }
     }
 
     void doubleClickOpensTheApplication()

@@ -61,7 +61,9 @@ void TestWindowUtils::setTopmostKeepsPlaceAndFocus()
     QVERIFY(handle->flags().testFlag(Qt::WindowStaysOnTopHint));
     // The same native window, not a re-created one.
     QCOMPARE(window.windowHandle(), handle);
-    QTest::qWait(50);
+    // Whatever the change set off in the window system has been handled.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     QVERIFY(window.isVisible());
     QCOMPARE(window.pos(), pos);
     QVERIFY(window.isActiveWindow());
@@ -69,7 +71,9 @@ void TestWindowUtils::setTopmostKeepsPlaceAndFocus()
     QVERIFY(Utils::setTopmost(window.winId(), false));
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!handle->flags().testFlag(Qt::WindowStaysOnTopHint));
-    QTest::qWait(50);
+    // Whatever the change set off in the window system has been handled.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     QVERIFY(window.isVisible());
     QCOMPARE(window.pos(), pos);
     QVERIFY(window.isActiveWindow());

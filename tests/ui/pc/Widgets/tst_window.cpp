@@ -88,6 +88,21 @@ private:
     QTemporaryDir m_Folder;
 };
 
+namespace {
+
+// Waits until a time-out of one second started before the call is over: a
+// window's own two-second status time-out, started now, has run out.
+bool pastOneSecondTimeOut()
+{
+    Window control(nullptr, false, false);
+    control.setStatus(QStringLiteral("black"), QStringLiteral("Ready"));
+    control.setStatus(QStringLiteral("red"), QStringLiteral("Wait"), 2);
+    const QString ready = control.persistentStatusText();
+    return QTest::qWaitFor([&] { return control.statusLabel()->text() == ready; }, 5000);
+}
+
+} // namespace
+
 void TestWindow::initTestCase()
 {
     QVERIFY(m_Folder.isValid());
@@ -243,7 +258,9 @@ void TestWindow::timedStatusReturnsToPersistentText()
     // A persistent status stops a running time-out.
     window.setStatus(QStringLiteral("red"), QStringLiteral("Saved"), 1);
     window.setStatus(QStringLiteral("blue"), QStringLiteral("Busy"));
-    QTest::qWait(1500);
+    // A window whose two-second time-out starts now ends it well after the
+    // stopped one would have ended.
+    QVERIFY(pastOneSecondTimeOut());
     QCOMPARE(window.statusLabel()->text(), statusHtml("blue", "Busy"));
 }
 
@@ -255,7 +272,7 @@ void TestWindow::secondTimedStatusReplacesFirst()
     window.setStatus(QStringLiteral("red"), QStringLiteral("Second"), 60);
     QCOMPARE(window.statusLabel()->text(), statusHtml("red", "Second"));
     // The first time-out no longer runs: past it the second text stays.
-    QTest::qWait(1500);
+    QVERIFY(pastOneSecondTimeOut());
     QCOMPARE(window.statusLabel()->text(), statusHtml("red", "Second"));
     // A third, short one ends on the persistent text, not on a timed one.
     window.setStatus(QStringLiteral("red"), QStringLiteral("Third"), 1);

@@ -63,8 +63,12 @@ private slots:
         QVERIFY(!app->isRunning());
         QVERIFY(app->isListening());
         QVERIFY(QMetaType::type("Vyx::Sessions::SessionModel*") != QMetaType::UnknownType);
-        // The window manager is a member: the same object every time.
-        QCOMPARE(&app->windowManager(), &Application::instance()->windowManager());
+        // The window manager is held by value: it lies inside the application
+        // object and has no Qt parent.
+        const auto* begin = reinterpret_cast<const char*>(app);
+        const auto* manager = reinterpret_cast<const char*>(&app->windowManager());
+        QVERIFY(manager >= begin && manager < begin + sizeof(Application));
+        QVERIFY(app->windowManager().parent() == nullptr);
     }
 
     void metaObjectOrder()

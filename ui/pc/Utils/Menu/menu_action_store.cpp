@@ -4,6 +4,7 @@
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/proxy_action.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/help_interface.h"
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -148,6 +149,10 @@ MenuActionStore::MenuActionStore(QObject* parent)
     , m_Window(qobject_cast<QWidget*>(parent))
 {
     LOG_INFO() << "store: " << static_cast<const void*>(this);
+    // Qt hands the language change to widgets, and a widget to its children;
+    // a store without a widget parent asks for it.
+    if (!m_Window)
+        QObjectLanguageChange::registerObject(this);
 }
 
 MenuActionStore::~MenuActionStore()

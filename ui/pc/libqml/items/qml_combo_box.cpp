@@ -3,11 +3,14 @@
 #include "libqml/style/qml_style.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Settings.h>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QRegularExpression>
+#include <QSet>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -23,6 +26,187 @@ const QString kSeparator = QStringLiteral("separator");
 bool isSeparatorIndex(const QModelIndex& index)
 {
     return index.data(Qt::AccessibleDescriptionRole).toString() == kSeparator;
+}
+
+// One rule of a style sheet: its selector and its declarations in order.
+struct CssRule
+{
+    QString selector;
+    QList<QPair<QString, QString>> declarations;
+};
+
+// The rules of a Qt style sheet: comments dropped, blanks around selectors,
+// properties and values trimmed, properties in lower case. Text outside
+// braces and declarations without a colon are left out.
+QList<CssRule> parseCss(QString css)
+{
+    static const QRegularExpression comments(QStringLiteral("/\\*.*?\\*/"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    css.remove(comments);
+    QList<CssRule> rules;
+    int from = 0;
+    for (;;) {
+        const int open = css.indexOf(QLatin1Char('{'), from);
+        if (open < 0)
+            break;
+        int close = css.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0)
+            close = css.size();
+        CssRule rule;
+        rule.selector = css.mid(from, open - from).simplified();
+        const QStringList parts = css.mid(open + 1, close - open - 1).split(QLatin1Char(';'));
+        for (const QString& part : parts) {
+            const int colon = part.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                continue;
+            const QString property = part.left(colon).trimmed().toLower();
+            const QString value = part.mid(colon + 1).trimmed();
+            if (!property.isEmpty())
+                rule.declarations.append(qMakePair(property, value));
+        }
+        rules.append(rule);
+        from = close + 1;
+    }
+    return rules;
+}
+
+enum class RulePart { Box, Focus, List, Arrow, OtherCombo, Unknown };
+
+// What a selector styles: the combo itself ("QComboBox", "#name" or
+// "QComboBox#name"), its ":focus" state, its list ("... QAbstractItemView")
+// or its "::down-arrow"; a rule for another inner name is another combo's.
+RulePart rulePart(const QString& selector, const QString& innerName)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(QComboBox)?(#([A-Za-z0-9_]+))?(:focus|::down-arrow| QAbstractItemView)?$"));
+    const QRegularExpressionMatch match = form.match(selector);
+    if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()))
+        return RulePart::Unknown;
+    const QString name = match.captured(3);
+    if (!name.isEmpty() && name != innerName)
+        return RulePart::OtherCombo;
+    const QString suffix = match.captured(4);
+    if (suffix == QLatin1String(":focus"))
+        return RulePart::Focus;
+    if (suffix == QLatin1String("::down-arrow"))
+        return RulePart::Arrow;
+    if (!suffix.isEmpty())
+        return RulePart::List;
+    return RulePart::Box;
+}
+
+// A length in pixels ("2px", "2"); false for anything else.
+bool pixels(const QString& text, int* value)
+{
+    QString number = text.trimmed();
+    if (number.endsWith(QLatin1String("px")))
+        number.chop(2);
+    bool ok = false;
+    const int parsed = number.toInt(&ok);
+    if (!ok || parsed < 0 || parsed > 100)
+        return false;
+    *value = parsed;
+    return true;
+}
+
+bool applyLength(const QString& value, const QString& key, QVariantMap* look)
+{
+    int length = 0;
+    if (!pixels(value, &length))
+        return false;
+    look->insert(key, length);
+    return true;
+}
+
+// "1px solid #ccc": the width goes to "borderWidth", the colour to colorKey.
+bool applyBorder(const QString& value, const QString& colorKey, QVariantMap* look)
+{
+    bool used = false;
+    for (const QString& token : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        int width = 0;
+        if (colorKey == QLatin1String("border") && pixels(token, &width)) {
+            look->insert(QStringLiteral("borderWidth"), width);
+            used = true;
+        } else if (token == QLatin1String("none")) {
+            if (colorKey == QLatin1String("border"))
+                look->insert(QStringLiteral("borderWidth"), 0);
+            used = true;
+        } else if (QColor(token).isValid()) {
+            look->insert(colorKey, QColor(token));
+            used = true;
+        } else if (token == QLatin1String("solid")) {
+            used = true;
+        }
+    }
+    return used;
+}
+
+// "1px 6px": top and bottom, then left and right (one to four values, as CSS).
+bool applyPadding(const QString& value, QVariantMap* look)
+{
+    QVector<int> sides;
+    for (const QString& token : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        int length = 0;
+        if (!pixels(token, &length))
+            return false;
+        sides.append(length);
+    }
+    if (sides.isEmpty() || sides.size() > 4)
+        return false;
+    const int right = sides.size() > 1 ? sides.at(1) : sides.at(0);
+    const int left = sides.size() > 3 ? sides.at(3) : right;
+    look->insert(QStringLiteral("paddingRight"), right);
+    look->insert(QStringLiteral("paddingLeft"), left);
+    return true;
+}
+
+bool applyFontFamily(QString value, QVariantMap* look)
+{
+    value = value.section(QLatin1Char(','), 0, 0).trimmed();
+    if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))))
+        value = value.mid(1, value.size() - 2);
+    if (value.isEmpty())
+        return false;
+    look->insert(QStringLiteral("fontFamily"), value);
+    return true;
+}
+
+// "13px", or points ("10pt", a point being 4/3 of a pixel on the screen).
+bool applyFontSize(QString value, QVariantMap* look)
+{
+    value = value.trimmed();
+    double factor = 1.0;
+    if (value.endsWith(QLatin1String("pt"))) {
+        value.chop(2);
+        factor = 4.0 / 3.0;
+    } else if (value.endsWith(QLatin1String("px"))) {
+        value.chop(2);
+    }
+    bool ok = false;
+    const double size = value.toDouble(&ok) * factor;
+    if (!ok || size < 4 || size > 200)
+        return false;
+    look->insert(QStringLiteral("fontPixelSize"), qRound(size));
+    return true;
+}
+
+// A style sheet of the theme settings with its theme tags replaced.
+QString themeCss(const QString& key)
+{
+    QString css = Vyx::Settings(Vyx::Settings::Theme).value(key, QString()).toString();
+    if (Style* style = Style::instance())
+        style->applyTemplate(css);
+    return css;
+}
+
+// A declaration the combos do not take is reported once per run.
+void logIgnoredOnce(const QString& declaration)
+{
+    static QSet<QString> reported;
+    if (reported.contains(declaration))
+        return;
+    reported.insert(declaration);
+    LOG_WARNING() << "Combo style sheet: not applied: " << declaration;
 }
 
 } // namespace
@@ -150,7 +334,8 @@ void QComboBoxQmlAdapter::setText(const QString& text)
         LOG_DEBUG() << "Ignoring a text for the non-editable combo " << objectName();
         return;
     }
-    setEditTextInternal(text);
+    // Writing the property always reports the text, even the one shown already.
+    setEditTextInternal(text, true);
 }
 
 void QComboBoxQmlAdapter::setCurrentIdx(int idx)
@@ -380,10 +565,31 @@ void QComboBoxQmlAdapter::onEditTextChanged(QString s)
 
 void QComboBoxQmlAdapter::loadCss()
 {
-    if (m_ThemeNames)
-        applyThemeLook(*m_ThemeNames);
-    else
+    m_SharedCss = themeCss(QStringLiteral("qml/combo/css"));
+    // The plain type shows the combo's default look.
+    if (!m_VariantStyle) {
         setLook(paletteLook());
+        return;
+    }
+    QVariantMap look = paletteLook();
+    look.insert(QStringLiteral("fontPixelSize"), m_VariantStyle->fontPixelSize);
+    look.insert(QStringLiteral("rowHeight"), m_VariantStyle->rowHeight);
+    const QString css = m_SharedCss + themeCss(QString::fromLatin1(m_VariantStyle->cssKey));
+    QStringList ignored;
+    look = lookFromCss(css, m_InnerObjectName, look, &ignored);
+    for (const QString& declaration : qAsConst(ignored))
+        logIgnoredOnce(declaration);
+    setLook(look);
+}
+
+void QComboBoxQmlAdapter::onFocusIn()
+{
+    emit focusChanged(true);
+}
+
+void QComboBoxQmlAdapter::onFocusOut()
+{
+    emit focusChanged(false);
 }
 
 void QComboBoxQmlAdapter::setMatching(MatchMode mode, Qt::CaseSensitivity cs)
@@ -392,49 +598,114 @@ void QComboBoxQmlAdapter::setMatching(MatchMode mode, Qt::CaseSensitivity cs)
     m_MatchCase = cs;
 }
 
-void QComboBoxQmlAdapter::setUpVariant(const LookNames& names, MatchMode mode, Qt::CaseSensitivity cs, int frame)
+void QComboBoxQmlAdapter::setUpVariant(const VariantStyle& style, MatchMode mode, Qt::CaseSensitivity cs, int frame)
 {
     setMatching(mode, cs);
-    m_ThemeNames = &names;
+    m_VariantStyle = &style;
     loadCss();
     setImplicitHeight(look().value(QStringLiteral("rowHeight")).toInt() + frame);
 }
 
-void QComboBoxQmlAdapter::applyThemeLook(const LookNames& names)
+QVariantMap QComboBoxQmlAdapter::lookFromCss(const QString& css, const QString& innerName, QVariantMap look,
+                                             QStringList* ignored)
 {
-    QVariantMap look = paletteLook();
-    look.insert(QStringLiteral("fontPixelSize"), names.fontPixelSize);
-    look.insert(QStringLiteral("rowHeight"), names.rowHeight);
-
-    Style* style = Style::instance();
-    if (!style) {
-        LOG_DEBUG() << "No theme object: the combo " << objectName() << " keeps the palette colours";
-        setLook(look);
-        return;
-    }
-    const std::pair<const char*, const char*> entries[] = {
-        { "background", names.background },
-        { "text", names.text },
-        { "border", names.border },
-        { "focusBorder", names.focusBorder },
-        { "popupBackground", names.popupBackground },
-        { "highlight", names.highlight },
-        { "highlightText", names.highlightText },
-        { "separator", names.separator },
-        { "arrow", names.arrow },
+    const auto ignore = [ignored](const QString& selector, const QString& property, const QString& value) {
+        if (ignored)
+            *ignored << selector + QStringLiteral(" { ") + property + QStringLiteral(": ") + value + QStringLiteral(" }");
     };
-    for (const auto& entry : entries) {
-        const QColor color = style->color(QString::fromLatin1(entry.second));
+    const auto setColor = [&](const QString& key, const QString& selector, const QString& property,
+                              const QString& value) {
+        const QColor color(value);
         if (color.isValid())
-            look.insert(QString::fromLatin1(entry.first), color);
+            look.insert(key, color);
         else
-            LOG_WARNING() << "The theme has no usable colour " << entry.second << " for the combo "
-                          << objectName();
+            ignore(selector, property, value);
+    };
+
+    // The list shows the combo's text colour and border colour unless its own rule says otherwise.
+    look.remove(QStringLiteral("popupText"));
+    look.remove(QStringLiteral("separator"));
+    for (const CssRule& rule : parseCss(css)) {
+        const RulePart part = rulePart(rule.selector, innerName);
+        if (part == RulePart::OtherCombo)
+            continue;
+        for (const auto& declaration : rule.declarations) {
+            const QString& property = declaration.first;
+            const QString& value = declaration.second;
+            bool used = true;
+            switch (part) {
+            case RulePart::Box:
+                if (property == QLatin1String("color"))
+                    setColor(QStringLiteral("text"), rule.selector, property, value);
+                else if (property == QLatin1String("background") || property == QLatin1String("background-color"))
+                    setColor(QStringLiteral("background"), rule.selector, property, value);
+                else if (property == QLatin1String("border"))
+                    used = applyBorder(value, QStringLiteral("border"), &look);
+                else if (property == QLatin1String("border-color"))
+                    setColor(QStringLiteral("border"), rule.selector, property, value);
+                else if (property == QLatin1String("border-width"))
+                    used = applyLength(value, QStringLiteral("borderWidth"), &look);
+                else if (property == QLatin1String("border-radius"))
+                    used = applyLength(value, QStringLiteral("radius"), &look);
+                else if (property == QLatin1String("selection-color"))
+                    setColor(QStringLiteral("highlightText"), rule.selector, property, value);
+                else if (property == QLatin1String("selection-background-color"))
+                    setColor(QStringLiteral("highlight"), rule.selector, property, value);
+                else if (property == QLatin1String("font-family"))
+                    used = applyFontFamily(value, &look);
+                else if (property == QLatin1String("font-size"))
+                    used = applyFontSize(value, &look);
+                else if (property == QLatin1String("padding"))
+                    used = applyPadding(value, &look);
+                else if (property == QLatin1String("padding-left"))
+                    used = applyLength(value, QStringLiteral("paddingLeft"), &look);
+                else if (property == QLatin1String("padding-right"))
+                    used = applyLength(value, QStringLiteral("paddingRight"), &look);
+                else
+                    used = false;
+                break;
+            case RulePart::Focus:
+                if (property == QLatin1String("border-color"))
+                    setColor(QStringLiteral("focusBorder"), rule.selector, property, value);
+                else if (property == QLatin1String("border"))
+                    used = applyBorder(value, QStringLiteral("focusBorder"), &look);
+                else
+                    used = false;
+                break;
+            case RulePart::List:
+                if (property == QLatin1String("background") || property == QLatin1String("background-color"))
+                    setColor(QStringLiteral("popupBackground"), rule.selector, property, value);
+                else if (property == QLatin1String("color"))
+                    setColor(QStringLiteral("popupText"), rule.selector, property, value);
+                else if (property == QLatin1String("border-color"))
+                    setColor(QStringLiteral("separator"), rule.selector, property, value);
+                else if (property == QLatin1String("selection-color"))
+                    setColor(QStringLiteral("highlightText"), rule.selector, property, value);
+                else if (property == QLatin1String("selection-background-color"))
+                    setColor(QStringLiteral("highlight"), rule.selector, property, value);
+                else
+                    used = false;
+                break;
+            case RulePart::Arrow:
+                if (property == QLatin1String("color"))
+                    setColor(QStringLiteral("arrow"), rule.selector, property, value);
+                else
+                    used = false;
+                break;
+            case RulePart::Unknown:
+            case RulePart::OtherCombo:
+                used = false;
+                break;
+            }
+            if (!used)
+                ignore(rule.selector, property, value);
+        }
     }
-    const QString family = style->property("fontFamily").toString();
-    if (!family.isEmpty())
-        look.insert(QStringLiteral("fontFamily"), family);
-    setLook(look);
+    if (!look.contains(QStringLiteral("popupText")))
+        look.insert(QStringLiteral("popupText"), look.value(QStringLiteral("text")));
+    if (!look.contains(QStringLiteral("separator")))
+        look.insert(QStringLiteral("separator"), look.value(QStringLiteral("border")));
+    return look;
 }
 
 bool QComboBoxQmlAdapter::filterPopupKey(QKeyEvent*)
@@ -597,8 +868,14 @@ void QComboBoxQmlAdapter::mousePressEvent(QMouseEvent* event)
 void QComboBoxQmlAdapter::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemActiveFocusHasChanged && !value.boolValue)
-        hidePopup();
+    if (change == ItemActiveFocusHasChanged) {
+        if (value.boolValue) {
+            onFocusIn();
+        } else {
+            hidePopup();
+            onFocusOut();
+        }
+    }
     else if (change == ItemVisibleHasChanged && !value.boolValue)
         hidePopup();
 }
@@ -815,12 +1092,12 @@ void QComboBoxQmlAdapter::currentRowMoved(int previousRow)
     emit currentIdxChanged(row);
 }
 
-void QComboBoxQmlAdapter::setEditTextInternal(const QString& text)
+void QComboBoxQmlAdapter::setEditTextInternal(const QString& text, bool report)
 {
     m_EditText = text;
     if (m_Editor && m_Editor->property("text").toString() != text)
         m_Editor->setProperty("text", text);
-    notifyText(false);
+    notifyText(report);
 }
 
 void QComboBoxQmlAdapter::notifyText(bool force)
@@ -982,6 +1259,11 @@ QVariantMap QComboBoxQmlAdapter::paletteLook() const
     look.insert(QStringLiteral("fontFamily"), QGuiApplication::font().family());
     look.insert(QStringLiteral("fontPixelSize"), 12);
     look.insert(QStringLiteral("rowHeight"), 22);
+    look.insert(QStringLiteral("popupText"), palette.color(QPalette::Text));
+    look.insert(QStringLiteral("borderWidth"), 1);
+    look.insert(QStringLiteral("radius"), 2);
+    look.insert(QStringLiteral("paddingLeft"), 6);
+    look.insert(QStringLiteral("paddingRight"), 2);
     return look;
 }
 
@@ -991,37 +1273,29 @@ QVariantMap QComboBoxQmlAdapter::paletteLook() const
 QLoginComboBoxQmlAdapter::QLoginComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("userNameCombo"), true)
 {
-    static const LookNames names = { "inputFieldBackground", "inputFieldText", "loginDivider",
-                                     "loginHighlightText", "inputFieldBackground", "lightActiveBackground",
-                                     "loginDarkText", "loginDivider", "loginMediumText", 14, 26 };
-    setUpVariant(names, MatchStartsWith, Qt::CaseSensitive, 4);
+    static const VariantStyle style = { "qml/login_combo/css", 14, 26 };
+    setUpVariant(style, MatchStartsWith, Qt::CaseSensitive, 4);
 }
 
 QFilterComboBoxQmlAdapter::QFilterComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("filterCombo"), true)
 {
-    static const LookNames names = { "inputFieldBackground", "inputFieldText", "mediumDivider",
-                                     "activeIndicator", "lightBackground", "hoverBackground",
-                                     "darkText", "lightDivider", "mediumText", 12, 22 };
-    setUpVariant(names, MatchContains, Qt::CaseInsensitive, 2);
+    static const VariantStyle style = { "qml/filter_combo/css", 12, 22 };
+    setUpVariant(style, MatchContains, Qt::CaseInsensitive, 2);
 }
 
 QNumberSelectorComboBoxQmlAdapter::QNumberSelectorComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("numberSelectorCombo"), true)
 {
-    static const LookNames names = { "inputFieldBackground", "darkText", "mediumDivider",
-                                     "activeIndicator", "whiteBackground", "activeBackground",
-                                     "darkText", "mediumDivider", "mediumText", 12, 22 };
-    setUpVariant(names, MatchStartsWith, Qt::CaseInsensitive, 2);
+    static const VariantStyle style = { "qml/number_combo/css", 12, 22 };
+    setUpVariant(style, MatchStartsWith, Qt::CaseInsensitive, 2);
 }
 
 QCommWinNumberSelectorComboBoxQmlAdapter::QCommWinNumberSelectorComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("commWindowNumberSelectorCombo"), true)
 {
-    static const LookNames names = { "transparentBackground", "darkText", "darkDivider",
-                                     "activeIndicator", "mediumBackground", "hoverBackground",
-                                     "darkText", "mediumDivider", "darkText", 13, 24 };
-    setUpVariant(names, MatchStartsWith, Qt::CaseInsensitive, 2);
+    static const VariantStyle style = { "qml/comm_win_number_combo/css", 13, 24 };
+    setUpVariant(style, MatchStartsWith, Qt::CaseInsensitive, 2);
 }
 
 bool QCommWinNumberSelectorComboBoxQmlAdapter::filterPopupKey(QKeyEvent* event)

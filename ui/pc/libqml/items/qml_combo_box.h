@@ -99,6 +99,17 @@ public:
 
     // The name given to the skin's root item ("userNameCombo", ...); empty for the plain type.
     QString innerObjectName() const { return m_InnerObjectName; }
+    // The shared style sheet as last read, theme tags replaced.
+    QString sharedCss() const { return m_SharedCss; }
+
+    // The look a style sheet gives on top of `base`: the declarations of the
+    // rules for QComboBox (or for `innerName`), its ":focus" state, its list
+    // ("QComboBox QAbstractItemView") and its "::down-arrow". Colours, the
+    // background, the border (width, colour, radius), the selection colours,
+    // the font family and size and the padding are taken; any other
+    // declaration goes to `ignored` as "selector { property: value }".
+    static QVariantMap lookFromCss(const QString& css, const QString& innerName, QVariantMap base,
+                                   QStringList* ignored = nullptr);
     // The model the combo shows: its own list, or one handed over with setModel().
     QAbstractItemModel* model() const;
     MatchMode matchMode() const { return m_MatchMode; }
@@ -144,33 +155,29 @@ signals:
 public slots:
     // The edit field's text changed (typing, cut, paste or a programmatic change).
     void onEditTextChanged(QString s);
-    // Re-reads the colours and the font of the look (theme colours or font changed).
+    // Re-reads the look from the theme's style sheets (theme colours or font
+    // changed).
     virtual void loadCss();
+    // The combo gained or lost the keyboard focus: Qt Quick's focusChanged(bool).
+    void onFocusIn();
+    void onFocusOut();
 
 protected:
-    struct LookNames
+    // What a styled variant takes from the theme: its own style-sheet key in
+    // the theme settings (read after the shared "qml/combo/css"), and the
+    // font size and row height it has when the style sheet says nothing.
+    struct VariantStyle
     {
-        const char* background;
-        const char* text;
-        const char* border;
-        const char* focusBorder;
-        const char* popupBackground;
-        const char* highlight;
-        const char* highlightText;
-        const char* separator;
-        const char* arrow;
+        const char* cssKey;
         int fontPixelSize;
         int rowHeight;
     };
 
     void setMatching(MatchMode mode, Qt::CaseSensitivity cs);
-    // Fills the look from the theme object's colours; without a theme object the palette look stays.
-    void applyThemeLook(const LookNames& names);
-    // Called by a themed variant's constructor: how the list matches the typed
-    // text, the theme colour names its look is read from whenever the theme
-    // changes (kept by address: pass a static table), and an implicit height
-    // of one row plus frame.
-    void setUpVariant(const LookNames& names, MatchMode mode, Qt::CaseSensitivity cs, int frame);
+    // Called by a styled variant's constructor: how the list matches the
+    // typed text, where its style comes from (kept by address: pass a static
+    // table), and an implicit height of one row plus frame.
+    void setUpVariant(const VariantStyle& style, MatchMode mode, Qt::CaseSensitivity cs, int frame);
     // A key pressed while the pop-up list is open; true when the key is used up here.
     virtual bool filterPopupKey(QKeyEvent* event);
 
@@ -196,7 +203,9 @@ private:
     void detachModel();
     void setCurrentRow(int row, bool activated);
     void currentRowMoved(int previousRow);
-    void setEditTextInternal(const QString& text);
+    // Puts text into the edit field; `report` emits textChanged even when the
+    // text was shown already.
+    void setEditTextInternal(const QString& text, bool report = false);
     // Emits textChanged when the shown text differs from the last one reported (or always when forced).
     void notifyText(bool force);
     // The source rows the pop-up list shows: all, or those matching the typed text.
@@ -229,7 +238,10 @@ private:
     int m_HighlightedIndex = -1;
     int m_MaximumWidth = 16777215;
     QColor m_SelectedColor;
-    const LookNames* m_ThemeNames = nullptr; // none: the palette look
+    const VariantStyle* m_VariantStyle = nullptr; // none: the palette look
+    // The shared style sheet of all variants ("qml/combo/css"), its theme
+    // tags replaced.
+    QString m_SharedCss;
     QVariantMap m_Look;
     QPointer<QQuickItem> m_Skin;
     QPointer<QQuickItem> m_Editor;

@@ -4,6 +4,7 @@
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "Utils/Menu/menu_bar.h"
+#include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 
@@ -14,6 +15,8 @@
 #include <QClipboard>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QMenu>
+#include <QTranslator>
 #include <QtTest>
 
 #include "log_capture.h"
@@ -41,6 +44,9 @@ private slots:
     void contextMenuActions();
     void selectedTextWrittenOnce();
     void nullContextClearsSilently();
+
+    void storeWithoutWidgetParentFollowsTheLanguage_data();
+    void storeWithoutWidgetParentFollowsTheLanguage();
 
     void requireAllVotes();
     void anyVoteForMenus();
@@ -364,6 +370,59 @@ void TestMenuBar::chainedEnablers()
     log.stop();
     QCOMPARE(log.count([](const Record& r) { return r.message.startsWith(QLatin1String("this != ae && ae failed")); }),
              1);
+}
+
+namespace {
+
+// Marks every text it translates.
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* sourceText, const char* = nullptr, int = -1) const override
+    {
+        return QStringLiteral("~") + QString::fromUtf8(sourceText);
+    }
+};
+
+QStringList titles(const QMenu& menu)
+{
+    QStringList out;
+    for (QAction* action : menu.actions())
+        if (action->menu())
+            out << action->menu()->title();
+    return out;
+}
+
+} // namespace
+
+// Qt hands the language change to widgets only; a store made for a plain
+// object (or for none) hears of it all the same, and one inside a widget
+// through that widget.
+void TestMenuBar::storeWithoutWidgetParentFollowsTheLanguage_data()
+{
+    QTest::addColumn<bool>("widgetParent");
+    QTest::newRow("plain object") << false;
+    QTest::newRow("widget") << true;
+}
+
+void TestMenuBar::storeWithoutWidgetParentFollowsTheLanguage()
+{
+    QFETCH(bool, widgetParent);
+    QObject plain;
+    QWidget widget;
+    QObject* parent = widgetParent ? static_cast<QObject*>(&widget) : &plain;
+    auto* handler = new MenuBarHandler(MenuBarLayout(Context::ELoginWindow, true), nullptr, nullptr, parent);
+    QMenu menu;
+    handler->createActions(&menu);
+    QCOMPARE(titles(menu), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
+
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QTRY_COMPARE(titles(menu), (QStringList{"~&File", "~&Edit", "~&Window", "~&Help"}));
+    QCoreApplication::removeTranslator(&translator);
+    QTRY_COMPARE(titles(menu), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
+    delete handler;
 }
 
 QTEST_MAIN(TestMenuBar)

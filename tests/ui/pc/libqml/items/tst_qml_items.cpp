@@ -13,6 +13,7 @@
 #include "libqml/style/qml_style.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
+#include <Vyx/Settings.h>
 
 #include <QAction>
 #include <QFile>
@@ -76,6 +77,12 @@ private slots:
     void comboMatching_data();
     void comboMatching();
     void comboThemeLook();
+    void comboStyleSheet_data();
+    void comboStyleSheet();
+    void comboStyleSheetHostile_data();
+    void comboStyleSheetHostile();
+    void comboOtherDeclarationsLoggedOnce();
+    void comboFocusChanged();
     void comboSetModelKeepsForeignRows();
     void comboModelGoesAway();
     void comboSeparatorOnForeignModel();
@@ -219,6 +226,182 @@ void TestQmlItems::comboThemeLook()
     QCOMPARE(plain.look(), plainLook);
 }
 
+// What a style sheet gives the look, declaration by declaration.
+void TestQmlItems::comboStyleSheet_data()
+{
+    QTest::addColumn<QString>("css");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<QStringList>("ignored");
+    const QStringList none;
+    QTest::newRow("color") << "QComboBox { color: #102030 }" << "text" << QVariant(QColor("#102030")) << none;
+    QTest::newRow("background") << "QComboBox{background:#010203;}" << "background" << QVariant(QColor("#010203"))
+                                << none;
+    QTest::newRow("background-color") << "QComboBox { background-color: transparent; }" << "background"
+                                      << QVariant(QColor(Qt::transparent)) << none;
+    QTest::newRow("border colour") << "QComboBox { border: 2px solid #aabbcc; }" << "border"
+                                   << QVariant(QColor("#aabbcc")) << none;
+    QTest::newRow("border width") << "QComboBox { border: 2px solid #aabbcc; }" << "borderWidth" << QVariant(2)
+                                  << none;
+    QTest::newRow("no border") << "QComboBox { border: none; }" << "borderWidth" << QVariant(0) << none;
+    QTest::newRow("border-color") << "QComboBox { border-color: red; }" << "border" << QVariant(QColor(Qt::red))
+                                  << none;
+    QTest::newRow("radius") << "QComboBox { border-radius: 5px; }" << "radius" << QVariant(5) << none;
+    QTest::newRow("selection colour") << "QComboBox { selection-color: #111111; }" << "highlightText"
+                                      << QVariant(QColor("#111111")) << none;
+    QTest::newRow("selection background") << "QComboBox { selection-background-color: #222222; }" << "highlight"
+                                          << QVariant(QColor("#222222")) << none;
+    QTest::newRow("font family") << "QComboBox { font-family: 'DejaVu Sans', sans-serif; }" << "fontFamily"
+                                 << QVariant(QStringLiteral("DejaVu Sans")) << none;
+    QTest::newRow("font size px") << "QComboBox { font-size: 15px; }" << "fontPixelSize" << QVariant(15) << none;
+    QTest::newRow("font size pt") << "QComboBox { font-size: 12pt; }" << "fontPixelSize" << QVariant(16) << none;
+    QTest::newRow("padding one") << "QComboBox { padding: 4px; }" << "paddingLeft" << QVariant(4) << none;
+    QTest::newRow("padding two") << "QComboBox { padding: 1px 7px; }" << "paddingRight" << QVariant(7) << none;
+    QTest::newRow("padding four") << "QComboBox { padding: 0px 2px 0px 9px; }" << "paddingLeft" << QVariant(9)
+                                  << none;
+    QTest::newRow("padding-left") << "QComboBox { padding-left: 3px; }" << "paddingLeft" << QVariant(3) << none;
+    QTest::newRow("focus") << "QComboBox:focus { border-color: #0000ff; }" << "focusBorder"
+                           << QVariant(QColor("#0000ff")) << none;
+    QTest::newRow("list background") << "QComboBox QAbstractItemView { background-color: #333333; }"
+                                     << "popupBackground" << QVariant(QColor("#333333")) << none;
+    QTest::newRow("list text") << "QComboBox QAbstractItemView { color: #444444; }" << "popupText"
+                               << QVariant(QColor("#444444")) << none;
+    QTest::newRow("list text follows the combo") << "QComboBox { color: #555555; }" << "popupText"
+                                                 << QVariant(QColor("#555555")) << none;
+    QTest::newRow("list border") << "QComboBox QAbstractItemView { border-color: #666666; }" << "separator"
+                                 << QVariant(QColor("#666666")) << none;
+    QTest::newRow("arrow") << "QComboBox::down-arrow { color: #777777; }" << "arrow" << QVariant(QColor("#777777"))
+                           << none;
+    QTest::newRow("by inner name") << "#userNameCombo { color: #888888; }" << "text" << QVariant(QColor("#888888"))
+                                   << none;
+    QTest::newRow("another combo's rule") << "QComboBox#filterCombo { color: #999999; }" << "text"
+                                          << QVariant(QColor("#000001")) << none;
+    QTest::newRow("later rule wins") << "QComboBox { color: #000002 } QComboBox { color: #000003 }" << "text"
+                                     << QVariant(QColor("#000003")) << none;
+    QTest::newRow("comment") << "/* QComboBox { color: #abcdef } */ QComboBox { }" << "text"
+                             << QVariant(QColor("#000001")) << none;
+    QTest::newRow("other property") << "QComboBox { min-height: 30px; color: #000004; }" << "text"
+                                    << QVariant(QColor("#000004"))
+                                    << QStringList{"QComboBox { min-height: 30px }"};
+    QTest::newRow("other selector") << "QLineEdit { color: red; }" << "text" << QVariant(QColor("#000001"))
+                                    << QStringList{"QLineEdit { color: red }"};
+    QTest::newRow("bad colour") << "QComboBox { color: notacolour; }" << "text" << QVariant(QColor("#000001"))
+                                << QStringList{"QComboBox { color: notacolour }"};
+    QTest::newRow("focus colour only") << "QComboBox:focus { color: red; }" << "text" << QVariant(QColor("#000001"))
+                                       << QStringList{"QComboBox:focus { color: red }"};
+}
+
+void TestQmlItems::comboStyleSheet()
+{
+    QFETCH(QString, css);
+    QFETCH(QString, key);
+    QFETCH(QVariant, expected);
+    QFETCH(QStringList, ignored);
+    const QVariantMap base{{"text", QColor("#000001")}, {"border", QColor("#000009")}};
+    QStringList reported;
+    const QVariantMap look = QComboBoxQmlAdapter::lookFromCss(css, QStringLiteral("userNameCombo"), base, &reported);
+    QCOMPARE(look.value(key), expected);
+    QCOMPARE(reported, ignored);
+}
+
+// Style sheets come from theme packages: broken ones change nothing they
+// cannot read and never crash.
+void TestQmlItems::comboStyleSheetHostile_data()
+{
+    QTest::addColumn<QString>("css");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("no braces") << QStringLiteral("color: red;");
+    QTest::newRow("unclosed rule") << QStringLiteral("QComboBox { color: ");
+    QTest::newRow("closing only") << QStringLiteral("}}}}");
+    QTest::newRow("no colon") << QStringLiteral("QComboBox { red }");
+    QTest::newRow("negative size") << QStringLiteral("QComboBox { font-size: -3px; padding: -1px; border-radius: x; }");
+    QTest::newRow("huge size") << QStringLiteral("QComboBox { font-size: 99999999999px; border-width: 1e9px; }");
+    QTest::newRow("control characters") << QStringLiteral("QComboBox {\\x01 color:\\t#zz\\n; }");
+    QTest::newRow("markup") << QStringLiteral("<script>alert(1)</script>{ color: <b>red</b> }");
+    QTest::newRow("huge") << QStringLiteral("QComboBox { color: red; }").repeated(20000);
+    QTest::newRow("unclosed comment") << QStringLiteral("/* QComboBox { color: red; }");
+    QTest::newRow("too many paddings") << QStringLiteral("QComboBox { padding: 1px 2px 3px 4px 5px; }");
+}
+
+void TestQmlItems::comboStyleSheetHostile()
+{
+    QFETCH(QString, css);
+    const QVariantMap base{{"text", QColor("#000001")}, {"fontPixelSize", 12}, {"paddingLeft", 6},
+                           {"radius", 2}, {"borderWidth", 1}};
+    const QVariantMap look = QComboBoxQmlAdapter::lookFromCss(css, QStringLiteral("userNameCombo"), base);
+    QVERIFY(look.value("fontPixelSize").toInt() >= 4 && look.value("fontPixelSize").toInt() <= 200);
+    QVERIFY(look.value("paddingLeft").toInt() >= 0 && look.value("paddingLeft").toInt() <= 100);
+    QVERIFY(look.value("radius").toInt() >= 0 && look.value("borderWidth").toInt() <= 100);
+    const QColor text = look.value("text").value<QColor>();
+    QVERIFY(text.isValid());
+}
+
+void TestQmlItems::comboOtherDeclarationsLoggedOnce()
+{
+    LogCapture log;
+    QLoginComboBoxQmlAdapter first;
+    QLoginComboBoxQmlAdapter second;
+    // The default theme's style sheets hold only what the combos take.
+    QCOMPARE(log.messages().filter(QStringLiteral("Combo style sheet")).size(), 0);
+    QCOMPARE(first.look().value("fontPixelSize").toInt(), 14);
+    QCOMPARE(first.look().value("borderWidth").toInt(), 1);
+    QCOMPARE(first.look().value("paddingLeft").toInt(), 6);
+    QCOMPARE(first.look().value("focusBorder").value<QColor>(), m_Style->color("loginHighlightText"));
+    QCOMPARE(first.look().value("highlight").value<QColor>(), m_Style->color("hoverBackground"));
+
+    // A theme whose style sheet holds a declaration that the combos do not
+    // take: it is reported once in a run, however many combos and theme
+    // changes meet it.
+    QTemporaryDir theme;
+    {
+        QFile file(theme.filePath(QStringLiteral("theme_settings.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[qml]\nlogin_combo\\css=\"QComboBox { color: %%colors:darkText%%; min-height: 40px; }\"\n");
+    }
+    Vyx::Settings::setPath(Vyx::Settings::Theme, theme.path());
+    log.clear();
+    QLoginComboBoxQmlAdapter third;
+    QLoginComboBoxQmlAdapter fourth;
+    m_Style->setColor("darkText", "#0a0b0c");
+    QCOMPARE(third.look().value("text").value<QColor>(), QColor("#0a0b0c"));
+    Vyx::Settings::setPath(Vyx::Settings::Theme, QStringLiteral(":/"));
+    const QStringList reports = log.messages().filter(QStringLiteral("Combo style sheet"));
+    QCOMPARE(reports, QStringList{QStringLiteral("Combo style sheet: not applied: QComboBox { min-height: 40px }")});
+}
+
+void TestQmlItems::comboFocusChanged()
+{
+    QQuickWindow window;
+    window.resize(200, 100);
+    QLoginComboBoxQmlAdapter combo;
+    QQuickItem other;
+    combo.setParentItem(window.contentItem());
+    other.setParentItem(window.contentItem());
+    other.setFlag(QQuickItem::ItemIsFocusScope);
+    window.show();
+    window.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QSignalSpy focus(&combo, &QQuickItem::focusChanged);
+    combo.forceActiveFocus();
+    QVERIFY(combo.hasActiveFocus());
+    QVERIFY(focus.count() >= 1);
+    QCOMPARE(focus.last().first().toBool(), true);
+    focus.clear();
+    other.forceActiveFocus();
+    QVERIFY(!combo.hasActiveFocus());
+    QVERIFY(focus.count() >= 1);
+    QCOMPARE(focus.last().first().toBool(), false);
+
+    // The slots emit it by themselves too.
+    focus.clear();
+    combo.onFocusIn();
+    combo.onFocusOut();
+    QCOMPARE(focus.count(), 2);
+    QCOMPARE(focus.at(0).first().toBool(), true);
+    QCOMPARE(focus.at(1).first().toBool(), false);
+}
+
 void TestQmlItems::comboSetModelKeepsForeignRows()
 {
     QStringListModel names({ "ann", "ben", "cid" });
@@ -340,17 +523,18 @@ void TestQmlItems::comboTextSignals()
     QSignalSpy activatedSpy(&combo, &QComboBoxQmlAdapter::activatedIdxChanged);
     QSignalSpy currentSpy(&combo, &QComboBoxQmlAdapter::currentIdxChanged);
 
+    // Writing the text reports it each time, the same text again too.
     combo.setText(QStringLiteral("beta"));
     QCOMPARE(textSpy.count(), 1);
     combo.setText(QStringLiteral("beta"));
-    QCOMPARE(textSpy.count(), 1);
+    QCOMPARE(textSpy.count(), 2);
 
     // Choosing the entry whose text is already typed still reports the text once.
     combo.showPopup();
     QVERIFY(combo.isPopupVisible());
     combo.choosePopupRow(1);
     QVERIFY(!combo.isPopupVisible());
-    QCOMPARE(textSpy.count(), 2);
+    QCOMPARE(textSpy.count(), 3);
     QCOMPARE(textSpy.last().at(0).toString(), QStringLiteral("beta"));
     QCOMPARE(currentSpy.count(), 1);
     QCOMPARE(activatedSpy.count(), 1);

@@ -394,7 +394,8 @@ void TestQmlWindow::alwaysOnTopToggleKeepsPlaceAndFocus()
     QVERIFY(window.isAlwaysOnTop());
     QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     QVERIFY(window.isVisible());
     QCOMPARE(window.pos(), pos);
     QVERIFY(window.isActiveWindow());
@@ -405,7 +406,8 @@ void TestQmlWindow::alwaysOnTopToggleKeepsPlaceAndFocus()
     QCOMPARE(changed.last().first().toBool(), false);
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     QVERIFY(window.isVisible());
     QCOMPARE(window.pos(), pos);
     QVERIFY(window.isActiveWindow());
@@ -529,10 +531,10 @@ void TestQmlWindow::moveBy()
 
     window.showMaximized();
     QTRY_VERIFY(window.isMaximized());
-    QTest::qWait(100); // let the maximised geometry arrive
+    // A move takes effect on the widget at once: compared right away, no
+    // geometry arriving from the window system in between can blur it.
     const QPoint maximised = window.pos();
     window.moveBy(30, 30);
-    QTest::qWait(100);
     QCOMPARE(window.pos(), maximised);
 }
 

@@ -21,18 +21,18 @@ Item {
         objectName: "frame"
         anchors.fill: parent
         color: skin.look.background
-        border.width: 1
+        border.width: skin.look.borderWidth
         border.color: combo.activeFocus ? skin.look.focusBorder : skin.look.border
-        radius: 2
+        radius: skin.look.radius
     }
 
     TextInput {
         id: editor
         objectName: "editor"
         anchors.left: parent.left
-        anchors.leftMargin: 6
+        anchors.leftMargin: skin.look.paddingLeft
         anchors.right: arrow.left
-        anchors.rightMargin: 2
+        anchors.rightMargin: skin.look.paddingRight
         anchors.verticalCenter: parent.verticalCenter
         visible: combo.editable
         enabled: combo.editable
@@ -50,9 +50,9 @@ Item {
         id: label
         objectName: "label"
         anchors.left: parent.left
-        anchors.leftMargin: 6
+        anchors.leftMargin: skin.look.paddingLeft
         anchors.right: arrow.left
-        anchors.rightMargin: 2
+        anchors.rightMargin: skin.look.paddingRight
         anchors.verticalCenter: parent.verticalCenter
         visible: !combo.editable
         text: combo.text
@@ -105,7 +105,7 @@ Item {
         background: Rectangle {
             color: skin.look.popupBackground
             border.width: 1
-            border.color: skin.look.border
+            border.color: skin.look.separator
         }
 
         contentItem: ListView {
@@ -152,7 +152,7 @@ Item {
                     text: model.itemText
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: row.highlighted ? skin.look.highlightText : skin.look.text
+                    color: row.highlighted ? skin.look.highlightText : skin.look.popupText
                     opacity: model.selectable ? 1.0 : 0.5
                     font.family: skin.look.fontFamily
                     font.pixelSize: skin.look.fontPixelSize

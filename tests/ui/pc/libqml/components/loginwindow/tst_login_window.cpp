@@ -911,7 +911,10 @@ void TestLoginWindow::screenshotIsNotBlank()
     window->setUsername(QStringLiteral("alice@demo.tavo"));
     window->setPassword(QStringLiteral("alice"));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTest::qWait(50);
+    QQuickItem* fields = window->view()->rootObject()->findChild<QQuickItem*>(QStringLiteral("fields"));
+    QQuickItem* progress = window->view()->rootObject()->findChild<QQuickItem*>(QStringLiteral("progress"));
+    QVERIFY(fields && progress);
+    QTRY_COMPARE(fields->opacity(), 1.0);
 
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(image.size(), QSize(285, 425));
@@ -921,12 +924,12 @@ void TestLoginWindow::screenshotIsNotBlank()
         image.save(shots + QStringLiteral("/login_window.png"));
         window->onSigninClicked();
         window->sessionStateChange(nullptr, SessionManagerBase::Authenticating);
-        QTest::qWait(600);
+        QTRY_COMPARE(progress->opacity(), 1.0);
         window->grab().save(shots + QStringLiteral("/login_window_signing_in.png"));
         emit window->showSignin();
         window->setDapiAddress(QStringLiteral("demo.tavo"));
         window->setShowDapiField(false);
-        QTest::qWait(800);
+        QTRY_COMPARE(fields->opacity(), 1.0);
         window->grab().save(shots + QStringLiteral("/login_window_preset.png"));
     }
 

@@ -123,6 +123,20 @@ Item {
             compare(activatedSpy.count, 0)
         }
 
+        // Writing the text reports it every time, the text shown already too.
+        function test_writingTextEmitsTextChanged() {
+            textSpy.target = login
+            login.text = "first"
+            textSpy.clear()
+            login.text = "second"
+            compare(textSpy.count, 1)
+            compare(textSpy.signalArguments[0][0], "second")
+            login.text = "second"
+            compare(textSpy.count, 2)
+            compare(textSpy.signalArguments[1][0], "second")
+            compare(login.text, "second")
+        }
+
         function test_choosingByKeyboardEmitsOnce() {
             filter.setItems(["red", "green", "grey", "blue"])
             watch(filter)
@@ -448,6 +462,21 @@ Item {
             compare(filter.look.text.toString(), "#ff00ff")
             tavoStyle.setColor("inputFieldText", "#010203")
             compare(filter.look.text.toString(), "#ff00ff")
+        }
+
+        // One colour of the shared style sheet: every styled variant on
+        // screen takes it at once, the plain one keeps the palette.
+        function test_everyVariantFollowsASharedColour() {
+            var variants = [login, filter, numbers, commwin]
+            tavoStyle.setColor("hoverBackground", "#123456")
+            for (var i = 0; i < variants.length; ++i) {
+                verify(variants[i].visible)
+                compare(variants[i].look.highlight.toString(), "#123456", variants[i].toString())
+            }
+            verify(plain.look.highlight.toString() !== "#123456")
+            tavoStyle.setColor("hoverBackground", "#654321")
+            for (var j = 0; j < variants.length; ++j)
+                compare(variants[j].look.highlight.toString(), "#654321", variants[j].toString())
         }
 
         function test_maximumWidth() {

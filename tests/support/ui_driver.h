@@ -1,0 +1,162 @@
+#pragma once
+
+// Drives windows the way a person does: a mouse click on the rendered QML
+// item (found by its objectName, its centre mapped into the QQuickWidget,
+// press and release sent to the widget, so that Qt Quick's own hit-testing
+// decides who gets it), keys typed into whatever has the focus, entries
+// chosen from the real menus, shortcuts pressed as keys.
+//
+// The helpers return an empty string on success and what stood in the way
+// otherwise, for QVERIFY2:
+//
+//     PRESS(view, "signInButton");
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QString>
+#include <QtTest>
+
+namespace TestSupport {
+
+// The item of that objectName in the view's document (the root included).
+inline QQuickItem* findItem(QQuickWidget* view, const QString& name)
+{
+    QQuickItem* root = view ? view->rootObject() : nullptr;
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    return root->findChild<QQuickItem*>(name);
+}
+
+// Whether the item is on screen: visible all the way up, and enabled.
+inline QString clickable(QQuickWidget* view, QQuickItem* item)
+{
+    if (!view || !view->isVisible())
+        return QStringLiteral("the view is not on screen");
+    if (!item)
+        return QStringLiteral("no such item");
+    if (!item->isVisible() || item->opacity() <= 0.0)
+        return QStringLiteral("the item is not visible");
+    if (!item->isEnabled())
+        return QStringLiteral("the item is disabled");
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    if (!view->rect().contains(centre))
+        return QStringLiteral("the item's centre (%1, %2) lies outside the view").arg(centre.x()).arg(centre.y());
+    return QString();
+}
+
+// Makes the window the active one, as a click on its title bar would.
+inline bool activate(QWidget* window)
+{
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// A click with the button on the centre of the rendered item. A click into a
+// window that is not the active one makes it active first, as the window
+// manager does.
+inline QString clickItem(QQuickWidget* view, const QString& name, Qt::MouseButton button = Qt::LeftButton)
+{
+    QQuickItem* item = findItem(view, name);
+    const QString problem = clickable(view, item);
+    if (!problem.isEmpty())
+        return name + QStringLiteral(": ") + problem;
+    if (!view->window()->isActiveWindow() && !activate(view->window()))
+        return name + QStringLiteral(": its window does not become active");
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(view, centre);
+    QTest::mouseClick(view, button, Qt::NoModifier, centre);
+    return QString();
+}
+
+// Clicks into a text field, selects what it holds and types the text over it.
+inline QString typeInto(QQuickWidget* view, const QString& name, const QString& text)
+{
+    const QString problem = clickItem(view, name);
+    if (!problem.isEmpty())
+        return problem;
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(view, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(view, text);
+    return QString();
+}
+
+// The menu of the menu bar whose title (without the "&") is `title`.
+inline QMenu* barMenu(QMenuBar* bar, const QString& title)
+{
+    if (!bar)
+        return nullptr;
+    for (QAction* action : bar->actions()) {
+        if (action->menu() && action->text().remove(QLatin1Char('&')) == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+// Clicks the entry of a menu that is open (a context menu, the tray's).
+inline QString clickMenuEntry(QMenu* menu, const QString& entry)
+{
+    if (!menu || !QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return QStringLiteral("the menu is not open");
+    for (QAction* action : menu->actions()) {
+        const QString text = action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        if (text != entry)
+            continue;
+        if (!action->isVisible() || !action->isEnabled()) {
+            menu->close();
+            return entry + QStringLiteral(" is not available");
+        }
+        const QPoint centre = menu->actionGeometry(action).center();
+        QTest::mouseMove(menu, centre);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
+            return QStringLiteral("the menu stayed open");
+        return QString();
+    }
+    menu->close();
+    return QStringLiteral("no entry ") + entry;
+}
+
+// Opens a menu of the menu bar with the mouse and clicks its entry whose text
+// (without "&" and anything after a tab) is `entry`.
+inline QString chooseMenuEntry(QMenuBar* bar, const QString& title, const QString& entry)
+{
+    QMenu* menu = barMenu(bar, title);
+    if (!menu)
+        return QStringLiteral("no menu ") + title;
+    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
+    QTest::mouseMove(bar, titleCentre);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return QStringLiteral("the menu ") + title + QStringLiteral(" did not open");
+    const QString problem = clickMenuEntry(menu, entry);
+    return problem.isEmpty() ? problem : title + QStringLiteral(": ") + problem;
+}
+
+} // namespace TestSupport
+
+#define PRESS(view, name)                                                                                              \
+    do {                                                                                                               \
+        const QString pressProblem = TestSupport::clickItem((view), QStringLiteral(name));                          \
+        QVERIFY2(pressProblem.isEmpty(), qPrintable(pressProblem));                                                    \
+    } while (0)
+
+#define TYPE_INTO(view, name, text)                                                                                    \
+    do {                                                                                                               \
+        const QString typeProblem = TestSupport::typeInto((view), QStringLiteral(name), (text));                    \
+        QVERIFY2(typeProblem.isEmpty(), qPrintable(typeProblem));                                                      \
+    } while (0)
+
+#define CHOOSE(bar, title, entry)                                                                                      \
+    do {                                                                                                               \
+        const QString chooseProblem = TestSupport::chooseMenuEntry((bar), QStringLiteral(title), QStringLiteral(entry)); \
+        QVERIFY2(chooseProblem.isEmpty(), qPrintable(chooseProblem));                                                  \
+    } while (0)
