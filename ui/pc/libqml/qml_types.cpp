@@ -63,8 +63,10 @@ void registerQmlTypes()
     creatable<QML::QFilterComboBoxQmlAdapter>(kKavrel, "FilterComboBox");
     creatable<QML::QNumberSelectorComboBoxQmlAdapter>(kKavrel, "NumberSelectorComboBox");
     creatable<QML::QCommWinNumberSelectorComboBoxQmlAdapter>(kKavrel, "CommWinNumberSelectorComboBox");
-    // Still to come: WebView2 (with its attached type), CenteredFlow,
-    // QmlClipboardAdapter, ViewShare, ViewShareBrev, Location.
+    // WebView2 (with its attached type) comes with the web view library,
+    // when a window first asks for it: QML::ensureWebViewTypes().
+    // Still to come: CenteredFlow, QmlClipboardAdapter, ViewShare,
+    // ViewShareBrev, Location.
     creatable<QXmppLogger>(kKavrel, "QXmppLogger");
     // Still to come: VoiceMailVideo, FutureImage.
 
