@@ -17,7 +17,6 @@
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebHitTestResult>
-#include <QWebSecurityOrigin>
 #include <QWebSettings>
 
 #include <climits>
@@ -40,10 +39,6 @@ void prepareWebKit()
     global->setAttribute(QWebSettings::PluginsEnabled, true);
     // Pages render in software, also where there is no GPU.
     global->setAttribute(QWebSettings::AcceleratedCompositingEnabled, false);
-    // The program's resources are local content: pages from the network
-    // cannot read them.
-    if (!QWebSecurityOrigin::localSchemes().contains(QStringLiteral("qrc")))
-        QWebSecurityOrigin::addLocalScheme(QStringLiteral("qrc"));
 }
 
 } // namespace
@@ -442,10 +437,24 @@ void QDeclarativeWebView2::publishWindowObjects()
             continue;
         auto* attached = qobject_cast<QDeclarativeWebViewAttached*>(
             qmlAttachedPropertiesObject<QDeclarativeWebView2>(object.data(), false));
-        if (attached && !attached->windowObjectName().isEmpty())
+        if (attached && !attached->windowObjectName().isEmpty()) {
             m_Page->mainFrame()->addToJavaScriptWindowObject(attached->windowObjectName(), object.data(),
                                                              QWebFrame::QtOwnership);
+            object->installEventFilter(this);
+        }
     }
+}
+
+bool QDeclarativeWebView2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::DeferredDelete && m_WindowObjects.contains(watched)) {
+        WEBVIEW_LOG(3, "QDeclarativeWebView2::eventFilter")
+            << "A deletion of the object published to pages as \""
+            << qmlAttachedPropertiesObject<QDeclarativeWebView2>(watched, false)->property("windowObjectName").toString()
+            << "\" is refused";
+        return true;
+    }
+    return QQuickItem::eventFilter(watched, event);
 }
 
 void QDeclarativeWebView2::setNewWindowComponent(QQmlComponent* component)

@@ -306,6 +306,9 @@ private slots:
 protected:
     void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void componentComplete() override;
+    // Keeps published objects alive against the page: a script can call
+    // their deleteLater(), and the deletion it posts is refused.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class QDeclarativeWebPage;
