@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QQmlContext>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +70,9 @@ Harness::Harness(const QString& document, const QVariantMap& context, const QSiz
     m_Widget->resize(size);
     m_Widget->setSource(QUrl(document));
     m_Widget->show();
+    // As the window a person works in.
+    m_Widget->activateWindow();
+    QTest::qWaitForWindowActive(m_Widget.get());
     if (root())
         m_Web = root()->findChild<QQuickItem*>(QStringLiteral("web"));
 }
@@ -127,6 +131,20 @@ bool Harness::click(const QString& selector, Qt::MouseButton button, QQuickItem*
         return false;
     QTest::mouseClick(m_Widget.get(), button, Qt::NoModifier, at);
     return true;
+}
+
+void Harness::drag(const QPoint& from, const QPoint& to)
+{
+    QWidget* w = m_Widget.get();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+    const QPoint step = to - from;
+    const int steps = qMax(1, step.manhattanLength() / 10);
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + step * i / steps;
+        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    }
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 } // namespace WebViewTest

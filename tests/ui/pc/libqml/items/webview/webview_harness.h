@@ -62,6 +62,9 @@ public:
     QPoint elementCentre(const QString& selector, QQuickItem* view = nullptr) const;
     // Presses and releases the mouse on it.
     bool click(const QString& selector, Qt::MouseButton button = Qt::LeftButton, QQuickItem* view = nullptr);
+    // Presses the left button at `from`, moves to `to` in steps of 10
+    // pixels with the button held, and releases it there.
+    void drag(const QPoint& from, const QPoint& to);
 
     // The root's property, as a list of variants.
     QVariantList list(const char* name) const { return root()->property(name).toList(); }
