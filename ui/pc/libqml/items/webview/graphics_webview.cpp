@@ -24,6 +24,13 @@ WebPageTile::WebPageTile(QWebPage* page, QQuickItem* parent)
     setFillColor(Qt::transparent);
 }
 
+void WebPageTile::setBackground(const QColor& color)
+{
+    const bool opaque = color.alpha() == 255;
+    setOpaquePainting(opaque);
+    setFillColor(opaque ? color : QColor(Qt::transparent));
+}
+
 void WebPageTile::place(const QRect& area, qreal scale)
 {
     const QSize texture(qCeil(area.width() * scale), qCeil(area.height() * scale));
@@ -81,6 +88,8 @@ void GraphicsWebView::setPage(QWebPage* page)
     m_PageConnections.clear();
     qDeleteAll(m_Tiles);
     m_Tiles.clear();
+    qDeleteAll(m_Spare);
+    m_Spare.clear();
     m_Page = page;
     if (!page)
         return;
@@ -117,8 +126,12 @@ void GraphicsWebView::setPalette(const QPalette& palette)
     m_Palette = palette;
     if (m_Page)
         m_Page->setPalette(palette);
-    for (WebPageTile* tile : qAsConst(m_Tiles))
+    for (WebPageTile* tile : qAsConst(m_Tiles)) {
+        tile->setBackground(palette.color(QPalette::Base));
         tile->update();
+    }
+    for (WebPageTile* tile : qAsConst(m_Spare))
+        tile->setBackground(palette.color(QPalette::Base));
 }
 
 // The page lays itself out at its preferred contents size; the surface
@@ -207,7 +220,12 @@ void GraphicsWebView::updatePolish()
 
     for (auto it = m_Tiles.begin(); it != m_Tiles.end();) {
         if (!kept.intersects(it.value()->area())) {
-            delete it.value();
+            if (m_Spare.size() < spareTiles()) {
+                it.value()->setVisible(false);
+                m_Spare << it.value();
+            } else {
+                delete it.value();
+            }
             it = m_Tiles.erase(it);
         } else {
             ++it;
@@ -230,11 +248,24 @@ void GraphicsWebView::updatePolish()
             const quint64 key = tileKey(column, row);
             if (m_Tiles.contains(key))
                 continue;
-            auto* tile = new WebPageTile(m_Page, this);
+            WebPageTile* tile = takeTile();
             tile->place(QRect(column * side, row * side, side, side) & bounds, textureScale);
             m_Tiles.insert(key, tile);
         }
     }
+}
+
+WebPageTile* GraphicsWebView::takeTile()
+{
+    if (m_Spare.isEmpty()) {
+        auto* tile = new WebPageTile(m_Page, this);
+        tile->setBackground(m_Palette.color(QPalette::Base));
+        return tile;
+    }
+    WebPageTile* tile = m_Spare.takeLast();
+    tile->setVisible(true);
+    tile->update();
+    return tile;
 }
 
 void GraphicsWebView::repaintPage(const QRect& dirty)

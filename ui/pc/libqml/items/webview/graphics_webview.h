@@ -24,6 +24,8 @@ public:
     // Where the tile sits, in page coordinates.
     void place(const QRect& area, qreal scale);
     QRect area() const { return m_Area; }
+    // An opaque background lets the tile be drawn without blending.
+    void setBackground(const QColor& color);
 
     void paint(QPainter* painter) override;
 
@@ -65,8 +67,8 @@ public:
 
     // The side of one tile, in page pixels.
     static int tileSize() { return 512; }
-    // The tiles in use (tests and diagnostics).
-    int tileCount() const { return m_Tiles.size(); }
+    // Tiles out of use kept for reuse, so that scrolling does not allocate.
+    static int spareTiles() { return 8; }
 
 signals:
     void doubleClick(int clickX, int clickY);
@@ -114,7 +116,9 @@ private:
     bool m_Frozen = false;
     QPalette m_Palette;
     static quint64 tileKey(int column, int row) { return (quint64(quint32(row)) << 32) | quint32(column); }
+    WebPageTile* takeTile();
     QHash<quint64, WebPageTile*> m_Tiles; // by tileKey(column, row)
+    QList<WebPageTile*> m_Spare; // hidden
     QList<QMetaObject::Connection> m_AncestorConnections;
     QList<QMetaObject::Connection> m_PageConnections;
 };

@@ -46,12 +46,12 @@ void choose(QMenu* menu, const QString& text)
     menu->close();
 }
 
-// The tiles the view paints the page with.
+// The tiles the view paints the page with (spare ones are hidden).
 int tileCount(QQuickItem* web)
 {
     int count = 0;
     for (QQuickItem* item : web->findChildren<QQuickItem*>())
-        if (item->inherits("WebPageTile"))
+        if (item->inherits("WebPageTile") && item->isVisible())
             ++count;
     return count;
 }
