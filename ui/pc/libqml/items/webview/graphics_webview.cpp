@@ -410,6 +410,16 @@ void GraphicsWebView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+// A key the page takes for itself (Ctrl+A in a field) is no shortcut of the window.
+bool GraphicsWebView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && m_Page) {
+        m_Page->event(event);
+        return true;
+    }
+    return QQuickItem::event(event);
+}
+
 void GraphicsWebView::keyPressEvent(QKeyEvent* event)
 {
     if (m_Page)

@@ -104,6 +104,7 @@ private slots:
     void newWindows_data();
     void newWindows();
     void scriptDialogs();
+    void statusTextAndHistoryActions();
     void settingsReachThePage();
     void pluginsOnlyForOwnPages_data();
     void pluginsOnlyForOwnPages();
@@ -258,6 +259,8 @@ void TestWebView::pendingHtmlShowsAtCompletion()
 {
     Harness h(HtmlPage, withHtml(QStringLiteral("<html><body><p id=\"text\">Given early</p></body></html>")));
     QVERIFY2(h.web(), qPrintable(h.errors()));
+    // Once when the document gave it, once when it was shown at completion.
+    QCOMPARE(h.count("htmlChanges"), 2);
     QTRY_COMPARE(h.eval(QStringLiteral("document.getElementById('text') ? document.getElementById('text').textContent : ''")).toString(),
                  QStringLiteral("Given early"));
     // HTML has no address: the view stays without URL and Null.
@@ -424,6 +427,7 @@ void TestWebView::linksGoToTheBrowser_data()
     QTest::newRow("https") << "https://example.org/b?x=1" << "https://example.org/b?x=1";
     QTest::newRow("mailto") << "mailto:someone@example.org" << "mailto:someone@example.org";
     QTest::newRow("upper-case scheme") << "HTTPS://example.org/c" << "https://example.org/c";
+    QTest::newRow("no scheme") << "www.example.org/x" << "http://www.example.org/x";
     QTest::newRow("file") << "file:///etc/passwd" << "";
     QTest::newRow("ftp") << "ftp://example.org/f" << "";
     QTest::newRow("data") << "data:text/html,<b>x</b>" << "";
@@ -522,6 +526,12 @@ void TestWebView::newWindows()
         QVERIFY(opened);
         QTRY_COMPARE(opened->property("url").toUrl(), target);
         QTRY_COMPARE(opened->property("title").toString(), QStringLiteral("Fine"));
+        // Another parent takes the windows opened so far.
+        QQuickItem other(h.root());
+        h.web()->setProperty("newWindowParent", QVariant::fromValue(&other));
+        QCOMPARE(holder->childItems().size(), 0);
+        QCOMPARE(other.childItems().size(), 1);
+        QCOMPARE(other.childItems().first()->findChild<QQuickItem*>(QStringLiteral("opened")), opened);
     } else {
         // The page's request is answered with no window at all.
         QTRY_COMPARE(h.eval(QStringLiteral("document.getElementById('open') !== null")).toBool(), true);
@@ -541,6 +551,27 @@ void TestWebView::scriptDialogs()
     QTRY_COMPARE(h.list("alerts"), QVariantList{QStringLiteral("hello there")});
     // No dialog: confirm answers false, prompt gives nothing.
     QCOMPARE(h.eval(QStringLiteral("document.getElementById('out').textContent")).toString(), QStringLiteral("false null"));
+}
+
+void TestWebView::statusTextAndHistoryActions()
+{
+    Harness h(UrlPage, withUrl(m_Server.url(QStringLiteral("/ok"))));
+    QVERIFY(h.waitForLoad());
+    QSignalSpy texts(h.web(), SIGNAL(statusTextChanged()));
+    h.eval(QStringLiteral("window.status = 'Working on it'"));
+    QTRY_COMPARE(h.web()->property("statusText").toString(), QStringLiteral("Working on it"));
+    QCOMPARE(texts.count(), 1);
+
+    auto action = [&h](const char* name) { return h.web()->property(name).value<QAction*>(); };
+    for (const char* name : {"reload", "back", "forward", "stop", "copy", "selectAll"})
+        QVERIFY2(action(name), name);
+    QVERIFY(!action("back")->isEnabled());
+    h.web()->setProperty("url", m_Server.url(QStringLiteral("/marker")));
+    QVERIFY(h.waitForLoad(2));
+    QTRY_VERIFY(action("back")->isEnabled());
+    action("back")->trigger();
+    QTRY_COMPARE(h.web()->property("url").toUrl(), m_Server.url(QStringLiteral("/ok")));
+    QTRY_VERIFY(action("forward")->isEnabled());
 }
 
 void TestWebView::settingsReachThePage()

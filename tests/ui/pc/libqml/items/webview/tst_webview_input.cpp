@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QQuickItem>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -120,6 +121,15 @@ void TestWebViewInput::typeIntoAFormAndSendIt()
     QTest::keyClick(h.widget(), Qt::Key_Backspace);
     QTest::keyClicks(h.widget(), QStringLiteral("o"));
     QCOMPARE(h.eval(QStringLiteral("document.getElementById('name').value")).toString(), QStringLiteral("Hello Tavo"));
+
+    // Ctrl+A in the field is the field's, not the window's shortcut.
+    QShortcut windowShortcut(QKeySequence(QStringLiteral("Ctrl+A")), h.widget());
+    QSignalSpy shortcutUsed(&windowShortcut, &QShortcut::activated);
+    QTest::keyClick(h.widget(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(shortcutUsed.count(), 0);
+    QCOMPARE(h.eval(QStringLiteral("var f = document.getElementById('name'); f.value.substring(f.selectionStart, f.selectionEnd)"))
+                 .toString(),
+             QStringLiteral("Hello Tavo"));
 
     QVERIFY(h.click(QStringLiteral("#send")));
     QTRY_COMPARE(m_Server.requestsFor("/submit").size(), 1);

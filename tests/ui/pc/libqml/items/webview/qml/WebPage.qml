@@ -15,6 +15,7 @@ Rectangle {
     property int pressed: 0
     property int released: 0
     property int moved: 0
+    property int htmlChanges: 0
     property var wheels: []
     property var alerts: []
     property alias flick: flick
@@ -47,6 +48,7 @@ Rectangle {
             onMouseReleased: root.released++
             onMouseMoved: root.moved++
             onAlert: root.alerts = root.alerts.concat([message])
+            onHtmlChanged: root.htmlChanges++
             // The documents scroll the page themselves.
             onWheel: {
                 root.wheels = root.wheels.concat([[delta, orientation]])
