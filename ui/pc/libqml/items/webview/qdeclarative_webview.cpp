@@ -448,10 +448,11 @@ void QDeclarativeWebView2::publishWindowObjects()
 bool QDeclarativeWebView2::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::DeferredDelete && m_WindowObjects.contains(watched)) {
+        auto* attached = qobject_cast<QDeclarativeWebViewAttached*>(
+            qmlAttachedPropertiesObject<QDeclarativeWebView2>(watched, false));
         WEBVIEW_LOG(3, "QDeclarativeWebView2::eventFilter")
             << "A deletion of the object published to pages as \""
-            << qmlAttachedPropertiesObject<QDeclarativeWebView2>(watched, false)->property("windowObjectName").toString()
-            << "\" is refused";
+            << (attached ? attached->windowObjectName() : QString()) << "\" is refused";
         return true;
     }
     return QQuickItem::eventFilter(watched, event);
