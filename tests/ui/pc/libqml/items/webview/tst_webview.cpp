@@ -24,6 +24,9 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
 
 #ifndef TAVO_COOKIE_HELPER
 #error TAVO_COOKIE_HELPER must name the helper that shows a page with the cookie jar
@@ -106,6 +109,7 @@ private slots:
     void scriptDialogs();
     void statusTextAndHistoryActions();
     void settingsReachThePage();
+    void webKitSettingsOfEveryView();
     void pluginsOnlyForOwnPages_data();
     void pluginsOnlyForOwnPages();
     void networkPagesCannotReachLocalFiles_data();
@@ -591,6 +595,26 @@ void TestWebView::settingsReachThePage()
                                                  "<body><script>document.title = 'script ran'</script></body></html>"));
     QVERIFY(h.waitForLoad(2));
     QCOMPARE(h.web()->property("title").toString(), QStringLiteral("before"));
+}
+
+void TestWebView::webKitSettingsOfEveryView()
+{
+    Harness h(HtmlPage, withHtml(QStringLiteral("<p>settings</p>")));
+    QVERIFY(h.waitForLoad());
+    QWebPage* page = nullptr;
+    for (QObject* child : h.web()->children())
+        if (auto* found = qobject_cast<QWebPage*>(child))
+            page = found;
+    QVERIFY(page);
+    // The program's plug-in attribute, set once a web view exists.
+    QVERIFY(QWebSettings::globalSettings()->testAttribute(QWebSettings::PluginsEnabled));
+    // Software rendering only; no file access for the page; failures stay failures.
+    QVERIFY(!QWebSettings::globalSettings()->testAttribute(QWebSettings::AcceleratedCompositingEnabled));
+    QVERIFY(!page->settings()->testAttribute(QWebSettings::AcceleratedCompositingEnabled));
+    QVERIFY(!page->settings()->testAttribute(QWebSettings::LocalContentCanAccessFileUrls));
+    QVERIFY(!page->settings()->testAttribute(QWebSettings::ErrorPageEnabled));
+    QCOMPARE(page->linkDelegationPolicy(), QWebPage::DelegateAllLinks);
+    QCOMPARE(page->mainFrame()->scrollBarPolicy(Qt::Vertical), Qt::ScrollBarAlwaysOff);
 }
 
 void TestWebView::pluginsOnlyForOwnPages_data()
