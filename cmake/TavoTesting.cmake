@@ -16,12 +16,15 @@ endfunction()
 # tavo_add_quicktest(<name> QML_DIR <dir> [LIBS <targets...>])
 #
 # Runs the tst_*.qml documents of a folder with Qt Quick Test. The runner
-# source is shared; it registers the program's QML types and resources first.
+# source is shared; it registers the program's QML types and resources first,
+# and finds the web view library where the build puts it.
 function(tavo_add_quicktest name)
   cmake_parse_arguments(T "" "QML_DIR" "LIBS;ENV" ${ARGN})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/quick_test_main.cpp)
   target_link_libraries(${name} PRIVATE Qt5::QuickTest Qt5::Quick tavo_ui ${T_LIBS})
-  target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${T_QML_DIR}")
+  target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${T_QML_DIR}"
+                                             TAVO_WEBVIEW_FOLDER="$<TARGET_FILE_DIR:tavowebview>")
+  add_dependencies(${name} tavowebview)
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}> -input ${T_QML_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 180 ENVIRONMENT "${T_ENV}")

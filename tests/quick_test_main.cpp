@@ -2,10 +2,13 @@
 // one folder (tavo_add_quicktest). Before the first document loads it makes
 // the program's resources and QML types available, and gives every test
 // engine the context properties the program's views give their documents:
-// "qmlHelper" and "tavoStyle". Tests also get "quickTestTools" (below).
+// "qmlHelper" and "tavoStyle". Tests also get "quickTestTools" (below). The
+// web view library is found where the build puts it, and loaded only when a
+// test asks for it (quickTestTools.ensureWebViewTypes()).
 
 #include "Utils/qml_helper.h"
 #include "application/ApplicationInfo.h"
+#include "libqml/items/webview/webview_types.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
@@ -45,6 +48,9 @@ public:
 
     // The image's size in item coordinates.
     Q_INVOKABLE QSize size(const QImage& image) const { return image.size() / image.devicePixelRatio(); }
+
+    // Loads the web view library as a window that shows web content does.
+    Q_INVOKABLE bool ensureWebViewTypes() const { return QML::ensureWebViewTypes(); }
 };
 
 class TavoQuickTestSetup : public QObject
@@ -55,6 +61,7 @@ public slots:
     void applicationAvailable()
     {
         ApplicationInfo::initResources();
+        QCoreApplication::addLibraryPath(QStringLiteral(TAVO_WEBVIEW_FOLDER));
         registerQmlTypes();
         // The one theme object, as main() makes it; it lives as long as the run.
         m_Style = new QML::Style(this);

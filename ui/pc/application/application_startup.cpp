@@ -33,7 +33,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
-#include <QWebSettings>
 
 namespace {
 
@@ -108,8 +107,9 @@ bool Application::initialize()
     }
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app_icon.ico")));
 
-    // 19-21: web plug-ins, QML types, configuration names.
-    QWebSettings::globalSettings()->setAttribute(QWebSettings::PluginsEnabled, true);
+    // 19-21: QML types, configuration names. The web plug-in attribute is
+    // set when the first web view is made (QML::ensureWebViewTypes()), so
+    // that WebKit stays out of the start-up.
     registerQmlTypes();
     m_Client->getConfigContainer()->configNames();
 

@@ -66,7 +66,8 @@ void registerQmlTypes()
     creatable<QML::QFilterComboBoxQmlAdapter>(kKavrel, "FilterComboBox");
     creatable<QML::QNumberSelectorComboBoxQmlAdapter>(kKavrel, "NumberSelectorComboBox");
     creatable<QML::QCommWinNumberSelectorComboBoxQmlAdapter>(kKavrel, "CommWinNumberSelectorComboBox");
-    // Still to come: WebView2 (with its attached type).
+    // WebView2 (with its attached type) comes with the web view library,
+    // when a window first asks for it: QML::ensureWebViewTypes().
     creatable<CenteredFlow>(kKavrel, "CenteredFlow");
     creatable<QmlClipboardAdapter>(kKavrel, "QmlClipboardAdapter");
     // Still to come: ViewShare, ViewShareBrev, Location.

@@ -79,7 +79,7 @@ Item {
     // type is registered.
     readonly property var stillToCome: [
         "DropArea", "DragArea",
-        "WebView2", "ViewShare", "ViewShareBrev", "Location",
+        "ViewShare", "ViewShareBrev", "Location",
         "VoiceMailVideo", "FutureImage",
         "CommunicationsWindow", "CommsNotification", "CommunicationsWindowMenuActions", "ContactCard",
         "Call", "MessageModel", "Message", "MimeData", "DragDropEvent",
@@ -92,6 +92,12 @@ Item {
     TestCase {
         name: "Registration"
         when: windowShown
+
+        // WebView2 comes with the web view library, which the program loads
+        // when a window first shows web content.
+        function initTestCase() {
+            verify(quickTestTools.ensureWebViewTypes())
+        }
 
         // Creates `name {}` under `imports`; the object, or the first error's message.
         function probe(imports, name) {

@@ -1,0 +1,5 @@
+// Loads "testUrl" with the cookie jar kept across runs.
+WebPage {
+    cookieJar: true
+    url: testUrl
+}

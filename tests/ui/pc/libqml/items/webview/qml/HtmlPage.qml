@@ -1,0 +1,4 @@
+// Shows "testHtml" from the start.
+WebPage {
+    html: testHtml
+}

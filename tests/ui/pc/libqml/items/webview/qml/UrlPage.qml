@@ -1,0 +1,4 @@
+// Loads "testUrl" from the start.
+WebPage {
+    url: testUrl
+}
