@@ -202,7 +202,11 @@ bool CheckedWriter::writeFile(const QString& path, const QByteArray& data, QStri
 
 bool CheckedWriter::writeDevice(QFileDevice& device, const QByteArray& data, const QString& path, QString* error)
 {
-    QString problem = injected(Write, path);
+    // The device was opened and will be committed by its owner: faults of
+    // those steps strike here, before the commit, with the same effect.
+    QString problem = injected(Open, path);
+    if (problem.isEmpty())
+        problem = injected(Write, path);
     if (problem.isEmpty()) {
         qint64 done = 0;
         while (done < data.size()) {
@@ -223,9 +227,9 @@ bool CheckedWriter::writeDevice(QFileDevice& device, const QByteArray& data, con
     if (problem.isEmpty() && device.handle() >= 0 && ::fsync(device.handle()) != 0)
         problem = systemError();
     if (problem.isEmpty())
-        return true;
+        problem = injected(Rename, path);
     if (problem.isEmpty())
-        problem = QStringLiteral("unknown error");
+        return true;
     setError(error, problem);
     return false;
 }

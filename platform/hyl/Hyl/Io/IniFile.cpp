@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "CheckedWriter.h"
+#include "RegularFile.h"
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -580,12 +581,13 @@ bool IniFile::sync(QSettings& settings, const QString& what)
 
 IniFile::Parsed IniFile::inspect(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    QString reason;
+    if (!QFile::exists(path))
         return Parsed();
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!RegularFile::open(file, path, &reason)) {
         Parsed unreadable;
-        unreadable.problems << QStringLiteral("cannot be read: %1").arg(file.errorString());
+        unreadable.problems << QStringLiteral("cannot be read: %1").arg(reason);
         return unreadable;
     }
     return parsedFile(file, path, file.handle());
