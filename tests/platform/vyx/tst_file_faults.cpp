@@ -18,6 +18,7 @@
 
 #include "cipher.h"
 #include "log_capture.h"
+#include "small_disk.h"
 
 #include <functional>
 
@@ -152,6 +153,31 @@ private slots:
         // Without the fault the same write goes through.
         QVERIFY(write(dir.path(), 1));
         QVERIFY(snapshot(folders) != before);
+    }
+
+    // A home that cannot be written: the values are still read, and the log
+    // says that they cannot be written, not that they cannot be read.
+    void aReadOnlyHomeIsReportedAsNotWritable()
+    {
+        TestSupport::SmallDisk disk(64 * 1024);
+        if (!disk.isMounted())
+            QSKIP("this machine allows no mount");
+        QVERIFY(writeSettings(Settings::Application, disk.path(), 0));
+        const auto before = snapshot({disk.path()});
+        QVERIFY(disk.makeReadOnly());
+        TestSupport::LogCapture log;
+        QStringList reported;
+        CheckedWriter::setFailureObserver([&reported](const QString& path, const QString&) { reported << path; });
+        {
+            Settings settings(Settings::Application);
+            QCOMPARE(settings.value(QStringLiteral("login/username")).toString(), QStringLiteral("alice"));
+            settings.setValue(QStringLiteral("login/username"), QStringLiteral("bob"));
+        }
+        CheckedWriter::setFailureObserver(CheckedWriter::FailureObserver());
+        QCOMPARE(snapshot({disk.path()}), before);
+        QCOMPARE(log.countAtLeast(Logger::EWarning, QStringLiteral("cannot be read")), 0);
+        QCOMPARE(log.countAtLeast(Logger::EError, QStringLiteral("cannot be written")), 1);
+        QCOMPARE(reported, QStringList{Settings::filePath(Settings::Application)});
     }
 };
 

@@ -413,7 +413,9 @@ bool readSettings(QIODevice& device, QSettings::SettingsMap& map)
     auto* file = qobject_cast<QFile*>(&device);
     const IniFile::Parsed parsed = parsedFile(device, pathOf(device), file ? file->handle() : -1);
     map = parsed.values;
-    return !parsed.damaged();
+    // Damage is reported through inspect(); QSettings would drop every
+    // value of a file it was told is damaged.
+    return true;
 }
 
 // The reason of the last failed write on this thread, for IniFile::sync().
