@@ -207,5 +207,5 @@ void SettingsFolders::log_SSL_TLS_SupportedCiphers()
     for (const QSslCipher& cipher : ciphers)
         names.append(cipher.name());
     LOG_CAT_FN(2, "AppLogger", "Application::log_SSL_TLS_SupportedCiphers")
-        << "Current system supports the following ciphers: \n" << names.join(QLatin1Char('\n'));
+        << "Current system supports the following ciphers: \n" << Hyl::Core::Logging::lines(names);
 }

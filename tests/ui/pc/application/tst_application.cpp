@@ -287,7 +287,13 @@ private slots:
         const QString before = app->pendingTavoLink();
         LogCapture log;
         app->onMessageReceived(message);
-        QCOMPARE(roomLinks(log), links);
+        // The log shows every link on one line, its control characters escaped.
+        QStringList logged;
+        for (const QString& link : links)
+            logged << Hyl::Core::Logging::escapeControlCharacters(link);
+        QCOMPARE(roomLinks(log), logged);
+        for (const QString& m : log.messages())
+            QVERIFY2(!m.contains(QLatin1Char('\n')) && !m.contains(QChar(0)), qPrintable(m));
         QCOMPARE(app->pendingTavoLink(), links.isEmpty() ? before : links.last());
     }
 
