@@ -1,5 +1,6 @@
 #include "Scenario.h"
 
+#include <Hyl/Io/RegularFile.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
@@ -100,10 +101,12 @@ Scenario::~Scenario() = default;
 
 bool Scenario::load(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // A FIFO or a device in its place would block the start or never end.
+    QFile file;
+    QString reason;
+    if (!Hyl::Io::RegularFile::open(file, path, &reason)) {
         if (error)
-            *error = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+            *error = QStringLiteral("%1 cannot be read: %2").arg(path, reason);
         return false;
     }
     return parse(QString::fromUtf8(file.readAll()), error);
