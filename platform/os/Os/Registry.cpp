@@ -1,10 +1,12 @@
 #include "Registry.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Io/CheckedWriter.h>
 #include <Hyl/Io/IniFile.h>
 #include <Hyl/Io/RegularFile.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -39,6 +41,23 @@ QString usablePath(Registry::Hive hive)
     return QString();
 }
 
+// Before a damaged hive file is rewritten, its bytes are kept beside it
+// ("<file>.damaged"): the rewrite keeps every readable entry, but not the
+// damaged lines themselves.
+void keepDamagedCopy(const QString& path)
+{
+    const Hyl::Io::IniFile::Parsed parsed = Hyl::Io::IniFile::inspect(path);
+    if (!parsed.damaged())
+        return;
+    const QString copy = path + QStringLiteral(".damaged");
+    QFile file(path);
+    if (QFileInfo::exists(copy) || !file.open(QIODevice::ReadOnly))
+        return;
+    LOG_ERROR() << What << " " << path << " is damaged (" << parsed.problems.mid(0, 3).join(QStringLiteral("; "))
+                << "); its content is kept in " << copy;
+    Hyl::Io::CheckedWriter::writeFile(copy, file.readAll(), nullptr, QStringLiteral("Copy of a damaged registry file"));
+}
+
 } // namespace
 
 QString Registry::fileName(Hive hive)
@@ -65,6 +84,7 @@ bool Registry::setValue(Hive hive, const QString& key, const QVariant& value)
     QSettings s(path, Hyl::Io::IniFile::format());
     if (s.value(key) == value && s.contains(key))
         return true;
+    keepDamagedCopy(path);
     s.setValue(key, value);
     return Hyl::Io::IniFile::sync(s, What);
 }
@@ -75,6 +95,7 @@ bool Registry::remove(Hive hive, const QString& key)
     if (path.isEmpty())
         return false;
     QSettings s(path, Hyl::Io::IniFile::format());
+    keepDamagedCopy(path);
     s.remove(key);
     return Hyl::Io::IniFile::sync(s, What);
 }

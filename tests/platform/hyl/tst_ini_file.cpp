@@ -102,7 +102,7 @@ private slots:
         QTest::addColumn<QByteArray>("damaged");
         QTest::addColumn<QString>("problem");
         QTest::newRow("quote not closed") << QByteArray("broken=\"abc") << "a quote is not closed";
-        QTest::newRow("trailing backslash") << QByteArray("broken=abc\\") << "";
+        QTest::newRow("trailing backslash") << QByteArray("broken=abc\\") << "is read on its own";
         QTest::newRow("no equals sign") << QByteArray("just some words") << "no \"=\"";
         QTest::newRow("section without bracket") << QByteArray("[sec") << "without \"]\"";
         QTest::newRow("NUL byte") << QByteArray("bro\0ken=1", 9) << "binary data";

@@ -475,6 +475,13 @@ IniFile::Parsed IniFile::parse(const QByteArray& input)
             problem(QStringLiteral("binary data"));
             continue;
         }
+        bool control = false;
+        for (const char c : line)
+            control = control || (uchar(c) < 0x20 && c != '\t');
+        if (control) {
+            problem(QStringLiteral("control characters"));
+            continue;
+        }
         if (line.startsWith('[')) {
             int close = line.indexOf(']');
             if (close < 0) {
@@ -503,7 +510,10 @@ IniFile::Parsed IniFile::parse(const QByteArray& input)
             continue;
         }
         QString valueProblem;
-        const QVariant value = unescapedValue(line.mid(equals + 1).trimmed(), &valueProblem);
+        const QByteArray rawValue = line.mid(equals + 1).trimmed();
+        if (rawValue.endsWith('\\') && !rawValue.endsWith("\\\\"))
+            problem(QStringLiteral("a line continued with \"\\\" is read on its own"));
+        const QVariant value = unescapedValue(rawValue, &valueProblem);
         if (!valueProblem.isEmpty())
             problem(valueProblem);
         result.values.insert(section + key, value);
