@@ -81,8 +81,10 @@ QString usableFilePath(int type)
     if (path.startsWith(QLatin1Char(':')))
         return path;
     QString reason;
-    if (Hyl::Io::RegularFile::isMissingOrRegular(path, &reason))
+    if (Hyl::Io::RegularFile::isMissingOrRegular(path, &reason)) {
+        Hyl::Io::IniFile::retain(path);
         return path;
+    }
     if (firstTime(path + reason))
         LOG_ERROR() << "Settings file " << path << " " << reason << ": refused, defaults are used";
     return QString();
@@ -119,7 +121,17 @@ void Settings::checkFile()
     if (file.isEmpty() || file.startsWith(QLatin1Char(':')))
         return; // refused (see usableFilePath) or built into the theme package
     if (status() == QSettings::AccessError) {
-        LOG_WARNING() << "Settings file " << file << " cannot be read";
+        QFile probe;
+        QString reason;
+        if (QFileInfo::exists(file) && !Hyl::Io::RegularFile::open(probe, file, &reason)) {
+            LOG_WARNING() << "Settings file " << file << " cannot be read: " << reason;
+        } else if (firstTime(file + QStringLiteral(" unwritten"))) {
+            // The file reads: what failed is writing the changes made earlier
+            // in this run, which stay in memory and are written with the
+            // next change that succeeds.
+            Hyl::Io::CheckedWriter::reportFailure(QStringLiteral("Settings file"), file,
+                                                  QStringLiteral("earlier changes are still not written"));
+        }
         return;
     }
     const Hyl::Io::IniFile::Parsed parsed = Hyl::Io::IniFile::inspect(file);

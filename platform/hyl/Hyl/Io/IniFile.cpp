@@ -605,6 +605,17 @@ IniFile::Parsed IniFile::inspect(const QString& path)
     return parsedFile(file, path, file.handle());
 }
 
+void IniFile::retain(const QString& path)
+{
+    static QMutex mutex;
+    static QHash<QString, QSettings*> kept; // alive until the end of the run
+    if (path.isEmpty() || path.startsWith(QLatin1Char(':')))
+        return;
+    QMutexLocker lock(&mutex);
+    if (!kept.contains(path))
+        kept.insert(path, new QSettings(path, format()));
+}
+
 int IniFile::readCount(const QString& path)
 {
     QMutexLocker lock(&cache().mutex);

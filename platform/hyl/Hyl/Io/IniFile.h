@@ -53,6 +53,12 @@ public:
     // A missing file is not damaged.
     static Parsed inspect(const QString& path);
 
+    // Keeps the parsed content of a file in memory for the rest of the run,
+    // so that settings objects opened on it one after another do not read
+    // and take in the whole file each time (QSettings only keeps what a
+    // live object or its small cache holds). Cheap to call again.
+    static void retain(const QString& path);
+
     // How many times a file's bytes were read since the start (tests).
     static int readCount(const QString& path);
 

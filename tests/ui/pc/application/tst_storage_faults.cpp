@@ -215,9 +215,38 @@ private slots:
             Settings settings(Settings::Application);
             settings.setValue(QStringLiteral("login/username"), QString::number(i));
         }
-        QTRY_COMPARE(notice.settingsNotices(), 3);
+        QTRY_VERIFY(notice.settingsNotices() >= 1);
         QCOMPARE(boxes().size(), 1);
         QVERIFY(notice.settingsBox()->text().contains(QStringLiteral("No space left on device")));
+        QCOMPARE(log.countAtLeast(ApacheLogger::EWarning, QStringLiteral("cannot be read")), 0);
+        QCOMPARE(readFile(Settings::filePath(Settings::Application)), QByteArray());
+    }
+
+    // Changes that could not be written stay for the run and reach the file
+    // with the next write that succeeds.
+    void changesAreWrittenOnceTheDiskRecovers()
+    {
+        QTemporaryDir dir;
+        Settings::setPath(Settings::Application, dir.path());
+        QVERIFY(writeFile(Settings::filePath(Settings::Application), "[login]\nusername=alice\n"));
+        {
+            TestSupport::LogCapture log;
+            Hyl::Io::ScopedWriteFault fault([](Hyl::Io::CheckedWriter::Step, const QString&) {
+                return QStringLiteral("No space left on device");
+            });
+            Settings settings(Settings::Application);
+            settings.setValue(QStringLiteral("login/savePassword"), true);
+            QVERIFY(!settings.save());
+            QCOMPARE(readFile(Settings::filePath(Settings::Application)), QByteArray("[login]\nusername=alice\n"));
+        }
+        {
+            Settings settings(Settings::Application);
+            settings.setValue(QStringLiteral("login/autoSignIn"), true);
+            QVERIFY(settings.save());
+        }
+        const QByteArray now = readFile(Settings::filePath(Settings::Application));
+        QVERIFY2(now.contains("username=alice") && now.contains("savePassword=true") && now.contains("autoSignIn=true"),
+                 now.constData());
     }
 
     void anUnusableLogFolderIsShown()
