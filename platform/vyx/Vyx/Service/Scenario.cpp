@@ -1,7 +1,7 @@
 #include "Scenario.h"
 
-#include <Hyl/Io/RegularFile.h>
 #include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Io/RegularFile.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>

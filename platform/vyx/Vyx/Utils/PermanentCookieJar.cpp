@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkCookie>
-#include <QSaveFile>
 
 namespace Vyx {
 namespace Utils {

@@ -1,5 +1,8 @@
 #include "ApacheLogger.h"
 
+#include <Hyl/Io/CheckedWriter.h>
+#include <Hyl/Io/RegularFile.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -227,7 +230,10 @@ bool ApacheLogger::CopyLogConfiguration(const QString& sourceFolder, const QStri
     setLogFolder(targetFolder + QLatin1String("logs/spirit"));
     if (!QFileInfo::exists(source) || QFileInfo::exists(target))
         return QFileInfo::exists(target);
-    return QFile::copy(source, target);
+    QFile in;
+    if (!Hyl::Io::RegularFile::open(in, source))
+        return false;
+    return Hyl::Io::CheckedWriter::writeFile(target, in.readAll(), nullptr, QStringLiteral("Log configuration"));
 }
 
 void ApacheLogger::ReStart()
