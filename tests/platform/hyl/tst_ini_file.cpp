@@ -135,6 +135,10 @@ private slots:
         QTest::newRow("binary") << QByteArray("\xff\xfe\x00\x01\x02=\x03", 7);
         QTest::newRow("bad variant") << QByteArray("a=@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\xff)");
         QTest::newRow("huge variant length") << QByteArray("a=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)");
+        QTest::newRow("list of 2^31 items") << QByteArray("a=@Variant(\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)");
+        QTest::newRow("map of 2^32 items") << QByteArray("a=@Variant(\\0\\0\\0\\b\\0\\xff\\xff\\xff\\xff)");
+        QTest::newRow("nested huge list")
+            << QByteArray("a=@Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\x1\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)");
         QTest::newRow("bad rect") << QByteArray("a=@Rect(1 x)");
         QTest::newRow("script") << QByteArray("<script>alert(1)</script>=\"<b>\"");
         QTest::newRow("long line") << QByteArray("k=") + QByteArray(1 << 20, 'v');
