@@ -15,12 +15,14 @@ NotificationManager::NotificationManager()
     , m_TimeLine(new QTimeLine(SlideDuration, this))
     , m_Area([] { return Utils::WindowManager::availableGeometry(); })
 {
-    m_TimeLine->setCurveShape(QTimeLine::EaseInCurve);
+    // Ease-in, the time line's first curve shape.
+    m_TimeLine->setEasingCurve(QEasingCurve::InCurve);
     connect(m_TimeLine, &QTimeLine::frameChanged, this, &NotificationManager::moveNotifications);
     connect(m_TimeLine, &QTimeLine::finished, this, &NotificationManager::repositionNotifications);
+    // The desktop's own signals (by signature: Qt marks them deprecated).
     QDesktopWidget* desktop = QApplication::desktop();
-    connect(desktop, &QDesktopWidget::resized, this, &NotificationManager::repositionNotifications);
-    connect(desktop, &QDesktopWidget::screenCountChanged, this, &NotificationManager::repositionNotifications);
+    CONNECT4(desktop, SIGNAL(resized(int)), this, SLOT(repositionNotifications()));
+    CONNECT4(desktop, SIGNAL(screenCountChanged(int)), this, SLOT(repositionNotifications()));
 }
 
 NotificationManager::~NotificationManager()

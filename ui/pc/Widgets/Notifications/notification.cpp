@@ -22,6 +22,9 @@ const char* const DefaultStyle =
     "QPushButton#notificationCloseButton:hover { background-color: #e4e6ea; border-radius: 2px; }";
 
 const int Width = 300;
+// A pop-up shows a short message; longer texts are cut so that the pop-up
+// stays a pop-up.
+const int MaxTextLength = 400;
 
 } // namespace
 
@@ -68,7 +71,14 @@ void Notification::setIcon(int kind)
 
 void Notification::setText(const QString& text)
 {
-    m_TextLabel->setText(text);
+    QString shown = text;
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    if (shown.size() > MaxTextLength)
+        shown = shown.left(MaxTextLength - 1) + QChar(0x2026);
+    m_TextLabel->setText(shown);
     adjustSize();
 }
 
