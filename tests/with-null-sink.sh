@@ -6,7 +6,7 @@
 # with the command.
 set -eu
 : "${XDG_RUNTIME_DIR:?run this inside tests/run-isolated.sh}"
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr --log-level=error \
+pulseaudio -n --daemonize=no --disable-shm=yes --exit-idle-time=-1 --use-pid-file=no --log-target=stderr --log-level=error \
     --load="module-null-sink sink_name=tavo_null rate=16000 channels=1" \
     --load="module-native-protocol-unix" --load="module-always-sink" &
 server=$!
