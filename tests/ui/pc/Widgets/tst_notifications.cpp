@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -185,6 +186,29 @@ private slots:
         const QColor inside = image.pixelColor(image.width() / 2, image.height() - 6);
         QVERIFY2(inside.lightness() > 200, qPrintable(inside.name()));
         QCOMPARE(inside.alpha(), 255);
+    }
+
+    // Under a plain X server (tst_notifications_x11): no compositing
+    // manager, so the pop-up must be opaque on screen, not a black box.
+    void isOpaqueOnAPlainXServer()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("runs in tst_notifications_x11 under Xvfb");
+        QVERIFY(!Base::compositingManagerRunning());
+        Notification popup(60000);
+        popup.setText(QStringLiteral("a call was diverted"));
+        QVERIFY(!popup.testAttribute(Qt::WA_TranslucentBackground));
+        popup.move(100, 100);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const auto lightness = [screen](int x, int y) {
+            return screen->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0).lightness();
+        };
+        QTRY_VERIFY(lightness(100 + popup.width() / 2, 100 + popup.height() - 6) > 200);
+        // The rounded corner, which the background leaves unpainted: the
+        // window's own colour, not black.
+        QVERIFY(lightness(100, 100) > 150);
     }
 
     void iconKindIsKept()
