@@ -6,6 +6,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using Vyx::MediaEngine::WaveFile;
 
 namespace {
@@ -120,6 +122,34 @@ private slots:
         const WaveFile missing = WaveFile::read(dir.filePath(QStringLiteral("missing.wav")));
         QVERIFY(!missing.isValid());
         QVERIFY(missing.error().startsWith(QLatin1String("cannot open")));
+    }
+
+    void refusesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero") << QStringLiteral("not a regular file");
+        QTest::newRow("folder") << QStringLiteral("/tmp") << QStringLiteral("not a regular file");
+        QTest::newRow("empty name") << QString() << QStringLiteral("cannot open");
+        QTest::newRow("control characters") << QStringLiteral("\x01\x1b[2J.wav") << QStringLiteral("cannot open");
+    }
+
+    void refusesWhatIsNoFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, error);
+        const WaveFile wave = WaveFile::read(path);
+        QVERIFY(!wave.isValid());
+        QVERIFY2(wave.error().startsWith(error), qPrintable(wave.error()));
+    }
+
+    void refusesAPipe()
+    {
+        // Opening a pipe for reading waits for a writer: never try.
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("pipe.wav")));
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        QCOMPARE(WaveFile::read(QFile::decodeName(path)).error(), QStringLiteral("not a regular file"));
     }
 
     void refusesHugeData()

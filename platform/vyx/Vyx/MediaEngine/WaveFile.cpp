@@ -1,6 +1,7 @@
 #include "WaveFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace Vyx {
@@ -16,16 +17,19 @@ quint16 u16(const char* p) { return qFromLittleEndian<quint16>(reinterpret_cast<
 WaveFile WaveFile::read(const QString& file)
 {
     WaveFile result;
+    // Devices and pipes (a setting naming /dev/zero or a FIFO) would block
+    // or never end.
+    const QFileInfo info(file);
+    if (info.exists() && !info.isFile()) {
+        result.m_Error = QStringLiteral("not a regular file");
+        return result;
+    }
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
         result.m_Error = QStringLiteral("cannot open the file: %1").arg(in.errorString());
         return result;
     }
-    if (in.size() > MaxFileSize) {
-        result.m_Error = QStringLiteral("the file is larger than %1 bytes").arg(MaxFileSize);
-        return result;
-    }
-    return parse(in.readAll());
+    return parse(in.read(MaxFileSize + 1));
 }
 
 WaveFile WaveFile::parse(const QByteArray& bytes)
