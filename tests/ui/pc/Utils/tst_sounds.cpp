@@ -313,11 +313,19 @@ private slots:
         ringer.onPreferencesChanged(false);
         QCOMPARE(ringer.file(), QStringLiteral(":/sounds/ring_chime.wav"));
 
-        // An empty choice keeps the sound.
+        // An empty choice is noted but keeps the sound; choosing the same
+        // ringer again makes its sound anew.
         setUser(Keys::DefaultRinger, QString());
+        g_Calls.clear();
         ringer.onPreferencesChanged(false);
-        QCOMPARE(ringer.file(), QStringLiteral(":/sounds/ring_chime.wav"));
+        QCOMPARE(ringer.file(), QString());
         QVERIFY(ringer.sound());
+        QCOMPARE(g_Calls, QStringList());
+        ringer.play();
+        QCOMPARE(g_Calls.last(), QStringLiteral("start :/sounds/ring_chime.wav repeat"));
+        setUser(Keys::DefaultRinger, QStringLiteral(":/sounds/ring_chime.wav"));
+        ringer.onPreferencesChanged(false);
+        QCOMPARE(g_Calls.last(), QStringLiteral("create :/sounds/ring_chime.wav"));
     }
 
     void lineRingFollowsPreferences()

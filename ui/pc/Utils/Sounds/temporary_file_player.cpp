@@ -72,6 +72,14 @@ void TemporaryFilePlayer::setFile(const QString& file)
         m_Sound = handler->soundFactory()->createSound(file);
 }
 
+void TemporaryFilePlayer::useFile(const QString& file)
+{
+    if (file == m_File)
+        return;
+    m_File = file;
+    setFile(file);
+}
+
 bool TemporaryFilePlayer::isIdle() const
 {
     return !m_Sound || !m_Sound->isPlaying();
@@ -119,9 +127,7 @@ IncomingCallPlayer::IncomingCallPlayer(QObject* parent)
 
 void IncomingCallPlayer::onPreferencesChanged(bool alternativeRing)
 {
-    const QString wanted = alternativeRing ? QString::fromLatin1(CallWaitingFile) : userSetting(Keys::DefaultRinger);
-    if (wanted != file())
-        setFile(wanted);
+    useFile(alternativeRing ? QString::fromLatin1(CallWaitingFile) : userSetting(Keys::DefaultRinger));
 }
 
 IncomingMessagePlayer::IncomingMessagePlayer(QObject* parent)
@@ -140,9 +146,7 @@ BlfRingPlayer::BlfRingPlayer(QObject* parent)
 
 void BlfRingPlayer::onPreferencesChanged()
 {
-    const QString wanted = userSetting(Keys::DefaultTeamTelephony);
-    if (wanted != file())
-        setFile(wanted);
+    useFile(userSetting(Keys::DefaultTeamTelephony));
 }
 
 // ---------------------------------------------------------------------------

@@ -43,6 +43,11 @@ public slots:
     virtual void play();
     virtual void stop();
 
+protected:
+    // Changes the wanted file name; setFile() then makes the sound. An empty
+    // wanted name keeps the current sound.
+    void useFile(const QString& file);
+
 private:
     QString m_File;
     int m_LoopCount = 1;
