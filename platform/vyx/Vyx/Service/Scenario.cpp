@@ -222,8 +222,10 @@ void Scenario::play(const Step& step)
     } else if (c == QLatin1String("call-diverted")) {
         // The session manager owns its connection and tells the program.
         for (Connection* connection : m_Service->openConnections())
-            QMetaObject::invokeMethod(connection->parent(), "callDiverted", Qt::QueuedConnection,
-                                      Q_ARG(QString, a.value(0)));
+            if (!QMetaObject::invokeMethod(connection->parent(), "callDiverted", Qt::QueuedConnection,
+                                           Q_ARG(QString, a.value(0))))
+                LOG_WARNING() << "Scenario line " << step.line << ": the connection has no session; " << c
+                              << " skipped";
     } else if (c == QLatin1String("new-version")) {
         m_Script->announceNewVersion(a.size() == 2, QUrl(a.last()));
     }
