@@ -2,6 +2,7 @@
 // notices the user gets when nothing can be kept.
 
 #include "Dialogs/message_window.h"
+#include "application/logging_setup.h"
 #include "application/settings_folders.h"
 #include "application/storage_notice.h"
 
@@ -247,6 +248,36 @@ private slots:
         const QByteArray now = readFile(Settings::filePath(Settings::Application));
         QVERIFY2(now.contains("username=alice") && now.contains("savePassword=true") && now.contains("autoSignIn=true"),
                  now.constData());
+    }
+
+    // A log folder that cannot be made or written is found at start.
+    void anUnusableLogFolderIsFound_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a file where the folder goes") << QStringLiteral("file");
+        QTest::newRow("a read-only disk") << QStringLiteral("read-only");
+        QTest::newRow("a usable folder") << QString();
+    }
+    void anUnusableLogFolderIsFound()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir program;
+        TestSupport::SmallDisk disk(64 * 1024);
+        QTemporaryDir plain;
+        QString data = plain.path();
+        if (kind == QLatin1String("file")) {
+            QVERIFY(writeFile(data + "/logs", "not a folder"));
+        } else if (kind == QLatin1String("read-only")) {
+            if (!disk.isMounted())
+                QSKIP("this machine allows no mount");
+            QVERIFY(disk.makeReadOnly());
+            data = disk.path();
+        }
+        const QString cwd = QDir::currentPath();
+        TestSupport::LogCapture log;
+        const QString problem = LoggingSetup::prepareLogFolder(data, program.path());
+        QDir::setCurrent(cwd);
+        QCOMPARE(problem.isEmpty(), kind.isEmpty());
     }
 
     void anUnusableLogFolderIsShown()
