@@ -1,8 +1,7 @@
 #include "Utils/help_interface.h"
 
-#include "Providers/menu_action_provider.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
-#include "application/application.h"
+#include "Utils/application_shell.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
@@ -69,10 +68,8 @@ HelpInterface::~HelpInterface() = default;
 HelpInterface::ActionLookup HelpInterface::applicationActions()
 {
     return [](int id) -> QAction* {
-        Application* application = Application::instance();
-        if (!application || !application->menuActionProvider())
-            return nullptr;
-        return application->menuActionProvider()->getAction(id);
+        ApplicationShell* shell = ApplicationShell::instance();
+        return shell ? shell->menuAction(id) : nullptr;
     };
 }
 

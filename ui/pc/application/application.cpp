@@ -29,11 +29,13 @@ Application::Application(int& argc, char** argv)
     QCoreApplication::setApplicationVersion(ApplicationInfo::version());
     qRegisterMetaType<Vyx::Sessions::SessionModel*>("Vyx::Sessions::SessionModel*");
     Vyx::Contacts::registerContactPtrMetaType();
+    registerShell(this);
 }
 
 Application::~Application()
 {
     LOG_DEBUG() << (client() != nullptr);
+    unregisterShell(this);
     // The start-up sequence takes down what it made, in order: translators,
     // notification manager, tray, login window, client.
     delete m_Startup;
@@ -104,6 +106,21 @@ bool Application::isMessageOnTop() const
 Utils::WindowManager& Application::windowManager()
 {
     return m_WindowManager;
+}
+
+QAction* Application::menuAction(int id) const
+{
+    return m_MenuActionProvider->getAction(id);
+}
+
+QWidget* Application::mainWindowWidget() const
+{
+    return mainWindow().data();
+}
+
+void Application::registerWindow(QWidget* window)
+{
+    m_WindowManager.registerWindow(window);
 }
 
 void Application::loadTranslator(int kind, const QString& fileName, const QString& directory)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/single_application.h"
+#include "Utils/application_shell.h"
 #include "Utils/window_manager.h"
 
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -45,8 +46,9 @@ class MenuActionProvider;
 //   ApplicationCommands  menu commands, dialogs and the logging switches.
 //
 // Its slots and signals are the program's public wiring points; each slot is
-// a short forward.
-class Application : public SingleApplication
+// a short forward. Code below the application reaches it through
+// Utils::ApplicationShell, which it implements and registers while it lives.
+class Application : public SingleApplication, public Utils::ApplicationShell
 {
     Q_OBJECT
 
@@ -62,15 +64,20 @@ public:
     bool initialize();
 
     // Server configuration of the client; null while no client exists.
-    const Vyx::Configuration::Config* config() const;
+    const Vyx::Configuration::Config* config() const override;
     // Never null after construction.
-    Providers::MenuActionProvider* menuActionProvider() const;
+    Providers::MenuActionProvider* menuActionProvider() const override;
     // Null while signed out.
     Providers::DefaultCallActionProvider* defaultCallActionProvider() const;
     QPointer<QML::MainWindow> mainWindow() const;
     // Whether message windows open always on top (the session's choice).
-    bool isMessageOnTop() const;
+    bool isMessageOnTop() const override;
     Utils::WindowManager& windowManager();
+
+    // Utils::ApplicationShell, for the code below the application.
+    QAction* menuAction(int id) const override;
+    QWidget* mainWindowWidget() const override;
+    void registerWindow(QWidget* window) override;
 
     void loadTranslator(int kind, const QString& fileName, const QString& directory);
 

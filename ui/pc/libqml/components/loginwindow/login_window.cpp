@@ -5,9 +5,10 @@
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/string_helper.h"
-#include "application/ApplicationInfo.h"
-#include "application/application.h"
+#include "Utils/application_shell.h"
 #include "libqml/window/qml_view.h"
+
+#include "tavo_version.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/ConfigContainer.h>
@@ -59,8 +60,8 @@ QString loginUsernameAsTyped(const CredentialsManager* manager)
 
 Providers::MenuActionProvider* applicationMenuActionProvider()
 {
-    Application* app = Application::instance();
-    return app ? app->menuActionProvider() : nullptr;
+    Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
+    return shell ? shell->menuActionProvider() : nullptr;
 }
 
 } // namespace
@@ -220,7 +221,7 @@ void LoginWindow::setDapiAddress(const QString& value)
 
 QString LoginWindow::versionInfo() const
 {
-    return tr("Version: %1").arg(ApplicationInfo::version());
+    return tr("Version: %1").arg(QStringLiteral(TAVO_VERSION_STRING));
 }
 
 bool LoginWindow::showHelpLink() const
