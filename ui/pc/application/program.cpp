@@ -1,0 +1,34 @@
+#include "application/program.h"
+
+#include "application/application.h"
+#include "libqml/style/qml_style.h"
+
+#include <QStringList>
+
+namespace Program {
+
+int main(int& argc, char** argv, const Options& options)
+{
+    // Process DPI awareness is a Windows setting; there is nothing to set here.
+    Application application(argc, argv);
+
+    if (options.singleInstance && application.isRunning()) {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        // Delivered or not within the time-out, this start is done.
+        application.sendMessage(Application::messageForArguments(arguments), 5000);
+        return 0;
+    }
+
+    // The theme object goes before the application object; every view takes
+    // it from QML::Style::instance() while it lives.
+    QML::Style style;
+    if (options.prepare)
+        options.prepare(application);
+    if (options.initialize && !application.initialize())
+        return 1;
+    return options.run ? options.run(application) : QApplication::exec();
+}
+
+} // namespace Program
