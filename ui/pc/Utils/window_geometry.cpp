@@ -12,7 +12,7 @@
 #include <algorithm>
 
 // The records of the placement helpers keep the window manager's name.
-#define GEOMETRY_TRACE(function)                                                                     \
+#define GEOMETRY_TRACE(function)                                                                                       \
     LOG_CAT_FN(::Hyl::Core::Logging::ApacheLogger::ETrace, "AppLogger", "Utils::WindowManager::" function)
 
 namespace {
@@ -153,8 +153,8 @@ void WindowGeometry::centerWindow(QWidget* window)
 }
 
 WindowGeometry::RestoredGeometry WindowGeometry::restoredGeometry(const QList<QRect>& screenAreas,
-                                                                const QRect& primaryArea, const QSize& frameSize,
-                                                                const QRect& saved)
+                                                                  const QRect& primaryArea, const QSize& frameSize,
+                                                                  const QRect& saved)
 {
     RestoredGeometry result;
     for (const QRect& screenArea : screenAreas) {
@@ -203,7 +203,7 @@ void WindowGeometry::restoreGeometry(QWidget* window, const QRect& saved)
 }
 
 QPoint WindowGeometry::cascadePosition(const QRect& area, const QSize& frameSize, QList<QPoint> positions,
-                                      const QSize& decoration)
+                                       const QSize& decoration)
 {
     const QRect candidate = placeInArea(area, frameSize);
     const QPoint p = candidate.topLeft();
@@ -218,7 +218,7 @@ QPoint WindowGeometry::cascadePosition(const QRect& area, const QSize& frameSize
         for (const QPoint& q : scan) {
             GEOMETRY_TRACE("cascadePosition") << "Point of Wnd: " << q.x() << ", " << q.y();
             GEOMETRY_TRACE("cascadePosition") << "Robust area: " << tolerance.left() << ", " << tolerance.top() << ", "
-                        << tolerance.left() + 10 << ", " << tolerance.top() + 10;
+                                              << tolerance.left() + 10 << ", " << tolerance.top() + 10;
             if (!tolerance.contains(q))
                 continue;
             GEOMETRY_TRACE("cascadePosition") << "Wnd pos inside ranges.";
@@ -271,7 +271,7 @@ void WindowGeometry::positionCascadingWindow(QWidget* window)
 }
 
 bool WindowGeometry::keepOnScreenPosition(const QRect& area, const QRect& frameGeometry, const QSize& clientSize,
-                                         const QSize& newClientSize, QPoint* position)
+                                          const QSize& newClientSize, QPoint* position)
 {
     QRect f = frameGeometry;
     f.setRight(f.left() + frameGeometry.width() - clientSize.width() + newClientSize.width() - 1);
@@ -334,7 +334,8 @@ bool WindowGeometry::demandAttentionUnlessActive(QWidget* window)
 {
     if (!window || !window->isVisible() || window->isActiveWindow())
         return false;
-    GEOMETRY_TRACE("demandAttentionUnlessActive") << "Window manager kept the focus elsewhere, demanding attention for " << window;
+    GEOMETRY_TRACE("demandAttentionUnlessActive")
+        << "Window manager kept the focus elsewhere, demanding attention for " << window;
     QApplication::alert(window);
     return true;
 }

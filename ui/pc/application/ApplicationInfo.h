@@ -8,7 +8,10 @@
 namespace ApplicationInfo {
 
 // The build's version, as set on the application and reported to the crash reporter.
-inline QString version() { return QStringLiteral(TAVO_VERSION_STRING); }
+inline QString version()
+{
+    return QStringLiteral(TAVO_VERSION_STRING);
+}
 
 // The single-instance id shared by every start of the program.
 inline QString instanceId() { return QStringLiteral("TAVO"); }

@@ -236,7 +236,8 @@ void Application::openTavoLink(const QString& link)
 {
     // The room-link handler comes with rooms; until then the last link is
     // kept here for the session that will open it.
-    LOG_INFO() << "Room link: " << link << (sessionFlow() && sessionFlow()->hasSession() ? "" : " (kept until a session opens)");
+    LOG_INFO() << "Room link: " << link
+               << (sessionFlow() && sessionFlow()->hasSession() ? "" : " (kept until a session opens)");
     m_TavoLink = link;
 }
 

@@ -22,8 +22,7 @@ ApplicationCommands::ApplicationCommands(Application& application, Providers::Me
     : QObject(parent)
     , m_Application(application)
     , m_Menus(menus)
-{
-}
+{}
 
 void ApplicationCommands::about()
 {
@@ -74,8 +73,8 @@ void ApplicationCommands::activate()
     QML::LoginWindow* login = m_Application.loginWindow();
     QML::MainWindow* main = m_Application.mainWindow().data();
     QWidget* window = login ? static_cast<QWidget*>(login) : static_cast<QWidget*>(main);
-    APP_LOG(ETrace, "onApplicationActivate") << "active window is: " << QApplication::activeWindow()
-                                             << " login or main window: " << window;
+    APP_LOG(ETrace, "onApplicationActivate")
+        << "active window is: " << QApplication::activeWindow() << " login or main window: " << window;
     QWidget* loginOrMainWindow = window;
     APP_CHECK_RETURN(loginOrMainWindow, "onApplicationActivate");
     if (QApplication::activeWindow())
@@ -120,8 +119,8 @@ void ApplicationCommands::openLogFolder()
 
 void ApplicationCommands::checkPasswordUpdate(int days, bool userInitiated)
 {
-    APP_LOG(EInfo, "checkIfPasswordUpdateNeeded") << "Password expires in " << days << " days"
-                                                  << (userInitiated ? " (asked by the user)" : "");
+    APP_LOG(EInfo, "checkIfPasswordUpdateNeeded")
+        << "Password expires in " << days << " days" << (userInitiated ? " (asked by the user)" : "");
 }
 
 void ApplicationCommands::licenceAccepted(bool result)
@@ -162,12 +161,12 @@ void ApplicationCommands::askDisclaimer()
         emit disclaimerRejected();
 }
 
-void ApplicationCommands::requestProxyCredentials(bool error, const QString& username, bool isSecured,
-                                                  QObject* caller, const QString& callback)
+void ApplicationCommands::requestProxyCredentials(bool error, const QString& username, bool isSecured, QObject* caller,
+                                                  const QString& callback)
 {
-    APP_LOG(EInfo, "onRequestProxyCredentials") << "Proxy credentials requested (error " << error << ", user "
-                                                << username << ", secured " << isSecured << ", caller " << caller
-                                                << ", callback " << callback << ")";
+    APP_LOG(EInfo, "onRequestProxyCredentials")
+        << "Proxy credentials requested (error " << error << ", user " << username << ", secured " << isSecured
+        << ", caller " << caller << ", callback " << callback << ")";
 }
 
 void ApplicationCommands::showSessionDebugWindow()

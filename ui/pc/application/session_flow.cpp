@@ -61,8 +61,7 @@ SessionFlow::SessionFlow(Application& application, Vyx::Client* client, Provider
     , m_Cipher(cipher)
     , m_PreferencesWatcher(preferencesWatcher)
     , m_ApiController(apiController)
-{
-}
+{}
 
 void SessionFlow::setTray(Tray* tray)
 {
@@ -205,8 +204,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     // The login window gives way to the main window.
     releaseWindow(m_LoginWindow);
 
-    m_MainWindow = new QML::MainWindow(m_Client, nullptr, m_Menus, nullptr, nullptr, m_Application.isMessageOnTop(),
-                                       nullptr);
+    m_MainWindow
+        = new QML::MainWindow(m_Client, nullptr, m_Menus, nullptr, nullptr, m_Application.isMessageOnTop(), nullptr);
     CONNECT4(m_MainWindow.data(), &QML::MainWindow::tavoLinkClicked, &m_Application, &Application::cbTavoLinkClicked);
     CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &QAction::triggered,
              m_MainWindow.data(), &QML::MainWindow::showAndActivate);
@@ -216,8 +215,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     CONNECT4(m_MainWindow.data(), &QML::MainWindow::showSessionDebugWindow, &m_Application,
              &Application::showSessionDebugWindow);
     m_MainWindow->activate();
-    CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::AlwaysOnTop), &QAction::triggered,
-             &m_Application, &Application::cbAlwaysOnTop);
+    CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::AlwaysOnTop), &QAction::triggered, &m_Application,
+             &Application::cbAlwaysOnTop);
     CONNECT4(m_Client, &Vyx::Client::sessionClosed, m_MainWindow.data(), &QML::MainWindow::cbSessionClosed);
 
     if (configuration && configuration->isSet(4))
@@ -247,7 +246,8 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
     const QMetaObject& meta = SessionManagerBase::staticMetaObject;
     const QMetaEnum states = meta.enumerator(meta.indexOfEnumerator("State"));
     const QMetaEnum errors = meta.enumerator(meta.indexOfEnumerator("Error"));
-    APP_LOG(EError, "cbSessionError") << "Session error. State=" << states.valueToKey(state) << ", Error=" << errors.valueToKey(error);
+    APP_LOG(EError, "cbSessionError") << "Session error. State=" << states.valueToKey(state)
+                                      << ", Error=" << errors.valueToKey(error);
 
     const bool onTop = m_Application.isMessageOnTop();
     const QDialogButtonBox::StandardButtons ok = QDialogButtonBox::Ok;
@@ -256,29 +256,33 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
     case 1:
         box = Dialogs::MessageWindow::warning(
             Application::tr("Connection Error"),
-            Application::tr("Client is unable to connect to the server. Check your internet connection. If the problem persists "
-               "please contact your service provider."),
+            Application::tr(
+                "Client is unable to connect to the server. Check your internet connection. If the problem persists "
+                "please contact your service provider."),
             onTop, ok);
         break;
     case 2:
-        box = Dialogs::MessageWindow::critical(Application::tr("Invalid User"), Application::tr("Authentication failed"), onTop, ok);
+        box = Dialogs::MessageWindow::critical(Application::tr("Invalid User"),
+                                               Application::tr("Authentication failed"), onTop, ok);
         break;
     case 3:
         box = Dialogs::MessageWindow::warning(
             Application::tr("Connection Error"),
-            Application::tr("Connection to server failed. Try again later. If the problem persists please contact your service "
-               "provider."),
+            Application::tr(
+                "Connection to server failed. Try again later. If the problem persists please contact your service "
+                "provider."),
             onTop, ok);
         break;
     case 6:
         box = Dialogs::MessageWindow::warning(
             Application::tr("Failed to retrieve configuration"),
-            Application::tr("This device is not properly registered. Please contact your system administrator."), onTop, ok);
+            Application::tr("This device is not properly registered. Please contact your system administrator."), onTop,
+            ok);
         break;
     default:
-        box = Dialogs::MessageWindow::warning(Application::tr("Login Failed"),
-                                              Application::tr("Configuration error, please contact your service provider."), onTop,
-                                              ok);
+        box = Dialogs::MessageWindow::warning(
+            Application::tr("Login Failed"),
+            Application::tr("Configuration error, please contact your service provider."), onTop, ok);
         break;
     }
     if (!box)
@@ -394,7 +398,8 @@ void SessionFlow::forcedLogoutNotice()
 {
     Dialogs::MessageWindow::informationExec(
         Application::tr("Forced Logout"),
-        Application::tr("You have been signed out due to signing in from another %1 client.").arg(QCoreApplication::applicationName()),
+        Application::tr("You have been signed out due to signing in from another %1 client.")
+            .arg(QCoreApplication::applicationName()),
         m_Application.isMessageOnTop(), QDialogButtonBox::Ok);
 }
 
@@ -406,16 +411,17 @@ void SessionFlow::authorizationFailed()
 
 void SessionFlow::authorizationFailedNotice()
 {
-    Dialogs::MessageWindow::informationExec(Application::tr("Credentials Changed"),
-                                            Application::tr("Your credentials have been changed and the client was forced to sign "
-                                               "out. Please add your new credentials and sign in again."),
-                                            m_Application.isMessageOnTop(), QDialogButtonBox::Ok);
+    Dialogs::MessageWindow::informationExec(
+        Application::tr("Credentials Changed"),
+        Application::tr("Your credentials have been changed and the client was forced to sign "
+                        "out. Please add your new credentials and sign in again."),
+        m_Application.isMessageOnTop(), QDialogButtonBox::Ok);
 }
 
 QML::LoginWindow* SessionFlow::createLoginWindow()
 {
-    auto* window = new QML::LoginWindow(m_Client->getConfigContainer(), m_Client->getCredentialsManager(), nullptr,
-                                        m_Menus);
+    auto* window
+        = new QML::LoginWindow(m_Client->getConfigContainer(), m_Client->getCredentialsManager(), nullptr, m_Menus);
     if (!window->initialize()) {
         APP_LOG(EError, "createLoginWindow") << "The login window could not load its document";
         delete window;

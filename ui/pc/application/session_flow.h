@@ -49,8 +49,7 @@ class SessionFlow : public QObject
 public:
     SessionFlow(Application& application, Vyx::Client* client, Providers::MenuActionProvider* menus,
                 Utils::WindowManager& windowManager, Hyl::Crypto::Blowfish& cipher,
-                Preferences::Watcher* preferencesWatcher, Vyx::ApiProvider::Controller* apiController,
-                QObject* parent);
+                Preferences::Watcher* preferencesWatcher, Vyx::ApiProvider::Controller* apiController, QObject* parent);
 
     // The tray icon, made after the login window.
     void setTray(Tray* tray);

@@ -51,8 +51,7 @@ StartupSequence::StartupSequence(Application& application, Providers::MenuAction
     : m_Application(application)
     , m_Menus(menus)
     , m_WindowManager(windowManager)
-{
-}
+{}
 
 StartupSequence::~StartupSequence()
 {
@@ -209,8 +208,8 @@ void StartupSequence::createApiController()
     m_ApiController->InitializeController();
     CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, m_ApiController,
              &Vyx::ApiProvider::Controller::preferencesChanged);
-    m_SessionFlow = new SessionFlow(m_Application, m_Client, m_Menus, m_WindowManager, m_Blowfish,
-                                    m_PreferencesWatcher, m_ApiController, this);
+    m_SessionFlow = new SessionFlow(m_Application, m_Client, m_Menus, m_WindowManager, m_Blowfish, m_PreferencesWatcher,
+                                    m_ApiController, this);
 }
 
 bool StartupSequence::openLoginWindow()
