@@ -26,10 +26,9 @@ struct IsolationGuard
         const bool ownHome = !home || !*home || (user && user->pw_dir && std::strcmp(home, user->pw_dir) == 0);
         if (scratch && *scratch && !ownHome)
             return;
-        std::fprintf(stderr,
-                     "This test must run inside tests/run-isolated.sh, which gives it a private home folder "
-                     "(it would otherwise write into yours). Run it with ctest, or as:\n"
-                     "    tests/run-isolated.sh <test executable> [arguments]\n");
+        std::fprintf(stderr, "This test must run inside tests/run-isolated.sh, which gives it a private home folder "
+                             "(it would otherwise write into yours). Run it with ctest, or as:\n"
+                             "    tests/run-isolated.sh <test executable> [arguments]\n");
         std::exit(2);
     }
 };

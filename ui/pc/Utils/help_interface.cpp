@@ -5,6 +5,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
 
 #include <QAction>
 #include <QDesktopServices>
@@ -81,13 +82,13 @@ QString HelpInterface::helpContext() const
 QString HelpInterface::currentLanguage()
 {
     Vyx::Settings settings(Vyx::Settings::Application);
-    return settings.value(QStringLiteral("settings/language/active"), QString()).toString();
+    return settings.value(QString(Vyx::SettingsKey::ActiveLanguage), QString()).toString();
 }
 
 QUrl HelpInterface::helpUrl(const QString& context)
 {
     Vyx::Settings defaults(Vyx::Settings::Defaults);
-    QUrl url(defaults.value(QStringLiteral("defaults/help_file"), QString()).toString(), QUrl::TolerantMode);
+    QUrl url(defaults.value(QString(Vyx::SettingsKey::HelpFile), QString()).toString(), QUrl::TolerantMode);
     if (url.isEmpty())
         return QUrl();
     // Both items are always sent, as "name=" when empty.

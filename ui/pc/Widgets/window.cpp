@@ -5,6 +5,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,7 +31,7 @@ Window::Window(QWidget* parent, bool alwaysOnTop, bool registerWithWindowManager
 
     if (!alwaysOnTop) {
         Vyx::Settings userSettings(Vyx::Settings::User);
-        alwaysOnTop = userSettings.value(QStringLiteral("mainWindow/alwaysontop"), false).toBool();
+        alwaysOnTop = userSettings.value(QString(Vyx::SettingsKey::AlwaysOnTop), false).toBool();
     }
     if (alwaysOnTop)
         setStaysOnTop(true);

@@ -11,6 +11,7 @@
 
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Utils/ConfigurationIds.h>
 #include <Vyx/Utils/Path.h>
 
 #include <QAction>
@@ -133,7 +134,7 @@ void ApplicationCommands::askDisclaimer()
     const Vyx::Configuration::Config* configuration = m_Application.config();
     if (!configuration)
         APP_LOG(EInfo, "onShowDisclaimerDialog") << "Config is NULL";
-    const QString mode = configuration ? configuration->getString(407) : QString();
+    const QString mode = configuration ? configuration->getString(Vyx::ConfigurationId::DisclaimerMode) : QString();
 
     const QDialogButtonBox::StandardButtons buttons = mode == QLatin1String("disabled")
         ? QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok)
@@ -151,7 +152,7 @@ void ApplicationCommands::askDisclaimer()
         return;
     }
     if (configuration) {
-        const QString more = configuration->getString(408);
+        const QString more = configuration->getString(Vyx::ConfigurationId::DisclaimerInfoUrl);
         if (!more.isEmpty())
             QDesktopServices::openUrl(QUrl(more));
     }

@@ -20,9 +20,11 @@
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
+#include <Vyx/Utils/ConfigurationIds.h>
 #include <Vyx/Utils/Path.h>
 
 #include <QAction>
@@ -160,7 +162,7 @@ void SessionFlow::signin(const QString& username, const QString& password,
     Vyx::Settings::setLoginUsername(manager, username);
     if (configuration) {
         Vyx::Settings settings(Vyx::Settings::Application);
-        settings.setValue(QStringLiteral("login/config"), configuration->getName());
+        settings.setValue(QString(Vyx::SettingsKey::LoginConfig), configuration->getName());
     }
 
     m_Client->signin(credentials, configuration, dapiAddress, &m_Cipher);
@@ -188,7 +190,7 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     // An account for call settings only gets the call-settings window and
     // nothing else; closing it signs out.
     const Vyx::Configuration::Config* configuration = session.getConfig();
-    if (configuration && configuration->isSet(0)) {
+    if (configuration && configuration->isSet(Vyx::ConfigurationId::CallSettingsOnly)) {
         auto* callSettings = new QML::CallSettings(&session, 0, nullptr);
         m_CallSettings = callSettings;
         CONNECT4(callSettings, &QObject::destroyed, m_Menus->getAction(Providers::MenuActionProvider::SignOut),
@@ -219,7 +221,7 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
              &Application::cbAlwaysOnTop);
     CONNECT4(m_Client, &Vyx::Client::sessionClosed, m_MainWindow.data(), &QML::MainWindow::cbSessionClosed);
 
-    if (configuration && configuration->isSet(4))
+    if (configuration && configuration->isSet(Vyx::ConfigurationId::StartMinimised))
         m_MainWindow->showMinimized();
     else
         m_MainWindow->show();
@@ -252,8 +254,8 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
     const bool onTop = m_Application.isMessageOnTop();
     const QDialogButtonBox::StandardButtons ok = QDialogButtonBox::Ok;
     Dialogs::MessageWindow* box = nullptr;
-    switch (int(error)) {
-    case 1:
+    switch (error) {
+    case SessionManagerBase::ConnectionError:
         box = Dialogs::MessageWindow::warning(
             Application::tr("Connection Error"),
             Application::tr(
@@ -261,11 +263,11 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
                 "please contact your service provider."),
             onTop, ok);
         break;
-    case 2:
+    case SessionManagerBase::AuthenticationError:
         box = Dialogs::MessageWindow::critical(Application::tr("Invalid User"),
                                                Application::tr("Authentication failed"), onTop, ok);
         break;
-    case 3:
+    case SessionManagerBase::ServerError:
         box = Dialogs::MessageWindow::warning(
             Application::tr("Connection Error"),
             Application::tr(
@@ -273,7 +275,7 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
                 "provider."),
             onTop, ok);
         break;
-    case 6:
+    case SessionManagerBase::DeviceConfigurationError:
         box = Dialogs::MessageWindow::warning(
             Application::tr("Failed to retrieve configuration"),
             Application::tr("This device is not properly registered. Please contact your system administrator."), onTop,

@@ -241,9 +241,9 @@ void StartupSequence::loadLanguage()
 {
     const QString code = QLocale::system().name().section(QLatin1Char('_'), 0, 0);
     const QString folder = m_ProgramFolder + QStringLiteral("/translations");
-    loadTranslator(0, QStringLiteral("ui_") + code, folder);
-    loadTranslator(1, QStringLiteral("qt_") + code, folder);
-    loadTranslator(2, QStringLiteral("ui_custom_") + code, folder);
+    loadTranslator(UserInterfaceTexts, QStringLiteral("ui_") + code, folder);
+    loadTranslator(QtTexts, QStringLiteral("qt_") + code, folder);
+    loadTranslator(CustomTexts, QStringLiteral("ui_custom_") + code, folder);
 }
 
 // The client's questions to the user, and the password-expiry news.

@@ -53,8 +53,11 @@ public:
     Vyx::ApiProvider::Controller* apiController() const { return m_ApiController; }
     SessionFlow* sessionFlow() const { return m_SessionFlow; }
 
-    // One translator per kind (0 user interface, 1 Qt, 2 custom texts); a
-    // file that does not load leaves that kind without one.
+    // The kinds of translators, one of each at most.
+    enum TranslatorKind { UserInterfaceTexts = 0, QtTexts = 1, CustomTexts = 2 };
+
+    // One translator per kind (a TranslatorKind); a file that does not load
+    // leaves that kind without one.
     void loadTranslator(int kind, const QString& fileName, const QString& directory);
 
     // The hooks of the application's LanguageChange and StyleChange events.
