@@ -5,11 +5,17 @@
 
 #include <QStringList>
 
+#include <memory>
+
 namespace Program {
 
 int main(int& argc, char** argv, const Options& options)
 {
     // Process DPI awareness is a Windows setting; there is nothing to set here.
+
+    // The theme object outlives the application object and with it every
+    // window: documents keep reading it until their views are gone.
+    std::unique_ptr<QML::Style> style;
     Application application(argc, argv);
 
     if (options.singleInstance && application.isRunning()) {
@@ -21,9 +27,8 @@ int main(int& argc, char** argv, const Options& options)
         return 0;
     }
 
-    // The theme object goes before the application object; every view takes
-    // it from QML::Style::instance() while it lives.
-    QML::Style style;
+    // Every view takes it from QML::Style::instance() while it lives.
+    style = std::make_unique<QML::Style>();
     if (options.prepare)
         options.prepare(application);
     if (options.initialize && !application.initialize())

@@ -6,7 +6,8 @@ class Application;
 
 // The program's start, once for the program, its end-to-end tests and its
 // start-up benchmark: the application object, the hand-over to a running
-// instance, the theme object (QML::Style, which outlives every window), the
+// instance, the theme object (QML::Style, which outlives the application
+// object and so every window), the
 // start-up sequence and the event loop.
 namespace Program {
 
