@@ -130,6 +130,7 @@ void TestScenario::badLines_data()
     QTest::newRow("presence out of range") << "presence bob@demo.tavo 25" << "line 1: presence needs a contact";
     QTest::newRow("message without text") << "message bob@demo.tavo" << "line 1: message needs an address and a text";
     QTest::newRow("call with junk") << "incoming-call bob audio" << "line 1: incoming-call needs an address";
+    QTest::newRow("diverted twice over") << "call-diverted bob carol" << "line 1: call-diverted takes at most an address";
     QTest::newRow("version without url") << "new-version mandatory" << "line 1: new-version needs a URL";
     QTest::newRow("arguments where none go") << "\n\nforce-signout now" << "line 3: force-signout takes no arguments";
 }
@@ -253,19 +254,24 @@ void TestScenario::messageAndPresenceTexts()
     });
     connect(session, &SessionManagerBase::incomingCallOffered, this,
             [&seen](const QString& from, bool video) { seen.append(QStringLiteral("%1|%2").arg(from).arg(video)); });
+    connect(session, &SessionManagerBase::callDiverted, this,
+            [&seen](const QString& from) { seen.append(QStringLiteral("diverted|") + from); });
 
     Scenario scenario(m_Service);
     QVERIFY(scenario.parse(QStringLiteral("message bob@demo.tavo Lunch at 12? #food\n"
                                           "presence bob@demo.tavo 17 On the phone\n"
                                           "presence carol@demo.tavo 10\n"
-                                          "incoming-call sip:carol@demo.tavo video\n")));
+                                          "incoming-call sip:carol@demo.tavo video\n"
+                                          "call-diverted sip:dave@demo.tavo\n"
+                                          "call-diverted\n")));
     QSignalSpy finished(&scenario, &Scenario::finished);
     scenario.start();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 6, 5000);
     QCOMPARE(seen, (QStringList{QStringLiteral("bob@demo.tavo|Lunch at 12? #food"),
                                 QStringLiteral("bob@demo.tavo|17|On the phone"), QStringLiteral("carol@demo.tavo|10|"),
-                                QStringLiteral("sip:carol@demo.tavo|1")}));
+                                QStringLiteral("sip:carol@demo.tavo|1"), QStringLiteral("diverted|sip:dave@demo.tavo"),
+                                QStringLiteral("diverted|")}));
 }
 
 void TestScenario::environmentScenarioIsPlayedByTheClient()

@@ -4,6 +4,7 @@
 #include "application/shell_log.h"
 
 #include "Dialogs/message_window.h"
+#include "Notifications/notification_manager.h"
 #include "Preferences/preferences_watcher.h"
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
@@ -68,6 +69,11 @@ SessionFlow::SessionFlow(Application& application, Vyx::Client* client, Provider
 void SessionFlow::setTray(Tray* tray)
 {
     m_Tray = tray;
+}
+
+void SessionFlow::setNotificationManager(NotificationManager* notifications)
+{
+    m_NotificationManager = notifications;
 }
 
 QML::LoginWindow* SessionFlow::loginWindow() const
@@ -216,6 +222,15 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
                  &QML::MainWindow::preferencesChanged);
     CONNECT4(m_MainWindow.data(), &QML::MainWindow::showSessionDebugWindow, &m_Application,
              &Application::showSessionDebugWindow);
+    // A diverted call shows as a text notification (the communications
+    // window manager takes this over when it comes).
+    if (m_NotificationManager) {
+        NotificationManager* notifications = m_NotificationManager;
+        CONNECT4(&session, &SessionManagerBase::callDiverted, notifications, [notifications](const QString& from) {
+            APP_LOG(EInfo, "cbSessionOpened") << "A call was diverted; caller: " << from;
+            notifications->addNotification(Application::tr("a call was diverted"));
+        });
+    }
     m_MainWindow->activate();
     CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::AlwaysOnTop), &QAction::triggered, &m_Application,
              &Application::cbAlwaysOnTop);

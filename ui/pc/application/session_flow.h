@@ -8,6 +8,7 @@
 #include <QString>
 
 class Application;
+class NotificationManager;
 class Tray;
 
 namespace Hyl {
@@ -51,8 +52,9 @@ public:
                 Utils::WindowManager& windowManager, Hyl::Crypto::Blowfish& cipher,
                 Preferences::Watcher* preferencesWatcher, Vyx::ApiProvider::Controller* apiController, QObject* parent);
 
-    // The tray icon, made after the login window.
+    // The tray icon and the notification manager, made after the login window.
     void setTray(Tray* tray);
+    void setNotificationManager(NotificationManager* notifications);
 
     // Why a typed user name cannot be used (empty when it can), and the full
     // user name built from it.
@@ -102,6 +104,7 @@ private:
     Preferences::Watcher* m_PreferencesWatcher;
     Vyx::ApiProvider::Controller* m_ApiController;
     Tray* m_Tray = nullptr;
+    NotificationManager* m_NotificationManager = nullptr;
 
     QDir m_UserSettingsDir{QString()};
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;

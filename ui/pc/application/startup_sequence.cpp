@@ -229,6 +229,7 @@ void StartupSequence::createTrayAndNotifications()
                       m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &m_Application);
     m_SessionFlow->setTray(m_Tray);
     m_NotificationManager = new NotificationManager();
+    m_SessionFlow->setNotificationManager(m_NotificationManager);
     CONNECT4(m_Client, &Vyx::Client::sessionClosed, m_NotificationManager, &NotificationManager::removeNotifications);
     CONNECT4(signOut, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);
     CONNECT4(exitAction, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);

@@ -18,7 +18,8 @@ namespace {
 
 const QStringList SessionCommands{QStringLiteral("drop-connection"), QStringLiteral("force-signout"),
                                   QStringLiteral("dapi-authorization-failed"), QStringLiteral("incoming-call"),
-                                  QStringLiteral("message"), QStringLiteral("presence")};
+                                  QStringLiteral("message"), QStringLiteral("presence"),
+                                  QStringLiteral("call-diverted")};
 
 QString checkStep(const Scenario::Step& step)
 {
@@ -78,6 +79,8 @@ QString checkStep(const Scenario::Step& step)
             return QStringLiteral("new-version needs a URL, optionally after mandatory");
         return QString();
     }
+    if (c == QLatin1String("call-diverted"))
+        return a.size() <= 1 ? QString() : QStringLiteral("call-diverted takes at most an address");
     return QStringLiteral("unknown command \"%1\"").arg(c);
 }
 
@@ -216,6 +219,13 @@ void Scenario::play(const Step& step)
         const QString rest = step.rest.mid(step.rest.indexOf(a.at(0)) + a.at(0).size()).trimmed();
         const QString status = rest.mid(rest.indexOf(a.at(1)) + a.at(1).size()).trimmed();
         m_Script->setPresence(a.at(0), a.at(1).toInt(), status);
+    } else if (c == QLatin1String("call-diverted")) {
+        // The session manager owns its connection and tells the program.
+        for (Connection* connection : m_Service->openConnections())
+            if (!QMetaObject::invokeMethod(connection->parent(), "callDiverted", Qt::QueuedConnection,
+                                           Q_ARG(QString, a.value(0))))
+                LOG_WARNING() << "Scenario line " << step.line << ": the connection has no session; " << c
+                              << " skipped";
     } else if (c == QLatin1String("new-version")) {
         m_Script->announceNewVersion(a.size() == 2, QUrl(a.last()));
     }

@@ -40,6 +40,7 @@ class Service;
 //   message <from> <text>
 //   presence <contact> <1-19> [status text]
 //   new-version [mandatory] <url>
+//   call-diverted [from]           a call to the user was diverted (the session's callDiverted)
 //
 // Events for an open session are skipped (with a log record) when none is open.
 class Scenario : public QObject

@@ -163,6 +163,9 @@ signals:
     void incomingCallOffered(const QString& from, bool video);
     void messageOffered(const QString& from, const QString& text);
     void presenceOffered(const QString& contact, int presence, const QString& statusText);
+    // A call to the user was diverted elsewhere (from: the caller's address,
+    // may be empty). The program shows it as a short text notification.
+    void callDiverted(const QString& from);
 
     void stateValueChanged();
     void accountChanged();
