@@ -10,6 +10,7 @@
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "application/program.h"
 #include "libqml/style/qml_style.h"
 
 #include <Vyx/Client.h>
@@ -813,10 +814,15 @@ private slots:
 int main(int argc, char** argv)
 {
     qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
-    Application app(argc, argv);
-    QML::Style style;
-    TestSession test(&app);
-    return QTest::qExec(&test, argc, argv);
+    // The test functions run the start-up sequence themselves.
+    Program::Options options;
+    options.singleInstance = false;
+    options.initialize = false;
+    options.run = [&argc, argv](Application& app) {
+        TestSession test(&app);
+        return QTest::qExec(&test, argc, argv);
+    };
+    return Program::main(argc, argv, options);
 }
 
 #include "tst_e2e_session.moc"
