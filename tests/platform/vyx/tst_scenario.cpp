@@ -5,6 +5,8 @@
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Hyl/Crypto/Blowfish.h>
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Client.h>
 #include <Vyx/ConfigContainer.h>
 #include <Vyx/Service/Scenario.h>
@@ -245,27 +247,32 @@ void TestScenario::messageAndPresenceTexts()
     QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
     QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);
     SessionManagerBase* session = m_Client->currentSession();
+    QTRY_VERIFY(session->contactsManager()->rosterReceived());
     QStringList seen;
-    connect(session, &SessionManagerBase::messageOffered, this,
-            [&seen](const QString& from, const QString& text) { seen.append(from + QLatin1Char('|') + text); });
-    connect(session, &SessionManagerBase::presenceOffered, this, [&seen](const QString& contact, int presence, const QString& text) {
-        seen.append(QStringLiteral("%1|%2|%3").arg(contact).arg(presence).arg(text));
+    connect(session->channel(), &Vyx::Backend::Channel::eventReceived, this, [&seen](const Vyx::Backend::Event& event) {
+        const QVariantMap& d = event.data;
+        if (event.area == QLatin1String("chats"))
+            seen.append(d.value(QStringLiteral("from")).toString() + QLatin1Char('|') + d.value(QStringLiteral("text")).toString());
+        else if (event.area == QLatin1String("presence"))
+            seen.append(QStringLiteral("%1|%2|%3").arg(event.objectId).arg(d.value(QStringLiteral("state")).toInt()).arg(d.value(QStringLiteral("status")).toString()));
+        else if (event.area == QLatin1String("calls"))
+            seen.append(QStringLiteral("%1|%2").arg(d.value(QStringLiteral("from")).toString()).arg(d.value(QStringLiteral("video")).toBool()));
     });
-    connect(session, &SessionManagerBase::incomingCallOffered, this,
-            [&seen](const QString& from, bool video) { seen.append(QStringLiteral("%1|%2").arg(from).arg(video)); });
 
     Scenario scenario(m_Service);
-    QVERIFY(scenario.parse(QStringLiteral("message bob@demo.tavo Lunch at 12? #food\n"
+    QVERIFY(scenario.parse(QStringLiteral("message bob@demo.tavo \"Lunch at 12?  #food\"\n"
                                           "presence bob@demo.tavo 17 On the phone\n"
-                                          "presence carol@demo.tavo 10\n"
+                                          "presence carol 10\n"
                                           "incoming-call sip:carol@demo.tavo video\n")));
     QSignalSpy finished(&scenario, &Scenario::finished);
     scenario.start();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 4, 5000);
-    QCOMPARE(seen, (QStringList{QStringLiteral("bob@demo.tavo|Lunch at 12? #food"),
-                                QStringLiteral("bob@demo.tavo|17|On the phone"), QStringLiteral("carol@demo.tavo|10|"),
-                                QStringLiteral("sip:carol@demo.tavo|1")}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("bob@demo.tavo|Lunch at 12?  #food"), QStringLiteral("2|17|On the phone"),
+                                QStringLiteral("3|10|"), QStringLiteral("sip:carol@demo.tavo|1")}));
+    // What the scenario did shows on the contact list.
+    QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->internalPresence(), 17);
+    QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->statusText(), QStringLiteral("On the phone"));
 }
 
 void TestScenario::environmentScenarioIsPlayedByTheClient()

@@ -17,6 +17,7 @@
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
@@ -174,14 +175,43 @@ void Application::cbSessionOpened(SessionManagerBase& session)
         m_MainWindow->show();
 
     if (m_ApiController) {
-        const bool ok = m_ApiController->Initialize(nullptr, &session, configuration);
+        const bool ok = m_ApiController->Initialize(session.contactsManager(), &session, configuration);
         // Drops the connections to the deleted login window and those of a
         // previous session.
         QObject::disconnect(m_ApiController, nullptr, nullptr, nullptr);
-        if (ok)
+        if (ok) {
             CONNECT4(m_ApiController, SIGNAL(showClientWindowCommand()),
                      m_MenuActionProvider->getAction(Providers::MenuActionProvider::OpenApplication),
                      SIGNAL(triggered()));
+            // Calls, chats, rooms and sharing go to the communication-session
+            // controller once the session has one.
+            if (QObject* comms = session.commsSessionController()) {
+                CONNECT4(m_ApiController,
+                         SIGNAL(createCall(const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key,
+                                           Vyx::Actions::Action::Id)),
+                         comms,
+                         SLOT(createCall(const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key,
+                                         Vyx::Actions::Action::Id)));
+                CONNECT4(m_ApiController, SIGNAL(createChat(const QList<Vyx::Contacts::ContactPtr>&)), comms,
+                         SLOT(createChat(const QList<Vyx::Contacts::ContactPtr>&)));
+                CONNECT4(m_ApiController, SIGNAL(createMyRoomSession(Vyx::Contacts::Const::ContactPtr, const QString&)),
+                         comms, SLOT(createMyRoomSession(Vyx::Contacts::Const::ContactPtr, const QString&)));
+                CONNECT4(m_ApiController, SIGNAL(createWebCollabSession(const QStringList&)), comms,
+                         SLOT(createWebCollabSession(const QStringList&)));
+                CONNECT4(m_ApiController, SIGNAL(activateSession(Vyx::MediaEngine::Call)), comms,
+                         SLOT(handleActivateSessionOfCall(Vyx::MediaEngine::Call)));
+            }
+        }
+        // The add-in's presence and status text go to the own contact's
+        // presence data (through the presence helper's gate once the
+        // action-provider factory exists).
+        const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
+        const Vyx::Contacts::ContactPtr own = contacts ? contacts->ownContact() : Vyx::Contacts::ContactPtr();
+        if (own && own->getPresence()) {
+            CONNECT4(m_ApiController, SIGNAL(setPresence(int, bool)), own->getPresence(),
+                     SLOT(publishInternalPresence(int, bool)));
+            CONNECT4(m_ApiController, SIGNAL(setFreeText(QString)), own->getPresence(), SLOT(setStatusText(const QString&)));
+        }
     }
 }
 

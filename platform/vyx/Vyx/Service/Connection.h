@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Vyx/Backend/Envelope.h>
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -84,9 +86,13 @@ public:
     bool dropConnection(bool reconnect);
     bool forceSignout();
     bool failDapiAuthorization();
-    bool offerIncomingCall(const QString& from, bool video);
-    bool offerMessage(const QString& from, const QString& text);
-    bool offerPresence(const QString& contact, int presence, const QString& statusText);
+
+    // The envelope. A request of the client is answered later by the
+    // handler of its area (`replied`); an event goes out later (`event`).
+    // Both only while the session is open (a request otherwise gets an
+    // error reply).
+    void request(const Vyx::Backend::Request& request);
+    bool send(const Vyx::Backend::Event& event);
 
 signals:
     void stateChanged(int state);
@@ -104,9 +110,8 @@ signals:
     // The last signal of the connection.
     void finished();
 
-    void incomingCall(const QString& from, bool video);
-    void message(const QString& from, const QString& text);
-    void presence(const QString& contact, int presence, const QString& statusText);
+    void replied(const Vyx::Backend::Reply& reply);
+    void event(const Vyx::Backend::Event& event);
 
 private:
     void post(int delayMs, std::function<void()> event);
