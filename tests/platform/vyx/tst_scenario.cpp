@@ -9,6 +9,8 @@
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Client.h>
 #include <Vyx/ConfigContainer.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Commands.h>
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
@@ -58,6 +60,13 @@ private slots:
     void messageAndPresenceTexts();
     void environmentScenarioIsPlayedByTheClient();
     void badEnvironmentScenarioIsNotFatal();
+    void badLinesRefusedBeforeAnythingPlays_data();
+    void badLinesRefusedBeforeAnythingPlays();
+    void idsAndExpect();
+    void failingExpectStopsTheRun();
+    void drivenClockThroughAReconnection();
+    void scriptRunsTheSameTable();
+    void helpListsEveryCommand();
 
 private:
     bool signIn(const QString& user, const QString& password);
@@ -134,6 +143,15 @@ void TestScenario::badLines_data()
     QTest::newRow("call with junk") << "incoming-call bob audio" << "line 1: incoming-call needs an address";
     QTest::newRow("version without url") << "new-version mandatory" << "line 1: new-version needs a URL";
     QTest::newRow("arguments where none go") << "\n\nforce-signout now" << "line 3: force-signout takes no arguments";
+    QTest::newRow("unknown id") << "wait signed-in\nafter 1 s: hang-up c1" << "line 2: unknown id \"c1\"";
+    QTest::newRow("id used before it is made") << "hang-up c1\nincoming-call bob as c1" << "line 1: unknown id \"c1\"";
+    QTest::newRow("name taken") << "incoming-call bob as c1\nincoming-call carol as c1" << "line 2: the name \"c1\" is taken";
+    QTest::newRow("name on a command that makes nothing") << "force-signout as x" << "line 1: force-signout makes no object";
+    QTest::newRow("unknown account") << "@zed force-signout" << "line 1: unknown account \"@zed\"";
+    QTest::newRow("unclosed quote") << "message bob \"Hello" << "line 1: a quoted text is not closed";
+    QTest::newRow("control character") << QStringLiteral("message bob Hi\x01") << "line 1: control character";
+    QTest::newRow("expect what") << "expect sunshine" << "line 1: expect needs one of";
+    QTest::newRow("expect call state") << "incoming-call bob as c1\nexpect call c1 dancing" << "line 2: call needs an id";
 }
 
 void TestScenario::badLines()
@@ -273,6 +291,139 @@ void TestScenario::messageAndPresenceTexts()
     // What the scenario did shows on the contact list.
     QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->internalPresence(), 17);
     QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->statusText(), QStringLiteral("On the phone"));
+}
+
+void TestScenario::badLinesRefusedBeforeAnythingPlays_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown command") << "new-version https://demo.tavo/a\nteleport bob" << "line 2: unknown command";
+    QTest::newRow("unknown id") << "new-version https://demo.tavo/a\n\nhang-up call-x" << "line 3: unknown id";
+    QTest::newRow("bad account") << "new-version https://demo.tavo/a\n@nobody incoming-call bob" << "line 2: unknown account";
+    QTest::newRow("bad quoting") << "new-version https://demo.tavo/a\nmessage bob \"open" << "line 2: a quoted text";
+}
+
+void TestScenario::badLinesRefusedBeforeAnythingPlays()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    Scenario scenario(m_Service);
+    QString message;
+    QVERIFY(!scenario.parse(text, &message));
+    QVERIFY2(message.startsWith(error), qPrintable(message));
+    scenario.start(); // nothing to play: the first line never runs
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(m_Service->scheduler()->pendingCount(), 0);
+    QVERIFY(!m_Recorder->has(QStringLiteral("version:optional:https://demo.tavo/a")));
+}
+
+void TestScenario::idsAndExpect()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);
+    Scenario scenario(m_Service);
+    QString error;
+    QVERIFY2(scenario.parse(QStringLiteral("wait signed-in\n"
+                                           "@alice incoming-call bob video as c1\n"
+                                           "incoming-call carol as c2\n"
+                                           "expect call c1 ringing\n"
+                                           "after 10 ms: hang-up c1\n"
+                                           "expect call c1 ended\n"
+                                           "expect call c2 ringing\n"
+                                           "@bob expect signed-out\n"
+                                           "presence \"dave\" 19 \"Do not disturb, please\"\n"
+                                           "wait presence dave 19\n"
+                                           "expect presence dave 19\n"),
+                            &error),
+             qPrintable(error));
+    QSignalSpy failed(&scenario, &Scenario::failed);
+    QSignalSpy finished(&scenario, &Scenario::finished);
+    scenario.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(scenario.names().value(QStringLiteral("c1")), QStringLiteral("call-1"));
+    QCOMPARE(scenario.names().value(QStringLiteral("c2")), QStringLiteral("call-2"));
+    QTRY_COMPARE(m_Client->currentSession()->contactsManager()->getContact(4)->getPresence()->statusText(),
+                 QStringLiteral("Do not disturb, please"));
+}
+
+void TestScenario::failingExpectStopsTheRun()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);
+    Scenario scenario(m_Service);
+    QVERIFY(scenario.parse(QStringLiteral("wait signed-in\n"
+                                          "expect presence bob 5\n"
+                                          "force-signout\n")));
+    QSignalSpy failed(&scenario, &Scenario::failed);
+    QSignalSpy finished(&scenario, &Scenario::finished);
+    scenario.start();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("line 2: expected presence bob 5, but the presence of bob is 10"));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!scenario.isRunning());
+    QTRY_COMPARE(m_Service->scheduler()->pendingCount(), 0);
+    QVERIFY(!m_Recorder->has(QStringLiteral("closed"))); // the line after it never ran
+}
+
+void TestScenario::drivenClockThroughAReconnection()
+{
+    Vyx::Service::ManualClock clock;
+    Vyx::Service::Timing timing = Vyx::Service::Timing::immediate();
+    timing.reconnect = 3000;
+    Vyx::Service::Service service(Vyx::Service::DemoData::builtIn(), timing, nullptr, &clock);
+    Vyx::Client client(nullptr, nullptr, QString(), &service);
+    QVERIFY(client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("alice")), nullptr,
+                          QStringLiteral("demo.tavo"), nullptr));
+    service.scheduler()->runUntilIdle();
+    SessionManagerBase* session = client.currentSession();
+    QVERIFY(session && session->isSignedIn());
+    QSignalSpy reconnecting(session, &SessionManagerBase::reconnectionStateChanged);
+    QSignalSpy back(session, &SessionManagerBase::reconnectingFinished);
+
+    Scenario scenario(&service);
+    QVERIFY(scenario.parse(QStringLiteral("after 10 s: drop-connection\n")));
+    scenario.start();
+    service.scheduler()->advance(9999);
+    QCOMPARE(reconnecting.count(), 0);
+    service.scheduler()->advance(1);
+    QCOMPARE(reconnecting.count(), 1);
+    QVERIFY(session->reconnectionActive());
+    service.scheduler()->advance(2999); // the reconnection takes 3 s of the service's time
+    QCOMPARE(back.count(), 0);
+    QVERIFY(session->reconnectionActive());
+    service.scheduler()->advance(1);
+    QCOMPARE(back.count(), 1);
+    QVERIFY(!session->reconnectionActive());
+    QCOMPARE(reconnecting.count(), 2);
+    QCOMPARE(clock.now(), 13000);
+}
+
+void TestScenario::scriptRunsTheSameTable()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);
+    Vyx::Service::Script script(m_Service);
+    QString id;
+    QString error;
+    QVERIFY2(script.run(QStringLiteral("@alice incoming-call \"sip:bob@demo.tavo\" video"), &id, &error), qPrintable(error));
+    QCOMPARE(id, QStringLiteral("call-1"));
+    QVERIFY(script.run(QStringLiteral("expect call call-1 ringing"), nullptr, &error));
+    QVERIFY(script.run(QStringLiteral("hang-up call-1")));
+    QVERIFY(!script.run(QStringLiteral("expect call call-1 ringing"), nullptr, &error));
+    QCOMPARE(error, QStringLiteral("expected call call-1 ringing, but call-1 is ended"));
+    QVERIFY(!script.run(QStringLiteral("wait signed-in"), nullptr, &error));
+    QVERIFY(!script.run(QStringLiteral("teleport"), nullptr, &error));
+    QCOMPARE(error, QStringLiteral("unknown command \"teleport\""));
+}
+
+void TestScenario::helpListsEveryCommand()
+{
+    const QString help = Vyx::Service::Commands::helpText();
+    for (const Vyx::Service::Command& command : Vyx::Service::Commands::table())
+        QVERIFY2(help.contains(QStringLiteral("  ") + command.name + QLatin1Char(' ')), qPrintable(command.name));
+    for (const Vyx::Service::Condition& condition : Vyx::Service::Commands::conditions())
+        QVERIFY2(help.contains(QStringLiteral("  ") + condition.name + QLatin1Char(' ')), qPrintable(condition.name));
 }
 
 void TestScenario::environmentScenarioIsPlayedByTheClient()

@@ -1,10 +1,23 @@
 #include "application/application.h"
 #include "libqml/style/qml_style.h"
 
+#include <Vyx/Service/Commands.h>
+
 #include <QStringList>
+
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char* argv[])
 {
+    // The commands of TAVO_SCENARIO files, without starting the program.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scenario-help") == 0) {
+            std::fputs(Vyx::Service::Commands::helpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
+
     // Process DPI awareness is a Windows setting; there is nothing to set here.
     Application application(argc, argv);
 

@@ -248,6 +248,8 @@ void Contacts::handleEvent(const Backend::Event& event)
         m_Favourites.clear();
         for (const QVariant& id : event.data.value(QStringLiteral("favourites")).toList())
             m_Favourites.append(id.toInt());
+        rebuildBuiltInGroups();
+        emit groupsReceived();
     } else if (kind == QLatin1String("batch")) {
         // One slice of the roster: work proportional to the slice only.
         QList<int> added;

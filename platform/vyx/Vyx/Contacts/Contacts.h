@@ -77,6 +77,8 @@ signals:
     void contactsAdded(const QList<int>& ids);
     void presenceChanged(int contactId);
     void favouritesChanged();
+    // The user's groups and favourites arrived (at the start of a session).
+    void groupsReceived();
     void rosterComplete();
 
 private:

@@ -16,6 +16,7 @@ ContactListModel::ContactListModel(Contacts::Contacts* contacts, QObject* parent
     connect(contacts, &Contacts::groupAdded, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::groupRemoved, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::favouritesChanged, this, &ContactListModel::rebuild);
+    connect(contacts, &Contacts::groupsReceived, this, &ContactListModel::rebuild);
     rebuild();
 }
 
@@ -196,6 +197,7 @@ Groups::Groups(Contacts::Contacts* contacts, QObject* parent)
     connect(contacts, &Contacts::groupAdded, this, &Groups::rebuild);
     connect(contacts, &Contacts::groupRemoved, this, &Groups::rebuild);
     connect(contacts, &Contacts::rosterComplete, this, &Groups::rebuild);
+    connect(contacts, &Contacts::groupsReceived, this, &Groups::rebuild);
     rebuild();
 }
 

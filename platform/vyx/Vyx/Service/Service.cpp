@@ -156,7 +156,9 @@ void Service::schedulePresence(int contactId, int step)
         CHECK_RETURN(party);
         const auto& schedule = party->profile.presenceSchedule;
         const QPair<int, QString>& entry = schedule.at(step % schedule.size());
-        PresenceArea::change(this, contactId, entry.first, entry.second, false);
+        // A person signed in sets their own presence; the schedule waits.
+        if (party->account.isEmpty() || openConnections(party->account).isEmpty())
+            PresenceArea::change(this, contactId, entry.first, entry.second, false);
         schedulePresence(contactId, (step + 1) % schedule.size());
     });
 }
