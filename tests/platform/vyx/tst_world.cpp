@@ -71,6 +71,7 @@ private slots:
     void profilesPlayCallsAndChats_data();
     void profilesPlayCallsAndChats();
     void presenceScheduleRunsOnTheDrivenClock();
+    void errorAndCloseAreSeparateEvents();
 
 private:
     Vyx::Client* newClient();
@@ -362,6 +363,30 @@ void TestWorld::presenceScheduleRunsOnTheDrivenClock()
     QCOMPARE(grace->internalPresence(), 5); // round and round
     // The world's own schedule is no reply the service still owes.
     QCOMPARE(m_Service->scheduler()->pendingCount(), 0);
+}
+
+void TestWorld::errorAndCloseAreSeparateEvents()
+{
+    Vyx::Client* client = newClient();
+    SessionManagerBase* alice = signIn(client, QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QStringList seen;
+    connect(client, &Vyx::Client::sessionError, this, [&seen] { seen.append(QStringLiteral("error")); });
+    connect(client, &Vyx::Client::sessionClosed, this, [&seen] { seen.append(QStringLiteral("closed")); });
+    Vyx::Service::Timing timing = m_Service->timing();
+    timing.reconnect = 3000;
+    m_Service->setTiming(timing);
+    Vyx::Service::Script script(m_Service);
+    QCOMPARE(script.dropConnection(false), 1);
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(seen.isEmpty());
+    m_Clock->advance(3000);
+    // One event at a time: the error alone, then the close.
+    while (seen.isEmpty() && m_Service->scheduler()->runOne()) {
+    }
+    QCOMPARE(seen, QStringList{QStringLiteral("error")});
+    QVERIFY(m_Service->scheduler()->runOne());
+    QCOMPARE(seen, (QStringList{QStringLiteral("error"), QStringLiteral("closed")}));
 }
 
 QTEST_GUILESS_MAIN(TestWorld)

@@ -414,8 +414,12 @@ bool Connection::dropConnection(bool reconnect)
             emit failed(State::SignedIn, Error::ConnectionError);
             m_State = State::Failed;
             emit stateChanged(State::Failed);
-            emit closed();
-            emit finished();
+            // The session's end is an event of its own, after the error,
+            // as a server sends them.
+            post(0, [this] {
+                emit closed();
+                emit finished();
+            });
         });
     }
     return true;

@@ -231,6 +231,8 @@ bool DemoData::loadDirectory(const QByteArray& json, QString* error)
             contact.presence = 2;
         }
         contacts.append(contact);
+        if (m_ContactIndex.size() == contacts.size() - 1)
+            m_ContactIndex.insert(contact.id, contacts.size() - 1);
     }
 
     const QJsonObject rosterObject = root.value(QLatin1String("rosters")).toObject();
@@ -294,6 +296,14 @@ const Account* DemoData::findAccount(const QString& user) const
 
 const Contact* DemoData::findContact(int id) const
 {
+    if (m_ContactIndex.size() != contacts.size()) {
+        m_ContactIndex.clear();
+        for (int i = 0; i < contacts.size(); ++i)
+            m_ContactIndex.insert(contacts.at(i).id, i);
+    }
+    const int position = m_ContactIndex.value(id, -1);
+    if (position >= 0 && position < contacts.size() && contacts.at(position).id == id)
+        return &contacts.at(position);
     for (const Contact& contact : contacts) {
         if (contact.id == id)
             return &contact;

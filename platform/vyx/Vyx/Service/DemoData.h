@@ -131,6 +131,9 @@ public:
     QMap<int, QVariant> configuration; // values every account gets
     QString defaultAccount;
     QString defaultAddress;
+
+private:
+    mutable QHash<int, int> m_ContactIndex; // id -> position in contacts, rebuilt when stale
 };
 
 } // namespace Service

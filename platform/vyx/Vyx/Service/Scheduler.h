@@ -54,6 +54,8 @@ public:
     // loop handle queued work between them, until none is due. Events
     // posted meanwhile with no delay run too. Returns how many ran.
     int runUntilIdle();
+    // Runs the next event if it is due; true when one ran (a test's single step).
+    bool runOne();
     // With a manual clock: moves it forward by `ms` in steps from due time
     // to due time, running what falls due at each, then runUntilIdle().
     // With the system clock it only runs what is due.
@@ -76,7 +78,6 @@ private:
 
     void insert(int delayMs, QObject* context, std::function<void()> event, bool background);
     void runNext();
-    bool runOne();
     void arm();
 
     Clock* m_Clock;

@@ -67,14 +67,6 @@ QML::QmlHelper::CoreAccess fakeCore(ActionTextCall* lastCall)
         lastCall->context = context;
         return QStringLiteral("Action %1").arg(actionId);
     };
-    core.groupInfo = [](QObject* object, int* id, QString* name) {
-        auto* group = qobject_cast<FakeGroup*>(object);
-        if (!group)
-            return false;
-        *id = group->id;
-        *name = group->name;
-        return true;
-    };
     core.timelineEntryInfo = [](QObject* object, QML::QmlHelper::TimelineEntryInfo* info) {
         auto* entry = qobject_cast<FakeTimelineEntry*>(object);
         if (!entry)

@@ -1,6 +1,7 @@
 #include "ContactsArea.h"
 
 #include <Vyx/Service/Connection.h>
+#include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 
@@ -75,23 +76,33 @@ void ContactsArea::sessionOpened(Connection* connection)
     connection->send(event(area(), QStringLiteral("groups"), QString(),
                            {{QStringLiteral("groups"), groups}, {QStringLiteral("favourites"), favourites}}));
 
-    // The roster in slices, so that a client applies each in one short pass.
-    QVariantList batch;
-    int count = 0;
-    for (int id : state.contacts) {
-        const Contact* contact = data.findContact(id);
-        if (!contact)
-            continue;
-        batch.append(contactRecord(*contact, world.presence(id)));
-        ++count;
-        if (batch.size() == batchSize) {
-            connection->send(event(area(), QStringLiteral("batch"), QString(), {{QStringLiteral("contacts"), batch}}));
-            batch.clear();
+    // The roster in slices, each made and sent in a pass of its own, so
+    // that neither side spends long in one pass however long the roster.
+    sendBatch(connection, 0);
+}
+
+void ContactsArea::sendBatch(Connection* connection, int from)
+{
+    Service* svc = service();
+    svc->scheduler()->post(0, connection, [this, svc, connection, from] {
+        if (!connection->isOpen())
+            return;
+        World& world = svc->world();
+        const QList<int> roster = world.account(connection->accountName()).contacts;
+        const DemoData& data = world.data();
+        QVariantList batch;
+        int index = from;
+        for (; index < roster.size() && batch.size() < batchSize; ++index) {
+            if (const Contact* contact = data.findContact(roster.at(index)))
+                batch.append(contactRecord(*contact, world.presence(contact->id)));
         }
-    }
-    if (!batch.isEmpty())
-        connection->send(event(area(), QStringLiteral("batch"), QString(), {{QStringLiteral("contacts"), batch}}));
-    connection->send(event(area(), QStringLiteral("complete"), QString(), {{QStringLiteral("count"), count}}));
+        if (!batch.isEmpty())
+            connection->send(event(area(), QStringLiteral("batch"), QString(), {{QStringLiteral("contacts"), batch}}));
+        if (index < roster.size())
+            sendBatch(connection, index);
+        else
+            connection->send(event(area(), QStringLiteral("complete"), QString(), {{QStringLiteral("count"), roster.size()}}));
+    });
 }
 
 Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& request)

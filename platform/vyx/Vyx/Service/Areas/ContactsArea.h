@@ -26,6 +26,8 @@ public:
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
     void sessionOpened(Connection* connection) override;
 
+    void sendBatch(Connection* connection, int from);
+
     // A directory contact as the area sends it.
     static QVariantMap contactRecord(const Contact& contact, const PresenceState& presence);
 };
