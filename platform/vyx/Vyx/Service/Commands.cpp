@@ -134,27 +134,37 @@ QString textFrom(const QStringList& a, int from)
     return a.mid(from).join(QLatin1Char(' '));
 }
 
+Command command(const QString& name, const QString& synopsis, const QString& help, int flags = Command::None)
+{
+    Command c;
+    c.name = name;
+    c.synopsis = synopsis;
+    c.help = help;
+    c.flags = flags;
+    return c;
+}
+
 QList<Command> makeTable()
 {
     QList<Command> t;
     auto add = [&t](Command c) { t.append(std::move(c)); };
 
     {
-        Command c{QStringLiteral("wait"), QStringLiteral("<condition> [arguments]"),
-                  QStringLiteral("waits until the condition holds (conditions below)"), 1, 3};
+        Command c = command(QStringLiteral("wait"), QStringLiteral("<condition> [arguments]"),
+                  QStringLiteral("waits until the condition holds (conditions below)"));
         c.check = [](const QStringList& a) { return checkCondition(QStringLiteral("wait"), a); };
         c.idArguments = {1};
         add(c);
     }
     {
-        Command c{QStringLiteral("expect"), QStringLiteral("<condition> [arguments]"),
-                  QStringLiteral("fails the run with a message unless the condition holds now"), 1, 3};
+        Command c = command(QStringLiteral("expect"), QStringLiteral("<condition> [arguments]"),
+                  QStringLiteral("fails the run with a message unless the condition holds now"));
         c.check = [](const QStringList& a) { return checkCondition(QStringLiteral("expect"), a); };
         c.idArguments = {1};
         add(c);
     }
     auto errorCommand = [&add](const QString& name, const QString& help, bool all) {
-        Command c{name, QStringLiteral("<error>"), help, 0, -1};
+        Command c = command(name, QStringLiteral("<error>"), help);
         c.check = [name](const QStringList& a) {
             bool ok = false;
             if (a.size() != 1 || (Script::errorFromName(a.first(), &ok), !ok))
@@ -171,14 +181,14 @@ QList<Command> makeTable()
     errorCommand(QStringLiteral("refuse-signin"), QStringLiteral("the next sign-in fails with the error"), false);
     errorCommand(QStringLiteral("refuse-signins"), QStringLiteral("every sign-in fails with the error, until accept-signins"), true);
     {
-        Command c{QStringLiteral("accept-signins"), QString(), QStringLiteral("sign-ins are judged by the data again"), 0, -1};
+        Command c = command(QStringLiteral("accept-signins"), QString(), QStringLiteral("sign-ins are judged by the data again"));
         c.check = [](const QStringList& a) { return noArguments(QStringLiteral("accept-signins"), a); };
         c.run = [](CommandCall& call) { call.script->acceptSignins(); };
         add(c);
     }
     {
-        Command c{QStringLiteral("hold-signin"), QStringLiteral("<state>"),
-                  QStringLiteral("sign-ins stop in the state (connecting, authenticating, ... or a number)"), 0, -1};
+        Command c = command(QStringLiteral("hold-signin"), QStringLiteral("<state>"),
+                  QStringLiteral("sign-ins stop in the state (connecting, authenticating, ... or a number)"));
         c.check = [](const QStringList& a) {
             bool ok = false;
             if (a.size() != 1 || (Script::stateFromName(a.first(), &ok), !ok))
@@ -189,15 +199,14 @@ QList<Command> makeTable()
         add(c);
     }
     {
-        Command c{QStringLiteral("release-signin"), QString(), QStringLiteral("held sign-ins go on"), 0, -1};
+        Command c = command(QStringLiteral("release-signin"), QString(), QStringLiteral("held sign-ins go on"));
         c.check = [](const QStringList& a) { return noArguments(QStringLiteral("release-signin"), a); };
         c.run = [](CommandCall& call) { call.script->releaseSignin(); };
         add(c);
     }
     {
-        Command c{QStringLiteral("drop-connection"), QStringLiteral("[reconnect|lost]"),
-                  QStringLiteral("the connection drops; it comes back after the reconnection delay, or is lost"), 0, -1,
-                  Command::NeedsSession};
+        Command c = command(QStringLiteral("drop-connection"), QStringLiteral("[reconnect|lost]"),
+                  QStringLiteral("the connection drops; it comes back after the reconnection delay, or is lost"), Command::NeedsSession);
         c.check = [](const QStringList& a) {
             if (a.size() > 1 || (a.size() == 1 && a.first() != QLatin1String("reconnect") && a.first() != QLatin1String("lost")))
                 return QStringLiteral("drop-connection takes reconnect or lost");
@@ -210,24 +219,21 @@ QList<Command> makeTable()
         add(c);
     }
     {
-        Command c{QStringLiteral("force-signout"), QString(), QStringLiteral("the service signs the account out"), 0, -1,
-                  Command::NeedsSession};
+        Command c = command(QStringLiteral("force-signout"), QString(), QStringLiteral("the service signs the account out"), Command::NeedsSession);
         c.check = [](const QStringList& a) { return noArguments(QStringLiteral("force-signout"), a); };
         c.run = [](CommandCall& call) { call.script->forceSignout(call.account); };
         add(c);
     }
     {
-        Command c{QStringLiteral("dapi-authorization-failed"), QString(),
-                  QStringLiteral("the web services refuse the credentials; the account is signed out"), 0, -1,
-                  Command::NeedsSession};
+        Command c = command(QStringLiteral("dapi-authorization-failed"), QString(),
+                  QStringLiteral("the web services refuse the credentials; the account is signed out"), Command::NeedsSession);
         c.check = [](const QStringList& a) { return noArguments(QStringLiteral("dapi-authorization-failed"), a); };
         c.run = [](CommandCall& call) { call.script->failDapiAuthorization(call.account); };
         add(c);
     }
     {
-        Command c{QStringLiteral("incoming-call"), QStringLiteral("<from> [video]"),
-                  QStringLiteral("a remote party calls; makes a call object (name it with \"as c1\")"), 0, -1,
-                  Command::NeedsSession | Command::MakesObject};
+        Command c = command(QStringLiteral("incoming-call"), QStringLiteral("<from> [video]"),
+                  QStringLiteral("a remote party calls; makes a call object (name it with \"as c1\")"), Command::NeedsSession | Command::MakesObject);
         c.check = [](const QStringList& a) {
             if (a.isEmpty() || a.size() > 2 || (a.size() == 2 && a.at(1) != QLatin1String("video")))
                 return QStringLiteral("incoming-call needs an address and may end in video");
@@ -239,17 +245,15 @@ QList<Command> makeTable()
         add(c);
     }
     {
-        Command c{QStringLiteral("hang-up"), QStringLiteral("<call id>"), QStringLiteral("the far side ends the call"), 0, -1,
-                  Command::NeedsSession | Command::IdArguments};
+        Command c = command(QStringLiteral("hang-up"), QStringLiteral("<call id>"), QStringLiteral("the far side ends the call"), Command::NeedsSession | Command::IdArguments);
         c.idArguments = {0};
         c.check = [](const QStringList& a) { return a.size() == 1 ? QString() : QStringLiteral("hang-up needs one call id"); };
         c.run = [](CommandCall& call) { call.script->hangUp(call.arguments.first()); };
         add(c);
     }
     {
-        Command c{QStringLiteral("message"), QStringLiteral("<from> <text>"),
-                  QStringLiteral("a remote party writes; makes a chat object"), 0, -1,
-                  Command::NeedsSession | Command::MakesObject};
+        Command c = command(QStringLiteral("message"), QStringLiteral("<from> <text>"),
+                  QStringLiteral("a remote party writes; makes a chat object"), Command::NeedsSession | Command::MakesObject);
         c.check = [](const QStringList& a) {
             return a.size() < 2 ? QStringLiteral("message needs an address and a text") : QString();
         };
@@ -259,9 +263,8 @@ QList<Command> makeTable()
         add(c);
     }
     {
-        Command c{QStringLiteral("presence"), QStringLiteral("<contact> <1-19> [status text]"),
-                  QStringLiteral("the contact's presence changes; every session watching it sees it"), 0, -1,
-                  Command::NeedsSession};
+        Command c = command(QStringLiteral("presence"), QStringLiteral("<contact> <1-19> [status text]"),
+                  QStringLiteral("the contact's presence changes; every session watching it sees it"), Command::NeedsSession);
         c.check = [](const QStringList& a) {
             if (a.size() < 2 || !presenceNumber(a.at(1)))
                 return QStringLiteral("presence needs a contact and a number from 1 to 19");
@@ -274,8 +277,8 @@ QList<Command> makeTable()
         add(c);
     }
     {
-        Command c{QStringLiteral("new-version"), QStringLiteral("[mandatory] <url>"),
-                  QStringLiteral("the service announces a new program version"), 0, -1};
+        Command c = command(QStringLiteral("new-version"), QStringLiteral("[mandatory] <url>"),
+                  QStringLiteral("the service announces a new program version"));
         c.check = [](const QStringList& a) {
             const QString url = a.isEmpty() ? QString() : a.last();
             const bool mandatory = a.size() == 2 && a.first() == QLatin1String("mandatory");

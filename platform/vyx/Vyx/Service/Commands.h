@@ -60,12 +60,12 @@ struct Command
     QString name;
     QString synopsis; // the arguments, for the help
     QString help;
-    int minArguments = 0;
-    int maxArguments = 0; // -1: any (the last ones form a text)
     int flags = None;
     // Which arguments are object ids (checked against names defined before).
     QList<int> idArguments;
+    // Checks the arguments before anything plays; empty when fine.
     std::function<QString(const QStringList& arguments)> check;
+    // Plays the command (not for wait and expect, which the player runs).
     std::function<void(CommandCall& call)> run;
 };
 

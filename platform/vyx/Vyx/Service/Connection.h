@@ -17,7 +17,7 @@ namespace Service {
 class Service;
 
 // One client's link to the simulated service: a sign-in, walked step by
-// step through the states of Vyx::Sessions::SessionManagerBase::State, and
+// step through the steps of Vyx::Service::Protocol::Step, and
 // the session that follows it. Every signal comes from the service's
 // scheduler, never from inside a call of this class.
 //
@@ -63,7 +63,7 @@ public:
     // The service's and the account's configuration values, once received.
     QMap<int, QVariant> configuration() const { return m_Configuration; }
     int sessionType() const { return m_SessionType; }
-    // The services the account uses (Vyx::Sessions::SubSession::Type), once
+    // The services the account uses (Vyx::Service::Protocol::LinkKind), once
     // the configuration is received, and the state of each.
     QList<int> subSessionTypes() const { return m_SubSessionStates.keys(); }
     int subSessionState(int type) const { return m_SubSessionStates.value(type, 0); }

@@ -14,7 +14,7 @@ namespace Service {
 // at once; what they cause reaches the client later, from the event loop,
 // as the service's own events would.
 //
-// Errors and states are the numbers of Vyx::Sessions::SessionManagerBase;
+// Errors and states are the service's numbers (Vyx::Service::Protocol);
 // errorFromName and stateFromName read them from text ("authentication",
 // "AuthenticationError", "2"; "connecting", "Connecting", "3").
 class Script : public QObject
