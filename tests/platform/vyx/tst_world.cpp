@@ -3,10 +3,12 @@
 // model follows the roster, and the envelope answers from the event loop.
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Models/ContactListModel.h>
+#include <Vyx/Presence/PresenceController.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
@@ -18,6 +20,7 @@
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
 #include <QAbstractItemModelTester>
+#include <QMetaObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -72,6 +75,10 @@ private slots:
     void profilesPlayCallsAndChats();
     void presenceScheduleRunsOnTheDrivenClock();
     void errorAndCloseAreSeparateEvents();
+    void hostileEventsChangeNothingBad_data();
+    void hostileEventsChangeNothingBad();
+    void signaturesTheProgramConnectsTo_data();
+    void signaturesTheProgramConnectsTo();
 
 private:
     Vyx::Client* newClient();
@@ -387,6 +394,95 @@ void TestWorld::errorAndCloseAreSeparateEvents()
     QCOMPARE(seen, QStringList{QStringLiteral("error")});
     QVERIFY(m_Service->scheduler()->runOne());
     QCOMPARE(seen, (QStringList{QStringLiteral("error"), QStringLiteral("closed")}));
+}
+
+void TestWorld::hostileEventsChangeNothingBad_data()
+{
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("objectId");
+    QTest::addColumn<QVariantMap>("data");
+    const QVariantMap bob{{"id", 2}, {"name", "Bob"}, {"sip", "sip:bob@demo.tavo"}, {"presence", 10}};
+    QTest::newRow("contact without id") << "contacts" << "batch" << "" << QVariantMap{{"contacts", QVariantList{QVariantMap{{"name", "x"}}}}};
+    QTest::newRow("negative id") << "contacts" << "batch" << "" << QVariantMap{{"contacts", QVariantList{QVariantMap{{"id", -4}}}}};
+    QTest::newRow("same contact twice") << "contacts" << "batch" << "" << QVariantMap{{"contacts", QVariantList{bob, bob}}};
+    QTest::newRow("contacts not a list") << "contacts" << "batch" << "" << QVariantMap{{"contacts", "<script>"}};
+    QTest::newRow("huge and markup name") << "contacts" << "batch" << ""
+                                          << QVariantMap{{"contacts", QVariantList{QVariantMap{{"id", 9}, {"name", QString(100000, '<')}, {"presence", 99}}}}};
+    QTest::newRow("presence out of range") << "presence" << "changed" << "2" << QVariantMap{{"state", 25}};
+    QTest::newRow("presence of nobody") << "presence" << "changed" << "777" << QVariantMap{{"state", 5}};
+    QTest::newRow("presence id not a number") << "presence" << "changed" << "bob\n" << QVariantMap{{"state", 5}};
+    QTest::newRow("unknown group removed") << "contacts" << "group-removed" << "gx" << QVariantMap();
+    QTest::newRow("unknown kind") << "contacts" << "explode" << "" << QVariantMap();
+}
+
+void TestWorld::hostileEventsChangeNothingBad()
+{
+    QFETCH(QString, area);
+    QFETCH(QString, kind);
+    QFETCH(QString, objectId);
+    QFETCH(QVariantMap, data);
+    Vyx::Contacts::Contacts contacts;
+    Vyx::Presence::PresenceController presence(&contacts);
+    QAbstractItemModelTester tester(contacts.getModel(1), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QVariantMap bob{{"id", 2}, {"name", "Bob"}, {"sip", "sip:bob@demo.tavo"}, {"presence", 10}};
+    contacts.handleEvent({QStringLiteral("contacts"), QStringLiteral("batch"), QString(), {{"contacts", QVariantList{bob}}}});
+    const Vyx::Backend::Event event{area, kind, objectId, data};
+    if (area == QLatin1String("presence"))
+        presence.handleEvent(event);
+    else
+        contacts.handleEvent(event);
+    QCOMPARE(contacts.getContact(2)->getPresence()->internalPresence(), 10);
+    QVERIFY(contacts.count() <= 2);
+    for (const ContactPtr& contact : contacts.contacts()) {
+        QVERIFY(contact->getId() > 0);
+        const int state = contact->getPresence()->internalPresence();
+        QVERIFY(state == 0 || (state >= 1 && state <= 19));
+    }
+}
+
+void TestWorld::signaturesTheProgramConnectsTo_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QByteArray>("signature");
+    QTest::addColumn<bool>("isSignal");
+    const QString api = QStringLiteral("Vyx::ApiProvider::Controller");
+    const QString contacts = QStringLiteral("Vyx::Contacts::Contacts");
+    const QString contact = QStringLiteral("Vyx::Contacts::IContact");
+    const QString presence = QStringLiteral("Vyx::Presence::PresenceData");
+    QTest::newRow("showClientWindowCommand") << api << QByteArray("showClientWindowCommand()") << true;
+    QTest::newRow("createCall") << api
+        << QByteArray("createCall( const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key, Vyx::Actions::Action::Id )") << true;
+    QTest::newRow("createChat") << api << QByteArray("createChat(const QList< Vyx::Contacts::ContactPtr >&)") << true;
+    QTest::newRow("createMyRoomSession") << api << QByteArray("createMyRoomSession( Vyx::Contacts::Const::ContactPtr, const QString&)") << true;
+    QTest::newRow("createWebCollabSession") << api << QByteArray("createWebCollabSession(const QStringList&)") << true;
+    QTest::newRow("activateSession") << api << QByteArray("activateSession(Vyx::MediaEngine::Call)") << true;
+    QTest::newRow("setPresence") << api << QByteArray("setPresence(int, bool)") << true;
+    QTest::newRow("setFreeText") << api << QByteArray("setFreeText(QString)") << true;
+    QTest::newRow("callVoicemail") << api << QByteArray("callVoicemail()") << true;
+    QTest::newRow("groupAdded") << contacts << QByteArray("groupAdded( Vyx::Contacts::GroupPtr )") << true;
+    QTest::newRow("groupRemoved") << contacts << QByteArray("groupRemoved( Vyx::Contacts::GroupPtr )") << true;
+    QTest::newRow("blfStateChanged") << contact << QByteArray("blfStateChanged(BlfState)") << true;
+    QTest::newRow("publishInternalPresence") << presence << QByteArray("publishInternalPresence(int, bool)") << false;
+    QTest::newRow("setStatusText") << presence << QByteArray("setStatusText(const QString &)") << false;
+}
+
+void TestWorld::signaturesTheProgramConnectsTo()
+{
+    QFETCH(QString, className);
+    const QHash<QString, const QMetaObject*> metas{
+        {QStringLiteral("Vyx::ApiProvider::Controller"), &Vyx::ApiProvider::Controller::staticMetaObject},
+        {QStringLiteral("Vyx::Contacts::Contacts"), &Vyx::Contacts::Contacts::staticMetaObject},
+        {QStringLiteral("Vyx::Contacts::IContact"), &Vyx::Contacts::IContact::staticMetaObject},
+        {QStringLiteral("Vyx::Presence::PresenceData"), &Vyx::Presence::PresenceData::staticMetaObject}};
+    const QMetaObject* meta = metas.value(className);
+    QVERIFY(meta);
+    QCOMPARE(QString::fromLatin1(meta->className()), className);
+    QFETCH(QByteArray, signature);
+    QFETCH(bool, isSignal);
+    const QByteArray normal = QMetaObject::normalizedSignature(signature.constData());
+    const int index = isSignal ? meta->indexOfSignal(normal.constData()) : meta->indexOfSlot(normal.constData());
+    QVERIFY2(index >= 0, normal.constData());
 }
 
 QTEST_GUILESS_MAIN(TestWorld)
