@@ -63,6 +63,8 @@ public:
     // contact).
     bool isUnremovable() const { return m_Id == 0; }
 
+    // The property map by key (QObject's own properties by name stay reachable).
+    using QObject::setProperty;
     QVariant getProperty(Properties::Key key) const { return m_Properties.value(key); }
     void setProperty(Properties::Key key, const QVariant& value);
     QMap<Properties::Key, QVariant> getProperties() const { return m_Properties; }

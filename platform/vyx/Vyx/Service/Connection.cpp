@@ -478,7 +478,7 @@ bool Connection::send(const Backend::Event& event)
         return false;
     post(0, [this, event] {
         if (isOpen())
-            emit this->event(event);
+            emit delivered(event);
     });
     return true;
 }

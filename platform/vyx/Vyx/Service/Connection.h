@@ -88,7 +88,7 @@ public:
     bool failDapiAuthorization();
 
     // The envelope. A request of the client is answered later by the
-    // handler of its area (`replied`); an event goes out later (`event`).
+    // handler of its area (`replied`); an event goes out later (`delivered`).
     // Both only while the session is open (a request otherwise gets an
     // error reply).
     void request(const Vyx::Backend::Request& request);
@@ -111,7 +111,7 @@ signals:
     void finished();
 
     void replied(const Vyx::Backend::Reply& reply);
-    void event(const Vyx::Backend::Event& event);
+    void delivered(const Vyx::Backend::Event& event);
 
 private:
     void post(int delayMs, std::function<void()> event);

@@ -10,7 +10,7 @@ EmbeddedChannel::EmbeddedChannel(Connection* connection, QObject* parent)
     , m_Connection(connection)
 {
     connect(connection, &Connection::replied, this, &EmbeddedChannel::receiveReply);
-    connect(connection, &Connection::event, this, &EmbeddedChannel::receiveEvent);
+    connect(connection, &Connection::delivered, this, &EmbeddedChannel::receiveEvent);
 }
 
 bool EmbeddedChannel::transmit(const Backend::Request& request)

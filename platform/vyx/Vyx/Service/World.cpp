@@ -28,6 +28,8 @@ AccountState& World::account(const QString& name)
     state.contacts = roster.contacts;
     if (const Contact* own = m_Data.findContactByAddress(key))
         state.ownContact = own->id;
+    else
+        state.ownContact = m_NextOwnId--;
     return *m_Accounts.insert(key, state);
 }
 

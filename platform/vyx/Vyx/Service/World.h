@@ -19,7 +19,9 @@ namespace Service {
 struct AccountState
 {
     QString account;
-    int ownContact = 0;  // the directory contact of the account (0: none)
+    // The directory contact of the account; an account that is in no
+    // directory gets an id of its own below 0.
+    int ownContact = 0;
     QList<Group> groups; // the account's own groups, with members
     QList<int> contacts; // every contact of the roster
     QList<int> favourites;
@@ -61,6 +63,7 @@ public:
     bool hasAccount(const QString& account) const;
 
     PresenceState presence(int contactId) const;
+    bool hasPresence(int contactId) const { return m_Presence.contains(contactId); }
     void setPresence(int contactId, const PresenceState& presence);
 
     // Whether `contactId` is on the account's roster or is its own contact.
@@ -80,6 +83,7 @@ private:
     QHash<int, PresenceState> m_Presence;
     QMap<QString, WorldObject> m_Objects;
     QHash<QString, int> m_NextObject;
+    int m_NextOwnId = -1;
 };
 
 } // namespace Service

@@ -64,7 +64,10 @@ void ContactsArea::sessionOpened(Connection* connection)
         self.name = connection->displayName();
         self.sip = QStringLiteral("sip:") + connection->accountName();
         self.jid = connection->accountName();
-        connection->send(event(area(), QStringLiteral("own"), QStringLiteral("0"), contactRecord(self, world.presence(0))));
+        PresenceState presence = world.presence(state.ownContact);
+        if (!world.hasPresence(state.ownContact))
+            presence.state = 10; // signed in: available until the user says otherwise
+        connection->send(event(area(), QStringLiteral("own"), QString::number(state.ownContact), contactRecord(self, presence)));
     }
 
     QVariantList groups;
