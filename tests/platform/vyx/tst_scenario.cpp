@@ -279,18 +279,18 @@ void TestScenario::messageAndPresenceTexts()
 
     Scenario scenario(m_Service);
     QVERIFY(scenario.parse(QStringLiteral("message bob@demo.tavo \"Lunch at 12?  #food\"\n"
-                                          "presence bob@demo.tavo 17 On the phone\n"
+                                          "presence bob@demo.tavo 17 On  the phone\n"
                                           "presence carol 10\n"
                                           "incoming-call sip:carol@demo.tavo video\n")));
     QSignalSpy finished(&scenario, &Scenario::finished);
     scenario.start();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 4, 5000);
-    QCOMPARE(seen, (QStringList{QStringLiteral("bob@demo.tavo|Lunch at 12?  #food"), QStringLiteral("2|17|On the phone"),
+    QCOMPARE(seen, (QStringList{QStringLiteral("bob@demo.tavo|Lunch at 12?  #food"), QStringLiteral("2|17|On  the phone"),
                                 QStringLiteral("3|10|"), QStringLiteral("sip:carol@demo.tavo|1")}));
     // What the scenario did shows on the contact list.
     QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->internalPresence(), 17);
-    QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->statusText(), QStringLiteral("On the phone"));
+    QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->statusText(), QStringLiteral("On  the phone"));
 }
 
 void TestScenario::badLinesRefusedBeforeAnythingPlays_data()

@@ -128,10 +128,12 @@ QString checkCondition(const QString& command, const QStringList& a)
     return condition->check ? condition->check(rest) : QString();
 }
 
-// The text of the arguments from `from` on.
-QString textFrom(const QStringList& a, int from)
+// The text of the arguments from `from` on, as written.
+QString textFrom(const CommandCall& call, int from)
 {
-    return a.mid(from).join(QLatin1Char(' '));
+    if (from < call.tails.size())
+        return call.tails.at(from);
+    return call.arguments.mid(from).join(QLatin1Char(' '));
 }
 
 Command command(const QString& name, const QString& synopsis, const QString& help, int flags = Command::None)
@@ -258,7 +260,7 @@ QList<Command> makeTable()
             return a.size() < 2 ? QStringLiteral("message needs an address and a text") : QString();
         };
         c.run = [](CommandCall& call) {
-            call.objectId = call.script->sendMessage(call.arguments.first(), textFrom(call.arguments, 1), call.account);
+            call.objectId = call.script->sendMessage(call.arguments.first(), textFrom(call, 1), call.account);
         };
         add(c);
     }
@@ -271,7 +273,7 @@ QList<Command> makeTable()
             return QString();
         };
         c.run = [](CommandCall& call) {
-            call.script->setPresence(call.arguments.at(0), presenceNumber(call.arguments.at(1)), textFrom(call.arguments, 2),
+            call.script->setPresence(call.arguments.at(0), presenceNumber(call.arguments.at(1)), textFrom(call, 2),
                                      call.account);
         };
         add(c);
@@ -356,11 +358,27 @@ bool Commands::split(const QString& input, CommandLine* out, QString* error)
         return false;
     }
     QStringList words;
+    QList<int> starts;
+    QList<int> ends;
+    QList<bool> quotedWords;
     QString current;
     bool inWord = false;
     bool quoted = false;
+    bool wordQuoted = false;
+    auto endWord = [&](int at) {
+        words.append(current);
+        ends.append(at);
+        quotedWords.append(wordQuoted);
+        current.clear();
+        inWord = false;
+        wordQuoted = false;
+    };
     for (int i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\t')) {
+            *error = QStringLiteral("control character in the line");
+            return false;
+        }
         if (quoted) {
             if (c == QLatin1Char('\\') && i + 1 < line.size()
                 && (line.at(i + 1) == QLatin1Char('"') || line.at(i + 1) == QLatin1Char('\\'))) {
@@ -370,20 +388,22 @@ bool Commands::split(const QString& input, CommandLine* out, QString* error)
             } else {
                 current += c;
             }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-            inWord = true;
-        } else if (c.isSpace()) {
+            continue;
+        }
+        if (c.isSpace()) {
             if (inWord)
-                words.append(current);
-            current.clear();
-            inWord = false;
-        } else if (c.category() == QChar::Other_Control) {
-            *error = QStringLiteral("control character in the line");
-            return false;
+                endWord(i);
+            continue;
+        }
+        if (!inWord) {
+            inWord = true;
+            starts.append(i);
+        }
+        if (c == QLatin1Char('"')) {
+            quoted = true;
+            wordQuoted = true;
         } else {
             current += c;
-            inWord = true;
         }
     }
     if (quoted) {
@@ -391,19 +411,33 @@ bool Commands::split(const QString& input, CommandLine* out, QString* error)
         return false;
     }
     if (inWord)
-        words.append(current);
-    if (!words.isEmpty() && words.first().startsWith(QLatin1Char('@')) && words.first().size() > 1)
-        out->account = words.takeFirst();
-    if (words.isEmpty()) {
+        endWord(line.size());
+    int first = 0;
+    if (!words.isEmpty() && words.first().startsWith(QLatin1Char('@')) && words.first().size() > 1 && !quotedWords.first()) {
+        out->account = words.first();
+        first = 1;
+    }
+    if (first >= words.size()) {
         *error = QStringLiteral("no command after the delay");
         return false;
     }
-    out->command = words.takeFirst().toLower();
-    if (words.size() >= 2 && words.at(words.size() - 2) == QLatin1String("as")) {
-        out->name = words.takeLast();
-        words.removeLast();
+    out->command = words.at(first).toLower();
+    int last = words.size(); // one past the last argument
+    if (last - first >= 3 && words.at(last - 2) == QLatin1String("as") && !quotedWords.at(last - 2)) {
+        out->name = words.at(last - 1);
+        last -= 2;
     }
-    out->arguments = words;
+    out->arguments = words.mid(first + 1, last - first - 1);
+    out->tails.clear();
+    for (int i = first + 1; i < last; ++i) {
+        bool anyQuoted = false;
+        for (int j = i; j < last; ++j)
+            anyQuoted = anyQuoted || quotedWords.at(j);
+        if (anyQuoted)
+            out->tails.append(words.mid(i, last - i).join(QLatin1Char(' ')));
+        else
+            out->tails.append(line.mid(starts.at(i), ends.at(last - 1) - starts.at(i)));
+    }
     return true;
 }
 

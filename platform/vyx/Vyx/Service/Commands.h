@@ -23,6 +23,9 @@ struct CommandLine
     QString account; // full account name, empty: every open session
     QString command;
     QStringList arguments;
+    // tails[i]: the text from argument i to the last one, as written (blanks
+    // kept) when none of them is quoted, else the arguments joined by blanks.
+    QStringList tails;
     QString name; // `as <name>`: the object id the command makes gets this name
 };
 
@@ -33,6 +36,7 @@ struct CommandCall
     Service* service = nullptr;
     QString account;
     QStringList arguments; // names already replaced by the ids they stand for
+    QStringList tails;     // see CommandLine::tails
     QString objectId;      // out: the id of the object the command made
     QString failure;       // out: why `expect` failed
 };

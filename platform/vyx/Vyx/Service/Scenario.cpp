@@ -73,6 +73,7 @@ bool Scenario::parse(const QString& text, QString* error)
         step.arguments = line.arguments;
         step.account = line.account.isEmpty() ? QString() : Commands::resolveAccount(m_Service.data(), line.account);
         step.name = line.name;
+        step.tails = line.tails;
         const int at = raw.indexOf(line.command, 0, Qt::CaseInsensitive);
         step.rest = at < 0 ? QString() : raw.mid(at + line.command.size()).trimmed();
         if (!line.name.isEmpty())
@@ -146,6 +147,7 @@ void Scenario::play(const Step& step)
         call.service = m_Service;
         call.account = step.account;
         call.arguments = resolved(step.arguments);
+        call.tails = step.tails;
         command->run(call);
         if (!step.name.isEmpty()) {
             m_Names.insert(step.name, call.objectId);

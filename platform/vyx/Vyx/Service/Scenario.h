@@ -46,6 +46,7 @@ public:
         QString rest; // the text after the command, as written
         QString account; // the full account of "@bob", empty: every session
         QString name;    // "as <name>"
+        QStringList tails; // the texts from each argument on, as written
     };
 
     explicit Scenario(Service* service, QObject* parent = nullptr);

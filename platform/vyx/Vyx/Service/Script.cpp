@@ -230,6 +230,7 @@ bool Script::run(const QString& text, QString* objectId, QString* error)
     call.service = m_Service;
     call.account = line.account.isEmpty() ? QString() : Commands::resolveAccount(m_Service, line.account);
     call.arguments = line.arguments;
+    call.tails = line.tails;
     if (line.command == QLatin1String("expect")) {
         const Condition* condition = Commands::findCondition(line.arguments.first());
         QString actual;
