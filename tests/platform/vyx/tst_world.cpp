@@ -20,6 +20,8 @@
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
 #include <QAbstractItemModelTester>
+
+#include <memory>
 #include <QMetaObject>
 #include <QSignalSpy>
 #include <QtTest>
@@ -67,6 +69,7 @@ private slots:
     void twoClientsSeeEachOther();
     void contactListFollowsTheRoster();
     void worldOutlivesTheSession();
+    void rosterArrivesInSlicesUnderTheTester();
     void envelopeAnswersLaterAndRefusesNonsense_data();
     void envelopeAnswersLaterAndRefusesNonsense();
     void lookupsByIdAddressAndMatch_data();
@@ -228,6 +231,65 @@ void TestWorld::worldOutlivesTheSession()
     QCOMPARE(again->contactsManager()->ownContact()->getPresence()->statusText(), QStringLiteral("Writing"));
     QVERIFY(again->contactsManager()->getGroup(4));
     QCOMPARE(again->contactsManager()->getGroup(4)->getName(), QStringLiteral("Later"));
+}
+
+void TestWorld::rosterArrivesInSlicesUnderTheTester()
+{
+    // 600 contacts: two groups of 200, the rest in no group, 50 favourites
+    // and 100 in both groups.
+    Vyx::Service::DemoData data = Vyx::Service::DemoData::builtIn();
+    Vyx::Service::Roster roster;
+    roster.groups = {Vyx::Service::Group{1, QStringLiteral("Even"), {}}, Vyx::Service::Group{2, QStringLiteral("Low"), {}}};
+    for (int id = 1000; id < 1600; ++id) {
+        Vyx::Service::Contact contact;
+        contact.id = id;
+        contact.name = QStringLiteral("Person %1").arg(id);
+        contact.sip = QStringLiteral("sip:p%1@demo.tavo").arg(id);
+        contact.presence = 1 + id % 19;
+        data.contacts.append(contact);
+        roster.contacts.append(id);
+        if (id % 2 == 0 && id < 1400)
+            roster.groups[0].contacts.append(id);
+        if (id < 1200)
+            roster.groups[1].contacts.append(id);
+    }
+    data.rosters.insert(QStringLiteral("erin@demo.tavo"), roster);
+    data.accounts[4].configurationAvailable = true; // erin signs in here
+    Service service(data, Vyx::Service::Timing::immediate(), nullptr, m_Clock);
+    Vyx::Client client(nullptr, nullptr, QString(), &service);
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    QSignalSpy* inserted = nullptr;
+    connect(&client, &Vyx::Client::sessionOpened, this, [&](SessionManagerBase& session) {
+        QAbstractItemModel* list = session.contactsManager()->getModel(1);
+        tester = std::make_unique<QAbstractItemModelTester>(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        inserted = new QSignalSpy(list, &QAbstractItemModel::rowsInserted);
+    });
+    QVERIFY(client.signin(credentialsFor(QStringLiteral("erin@demo.tavo")), nullptr, QStringLiteral("demo.tavo"), nullptr));
+    service.scheduler()->runUntilIdle();
+    QVERIFY(inserted);
+    std::unique_ptr<QSignalSpy> spy(inserted);
+    SessionManagerBase* session = client.currentSession();
+    QVERIFY(session && session->contactsManager()->rosterReceived());
+    QAbstractItemModel* list = session->contactsManager()->getModel(1);
+    // Favourites (empty), Even 200, Low 200, all others: 600 - 300 in a group.
+    QCOMPARE(list->rowCount(), 4 + 200 + 200 + 300);
+    QVERIFY(spy->count() >= 3); // slices, not one insertion
+    QCOMPARE(list->index(1, 0).data().toString(), QStringLiteral("Even"));
+    QCOMPARE(list->index(2, 0).data(296).toInt(), 1000);
+    QCOMPARE(list->index(2, 0).data(315).toInt(), 1 + 1000 % 19);
+    // A presence change shows in every row of the contact (it is in both groups).
+    Vyx::Service::Script script(&service);
+    QCOMPARE(script.setPresence(QStringLiteral("sip:p1000@demo.tavo"), 19), 1);
+    service.scheduler()->runUntilIdle();
+    int rows = 0;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QModelIndex index = list->index(row, 0);
+        if (index.data(296).toInt() == 1000) {
+            ++rows;
+            QCOMPARE(index.data(315).toInt(), 19);
+        }
+    }
+    QCOMPARE(rows, 2);
 }
 
 void TestWorld::envelopeAnswersLaterAndRefusesNonsense_data()
