@@ -109,6 +109,7 @@ ContactPtr Contacts::createTemporaryContact(const QString& address)
     contact->setProperty(phone ? Properties::Phone : Properties::Sip,
                          phone ? key : QStringLiteral("sip:") + key);
     m_Contacts.insert(contact->getId(), contact);
+    m_Order.append(contact->getId());
     m_ByAddress.insert(key, contact->getId());
     return ContactPtr(contact);
 }
@@ -116,8 +117,8 @@ ContactPtr Contacts::createTemporaryContact(const QString& address)
 QList<ContactPtr> Contacts::contacts() const
 {
     QList<ContactPtr> list;
-    for (IContact* contact : m_Contacts)
-        list.append(ContactPtr(contact));
+    for (int id : m_Order)
+        list.append(ContactPtr(m_Contacts.value(id)));
     return list;
 }
 
@@ -214,9 +215,10 @@ void Contacts::rebuildBuiltInGroups()
             m_Grouped.insert(id);
     }
     QList<int> ungrouped;
-    for (auto it = m_Contacts.constBegin(); it != m_Contacts.constEnd(); ++it) {
-        if (!it.value()->isTemporary() && !m_Grouped.contains(it.key()))
-            ungrouped.append(it.key());
+    for (int id : m_Order) {
+        const IContact* contact = m_Contacts.value(id);
+        if (contact && !contact->isTemporary() && !m_Grouped.contains(id))
+            ungrouped.append(id);
     }
     m_AllContacts->setMembers(ungrouped);
     QList<int> favourites;
@@ -248,6 +250,12 @@ void Contacts::handleEvent(const Backend::Event& event)
         m_Favourites.clear();
         for (const QVariant& id : event.data.value(QStringLiteral("favourites")).toList())
             m_Favourites.append(id.toInt());
+        // Room for the whole roster now, so that no slice of it pays for
+        // growing the tables.
+        const int expected = qBound(0, event.data.value(QStringLiteral("count")).toInt(), 1000000);
+        m_Contacts.reserve(expected);
+        m_Order.reserve(expected);
+        m_ByAddress.reserve(expected * 3);
         rebuildBuiltInGroups();
         emit groupsReceived();
     } else if (kind == QLatin1String("batch")) {
@@ -261,6 +269,7 @@ void Contacts::handleEvent(const Backend::Event& event)
             if (id <= 0 || m_Contacts.contains(id))
                 continue;
             m_Contacts.insert(id, makeContact(id, record));
+            m_Order.append(id);
             added.append(id);
             if (!m_Grouped.contains(id))
                 ungrouped.append(id);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QVector>
 
 class QAbstractItemModel;
 
@@ -87,7 +88,8 @@ private:
     void rebuildBuiltInGroups();
 
     IContact* m_Own = nullptr;
-    QMap<int, IContact*> m_Contacts; // roster and temporary contacts by id
+    QHash<int, IContact*> m_Contacts; // roster and temporary contacts by id
+    QVector<int> m_Order;             // their ids in the order they came
     QList<IGroup*> m_Groups;         // the user's groups, in the service's order
     IGroup* m_AllContacts;
     IGroup* m_Favorites;

@@ -77,7 +77,9 @@ void ContactsArea::sessionOpened(Connection* connection)
     for (int id : state.favourites)
         favourites.append(id);
     connection->send(event(area(), QStringLiteral("groups"), QString(),
-                           {{QStringLiteral("groups"), groups}, {QStringLiteral("favourites"), favourites}}));
+                           {{QStringLiteral("groups"), groups},
+                            {QStringLiteral("favourites"), favourites},
+                            {QStringLiteral("count"), state.contacts.size()}}));
 
     // The roster in slices, each made and sent in a pass of its own, so
     // that neither side spends long in one pass however long the roster.

@@ -8,7 +8,8 @@ namespace Service {
 
 // Area "contacts": the roster, groups and favourites of an account.
 //
-// On sign-in: "own" (the account's own contact), "groups", then the
+// On sign-in: "own" (the account's own contact), "groups" (with the
+// roster's size in "count", so that the client can make room), then the
 // roster in "batch" events of at most batchSize contacts (each contact
 // with its presence), then "complete" {count}. Contacts are objects with
 // their directory id as object id; groups with "g" and their id.
