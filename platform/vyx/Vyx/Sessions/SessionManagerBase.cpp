@@ -4,7 +4,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Presence/PresenceController.h>
 #include <Vyx/Service/Connection.h>
-#include <Vyx/Service/EmbeddedChannel.h>
+#include <Vyx/Backend/EmbeddedChannel.h>
 #include <Vyx/Service/Protocol.h>
 #include <Vyx/Sessions/SessionModel.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
@@ -167,7 +167,7 @@ void SessionManagerBase::onOpened()
 {
     if (m_Channel || !m_Connection)
         return;
-    m_Channel = new Service::EmbeddedChannel(m_Connection, this);
+    m_Channel = new Backend::EmbeddedChannel(m_Connection, this);
     m_Contacts = new Contacts::Contacts(this);
     m_Channel->addController(m_Contacts);
     m_PresenceController = new Presence::PresenceController(m_Contacts, this);

@@ -6,24 +6,25 @@
 
 namespace Vyx {
 namespace Service {
-
 class Connection;
+}
+namespace Backend {
 
 // The embedded service as a back end: the session's channel over one
 // Connection. A second back end (a server protocol) is another Channel.
-class EmbeddedChannel : public Backend::Channel
+class EmbeddedChannel : public Channel
 {
     Q_OBJECT
 
 public:
-    explicit EmbeddedChannel(Connection* connection, QObject* parent = nullptr);
+    explicit EmbeddedChannel(Service::Connection* connection, QObject* parent = nullptr);
 
 protected:
-    bool transmit(const Backend::Request& request) override;
+    bool transmit(const Request& request) override;
 
 private:
-    QPointer<Connection> m_Connection;
+    QPointer<Service::Connection> m_Connection;
 };
 
-} // namespace Service
+} // namespace Backend
 } // namespace Vyx
