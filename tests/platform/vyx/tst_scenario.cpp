@@ -67,6 +67,8 @@ private slots:
     void drivenClockThroughAReconnection();
     void scriptRunsTheSameTable();
     void helpListsEveryCommand();
+    void hostileTexts_data();
+    void hostileTexts();
 
 private:
     bool signIn(const QString& user, const QString& password);
@@ -424,6 +426,39 @@ void TestScenario::helpListsEveryCommand()
         QVERIFY2(help.contains(QStringLiteral("  ") + command.name + QLatin1Char(' ')), qPrintable(command.name));
     for (const Vyx::Service::Condition& condition : Vyx::Service::Commands::conditions())
         QVERIFY2(help.contains(QStringLiteral("  ") + condition.name + QLatin1Char(' ')), qPrintable(condition.name));
+}
+
+void TestScenario::hostileTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("only blanks and comments") << QStringLiteral("  \n# x\n\t\n") << true;
+    QTest::newRow("markup as a text") << QStringLiteral("message bob <script>alert(1)</script>") << true;
+    QTest::newRow("markup as a command") << QStringLiteral("<b>force-signout</b>") << false;
+    QTest::newRow("nul") << QString(QChar(0)) + QStringLiteral("force-signout") << false;
+    QTest::newRow("escape sequence") << QStringLiteral("message bob \x1b[31mred") << false;
+    QTest::newRow("huge line") << QStringLiteral("message bob ") + QString(200000, QLatin1Char('x')) << true;
+    QTest::newRow("many lines") << QStringLiteral("accept-signins\n").repeated(20000) << true;
+    QTest::newRow("huge delay") << QStringLiteral("after 999999999 s: accept-signins") << true;
+    QTest::newRow("negative delay") << QStringLiteral("after -5 ms: accept-signins") << false;
+    QTest::newRow("quotes only") << QStringLiteral("\"\"\"") << false;
+    QTest::newRow("escaped quote inside") << QStringLiteral("message bob \"say \\\"hi\\\"\"") << true;
+    QTest::newRow("at sign alone") << QStringLiteral("@ force-signout") << false;
+    QTest::newRow("as without name") << QStringLiteral("incoming-call bob as") << false;
+    QTest::newRow("unicode names") << QStringLiteral("incoming-call sip:\u00e9\u00e8@demo.tavo as \u03b1\nhang-up \u03b1") << true;
+    QTest::newRow("right-to-left mark") << QStringLiteral("message bob \u202eevil") << true;
+}
+
+void TestScenario::hostileTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    Scenario scenario(m_Service);
+    QString error;
+    QCOMPARE(scenario.parse(text, &error), accepted);
+    if (!accepted)
+        QVERIFY2(error.startsWith(QLatin1String("line ")), qPrintable(error));
 }
 
 void TestScenario::environmentScenarioIsPlayedByTheClient()
