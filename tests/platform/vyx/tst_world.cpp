@@ -77,6 +77,7 @@ private slots:
     void profilesPlayCallsAndChats_data();
     void profilesPlayCallsAndChats();
     void presenceScheduleRunsOnTheDrivenClock();
+    void everyRosterContactHasAProfile();
     void errorAndCloseAreSeparateEvents();
     void hostileEventsChangeNothingBad_data();
     void hostileEventsChangeNothingBad();
@@ -432,6 +433,33 @@ void TestWorld::presenceScheduleRunsOnTheDrivenClock()
     QCOMPARE(grace->internalPresence(), 5); // round and round
     // The world's own schedule is no reply the service still owes.
     QCOMPARE(m_Service->scheduler()->pendingCount(), 0);
+}
+
+void TestWorld::everyRosterContactHasAProfile()
+{
+    const Vyx::Service::DemoData data = Vyx::Service::DemoData::builtIn();
+    QSet<QString> behaviours;
+    for (auto it = data.rosters.constBegin(); it != data.rosters.constEnd(); ++it) {
+        for (int id : it.value().contacts) {
+            const Vyx::Service::Contact* contact = data.findContact(id);
+            QVERIFY(contact);
+            const Vyx::Service::Profile& p = contact->profile;
+            QVERIFY2(!p.isEmpty(), qPrintable(contact->name));
+            if (p.answersAfterMs >= 0)
+                behaviours << QStringLiteral("answers");
+            if (p.busy)
+                behaviours << QStringLiteral("busy");
+            if (p.declines)
+                behaviours << QStringLiteral("declines");
+            if (p.voicemail)
+                behaviours << QStringLiteral("voicemail");
+            if (!p.chatReply.isEmpty())
+                behaviours << QStringLiteral("chat");
+            if (!p.presenceSchedule.isEmpty())
+                behaviours << QStringLiteral("presence");
+        }
+    }
+    QCOMPARE(behaviours.size(), 6);
 }
 
 void TestWorld::errorAndCloseAreSeparateEvents()
