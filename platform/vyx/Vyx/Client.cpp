@@ -4,6 +4,7 @@
 #include <Hyl/Crypto/Blowfish.h>
 #include <Vyx/ConfigContainer.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/MediaEngine/MediaHandlerBase.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
@@ -70,6 +71,8 @@ void Client::setUp(QObject* signOutAction, QObject* exitAction)
 {
     m_Credentials = new CredentialsManager(this);
     m_EmptyConfig = new Configuration::Config(QByteArray(), QString(), this);
+    // The media engine's handler (MediaHandlerBase::m_This) plays the program's sounds.
+    new MediaEngine::MediaHandlerBase(this);
 
     if (signOutAction) {
         if (!connect(signOutAction, SIGNAL(triggered()), this, SLOT(signout())))

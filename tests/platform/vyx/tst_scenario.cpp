@@ -143,6 +143,7 @@ void TestScenario::badLines_data()
     QTest::newRow("presence out of range") << "presence bob@demo.tavo 25" << "line 1: presence needs a contact";
     QTest::newRow("message without text") << "message bob@demo.tavo" << "line 1: message needs an address and a text";
     QTest::newRow("call with junk") << "incoming-call bob audio" << "line 1: incoming-call needs an address";
+    QTest::newRow("diverted twice over") << "call-diverted bob carol" << "line 1: call-diverted takes at most an address";
     QTest::newRow("version without url") << "new-version mandatory" << "line 1: new-version needs a URL";
     QTest::newRow("arguments where none go") << "\n\nforce-signout now" << "line 3: force-signout takes no arguments";
     QTest::newRow("unknown id") << "wait signed-in\nafter 1 s: hang-up c1" << "line 2: unknown id \"c1\"";
@@ -275,21 +276,27 @@ void TestScenario::messageAndPresenceTexts()
             seen.append(d.value(QStringLiteral("from")).toString() + QLatin1Char('|') + d.value(QStringLiteral("text")).toString());
         else if (event.area == QLatin1String("presence"))
             seen.append(QStringLiteral("%1|%2|%3").arg(event.objectId).arg(d.value(QStringLiteral("state")).toInt()).arg(d.value(QStringLiteral("status")).toString()));
-        else if (event.area == QLatin1String("calls"))
+        else if (event.area == QLatin1String("calls") && event.kind == QLatin1String("incoming"))
             seen.append(QStringLiteral("%1|%2").arg(d.value(QStringLiteral("from")).toString()).arg(d.value(QStringLiteral("video")).toBool()));
     });
+    // A diverted call reaches the program as the session's signal.
+    connect(session, &SessionManagerBase::callDiverted, this,
+            [&seen](const QString& from) { seen.append(QStringLiteral("diverted|") + from); });
 
     Scenario scenario(m_Service);
     QVERIFY(scenario.parse(QStringLiteral("message bob@demo.tavo \"Lunch at 12?  #food\"\n"
                                           "presence bob@demo.tavo 17 On  the phone\n"
                                           "presence carol 10\n"
-                                          "incoming-call sip:carol@demo.tavo video\n")));
+                                          "incoming-call sip:carol@demo.tavo video\n"
+                                          "call-diverted sip:dave@demo.tavo\n"
+                                          "call-diverted\n")));
     QSignalSpy finished(&scenario, &Scenario::finished);
     scenario.start();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 6, 5000);
     QCOMPARE(seen, (QStringList{QStringLiteral("bob@demo.tavo|Lunch at 12?  #food"), QStringLiteral("2|17|On  the phone"),
-                                QStringLiteral("3|10|"), QStringLiteral("sip:carol@demo.tavo|1")}));
+                                QStringLiteral("3|10|"), QStringLiteral("sip:carol@demo.tavo|1"),
+                                QStringLiteral("diverted|sip:dave@demo.tavo"), QStringLiteral("diverted|")}));
     // What the scenario did shows on the contact list.
     QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->internalPresence(), 17);
     QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->statusText(), QStringLiteral("On  the phone"));

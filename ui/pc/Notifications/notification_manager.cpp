@@ -1,19 +1,56 @@
 #include "Notifications/notification_manager.h"
 
+#include "Utils/window_manager.h"
+#include "Widgets/Notifications/notification.h"
+
 #include <Hyl/Core/Logging/Log.h>
 
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QTimeLine>
 #include <QWidget>
 
 NotificationManager::NotificationManager()
     : QObject(nullptr)
+    , m_TimeLine(new QTimeLine(SlideDuration, this))
+    , m_Area([] { return Utils::WindowManager::availableGeometry(); })
 {
+    // Ease-in, the time line's first curve shape.
+    m_TimeLine->setEasingCurve(QEasingCurve::InCurve);
+    connect(m_TimeLine, &QTimeLine::frameChanged, this, &NotificationManager::moveNotifications);
+    connect(m_TimeLine, &QTimeLine::finished, this, &NotificationManager::repositionNotifications);
+    // The desktop's own signals (by signature: Qt marks them deprecated).
+    QDesktopWidget* desktop = QApplication::desktop();
+    CONNECT4(desktop, SIGNAL(resized(int)), this, SLOT(repositionNotifications()));
+    CONNECT4(desktop, SIGNAL(screenCountChanged(int)), this, SLOT(repositionNotifications()));
+}
+
+NotificationManager::~NotificationManager()
+{
+    // Pop-ups outlive the manager; they must not call back into it.
+    for (QWidget* popup : qAsConst(m_Notifications))
+        popup->disconnect(this);
+}
+
+void NotificationManager::setAreaSource(AreaSource source)
+{
+    CHECK_RETURN(source);
+    m_Area = std::move(source);
+}
+
+void NotificationManager::addNotification(QString text)
+{
+    auto* popup = new Widgets::Notifications::Notification(TextTimeout);
+    popup->setText(text);
+    m_Notifications.append(popup);
+    trackNotification(popup);
 }
 
 void NotificationManager::trackNotification(QWidget* popup)
 {
     CHECK_RETURN(popup);
-    m_Notifications.append(popup);
-    CONNECT3(popup, SIGNAL(destroyed(QObject*)), SLOT(closed(QObject*)));
+    CONNECT4(popup, SIGNAL(destroyed(QObject*)), this, SLOT(closed(QObject*)));
+    repositionNotifications();
 }
 
 void NotificationManager::removeNotifications()
@@ -23,8 +60,48 @@ void NotificationManager::removeNotifications()
         popup->close();
 }
 
-void NotificationManager::closed(QObject* popup)
+void NotificationManager::repositionNotifications()
 {
-    // Only the address is compared: the object is being destroyed.
-    m_Notifications.removeAll(static_cast<QWidget*>(popup));
+    const QRect area = m_Area();
+    int running = area.bottom() - 5;
+    for (QWidget* popup : qAsConst(m_Notifications)) {
+        const QRect geometry = popup->geometry();
+        running -= geometry.height() + 2;
+        popup->move(area.right() - 5 - geometry.width(), running);
+        m_Heights.insert(popup, geometry.height());
+        popup->show();
+    }
+}
+
+void NotificationManager::closed(QObject* object)
+{
+    // The object is being destroyed: compare addresses only.
+    m_ClosedIndex = -1;
+    for (int i = 0; i < m_Notifications.size(); ++i) {
+        if (static_cast<QObject*>(m_Notifications.at(i)) == object) {
+            m_ClosedIndex = i;
+            break;
+        }
+    }
+    const int height = m_Heights.take(object);
+    m_LastFrame = 0;
+    if (m_ClosedIndex < 0)
+        return;
+    m_Notifications.removeAt(m_ClosedIndex);
+    m_TimeLine->setFrameRange(0, height);
+    // A slide that runs goes on; its end lays out every pop-up.
+    if (m_TimeLine->state() == QTimeLine::NotRunning)
+        m_TimeLine->start();
+}
+
+void NotificationManager::moveNotifications(int frame)
+{
+    if (m_ClosedIndex < 0)
+        return;
+    for (int i = m_ClosedIndex; i < m_Notifications.size(); ++i) {
+        QWidget* popup = m_Notifications.at(i);
+        const QRect geometry = popup->geometry();
+        popup->setGeometry(geometry.x(), geometry.y() + frame - m_LastFrame, geometry.width(), geometry.height());
+    }
+    m_LastFrame = frame;
 }

@@ -1,31 +1,67 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QRect>
+#include <QString>
 
+#include <functional>
+
+class QTimeLine;
 class QWidget;
 
-// Owner and placer of the application's pop-up notifications. One lives for
-// the whole run; sign-out, exit and a closed session remove every pop-up.
+// Keeps the application's notification pop-ups on screen: stacks them
+// upwards from the bottom-right corner of the available area of the main
+// window's screen (2 pixels apart, 5 pixels inside the area) and, when one
+// disappears, slides those above it down into the gap over 350 ms; the end
+// of each slide lays every pop-up out exactly. One manager lives for the
+// whole run; sign-out, exit and a closed session remove every pop-up.
 //
-// This first form keeps the list of pop-ups and closes them; the pop-up kinds
-// themselves (call, chat, file transfer, guest, short texts) and their corner
-// stacking come with the communications window.
+// The manager does not own the pop-ups: each deletes itself when it closes,
+// and the manager hears it through the pop-up's destroyed() signal. Pop-ups
+// are recognised by their address only: an object being destroyed is never
+// cast or asked anything.
 class NotificationManager : public QObject
 {
     Q_OBJECT
 
 public:
-    NotificationManager();
+    // Gives the area the pop-ups are stacked in (default: the available area
+    // of the main window's screen, Utils::WindowManager::availableGeometry).
+    using AreaSource = std::function<QRect()>;
 
-    // Starts tracking a pop-up; the pop-up deletes itself when it closes.
-    void trackNotification(QWidget* popup);
+    static constexpr int TextTimeout = 7500;
+    static constexpr int SlideDuration = 350;
+
+    NotificationManager();
+    ~NotificationManager() override;
+
     const QList<QWidget*>& notifications() const { return m_Notifications; }
+    QTimeLine* timeLine() const { return m_TimeLine; }
+    void setAreaSource(AreaSource source);
 
 public slots:
+    // Shows a short text message that closes itself after 7.5 s.
+    void addNotification(QString text);
+    // Closes every pop-up.
     void removeNotifications();
-    void closed(QObject* popup);
+    // A pop-up was destroyed.
+    void closed(QObject* object);
+    // One step of a slide.
+    void moveNotifications(int frame);
+    // Lays out and shows every pop-up.
+    void repositionNotifications();
 
 private:
+    void trackNotification(QWidget* popup);
+
     QList<QWidget*> m_Notifications;
+    int m_ClosedIndex = 0;
+    QTimeLine* m_TimeLine;
+    int m_LastFrame = 0;
+    // The height each pop-up had at its last layout: a destroyed pop-up
+    // cannot be asked for it any more.
+    QHash<const QObject*, int> m_Heights;
+    AreaSource m_Area;
 };

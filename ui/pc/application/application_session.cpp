@@ -3,6 +3,7 @@
 #include "application.h"
 
 #include "Dialogs/message_window.h"
+#include "Notifications/notification_manager.h"
 #include "Preferences/preferences_watcher.h"
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
@@ -163,6 +164,15 @@ void Application::cbSessionOpened(SessionManagerBase& session)
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, SIGNAL(preferencesChanged()), m_MainWindow.data(), SLOT(preferencesChanged()));
     CONNECT4(m_MainWindow.data(), SIGNAL(showSessionDebugWindow()), this, SLOT(showSessionDebugWindow()));
+    // A diverted call shows as a text notification (the communications
+    // window manager takes this over when it comes).
+    if (m_NotificationManager) {
+        NotificationManager* notifications = m_NotificationManager;
+        connect(&session, &SessionManagerBase::callDiverted, notifications, [notifications](const QString& from) {
+            LOG_INFO() << "A call was diverted; caller: " << from;
+            notifications->addNotification(tr("a call was diverted"));
+        });
+    }
     m_MainWindow->activate();
     CONNECT4(m_MenuActionProvider->getAction(Providers::MenuActionProvider::AlwaysOnTop), SIGNAL(triggered()), this,
              SLOT(cbAlwaysOnTop()));

@@ -254,6 +254,17 @@ QList<Command> makeTable()
         add(c);
     }
     {
+        Command c = command(QStringLiteral("call-diverted"), QStringLiteral("[from]"),
+                            QStringLiteral("a call to the user was diverted elsewhere (the program shows a notice); "
+                                           "makes a call object"),
+                            Command::NeedsSession | Command::MakesObject);
+        c.check = [](const QStringList& a) {
+            return a.size() <= 1 ? QString() : QStringLiteral("call-diverted takes at most an address");
+        };
+        c.run = [](CommandCall& call) { call.objectId = call.script->callDiverted(call.arguments.value(0), call.account); };
+        add(c);
+    }
+    {
         Command c = command(QStringLiteral("message"), QStringLiteral("<from> <text>"),
                   QStringLiteral("a remote party writes; makes a chat object"), Command::NeedsSession | Command::MakesObject);
         c.check = [](const QStringList& a) {

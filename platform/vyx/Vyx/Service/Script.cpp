@@ -159,6 +159,17 @@ QString Script::incomingCall(const QString& from, bool video, const QString& acc
     return id;
 }
 
+QString Script::callDiverted(const QString& from, const QString& account)
+{
+    QString id;
+    for (Connection* connection : targets(account, "a diverted call")) {
+        const QString made = CallsArea::divertElsewhere(m_Service, connection, from);
+        if (id.isEmpty())
+            id = made;
+    }
+    return id;
+}
+
 bool Script::hangUp(const QString& callId)
 {
     CHECK_RETURN_VALUE(m_Service, false);

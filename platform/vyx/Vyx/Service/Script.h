@@ -51,6 +51,9 @@ public:
     // A remote party calls; returns the new call's id ("call-1"; the first
     // one when several sessions are reached), empty when none is open.
     QString incomingCall(const QString& from, bool video = false, const QString& account = QString());
+    // A call to the account (from `from`, may be empty) was diverted
+    // elsewhere; returns the call's id, empty when no session is open.
+    QString callDiverted(const QString& from, const QString& account = QString());
     // The far side ends a call; false for an unknown id.
     bool hangUp(const QString& callId);
     // A remote party writes; returns the chat's id, empty when none is open.

@@ -185,6 +185,12 @@ signals:
     // Relayed from the program's preferences watcher.
     void preferencesChanged();
 
+    // A call to the user was diverted elsewhere (from: the caller's address,
+    // may be empty). The program shows it as a short text notification.
+    // Told by the calls area (event "diverted-elsewhere") until the call
+    // controller takes the area over.
+    void callDiverted(const QString& from);
+
     void stateValueChanged();
     void accountChanged();
     void reconnectionValueChanged();

@@ -17,6 +17,17 @@ QString CallsArea::offer(Service* service, Connection* connection, const QString
     return call.id;
 }
 
+QString CallsArea::divertElsewhere(Service* service, Connection* connection, const QString& from)
+{
+    WorldObject& call = service->world().createObject(QStringLiteral("call"), connection->accountName());
+    call.state = QStringLiteral("diverted");
+    call.data = {{QStringLiteral("from"), from}, {QStringLiteral("incoming"), true}};
+    connection->send(Backend::Event{QStringLiteral("calls"), QStringLiteral("diverted-elsewhere"), call.id,
+                                    {{QStringLiteral("from"), from}}});
+    service->notifyWorldChanged();
+    return call.id;
+}
+
 bool CallsArea::end(Service* service, const QString& callId, const QString& reason)
 {
     WorldObject* call = service->world().object(callId);

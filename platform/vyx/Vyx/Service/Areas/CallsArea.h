@@ -12,6 +12,7 @@ namespace Service {
 // Verbs: place {to, video} -> {call}; answer <call>; hang-up <call>.
 // Events: incoming <call> {from, video}; outgoing <call> {to, video};
 // state <call> {state: ringing|active}; diverted <call> {to};
+// diverted-elsewhere <call> {from} (an incoming call went elsewhere);
 // ended <call> {reason: hung-up|busy|declined|remote}.
 class CallsArea : public AreaHandler
 {
@@ -22,6 +23,9 @@ public:
 
     // A remote party calls `connection`'s account; returns the call's id.
     static QString offer(Service* service, Connection* connection, const QString& from, bool video);
+    // A call to `connection`'s account was diverted elsewhere before it
+    // rang (event "diverted-elsewhere" {from}); returns the call's id.
+    static QString divertElsewhere(Service* service, Connection* connection, const QString& from);
     // Ends a call from the far side; false for an unknown id.
     static bool end(Service* service, const QString& callId, const QString& reason);
 };

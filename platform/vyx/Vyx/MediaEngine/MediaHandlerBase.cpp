@@ -1,0 +1,29 @@
+#include "MediaHandlerBase.h"
+
+#include <Vyx/MediaEngine/AudioOutputSound.h>
+
+namespace Vyx {
+namespace MediaEngine {
+
+MediaHandlerBase* MediaHandlerBase::m_This = nullptr;
+
+MediaHandlerBase::MediaHandlerBase(QObject* parent)
+    : MediaHandlerBase(std::make_unique<AudioOutputSoundFactory>(), parent)
+{
+}
+
+MediaHandlerBase::MediaHandlerBase(std::unique_ptr<ISoundFactory> factory, QObject* parent)
+    : QObject(parent)
+    , m_SoundFactory(std::move(factory))
+{
+    m_This = this;
+}
+
+MediaHandlerBase::~MediaHandlerBase()
+{
+    if (m_This == this)
+        m_This = nullptr;
+}
+
+} // namespace MediaEngine
+} // namespace Vyx

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace Vyx {
+namespace MediaEngine {
+
+class ISoundFactory;
+
+// The media engine's handler: one per process while it lives (m_This), made
+// by the client. It holds the sound factory through which the program's
+// sound players get their sounds.
+class MediaHandlerBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The handler takes the factory (may be null: no sounds); without one it
+    // makes the audio-output factory.
+    explicit MediaHandlerBase(QObject* parent = nullptr);
+    MediaHandlerBase(std::unique_ptr<ISoundFactory> factory, QObject* parent);
+    ~MediaHandlerBase() override;
+
+    ISoundFactory* soundFactory() const { return m_SoundFactory.get(); }
+
+    // The live handler, null when there is none.
+    static MediaHandlerBase* m_This;
+
+private:
+    std::unique_ptr<ISoundFactory> m_SoundFactory;
+};
+
+} // namespace MediaEngine
+} // namespace Vyx

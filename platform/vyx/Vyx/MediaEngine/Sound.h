@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace Vyx {
+namespace MediaEngine {
+
+// One playable sound of a file. The object that asked the factory for it
+// owns it. start() answers whether the sound really started (false: the file
+// cannot be played or there is no audio output device); a sound that was
+// started once may be started again from its beginning.
+class ISound : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual bool start(bool repeat) = 0;
+    virtual bool isPlaying() const = 0;
+    virtual void stop() = 0;
+
+signals:
+    // The sound ended on its own (a sound played once reached its end).
+    void finished();
+};
+
+// Makes sounds for file names: file paths or ":/" resource paths.
+class ISoundFactory
+{
+public:
+    virtual ~ISoundFactory() = default;
+    // A new sound the caller owns (never null).
+    virtual ISound* createSound(const QString& file) = 0;
+};
+
+} // namespace MediaEngine
+} // namespace Vyx

@@ -1,0 +1,234 @@
+#include "Utils/Sounds/temporary_file_player.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Xml/Xml.h>
+#include <Vyx/MediaEngine/MediaHandlerBase.h>
+#include <Vyx/MediaEngine/Sound.h>
+#include <Vyx/Settings.h>
+#include <Vyx/Utils/Conversions.h>
+
+#include <QFile>
+
+namespace Utils {
+namespace Sounds {
+
+namespace Keys {
+const char* const IncomingCallEnabled = "settings/sounds/incomingCallEnabled";
+const char* const IncomingMessageEnabled = "settings/sounds/incomingMessageEnabled";
+const char* const ContactOnlineEnabled = "settings/sounds/contactOnlineEnabled";
+const char* const DefaultRinger = "settings/sounds/defaultRinger";
+const char* const DefaultTeamTelephony = "settings/sounds/defaultTeamTelephony";
+} // namespace Keys
+
+const char* const RingSignalsFile = ":/sounds/ring_signals.xml";
+const char* const CallWaitingFile = ":/sounds/call_waiting.wav";
+const char* const CallingFile = ":/sounds/calling.wav";
+const char* const IncomingMessageFile = ":/sounds/incoming_message.wav";
+const char* const ContactOnlineFile = ":/sounds/contact_online.wav";
+
+namespace {
+
+QList<TemporaryFilePlayer*>& previewList()
+{
+    static QList<TemporaryFilePlayer*> list;
+    return list;
+}
+
+QString userSetting(const char* key)
+{
+    return Vyx::Settings(Vyx::Settings::User).value(QLatin1String(key), QString()).toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TemporaryFilePlayer::TemporaryFilePlayer(const QString& file, QObject* parent)
+    : QObject(parent)
+{
+    setFile(file);
+}
+
+TemporaryFilePlayer::~TemporaryFilePlayer()
+{
+    TemporaryFilePlayer::stop();
+    delete m_Sound.data();
+    QList<TemporaryFilePlayer*>& list = previewList();
+    const int index = list.indexOf(this);
+    if (index >= 0)
+        list[index] = nullptr;
+}
+
+void TemporaryFilePlayer::setFile(const QString& file)
+{
+    if (file.isEmpty())
+        return;
+    stop();
+    delete m_Sound.data();
+    m_Sound.clear();
+    m_File = file;
+    Vyx::MediaEngine::MediaHandlerBase* handler = Vyx::MediaEngine::MediaHandlerBase::m_This;
+    if (handler && handler->soundFactory())
+        m_Sound = handler->soundFactory()->createSound(file);
+}
+
+void TemporaryFilePlayer::useFile(const QString& file)
+{
+    if (file == m_File)
+        return;
+    m_File = file;
+    setFile(file);
+}
+
+bool TemporaryFilePlayer::isIdle() const
+{
+    return !m_Sound || !m_Sound->isPlaying();
+}
+
+void TemporaryFilePlayer::play()
+{
+    if (!m_Sound)
+        return;
+    m_Sound->stop();
+    if (!m_Sound->start(m_LoopCount != 1))
+        LOG_WARNING() << "Error playing audio; probably no audio output device available";
+}
+
+void TemporaryFilePlayer::stop()
+{
+    if (m_Sound)
+        m_Sound->stop();
+}
+
+// ---------------------------------------------------------------------------
+
+SettingsBoolPlayer::SettingsBoolPlayer(const QString& settingsKey, const QString& file, QObject* parent)
+    : TemporaryFilePlayer(file, parent)
+    , m_SettingsKey(settingsKey)
+{
+}
+
+void SettingsBoolPlayer::play()
+{
+    if (Vyx::Settings(Vyx::Settings::User).value(m_SettingsKey, true).toBool())
+        TemporaryFilePlayer::play();
+}
+
+// ---------------------------------------------------------------------------
+
+IncomingCallPlayer::IncomingCallPlayer(QObject* parent)
+    : SettingsBoolPlayer(QLatin1String(Keys::IncomingCallEnabled), QString(), parent)
+{
+    QString ringer = userSetting(Keys::DefaultRinger);
+    if (ringer.isEmpty())
+        ringer = defaultRinger(false);
+    setFile(ringer);
+}
+
+void IncomingCallPlayer::onPreferencesChanged(bool alternativeRing)
+{
+    useFile(alternativeRing ? QString::fromLatin1(CallWaitingFile) : userSetting(Keys::DefaultRinger));
+}
+
+IncomingMessagePlayer::IncomingMessagePlayer(QObject* parent)
+    : SettingsBoolPlayer(QLatin1String(Keys::IncomingMessageEnabled), QLatin1String(IncomingMessageFile), parent)
+{
+}
+
+BlfRingPlayer::BlfRingPlayer(QObject* parent)
+    : TemporaryFilePlayer(QString(), parent)
+{
+    QString ringer = userSetting(Keys::DefaultTeamTelephony);
+    if (ringer.isEmpty())
+        ringer = defaultRinger(true);
+    setFile(ringer);
+}
+
+void BlfRingPlayer::onPreferencesChanged()
+{
+    useFile(userSetting(Keys::DefaultTeamTelephony));
+}
+
+// ---------------------------------------------------------------------------
+
+QString defaultRinger(bool teamTelephony, const QString& ringSignalsFile)
+{
+    QFile file(ringSignalsFile.isEmpty() ? QString::fromLatin1(RingSignalsFile) : ringSignalsFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        LOG_WARNING() << "The ring-signal list " << file.fileName() << " cannot be read: " << file.errorString();
+        return QString();
+    }
+    const QByteArray text = file.readAll();
+    Hyl::Bytes document;
+    document.Use(text.constData(), text.size());
+    const Hyl::Xml::Element root = Hyl::Xml::Parser::parse(document, Hyl::Xml::Parser::Auto);
+    if (root.isNull())
+        return QString();
+
+    Hyl::Bytes marker;
+    marker.Use(teamTelephony ? "defaultTeamTelephony" : "default");
+    Hyl::Bytes empty;
+    empty.Use("");
+    const auto& children = root.Children();
+    for (int i = 0; i < children.size(); ++i) {
+        const Hyl::Xml::Element& child = children.at(i);
+        if (BTQS(child.Name()) != QLatin1String("ringer"))
+            continue;
+        if (BTQS(child.getAttribute(marker, empty).Value()) != QLatin1String("true"))
+            continue;
+        Hyl::Bytes fileAttribute;
+        fileAttribute.Use("file");
+        const QString ringer = BTQS(child.getAttribute(fileAttribute, empty).Value());
+        Vyx::Settings(Vyx::Settings::User)
+            .setValue(QLatin1String(teamTelephony ? Keys::DefaultTeamTelephony : Keys::DefaultRinger), ringer);
+        return ringer;
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------
+
+const QList<TemporaryFilePlayer*>& previewPlayers()
+{
+    return previewList();
+}
+
+void playPreview(const QString& file, QObject* parent, bool exclusive)
+{
+    QList<TemporaryFilePlayer*>& list = previewList();
+    const bool wasEmpty = list.isEmpty();
+    int slot = -1;
+    if (exclusive) {
+        for (int i = 0; i < list.size(); ++i) {
+            TemporaryFilePlayer* player = list.at(i);
+            list[i] = nullptr;
+            delete player;
+        }
+        if (wasEmpty)
+            list.append(nullptr);
+        slot = 0;
+    } else if (wasEmpty) {
+        list.append(nullptr);
+        slot = 0;
+    } else {
+        for (int i = 0; i < list.size(); ++i) {
+            TemporaryFilePlayer* player = list.at(i);
+            if (!player || player->isIdle()) {
+                list[i] = nullptr;
+                delete player;
+                slot = i;
+                break;
+            }
+        }
+        if (slot < 0) {
+            list.append(nullptr);
+            slot = list.size() - 1;
+        }
+    }
+    auto* player = new TemporaryFilePlayer(file, parent);
+    list[slot] = player;
+    player->play();
+}
+
+} // namespace Sounds
+} // namespace Utils
