@@ -14,7 +14,8 @@ class Action : public QObject
     Q_OBJECT
 
 public:
-    enum Id { None = 0, Call = 1, VideoCall = 2, Chat = 3 };
+    // The core actions' numbers (the ones the program names so far).
+    enum Id { None = 0, Chat = 3, Call = 4, DapiCall = 5, VideoCall = 6, Filetransfer = 10 };
     Q_ENUM(Id)
 
     explicit Action(QObject* parent = nullptr)
