@@ -1,6 +1,12 @@
 #include "Registry.h"
 
+#include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Io/CheckedWriter.h>
+#include <Hyl/Io/IniFile.h>
+#include <Hyl/Io/RegularFile.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -17,6 +23,41 @@ const char* hiveName(Registry::Hive hive)
     }
     return "current-user";
 }
+const QString What = QStringLiteral("Registry file");
+
+// The hive's file when it is one (or missing); a FIFO, folder or device in
+// its place is refused once per run and the hive reads as empty.
+QString usablePath(Registry::Hive hive)
+{
+    const QString path = Registry::fileName(hive);
+    QString reason;
+    if (Hyl::Io::RegularFile::isMissingOrRegular(path, &reason))
+        return path;
+    static QString reported;
+    if (reported != path + reason) {
+        reported = path + reason;
+        LOG_ERROR() << What << " " << path << " " << reason << ": refused";
+    }
+    return QString();
+}
+
+// Before a damaged hive file is rewritten, its bytes are kept beside it
+// ("<file>.damaged"): the rewrite keeps every readable entry, but not the
+// damaged lines themselves.
+void keepDamagedCopy(const QString& path)
+{
+    const Hyl::Io::IniFile::Parsed parsed = Hyl::Io::IniFile::inspect(path);
+    if (!parsed.damaged())
+        return;
+    const QString copy = path + QStringLiteral(".damaged");
+    QFile file(path);
+    if (QFileInfo::exists(copy) || !file.open(QIODevice::ReadOnly))
+        return;
+    LOG_ERROR() << What << " " << path << " is damaged (" << parsed.problems.mid(0, 3).join(QStringLiteral("; "))
+                << "); its content is kept in " << copy;
+    Hyl::Io::CheckedWriter::writeFile(copy, file.readAll(), nullptr, QStringLiteral("Copy of a damaged registry file"));
+}
+
 } // namespace
 
 QString Registry::fileName(Hive hive)
@@ -27,30 +68,44 @@ QString Registry::fileName(Hive hive)
 
 QVariant Registry::value(Hive hive, const QString& key, const QVariant& defaultValue)
 {
-    QSettings s(fileName(hive), QSettings::IniFormat);
+    const QString path = usablePath(hive);
+    if (path.isEmpty())
+        return defaultValue;
+    QSettings s(path, Hyl::Io::IniFile::format());
     return s.value(key, defaultValue);
 }
 
 bool Registry::setValue(Hive hive, const QString& key, const QVariant& value)
 {
     QDir().mkpath(QFileInfo(fileName(hive)).absolutePath());
-    QSettings s(fileName(hive), QSettings::IniFormat);
+    const QString path = usablePath(hive);
+    if (path.isEmpty())
+        return false;
+    QSettings s(path, Hyl::Io::IniFile::format());
+    if (s.value(key) == value && s.contains(key))
+        return true;
+    keepDamagedCopy(path);
     s.setValue(key, value);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return Hyl::Io::IniFile::sync(s, What);
 }
 
 bool Registry::remove(Hive hive, const QString& key)
 {
-    QSettings s(fileName(hive), QSettings::IniFormat);
+    const QString path = usablePath(hive);
+    if (path.isEmpty())
+        return false;
+    QSettings s(path, Hyl::Io::IniFile::format());
+    keepDamagedCopy(path);
     s.remove(key);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return Hyl::Io::IniFile::sync(s, What);
 }
 
 bool Registry::contains(Hive hive, const QString& key)
 {
-    QSettings s(fileName(hive), QSettings::IniFormat);
+    const QString path = usablePath(hive);
+    if (path.isEmpty())
+        return false;
+    QSettings s(path, Hyl::Io::IniFile::format());
     return s.contains(key);
 }
 

@@ -3,6 +3,9 @@
 #include "Utils/Credentials/CredentialsManager.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Io/CheckedWriter.h>
+#include <Hyl/Io/IniFile.h>
+#include <Hyl/Io/RegularFile.h>
 #include <Vyx/Utils/Path.h>
 
 #include <QDateTime>
@@ -52,15 +55,45 @@ QString backUp(const QString& path)
     QString target = plain;
     if (QFileInfo::exists(target))
         target = plain + QLatin1Char('-') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
-    if (!QFile::copy(path, target))
+    if (!Hyl::Io::CheckedWriter::writeFile(target, content, nullptr, QStringLiteral("Copy of a damaged settings file")))
         return QString();
     return target;
+}
+
+// Logs a problem once per run and text.
+bool firstTime(const QString& text)
+{
+    static QMutex mutex;
+    static QSet<QString> seen;
+    QMutexLocker lock(&mutex);
+    if (seen.contains(text))
+        return false;
+    seen.insert(text);
+    return true;
+}
+
+// The file a settings object opens: none when the place holds something
+// that is no file (a FIFO would block the start, a device would be read
+// without end). The settings then give their defaults and keep nothing.
+QString usableFilePath(int type)
+{
+    const QString path = Settings::filePath(type);
+    if (path.startsWith(QLatin1Char(':')))
+        return path;
+    QString reason;
+    if (Hyl::Io::RegularFile::isMissingOrRegular(path, &reason)) {
+        Hyl::Io::IniFile::retain(path);
+        return path;
+    }
+    if (firstTime(path + reason))
+        LOG_ERROR() << "Settings file " << path << " " << reason << ": refused, defaults are used";
+    return QString();
 }
 
 } // namespace
 
 Settings::Settings(int type, QObject* parent)
-    : QSettings(filePath(type), QSettings::IniFormat, parent)
+    : QSettings(usableFilePath(type), Hyl::Io::IniFile::format(), parent)
     , m_Type(type)
 {
     if (!isKnownType(type))
@@ -69,47 +102,69 @@ Settings::Settings(int type, QObject* parent)
     checkFile();
 }
 
-Settings::~Settings() = default;
+Settings::~Settings()
+{
+    if (!fileName().isEmpty() && !fileName().startsWith(QLatin1Char(':')))
+        Hyl::Io::IniFile::sync(*this, QStringLiteral("Settings file"));
+}
+
+bool Settings::save()
+{
+    if (fileName().isEmpty() || fileName().startsWith(QLatin1Char(':')))
+        return false;
+    return Hyl::Io::IniFile::sync(*this, QStringLiteral("Settings file"));
+}
 
 void Settings::checkFile()
 {
     const QString file = fileName();
-    if (file.startsWith(QLatin1Char(':')))
-        return; // built into the theme package, never written
+    if (file.isEmpty() || file.startsWith(QLatin1Char(':')))
+        return; // refused (see usableFilePath) or built into the theme package
     if (status() == QSettings::AccessError) {
-        LOG_WARNING() << "Settings file " << file << " cannot be read";
+        QFile probe;
+        QString reason;
+        if (QFileInfo::exists(file) && !Hyl::Io::RegularFile::open(probe, file, &reason)) {
+            LOG_WARNING() << "Settings file " << file << " cannot be read: " << reason;
+        } else if (firstTime(file + QStringLiteral(" unwritten"))) {
+            // The file reads: what failed is writing the changes made earlier
+            // in this run, which stay in memory and are written with the
+            // next change that succeeds.
+            Hyl::Io::CheckedWriter::reportFailure(QStringLiteral("Settings file"), file,
+                                                  QStringLiteral("earlier changes are still not written"));
+        }
         return;
     }
-    const bool damaged = status() == QSettings::FormatError || readAll(file).contains('\0');
-    if (!damaged)
+    const Hyl::Io::IniFile::Parsed parsed = Hyl::Io::IniFile::inspect(file);
+    if (!parsed.damaged())
         return;
     m_Damaged = true;
-    m_BackupPath = backUp(file);
-    {
-        // One report per file and run: the file is opened again at every use.
-        static QMutex reportedMutex;
-        static QSet<QString> reported;
-        QMutexLocker lock(&reportedMutex);
-        if (reported.contains(file + m_BackupPath))
-            return;
-        reported.insert(file + m_BackupPath);
-    }
-    if (m_BackupPath.isEmpty())
-        LOG_ERROR() << "Settings file " << file << " is damaged and could not be copied aside";
+    // The installation's defaults are read only: nothing is written over
+    // them, and nothing is copied into the installation folder.
+    const bool readOnly = m_Type == Defaults;
+    if (!readOnly)
+        m_BackupPath = backUp(file);
+    // One report per file and run: the file is opened again at every use.
+    if (!firstTime(file + m_BackupPath))
+        return;
+    const QString where = parsed.problems.mid(0, 3).join(QStringLiteral("; "));
+    if (readOnly)
+        LOG_ERROR() << "Installation settings file " << file << " is damaged (" << where
+                     << "); only its readable entries are used";
+    else if (m_BackupPath.isEmpty())
+        LOG_ERROR() << "Settings file " << file << " is damaged (" << where << ") and could not be copied aside";
     else
-        LOG_ERROR() << "Settings file " << file << " is damaged; its content was kept in " << m_BackupPath;
+        LOG_ERROR() << "Settings file " << file << " is damaged (" << where << "); its content was kept in "
+                    << m_BackupPath;
 }
 
 bool Settings::isDamagedFile(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return false;
-    // A binary file is nothing this program wrote; the INI reader would take
-    // what it can of it and lose the rest at the next write.
-    if (readAll(path).contains('\0'))
-        return true;
-    QSettings probe(path, QSettings::IniFormat);
-    return probe.status() == QSettings::FormatError;
+    // A binary file or a damaged line is nothing this program wrote; the
+    // reader takes what it can of it, and the rest would be lost at the next
+    // write.
+    return Hyl::Io::IniFile::inspect(path).damaged();
 }
 
 void Settings::setPath(int type, const QString& folder)

@@ -24,8 +24,10 @@ class CredentialsManager;
 //   3 Theme        settings of the theme package      ":/theme_settings.ini" (read only)
 //   4 Proxy        proxy settings                     "proxy_settings.ini"
 //
-// Files are written atomically (a temporary file renamed over the old one),
-// so a crash or a full disk never leaves half a file. A file that cannot be
+// Files are read and written by Hyl::Io::IniFile (QSettings' INI syntax):
+// written whole or not at all through Hyl::Io::CheckedWriter, so a crash or
+// a full disk never leaves half a file or an empty one, and read once per
+// change of the file however often settings are opened. A file that cannot be
 // read as INI is logged and copied aside ("<file>.damaged-<time>") before
 // anything is written over it.
 class Settings : public QSettings
@@ -40,6 +42,11 @@ public:
     ~Settings() override;
 
     int type() const { return m_Type; }
+
+    // Writes the changes out now (the destructor does so too). False when
+    // the file could not be written whole: the old file is then kept and the
+    // failure logged and reported (see Hyl::Io::CheckedWriter).
+    bool save();
 
     // The file this object reads and writes.
     using QSettings::fileName;

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "application/instance_message.h"
 
 #include "application/ApplicationInfo.h"
 #include "Notifications/notification_manager.h"
@@ -157,49 +158,31 @@ QStringList Application::tavoLinksFromArguments(const QStringList& arguments)
 
 QString Application::messageForArguments(const QStringList& arguments)
 {
-    if (arguments.size() <= 1)
-        return QStringLiteral("activate!");
-    return arguments.mid(1).join(QLatin1Char(' '));
+    return InstanceMessage::forArguments(arguments);
 }
 
 // --- messages of later starts ----------------------------------------------------
 
 bool Application::isActivateMessage(const QString& message)
 {
-    return message.toLower().startsWith(QLatin1String("activate!"));
+    return InstanceMessage::parse(message).activate;
 }
 
 QStringList Application::tavoLinksFromMessage(const QString& message)
 {
-    static const QString separator = QStringLiteral("--");
-    QStringList links;
-    int start = message.indexOf(separator);
-    while (start >= 0) {
-        const int next = message.indexOf(separator, start + separator.size());
-        const QString piece = next < 0 ? message.mid(start) : message.mid(start, next - start);
-        const QString lower = piece.toLower();
-        if (lower.startsWith(QLatin1String("--callto:"))) {
-            // recognised; nothing to do
-        } else if (lower.startsWith(QLatin1String("--tavo:"))) {
-            links << piece.mid(7).trimmed();
-        }
-        start = next;
-    }
-    return links;
+    return InstanceMessage::parse(message).links;
 }
 
 void Application::onMessageReceived(QString message)
 {
-    if (message.isEmpty())
-        return;
-    if (isActivateMessage(message)) {
+    const InstanceMessage::Request request = InstanceMessage::parse(message);
+    if (request.activate) {
         if (m_LoginWindow && m_LoginWindow->isVisible())
             m_LoginWindow->showAndActivate();
         else if (m_MainWindow)
             m_MainWindow->showAndActivate();
-        return;
     }
-    for (const QString& link : tavoLinksFromMessage(message))
+    for (const QString& link : request.links)
         openTavoLink(link);
 }
 

@@ -109,7 +109,7 @@ public:
 
     // The message a later start sends for its command line: "activate!" with
     // no arguments beyond the program path, else the arguments from the
-    // second on joined by single blanks.
+    // second on as a framed list (see InstanceMessage).
     static QString messageForArguments(const QStringList& arguments);
     // The room links of a command line (each argument that starts with
     // "--tavo:", the rest trimmed), in order. "--callto:" arguments are
@@ -117,7 +117,8 @@ public:
     static QStringList tavoLinksFromArguments(const QStringList& arguments);
     // Whether a message of a later start asks to bring the program forward.
     static bool isActivateMessage(const QString& message);
-    // The room links in a message of a later start (see onMessageReceived).
+    // The room links in a message of a later start, framed or joined (see
+    // InstanceMessage).
     static QStringList tavoLinksFromMessage(const QString& message);
 
     bool event(QEvent* e) override;

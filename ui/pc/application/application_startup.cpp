@@ -11,6 +11,7 @@
 #include "application/ApplicationInfo.h"
 #include "application/logging_setup.h"
 #include "application/settings_folders.h"
+#include "application/storage_notice.h"
 #include "application/theme_packages.h"
 #include "application/url_protocols.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -56,8 +57,13 @@ bool Application::initialize()
     // The menu actions were made before the name was known ("About %1").
     m_MenuActionProvider->retranslate();
     const QString dataFolder = Vyx::Utils::Path::writableDataPath();
-    LoggingSetup::prepareLogFolder(dataFolder, programFolder);
+    const QString logFolderProblem = LoggingSetup::prepareLogFolder(dataFolder, programFolder);
     LoggingSetup::setupLogging();
+    // Unusable log and data folders are told to the user, once.
+    auto* storageNotice = new StorageNotice(this);
+    if (!logFolderProblem.isEmpty())
+        storageNotice->reportLogFolder(LoggingSetup::logFolder(dataFolder), logFolderProblem);
+    storageNotice->checkDataFolder(dataFolder);
     applyLogLevels();
     const bool breakpad = !LoggingSetup::isBreakpadDisabled(QCoreApplication::arguments());
     LoggingSetup::setupBreakpad(this, programFolder, QCoreApplication::arguments(), breakpad);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cstdlib>
 
@@ -36,15 +37,26 @@ QString LoggingSetup::logFolder(const QString& dataFolder)
     return withSlash(dataFolder) + QStringLiteral("logs/spirit");
 }
 
-void LoggingSetup::prepareLogFolder(const QString& dataFolder, const QString& programFolder)
+QString LoggingSetup::prepareLogFolder(const QString& dataFolder, const QString& programFolder)
 {
     const QString programBase = withSlash(programFolder);
     const QString logBase = withSlash(dataFolder);
-    if (!QDir().mkpath(logBase + QStringLiteral("logs/spirit")))
-        LOG_ERROR() << "Could not create the log folder " << logBase << "logs/spirit";
+    const QString folder = logBase + QStringLiteral("logs/spirit");
+    QString problem;
+    if (!QDir().mkpath(folder)) {
+        problem = QStringLiteral("the folder cannot be created");
+        LOG_ERROR() << "Could not create the log folder " << folder;
+    } else {
+        QTemporaryFile probe(folder + QStringLiteral("/.write-probe-XXXXXX"));
+        if (!probe.open()) {
+            problem = probe.errorString();
+            LOG_ERROR() << "The log folder " << folder << " cannot be written: " << problem;
+        }
+    }
     if (!QDir::setCurrent(dataFolder))
         LOG_ERROR() << "Could not make " << dataFolder << " the current directory";
     ApacheLogger::CopyLogConfiguration(programBase, logBase);
+    return problem;
 }
 
 void LoggingSetup::setupLogging()

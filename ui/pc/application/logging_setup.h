@@ -31,8 +31,9 @@ public:
 
     // Creates the log folder below the data folder, makes the data folder the
     // current directory and lets the base library copy its log configuration
-    // from the program folder.
-    static void prepareLogFolder(const QString& dataFolder, const QString& programFolder);
+    // from the program folder. Returns why the log folder cannot be used
+    // (it cannot be created or written), or "" when it can.
+    static QString prepareLogFolder(const QString& dataFolder, const QString& programFolder);
 
     // enableBasicLogging with "settings/loggingenabled".
     static void setupLogging();

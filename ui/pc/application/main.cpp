@@ -1,4 +1,5 @@
 #include "application/application.h"
+#include "application/instance_message.h"
 #include "libqml/style/qml_style.h"
 
 #include <Vyx/Service/Commands.h>
@@ -25,9 +26,7 @@ int main(int argc, char* argv[])
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
-        // Delivered or not within the time-out, this start is done.
-        application.sendMessage(Application::messageForArguments(arguments), 5000);
-        return 0;
+        return InstanceMessage::handOff(application, arguments, 5000);
     }
 
     // The theme object lives on the stack and goes before the application object.

@@ -5,6 +5,9 @@
 #include <Hyl/Bytes.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Crypto/Blowfish.h>
+#include <Hyl/Io/CheckedWriter.h>
+#include <Hyl/Io/IniFile.h>
+#include <Hyl/Io/RegularFile.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Settings.h>
 
@@ -25,8 +28,8 @@ const char SimplifiedSslHandlingKey[] = "settings/simplifiedSslHandling";
 
 QByteArray readWholeFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!Hyl::Io::RegularFile::open(file, path))
         return QByteArray();
     return file.readAll();
 }
@@ -75,22 +78,28 @@ SettingsFolders::SettingsMove SettingsFolders::moveApplicationSettings(const QSt
     if (!QFileInfo::exists(installed))
         return SettingsMove::None;
 
-    if (Vyx::Settings::isDamagedFile(installed)) {
-        LOG_ERROR() << "Installation settings file " << installed << " is damaged; it is left where it is";
+    QString reason;
+    if (!Hyl::Io::RegularFile::isMissingOrRegular(installed, &reason)) {
+        LOG_ERROR() << "Installation settings file " << installed << " " << reason << ": refused, defaults are used";
+        return SettingsMove::Failed;
+    }
+    const Hyl::Io::IniFile::Parsed parsed = Hyl::Io::IniFile::inspect(installed);
+    if (parsed.damaged()) {
+        LOG_ERROR() << "Installation settings file " << installed << " is damaged ("
+                    << parsed.problems.mid(0, 3).join(QStringLiteral("; ")) << "); it is left where it is";
         return SettingsMove::Failed;
     }
 
     if (!QFileInfo::exists(user)) {
         QDir().mkdir(dataFolder);
-        // QFile::copy writes a temporary file and renames it: the user's copy
-        // is complete or absent.
-        if (!QFile::copy(installed, user)) {
-            LOG_ERROR() << "Could not copy " << installed << " to " << user;
+        // The user's copy is complete or absent.
+        QFile source;
+        if (!Hyl::Io::RegularFile::open(source, installed, &reason)) {
+            LOG_ERROR() << "Could not read " << installed << ": " << reason;
             return SettingsMove::Failed;
         }
-        if (QFileInfo(user).size() != QFileInfo(installed).size()) {
-            LOG_ERROR() << "The copy " << user << " of " << installed << " is incomplete; the installation's file is kept";
-            QFile::remove(user);
+        if (!Hyl::Io::CheckedWriter::writeFile(user, source.readAll(), nullptr, QStringLiteral("Settings file"))) {
+            LOG_ERROR() << "Could not copy " << installed << " to " << user << "; the installation's file is kept";
             return SettingsMove::Failed;
         }
         if (!QFile::remove(installed)) {
@@ -105,15 +114,18 @@ SettingsFolders::SettingsMove SettingsFolders::moveApplicationSettings(const QSt
         LOG_ERROR() << "User settings file " << user << " is damaged; nothing is merged into it";
         return SettingsMove::Failed;
     }
-    QSettings installedSettings(installed, QSettings::IniFormat);
-    QSettings userSettings(user, QSettings::IniFormat);
+    if (!Hyl::Io::RegularFile::isMissingOrRegular(user, &reason)) {
+        LOG_ERROR() << "User settings file " << user << " " << reason << "; nothing is merged into it";
+        return SettingsMove::Failed;
+    }
+    QSettings installedSettings(installed, Hyl::Io::IniFile::format());
+    QSettings userSettings(user, Hyl::Io::IniFile::format());
     userSettings.setAtomicSyncRequired(true);
     if (userSettings.value(QLatin1String(SimplifiedSslHandlingKey)).isValid()
         || !installedSettings.value(QLatin1String(SimplifiedSslHandlingKey), false).toBool())
         return SettingsMove::Kept;
     userSettings.setValue(QLatin1String(SimplifiedSslHandlingKey), true);
-    userSettings.sync();
-    if (userSettings.status() != QSettings::NoError) {
+    if (!Hyl::Io::IniFile::sync(userSettings, QStringLiteral("Settings file"))) {
         LOG_ERROR() << "Could not write " << SimplifiedSslHandlingKey << " into " << user;
         return SettingsMove::Failed;
     }
@@ -195,5 +207,5 @@ void SettingsFolders::log_SSL_TLS_SupportedCiphers()
     for (const QSslCipher& cipher : ciphers)
         names.append(cipher.name());
     LOG_CAT_FN(2, "AppLogger", "Application::log_SSL_TLS_SupportedCiphers")
-        << "Current system supports the following ciphers: \n" << names.join(QLatin1Char('\n'));
+        << "Current system supports the following ciphers: \n" << Hyl::Core::Logging::lines(names);
 }

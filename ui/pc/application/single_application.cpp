@@ -178,14 +178,24 @@ bool SingleApplication::sendMessage(const QString& message, int timeoutMs)
 void SingleApplication::onNewConnection()
 {
     while (QLocalSocket* socket = m_Server->nextPendingConnection()) {
-        if (m_Pending.size() >= MaxPendingConnections) {
-            LOG_WARNING() << "Refused a connection: " << m_Pending.size() << " are still waiting for their message";
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
+        // Too many waiting: the oldest makes room, so that a crowd of silent
+        // connections cannot keep a later start out.
+        if (m_Pending.size() >= MaxPendingConnections && !m_PendingOrder.isEmpty())
+            drop(m_PendingOrder.first(), QStringLiteral("too many connections waiting; the oldest is dropped"));
         m_Pending.insert(socket, QByteArray());
-        CONNECT4(socket, &QLocalSocket::readyRead, this, ([this, socket]() { readFrom(socket); }));
+        m_PendingOrder.append(socket);
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        idle->setInterval(m_IdleTimeoutMs);
+        CONNECT4(idle, &QTimer::timeout, this, ([this, socket]() {
+            if (m_Pending.contains(socket))
+                drop(socket, QStringLiteral("nothing sent for %1 ms").arg(m_IdleTimeoutMs));
+        }));
+        idle->start();
+        CONNECT4(socket, &QLocalSocket::readyRead, this, ([this, socket, idle]() {
+            idle->start();
+            readFrom(socket);
+        }));
         CONNECT4(socket, &QLocalSocket::disconnected, this, ([this, socket]() {
             if (m_Pending.contains(socket)) {
                 // Data may still be buffered after the peer hung up.
@@ -231,6 +241,7 @@ void SingleApplication::readFrom(QLocalSocket* socket)
         return;
     }
     m_Pending.erase(it);
+    m_PendingOrder.removeOne(socket);
     socket->putChar(Acknowledgement);
     socket->flush();
     socket->disconnectFromServer();
@@ -242,6 +253,7 @@ void SingleApplication::readFrom(QLocalSocket* socket)
 void SingleApplication::drop(QLocalSocket* socket, const QString& reason)
 {
     m_Pending.remove(socket);
+    m_PendingOrder.removeOne(socket);
     LOG_WARNING() << "Dropped a message from a later start: " << reason;
     socket->abort();
     socket->deleteLater();

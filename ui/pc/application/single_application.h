@@ -19,7 +19,9 @@ class QLockFile;
 // answers a whole, valid frame with one acknowledgement byte and emits
 // messageReceived(); anything else (a too long length, bytes that are not
 // UTF-8, a frame that stays incomplete) is logged and dropped with the
-// connection.
+// connection. A connection that sends nothing for idleTimeout() (5 s) is
+// dropped too, and when too many wait at once the oldest goes first, so
+// silent connections cannot keep later starts out.
 //
 // A lock or socket file left by a killed instance does not stop the next
 // start: the lock is taken over when its owner process is gone, and the
@@ -47,6 +49,11 @@ public:
 
     QString id() const { return m_Id; }
 
+    // How long a connection may send nothing before it is dropped.
+    static constexpr int DefaultIdleTimeoutMs = 5000;
+    int idleTimeout() const { return m_IdleTimeoutMs; }
+    void setIdleTimeout(int ms) { m_IdleTimeoutMs = qMax(1, ms); }
+
     // Whether this process listens for the messages of later starts.
     bool isListening() const;
 
@@ -70,4 +77,6 @@ private:
     QLocalServer* m_Server = nullptr;
     bool m_OtherInstance = false;
     QHash<QLocalSocket*, QByteArray> m_Pending;
+    QList<QLocalSocket*> m_PendingOrder; // oldest first
+    int m_IdleTimeoutMs = DefaultIdleTimeoutMs;
 };

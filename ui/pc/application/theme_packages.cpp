@@ -25,6 +25,39 @@ const QString DefaultThemeKey = QStringLiteral("defaults/theme");
 const QString ActiveThemeKey = QStringLiteral("settings/themes/active");
 const QString DefaultThemeName = QStringLiteral("default");
 
+// Limits of what a package's compressed entries may expand to.
+constexpr quint64 MaxExpandedEntry = 64ull * 1024 * 1024;
+constexpr quint64 MaxExpandedTotal = 256ull * 1024 * 1024;
+constexpr quint64 MaxExpansionRatio = 100;
+
+// The content size a zstd frame header declares; false when it declares
+// none or is no zstd frame.
+bool zstdContentSize(const uchar* data, quint64 size, quint64* result)
+{
+    if (size < 6 || qFromLittleEndian<quint32>(data) != 0xFD2FB528u)
+        return false;
+    const uchar descriptor = data[4];
+    const int fcsFlag = descriptor >> 6;
+    const bool singleSegment = descriptor & 0x20;
+    const int dictionaryFlag = descriptor & 0x03;
+    quint64 at = 5;
+    if (!singleSegment)
+        at += 1; // window descriptor
+    static const int dictionarySizes[] = {0, 1, 2, 4};
+    at += quint64(dictionarySizes[dictionaryFlag]);
+    static const int fcsSizes[] = {0, 2, 4, 8};
+    const int fcsSize = fcsFlag == 0 ? (singleSegment ? 1 : 0) : fcsSizes[fcsFlag];
+    if (fcsSize == 0 || at + quint64(fcsSize) > size)
+        return false;
+    quint64 value = 0;
+    for (int i = fcsSize - 1; i >= 0; --i)
+        value = (value << 8) | data[at + quint64(i)];
+    if (fcsSize == 2)
+        value += 256;
+    *result = value;
+    return true;
+}
+
 void setProblem(QString* problem, const QString& text)
 {
     if (problem)
@@ -136,7 +169,9 @@ QStringList ThemePackages::themeFolders(const QString& name, bool withUserFolder
 
 QString ThemePackages::resourceFile(const QString& name) const
 {
-    if (name.isEmpty())
+    // A name is one folder below a themes folder: "../" and the like would
+    // leave it.
+    if (!isValidThemeName(name))
         return QString();
     const QStringList folders = themeFolders(name, true);
     for (const QString& folder : folders) {
@@ -229,11 +264,24 @@ bool ThemePackages::checkResourceData(const QByteArray& data, QString* problem)
         setProblem(problem, QStringLiteral("truncated resource tree"));
         return false;
     }
+    constexpr quint16 Compressed = 0x01;
     constexpr quint16 Directory = 0x02;
+    constexpr quint16 CompressedZstd = 0x04;
+
+    auto nameOf = [&](quint64 node) {
+        const quint64 name = nameOffset + r.u32(treeOffset + node * nodeSize);
+        const quint16 length = r.u16(name);
+        QString text;
+        for (quint16 i = 0; i < length; ++i)
+            text += QChar(r.u16(name + 6 + quint64(i) * 2));
+        return text;
+    };
 
     std::vector<bool> seen(nodeCount, false);
     std::vector<quint64> pending{0};
     seen[0] = true;
+    QStringList rootFiles;
+    quint64 totalExpanded = 0;
     while (!pending.empty()) {
         const quint64 node = pending.back();
         pending.pop_back();
@@ -251,6 +299,10 @@ bool ThemePackages::checkResourceData(const QByteArray& data, QString* problem)
             const quint64 name = nameOffset + r.u32(at);
             if (!r.has(name, 6) || !r.has(name + 6, quint64(r.u16(name)) * 2)) {
                 setProblem(problem, QStringLiteral("the name of resource entry %1 lies outside the file").arg(node));
+                return false;
+            }
+            if (r.u16(name) == 0) {
+                setProblem(problem, QStringLiteral("resource entry %1 has an empty name").arg(node));
                 return false;
             }
         }
@@ -277,7 +329,80 @@ bool ThemePackages::checkResourceData(const QByteArray& data, QString* problem)
                 setProblem(problem, QStringLiteral("the data of resource entry %1 lies outside the file").arg(node));
                 return false;
             }
+            const quint64 stored = r.u32(payload);
+            if (flags & (Compressed | CompressedZstd)) {
+                // What the entry says it expands to, checked before anything
+                // is expanded: a small package must not take the memory.
+                quint64 expanded = 0;
+                quint64 compressed = stored;
+                bool known = false;
+                if (flags & Compressed) {
+                    if (stored >= 4) {
+                        expanded = r.u32(payload + 4);
+                        compressed = stored - 4;
+                        known = true;
+                    }
+                } else {
+                    known = zstdContentSize(r.at(payload + 4), stored, &expanded);
+                }
+                if (!known) {
+                    setProblem(problem, QStringLiteral("compressed resource entry %1 does not say its size").arg(node));
+                    return false;
+                }
+                if (expanded > MaxExpandedEntry) {
+                    setProblem(problem, QStringLiteral("compressed resource entry %1 expands to %2 bytes (at most %3)")
+                                            .arg(node)
+                                            .arg(expanded)
+                                            .arg(MaxExpandedEntry));
+                    return false;
+                }
+                if (expanded > MaxExpansionRatio * qMax<quint64>(compressed, 1)) {
+                    setProblem(problem,
+                               QStringLiteral("compressed resource entry %1 expands %2 bytes to %3 (more than %4 times)")
+                                   .arg(node)
+                                   .arg(compressed)
+                                   .arg(expanded)
+                                   .arg(MaxExpansionRatio));
+                    return false;
+                }
+                totalExpanded += expanded;
+                if (totalExpanded > MaxExpandedTotal) {
+                    setProblem(problem, QStringLiteral("compressed resource entries expand to more than %1 bytes")
+                                            .arg(MaxExpandedTotal));
+                    return false;
+                }
+            }
         }
+    }
+    // The files at the root every theme must have.
+    const quint64 rootAt = treeOffset;
+    if (r.u32(rootAt + 6) > 0) {
+        const quint64 firstChild = r.u32(rootAt + 10);
+        for (quint64 child = firstChild; child < firstChild + r.u32(rootAt + 6); ++child)
+            if (!(r.u16(treeOffset + child * nodeSize + 4) & Directory))
+                rootFiles << nameOf(child);
+    }
+    for (const QString& required : requiredFiles()) {
+        if (!rootFiles.contains(required)) {
+            setProblem(problem, QStringLiteral("the package lacks \"%1\", which every theme must have").arg(required));
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList ThemePackages::requiredFiles()
+{
+    return {QStringLiteral("app_icon.ico"), QStringLiteral("languages.json")};
+}
+
+bool ThemePackages::isValidThemeName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
     }
     return true;
 }
@@ -326,7 +451,12 @@ bool ThemePackages::registerPackage(const QString& resourceFile)
 bool ThemePackages::loadTheme()
 {
     m_DefaultTheme = Themes::defaultTheme();
-    const QString active = Themes::themeNameFromPath(Themes::activeTheme());
+    QString active = Themes::themeNameFromPath(Themes::activeTheme());
+    if (!isValidThemeName(active)) {
+        LOG_WARNING() << "Theme name \"" << active << "\" is no theme folder's name; using the default theme \""
+                      << m_DefaultTheme << "\"";
+        active = m_DefaultTheme;
+    }
 
     QString file = resourceFile(active);
     bool registered = false;

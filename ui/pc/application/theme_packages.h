@@ -67,8 +67,17 @@ public:
     static bool checkDescription(const QString& descriptionFile, QString* problem = nullptr);
     static bool checkResourceFile(const QString& resourceFile, QString* problem = nullptr);
     // The structural check of a compiled resource file's bytes: header, every
-    // directory and file entry, names and data lie inside the buffer.
+    // directory and file entry, names and data lie inside the buffer; no
+    // entry has an empty name; compressed entries declare at most 64 MiB
+    // each, 256 MiB in all and at most 100 times their compressed size
+    // (checked before anything is expanded); the files every theme must
+    // have (requiredFiles()) are at the root. Safe on any bytes.
     static bool checkResourceData(const QByteArray& data, QString* problem = nullptr);
+    static QStringList requiredFiles();
+
+    // Whether a theme name names one folder below a themes folder (not
+    // empty, no "/" or "\\", not "." or "..", no control characters).
+    static bool isValidThemeName(const QString& name);
 
     // Checks and registers one package's resource file at ":/". Every
     // failure is logged.

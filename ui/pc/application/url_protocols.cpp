@@ -1,11 +1,11 @@
 #include "application/url_protocols.h"
 
+#include <Hyl/Io/CheckedWriter.h>
 #include <Os/Registry.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -17,18 +17,39 @@ QString executablePath()
     return QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
 }
 
-// Desktop entries quote arguments with double quotes and escape \ " ` $.
-QString desktopQuoted(const QString& text)
+// A string value of a desktop entry: one line, with the escapes the
+// format knows for a backslash and the white space characters.
+QString desktopString(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    out.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    out.replace(QLatin1Char('`'), QStringLiteral("\\`"));
-    out.replace(QLatin1Char('$'), QStringLiteral("\\$"));
-    return QLatin1Char('"') + out + QLatin1Char('"');
+    QString out;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default: out += c.unicode() < 0x20 ? QChar(QLatin1Char(' ')) : c;
+        }
+    }
+    return out;
 }
 
 } // namespace
+
+QString UrlProtocols::desktopExecArgument(const QString& argument)
+{
+    // Inside double quotes, " ` $ and \ take a backslash; a literal "%" is
+    // "%%" (anything else after "%" would be a field code); then the whole
+    // is a string value.
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    return desktopString(quoted).replace(QLatin1Char('%'), QStringLiteral("%%"));
+}
 
 QString UrlProtocols::desktopEntryPath(const QString& scheme)
 {
@@ -68,9 +89,6 @@ void UrlProtocols::registerUrlProtocol(bool enable, const QString& name, const Q
     // registry write the user's rights do not allow.
     const QString path = desktopEntryPath(scheme);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=%1\n"
@@ -78,9 +96,9 @@ void UrlProtocols::registerUrlProtocol(bool enable, const QString& name, const Q
                                          "MimeType=x-scheme-handler/%3;\n"
                                          "NoDisplay=true\n"
                                          "Terminal=false\n")
-                              .arg(QCoreApplication::applicationName(), desktopQuoted(program), scheme);
-    file.write(entry.toUtf8());
-    file.commit();
+                              .arg(desktopString(QCoreApplication::applicationName()),
+                                   desktopExecArgument(program), scheme);
+    Hyl::Io::CheckedWriter::writeFile(path, entry.toUtf8(), nullptr, QStringLiteral("Desktop entry"));
 }
 
 void UrlProtocols::registerTavoProtocol(bool enable)

@@ -18,6 +18,12 @@ public:
     static void registerCalltoProtocol(bool enable, bool configurationAllows);
     static void updateClientPathEnvironment();
 
+    // The program's path as the one argument of a desktop entry's "Exec"
+    // line: quoted, its newlines and other control characters escaped and
+    // its "%" doubled, so that no path can add a line, an argument or a
+    // field code.
+    static QString desktopExecArgument(const QString& argument);
+
     // Where the desktop entry of a scheme goes.
     static QString desktopEntryPath(const QString& scheme);
     static QString userEnvironmentKey();

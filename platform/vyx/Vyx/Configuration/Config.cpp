@@ -2,11 +2,11 @@
 
 #include <Hyl/Bytes.h>
 #include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Io/CheckedWriter.h>
 #include <Hyl/Crypto/Blowfish.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -171,19 +171,16 @@ bool Config::writeEncryptedFile(const QString& path, const QByteArray& plainXml,
         return false;
     }
     if (QFileInfo::exists(path)) {
+        QFile old(path);
         const QString backup = path + QStringLiteral(".bak");
-        QFile::remove(backup);
-        if (!QFile::copy(path, backup)) {
+        if (!old.open(QIODevice::ReadOnly)
+            || !Hyl::Io::CheckedWriter::writeFile(backup, old.readAll(), nullptr,
+                                                  QStringLiteral("Copy of a configuration file"))) {
             LOG_ERROR() << "Could not keep a copy of " << path << "; the configuration is not replaced";
             return false;
         }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encrypted) != encrypted.size() || !file.commit()) {
-        LOG_ERROR() << "Could not write configuration file " << path << ": " << file.errorString();
-        return false;
-    }
-    return true;
+    return Hyl::Io::CheckedWriter::writeFile(path, encrypted, nullptr, QStringLiteral("Configuration file"));
 }
 
 Config* Config::fromEncryptedFile(const QString& path, const Hyl::Crypto::Blowfish& cipher, QObject* parent)

@@ -1,6 +1,7 @@
 #include "Scenario.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Io/RegularFile.h>
 #include <Vyx/Service/Commands.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
@@ -33,10 +34,12 @@ Scenario::~Scenario() = default;
 
 bool Scenario::load(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // A FIFO or a device in its place would block the start or never end.
+    QFile file;
+    QString reason;
+    if (!Hyl::Io::RegularFile::open(file, path, &reason)) {
         if (error)
-            *error = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+            *error = QStringLiteral("%1 cannot be read: %2").arg(path, reason);
         return false;
     }
     if (file.size() > 4 * 1024 * 1024) {

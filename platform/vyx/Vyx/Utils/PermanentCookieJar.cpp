@@ -3,13 +3,13 @@
 #include "Path.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Io/CheckedWriter.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkCookie>
-#include <QSaveFile>
 
 namespace Vyx {
 namespace Utils {
@@ -130,11 +130,8 @@ bool PermanentCookieJar::save()
     // The jar goes on holding its cookies for this run whatever happens to
     // the file; a later change tries again.
     QDir().mkpath(QFileInfo(m_Path).absolutePath());
-    QSaveFile file(m_Path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush() || !file.commit()) {
-        LOG_ERROR() << "Cookie file " << m_Path << " cannot be written: " << file.errorString();
+    if (!Hyl::Io::CheckedWriter::writeFile(m_Path, data, nullptr, QStringLiteral("Cookie file")))
         return false;
-    }
     m_Dirty = false;
     return true;
 }

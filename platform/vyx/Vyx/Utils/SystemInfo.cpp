@@ -30,7 +30,7 @@ QString SystemInfo::systemData()
 
 void SystemInfo::logSystemData()
 {
-    LOG_INFO() << "System data:\n" << systemData();
+    LOG_INFO() << "System data:\n" << Hyl::Core::Logging::lines(systemData().split(QLatin1Char('\n')));
 }
 
 QString userAgent()

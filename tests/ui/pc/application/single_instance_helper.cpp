@@ -1,10 +1,12 @@
 // A program built like the real one for the single-instance test: the first
 // start prints "PRIMARY" and then, for every message of a later start,
-// "MESSAGE:<text>" and "LINK:<room link kept>"; a later start prints
+// "ARGUMENTS:<arguments joined by |>" (or "MESSAGE:<text>" for a message
+// that is no framed list) and "LINK:<room link kept>"; a later start prints
 // "SECONDARY", hands over its command line as the program does, prints
 // "SENT:true" or "SENT:false" and ends with 0.
 
 #include "application/application.h"
+#include "application/instance_message.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 
@@ -24,12 +26,31 @@ int main(int argc, char* argv[])
     Application application(argc, argv);
     if (application.isRunning()) {
         say(QStringLiteral("SECONDARY"));
-        const bool sent = application.sendMessage(Application::messageForArguments(QCoreApplication::arguments()), 5000);
+        const QStringList arguments = QCoreApplication::arguments();
+        if (arguments.contains(QStringLiteral("--old-form"))) {
+            // As an older program did: the arguments joined by blanks.
+            const bool sent = application.sendMessage(arguments.mid(1).join(QLatin1Char(' ')), 5000);
+            say(sent ? QStringLiteral("SENT:true") : QStringLiteral("SENT:false"));
+            return 0;
+        }
+        const QString message = Application::messageForArguments(arguments);
+        if (message.toUtf8().size() > SingleApplication::MaxMessageBytes)
+            return InstanceMessage::handOff(application, arguments, 5000);
+        const bool sent = application.sendMessage(message, 5000);
         say(sent ? QStringLiteral("SENT:true") : QStringLiteral("SENT:false"));
         return 0;
     }
+    // The first instance: "--idle-timeout-ms=N" shortens the time a silent
+    // connection may stay.
+    for (const QString& argument : QCoreApplication::arguments())
+        if (argument.startsWith(QLatin1String("--idle-timeout-ms=")))
+            application.setIdleTimeout(argument.mid(18).toInt());
     QObject::connect(&application, &SingleApplication::messageReceived, &application, [&application](const QString& m) {
-        say(QStringLiteral("MESSAGE:") + m);
+        QStringList arguments;
+        if (InstanceMessage::decodeFramed(m, &arguments))
+            say(QStringLiteral("ARGUMENTS:") + arguments.join(QLatin1Char('|')));
+        else
+            say(QStringLiteral("MESSAGE:") + m);
         application.onMessageReceived(m);
         say(QStringLiteral("LINK:") + application.pendingTavoLink());
     });

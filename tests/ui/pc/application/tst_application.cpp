@@ -3,6 +3,7 @@
 // hands Qt Test a separate argument list.
 
 #include "application/application.h"
+#include "application/instance_message.h"
 #include "Providers/menu_action_provider.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
@@ -147,6 +148,7 @@ private slots:
         QCOMPARE(all.last(), QStringLiteral("later receiver"));
     }
 
+    // Messages in the joined form of an older program.
     void messages_data()
     {
         QTest::addColumn<QString>("message");
@@ -162,6 +164,11 @@ private slots:
         QTest::newRow("unknown option") << QStringLiteral("--disable-breakpad") << QStringList{};
         QTest::newRow("no options") << QStringLiteral("hello world") << QStringList{};
         QTest::newRow("empty link") << QStringLiteral("--tavo:") << QStringList{""};
+        QTest::newRow("international host name")
+            << QStringLiteral("--tavo:https://xn--bcher-kva.example/room?id=1") << QStringList{"https://xn--bcher-kva.example/room?id=1"};
+        QTest::newRow("option glued to a word") << QStringLiteral("notalink--tavo:x") << QStringList{};
+        QTest::newRow("activation before a link") << QStringLiteral("ACTIVATE! --tavo:x") << QStringList{"x"};
+        QTest::newRow("newline between") << QStringLiteral("--tavo:a\n--tavo:b") << QStringList{"a", "b"};
     }
 
     void messages()
@@ -188,6 +195,10 @@ private slots:
         QTest::newRow("no bang") << QStringLiteral("activate") << false;
         QTest::newRow("leading blank") << QStringLiteral(" activate!") << false;
         QTest::newRow("empty") << QString() << false;
+        QTest::newRow("framed, no arguments") << Application::messageForArguments({"tavo", "x"}).left(6) + "[]" << true;
+        QTest::newRow("framed, a link") << Application::messageForArguments({"tavo", "--tavo:x"}) << false;
+        QTest::newRow("framed, activate and a link")
+            << Application::messageForArguments({"tavo", "ACTIVATE!", "--tavo:x"}) << true;
     }
 
     void activateMessages()
@@ -203,8 +214,7 @@ private slots:
         const QString before = app->pendingTavoLink();
         const int windows = QApplication::topLevelWidgets().size();
         LogCapture log;
-        // An activation message opens no link, even with an option behind it.
-        app->onMessageReceived(QStringLiteral("activate! --tavo:never"));
+        app->onMessageReceived(QStringLiteral("activate!"));
         app->onMessageReceived(QString());
         QCOMPARE(app->pendingTavoLink(), before);
         QVERIFY(roomLinks(log).isEmpty());
@@ -214,40 +224,96 @@ private slots:
     void commandLines_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("links");
-        QTest::newRow("program only") << QStringList{"tavo"} << QStringLiteral("activate!") << QStringList{};
-        QTest::newRow("nothing") << QStringList{} << QStringLiteral("activate!") << QStringList{};
-        QTest::newRow("room link and call")
-            << QStringList{"tavo", "--tavo:abc", "--callto:123"} << QStringLiteral("--tavo:abc --callto:123")
-            << QStringList{"abc"};
-        QTest::newRow("capitals are not options here")
-            << QStringList{"tavo", "--TAVO:abc"} << QStringLiteral("--TAVO:abc") << QStringList{};
-        QTest::newRow("two links, trimmed")
-            << QStringList{"tavo", "--tavo: a ", "--tavo:b"} << QStringLiteral("--tavo: a  --tavo:b")
-            << QStringList{"a", "b"};
-        QTest::newRow("crash reporter switch")
-            << QStringList{"tavo", "--disable-breakpad"} << QStringLiteral("--disable-breakpad") << QStringList{};
-        QTest::newRow("program path is an argument too")
-            << QStringList{"--tavo:fromPath"} << QStringLiteral("activate!") << QStringList{"fromPath"};
+        QTest::newRow("program only") << QStringList{"tavo"} << QStringList{};
+        QTest::newRow("nothing") << QStringList{} << QStringList{};
+        QTest::newRow("room link and call") << QStringList{"tavo", "--tavo:abc", "--callto:123"} << QStringList{"abc"};
+        QTest::newRow("capitals are not options here") << QStringList{"tavo", "--TAVO:abc"} << QStringList{};
+        QTest::newRow("two links, trimmed") << QStringList{"tavo", "--tavo: a ", "--tavo:b"} << QStringList{"a", "b"};
+        QTest::newRow("crash reporter switch") << QStringList{"tavo", "--disable-breakpad"} << QStringList{};
+        QTest::newRow("program path is an argument too") << QStringList{"--tavo:fromPath"} << QStringList{"fromPath"};
+        QTest::newRow("international host name")
+            << QStringList{"tavo", "--tavo:xn--bcher-kva.example/r"} << QStringList{"xn--bcher-kva.example/r"};
     }
 
     void commandLines()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(QString, message);
         QFETCH(QStringList, links);
-        QCOMPARE(Application::messageForArguments(arguments), message);
         QCOMPARE(Application::tavoLinksFromArguments(arguments), links);
+        const QString message = Application::messageForArguments(arguments);
+        if (arguments.size() <= 1) {
+            QCOMPARE(message, QStringLiteral("activate!"));
+        } else {
+            QStringList sent;
+            QVERIFY(InstanceMessage::decodeFramed(message, &sent));
+            QCOMPARE(sent, arguments.mid(1));
+        }
     }
 
-    // A second start's message opens the same links as the same command
-    // line at a first start (for options written in lower case).
-    void messageMatchesCommandLine()
+    // A later start's arguments arrive whole, whatever they hold, and open
+    // the links a first start would open (options written in lower case).
+    void framedMessagesKeepEveryArgument_data()
     {
-        const QStringList arguments{"tavo", "--tavo:one", "--callto:2", "--tavo:three"};
-        QCOMPARE(Application::tavoLinksFromMessage(Application::messageForArguments(arguments)),
-                 Application::tavoLinksFromArguments(arguments));
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<bool>("activate");
+        QTest::newRow("two links and a call")
+            << QStringList{"tavo", "--tavo:one", "--callto:2", "--tavo:three"} << QStringList{"one", "three"} << false;
+        QTest::newRow("international host name")
+            << QStringList{"tavo", "--tavo:https://xn--bcher-kva.example/xn--room"}
+            << QStringList{"https://xn--bcher-kva.example/xn--room"} << false;
+        QTest::newRow("option glued to a word") << QStringList{"tavo", "notalink--tavo:x"} << QStringList{} << false;
+        QTest::newRow("activation before a link")
+            << QStringList{"tavo", "ACTIVATE!", "--tavo:x"} << QStringList{"x"} << true;
+        QTest::newRow("blanks and dashes inside")
+            << QStringList{"tavo", "--tavo:a b -- c"} << QStringList{"a b -- c"} << false;
+        QTest::newRow("control characters")
+            << QStringList{"tavo", QString::fromUtf8("--tavo:a\nb\x01\0c", 13)} << QStringList{QString::fromUtf8("a\nb\x01\0c", 6)}
+            << false;
+        QTest::newRow("script") << QStringList{"tavo", "--tavo:<script>alert(1)</script>\"]"}
+                                << QStringList{"<script>alert(1)</script>\"]"} << false;
+    }
+    void framedMessagesKeepEveryArgument()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, links);
+        QFETCH(bool, activate);
+        const QString message = Application::messageForArguments(arguments);
+        QCOMPARE(Application::tavoLinksFromMessage(message), links);
+        QCOMPARE(Application::isActivateMessage(message), activate);
+
+        Application* app = Application::instance();
+        const QString before = app->pendingTavoLink();
+        LogCapture log;
+        app->onMessageReceived(message);
+        // The log shows every link on one line, its control characters escaped.
+        QStringList logged;
+        for (const QString& link : links)
+            logged << Hyl::Core::Logging::escapeControlCharacters(link);
+        QCOMPARE(roomLinks(log), logged);
+        for (const QString& m : log.messages())
+            QVERIFY2(!m.contains(QLatin1Char('\n')) && !m.contains(QChar(0)), qPrintable(m));
+        QCOMPARE(app->pendingTavoLink(), links.isEmpty() ? before : links.last());
+    }
+
+    // Framed messages that are damaged fall back to the joined form.
+    void damagedFramesAreReadAsJoinedText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("links");
+        const QString prefix = Application::messageForArguments({"tavo", "x"}).left(6);
+        QTest::newRow("not json") << prefix + "--tavo:a" << QStringList{};
+        QTest::newRow("not an array") << prefix + "{\"a\":1} --tavo:b" << QStringList{"b"};
+        QTest::newRow("not strings") << prefix + "[1,2]" << QStringList{};
+        QTest::newRow("cut short") << prefix + "[\"--tavo:c" << QStringList{};
+    }
+    void damagedFramesAreReadAsJoinedText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QStringList, links);
+        QVERIFY(!InstanceMessage::decodeFramed(message, nullptr));
+        QCOMPARE(Application::tavoLinksFromMessage(message), links);
     }
 
     void languageChangeRetranslatesActions()

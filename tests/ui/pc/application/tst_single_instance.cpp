@@ -95,9 +95,9 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Instance> startPrimary()
+    std::unique_ptr<Instance> startPrimary(const QStringList& arguments = {})
     {
-        auto primary = std::make_unique<Instance>(QStringLiteral(HELPER));
+        auto primary = std::make_unique<Instance>(QStringLiteral(HELPER), arguments);
         const bool up = waitFor([&]() { return primary->hasLine(QStringLiteral("PRIMARY")); }, 10000);
         if (!up)
             qWarning() << "helper did not come up:" << primary->lines() << primary->errors();
@@ -126,15 +126,26 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("link");
-        QTest::newRow("no arguments") << QStringList{} << QStringLiteral("activate!") << QString();
+        QTest::newRow("no arguments") << QStringList{} << QStringLiteral("MESSAGE:activate!") << QString();
         QTest::newRow("room link and call") << QStringList{"--tavo:abc", "--callto:123"}
-                                            << QStringLiteral("--tavo:abc --callto:123") << QStringLiteral("abc");
-        QTest::newRow("capitals") << QStringList{"--TAVO:MixedCase"} << QStringLiteral("--TAVO:MixedCase")
+                                            << QStringLiteral("ARGUMENTS:--tavo:abc|--callto:123") << QStringLiteral("abc");
+        QTest::newRow("capitals") << QStringList{"--TAVO:MixedCase"} << QStringLiteral("ARGUMENTS:--TAVO:MixedCase")
                                   << QStringLiteral("MixedCase");
         QTest::newRow("three arguments") << QStringList{"--tavo:one", "--tavo:two", "--callto:3"}
-                                         << QStringLiteral("--tavo:one --tavo:two --callto:3") << QStringLiteral("two");
+                                         << QStringLiteral("ARGUMENTS:--tavo:one|--tavo:two|--callto:3")
+                                         << QStringLiteral("two");
         QTest::newRow("non-ascii") << QStringList{QString::fromUtf8("--tavo:J\xc3\xbcrgen")}
-                                   << QString::fromUtf8("--tavo:J\xc3\xbcrgen") << QString::fromUtf8("J\xc3\xbcrgen");
+                                   << QString::fromUtf8("ARGUMENTS:--tavo:J\xc3\xbcrgen") << QString::fromUtf8("J\xc3\xbcrgen");
+        // The faults of the joined form, each with the real program.
+        QTest::newRow("international host name")
+            << QStringList{"--tavo:https://xn--bcher-kva.example/r"}
+            << QStringLiteral("ARGUMENTS:--tavo:https://xn--bcher-kva.example/r")
+            << QStringLiteral("https://xn--bcher-kva.example/r");
+        QTest::newRow("option glued to a word") << QStringList{"notalink--tavo:x"}
+                                                << QStringLiteral("ARGUMENTS:notalink--tavo:x") << QString();
+        QTest::newRow("activation before a link") << QStringList{"ACTIVATE!", "--tavo:kept"}
+                                                  << QStringLiteral("ARGUMENTS:ACTIVATE!|--tavo:kept")
+                                                  << QStringLiteral("kept");
     }
 
     void handOff()
@@ -151,8 +162,8 @@ private slots:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
-        QVERIFY2(waitFor([&]() { return primary->hasLine(QStringLiteral("MESSAGE:") + message); }, 5000),
-                 qPrintable(primary->lines().join(QLatin1Char('|'))));
+        QVERIFY2(waitFor([&]() { return primary->hasLine(message); }, 5000),
+                 qPrintable(primary->lines().join(QLatin1Char('~'))));
         QVERIFY(waitFor([&]() { return primary->count(QStringLiteral("LINK:")) == 1; }, 5000));
         QVERIFY(primary->hasLine(QStringLiteral("LINK:") + link));
         // The first instance keeps running.
@@ -170,7 +181,7 @@ private slots:
             QVERIFY(later.hasLine(QStringLiteral("SECONDARY")));
             QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
         }
-        QVERIFY(waitFor([&]() { return primary->count(QStringLiteral("MESSAGE:")) == 3; }, 5000));
+        QVERIFY(waitFor([&]() { return primary->count(QStringLiteral("ARGUMENTS:")) == 3; }, 5000));
         QCOMPARE(primary->lines().filter(QStringLiteral("LINK:")),
                  (QStringList{"LINK:n0", "LINK:n1", "LINK:n2"}));
     }
@@ -246,7 +257,7 @@ private slots:
             }
         }
         QCOMPARE(primaries, 1);
-        QVERIFY(waitFor([&]() { return primary->count(QStringLiteral("MESSAGE:")) == n - 1; }, 5000));
+        QVERIFY(waitFor([&]() { return primary->count(QStringLiteral("ARGUMENTS:")) == n - 1; }, 5000));
         QCOMPARE(primary->process().state(), QProcess::Running);
     }
 
@@ -320,16 +331,62 @@ private slots:
         QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:piecewise")); }, 5000));
     }
 
-    // A message over the limit is refused by the sender; it still ends with 0.
+    // The joined form of an older program still works, with its links whole.
+    void messageOfAnOlderProgram()
+    {
+        auto primary = startPrimary();
+        QVERIFY(primary);
+        Instance later(QStringLiteral(HELPER),
+                       {QStringLiteral("--old-form"), QStringLiteral("--tavo:xn--bcher-kva.example/r"),
+                        QStringLiteral("--callto:1")});
+        QVERIFY(later.process().waitForFinished(15000));
+        QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
+        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:xn--bcher-kva.example/r")); }, 5000));
+    }
+
+    // A message over the limit is refused by the real program, which says
+    // so and ends with 1; the running program hears nothing.
     void overLongMessageFromALaterStart()
     {
         auto primary = startPrimary();
         QVERIFY(primary);
-        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:") + QString(70000, QLatin1Char('a'))});
+        QProcess later;
+        later.start(QStringLiteral(PROGRAM), {QStringLiteral("--tavo:") + QString(70000, QLatin1Char('a'))});
+        QVERIFY(later.waitForFinished(15000));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 1);
+        QVERIFY2(later.readAllStandardError().contains("The link is too long to hand to the running program"),
+                 "the later start says why");
+        QCOMPARE(primary->count(QStringLiteral("MESSAGE:")) + primary->count(QStringLiteral("ARGUMENTS:")), 0);
+    }
+
+    // Connections that send nothing are dropped after the idle time (short
+    // here), and however many there are, a later start gets through.
+    void silentConnectionsDoNotBlockLaterStarts()
+    {
+        auto primary = startPrimary({QStringLiteral("--idle-timeout-ms=300")});
+        QVERIFY(primary);
+        std::vector<std::unique_ptr<QLocalSocket>> silent;
+        for (int i = 0; i < 40; ++i) {
+            silent.push_back(std::make_unique<QLocalSocket>());
+            silent.back()->connectToServer(SingleApplication::socketPath(QStringLiteral("TAVO")));
+            QVERIFY(silent.back()->waitForConnected(5000));
+        }
+        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:through")});
         QVERIFY(later.process().waitForFinished(15000));
-        QCOMPARE(later.process().exitCode(), 0);
-        QVERIFY(later.hasLine(QStringLiteral("SENT:false")));
-        QCOMPARE(primary->count(QStringLiteral("MESSAGE:")), 0);
+        QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
+        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:through")); }, 5000));
+        // Every silent connection is closed by the program.
+        QVERIFY(waitFor([&]() {
+            for (auto& socket : silent) {
+                socket->waitForReadyRead(1);
+                if (socket->state() != QLocalSocket::UnconnectedState)
+                    return false;
+            }
+            return true;
+        }, 10000));
+        QVERIFY2(waitFor([&]() { return primary->errors().contains(QLatin1String("nothing sent for 300 ms")); }, 5000),
+                 qPrintable(primary->errors().right(2000)));
     }
 
     // With an instance that holds the lock but never answers, a later start

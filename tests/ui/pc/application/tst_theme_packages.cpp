@@ -85,6 +85,8 @@ private slots:
     void loadTheme_data();
     void loadTheme();
     void noThemeAtAll();
+    void hostilePackages_data();
+    void hostilePackages();
     void freeFunctionsUseTheProgramFolders();
 
 private:
@@ -346,6 +348,140 @@ void TestThemePackages::loadTheme_data()
                                                   << NoDamage << "fancy" << "fancy" << "";
     QTest::newRow("user's bare resource file") << "elsewhere" << "" << "data/themes" << QByteArray() << NoDamage
                                                << "fancy" << "elsewhere" << "";
+    // A name must not lead out of the themes folders, even to a good package.
+    QTest::newRow("active leaving the themes folder") << "../../../outside" << "" << "outside" << GoodDescription
+                                                      << NoDamage << "" << "default" << "is no theme folder's name";
+    QTest::newRow("active as the parent folder") << ".." << "" << "install/bin/themes/.." << GoodDescription
+                                                 << NoDamage << "" << "default" << "is no theme folder's name";
+    QTest::newRow("active with a newline") << "fan\ncy" << "" << beside << GoodDescription << NoDamage << ""
+                                           << "default" << "is no theme folder's name";
+}
+
+namespace {
+
+struct Entry
+{
+    QString name;
+    QByteArray data;
+    quint16 flags = 0;
+};
+
+// A compiled resource file (format version 2) with the given files at its root.
+QByteArray buildRcc(const QList<Entry>& entries)
+{
+    QByteArray names;
+    QByteArray data;
+    QList<quint32> nameAt;
+    QList<quint32> dataAt;
+    for (const Entry& e : entries) {
+        nameAt << quint32(names.size());
+        char word[4];
+        qToBigEndian<quint16>(quint16(e.name.size()), word);
+        names.append(word, 2);
+        qToBigEndian<quint32>(0, word);
+        names.append(word, 4);
+        for (const QChar c : e.name) {
+            qToBigEndian<quint16>(c.unicode(), word);
+            names.append(word, 2);
+        }
+        dataAt << quint32(data.size());
+        qToBigEndian<quint32>(quint32(e.data.size()), word);
+        data.append(word, 4);
+        data += e.data;
+    }
+    auto node = [](quint32 a, quint16 flags, quint32 b, quint32 c) {
+        QByteArray n(22, '\0');
+        qToBigEndian<quint32>(a, n.data());
+        qToBigEndian<quint16>(flags, n.data() + 4);
+        qToBigEndian<quint32>(b, n.data() + 6);
+        qToBigEndian<quint32>(c, n.data() + 10);
+        return n;
+    };
+    QByteArray tree = node(0, 0x02, quint32(entries.size()), 1);
+    for (int i = 0; i < entries.size(); ++i)
+        tree += node(nameAt.at(i), entries.at(i).flags, 0, dataAt.at(i));
+    QByteArray header(20, '\0');
+    memcpy(header.data(), "qres", 4);
+    qToBigEndian<quint32>(2, header.data() + 4);
+    const quint32 dataOffset = 20;
+    const quint32 nameOffset = dataOffset + quint32(data.size());
+    const quint32 treeOffset = nameOffset + quint32(names.size());
+    qToBigEndian<quint32>(treeOffset, header.data() + 8);
+    qToBigEndian<quint32>(dataOffset, header.data() + 12);
+    qToBigEndian<quint32>(nameOffset, header.data() + 16);
+    return header + data + names + tree;
+}
+
+// A zlib entry (qCompress form) that says it expands to `expanded` bytes.
+Entry zlibEntry(const QString& name, quint32 expanded, int compressedBytes)
+{
+    QByteArray payload(4 + compressedBytes, 'z');
+    qToBigEndian<quint32>(expanded, payload.data());
+    return Entry{name, payload, 0x01};
+}
+
+// A zstd entry whose frame header declares `expanded` bytes (or nothing).
+Entry zstdEntry(const QString& name, bool withSize, quint64 expanded, int compressedBytes)
+{
+    QByteArray payload(qMax(compressedBytes, 16), 'z');
+    qToLittleEndian<quint32>(0xFD2FB528u, payload.data());
+    payload[4] = char(withSize ? 0xC0 : 0x00); // 8-byte content size, or none
+    payload[5] = 0; // window descriptor
+    if (withSize)
+        qToLittleEndian<quint64>(expanded, payload.data() + 6);
+    return Entry{name, payload, 0x04};
+}
+
+const Entry Icon{QStringLiteral("app_icon.ico"), QByteArray("icon")};
+const Entry Languages{QStringLiteral("languages.json"), QByteArray("[]")};
+constexpr quint32 MiB = 1024 * 1024;
+
+} // namespace
+
+void TestThemePackages::hostilePackages_data()
+{
+    QTest::addColumn<QByteArray>("rcc");
+    QTest::addColumn<QString>("problem"); // empty: the package is good
+
+    QTest::newRow("a plain package") << buildRcc({Icon, Languages}) << "";
+    QTest::newRow("modest compression")
+        << buildRcc({Icon, Languages, zlibEntry("a.wav", 90000, 1000)}) << "";
+    QTest::newRow("an entry over 64 MiB")
+        << buildRcc({Icon, Languages, zlibEntry("bomb.wav", 64 * MiB + 1, 700000)}) << "expands to 67108865 bytes";
+    QTest::newRow("over 100 times its size")
+        << buildRcc({Icon, Languages, zlibEntry("bomb.svg", 1000000, 9000)}) << "more than 100 times";
+    QTest::newRow("the 1.4 MB package of 1.5 GB")
+        << buildRcc({Icon, Languages, zlibEntry("a", 60 * MiB, 700000), zlibEntry("b", 60 * MiB, 700000),
+                     zlibEntry("c", 60 * MiB, 700000), zlibEntry("d", 60 * MiB, 700000),
+                     zlibEntry("e", 60 * MiB, 700000)})
+        << "expand to more than 268435456 bytes";
+    QTest::newRow("compressed entry without its size") << buildRcc({Icon, Languages, Entry{"x", "ab", 0x01}})
+                                                       << "does not say its size";
+    QTest::newRow("zstd with a size") << buildRcc({Icon, Languages, zstdEntry("z", true, 1000, 100)}) << "";
+    QTest::newRow("zstd over the limit")
+        << buildRcc({Icon, Languages, zstdEntry("z", true, 300ull * MiB, 100)}) << "expands to";
+    QTest::newRow("zstd without a size") << buildRcc({Icon, Languages, zstdEntry("z", false, 0, 100)})
+                                         << "does not say its size";
+    QTest::newRow("an empty name") << buildRcc({Icon, Languages, Entry{"", "x"}}) << "has an empty name";
+    QTest::newRow("no window icon") << buildRcc({Languages}) << "lacks \"app_icon.ico\"";
+    QTest::newRow("no language table") << buildRcc({Icon}) << "lacks \"languages.json\"";
+    QTest::newRow("nothing at all") << buildRcc({}) << "lacks";
+}
+
+void TestThemePackages::hostilePackages()
+{
+    QFETCH(QByteArray, rcc);
+    QFETCH(QString, problem);
+    QString reason;
+    QCOMPARE(ThemePackages::checkResourceData(rcc, &reason), problem.isEmpty());
+    QVERIFY2(reason.contains(problem), qPrintable(reason));
+    // Refused packages are never registered.
+    makePackage(bin() + "/themes/t", rcc, GoodDescription);
+    LogCapture log;
+    const bool registered = m_Loader->registerPackage(bin() + "/themes/t/resources.rcc");
+    QCOMPARE(registered, problem.isEmpty());
+    if (registered)
+        QVERIFY(QResource::unregisterResource(bin() + "/themes/t/resources.rcc"));
 }
 
 void TestThemePackages::loadTheme()
@@ -371,7 +507,9 @@ void TestThemePackages::loadTheme()
     LogCapture log;
     QVERIFY(m_Loader->loadTheme());
     QCOMPARE(QString::fromUtf8(readFile(":/theme_name.txt")), loaded);
-    QCOMPARE(QFile::exists(":/languages.json"), loaded.isEmpty());
+    // Only the default theme has images; every theme has the language table.
+    QCOMPARE(QFile::exists(":/images/logo.svg"), loaded.isEmpty());
+    QVERIFY(QFile::exists(":/languages.json"));
     QCOMPARE(Vyx::Settings(Vyx::Settings::Application).value("settings/themes/active").toString(), stored);
     if (!warning.isEmpty())
         QCOMPARE(log.countAtLeast(ApacheLogger::EWarning, warning), 1);

@@ -1,6 +1,7 @@
 #include "libqml/style/qml_style.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Io/CheckedWriter.h>
 
 #include <QDebug>
 #include <QFile>
@@ -312,12 +313,7 @@ void Style::exportCsv(QString filename, bool exportFont)
     for (auto it = table.constBegin(); it != table.constEnd(); ++it)
         text += it.key() + QLatin1Char(',') + valueText(it.value()) + QLatin1String("\r\n");
 
-    QFile file(filename);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        LOG_WARNING() << "Colour file " << filename << " cannot be written: " << file.errorString();
-        return;
-    }
-    file.write(text.toUtf8());
+    Hyl::Io::CheckedWriter::writeFile(filename, text.toUtf8(), nullptr, QStringLiteral("Colour file"));
 }
 
 void Style::importCsv(QString filename)

@@ -73,7 +73,7 @@ bool Window::loadQML(const QString& source)
 
     const QString errors = m_DeclarativeView->errorText();
     if (!errors.isEmpty())
-        LOG_ERROR() << errors;
+        LOG_ERROR() << Hyl::Core::Logging::lines(errors.split(QLatin1Char('\n')));
 
     if (!m_DeclarativeView->rootObject()) {
         LOG_ERROR() << "m_DeclarativeView->rootObject()" << " "

@@ -1,5 +1,8 @@
 #include "ApacheLogger.h"
 
+#include <Hyl/Io/CheckedWriter.h>
+#include <Hyl/Io/RegularFile.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,9 +119,47 @@ Logger& Logger::operator<<(const char* text)
     m_Text += QString::fromUtf8(text ? text : "(null)");
     return *this;
 }
-Logger& Logger::operator<<(const QString& text) { m_Text += text; return *this; }
-Logger& Logger::operator<<(const QByteArray& text) { m_Text += QString::fromUtf8(text); return *this; }
-Logger& Logger::operator<<(char c) { m_Text += QLatin1Char(c); return *this; }
+QString escapeControlCharacters(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u != 0x7F && !(u >= 0x80 && u <= 0x9F) && u != 0x2028 && u != 0x2029) {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        case 0: out += QLatin1String("\\0"); break;
+        default:
+            if (u > 0xFF)
+                out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+            else
+                out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
+Logger& Logger::operator<<(const Lines& lines)
+{
+    for (int i = 0; i < lines.lines.size(); ++i) {
+        if (i)
+            m_Text += QLatin1Char('\n');
+        m_Text += escapeControlCharacters(lines.lines.at(i));
+    }
+    return *this;
+}
+Logger& Logger::operator<<(const QString& text) { m_Text += escapeControlCharacters(text); return *this; }
+Logger& Logger::operator<<(const QByteArray& text)
+{
+    m_Text += escapeControlCharacters(QString::fromUtf8(text.constData(), text.size()));
+    return *this;
+}
+Logger& Logger::operator<<(char c) { m_Text += escapeControlCharacters(QString(QLatin1Char(c))); return *this; }
 Logger& Logger::operator<<(int value) { m_Text += QString::number(value); return *this; }
 Logger& Logger::operator<<(unsigned int value) { m_Text += QString::number(value); return *this; }
 Logger& Logger::operator<<(long value) { m_Text += QString::number(value); return *this; }
@@ -144,7 +185,7 @@ Logger& Logger::operator<<(const QObject* object)
         m_Text += QLatin1Char(' ');
         m_Text += QLatin1String(object->metaObject()->className());
         if (!object->objectName().isEmpty())
-            m_Text += QLatin1String(" \"") + object->objectName() + QLatin1Char('"');
+            m_Text += QLatin1String(" \"") + escapeControlCharacters(object->objectName()) + QLatin1Char('"');
     }
     return *this;
 }
@@ -189,7 +230,10 @@ bool ApacheLogger::CopyLogConfiguration(const QString& sourceFolder, const QStri
     setLogFolder(targetFolder + QLatin1String("logs/spirit"));
     if (!QFileInfo::exists(source) || QFileInfo::exists(target))
         return QFileInfo::exists(target);
-    return QFile::copy(source, target);
+    QFile in;
+    if (!Hyl::Io::RegularFile::open(in, source))
+        return false;
+    return Hyl::Io::CheckedWriter::writeFile(target, in.readAll(), nullptr, QStringLiteral("Log configuration"));
 }
 
 void ApacheLogger::ReStart()

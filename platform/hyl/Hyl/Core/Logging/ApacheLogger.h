@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,11 +28,31 @@ struct Record
 // Renders a record in the one-line text form of the log files.
 QString formatRecord(const Record& record);
 
+// Text from outside (links, messages, file names, server data) must not be
+// able to forge records: control characters (newline, carriage return, NUL,
+// the other C0 and C1 characters, DEL and the Unicode line and paragraph
+// separators) become visible escapes ("\n", "\0", "\x1b", "\u2028").
+QString escapeControlCharacters(const QString& text);
+
+// Several lines the program itself lays out, written as lines of one record;
+// each line's own control characters are escaped.
+struct Lines
+{
+    QStringList lines;
+};
+inline Lines lines(const QStringList& list)
+{
+    return Lines{list};
+}
+
 // The stream of one record: pieces are appended as they are streamed, with
-// no separator added between them.
+// no separator added between them. String literals are the program's own
+// text and are kept as they are; every other string (QString, QByteArray,
+// char, an object's name) is escaped with escapeControlCharacters().
 class Logger
 {
 public:
+    Logger& operator<<(const Lines& lines);
     Logger& operator<<(const char* text);
     Logger& operator<<(const QString& text);
     Logger& operator<<(const QByteArray& text);

@@ -1,6 +1,7 @@
 #include "CredentialsStore.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Io/CheckedWriter.h>
 #include <Hyl/Crypto/Blowfish.h>
 
 #include <QAtomicInt>
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -323,17 +323,8 @@ public:
         root.insert(QLatin1String("savePassword"), state.savePassword);
         root.insert(QLatin1String("accounts"), accounts);
 
-        QSaveFile file(m_Path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            LOG_WARNING() << "Credentials file " << m_Path << " cannot be written: " << file.errorString();
-            return false;
-        }
-        file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-        if (!file.commit()) {
-            LOG_WARNING() << "Credentials file " << m_Path << " cannot be written: " << file.errorString();
-            return false;
-        }
-        return true;
+        return Hyl::Io::CheckedWriter::writeFile(m_Path, QJsonDocument(root).toJson(QJsonDocument::Indented), nullptr,
+                                                 QStringLiteral("Credentials file"));
     }
 
 private:

@@ -80,7 +80,9 @@ void TestKeyboardShortcuts::table()
     QCOMPARE(log.records().first().level, quint16(1));
     QCOMPARE(log.records().first().message,
              QStringLiteral("Shortcut for %1 is %2")
-                 .arg(KeyboardShortcuts::enumToString(id), expected.toString(QKeySequence::PortableText)));
+                 .arg(KeyboardShortcuts::enumToString(id),
+                      // a key outside the printable range shows escaped
+                      Hyl::Core::Logging::escapeControlCharacters(expected.toString(QKeySequence::PortableText))));
 }
 
 void TestKeyboardShortcuts::emptyIdsLogWhy_data()

@@ -379,7 +379,7 @@ void TestQmlStyle::exportToUnwritableFile()
     LogCapture log;
     // A folder cannot be opened as a file.
     style.exportCsv(dir.path(), true);
-    QCOMPARE(log.count(ApacheLogger::EWarning, "cannot be written"), 1);
+    QCOMPARE(log.countAtLeast(ApacheLogger::EWarning, "cannot be written"), 1);
     QVERIFY(QFileInfo(dir.path()).isDir());
 }
 

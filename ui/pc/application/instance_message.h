@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class SingleApplication;
+
+// The message a later start hands to the running program, and what the
+// running program makes of it.
+//
+// A later start sends its arguments (from the second on) as a framed list,
+// so that each arrives whole whatever it holds ("--", blanks, quotes,
+// newlines): "\u0001args\u0001" followed by a JSON array of strings. With no
+// arguments it sends "activate!". An older program sent its arguments joined
+// by blanks; that form is still understood.
+class InstanceMessage
+{
+public:
+    // What a message asks for.
+    struct Request
+    {
+        bool activate = false;
+        QStringList links; // the room links, in order
+        QStringList arguments; // the arguments as they arrived (framed form), else empty
+        bool framed = false;
+    };
+
+    // The message for a command line (the program path first).
+    static QString forArguments(const QStringList& arguments);
+
+    // The arguments of a framed message; false when it is not one.
+    static bool decodeFramed(const QString& message, QStringList* arguments);
+
+    // Reads a message of either form. "activate!" brings the program to the
+    // front; room links are the "--tavo:" options (any case), whose rest is
+    // trimmed and keeps its case; "--callto:" options are recognised and
+    // give nothing. In the joined form an option begins at the start or
+    // after a blank, so "--" inside a link ("xn--") cuts nothing; a message
+    // that begins with "activate!" activates and still opens its links.
+    static Request parse(const QString& message);
+
+    // The room link of one argument, or a null string when it is none.
+    static QString linkOfArgument(const QString& argument);
+
+    // The text a later start says when its message is over the limit.
+    static QString tooLongText();
+
+    // What a later start does: hands its command line to the running
+    // program and returns the exit code: 0 when the message went (delivered
+    // or not within the time-out), 1 with tooLongText() on the terminal and
+    // in the log when it is over SingleApplication::MaxMessageBytes.
+    static int handOff(SingleApplication& application, const QStringList& arguments, int timeoutMs);
+};
