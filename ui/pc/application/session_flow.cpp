@@ -5,11 +5,11 @@
 
 #include "Dialogs/message_window.h"
 #include "Notifications/notification_manager.h"
-#include "Providers/factory.h"
-#include "Utils/communications_window_manager.h"
 #include "Preferences/preferences_watcher.h"
+#include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
+#include "Utils/communications_window_manager.h"
 #include "Utils/window_manager.h"
 #include "Utils/window_utils.h"
 #include "application/settings_folders.h"
@@ -23,6 +23,7 @@
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
