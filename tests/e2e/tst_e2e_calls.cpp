@@ -12,6 +12,7 @@
 #include "Widgets/Notifications/communication_notification.h"
 
 #include <Vyx/Client.h>
+#include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
@@ -136,6 +137,28 @@ private slots:
         signOut(main);
         QTRY_VERIFY(window.isNull());
         QVERIFY(commsWindows().isEmpty());
+    }
+
+    void incomingChatOpenedFromItsNotification()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        // The session's configuration object reaches the main window's documents.
+        QVERIFY(main->property("configXml").value<QObject*>());
+        QVERIFY(play(QStringLiteral("message sip:frank@demo.tavo \"Are you free at three?\"\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = callPopups().first();
+        QCOMPARE(popup->getType(), CommunicationNotification::ChatNotification);
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QVERIFY(!window->isVisible());
+        QVERIFY(window->property("configXML").value<QObject*>());
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty(), "acceptButton");
+        QTRY_VERIFY(popup.isNull());
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->getSession()->getState(), 1u);
+        QVERIFY(window->getSession()->chatAccepted());
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
     }
 
     void incomingCallDeclinedFromItsNotification()
