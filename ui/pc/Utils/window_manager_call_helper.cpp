@@ -1,6 +1,7 @@
 #include "Utils/window_manager_call_helper.h"
 
 #include "Notifications/notification_manager.h"
+#include "Utils/Sounds/temporary_file_player.h"
 #include "Utils/communications_window_manager.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 
@@ -13,7 +14,11 @@ using Vyx::Controllers::CommunicationSession;
 
 WindowManagerCallHelper::WindowManagerCallHelper(QObject* parent)
     : QObject(parent)
-{}
+    , m_Ringer(new Sounds::IncomingCallPlayer(this))
+{
+    // It rings until the call is answered or ends.
+    m_Ringer->setLoopCount(0);
+}
 
 void WindowManagerCallHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                                          Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory,
@@ -88,8 +93,10 @@ void WindowManagerCallHelper::ring(const Vyx::MediaEngine::Call& call)
 {
     const bool wasRinging = isRinging();
     m_RingingCall = call.get();
-    if (!wasRinging)
+    if (!wasRinging) {
+        m_Ringer->play();
         emit incomingRingerStarted();
+    }
 }
 
 void WindowManagerCallHelper::stopIncomingRinger()
@@ -97,6 +104,7 @@ void WindowManagerCallHelper::stopIncomingRinger()
     if (!isRinging())
         return;
     m_RingingCall = nullptr;
+    m_Ringer->stop();
     emit incomingRingerStopped();
 }
 

@@ -28,12 +28,16 @@ class SessionManagerBase;
 } // namespace Vyx
 
 namespace Utils {
+namespace Sounds {
+class IncomingCallPlayer;
+}
 
 class CommunicationsWindowManager;
 
 // The call side of the communications window manager: the incoming call's
 // notification (answer opens the window, decline ends the call) and the
-// ringer, which stops when the call is answered or ends.
+// ringer (the theme's incoming-call sound, repeated), which stops when the
+// call is answered, declined or ends.
 class WindowManagerCallHelper : public QObject
 {
     Q_OBJECT
@@ -53,6 +57,8 @@ public:
     void startIncomingRinger(const Vyx::MediaEngine::Call& call);
     void stopIncomingRinger();
     bool isRinging() const { return !m_RingingCall.isNull(); }
+    // The ringer's sound (silent without the media engine's sound factory).
+    Sounds::IncomingCallPlayer* ringer() const { return m_Ringer; }
 
 signals:
     void incomingRingerStarted();
@@ -72,6 +78,7 @@ private:
     QPointer<CommunicationsWindowManager> m_Manager;
     QPointer<NotificationManager> m_NotificationManager;
     QPointer<Vyx::MediaEngine::CallBasePtr> m_RingingCall;
+    Sounds::IncomingCallPlayer* m_Ringer = nullptr;
 };
 
 } // namespace Utils
