@@ -7,6 +7,7 @@
 #include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
 #include "application/application.h"
+#include "libqml/components/about/about.h"
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
@@ -106,6 +107,16 @@ private:
                 box->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QML::About* aboutWindow()
+    {
+        QML::About* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<QML::About*>(w))
+                if (window->isVisible())
+                    found = window;
+        return found;
     }
 
     static QPointer<QML::CallSettings> callSettingsWindow()
@@ -313,10 +324,20 @@ private slots:
         QCOMPARE(QUrlQuery(m_OpenedUrls.first()).queryItemValue(QStringLiteral("context")),
                  QStringLiteral("loginWindow"));
 
-        // File > About and File > Preferences reach their commands.
+        // Help > About opens the About window; File > About raises the same
+        // one; File > Preferences reaches its command.
         TestSupport::LogCapture log;
-        CHOOSE(bar, "File", "About Ardel Telvano");
+        CHOOSE(bar, "Help", "About Ardel Telvano");
         QTRY_COMPARE(log.messages("Application::cbActionAbout").size(), 1);
+        QPointer<QML::About> about;
+        QTRY_VERIFY((about = aboutWindow()) && about->isVisible());
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Ardel Telvano"));
+        CHOOSE(bar, "File", "About Ardel Telvano");
+        QTRY_COMPARE(log.messages("Application::cbActionAbout").size(), 2);
+        QCOMPARE(aboutWindow(), about.data());
+        PRESS(about->view(), "okButton");
+        QTRY_VERIFY(about.isNull());
+        QVERIFY(TestSupport::activate(login));
         CHOOSE(bar, "File", "Preferences...");
         QTRY_COMPARE(log.messages("Application::cbActionPreferences").size(), 1);
 

@@ -8,7 +8,6 @@
 namespace Providers {
 
 namespace {
-const char* const TextContext = "Providers::MenuActionProvider";
 }
 
 MenuActionProvider* MenuActionProvider::create(QObject* parent)
@@ -50,27 +49,27 @@ QString MenuActionProvider::actionText(int id)
 {
     switch (id) {
     case About:
-        return QCoreApplication::translate(TextContext, "&About %1").arg(QCoreApplication::applicationName());
+        return QCoreApplication::translate("Providers::MenuActionProvider", "&About %1").arg(QCoreApplication::applicationName());
     case Preferences:
-        return QCoreApplication::translate(TextContext, "&Preferences...");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "&Preferences...");
     case CallSettings:
-        return QCoreApplication::translate(TextContext, "&Call Settings...");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "&Call Settings...");
     case OpenApplication:
-        return QCoreApplication::translate(TextContext, "Open Application");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "Open Application");
     case AddContact:
-        return QCoreApplication::translate(TextContext, "&Add Contact...");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "&Add Contact...");
     case SignOut:
-        return QCoreApplication::translate(TextContext, "&Sign Out");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "&Sign Out");
     case Exit:
-        return QCoreApplication::translate(TextContext, "Exit");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "Exit");
     case Help:
-        return QCoreApplication::translate(TextContext, "&Help");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "&Help");
     case UpdateEmergencyAddress:
-        return QCoreApplication::translate(TextContext, "Update &Emergency Address...");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "Update &Emergency Address...");
     case AlwaysOnTop:
-        return QCoreApplication::translate(TextContext, "Always on &Top");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "Always on &Top");
     case UpdatePassword:
-        return QCoreApplication::translate(TextContext, "Update &Password...");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "Update &Password...");
     default:
         return QString();
     }

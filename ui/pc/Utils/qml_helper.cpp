@@ -122,7 +122,7 @@ QString QmlHelper::formatDateTime(QDateTime dateTime)
 {
     if (!dateTime.isValid())
         return QString();
-    return QCoreApplication::translate(TranslationContext, "%1 %2", "Date and time")
+    return QCoreApplication::translate("QML::QmlHelper", "%1 %2", "Date and time")
         .arg(QLocale::system().toString(dateTime.date(), QLocale::NarrowFormat),
              Utils::StringHelper::formatTime(dateTime.time()));
 }
@@ -132,7 +132,7 @@ QString QmlHelper::formatHistoryEntryTime(QDateTime dateTime)
     if (!dateTime.isValid())
         return QString();
     if (dateTime.date() == QDate::currentDate())
-        return QCoreApplication::translate(TranslationContext, "Today, %1")
+        return QCoreApplication::translate("QML::QmlHelper", "Today, %1")
             .arg(Utils::StringHelper::formatTime(dateTime.time()));
     return QLocale::system().toString(dateTime, QLocale::NarrowFormat);
 }
@@ -211,9 +211,9 @@ QString QmlHelper::getGroupName(QVariant groupVar)
     if (!m_Core.groupInfo(object, &id, &name))
         return QString();
     if (id == AllContactsGroupId)
-        return QCoreApplication::translate(TranslationContext, "All Contacts");
+        return QCoreApplication::translate("QML::QmlHelper", "All Contacts");
     if (id == FavoritesGroupId)
-        return QCoreApplication::translate(TranslationContext, "Favorites");
+        return QCoreApplication::translate("QML::QmlHelper", "Favorites");
     return name;
 }
 

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "application/url_protocols.h"
 #include "application/instance_message.h"
 
 #include "application/ApplicationInfo.h"
@@ -27,7 +28,7 @@ Application::Application(int& argc, char** argv)
 {
     ApplicationInfo::initResources();
     createMenuProviderAndActions();
-    handleCommandLine(QCoreApplication::arguments());
+    handleCommandLine(UrlProtocols::linkArguments(QCoreApplication::arguments()));
     QCoreApplication::setApplicationVersion(QStringLiteral("21.3.0.1347"));
     qRegisterMetaType<Vyx::Sessions::SessionModel*>("Vyx::Sessions::SessionModel*");
     Vyx::Contacts::registerContactPtrMetaType();

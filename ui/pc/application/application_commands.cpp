@@ -6,12 +6,14 @@
 #include "Providers/menu_action_provider.h"
 #include "Utils/help_interface.h"
 #include "application/logging_setup.h"
+#include "libqml/components/about/about.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Settings.h>
 #include <Vyx/Utils/Path.h>
 
 #include <QAction>
@@ -23,6 +25,10 @@
 void Application::cbActionAbout()
 {
     LOG_INFO() << "About";
+    if (!m_AboutWindow)
+        m_AboutWindow = new QML::About(isMessageOnTop(), nullptr);
+    m_AboutWindow->show();
+    m_AboutWindow->raise();
 }
 
 void Application::cbActionPreferences()
@@ -127,6 +133,12 @@ void Application::checkIfPasswordUpdateNeeded(int days)
 void Application::onLicenceAccepted(bool result)
 {
     LOG_INFO() << "Licence accepted: " << result;
+    if (!result) {
+        m_MenuActionProvider->getAction(Providers::MenuActionProvider::Exit)->trigger();
+        return;
+    }
+    Vyx::Settings(Vyx::Settings::Application).setValue(QStringLiteral("eulaAccepted"), true);
+    showLoginWindow(true);
 }
 
 void Application::onShowDisclaimerDialog()

@@ -1,6 +1,7 @@
 // Sign-in, the session's life cycle and sign-out.
 
 #include "application.h"
+#include "application/url_protocols.h"
 
 #include "Dialogs/message_window.h"
 #include "Notifications/notification_manager.h"
@@ -151,6 +152,7 @@ void Application::cbSessionOpened(SessionManagerBase& session)
     }
 
     m_Session = &session;
+    UrlProtocols::registerCalltoProtocol(true, configuration && configuration->isSet(397));
 
     // The login window gives way to the main window.
     releaseWindow(m_LoginWindow);

@@ -14,6 +14,8 @@
 #include "application/storage_notice.h"
 #include "application/theme_packages.h"
 #include "application/url_protocols.h"
+#include "i18n/i18n.h"
+#include "libqml/components/eula/eula_dialog.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/qml_types.h"
 
@@ -175,7 +177,14 @@ bool Application::initialize()
 
     // 30-32: URL protocol, login window, later starts.
     UrlProtocols::registerTavoProtocol(true);
-    showLoginWindow(true);
+    if (QML::EulaDialog::isAgreementNeeded()) {
+        // The agreement comes first; agreeing shows the login window.
+        QML::EulaDialog* agreement = QML::EulaDialog::instance();
+        CONNECT4(agreement, SIGNAL(licenceAccepted(bool)), this, SLOT(onLicenceAccepted(bool)));
+        agreement->showAndActivate();
+    } else {
+        showLoginWindow(true);
+    }
     CONNECT4(this, SIGNAL(messageReceived(const QString&)), this, SLOT(onMessageReceived(QString)));
 
     LOG_INFO() << "Application initialization is complete. User agent is: " << Vyx::Utils::userAgent();
@@ -237,28 +246,14 @@ QML::LoginWindow* Application::createLoginWindow()
 
 void Application::loadLanguage(const QString& programFolder)
 {
-    // The translation files are optional: without them the built-in
-    // English texts stay.
-    const QString code = QLocale::system().name().section(QLatin1Char('_'), 0, 0);
-    const QString folder = programFolder + QStringLiteral("/translations");
-    loadTranslator(0, QStringLiteral("ui_") + code, folder);
-    loadTranslator(1, QStringLiteral("qt_") + code, folder);
-    loadTranslator(2, QStringLiteral("ui_custom_") + code, folder);
+    const QString language = I18N::chooseStartLanguage();
+    const QString folder = I18N::translationFolder(programFolder);
+    loadTranslator(0, QStringLiteral("ui_") + language, folder);
+    loadTranslator(1, QStringLiteral("qt_") + language, folder);
+    loadTranslator(2, QStringLiteral("ui_custom_") + language, folder);
 }
 
 void Application::loadTranslator(int kind, const QString& fileName, const QString& directory)
 {
-    if (QTranslator* old = m_Translators.value(kind)) {
-        QCoreApplication::removeTranslator(old);
-        delete old;
-    }
-    m_Translators.remove(kind);
-    auto* translator = new QTranslator(this);
-    if (!translator->load(fileName, directory)) {
-        LOG_DEBUG() << "No translation " << fileName << " in " << directory;
-        delete translator;
-        return;
-    }
-    QCoreApplication::installTranslator(translator);
-    m_Translators.insert(kind, translator);
+    I18N::loadTranslator(m_Translators, this, kind, fileName, directory);
 }

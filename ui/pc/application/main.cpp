@@ -1,5 +1,6 @@
 #include "application/application.h"
 #include "application/instance_message.h"
+#include "application/url_protocols.h"
 #include "libqml/style/qml_style.h"
 
 #include <QStringList>
@@ -13,7 +14,8 @@ int main(int argc, char* argv[])
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
-        return InstanceMessage::handOff(application, arguments, 5000);
+        // Links the desktop hands over ("tavo:...") travel as the option.
+        return InstanceMessage::handOff(application, UrlProtocols::linkArguments(arguments), 5000);
     }
 
     // The theme object lives on the stack and goes before the application object.

@@ -102,11 +102,11 @@ private slots:
     void theProgramPathStaysOneArgument()
     {
         QFETCH(QString, path);
-        const QString value = UrlProtocols::desktopExecArgument(path) + QStringLiteral(" --%u");
+        const QString value = UrlProtocols::desktopExecArgument(path) + QStringLiteral(" %u");
         QVERIFY2(!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')), qPrintable(value));
         QStringList codes;
         const QStringList arguments = execArguments(value, &codes);
-        QCOMPARE(arguments, (QStringList{path, QStringLiteral("--")}));
+        QCOMPARE(arguments, (QStringList{path, QString()}));
         QCOMPARE(codes, QStringList{QStringLiteral("%u")});
     }
 
@@ -117,7 +117,7 @@ private slots:
         const QByteArray before = readFile(entry);
         QVERIFY(before.startsWith("[Desktop Entry]\n"));
         QVERIFY(before.contains("MimeType=x-scheme-handler/tavo;\n"));
-        QVERIFY(before.contains(" --%u\n"));
+        QVERIFY(before.contains(" %u\n"));
 
         TestSupport::LogCapture log;
         QCoreApplication::setApplicationName(QStringLiteral("Renamed"));
