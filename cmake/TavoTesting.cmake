@@ -1,3 +1,12 @@
+# tavo_source_paths(<source> <NAME="path">...)
+#
+# Definitions that carry paths of this checkout or build folder, given to the
+# one source file that uses them (in the calling folder's targets): the other
+# files of the target then compile alike in every clone and hit ccache.
+function(tavo_source_paths source)
+  set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ${ARGN})
+endfunction()
+
 # tavo_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>])
 #
 # Builds a Qt Test executable and registers it with CTest. Each test runs
@@ -21,9 +30,9 @@ endfunction()
 function(tavo_add_quicktest name)
   cmake_parse_arguments(T "" "QML_DIR" "LIBS;ENV" ${ARGN})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/quick_test_main.cpp)
-  target_link_libraries(${name} PRIVATE Qt5::QuickTest Qt5::Quick tavo_ui ${T_LIBS})
-  target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${T_QML_DIR}"
-                                             TAVO_WEBVIEW_FOLDER="$<TARGET_FILE_DIR:tavowebview>")
+  target_link_libraries(${name} PRIVATE Qt5::QuickTest Qt5::Quick tavo_test_support tavo_ui ${T_LIBS})
+  tavo_source_paths(${PROJECT_SOURCE_DIR}/tests/quick_test_main.cpp QUICK_TEST_SOURCE_DIR="${T_QML_DIR}"
+                    TAVO_WEBVIEW_FOLDER="$<TARGET_FILE_DIR:tavowebview>")
   add_dependencies(${name} tavowebview)
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}> -input ${T_QML_DIR})

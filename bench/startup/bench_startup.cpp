@@ -13,7 +13,7 @@
 #include "application/application.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
-#include "libqml/style/qml_style.h"
+#include "application/program.h"
 #include "libqml/window/qml_view.h"
 
 #include <Vyx/Client.h>
@@ -65,17 +65,25 @@ bool waitFor(Pred done, int ms)
     return done();
 }
 
+int measure(Application& application);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("TAVO_SERVICE_DELAY_SCALE"))
         qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
-    Application application(argc, argv);
-    QML::Style style;
-    if (!application.initialize())
-        return 1;
+    Program::Options options;
+    options.singleInstance = false;
+    options.run = [](Application& application) { return measure(application); };
+    return Program::main(argc, argv, options);
+}
 
+namespace {
+
+// The figures, once the program has started.
+int measure(Application& application)
+{
     // The login window counts as shown once its scene has been drawn.
     bool drawn = false;
     QML::LoginWindow* login = application.loginWindow();
@@ -112,3 +120,5 @@ int main(int argc, char** argv)
         application.mainWindow()->grab().save(arguments.at(grab + 1));
     return 0;
 }
+
+} // namespace

@@ -13,7 +13,7 @@
 #include "application/application.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
-#include "libqml/style/qml_style.h"
+#include "application/program.h"
 
 #include "ui_driver.h"
 
@@ -105,32 +105,30 @@ void walkTheMainRoad(Application& app, bool keys)
 
 int main(int argc, char** argv)
 {
-    Application application(argc, argv);
-    if (application.isRunning())
-        return 0;
-
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, &application, [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<Dialogs::MessageWindow*>(widget);
-            if (!box || !box->isVisible() || box->isAnswered())
-                continue;
-            std::printf("MESSAGE %s | %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
-            std::fflush(stdout);
-            box->acceptAndClose();
-        }
-    });
-    answer.start(50);
-
-    QML::Style style;
-    if (!application.initialize())
-        return 1;
-    if (qEnvironmentVariableIsSet("TAVO_HELPER_QUIT_AFTER_START"))
-        return 0;
-    const QString road = qEnvironmentVariable("TAVO_HELPER_ROAD");
-    if (!road.isEmpty())
-        QTimer::singleShot(0, &application, [&application, road] { walkTheMainRoad(application, road == "keys"); });
-    const int result = QApplication::exec();
-    say(QStringLiteral("EXIT %1").arg(result));
-    return result;
+    Program::Options options;
+    options.prepare = [&answer](Application& application) {
+        QObject::connect(&answer, &QTimer::timeout, &application, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<Dialogs::MessageWindow*>(widget);
+                if (!box || !box->isVisible() || box->isAnswered())
+                    continue;
+                std::printf("MESSAGE %s | %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
+                std::fflush(stdout);
+                box->acceptAndClose();
+            }
+        });
+        answer.start(50);
+    };
+    options.run = [](Application& application) {
+        if (qEnvironmentVariableIsSet("TAVO_HELPER_QUIT_AFTER_START"))
+            return 0;
+        const QString road = qEnvironmentVariable("TAVO_HELPER_ROAD");
+        if (!road.isEmpty())
+            QTimer::singleShot(0, &application, [&application, road] { walkTheMainRoad(application, road == "keys"); });
+        const int result = QApplication::exec();
+        say(QStringLiteral("EXIT %1").arg(result));
+        return result;
+    };
+    return Program::main(argc, argv, options);
 }

@@ -5,6 +5,7 @@
 
 #include "Dialogs/message_window.h"
 #include "application/application.h"
+#include "application/program.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/style/qml_style.h"
@@ -209,10 +210,15 @@ private slots:
 int main(int argc, char** argv)
 {
     qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
-    Application app(argc, argv);
-    QML::Style style;
-    TestNotificationsE2E test(&app);
-    return QTest::qExec(&test, argc, argv);
+    // The test functions run the start-up sequence themselves.
+    Program::Options options;
+    options.singleInstance = false;
+    options.initialize = false;
+    options.run = [&argc, argv](Application& app) {
+        TestNotificationsE2E test(&app);
+        return QTest::qExec(&test, argc, argv);
+    };
+    return Program::main(argc, argv, options);
 }
 
 #include "tst_e2e_notifications.moc"

@@ -11,9 +11,16 @@
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "application/program.h"
 #include "libqml/style/qml_style.h"
 
+#include <Vyx/ApiProvider/ConnectorData.h>
+#include <Vyx/ApiProvider/Controller.h>
+#include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Service/World.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
@@ -22,6 +29,7 @@
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 
 #include <QAction>
+#include <QJsonObject>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -707,6 +715,44 @@ private slots:
         QVERIFY(readyLoginWindow());
     }
 
+    // An add-in's presence and status text reach the own contact through the
+    // service, in every session (a second sign-in wires them anew, once).
+    void addinPresenceReachesTheService()
+    {
+        auto* api = m_App->findChild<Vyx::ApiProvider::Controller*>();
+        QVERIFY(api);
+        for (int round = 0; round < 2; ++round) {
+            signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+            QPointer<QML::MainWindow> main = shownMainWindow();
+            QVERIFY(main);
+            QVERIFY(serviceIdle());
+            Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
+            QVERIFY(session && session->contactsManager());
+            Vyx::Presence::PresenceData* own = session->contactsManager()->ownContact()->getPresence();
+
+            Vyx::ApiProvider::ConnectorData* addin = api->connectAddin(
+                QStringLiteral("Dialer %1").arg(round), QStringLiteral("Ardel Global"), QString(), QString());
+            QVERIFY(addin);
+            addin->setState(Vyx::ApiProvider::ConnectorData::Accepted);
+            const int state = round == 0 ? 17 : 5;
+            QSignalSpy replies(session->channel(), &Vyx::Backend::Channel::replied);
+            QVERIFY(api->handleRequest(addin, QJsonObject{{QStringLiteral("request"), QStringLiteral("setPresence")},
+                                                          {QStringLiteral("presence"), state}}));
+            QVERIFY(api->handleRequest(addin, QJsonObject{{QStringLiteral("request"), QStringLiteral("setStatusText")},
+                                                          {QStringLiteral("text"), QStringLiteral("Via the add-in")}}));
+            QTRY_COMPARE(own->internalPresence(), state);
+            QTRY_COMPARE(own->statusText(), QStringLiteral("Via the add-in"));
+            QCOMPARE(service()->world().presence(1).state, state);
+            QVERIFY(serviceIdle());
+            QCOMPARE(replies.count(), 2); // one request each: no connection made twice
+
+            QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+            PRESS(main->view(), "signOutButton");
+            QTRY_COMPARE(closed.count(), 1);
+        }
+        QVERIFY(readyLoginWindow());
+    }
+
     // An account for call settings only: its window, and one sign-out
     // whichever way the session ends.
     void callSettingsOnlySessionEndsOnce_data()
@@ -834,10 +880,15 @@ private slots:
 int main(int argc, char** argv)
 {
     qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
-    Application app(argc, argv);
-    QML::Style style;
-    TestSession test(&app);
-    return QTest::qExec(&test, argc, argv);
+    // The test functions run the start-up sequence themselves.
+    Program::Options options;
+    options.singleInstance = false;
+    options.initialize = false;
+    options.run = [&argc, argv](Application& app) {
+        TestSession test(&app);
+        return QTest::qExec(&test, argc, argv);
+    };
+    return Program::main(argc, argv, options);
 }
 
 #include "tst_e2e_session.moc"

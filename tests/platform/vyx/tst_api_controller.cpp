@@ -216,8 +216,10 @@ void TestApiController::requestsOfAnAcceptedAddin()
     ConnectorData* connector = acceptedAddin(controller);
     QVERIFY(connector);
     QSignalSpy show(&controller, &Controller::showClientWindowCommand);
-    QSignalSpy call(&controller, &Controller::callRequested);
-    QSignalSpy chat(&controller, &Controller::chatRequested);
+    QSignalSpy call(&controller, &Controller::createCall);
+    QSignalSpy chat(&controller, &Controller::createChat);
+    QSignalSpy room(&controller, &Controller::createMyRoomSession);
+    QSignalSpy share(&controller, &Controller::createWebCollabSession);
     QSignalSpy presence(&controller, &Controller::setPresence);
     QSignalSpy text(&controller, &Controller::setFreeText);
     QSignalSpy voicemail(&controller, &Controller::callVoicemail);
@@ -227,10 +229,18 @@ void TestApiController::requestsOfAnAcceptedAddin()
     QCOMPARE(show.count(), 0); // from the event loop
     QTRY_COMPARE(show.count(), 1);
     QVERIFY(!controller.handleRequest(connector, request(QStringLiteral("callVoicemail"))));
-    QVERIFY(!controller.Initialize(nullptr, nullptr, nullptr));
+    QVERIFY(!controller.Initialize({}, nullptr, nullptr));
 
+    // A contacts manager that knows Bob; other addresses become temporary contacts.
+    Vyx::Contacts::Contacts contacts;
+    contacts.handleEvent({QStringLiteral("contacts"), QStringLiteral("batch"), QString(),
+                          {{QStringLiteral("contacts"),
+                            QVariantList{QVariantMap{{QStringLiteral("id"), 2},
+                                                     {QStringLiteral("name"), QStringLiteral("Bob Baker")},
+                                                     {QStringLiteral("sip"), QStringLiteral("sip:bob@demo.tavo")},
+                                                     {QStringLiteral("jid"), QStringLiteral("bob@demo.tavo")}}}}}});
     Vyx::Sessions::SessionManagerBase session(nullptr);
-    QVERIFY(controller.Initialize(nullptr, &session, nullptr));
+    QVERIFY(controller.Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(&contacts), &session, nullptr));
     QVERIFY(controller.isInitialized());
     QVERIFY(controller.handleRequest(
         connector, request(QStringLiteral("call"), {{QStringLiteral("to"), QJsonArray{QStringLiteral("sip:bob@demo.tavo"), QStringLiteral(" ")}},
@@ -239,17 +249,32 @@ void TestApiController::requestsOfAnAcceptedAddin()
         connector, request(QStringLiteral("chat"), {{QStringLiteral("to"), QJsonArray{QStringLiteral("bob@demo.tavo"), QStringLiteral("carol@demo.tavo")}}})));
     QVERIFY(controller.handleRequest(connector, request(QStringLiteral("setPresence"), {{QStringLiteral("presence"), 17}})));
     QVERIFY(controller.handleRequest(connector, request(QStringLiteral("setStatusText"), {{QStringLiteral("text"), QStringLiteral("Busy writing")}})));
+    QVERIFY(controller.handleRequest(
+        connector, request(QStringLiteral("myRoom"), {{QStringLiteral("to"), QStringLiteral("sip:bob@demo.tavo")},
+                                                      {QStringLiteral("text"), QStringLiteral("Join me")}})));
+    QVERIFY(controller.handleRequest(
+        connector, request(QStringLiteral("share"), {{QStringLiteral("to"), QJsonArray{QStringLiteral("carol@demo.tavo")}}})));
     QVERIFY(controller.handleRequest(connector, request(QStringLiteral("callVoicemail"))));
-    QCOMPARE(call.count() + chat.count() + presence.count() + text.count() + voicemail.count(), 0);
+    QCOMPARE(call.count() + chat.count() + presence.count() + text.count() + voicemail.count() + room.count() + share.count(), 0);
     QTRY_COMPARE(voicemail.count(), 1);
     QCOMPARE(call.count(), 1);
-    QCOMPARE(call.first().at(0).toStringList(), QStringList{QStringLiteral("sip:bob@demo.tavo")});
-    QCOMPARE(call.first().at(1).toBool(), true);
-    QCOMPARE(chat.first().at(0).toStringList(), (QStringList{QStringLiteral("bob@demo.tavo"), QStringLiteral("carol@demo.tavo")}));
+    const auto called = call.first().at(0).value<QList<Vyx::Contacts::ContactPtr>>();
+    QCOMPARE(called.size(), 1);
+    QCOMPARE(called.first()->getId(), 2); // the roster's Bob, no temporary copy
+    QCOMPARE(call.first().at(1).value<Vyx::Contacts::Properties::Key>(), Vyx::Contacts::Properties::Sip);
+    QCOMPARE(call.first().at(2).value<Vyx::Actions::Action::Id>(), Vyx::Actions::Action::VideoCall);
+    const auto chatted = chat.first().at(0).value<QList<Vyx::Contacts::ContactPtr>>();
+    QCOMPARE(chatted.size(), 2);
+    QCOMPARE(chatted.at(0)->getId(), 2);
+    QVERIFY(chatted.at(1)->isTemporary());
+    QCOMPARE(chatted.at(1)->getPrimaryText(), QStringLiteral("sip:carol@demo.tavo"));
+    QCOMPARE(room.first().at(0).value<Vyx::Contacts::Const::ContactPtr>()->getId(), 2);
+    QCOMPARE(room.first().at(1).toString(), QStringLiteral("Join me"));
+    QCOMPARE(share.first().at(0).toStringList(), QStringList{QStringLiteral("carol@demo.tavo")});
     QCOMPARE(presence.first().at(0).toInt(), 17);
     QCOMPARE(presence.first().at(1).toBool(), true);
     QCOMPARE(text.first().at(0).toString(), QStringLiteral("Busy writing"));
-    QCOMPARE(controller.requestLog().size(), 6);
+    QCOMPARE(controller.requestLog().size(), 8);
 
     controller.Uninitialize();
     QVERIFY(!controller.isInitialized());
@@ -266,6 +291,8 @@ void TestApiController::refusedRequests_data()
     QTest::newRow("chat with blank addresses") << request(QStringLiteral("chat"), {{QStringLiteral("to"), QJsonArray{QStringLiteral("  ")}}});
     QTest::newRow("presence not for users") << request(QStringLiteral("setPresence"), {{QStringLiteral("presence"), 3}});
     QTest::newRow("presence missing") << request(QStringLiteral("setPresence"));
+    QTest::newRow("room without address") << request(QStringLiteral("myRoom"), {{QStringLiteral("to"), QStringLiteral(" <> ")}});
+    QTest::newRow("share without addresses") << request(QStringLiteral("share"));
     QTest::newRow("status text too long")
         << request(QStringLiteral("setStatusText"), {{QStringLiteral("text"), QString(257, QLatin1Char('x'))}});
 }
@@ -275,8 +302,9 @@ void TestApiController::refusedRequests()
     QFETCH(QJsonObject, body);
     Controller controller;
     ConnectorData* connector = acceptedAddin(controller);
+    Vyx::Contacts::Contacts contacts;
     Vyx::Sessions::SessionManagerBase session(nullptr);
-    QVERIFY(controller.Initialize(nullptr, &session, nullptr));
+    QVERIFY(controller.Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(&contacts), &session, nullptr));
     QVERIFY(!controller.handleRequest(connector, body));
     QVERIFY(controller.requestLog().isEmpty());
 

@@ -26,6 +26,8 @@ private slots:
     void hostOf();
     void badDocuments();
     void badEntriesAreSkipped();
+    void profiles_data();
+    void profiles();
     void timingFromEnvironment_data();
     void timingFromEnvironment();
     void schedulerOrder();
@@ -154,6 +156,39 @@ void TestDemoData::badEntriesAreSkipped()
     QVERIFY(!log.filter(QStringLiteral("listed twice")).isEmpty());
     QVERIFY(!log.filter(QStringLiteral("outside 1 to 19")).isEmpty());
     QVERIFY(!log.filter(QStringLiteral("unknown contact 9")).isEmpty());
+}
+
+void TestDemoData::profiles_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<int>("scheduled");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("none") << QByteArray("{}") << -1 << 0 << true;
+    QTest::newRow("answers") << QByteArray(R"({"answersAfterMs": 1200})") << 1200 << 0 << false;
+    QTest::newRow("schedule") << QByteArray(R"({"presenceSchedule": {"everyMs": 5000, "states": [[5, "a"], [10, ""]]}})") << -1
+                              << 2 << false;
+    QTest::newRow("state out of range skipped")
+        << QByteArray(R"({"presenceSchedule": {"everyMs": 5000, "states": [[25, "x"], [0], "junk", [10, "ok"]]}})") << -1 << 1
+        << false;
+    QTest::newRow("schedule too fast dropped") << QByteArray(R"({"presenceSchedule": {"everyMs": 10, "states": [[5, "a"]]}})")
+                                               << -1 << 0 << true;
+    QTest::newRow("profile not an object") << QByteArray(R"("<script>")") << -1 << 0 << true;
+}
+
+void TestDemoData::profiles()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(int, answers);
+    QFETCH(int, scheduled);
+    QFETCH(bool, empty);
+    Vyx::Service::DemoData data;
+    QVERIFY(data.loadDirectory(R"({"contacts": [{"id": 1, "name": "P", "profile": )" + profile + "}]}"));
+    const Vyx::Service::Contact* contact = data.findContact(1);
+    QVERIFY(contact);
+    QCOMPARE(contact->profile.answersAfterMs, answers);
+    QCOMPARE(contact->profile.presenceSchedule.size(), scheduled);
+    QCOMPARE(contact->profile.isEmpty(), empty);
 }
 
 void TestDemoData::timingFromEnvironment_data()

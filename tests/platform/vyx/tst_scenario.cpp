@@ -5,8 +5,12 @@
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Hyl/Crypto/Blowfish.h>
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Client.h>
 #include <Vyx/ConfigContainer.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Commands.h>
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
@@ -56,6 +60,15 @@ private slots:
     void messageAndPresenceTexts();
     void environmentScenarioIsPlayedByTheClient();
     void badEnvironmentScenarioIsNotFatal();
+    void badLinesRefusedBeforeAnythingPlays_data();
+    void badLinesRefusedBeforeAnythingPlays();
+    void idsAndExpect();
+    void failingExpectStopsTheRun();
+    void drivenClockThroughAReconnection();
+    void scriptRunsTheSameTable();
+    void helpListsEveryCommand();
+    void hostileTexts_data();
+    void hostileTexts();
 
 private:
     bool signIn(const QString& user, const QString& password);
@@ -133,6 +146,15 @@ void TestScenario::badLines_data()
     QTest::newRow("diverted twice over") << "call-diverted bob carol" << "line 1: call-diverted takes at most an address";
     QTest::newRow("version without url") << "new-version mandatory" << "line 1: new-version needs a URL";
     QTest::newRow("arguments where none go") << "\n\nforce-signout now" << "line 3: force-signout takes no arguments";
+    QTest::newRow("unknown id") << "wait signed-in\nafter 1 s: hang-up c1" << "line 2: unknown id \"c1\"";
+    QTest::newRow("id used before it is made") << "hang-up c1\nincoming-call bob as c1" << "line 1: unknown id \"c1\"";
+    QTest::newRow("name taken") << "incoming-call bob as c1\nincoming-call carol as c1" << "line 2: the name \"c1\" is taken";
+    QTest::newRow("name on a command that makes nothing") << "force-signout as x" << "line 1: force-signout makes no object";
+    QTest::newRow("unknown account") << "@zed force-signout" << "line 1: unknown account \"@zed\"";
+    QTest::newRow("unclosed quote") << "message bob \"Hello" << "line 1: a quoted text is not closed";
+    QTest::newRow("control character") << QStringLiteral("message bob Hi\x01") << "line 1: control character";
+    QTest::newRow("expect what") << "expect sunshine" << "line 1: expect needs one of";
+    QTest::newRow("expect call state") << "incoming-call bob as c1\nexpect call c1 dancing" << "line 2: call needs an id";
 }
 
 void TestScenario::badLines()
@@ -246,21 +268,25 @@ void TestScenario::messageAndPresenceTexts()
     QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
     QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);
     SessionManagerBase* session = m_Client->currentSession();
+    QTRY_VERIFY(session->contactsManager()->rosterReceived());
     QStringList seen;
-    connect(session, &SessionManagerBase::messageOffered, this,
-            [&seen](const QString& from, const QString& text) { seen.append(from + QLatin1Char('|') + text); });
-    connect(session, &SessionManagerBase::presenceOffered, this, [&seen](const QString& contact, int presence, const QString& text) {
-        seen.append(QStringLiteral("%1|%2|%3").arg(contact).arg(presence).arg(text));
+    connect(session->channel(), &Vyx::Backend::Channel::eventReceived, this, [&seen](const Vyx::Backend::Event& event) {
+        const QVariantMap& d = event.data;
+        if (event.area == QLatin1String("chats"))
+            seen.append(d.value(QStringLiteral("from")).toString() + QLatin1Char('|') + d.value(QStringLiteral("text")).toString());
+        else if (event.area == QLatin1String("presence"))
+            seen.append(QStringLiteral("%1|%2|%3").arg(event.objectId).arg(d.value(QStringLiteral("state")).toInt()).arg(d.value(QStringLiteral("status")).toString()));
+        else if (event.area == QLatin1String("calls") && event.kind == QLatin1String("incoming"))
+            seen.append(QStringLiteral("%1|%2").arg(d.value(QStringLiteral("from")).toString()).arg(d.value(QStringLiteral("video")).toBool()));
     });
-    connect(session, &SessionManagerBase::incomingCallOffered, this,
-            [&seen](const QString& from, bool video) { seen.append(QStringLiteral("%1|%2").arg(from).arg(video)); });
+    // A diverted call reaches the program as the session's signal.
     connect(session, &SessionManagerBase::callDiverted, this,
             [&seen](const QString& from) { seen.append(QStringLiteral("diverted|") + from); });
 
     Scenario scenario(m_Service);
-    QVERIFY(scenario.parse(QStringLiteral("message bob@demo.tavo Lunch at 12? #food\n"
-                                          "presence bob@demo.tavo 17 On the phone\n"
-                                          "presence carol@demo.tavo 10\n"
+    QVERIFY(scenario.parse(QStringLiteral("message bob@demo.tavo \"Lunch at 12?  #food\"\n"
+                                          "presence bob@demo.tavo 17 On  the phone\n"
+                                          "presence carol 10\n"
                                           "incoming-call sip:carol@demo.tavo video\n"
                                           "call-diverted sip:dave@demo.tavo\n"
                                           "call-diverted\n")));
@@ -268,10 +294,178 @@ void TestScenario::messageAndPresenceTexts()
     scenario.start();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 6, 5000);
-    QCOMPARE(seen, (QStringList{QStringLiteral("bob@demo.tavo|Lunch at 12? #food"),
-                                QStringLiteral("bob@demo.tavo|17|On the phone"), QStringLiteral("carol@demo.tavo|10|"),
-                                QStringLiteral("sip:carol@demo.tavo|1"), QStringLiteral("diverted|sip:dave@demo.tavo"),
-                                QStringLiteral("diverted|")}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("bob@demo.tavo|Lunch at 12?  #food"), QStringLiteral("2|17|On  the phone"),
+                                QStringLiteral("3|10|"), QStringLiteral("sip:carol@demo.tavo|1"),
+                                QStringLiteral("diverted|sip:dave@demo.tavo"), QStringLiteral("diverted|")}));
+    // What the scenario did shows on the contact list.
+    QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->internalPresence(), 17);
+    QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->statusText(), QStringLiteral("On  the phone"));
+}
+
+void TestScenario::badLinesRefusedBeforeAnythingPlays_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown command") << "new-version https://demo.tavo/a\nteleport bob" << "line 2: unknown command";
+    QTest::newRow("unknown id") << "new-version https://demo.tavo/a\n\nhang-up call-x" << "line 3: unknown id";
+    QTest::newRow("bad account") << "new-version https://demo.tavo/a\n@nobody incoming-call bob" << "line 2: unknown account";
+    QTest::newRow("bad quoting") << "new-version https://demo.tavo/a\nmessage bob \"open" << "line 2: a quoted text";
+}
+
+void TestScenario::badLinesRefusedBeforeAnythingPlays()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    Scenario scenario(m_Service);
+    QString message;
+    QVERIFY(!scenario.parse(text, &message));
+    QVERIFY2(message.startsWith(error), qPrintable(message));
+    scenario.start(); // nothing to play: the first line never runs
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(m_Service->scheduler()->pendingCount(), 0);
+    QVERIFY(!m_Recorder->has(QStringLiteral("version:optional:https://demo.tavo/a")));
+}
+
+void TestScenario::idsAndExpect()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);
+    Scenario scenario(m_Service);
+    QString error;
+    QVERIFY2(scenario.parse(QStringLiteral("wait signed-in\n"
+                                           "@alice incoming-call bob video as c1\n"
+                                           "incoming-call carol as c2\n"
+                                           "expect call c1 ringing\n"
+                                           "after 10 ms: hang-up c1\n"
+                                           "expect call c1 ended\n"
+                                           "expect call c2 ringing\n"
+                                           "@bob expect signed-out\n"
+                                           "presence \"dave\" 19 \"Do not disturb, please\"\n"
+                                           "wait presence dave 19\n"
+                                           "expect presence dave 19\n"),
+                            &error),
+             qPrintable(error));
+    QSignalSpy failed(&scenario, &Scenario::failed);
+    QSignalSpy finished(&scenario, &Scenario::finished);
+    scenario.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(scenario.names().value(QStringLiteral("c1")), QStringLiteral("call-1"));
+    QCOMPARE(scenario.names().value(QStringLiteral("c2")), QStringLiteral("call-2"));
+    QTRY_COMPARE(m_Client->currentSession()->contactsManager()->getContact(4)->getPresence()->statusText(),
+                 QStringLiteral("Do not disturb, please"));
+}
+
+void TestScenario::failingExpectStopsTheRun()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);
+    Scenario scenario(m_Service);
+    QVERIFY(scenario.parse(QStringLiteral("wait signed-in\n"
+                                          "expect presence bob 5\n"
+                                          "force-signout\n")));
+    QSignalSpy failed(&scenario, &Scenario::failed);
+    QSignalSpy finished(&scenario, &Scenario::finished);
+    scenario.start();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("line 2: expected presence bob 5, but the presence of bob is 10"));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!scenario.isRunning());
+    QTRY_COMPARE(m_Service->scheduler()->pendingCount(), 0);
+    QVERIFY(!m_Recorder->has(QStringLiteral("closed"))); // the line after it never ran
+}
+
+void TestScenario::drivenClockThroughAReconnection()
+{
+    Vyx::Service::ManualClock clock;
+    Vyx::Service::Timing timing = Vyx::Service::Timing::immediate();
+    timing.reconnect = 3000;
+    Vyx::Service::Service service(Vyx::Service::DemoData::builtIn(), timing, nullptr, &clock);
+    Vyx::Client client(nullptr, nullptr, QString(), &service);
+    QVERIFY(client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("alice")), nullptr,
+                          QStringLiteral("demo.tavo"), nullptr));
+    service.scheduler()->runUntilIdle();
+    SessionManagerBase* session = client.currentSession();
+    QVERIFY(session && session->isSignedIn());
+    QSignalSpy reconnecting(session, &SessionManagerBase::reconnectionStateChanged);
+    QSignalSpy back(session, &SessionManagerBase::reconnectingFinished);
+
+    Scenario scenario(&service);
+    QVERIFY(scenario.parse(QStringLiteral("after 10 s: drop-connection\n")));
+    scenario.start();
+    service.scheduler()->advance(9999);
+    QCOMPARE(reconnecting.count(), 0);
+    service.scheduler()->advance(1);
+    QCOMPARE(reconnecting.count(), 1);
+    QVERIFY(session->reconnectionActive());
+    service.scheduler()->advance(2999); // the reconnection takes 3 s of the service's time
+    QCOMPARE(back.count(), 0);
+    QVERIFY(session->reconnectionActive());
+    service.scheduler()->advance(1);
+    QCOMPARE(back.count(), 1);
+    QVERIFY(!session->reconnectionActive());
+    QCOMPARE(reconnecting.count(), 2);
+    QCOMPARE(clock.now(), 13000);
+}
+
+void TestScenario::scriptRunsTheSameTable()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);
+    Vyx::Service::Script script(m_Service);
+    QString id;
+    QString error;
+    QVERIFY2(script.run(QStringLiteral("@alice incoming-call \"sip:bob@demo.tavo\" video"), &id, &error), qPrintable(error));
+    QCOMPARE(id, QStringLiteral("call-1"));
+    QVERIFY(script.run(QStringLiteral("expect call call-1 ringing"), nullptr, &error));
+    QVERIFY(script.run(QStringLiteral("hang-up call-1")));
+    QVERIFY(!script.run(QStringLiteral("expect call call-1 ringing"), nullptr, &error));
+    QCOMPARE(error, QStringLiteral("expected call call-1 ringing, but call-1 is ended"));
+    QVERIFY(!script.run(QStringLiteral("wait signed-in"), nullptr, &error));
+    QVERIFY(!script.run(QStringLiteral("teleport"), nullptr, &error));
+    QCOMPARE(error, QStringLiteral("unknown command \"teleport\""));
+}
+
+void TestScenario::helpListsEveryCommand()
+{
+    const QString help = Vyx::Service::Commands::helpText();
+    for (const Vyx::Service::Command& command : Vyx::Service::Commands::table())
+        QVERIFY2(help.contains(QStringLiteral("  ") + command.name + QLatin1Char(' ')), qPrintable(command.name));
+    for (const Vyx::Service::Condition& condition : Vyx::Service::Commands::conditions())
+        QVERIFY2(help.contains(QStringLiteral("  ") + condition.name + QLatin1Char(' ')), qPrintable(condition.name));
+}
+
+void TestScenario::hostileTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("only blanks and comments") << QStringLiteral("  \n# x\n\t\n") << true;
+    QTest::newRow("markup as a text") << QStringLiteral("message bob <script>alert(1)</script>") << true;
+    QTest::newRow("markup as a command") << QStringLiteral("<b>force-signout</b>") << false;
+    QTest::newRow("nul") << QString(QChar(0)) + QStringLiteral("force-signout") << false;
+    QTest::newRow("escape sequence") << QStringLiteral("message bob \x1b[31mred") << false;
+    QTest::newRow("huge line") << QStringLiteral("message bob ") + QString(200000, QLatin1Char('x')) << true;
+    QTest::newRow("many lines") << QStringLiteral("accept-signins\n").repeated(20000) << true;
+    QTest::newRow("huge delay") << QStringLiteral("after 999999999 s: accept-signins") << true;
+    QTest::newRow("negative delay") << QStringLiteral("after -5 ms: accept-signins") << false;
+    QTest::newRow("quotes only") << QStringLiteral("\"\"\"") << false;
+    QTest::newRow("escaped quote inside") << QStringLiteral("message bob \"say \\\"hi\\\"\"") << true;
+    QTest::newRow("at sign alone") << QStringLiteral("@ force-signout") << false;
+    QTest::newRow("as without name") << QStringLiteral("incoming-call bob as") << false;
+    QTest::newRow("unicode names") << QStringLiteral("incoming-call sip:\u00e9\u00e8@demo.tavo as \u03b1\nhang-up \u03b1") << true;
+    QTest::newRow("right-to-left mark") << QStringLiteral("message bob \u202eevil") << true;
+}
+
+void TestScenario::hostileTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    Scenario scenario(m_Service);
+    QString error;
+    QCOMPARE(scenario.parse(text, &error), accepted);
+    if (!accepted)
+        QVERIFY2(error.startsWith(QLatin1String("line ")), qPrintable(error));
 }
 
 void TestScenario::environmentScenarioIsPlayedByTheClient()

@@ -4,6 +4,7 @@
 
 #include "client_recorder.h"
 
+#include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Service/Scheduler.h>
@@ -669,29 +670,38 @@ void TestSignin::passwordExpiryNotice()
 void TestSignin::laterEventsReachTheSession()
 {
     // Nothing open: nothing reached.
-    QCOMPARE(m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo")), 0);
+    QCOMPARE(m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo")), QString());
 
     signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
     QVERIFY(waitFor(QStringLiteral("opened")));
     SessionManagerBase* session = m_Client->currentSession();
+    QVERIFY(session->channel());
+    settle(); // the roster
     QStringList seen;
-    connect(session, &SessionManagerBase::incomingCallOffered, this,
-            [&seen](const QString& from, bool video) { seen.append(QStringLiteral("call %1 %2").arg(from).arg(video)); });
-    connect(session, &SessionManagerBase::messageOffered, this,
-            [&seen](const QString& from, const QString& text) { seen.append(QStringLiteral("message %1 %2").arg(from, text)); });
-    connect(session, &SessionManagerBase::presenceOffered, this, [&seen](const QString& contact, int presence, const QString& text) {
-        seen.append(QStringLiteral("presence %1 %2 %3").arg(contact).arg(presence).arg(text));
+    connect(session->channel(), &Vyx::Backend::Channel::eventReceived, this, [&seen](const Vyx::Backend::Event& event) {
+        seen.append(QStringLiteral("%1 %2 %3 %4")
+                        .arg(event.area, event.kind, event.objectId,
+                             event.data.value(QStringLiteral("from")).toString()
+                                 + event.data.value(QStringLiteral("text")).toString()
+                                 + event.data.value(QStringLiteral("status")).toString()));
     });
 
-    QCOMPARE(m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"), true), 1);
-    QCOMPARE(m_Script->sendMessage(QStringLiteral("bob@demo.tavo"), QStringLiteral("Hi Alice")), 1);
+    const QString call = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"), true);
+    QCOMPARE(call, QStringLiteral("call-1"));
+    QCOMPARE(m_Script->sendMessage(QStringLiteral("bob@demo.tavo"), QStringLiteral("Hi Alice")), QStringLiteral("chat-1"));
     QCOMPARE(m_Script->setPresence(QStringLiteral("bob@demo.tavo"), 5, QStringLiteral("Lunch")), 1);
     QCOMPARE(m_Script->setPresence(QStringLiteral("bob@demo.tavo"), 20), 0); // no such presence
-    QCOMPARE(m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"), false, QStringLiteral("carol@demo.tavo")), 0);
+    QCOMPARE(m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"), false, QStringLiteral("carol@demo.tavo")), QString());
     QVERIFY(seen.isEmpty());
     settle();
-    QCOMPARE(seen, (QStringList{QStringLiteral("call sip:bob@demo.tavo 1"), QStringLiteral("message bob@demo.tavo Hi Alice"),
-                                QStringLiteral("presence bob@demo.tavo 5 Lunch")}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("calls incoming call-1 sip:bob@demo.tavo"),
+                                QStringLiteral("chats message chat-1 bob@demo.tavoHi Alice"),
+                                QStringLiteral("presence changed 2 Lunch")}));
+    // The id names the call from then on.
+    QVERIFY(m_Script->hangUp(call));
+    QVERIFY(!m_Script->hangUp(call));
+    settle();
+    QCOMPARE(seen.last(), QStringLiteral("calls ended call-1 "));
 }
 
 void TestSignin::newVersionAnnounced()

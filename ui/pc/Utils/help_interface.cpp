@@ -1,11 +1,11 @@
 #include "Utils/help_interface.h"
 
-#include "Providers/menu_action_provider.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
-#include "application/application.h"
+#include "Utils/application_shell.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
 
 #include <QAction>
 #include <QDesktopServices>
@@ -69,10 +69,8 @@ HelpInterface::~HelpInterface() = default;
 HelpInterface::ActionLookup HelpInterface::applicationActions()
 {
     return [](int id) -> QAction* {
-        Application* application = Application::instance();
-        if (!application || !application->menuActionProvider())
-            return nullptr;
-        return application->menuActionProvider()->getAction(id);
+        ApplicationShell* shell = ApplicationShell::instance();
+        return shell ? shell->menuAction(id) : nullptr;
     };
 }
 
@@ -84,13 +82,13 @@ QString HelpInterface::helpContext() const
 QString HelpInterface::currentLanguage()
 {
     Vyx::Settings settings(Vyx::Settings::Application);
-    return settings.value(QStringLiteral("settings/language/active"), QString()).toString();
+    return settings.value(QString(Vyx::SettingsKey::ActiveLanguage), QString()).toString();
 }
 
 QUrl HelpInterface::helpUrl(const QString& context)
 {
     Vyx::Settings defaults(Vyx::Settings::Defaults);
-    QUrl url(defaults.value(QStringLiteral("defaults/help_file"), QString()).toString(), QUrl::TolerantMode);
+    QUrl url(defaults.value(QString(Vyx::SettingsKey::HelpFile), QString()).toString(), QUrl::TolerantMode);
     if (url.isEmpty())
         return QUrl();
     // Both items are always sent, as "name=" when empty.

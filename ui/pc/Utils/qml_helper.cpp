@@ -2,6 +2,8 @@
 
 #include "Utils/string_helper.h"
 
+#include <Vyx/Contacts/IGroup.h>
+
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
@@ -203,13 +205,11 @@ QString QmlHelper::getTooltip(int actionId, QObject* prov)
 
 QString QmlHelper::getGroupName(QVariant groupVar)
 {
-    QObject* object = groupVar.value<QObject*>();
-    if (!object || !m_Core.groupInfo)
+    const auto* group = qobject_cast<const Vyx::Contacts::IGroup*>(groupVar.value<QObject*>());
+    if (!group)
         return QString();
-    int id = 0;
-    QString name;
-    if (!m_Core.groupInfo(object, &id, &name))
-        return QString();
+    const int id = group->getId();
+    const QString name = group->getName();
     if (id == AllContactsGroupId)
         return QCoreApplication::translate("QML::QmlHelper", "All Contacts");
     if (id == FavoritesGroupId)

@@ -40,14 +40,12 @@ public:
     // makes the operations that need it answer empty.
     //
     // Only tests set these members today, so in the program getTooltip,
-    // getGroupName, getHistoryEntrySubTypeString, getIconForPresenceRules,
+    // getHistoryEntrySubTypeString, getIconForPresenceRules,
     // getTimelineStatusImageBase and getVoicemailTypeIndicatorImage answer
     // empty. Each member goes away when the real class it stands for arrives,
     // and the operation then asks that class directly:
     //   actionText                 Utils::ActionsHelper::getActionText, with the
     //                              shared controls and their stand-ins;
-    //   groupInfo                  Vyx::Contacts::IGroup, with the core library's
-    //                              groups in the embedded service;
     //   timelineEntryInfo,
     //   timelineEntryMetaObject    Vyx::Models::TimelineEntry, with history;
     //   presenceRulesStateToPresenceState
@@ -60,9 +58,6 @@ public:
         // The display text of a core action for an actions provider (null
         // when the object is not one) in a context.
         std::function<QString(int actionId, QObject* provider, int context)> actionText;
-        // The id and own name of a contact group; false for an object that is
-        // not a group.
-        std::function<bool(QObject* object, int* id, QString* name)> groupInfo;
         // The data of a history entry; false for an object that is not one.
         std::function<bool(QObject* object, TimelineEntryInfo* info)> timelineEntryInfo;
         // The presence state that stands for a presence-rules state.
@@ -104,6 +99,8 @@ public:
     Q_INVOKABLE QString getPresenceIcon(int id, bool large, bool self);
     Q_INVOKABLE QString getPresenceIcon(int id, bool large);
     Q_INVOKABLE QString getTooltip(int actionId, QObject* prov);
+    // The name of a Vyx::Contacts::IGroup ("All Contacts" and "Favorites"
+    // translated for the two built-in groups); empty for anything else.
     Q_INVOKABLE QString getGroupName(QVariant groupVar);
     // The XML text indented by 4 blanks per level; text that is not
     // well-formed gives what the parser built before the error.

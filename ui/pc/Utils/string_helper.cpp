@@ -2,6 +2,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
 
 #include <QChar>
 #include <QLocale>
@@ -15,12 +16,15 @@ namespace Utils {
 
 QUrl StringHelper::forgotPasswordUrl()
 {
-    const QString address =
-        Vyx::Settings(Vyx::Settings::Defaults).value(QStringLiteral("defaults/forgot_password_url"), QString()).toString().trimmed();
+    const QString address = Vyx::Settings(Vyx::Settings::Defaults)
+                                .value(QString(Vyx::SettingsKey::ForgotPasswordUrl), QString())
+                                .toString()
+                                .trimmed();
     QUrl url(address, QUrl::TolerantMode);
     if (!url.isEmpty()) {
-        const QString language =
-            Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("settings/language/active"), QString()).toString();
+        const QString language = Vyx::Settings(Vyx::Settings::Application)
+                                     .value(QString(Vyx::SettingsKey::ActiveLanguage), QString())
+                                     .toString();
         if (!language.isEmpty()) {
             QUrlQuery query(url);
             query.addQueryItem(QStringLiteral("lang"), language);

@@ -1,6 +1,7 @@
 #include "Widgets/cutting_label.h"
 
 #include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -106,8 +107,9 @@ CuttingLabel::CuttingLabel(QWidget* parent, Qt::WindowFlags flags)
 
 void CuttingLabel::readToolTipLimit()
 {
-    m_ToolTipLimit =
-        Vyx::Settings(Vyx::Settings::Defaults).value(QStringLiteral("widgets/cuttingLabel/maxTooltipTextLength"), 0).toInt();
+    m_ToolTipLimit = Vyx::Settings(Vyx::Settings::Defaults)
+                         .value(QString(Vyx::SettingsKey::CuttingLabelMaxTooltipLength), 0)
+                         .toInt();
 }
 
 QString CuttingLabel::ellipsis() const

@@ -1,10 +1,11 @@
 #include "Widgets/window.h"
 
-#include "Utils/window_manager.h"
-#include "application/application.h"
+#include "Utils/application_shell.h"
+#include "Utils/window_geometry.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,7 +31,7 @@ Window::Window(QWidget* parent, bool alwaysOnTop, bool registerWithWindowManager
 
     if (!alwaysOnTop) {
         Vyx::Settings userSettings(Vyx::Settings::User);
-        alwaysOnTop = userSettings.value(QStringLiteral("mainWindow/alwaysontop"), false).toBool();
+        alwaysOnTop = userSettings.value(QString(Vyx::SettingsKey::AlwaysOnTop), false).toBool();
     }
     if (alwaysOnTop)
         setStaysOnTop(true);
@@ -38,15 +39,15 @@ Window::Window(QWidget* parent, bool alwaysOnTop, bool registerWithWindowManager
     setWindowIcon(QApplication::windowIcon());
 
     if (registerWithWindowManager) {
-        if (Application* application = Application::instance())
-            application->windowManager().registerWindow(this);
+        if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance())
+            shell->registerWindow(this);
         else
             LOG_DEBUG() << "No application object: window not registered";
     }
 
     setWindowTitle(tr("Give Me a Name"));
 
-    setMaximumSize(Utils::WindowManager::availableGeometry().size());
+    setMaximumSize(Utils::WindowGeometry::availableGeometry().size());
 
     m_StatusLabel = new QLabel(this);
     m_StatusLabel->setObjectName(QStringLiteral("mainWindowStatusLabel"));
@@ -56,7 +57,7 @@ Window::Window(QWidget* parent, bool alwaysOnTop, bool registerWithWindowManager
     closeShortcut->setContext(Qt::WindowShortcut);
     CONNECT4(closeShortcut, &QShortcut::activated, this, &QWidget::close);
 
-    Utils::WindowManager::centerWindow(this);
+    Utils::WindowGeometry::centerWindow(this);
 }
 
 Window::~Window() = default;

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "tavo_version.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace ApplicationInfo {
 
 // The build's version, as set on the application and reported to the crash reporter.
-inline QString version() { return QStringLiteral("21.3.0.1347"); }
+inline QString version()
+{
+    return QStringLiteral(TAVO_VERSION_STRING);
+}
 
 // The single-instance id shared by every start of the program.
 inline QString instanceId() { return QStringLiteral("TAVO"); }

@@ -1,66 +1,47 @@
 #include "application.h"
-#include "application/url_protocols.h"
 #include "application/instance_message.h"
 
-#include "application/ApplicationInfo.h"
-#include "Notifications/notification_manager.h"
 #include "Providers/menu_action_provider.h"
-#include "Tray/tray.h"
-#include "Utils/help_interface.h"
+#include "application/ApplicationInfo.h"
+#include "application/application_commands.h"
+#include "application/session_flow.h"
+#include "application/startup_sequence.h"
+#include "application/url_protocols.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
-#include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/ContactPtr.h>
-#include <Vyx/Settings.h>
 #include <Vyx/Sessions/SessionModel.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTranslator>
-#include <QWidget>
 
 Application::Application(int& argc, char** argv)
     : SingleApplication(QStringLiteral("TAVO"), argc, argv)
 {
     ApplicationInfo::initResources();
     createMenuProviderAndActions();
+    m_Commands = new ApplicationCommands(*this, m_MenuActionProvider, this);
+    CONNECT4(m_Commands, &ApplicationCommands::disclaimerAccepted, this, &Application::disclaimerAccepted);
+    CONNECT4(m_Commands, &ApplicationCommands::disclaimerRejected, this, &Application::disclaimerRejected);
     handleCommandLine(UrlProtocols::linkArguments(QCoreApplication::arguments()));
-    QCoreApplication::setApplicationVersion(QStringLiteral("21.3.0.1347"));
+    QCoreApplication::setApplicationVersion(ApplicationInfo::version());
     qRegisterMetaType<Vyx::Sessions::SessionModel*>("Vyx::Sessions::SessionModel*");
     Vyx::Contacts::registerContactPtrMetaType();
+    registerShell(this);
 }
 
 Application::~Application()
 {
-    LOG_DEBUG() << (m_Client != nullptr);
-    const bool hadClient = m_Client != nullptr;
-
-    for (const QPointer<QTranslator>& translator : qAsConst(m_Translators))
-        QCoreApplication::removeTranslator(translator.data());
-
-    // The session's objects are gone by now when the session closed in
-    // order; what is left goes first, then the managers of the whole run.
-    delete m_NotificationManager;
-    m_NotificationManager = nullptr;
-    delete m_Tray;
-    m_Tray = nullptr;
-
-    delete m_LoginWindow.data();
-
-    delete m_Client;
-    m_Client = nullptr;
-
-    if (!m_ConnectorNotification.isNull())
-        delete topLevelWindow("QML::ConnectorNotification");
-    if (!m_SessionDebugWindow.isNull())
-        delete topLevelWindow("QML::SessionDebugWindow");
-
-    if (hadClient)
-        Utils::QObjectLanguageChange::destroyInstance();
+    LOG_DEBUG() << (client() != nullptr);
+    unregisterShell(this);
+    // The start-up sequence takes down what it made, in order: translators,
+    // notification manager, tray, login window, client.
+    delete m_Startup;
+    m_Startup = nullptr;
 }
 
 Application* Application::instance()
@@ -68,11 +49,30 @@ Application* Application::instance()
     return qobject_cast<Application*>(QCoreApplication::instance());
 }
 
+bool Application::initialize()
+{
+    if (m_Startup)
+        return false;
+    m_Startup = new StartupSequence(*this, m_MenuActionProvider, m_WindowManager);
+    return m_Startup->run();
+}
+
 // --- accessors ---------------------------------------------------------------
+
+Vyx::Client* Application::client() const
+{
+    return m_Startup ? m_Startup->client() : nullptr;
+}
+
+SessionFlow* Application::sessionFlow() const
+{
+    return m_Startup ? m_Startup->sessionFlow() : nullptr;
+}
 
 const Vyx::Configuration::Config* Application::config() const
 {
-    return m_Client ? m_Client->getConfig() : nullptr;
+    Vyx::Client* c = client();
+    return c ? c->getConfig() : nullptr;
 }
 
 Providers::MenuActionProvider* Application::menuActionProvider() const
@@ -82,28 +82,53 @@ Providers::MenuActionProvider* Application::menuActionProvider() const
 
 Providers::DefaultCallActionProvider* Application::defaultCallActionProvider() const
 {
-    return m_DefaultCallActionProvider;
+    // Call types come with calls; until then there is none.
+    return nullptr;
 }
 
 QPointer<QML::MainWindow> Application::mainWindow() const
 {
-    return m_MainWindow;
+    SessionFlow* flow = sessionFlow();
+    return flow ? flow->mainWindow() : QPointer<QML::MainWindow>();
+}
+
+QML::LoginWindow* Application::loginWindow() const
+{
+    SessionFlow* flow = sessionFlow();
+    return flow ? flow->loginWindow() : nullptr;
 }
 
 bool Application::isMessageOnTop() const
 {
-    // Only while a session's action-provider factory exists; its answer is
-    // the user's always-on-top choice (settings type 0), which the
-    // communications windows of the session extend once they exist.
-    if (!m_ProvidersFactory)
-        return false;
-    Vyx::Settings userSettings(Vyx::Settings::User);
-    return userSettings.value(QStringLiteral("mainWindow/alwaysontop"), false).toBool();
+    // The session's action-provider factory answers this; it comes with
+    // contacts and calls, and until then messages do not stay on top.
+    return false;
 }
 
 Utils::WindowManager& Application::windowManager()
 {
     return m_WindowManager;
+}
+
+QAction* Application::menuAction(int id) const
+{
+    return m_MenuActionProvider->getAction(id);
+}
+
+QWidget* Application::mainWindowWidget() const
+{
+    return mainWindow().data();
+}
+
+void Application::registerWindow(QWidget* window)
+{
+    m_WindowManager.registerWindow(window);
+}
+
+void Application::loadTranslator(int kind, const QString& fileName, const QString& directory)
+{
+    if (m_Startup)
+        m_Startup->loadTranslator(kind, fileName, directory);
 }
 
 // --- construction --------------------------------------------------------------
@@ -178,10 +203,12 @@ void Application::onMessageReceived(QString message)
 {
     const InstanceMessage::Request request = InstanceMessage::parse(message);
     if (request.activate) {
-        if (m_LoginWindow && m_LoginWindow->isVisible())
-            m_LoginWindow->showAndActivate();
-        else if (m_MainWindow)
-            m_MainWindow->showAndActivate();
+        QML::LoginWindow* login = loginWindow();
+        QPointer<QML::MainWindow> main = mainWindow();
+        if (login && login->isVisible())
+            login->showAndActivate();
+        else if (main)
+            main->showAndActivate();
     }
     for (const QString& link : request.links)
         openTavoLink(link);
@@ -193,13 +220,9 @@ void Application::openTavoLink(const QString& link)
 {
     // The room-link handler comes with rooms; until then the last link is
     // kept here for the session that will open it.
-    LOG_INFO() << "Room link: " << link << (m_Session.isNull() ? " (kept until a session opens)" : "");
+    LOG_INFO() << "Room link: " << link
+               << (sessionFlow() && sessionFlow()->hasSession() ? "" : " (kept until a session opens)");
     m_TavoLink = link;
-}
-
-QML::LoginWindow* Application::loginWindow() const
-{
-    return m_LoginWindow.data();
 }
 
 QString Application::pendingTavoLink() const
@@ -218,16 +241,13 @@ bool Application::event(QEvent* e)
 {
     switch (e->type()) {
     case QEvent::LanguageChange:
-        if (m_MenuActionProvider)
-            m_MenuActionProvider->retranslate();
-        if (m_ApiController)
-            m_ApiController->languageChanged();
-        if (m_Tray)
-            m_Tray->updateToolTip();
+        m_MenuActionProvider->retranslate();
+        if (m_Startup)
+            m_Startup->languageChanged();
         break;
     case QEvent::StyleChange:
-        if (m_Tray)
-            m_Tray->updateIcon();
+        if (m_Startup)
+            m_Startup->styleChanged();
         break;
     default:
         break;
@@ -235,14 +255,203 @@ bool Application::event(QEvent* e)
     return SingleApplication::event(e);
 }
 
-// --- helpers -------------------------------------------------------------------------------
+// --- slots: short forwards, in the order of the meta-object ----------------------
 
-QWidget* Application::topLevelWindow(const char* className)
+void Application::startDrag(QString mimeType, QByteArray data, QPixmap pixmap)
 {
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    for (QWidget* widget : widgets) {
-        if (widget->inherits(className))
-            return widget;
+    Q_UNUSED(pixmap)
+    m_Commands->startDrag(mimeType, data);
+}
+
+void Application::screenResized(int n)
+{
+    m_Commands->screenResized(n);
+}
+
+void Application::ensureUserSettingsDirExists(QDir& dir, QString folder)
+{
+    if (SessionFlow* flow = sessionFlow())
+        flow->prepareUserSettingsDir(dir, folder);
+}
+
+void Application::cbSessionOpened(Vyx::Sessions::SessionManagerBase& session)
+{
+    if (SessionFlow* flow = sessionFlow())
+        flow->sessionOpened(session);
+}
+
+void Application::cbSessionClosed(Vyx::Sessions::SessionManagerBase& session)
+{
+    Q_UNUSED(session)
+    m_TavoLink.clear();
+    if (SessionFlow* flow = sessionFlow())
+        flow->sessionClosed();
+}
+
+void Application::cbSessionError(Vyx::Sessions::SessionManagerBase* session,
+                                 Vyx::Sessions::SessionManagerBase::State state,
+                                 Vyx::Sessions::SessionManagerBase::Error error)
+{
+    if (SessionFlow* flow = sessionFlow())
+        flow->sessionError(session, state, error);
+}
+
+// onMessageReceived and cbTavoLinkClicked: above, with the room links.
+
+void Application::newVersionFound(bool mandatory, QUrl url)
+{
+    m_Commands->newVersionFound(mandatory, url);
+}
+
+void Application::cbQuit()
+{
+    QCoreApplication::quit();
+}
+
+void Application::cbActionAbout()
+{
+    m_Commands->about();
+}
+
+void Application::cbActionPreferences()
+{
+    m_Commands->preferences();
+}
+
+void Application::cbActionUpdateEmergencyAddress()
+{
+    m_Commands->updateEmergencyAddress();
+}
+
+void Application::cbUpdateEmergencyAddressFailed()
+{
+    m_Commands->emergencyAddressUpdateFailed();
+}
+
+void Application::cbActionHelp()
+{
+    m_Commands->help();
+}
+
+void Application::cbActionAddContact()
+{
+    m_Commands->addContact();
+}
+
+void Application::onApplicationActivate()
+{
+    m_Commands->activate();
+}
+
+void Application::cbActionUpdatePassword()
+{
+    m_Commands->updatePassword();
+}
+
+void Application::signin(QString username, QString password, const Vyx::Configuration::Config* config,
+                         QString dapiAddress)
+{
+    SessionFlow* flow = sessionFlow();
+    if (!flow) {
+        LOG_ERROR() << "m_Client failed. Returning from failed assertion";
+        return;
     }
-    return nullptr;
+    flow->signin(username, password, config, dapiAddress);
+}
+
+void Application::cbAlwaysOnTop()
+{
+    m_Commands->alwaysOnTop();
+}
+
+void Application::enableBasicLogging(bool enable)
+{
+    m_Commands->enableBasicLogging(enable);
+}
+
+void Application::enableAdvancedLogging(bool enable)
+{
+    emit advancedLoggingEnabled(enable);
+}
+
+void Application::deleteLogFiles()
+{
+    m_Commands->deleteLogFiles(m_Startup ? m_Startup->apiController() : nullptr);
+    emit clearLogs();
+}
+
+void Application::openLogFolder()
+{
+    m_Commands->openLogFolder();
+}
+
+void Application::checkIfPasswordUpdateNeeded(int days, bool userInitiated)
+{
+    m_Commands->checkPasswordUpdate(days, userInitiated);
+}
+
+void Application::checkIfPasswordUpdateNeeded(int days)
+{
+    checkIfPasswordUpdateNeeded(days, false);
+}
+
+void Application::onLicenceAccepted(bool result)
+{
+    m_Commands->licenceAccepted(result);
+    if (result && sessionFlow())
+        sessionFlow()->showLoginWindow(true);
+}
+
+void Application::onShowDisclaimerDialog()
+{
+    m_Commands->askDisclaimer();
+}
+
+void Application::onRequestProxyCredentials(bool error, QString username, QString password, bool isSecured,
+                                            QObject* caller, QString callback)
+{
+    Q_UNUSED(password)
+    m_Commands->requestProxyCredentials(error, username, isSecured, caller, callback);
+}
+
+void Application::startingLogout()
+{
+    const bool exiting = sender() && sender() == m_MenuActionProvider->getAction(Providers::MenuActionProvider::Exit);
+    LOG_DEBUG() << (exiting ? "Exit" : "Sign Out") << " requested";
+    if (SessionFlow* flow = sessionFlow())
+        flow->startLogout(exiting);
+}
+
+void Application::showForcedLogoutDialog()
+{
+    if (SessionFlow* flow = sessionFlow())
+        flow->forcedLogout();
+}
+
+void Application::showAuthorizationFailedDialog()
+{
+    if (SessionFlow* flow = sessionFlow())
+        flow->authorizationFailed();
+}
+
+void Application::openPreferences(int tab)
+{
+    m_Commands->openPreferences(tab);
+}
+
+void Application::showSessionDebugWindow()
+{
+    m_Commands->showSessionDebugWindow();
+}
+
+// --- sign-in helpers ---------------------------------------------------------------
+
+QString Application::userNameProblem(const QString& typed)
+{
+    return SessionFlow::userNameProblem(typed);
+}
+
+QString Application::fullUserName(const QString& typed, bool* noDomain)
+{
+    return SessionFlow::fullUserName(typed, noDomain);
 }

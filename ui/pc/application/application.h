@@ -1,14 +1,13 @@
 #pragma once
 
 #include "application/single_application.h"
+#include "Utils/application_shell.h"
 #include "Utils/window_manager.h"
 
-#include <Hyl/Crypto/Blowfish.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QByteArray>
 #include <QDir>
-#include <QMap>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -16,64 +15,40 @@
 #include <QUrl>
 #include <QVariant>
 
-class MediaEngineConfigurator;
-class NotificationManager;
-class QTranslator;
-class Tray;
+class ApplicationCommands;
+class SessionFlow;
+class StartupSequence;
 
 namespace Vyx {
 class Client;
-namespace ApiProvider {
-class Controller;
-}
 namespace Configuration {
 class Config;
 }
 } // namespace Vyx
 
 namespace QML {
-class About;
-class CallSettings;
-class ConnectorNotification;
 class LoginWindow;
 class MainWindow;
-class PresenceRequestDialog;
-class SessionDebugWindow;
 } // namespace QML
-
-namespace Dialogs {
-class PasswordChangeNotification;
-class PreferencesWindow;
-} // namespace Dialogs
-
-namespace Preferences {
-class Watcher;
-}
 
 namespace Providers {
 class DefaultCallActionProvider;
-class Factory;
 class MenuActionProvider;
 } // namespace Providers
 
-namespace Utils {
-class CommunicationsWindowManager;
-class ExternalServiceVerification;
-class TavoUrlHandler;
-namespace ContactNotification {
-class ContactOnlinePlayer;
-}
-} // namespace Utils
-
-// The one application object. It owns the core library's client and every
-// top-level manager and window; the other parts of the program reach the
-// current windows and managers through its accessors:
+// The one application object: a shell. It keeps the application-wide menu
+// actions, the window manager and the room link waiting for a session, and
+// hands everything else to three collaborators:
 //
-//     if (Application* application = Application::instance()) ...
+//   StartupSequence      the start-up (initialize) and the objects that live
+//                        for the whole run (client, tray, translators, ...);
+//   SessionFlow          sign-in, the session's life cycle and sign-out;
+//   ApplicationCommands  menu commands, dialogs and the logging switches.
 //
-// The start-up sequence (initialize), sign-in and the session's life cycle
-// live in files of their own (application_*.cpp); this file declares them all.
-class Application : public SingleApplication
+// Its slots and signals are the program's public wiring points; each slot is
+// a short forward. Code below the application reaches it through
+// Utils::ApplicationShell, which it implements and registers while it lives.
+class Application : public SingleApplication, public Utils::ApplicationShell
 {
     Q_OBJECT
 
@@ -89,15 +64,20 @@ public:
     bool initialize();
 
     // Server configuration of the client; null while no client exists.
-    const Vyx::Configuration::Config* config() const;
+    const Vyx::Configuration::Config* config() const override;
     // Never null after construction.
-    Providers::MenuActionProvider* menuActionProvider() const;
+    Providers::MenuActionProvider* menuActionProvider() const override;
     // Null while signed out.
     Providers::DefaultCallActionProvider* defaultCallActionProvider() const;
     QPointer<QML::MainWindow> mainWindow() const;
     // Whether message windows open always on top (the session's choice).
-    bool isMessageOnTop() const;
+    bool isMessageOnTop() const override;
     Utils::WindowManager& windowManager();
+
+    // Utils::ApplicationShell, for the code below the application.
+    QAction* menuAction(int id) const override;
+    QWidget* mainWindowWidget() const override;
+    void registerWindow(QWidget* window) override;
 
     void loadTranslator(int kind, const QString& fileName, const QString& directory);
 
@@ -174,62 +154,21 @@ public:
     static QString userNameProblem(const QString& typed);
     static QString fullUserName(const QString& typed, bool* noDomain = nullptr);
 
-    // The login window: created and wired (null when its document fails),
-    // shown, and handed the application's Preferences action.
-    QML::LoginWindow* createLoginWindow();
-    void showLoginWindow(bool autoSignin);
-    void updateLoginWindowActions();
-
     // The live login window, or null (tests and the room-link handler).
     QML::LoginWindow* loginWindow() const;
-    Vyx::Client* client() const { return m_Client; }
+    // The core library's client; null before the start-up sequence made it.
+    Vyx::Client* client() const;
 
 private:
-    void loadLanguage(const QString& programFolder);
-    void applyLogLevels();
-    void afterSessionClosed(void (Application::*notice)());
-    // Closes the call-settings window of a session for call settings only,
-    // without the sign-out its closing otherwise asks for.
-    void closeCallSettingsWindow();
-    void forcedLogoutNotice();
-    void authorizationFailedNotice();
     void createMenuProviderAndActions();
     void handleCommandLine(const QStringList& arguments);
-    // The top-level window of a class that this file only declares (the
-    // guarded pointers above tell whether one exists; the window itself is
-    // found among the top-level widgets by its class).
-    static QWidget* topLevelWindow(const char* className);
+    SessionFlow* sessionFlow() const;
 
-    Tray* m_Tray = nullptr;
-    QDir m_UserSettingsDir{QString()};
-    Hyl::Crypto::Blowfish m_Blowfish;
-    QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
-    QPointer<QML::LoginWindow> m_LoginWindow;
-    QPointer<QML::MainWindow> m_MainWindow;
-    QPointer<QML::SessionDebugWindow> m_SessionDebugWindow;
-    QPointer<QML::About> m_AboutWindow;
-    QPointer<Dialogs::PreferencesWindow> m_PreferencesWindow;
-    QPointer<QML::PresenceRequestDialog> m_PresenceRequestDialog;
-    QPointer<QML::ConnectorNotification> m_ConnectorNotification;
-    Preferences::Watcher* m_PreferencesWatcher = nullptr;
-    MediaEngineConfigurator* m_MediaEngineConfigurator = nullptr;
-    Utils::ContactNotification::ContactOnlinePlayer* m_ContactOnlinePlayer = nullptr;
-    Vyx::Client* m_Client = nullptr;
-    QMap<int, QPointer<QTranslator>> m_Translators;
-    NotificationManager* m_NotificationManager = nullptr;
-    Utils::WindowManager m_WindowManager;
-    Utils::CommunicationsWindowManager* m_CommsWindowManager = nullptr;
-    Utils::TavoUrlHandler* m_UrlHandler = nullptr;
-    Providers::Factory* m_ProvidersFactory = nullptr;
-    Vyx::ApiProvider::Controller* m_ApiController = nullptr;
     Providers::MenuActionProvider* m_MenuActionProvider = nullptr;
-    Utils::ExternalServiceVerification* m_ExternalServiceVerification = nullptr;
-    Providers::DefaultCallActionProvider* m_DefaultCallActionProvider = nullptr;
-    bool m_EmergencyAddressUpdateRequested = false;
-    QPointer<Dialogs::PasswordChangeNotification> m_PasswordChangeNotification;
-
+    Utils::WindowManager m_WindowManager;
+    ApplicationCommands* m_Commands = nullptr;
+    // Made by initialize(); null before.
+    StartupSequence* m_Startup = nullptr;
     // The room link waiting for the room-link handler of a session.
     QString m_TavoLink;
-    // The window of a session for call settings only (configuration value 0).
-    QPointer<QML::CallSettings> m_CallSettings;
 };

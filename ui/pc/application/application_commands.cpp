@@ -1,169 +1,170 @@
-// Menu commands, dialogs and the logging switches.
-
-#include "application.h"
+#include "application/application_commands.h"
 
 #include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/help_interface.h"
+#include "application/application.h"
 #include "application/logging_setup.h"
+#include "application/shell_log.h"
 #include "libqml/components/about/about.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
-#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Utils/ConfigurationIds.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/Path.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QUrl>
 
-void Application::cbActionAbout()
+ApplicationCommands::ApplicationCommands(Application& application, Providers::MenuActionProvider* menus,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_Application(application)
+    , m_Menus(menus)
+{}
+
+void ApplicationCommands::about()
 {
-    LOG_INFO() << "About";
+    APP_LOG(EInfo, "cbActionAbout") << "About";
     if (!m_AboutWindow)
-        m_AboutWindow = new QML::About(isMessageOnTop(), nullptr);
+        m_AboutWindow = new QML::About(m_Application.isMessageOnTop(), nullptr);
     m_AboutWindow->show();
     m_AboutWindow->raise();
 }
 
-void Application::cbActionPreferences()
+void ApplicationCommands::preferences()
 {
-    LOG_INFO() << "Preferences";
+    APP_LOG(EInfo, "cbActionPreferences") << "Preferences";
 }
 
-void Application::openPreferences(int tab)
+void ApplicationCommands::openPreferences(int tab)
 {
-    QAction* preferences = m_MenuActionProvider->getAction(Providers::MenuActionProvider::Preferences);
+    QAction* preferences = m_Menus->getAction(Providers::MenuActionProvider::Preferences);
     if (!preferences)
         return;
     preferences->setProperty("tab", (tab >= 0 && tab <= 5) ? tab : 0);
     preferences->trigger();
 }
 
-void Application::cbActionUpdateEmergencyAddress()
+void ApplicationCommands::updateEmergencyAddress()
 {
-    LOG_INFO() << "Update emergency address";
+    APP_LOG(EInfo, "cbActionUpdateEmergencyAddress") << "Update emergency address";
 }
 
-void Application::cbUpdateEmergencyAddressFailed()
+void ApplicationCommands::emergencyAddressUpdateFailed()
 {
-    LOG_WARNING() << "Emergency address update failed";
+    APP_LOG(EWarning, "cbUpdateEmergencyAddressFailed") << "Emergency address update failed";
 }
 
-void Application::cbActionHelp()
+void ApplicationCommands::help()
 {
     auto* window = qobject_cast<Utils::HelpInterface*>(QApplication::activeWindow());
-    LOG_DEBUG() << "Help requested" << (window ? " for " + window->helpContext() : QStringLiteral(" with no help window active"));
+    APP_LOG(EDebug, "cbActionHelp") << "Help requested"
+                                    << (window ? " for " + window->helpContext()
+                                               : QStringLiteral(" with no help window active"));
     if (window)
         window->openHelp(window->helpContext());
 }
 
-void Application::cbActionAddContact()
+void ApplicationCommands::addContact()
 {
-    LOG_INFO() << "Add contact";
+    APP_LOG(EInfo, "cbActionAddContact") << "Add contact";
 }
 
-void Application::onApplicationActivate()
+void ApplicationCommands::activate()
 {
-    QWidget* window = m_LoginWindow ? static_cast<QWidget*>(m_LoginWindow.data())
-                                    : static_cast<QWidget*>(m_MainWindow.data());
-    LOG_TRACE() << "active window is: " << QApplication::activeWindow() << " login or main window: " << window;
+    QML::LoginWindow* login = m_Application.loginWindow();
+    QML::MainWindow* main = m_Application.mainWindow().data();
+    QWidget* window = login ? static_cast<QWidget*>(login) : static_cast<QWidget*>(main);
+    APP_LOG(ETrace, "onApplicationActivate")
+        << "active window is: " << QApplication::activeWindow() << " login or main window: " << window;
     QWidget* loginOrMainWindow = window;
-    CHECK_RETURN(loginOrMainWindow);
+    APP_CHECK_RETURN(loginOrMainWindow, "onApplicationActivate");
     if (QApplication::activeWindow())
         return;
-    if (m_LoginWindow)
-        m_LoginWindow->showAndActivate();
+    if (login)
+        login->showAndActivate();
     else
-        m_MainWindow->showAndActivate();
+        main->showAndActivate();
 }
 
-void Application::cbActionUpdatePassword()
+void ApplicationCommands::updatePassword()
 {
-    LOG_DEBUG() << "Password change requested by the user";
-    checkIfPasswordUpdateNeeded(0, true);
+    APP_LOG(EDebug, "cbActionUpdatePassword") << "Password change requested by the user";
+    m_Application.checkIfPasswordUpdateNeeded(0, true);
 }
 
-void Application::cbAlwaysOnTop()
+void ApplicationCommands::alwaysOnTop()
 {
-    LOG_INFO() << "Always on top";
+    APP_LOG(EInfo, "cbAlwaysOnTop") << "Always on top";
 }
 
-void Application::enableBasicLogging(bool enable)
+void ApplicationCommands::enableBasicLogging(bool enable)
 {
     LoggingSetup::enableBasicLogging(enable);
 }
 
-void Application::enableAdvancedLogging(bool enable)
+void ApplicationCommands::deleteLogFiles(Vyx::ApiProvider::Controller* apiController)
 {
-    emit advancedLoggingEnabled(enable);
-}
-
-void Application::deleteLogFiles()
-{
-    LoggingSetup::deleteLogFiles(Vyx::Utils::Path::writableDataPath(), [this] {
-        if (m_ApiController)
-            m_ApiController->clearLogs();
+    QPointer<Vyx::ApiProvider::Controller> controller(apiController);
+    LoggingSetup::deleteLogFiles(Vyx::Utils::Path::writableDataPath(), [controller] {
+        if (controller)
+            controller->clearLogs();
     });
-    emit clearLogs();
 }
 
-void Application::openLogFolder()
+void ApplicationCommands::openLogFolder()
 {
     const QString folder = Vyx::Utils::Path::writableDataPath() + QStringLiteral("/logs");
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        LOG_ERROR() << "Failed to open url " << folder;
+        APP_LOG(EError, "openLogFolder") << "Failed to open url " << folder;
 }
 
-void Application::checkIfPasswordUpdateNeeded(int days, bool userInitiated)
+void ApplicationCommands::checkPasswordUpdate(int days, bool userInitiated)
 {
-    LOG_INFO() << "Password expires in " << days << " days" << (userInitiated ? " (asked by the user)" : "");
+    APP_LOG(EInfo, "checkIfPasswordUpdateNeeded")
+        << "Password expires in " << days << " days" << (userInitiated ? " (asked by the user)" : "");
 }
 
-void Application::checkIfPasswordUpdateNeeded(int days)
+void ApplicationCommands::licenceAccepted(bool result)
 {
-    checkIfPasswordUpdateNeeded(days, false);
-}
-
-void Application::onLicenceAccepted(bool result)
-{
-    LOG_INFO() << "Licence accepted: " << result;
+    APP_LOG(EInfo, "onLicenceAccepted") << "Licence accepted: " << result;
     if (!result) {
-        m_MenuActionProvider->getAction(Providers::MenuActionProvider::Exit)->trigger();
+        if (QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit))
+            exitAction->trigger();
         return;
     }
     Vyx::Settings(Vyx::Settings::Application).setValue(QStringLiteral("eulaAccepted"), true);
-    showLoginWindow(true);
 }
 
-void Application::onShowDisclaimerDialog()
+void ApplicationCommands::askDisclaimer()
 {
-    const Vyx::Configuration::Config* configuration = config();
+    const Vyx::Configuration::Config* configuration = m_Application.config();
     if (!configuration)
-        LOG_INFO() << "Config is NULL";
-    const QString mode = configuration ? configuration->getString(407) : QString();
+        APP_LOG(EInfo, "onShowDisclaimerDialog") << "Config is NULL";
+    const QString mode = configuration ? configuration->getString(Vyx::ConfigurationId::DisclaimerMode) : QString();
 
     const QDialogButtonBox::StandardButtons buttons = mode == QLatin1String("disabled")
         ? QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok)
         : QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
     const int accepted = Dialogs::MessageWindow::questionExec(
-        tr("E911 Disclosure"),
-        tr("WARNING: Do not use your soft phone to dial 911 except from your registered physical location. Use at a "
-           "location other than the registered physical location may route 911 calls to an incorrect 911 dispatch "
-           "center, potentially delaying or preventing emergency services. It is recommended that you maintain "
-           "alternative access to 911 services."),
-        true, isMessageOnTop(), buttons);
+        Application::tr("E911 Disclosure"),
+        Application::tr(
+            "WARNING: Do not use your soft phone to dial 911 except from your registered physical location. Use at a "
+            "location other than the registered physical location may route 911 calls to an incorrect 911 dispatch "
+            "center, potentially delaying or preventing emergency services. It is recommended that you maintain "
+            "alternative access to 911 services."),
+        true, m_Application.isMessageOnTop(), buttons);
     if (accepted) {
         emit disclaimerAccepted();
         return;
     }
     if (configuration) {
-        const QString more = configuration->getString(408);
+        const QString more = configuration->getString(Vyx::ConfigurationId::DisclaimerInfoUrl);
         if (!more.isEmpty())
             QDesktopServices::openUrl(QUrl(more));
     }
@@ -173,27 +174,30 @@ void Application::onShowDisclaimerDialog()
         emit disclaimerRejected();
 }
 
-void Application::onRequestProxyCredentials(bool error, QString username, QString password, bool isSecured,
-                                            QObject* caller, QString callback)
+void ApplicationCommands::requestProxyCredentials(bool error, const QString& username, bool isSecured, QObject* caller,
+                                                  const QString& callback)
 {
-    Q_UNUSED(password)
-    LOG_INFO() << "Proxy credentials requested (error " << error << ", user " << username << ", secured "
-               << isSecured << ", caller " << caller << ", callback " << callback << ")";
+    APP_LOG(EInfo, "onRequestProxyCredentials")
+        << "Proxy credentials requested (error " << error << ", user " << username << ", secured " << isSecured
+        << ", caller " << caller << ", callback " << callback << ")";
 }
 
-void Application::showSessionDebugWindow()
+void ApplicationCommands::showSessionDebugWindow()
 {
-    LOG_INFO() << "Session debug window";
+    APP_LOG(EInfo, "showSessionDebugWindow") << "Session debug window";
 }
 
-void Application::startDrag(QString mimeType, QByteArray data, QPixmap pixmap)
+void ApplicationCommands::startDrag(const QString& mimeType, const QByteArray& data)
 {
-    Q_UNUSED(pixmap)
-    LOG_DEBUG() << "Drag of " << mimeType << " (" << data.size() << " bytes)";
+    APP_LOG(EDebug, "startDrag") << "Drag of " << mimeType << " (" << data.size() << " bytes)";
 }
 
-void Application::newVersionFound(bool mandatory, QUrl url)
+void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)
 {
-    LOG_INFO() << "New version at " << url.toString() << (mandatory ? " (mandatory)" : "");
+    APP_LOG(EInfo, "newVersionFound") << "New version at " << url.toString() << (mandatory ? " (mandatory)" : "");
 }
 
+void ApplicationCommands::screenResized(int n)
+{
+    APP_LOG(EDebug, "screenResized") << "Screen " << n << " resized";
+}

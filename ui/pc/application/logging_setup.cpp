@@ -7,6 +7,7 @@
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
 #include <Vyx/Utils/CrashHandling/CrashReporter.h>
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ QString withSlash(const QString& folder)
 
 bool loggingEnabledSetting()
 {
-    return Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("settings/loggingenabled"), true).toBool();
+    return Vyx::Settings(Vyx::Settings::Application).value(QString(Vyx::SettingsKey::LoggingEnabled), true).toBool();
 }
 
 } // namespace
@@ -88,8 +89,8 @@ bool LoggingSetup::deleteLogFiles(const QString& dataFolder, const std::function
     }
     QDir::setCurrent(dataFolder);
     const Vyx::Settings settings(Vyx::Settings::Application);
-    const bool keepLogging = settings.value(QStringLiteral("settings/loggingenabled"), true).toBool()
-                             || settings.value(QStringLiteral("settings/xmpploggingenabled"), false).toBool();
+    const bool keepLogging = settings.value(QString(Vyx::SettingsKey::LoggingEnabled), true).toBool()
+                             || settings.value(QString(Vyx::SettingsKey::XmppLoggingEnabled), false).toBool();
     ApacheLogger::clearLogs(keepLogging);
     if (clearAddInLogs)
         clearAddInLogs();

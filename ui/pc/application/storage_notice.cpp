@@ -27,6 +27,16 @@ StorageNotice::~StorageNotice()
     Hyl::Io::CheckedWriter::setFailureObserver(Hyl::Io::CheckedWriter::FailureObserver());
 }
 
+Dialogs::MessageWindow* StorageNotice::settingsBox() const
+{
+    return m_SettingsBox;
+}
+
+Dialogs::MessageWindow* StorageNotice::logBox() const
+{
+    return m_LogBox;
+}
+
 QString StorageNotice::settingsTitle()
 {
     return tr("Settings Not Kept");

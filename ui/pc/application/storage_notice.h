@@ -30,8 +30,8 @@ public:
     void reportLogFolder(const QString& folder, const QString& reason);
 
     // The boxes shown so far (tests).
-    Dialogs::MessageWindow* settingsBox() const { return m_SettingsBox; }
-    Dialogs::MessageWindow* logBox() const { return m_LogBox; }
+    Dialogs::MessageWindow* settingsBox() const;
+    Dialogs::MessageWindow* logBox() const;
     int settingsNotices() const { return m_SettingsNotices; }
 
     static QString settingsTitle();

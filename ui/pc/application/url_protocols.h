@@ -23,6 +23,10 @@
 class UrlProtocols
 {
 public:
+    // Server configuration value (bool): click-to-call, which registers the
+    // "callto" scheme.
+    static constexpr int ClickToCallConfiguration = 397;
+
     static void registerUrlProtocol(bool enable, const QString& name, const QString& scheme);
     static void registerTavoProtocol(bool enable);
     // Only when server configuration value 397 is set.

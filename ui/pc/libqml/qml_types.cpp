@@ -14,7 +14,10 @@
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/qml_helper.h"
 
+#include <Vyx/Actions/Action.h>
 #include <Vyx/ApiProvider/ConnectorData.h>
+#include <Vyx/Models/Groups.h>
+#include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Sessions/SubSession.h>
 
@@ -83,8 +86,11 @@ void registerQmlTypes()
     uncreatable<QMenu>(kKavrel, "QMenu", "QMenu cannot be created from QML");
     // Still to come: Message, MimeData, DragDropEvent.
     uncreatable<QML::QmlHelper>(kKavrel, "QmlHelper", "QmlHelper cannot be created from QML");
-    // Still to come: Action, Presence, GroupsModel, WebcollabBase,
-    // SecurityClassificationController, CommunicationSession.
+    uncreatable<Vyx::Actions::Action>(kKavrel, "Action", "Action cannot be created from QML");
+    uncreatable<Vyx::Presence::PresenceData>(kKavrel, "Presence", "Presence cannot be created from QML");
+    uncreatable<Vyx::Models::Groups>(kKavrel, "GroupsModel", "GroupsModel cannot be created from QML");
+    // Still to come: WebcollabBase, SecurityClassificationController,
+    // CommunicationSession.
     uncreatable<QML::LoginWindow>(kKavrel, "LoginWindow", "LoginWindow cannot be created from QML");
     // Still to come: ChatRoomsModel, CommsSessionParticipant, LeftPaneButtonsModel,
     // TimelineEntry, TimelineEntryVoiceMail, TimelineFilter, FieldData.

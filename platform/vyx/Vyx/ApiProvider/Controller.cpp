@@ -38,7 +38,7 @@ bool Controller::InitializeController()
     return true;
 }
 
-bool Controller::Initialize(QObject* contactsManager, Sessions::SessionManagerBase* session,
+bool Controller::Initialize(const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contactsManager, Sessions::SessionManagerBase* session,
                             const Configuration::Config* configuration)
 {
     if (!session) {
@@ -57,7 +57,7 @@ void Controller::Uninitialize()
     if (m_Session)
         LOG_INFO() << "Add-in API leaves the session of " << m_Session->getUsername();
     m_Session.clear();
-    m_ContactsManager.clear();
+    m_ContactsManager.reset();
     m_Configuration.clear();
 }
 
@@ -168,19 +168,42 @@ bool Controller::handleRequest(ConnectorData* connector, const QJsonObject& requ
         LOG_WARNING() << "Add-in " << connector->name() << ": \"" << kind << "\" needs a session; refused";
         return false;
     }
-    if (kind == QLatin1String("call") || kind == QLatin1String("chat")) {
+    if (kind == QLatin1String("call") || kind == QLatin1String("chat") || kind == QLatin1String("share")) {
         const QStringList addresses = addressesOf();
         if (addresses.isEmpty()) {
             LOG_WARNING() << "Add-in " << connector->name() << ": \"" << kind << "\" without addresses; refused";
             return false;
         }
         logRequest(connector, kind + QLatin1Char(' ') + addresses.join(QLatin1Char(',')));
-        if (kind == QLatin1String("call")) {
-            const bool video = request.value(QLatin1String("video")).toBool(false);
-            later([this, addresses, video] { emit callRequested(addresses, video); });
-        } else {
-            later([this, addresses] { emit chatRequested(addresses); });
+        if (kind == QLatin1String("share")) {
+            later([this, addresses] { emit createWebCollabSession(addresses); });
+            return true;
         }
+        const QList<Vyx::Contacts::ContactPtr> contacts = contactsFor(addresses);
+        if (contacts.isEmpty()) {
+            LOG_WARNING() << "Add-in " << connector->name() << ": \"" << kind << "\" names no usable address; refused";
+            return false;
+        }
+        if (kind == QLatin1String("call")) {
+            const Vyx::Actions::Action::Id action = request.value(QLatin1String("video")).toBool(false)
+                                                        ? Vyx::Actions::Action::VideoCall
+                                                        : Vyx::Actions::Action::Call;
+            later([this, contacts, action] { emit createCall(contacts, Vyx::Contacts::Properties::Sip, action); });
+        } else {
+            later([this, contacts] { emit createChat(contacts); });
+        }
+        return true;
+    }
+    if (kind == QLatin1String("myRoom")) {
+        const QList<Vyx::Contacts::ContactPtr> contacts = contactsFor({request.value(QLatin1String("to")).toString()});
+        if (contacts.isEmpty()) {
+            LOG_WARNING() << "Add-in " << connector->name() << ": \"myRoom\" names no usable address; refused";
+            return false;
+        }
+        const QString text = request.value(QLatin1String("text")).toString().left(4096);
+        logRequest(connector, kind + QLatin1Char(' ') + contacts.first()->getPrimaryText());
+        const Vyx::Contacts::Const::ContactPtr contact(contacts.first().data());
+        later([this, contact, text] { emit createMyRoomSession(contact, text); });
         return true;
     }
     if (kind == QLatin1String("setPresence")) {
@@ -213,6 +236,19 @@ bool Controller::handleRequest(ConnectorData* connector, const QJsonObject& requ
     }
     LOG_WARNING() << "Add-in " << connector->name() << ": unknown request \"" << kind << "\"";
     return false;
+}
+
+QList<Vyx::Contacts::ContactPtr> Controller::contactsFor(const QStringList& addresses)
+{
+    QList<Vyx::Contacts::ContactPtr> contacts;
+    if (!m_ContactsManager)
+        return contacts;
+    for (const QString& address : addresses) {
+        const Vyx::Contacts::ContactPtr contact = m_ContactsManager->getContactByAddress(address, true, true);
+        if (contact && !contacts.contains(contact))
+            contacts.append(contact);
+    }
+    return contacts;
 }
 
 void Controller::preferencesChanged()

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <Vyx/Actions/Action.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/ContactPtr.h>
+#include <Vyx/MediaEngine/Call.h>
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -36,8 +41,12 @@ class ConnectorModel;
 // An accepted connector's requests (handleRequest) become the signals
 // below, from the event loop:
 //   {"request": "showWindow"}                                -> showClientWindowCommand()
-//   {"request": "call", "to": [addresses], "video": bool}     -> callRequested(addresses, video)
-//   {"request": "chat", "to": [addresses]}                    -> chatRequested(addresses)
+//   {"request": "call", "to": [addresses], "video": bool}     -> createCall(contacts, Properties::Sip, Call|VideoCall)
+//   {"request": "chat", "to": [addresses]}                    -> createChat(contacts)
+//   {"request": "myRoom", "to": address, "text": "..."}      -> createMyRoomSession(contact, text)
+//   {"request": "share", "to": [addresses]}                   -> createWebCollabSession(addresses)
+// (addresses become the contacts manager's contacts, temporary ones for
+// addresses on no list)
 //   {"request": "setPresence", "presence": 10|5|17|2, "manual": bool} -> setPresence(presence, manual)
 //   {"request": "setStatusText", "text": "..."}               -> setFreeText(text)
 //   {"request": "callVoicemail"}                               -> callVoicemail()
@@ -53,7 +62,8 @@ public:
     // Starts the local API; true once it is listening.
     bool InitializeController();
     // Hands the controller an open session; false (nothing kept) without one.
-    bool Initialize(QObject* contactsManager, Vyx::Sessions::SessionManagerBase* session,
+    bool Initialize(const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contactsManager,
+                    Vyx::Sessions::SessionManagerBase* session,
                     const Vyx::Configuration::Config* configuration);
     // Lets go of the session; connectors stay.
     void Uninitialize();
@@ -85,8 +95,12 @@ public slots:
 
 signals:
     void showClientWindowCommand();
-    void callRequested(const QStringList& addresses, bool video);
-    void chatRequested(const QStringList& addresses);
+    void createCall(const QList<Vyx::Contacts::ContactPtr>& contacts, Vyx::Contacts::Properties::Key key,
+                    Vyx::Actions::Action::Id action);
+    void createChat(const QList<Vyx::Contacts::ContactPtr>& contacts);
+    void createMyRoomSession(Vyx::Contacts::Const::ContactPtr contact, const QString& text);
+    void createWebCollabSession(const QStringList& addresses);
+    void activateSession(Vyx::MediaEngine::Call call);
     void setPresence(int presence, bool manual);
     void setFreeText(QString text);
     void callVoicemail();
@@ -100,7 +114,9 @@ private:
     bool m_NoConfirmation = false;
     bool m_AcceptByDefault = false;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
-    QPointer<QObject> m_ContactsManager;
+    QList<Vyx::Contacts::ContactPtr> contactsFor(const QStringList& addresses);
+
+    Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_ContactsManager;
     QPointer<const Vyx::Configuration::Config> m_Configuration;
     ConnectorModel* m_All;
     ConnectorModel* m_Pending;

@@ -11,11 +11,15 @@ namespace Contacts {
 // The observing handle of a contact.
 using ContactPtr = Vyx::Utils::SharedPointer<IContact>;
 using ConstContactPtr = Vyx::Utils::Const::SharedPointer<IContact>;
+namespace Const {
+using ContactPtr = Vyx::Utils::Const::SharedPointer<IContact>;
+}
 
 } // namespace Contacts
 } // namespace Vyx
 
 Q_DECLARE_METATYPE(Vyx::Contacts::ContactPtr)
+Q_DECLARE_METATYPE(Vyx::Contacts::Const::ContactPtr)
 
 namespace Vyx {
 namespace Contacts {

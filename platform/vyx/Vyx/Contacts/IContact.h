@@ -1,23 +1,95 @@
 #pragma once
 
+#include <Vyx/Contacts/Properties.h>
+
+#include <QMap>
 #include <QObject>
+#include <QString>
+#include <QVariant>
 
 namespace Vyx {
+namespace Presence {
+class PresenceData;
+}
 namespace Contacts {
 
-// A contact of the signed-in user, owned by the core library. The system
-// holds contacts through Vyx::Contacts::ContactPtr, which reads as empty
-// once the library destroys the contact.
+// A contact of the signed-in user, owned by the contacts manager
+// (Vyx::Contacts::Contacts). The system holds contacts through
+// Vyx::Contacts::ContactPtr, which reads as empty once the contact is gone.
+//
+// The own contact has id 0. A temporary contact is one the session made
+// for an address that is on no list (a caller, an add-in's request).
 class IContact : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(int id READ getId CONSTANT)
+    Q_PROPERTY(QString name READ getName NOTIFY nameChanged)
+    Q_PROPERTY(QString uiName READ getDisplayName NOTIFY nameChanged)
+    Q_PROPERTY(QString jid READ getJid NOTIFY propertiesChanged)
+    Q_PROPERTY(bool isTemporary READ isTemporary NOTIFY temporaryChanged)
+    Q_PROPERTY(bool isSearchResult READ isSearchResult CONSTANT)
+    Q_PROPERTY(bool isSubscribed READ isSubscribed CONSTANT)
+    Q_PROPERTY(QObject* presence READ presenceObject CONSTANT)
 
 public:
-    explicit IContact(QObject* parent = nullptr)
-        : QObject(parent)
-    {
-    }
-    ~IContact() override = default;
+    // The line state of a watched contact (team telephony).
+    enum BlfState { BlfUnknown = 0, BlfOffline = 1, BlfIdle = 2, BlfRinging = 3, BlfRingingOut = 4, BlfInCall = 5 };
+    Q_ENUM(BlfState)
+
+    explicit IContact(QObject* parent = nullptr);
+    IContact(int id, QObject* parent);
+    ~IContact() override;
+
+    int getId() const { return m_Id; }
+    // The service's id of the person (the directory's), 0 when none.
+    int serverId() const { return m_ServerId; }
+    void setServerId(int id) { m_ServerId = id; }
+
+    // The name shown for the contact; its name text unless it was given
+    // another (setDisplayName).
+    QString getDisplayName() const;
+    void setDisplayName(const QString& name);
+    // The contact's own name (the name text).
+    QString getName() const { return m_Properties.value(Properties::Name).toString(); }
+    // The address the contact is reached at first: SIP, else phone, else IM.
+    QString getPrimaryText() const;
+    QString getJid() const { return m_Properties.value(Properties::Jid).toString(); }
+
+    bool isTemporary() const { return m_Temporary; }
+    void setTemporary(bool temporary);
+    bool isSearchResult() const { return false; }
+    bool isSubscribed() const { return !m_Temporary; }
+    // True for contacts that Remove Contacts must leave alone (the own
+    // contact).
+    bool isUnremovable() const { return m_Id == 0; }
+
+    // The property map by key (QObject's own properties by name stay reachable).
+    using QObject::setProperty;
+    QVariant getProperty(Properties::Key key) const { return m_Properties.value(key); }
+    void setProperty(Properties::Key key, const QVariant& value);
+    QMap<Properties::Key, QVariant> getProperties() const { return m_Properties; }
+
+    Presence::PresenceData* getPresence() const { return m_Presence; }
+    QObject* presenceObject() const;
+
+    BlfState getBlfState() const { return m_BlfState; }
+    void setBlfState(BlfState state);
+
+signals:
+    void nameChanged();
+    void propertiesChanged();
+    void temporaryChanged();
+    void contactAdded();
+    void blfStateChanged(BlfState state);
+
+private:
+    int m_Id = -1;
+    int m_ServerId = 0;
+    bool m_Temporary = false;
+    QString m_DisplayName;
+    QMap<Properties::Key, QVariant> m_Properties;
+    Presence::PresenceData* m_Presence;
+    BlfState m_BlfState = BlfUnknown;
 };
 
 } // namespace Contacts

@@ -1,18 +1,29 @@
 #include "Connection.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Service/AreaHandler.h>
+#include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
-#include <Vyx/Sessions/SessionManagerBase.h>
-#include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Utils/ConfigurationIds.h>
 
 namespace Vyx {
 namespace Service {
 
-using State = Sessions::SessionManagerBase::State;
-using Error = Sessions::SessionManagerBase::Error;
-using SubState = Sessions::SubSession::State;
+namespace State = Protocol;
+namespace Error = Protocol;
+namespace Link = Protocol;
+
+namespace SubState {
+constexpr int Idle = Protocol::LinkIdle;
+constexpr int Initializing = Protocol::LinkInitializing;
+constexpr int Connecting = Protocol::LinkConnecting;
+constexpr int Connected = Protocol::LinkConnected;
+constexpr int Reconnecting = Protocol::LinkReconnecting;
+constexpr int Disconnecting = Protocol::LinkDisconnecting;
+constexpr int Disconnected = Protocol::LinkDisconnected;
+constexpr int Failed = Protocol::LinkFailed;
+} // namespace SubState
 
 namespace {
 
@@ -131,13 +142,13 @@ void Connection::enter(int state)
             setSubSession(type, SubState::Initializing);
         break;
     case State::RegisteringSip:
-        setSubSession(Sessions::SubSession::Sip, SubState::Connecting);
+        setSubSession(Link::Sip, SubState::Connecting);
         break;
     case State::ConnectingXmpp:
-        setSubSession(Sessions::SubSession::Xmpp, SubState::Connecting);
+        setSubSession(Link::Xmpp, SubState::Connecting);
         break;
     case State::ConnectingDapi:
-        setSubSession(Sessions::SubSession::Dapi, SubState::Connecting);
+        setSubSession(Link::Dapi, SubState::Connecting);
         break;
     case State::SignedIn:
         m_Opened = true;
@@ -172,13 +183,13 @@ void Connection::complete(int state)
     }
     switch (state) {
     case State::RegisteringSip:
-        setSubSession(Sessions::SubSession::Sip, SubState::Connected);
+        setSubSession(Link::Sip, SubState::Connected);
         break;
     case State::ConnectingXmpp:
-        setSubSession(Sessions::SubSession::Xmpp, SubState::Connected);
+        setSubSession(Link::Xmpp, SubState::Connected);
         break;
     case State::ConnectingDapi:
-        setSubSession(Sessions::SubSession::Dapi, SubState::Connected);
+        setSubSession(Link::Dapi, SubState::Connected);
         break;
     case State::PreparingSession:
         if (!m_Configuration.value(ConfigurationId::DisclaimerMode).toString().trimmed().isEmpty()) {
@@ -273,10 +284,10 @@ int Connection::check(int state)
         else
             m_SessionType = m_Configuration.value(ConfigurationId::SessionType, 1).toInt();
         m_SubSessionStates.clear();
-        m_SubSessionStates.insert(Sessions::SubSession::Sip, SubState::Idle);
+        m_SubSessionStates.insert(Link::Sip, SubState::Idle);
         if (!truthy(m_Configuration.value(ConfigurationId::XmppDisabled)))
-            m_SubSessionStates.insert(Sessions::SubSession::Xmpp, SubState::Idle);
-        m_SubSessionStates.insert(Sessions::SubSession::Dapi, SubState::Idle);
+            m_SubSessionStates.insert(Link::Xmpp, SubState::Idle);
+        m_SubSessionStates.insert(Link::Dapi, SubState::Idle);
         return -1;
     }
     default:
@@ -403,8 +414,12 @@ bool Connection::dropConnection(bool reconnect)
             emit failed(State::SignedIn, Error::ConnectionError);
             m_State = State::Failed;
             emit stateChanged(State::Failed);
-            emit closed();
-            emit finished();
+            // The session's end is an event of its own, after the error,
+            // as a server sends them.
+            post(0, [this] {
+                emit closed();
+                emit finished();
+            });
         });
     }
     return true;
@@ -436,27 +451,35 @@ bool Connection::failDapiAuthorization()
     return true;
 }
 
-bool Connection::offerIncomingCall(const QString& from, bool video)
+void Connection::request(const Backend::Request& request)
 {
-    if (!isOpen())
-        return false;
-    post(0, [this, from, video] { emit incomingCall(from, video); });
-    return true;
+    if (!m_Service)
+        return;
+    // Answered from the event loop, never inside the call that asked.
+    m_Service->scheduler()->post(0, this, [this, request] {
+        Backend::Reply reply;
+        reply.id = request.id;
+        AreaHandler* handler = m_Service ? m_Service->handler(request.area) : nullptr;
+        if (!isOpen()) {
+            reply.error = QStringLiteral("the session is not open");
+        } else if (!handler) {
+            reply.error = QStringLiteral("no area \"%1\"").arg(request.area);
+        } else {
+            reply = handler->handle(this, request);
+            reply.id = request.id;
+        }
+        emit replied(reply);
+    });
 }
 
-bool Connection::offerMessage(const QString& from, const QString& text)
+bool Connection::send(const Backend::Event& event)
 {
     if (!isOpen())
         return false;
-    post(0, [this, from, text] { emit message(from, text); });
-    return true;
-}
-
-bool Connection::offerPresence(const QString& contact, int presenceState, const QString& statusText)
-{
-    if (!isOpen())
-        return false;
-    post(0, [this, contact, presenceState, statusText] { emit presence(contact, presenceState, statusText); });
+    post(0, [this, event] {
+        if (isOpen())
+            emit delivered(event);
+    });
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Vyx/Backend/Envelope.h>
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -15,7 +17,7 @@ namespace Service {
 class Service;
 
 // One client's link to the simulated service: a sign-in, walked step by
-// step through the states of Vyx::Sessions::SessionManagerBase::State, and
+// step through the steps of Vyx::Service::Protocol::Step, and
 // the session that follows it. Every signal comes from the service's
 // scheduler, never from inside a call of this class.
 //
@@ -61,7 +63,7 @@ public:
     // The service's and the account's configuration values, once received.
     QMap<int, QVariant> configuration() const { return m_Configuration; }
     int sessionType() const { return m_SessionType; }
-    // The services the account uses (Vyx::Sessions::SubSession::Type), once
+    // The services the account uses (Vyx::Service::Protocol::LinkKind), once
     // the configuration is received, and the state of each.
     QList<int> subSessionTypes() const { return m_SubSessionStates.keys(); }
     int subSessionState(int type) const { return m_SubSessionStates.value(type, 0); }
@@ -84,9 +86,13 @@ public:
     bool dropConnection(bool reconnect);
     bool forceSignout();
     bool failDapiAuthorization();
-    bool offerIncomingCall(const QString& from, bool video);
-    bool offerMessage(const QString& from, const QString& text);
-    bool offerPresence(const QString& contact, int presence, const QString& statusText);
+
+    // The envelope. A request of the client is answered later by the
+    // handler of its area (`replied`); an event goes out later (`delivered`).
+    // Both only while the session is open (a request otherwise gets an
+    // error reply).
+    void request(const Vyx::Backend::Request& request);
+    bool send(const Vyx::Backend::Event& event);
 
 signals:
     void stateChanged(int state);
@@ -104,9 +110,8 @@ signals:
     // The last signal of the connection.
     void finished();
 
-    void incomingCall(const QString& from, bool video);
-    void message(const QString& from, const QString& text);
-    void presence(const QString& contact, int presence, const QString& statusText);
+    void replied(const Vyx::Backend::Reply& reply);
+    void delivered(const Vyx::Backend::Event& event);
 
 private:
     void post(int delayMs, std::function<void()> event);

@@ -193,6 +193,30 @@ bool DemoData::loadDirectory(const QByteArray& json, QString* error)
         contact.location = object.value(QLatin1String("location")).toString();
         contact.presence = object.value(QLatin1String("presence")).toInt(2);
         contact.statusText = object.value(QLatin1String("status")).toString();
+        const QJsonObject profile = object.value(QLatin1String("profile")).toObject();
+        contact.profile.answersAfterMs = profile.value(QLatin1String("answersAfterMs")).toInt(-1);
+        contact.profile.busy = profile.value(QLatin1String("busy")).toBool(false);
+        contact.profile.declines = profile.value(QLatin1String("declines")).toBool(false);
+        contact.profile.voicemail = profile.value(QLatin1String("voicemail")).toBool(false);
+        contact.profile.chatReply = profile.value(QLatin1String("chatReply")).toString();
+        contact.profile.chatReplyAfterMs = qBound(0, profile.value(QLatin1String("chatReplyAfterMs")).toInt(1500), 3600000);
+        const QJsonObject schedule = profile.value(QLatin1String("presenceSchedule")).toObject();
+        contact.profile.presenceEveryMs = schedule.value(QLatin1String("everyMs")).toInt(0);
+        for (const QJsonValue& entry : schedule.value(QLatin1String("states")).toArray()) {
+            const QJsonArray pair = entry.toArray();
+            const int state = pair.at(0).toInt(0);
+            if (state < 1 || state > 19) {
+                LOG_WARNING() << "Directory contact " << contact.id << ": scheduled presence " << state
+                              << " is outside 1 to 19; skipped";
+                continue;
+            }
+            contact.profile.presenceSchedule.append(qMakePair(state, pair.at(1).toString()));
+        }
+        if (!contact.profile.presenceSchedule.isEmpty() && contact.profile.presenceEveryMs < 1000) {
+            LOG_WARNING() << "Directory contact " << contact.id
+                          << ": a presence schedule needs everyMs of at least 1000; the schedule is dropped";
+            contact.profile.presenceSchedule.clear();
+        }
         if (contact.id <= 0 || contact.name.isEmpty()) {
             LOG_WARNING() << "Directory contact without a positive id or a name is skipped";
             continue;
@@ -207,6 +231,8 @@ bool DemoData::loadDirectory(const QByteArray& json, QString* error)
             contact.presence = 2;
         }
         contacts.append(contact);
+        if (m_ContactIndex.size() == contacts.size() - 1)
+            m_ContactIndex.insert(contact.id, contacts.size() - 1);
     }
 
     const QJsonObject rosterObject = root.value(QLatin1String("rosters")).toObject();
@@ -270,6 +296,14 @@ const Account* DemoData::findAccount(const QString& user) const
 
 const Contact* DemoData::findContact(int id) const
 {
+    if (m_ContactIndex.size() != contacts.size()) {
+        m_ContactIndex.clear();
+        for (int i = 0; i < contacts.size(); ++i)
+            m_ContactIndex.insert(contacts.at(i).id, i);
+    }
+    const int position = m_ContactIndex.value(id, -1);
+    if (position >= 0 && position < contacts.size() && contacts.at(position).id == id)
+        return &contacts.at(position);
     for (const Contact& contact : contacts) {
         if (contact.id == id)
             return &contact;

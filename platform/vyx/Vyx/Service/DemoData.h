@@ -43,6 +43,28 @@ struct Account
     QString domain() const;
 };
 
+// How a remote party of the demo behaves (see platform/vyx/README.md).
+// Deterministic: the same data and clock give the same events.
+struct Profile
+{
+    int answersAfterMs = -1;   // answers a call after this many ms (-1: does not answer by itself)
+    bool busy = false;         // every call finds the line busy
+    bool declines = false;     // declines every call
+    bool voicemail = false;    // sends every call to voice mail
+    QString chatReply;         // answers every chat message with this text
+    int chatReplyAfterMs = 1500;
+    // Presence on a schedule: every `presenceEveryMs` the next entry of
+    // `presenceSchedule` (presence number, status text), round and round.
+    int presenceEveryMs = 0;
+    QList<QPair<int, QString>> presenceSchedule;
+
+    bool isEmpty() const
+    {
+        return answersAfterMs < 0 && !busy && !declines && !voicemail && chatReply.isEmpty()
+               && presenceSchedule.isEmpty();
+    }
+};
+
 // A person of the demo directory.
 struct Contact
 {
@@ -57,8 +79,9 @@ struct Contact
     QString title;
     QString company;
     QString location;
-    int presence = 2; // the core library's presence number (10 available, 5 away, 17 busy, 2 offline)
+    int presence = 2; // the service's presence number, 1 to 19 (10 available, 5 away, 17 busy, 2 offline)
     QString statusText;
+    Profile profile;
 };
 
 struct Group
@@ -108,6 +131,9 @@ public:
     QMap<int, QVariant> configuration; // values every account gets
     QString defaultAccount;
     QString defaultAddress;
+
+private:
+    mutable QHash<int, int> m_ContactIndex; // id -> position in contacts, rebuilt when stale
 };
 
 } // namespace Service

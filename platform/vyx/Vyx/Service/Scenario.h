@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,31 +17,19 @@ class Service;
 // plays the file named by the environment value TAVO_SCENARIO). One step a
 // line; blank lines and lines starting with "#" are skipped:
 //
-//     # the service signs the user out two seconds after the sign-in
 //     wait signed-in
-//     after 2000 ms: force-signout
-//     wait signed-in
-//     after 1 s: drop-connection
+//     after 2 s: @alice incoming-call sip:bob@demo.tavo video as c1
+//     after 3 s: hang-up c1
+//     expect call c1 ended
 //
-// A step is "[after <n> ms|s:] <command> [arguments]". Steps run one after
-// the other; the delay counts from the end of the step before. Commands:
-//
-//   wait signed-in | signed-out | signing-in   until a session is open / no session is open or
-//                                  signing in / a sign-in runs (at once when it holds already)
-//   refuse-signin <error>          the next sign-in fails (error: connection, authentication, server,
-//                                  proxy, configuration, device-configuration, session-busy, or a number)
-//   refuse-signins <error>         every sign-in fails, until accept-signins
-//   accept-signins
-//   hold-signin <state>            sign-ins stop in a state (connecting, authenticating, ... or a number)
-//   release-signin
-//   drop-connection [reconnect|lost]
-//   force-signout
-//   dapi-authorization-failed
-//   incoming-call <from> [video]
-//   message <from> <text>
-//   presence <contact> <1-19> [status text]
-//   new-version [mandatory] <url>
-//   call-diverted [from]           a call to the user was diverted (the session's callDiverted)
+// A step is "[after <n> ms|s:] [@account] <command> [arguments] [as <name>]";
+// the commands and the conditions of wait and expect are those of the one
+// command table (Commands::helpText(), `tavo --scenario-help`). Steps run
+// one after the other; the delay counts from the end of the step before.
+// The whole file is checked before anything plays: an unknown command, an
+// unknown account, a name used before it is made, bad quoting or bad
+// arguments refuse it with the line's number. A failing expect stops the
+// run with `failed(message)`.
 //
 // Events for an open session are skipped (with a log record) when none is open.
 class Scenario : public QObject
@@ -54,7 +43,10 @@ public:
         int delayMs = 0;
         QString command;
         QStringList arguments;
-        QString rest; // the text after the command (for message and status texts)
+        QString rest; // the text after the command, as written
+        QString account; // the full account of "@bob", empty: every session
+        QString name;    // "as <name>"
+        QStringList tails; // the texts from each argument on, as written
     };
 
     explicit Scenario(Service* service, QObject* parent = nullptr);
@@ -71,14 +63,20 @@ public:
     void start();
     bool isRunning() const { return m_Running; }
 
+    // The ids the names of the run stand for so far.
+    QHash<QString, QString> names() const { return m_Names; }
+
 signals:
     void stepPlayed(int line, const QString& command);
     void finished();
+    // An expect did not hold: the run stops.
+    void failed(const QString& message);
 
 private:
     void next();
     void play(const Step& step);
-    bool waitDone(const QString& what) const;
+    bool waitDone(const Step& step) const;
+    QStringList resolved(const QStringList& arguments) const;
     void checkWait();
 
     QPointer<Service> m_Service;
@@ -86,7 +84,8 @@ private:
     QList<Step> m_Steps;
     int m_Index = 0;
     bool m_Running = false;
-    QString m_Waiting;
+    bool m_Waiting = false;
+    QHash<QString, QString> m_Names;
 };
 
 } // namespace Service

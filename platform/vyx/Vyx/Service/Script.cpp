@@ -1,14 +1,28 @@
 #include "Script.h"
 
 #include <Hyl/Core/Logging/Log.h>
-#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/PresenceArea.h>
+#include <Vyx/Service/Commands.h>
+#include <Vyx/Service/Protocol.h>
+#include <Vyx/Service/World.h>
 
 #include <QMetaEnum>
 
 namespace Vyx {
 namespace Service {
 
-using Sessions::SessionManagerBase;
+QString failureName(int error)
+{
+    const char* key = QMetaEnum::fromType<Protocol::Failure>().valueToKey(error);
+    return key ? QString::fromLatin1(key) : QString::number(error);
+}
+
+QString stepName(int state)
+{
+    const char* key = QMetaEnum::fromType<Protocol::Step>().valueToKey(state);
+    return key ? QString::fromLatin1(key) : QString::number(state);
+}
 
 namespace {
 
@@ -56,25 +70,25 @@ Script::~Script() = default;
 
 int Script::errorFromName(const QString& name, bool* ok)
 {
-    return enumFromName(QMetaEnum::fromType<SessionManagerBase::Error>(), name, "Error", ok);
+    return enumFromName(QMetaEnum::fromType<Protocol::Failure>(), name, "Error", ok);
 }
 
 int Script::stateFromName(const QString& name, bool* ok)
 {
-    return enumFromName(QMetaEnum::fromType<SessionManagerBase::State>(), name, nullptr, ok);
+    return enumFromName(QMetaEnum::fromType<Protocol::Step>(), name, nullptr, ok);
 }
 
 void Script::refuseNextSignin(int error)
 {
     CHECK_RETURN(m_Service);
-    LOG_INFO() << "Script: the next sign-in fails with " << SessionManagerBase::errorToString(SessionManagerBase::Error(error));
+    LOG_INFO() << "Script: the next sign-in fails with " << failureName(error);
     m_Service->refuseNext(error);
 }
 
 void Script::refuseSignins(int error)
 {
     CHECK_RETURN(m_Service);
-    LOG_INFO() << "Script: sign-ins fail with " << SessionManagerBase::errorToString(SessionManagerBase::Error(error));
+    LOG_INFO() << "Script: sign-ins fail with " << failureName(error);
     m_Service->refuseAll(error);
 }
 
@@ -88,7 +102,7 @@ void Script::acceptSignins()
 void Script::holdSigninAt(int state)
 {
     CHECK_RETURN(m_Service);
-    LOG_INFO() << "Script: sign-ins stop in " << SessionManagerBase::stateToString(SessionManagerBase::State(state));
+    LOG_INFO() << "Script: sign-ins stop in " << stepName(state);
     m_Service->holdAt(state);
 }
 
@@ -134,32 +148,114 @@ int Script::failDapiAuthorization(const QString& account)
     return count;
 }
 
-int Script::incomingCall(const QString& from, bool video, const QString& account)
+QString Script::incomingCall(const QString& from, bool video, const QString& account)
 {
-    int count = 0;
-    for (Connection* connection : targets(account, "an incoming call"))
-        count += connection->offerIncomingCall(from, video) ? 1 : 0;
-    return count;
+    QString id;
+    for (Connection* connection : targets(account, "an incoming call")) {
+        const QString made = CallsArea::offer(m_Service, connection, from, video);
+        if (id.isEmpty())
+            id = made;
+    }
+    return id;
 }
 
-int Script::sendMessage(const QString& from, const QString& text, const QString& account)
+QString Script::callDiverted(const QString& from, const QString& account)
 {
-    int count = 0;
-    for (Connection* connection : targets(account, "a message"))
-        count += connection->offerMessage(from, text) ? 1 : 0;
-    return count;
+    QString id;
+    for (Connection* connection : targets(account, "a diverted call")) {
+        const QString made = CallsArea::divertElsewhere(m_Service, connection, from);
+        if (id.isEmpty())
+            id = made;
+    }
+    return id;
+}
+
+bool Script::hangUp(const QString& callId)
+{
+    CHECK_RETURN_VALUE(m_Service, false);
+    if (!CallsArea::end(m_Service, callId, QStringLiteral("remote"))) {
+        LOG_WARNING() << "Script: no call \"" << callId << "\" to hang up";
+        return false;
+    }
+    return true;
+}
+
+QString Script::sendMessage(const QString& from, const QString& text, const QString& account)
+{
+    QString id;
+    for (Connection* connection : targets(account, "a message")) {
+        const QString made = ChatsArea::deliver(m_Service, connection, from, text);
+        if (id.isEmpty())
+            id = made;
+    }
+    return id;
 }
 
 int Script::setPresence(const QString& contact, int presence, const QString& statusText, const QString& account)
 {
+    Q_UNUSED(account);
+    CHECK_RETURN_VALUE(m_Service, 0);
     if (presence < 1 || presence > 19) {
         LOG_WARNING() << "Script: presence " << presence << " is outside 1 to 19; nothing sent";
         return 0;
     }
+    const DemoData& data = m_Service->data();
+    const Contact* found = data.findContactByAddress(contact);
+    if (!found) {
+        for (const Contact& entry : data.contacts) {
+            if (!entry.account.isEmpty() && entry.account.section(QLatin1Char('@'), 0, 0) == contact.toLower()) {
+                found = &entry;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        LOG_WARNING() << "Script: no contact \"" << contact << "\"; no presence sent";
+        return 0;
+    }
+    PresenceArea::change(m_Service, found->id, presence, statusText, false);
     int count = 0;
-    for (Connection* connection : targets(account, "a presence change"))
-        count += connection->offerPresence(contact, presence, statusText) ? 1 : 0;
+    for (Connection* connection : m_Service->openConnections()) {
+        if (m_Service->world().watches(connection->accountName(), found->id))
+            ++count;
+    }
     return count;
+}
+
+bool Script::run(const QString& text, QString* objectId, QString* error)
+{
+    CHECK_RETURN_VALUE(m_Service, false);
+    CommandLine line;
+    QString problem;
+    if (Commands::split(text, &line, &problem))
+        problem = Commands::check(line, m_Service, {});
+    if (problem.isEmpty() && line.command == QLatin1String("wait"))
+        problem = QStringLiteral("wait belongs in a scenario");
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
+    CommandCall call;
+    call.script = this;
+    call.service = m_Service;
+    call.account = line.account.isEmpty() ? QString() : Commands::resolveAccount(m_Service, line.account);
+    call.arguments = line.arguments;
+    call.tails = line.tails;
+    if (line.command == QLatin1String("expect")) {
+        const Condition* condition = Commands::findCondition(line.arguments.first());
+        QString actual;
+        if (!condition->holds(m_Service, call.account, line.arguments.mid(1), &actual)) {
+            if (error)
+                *error = QStringLiteral("expected %1, but %2").arg(line.arguments.join(QLatin1Char(' ')), actual);
+            return false;
+        }
+        return true;
+    }
+    Commands::find(line.command)->run(call);
+    if (objectId)
+        *objectId = call.objectId;
+    return true;
 }
 
 void Script::announceNewVersion(bool mandatory, const QUrl& url)

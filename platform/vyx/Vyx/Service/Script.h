@@ -14,7 +14,7 @@ namespace Service {
 // at once; what they cause reaches the client later, from the event loop,
 // as the service's own events would.
 //
-// Errors and states are the numbers of Vyx::Sessions::SessionManagerBase;
+// Errors and states are the service's numbers (Vyx::Service::Protocol);
 // errorFromName and stateFromName read them from text ("authentication",
 // "AuthenticationError", "2"; "connecting", "Connecting", "3").
 class Script : public QObject
@@ -48,12 +48,27 @@ public:
     int forceSignout(const QString& account = QString());
     // The web services refuse the account's credentials; it is signed out.
     int failDapiAuthorization(const QString& account = QString());
-    // Later events, for the communication areas built on the session.
-    int incomingCall(const QString& from, bool video = false, const QString& account = QString());
-    int sendMessage(const QString& from, const QString& text, const QString& account = QString());
-    // Presence numbers are 1 to 19; other numbers reach nobody.
+    // A remote party calls; returns the new call's id ("call-1"; the first
+    // one when several sessions are reached), empty when none is open.
+    QString incomingCall(const QString& from, bool video = false, const QString& account = QString());
+    // A call to the account (from `from`, may be empty) was diverted
+    // elsewhere; returns the call's id, empty when no session is open.
+    QString callDiverted(const QString& from, const QString& account = QString());
+    // The far side ends a call; false for an unknown id.
+    bool hangUp(const QString& callId);
+    // A remote party writes; returns the chat's id, empty when none is open.
+    QString sendMessage(const QString& from, const QString& text, const QString& account = QString());
+    // A directory contact (address, account or user name) changes presence
+    // (1 to 19; other numbers change nothing); every session watching it
+    // sees it. Returns how many open sessions watch it. `account` is not
+    // used: presence belongs to the contact, not to one session.
     int setPresence(const QString& contact, int presence, const QString& statusText = QString(),
                     const QString& account = QString());
+
+    // Runs one line of the command table (the scenario's form, without
+    // wait); returns the id of the object it made, if any. False with
+    // *error when the line is refused or an expect fails.
+    bool run(const QString& line, QString* objectId = nullptr, QString* error = nullptr);
     // The service announces a new program version.
     void announceNewVersion(bool mandatory, const QUrl& url);
 

@@ -1,8 +1,13 @@
 #include "Service.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Service/AreaHandler.h>
+#include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/ContactsArea.h>
+#include <Vyx/Service/Areas/PresenceArea.h>
+#include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scheduler.h>
-#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Service/World.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +15,7 @@
 namespace Vyx {
 namespace Service {
 
-using State = Sessions::SessionManagerBase::State;
+namespace State = Protocol;
 
 Timing Timing::standard()
 {
@@ -84,12 +89,78 @@ Service::Service(QObject* parent)
 {
 }
 
-Service::Service(const DemoData& data, const Timing& timing, QObject* parent)
+Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Clock* clock)
     : QObject(parent)
     , m_Data(data)
+    , m_World(new World(data))
     , m_Timing(timing)
-    , m_Scheduler(new Scheduler(this))
+    , m_Scheduler(new Scheduler(this, clock))
 {
+    addHandler(new ContactsArea(this));
+    addHandler(new PresenceArea(this));
+    addHandler(new CallsArea(this));
+    addHandler(new ChatsArea(this));
+    startPresenceSchedules();
+}
+
+void Service::addHandler(AreaHandler* handler)
+{
+    CHECK_RETURN(handler);
+    m_Handlers[handler->area()].reset(handler);
+}
+
+AreaHandler* Service::handler(const QString& area) const
+{
+    const auto it = m_Handlers.find(area);
+    return it == m_Handlers.end() ? nullptr : it->second.get();
+}
+
+QStringList Service::areas() const
+{
+    QStringList names;
+    for (const auto& entry : m_Handlers)
+        names.append(entry.first);
+    return names;
+}
+
+void Service::sendToAccount(const QString& account, const Backend::Event& event)
+{
+    for (Connection* connection : openConnections(account))
+        connection->send(event);
+}
+
+void Service::onConnectionOpened(Connection* connection)
+{
+    m_World->account(connection->accountName());
+    for (const auto& entry : m_Handlers)
+        entry.second->sessionOpened(connection);
+    emit connectionOpened(connection);
+}
+
+// Remote parties whose profile has a presence schedule change presence on
+// their own, for as long as the service lives.
+void Service::startPresenceSchedules()
+{
+    for (const Contact& contact : m_Data.contacts) {
+        if (!contact.profile.presenceSchedule.isEmpty() && contact.profile.presenceEveryMs >= 1000)
+            schedulePresence(contact.id, 0);
+    }
+}
+
+void Service::schedulePresence(int contactId, int step)
+{
+    const Contact* contact = m_Data.findContact(contactId);
+    CHECK_RETURN(contact);
+    m_Scheduler->postBackground(contact->profile.presenceEveryMs, this, [this, contactId, step] {
+        const Contact* party = m_Data.findContact(contactId);
+        CHECK_RETURN(party);
+        const auto& schedule = party->profile.presenceSchedule;
+        const QPair<int, QString>& entry = schedule.at(step % schedule.size());
+        // A person signed in sets their own presence; the schedule waits.
+        if (party->account.isEmpty() || openConnections(party->account).isEmpty())
+            PresenceArea::change(this, contactId, entry.first, entry.second, false);
+        schedulePresence(contactId, (step + 1) % schedule.size());
+    });
 }
 
 Service::~Service()
@@ -104,7 +175,7 @@ Connection* Service::open(const Connection::Request& request, QObject* parent)
     m_Connections.append(connection);
     connect(connection, &Connection::stateChanged, this,
             [this, connection](int state) { emit connectionStateChanged(connection, state); });
-    connect(connection, &Connection::opened, this, [this, connection] { emit connectionOpened(connection); });
+    connect(connection, &Connection::opened, this, [this, connection] { onConnectionOpened(connection); });
     connect(connection, &Connection::finished, this, [this, connection] {
         m_Connections.removeAll(connection);
         emit connectionFinished(connection);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <Vyx/Backend/Envelope.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/DemoData.h>
+
+#include <map>
+#include <memory>
 
 #include <QList>
 #include <QObject>
@@ -11,7 +15,10 @@
 namespace Vyx {
 namespace Service {
 
+class AreaHandler;
+class Clock;
 class Scheduler;
+class World;
 
 // How long the simulated service takes for each step, in milliseconds.
 struct Timing
@@ -48,10 +55,13 @@ class Service : public QObject
 public:
     // With the data shipped with the program and the timing of the environment.
     explicit Service(QObject* parent = nullptr);
-    Service(const DemoData& data, const Timing& timing, QObject* parent = nullptr);
+    // `clock` (not owned) drives the scheduler; null: the system's clock.
+    Service(const DemoData& data, const Timing& timing, QObject* parent = nullptr, Clock* clock = nullptr);
     ~Service() override;
 
     const DemoData& data() const { return m_Data; }
+    // The world the service owns (presence, rosters, objects with ids).
+    World& world() const { return *m_World; }
     Scheduler* scheduler() const { return m_Scheduler; }
     const Timing& timing() const { return m_Timing; }
     void setTiming(const Timing& timing) { m_Timing = timing; }
@@ -78,11 +88,25 @@ public:
     int heldState() const { return m_HoldState; }
     void release();
 
+    // The area handlers (contacts, presence, calls, chats are built in); a
+    // later area registers its own. The service owns them.
+    void addHandler(AreaHandler* handler);
+    AreaHandler* handler(const QString& area) const;
+    QStringList areas() const;
+
+    // Something in the world changed (presence, calls): conditions of
+    // scenarios are looked at again.
+    void notifyWorldChanged() { emit worldChanged(); }
+
+    // Sends an event to every open session of `account`.
+    void sendToAccount(const QString& account, const Backend::Event& event);
+
     // The service tells its clients that a new program version is out
     // (`newVersionAnnounced`, from the event loop).
     void announceNewVersion(bool mandatory, const QUrl& url);
 
 signals:
+    void worldChanged();
     void newVersionAnnounced(bool mandatory, const QUrl& url);
     void connectionStarted(Vyx::Service::Connection* connection);
     void connectionStateChanged(Vyx::Service::Connection* connection, int state);
@@ -90,7 +114,13 @@ signals:
     void connectionFinished(Vyx::Service::Connection* connection);
 
 private:
+    void startPresenceSchedules();
+    void schedulePresence(int contactId, int step);
+    void onConnectionOpened(Connection* connection);
+
     DemoData m_Data;
+    std::unique_ptr<World> m_World;
+    std::map<QString, std::unique_ptr<AreaHandler>> m_Handlers;
     Timing m_Timing;
     Scheduler* m_Scheduler;
     QList<QPointer<Connection>> m_Connections;

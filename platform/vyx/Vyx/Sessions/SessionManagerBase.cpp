@@ -2,7 +2,11 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Presence/PresenceController.h>
+#include <Vyx/Sessions/CallNotices.h>
 #include <Vyx/Service/Connection.h>
+#include <Vyx/Backend/EmbeddedChannel.h>
+#include <Vyx/Service/Protocol.h>
 #include <Vyx/Sessions/SessionModel.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 
@@ -11,6 +15,12 @@
 
 namespace Vyx {
 namespace Sessions {
+
+// The service's numbers are this class's enums.
+static_assert(int(SessionManagerBase::SignedIn) == int(Service::Protocol::SignedIn), "sign-in steps differ");
+static_assert(int(SessionManagerBase::SignedOut) == int(Service::Protocol::SignedOut), "sign-in steps differ");
+static_assert(int(SessionManagerBase::SessionBusy) == int(Service::Protocol::SessionBusy), "errors differ");
+static_assert(int(SubSession::Failed) == int(Service::Protocol::LinkFailed), "link states differ");
 
 namespace {
 
@@ -149,10 +159,26 @@ void SessionManagerBase::attach(Service::Connection* connection, const Configura
     connect(connection, &Connection::reconnected, this, &SessionManagerBase::reconnectingFinished);
     connect(connection, &Connection::forcedSignout, this, &SessionManagerBase::forceLogout);
     connect(connection, &Connection::dapiAuthorizationFailed, this, &SessionManagerBase::dapiAuthorizationFailed);
-    connect(connection, &Connection::incomingCall, this, &SessionManagerBase::incomingCallOffered);
-    connect(connection, &Connection::message, this, &SessionManagerBase::messageOffered);
-    connect(connection, &Connection::presence, this, &SessionManagerBase::presenceOffered);
     connect(connection, &Connection::finished, this, &SessionManagerBase::onFinished);
+}
+
+// The areas are made when the session opens, before the service sends
+// what they start with (the roster follows the opening).
+void SessionManagerBase::onOpened()
+{
+    if (m_Channel || !m_Connection)
+        return;
+    m_Channel = new Backend::EmbeddedChannel(m_Connection, this);
+    m_Contacts = new Contacts::Contacts(this);
+    m_Channel->addController(m_Contacts);
+    m_PresenceController = new Presence::PresenceController(m_Contacts, this);
+    m_Channel->addController(m_PresenceController);
+    m_Channel->addController(new CallNotices(this));
+}
+
+Vyx::Utils::SharedPointer<Contacts::Contacts> SessionManagerBase::contactsManager() const
+{
+    return Vyx::Utils::SharedPointer<Contacts::Contacts>(m_Contacts);
 }
 
 void SessionManagerBase::refuse(Error error)
@@ -168,6 +194,8 @@ void SessionManagerBase::setState(State state)
         return;
     LOG_DEBUG() << "Session of " << getUsername() << ": " << stateToString(m_State) << " -> " << stateToString(state);
     m_State = state;
+    if (state == SignedIn)
+        onOpened();
     emit stateValueChanged();
     emit stateChange(this, state);
 }

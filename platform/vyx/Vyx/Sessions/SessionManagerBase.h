@@ -1,6 +1,8 @@
 #pragma once
 
+#include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Sessions/SubSession.h>
+#include <Vyx/Utils/SharedPointer.h>
 
 #include <QList>
 #include <QMap>
@@ -11,8 +13,14 @@
 
 namespace Vyx {
 class Client;
+namespace Backend {
+class Channel;
+}
 namespace Configuration {
 class Config;
+}
+namespace Presence {
+class PresenceController;
 }
 namespace Service {
 class Connection;
@@ -132,6 +140,25 @@ public:
     static QString stateToString(State state);
     static QString errorToString(Error error);
 
+    // The session's link to its back end, once the session is open (null
+    // before): every area controller talks through it.
+    Backend::Channel* channel() const { return m_Channel; }
+
+    // The areas of the session. Each is null (empty) until its area exists
+    // and the session is open; callers check.
+    Vyx::Utils::SharedPointer<Contacts::Contacts> contactsManager() const;
+    Presence::PresenceController* presenceController() const { return m_PresenceController; }
+    QObject* callController() const { return nullptr; }
+    QObject* commsSessionController() const { return nullptr; }
+    QObject* xmppChatController() const { return nullptr; }
+    QObject* myroomController() const { return nullptr; }
+    QObject* fileTransferController() const { return nullptr; }
+    QObject* blfServiceHolder() const { return nullptr; }
+    QObject* credentialsControl() const { return nullptr; }
+    QObject* locationService() const { return nullptr; }
+    QObject* locationSource() const { return nullptr; }
+    QObject* messageSource() const { return nullptr; }
+
     // The service connection this manager follows (null once it is gone).
     Service::Connection* connection() const;
 
@@ -158,13 +185,10 @@ signals:
     // Relayed from the program's preferences watcher.
     void preferencesChanged();
 
-    // Service events for the areas built on the session (calls, chats,
-    // presence); see README.md.
-    void incomingCallOffered(const QString& from, bool video);
-    void messageOffered(const QString& from, const QString& text);
-    void presenceOffered(const QString& contact, int presence, const QString& statusText);
     // A call to the user was diverted elsewhere (from: the caller's address,
     // may be empty). The program shows it as a short text notification.
+    // Told by the calls area (event "diverted-elsewhere") until the call
+    // controller takes the area over.
     void callDiverted(const QString& from);
 
     void stateValueChanged();
@@ -179,6 +203,7 @@ private:
     void onReconnecting(bool active);
     void onFailed(int state, int error);
     void onFinished();
+    void onOpened();
 
     QPointer<Utils::Credentials::CredentialsManager> m_Credentials;
     QPointer<Service::Connection> m_Connection;
@@ -186,6 +211,9 @@ private:
     Configuration::Config* m_Config = nullptr;
     QList<SubSession*> m_SubSessions;
     SessionModel* m_Model = nullptr;
+    Backend::Channel* m_Channel = nullptr;
+    Contacts::Contacts* m_Contacts = nullptr;
+    Presence::PresenceController* m_PresenceController = nullptr;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;

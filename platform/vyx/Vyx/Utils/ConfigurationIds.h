@@ -28,6 +28,11 @@ constexpr int SessionType = 1006;
 // sign-in wait for the user's answer ("disabled": only OK is offered,
 // "exit": a refusal ends the program).
 constexpr int DisclaimerMode = 407;
+// Text: the page that tells more about emergency calls, opened when the
+// user declines the disclosure.
+constexpr int DisclaimerInfoUrl = 408;
+// Bool: the main window starts minimised.
+constexpr int StartMinimised = 4;
 // Bool: a call-settings-only session.
 constexpr int CallSettingsOnly = 0;
 

@@ -1,5 +1,7 @@
 #include "Dialogs/message_window.h"
 
+#include "test_helpers.h"
+
 #include <Vyx/Settings.h>
 
 #include <QApplication>
@@ -22,10 +24,7 @@ Q_DECLARE_METATYPE(QDialogButtonBox::StandardButton)
 
 namespace {
 
-void flushDeferredDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using TestSupport::flushDeferredDeletes;
 
 // The open message windows (not yet closed).
 QList<MessageWindow*> openBoxes()

@@ -2,6 +2,7 @@
 #include "Utils/string_helper.h"
 #include "application/ApplicationInfo.h"
 
+#include <Vyx/Contacts/IGroup.h>
 #include <QColor>
 #include <QLocale>
 #include <QSignalSpy>
@@ -65,14 +66,6 @@ QML::QmlHelper::CoreAccess fakeCore(ActionTextCall* lastCall)
         lastCall->provider = qobject_cast<FakeProvider*>(provider);
         lastCall->context = context;
         return QStringLiteral("Action %1").arg(actionId);
-    };
-    core.groupInfo = [](QObject* object, int* id, QString* name) {
-        auto* group = qobject_cast<FakeGroup*>(object);
-        if (!group)
-            return false;
-        *id = group->id;
-        *name = group->name;
-        return true;
     };
     core.timelineEntryInfo = [](QObject* object, QML::QmlHelper::TimelineEntryInfo* info) {
         auto* entry = qobject_cast<FakeTimelineEntry*>(object);
@@ -446,10 +439,11 @@ void TestQmlHelper::groupNames()
 {
     ActionTextCall call;
     QML::QmlHelper helper(fakeCore(&call), nullptr);
-    FakeGroup all(16777203, QStringLiteral("internal all"));
-    FakeGroup favourites(16777204, QStringLiteral("internal favs"));
-    FakeGroup own(42, QStringLiteral("Project Blue"));
-    FakeProvider notAGroup;
+    // The real groups of the contacts manager; a look-alike is no group.
+    Vyx::Contacts::IGroup all(16777203, QStringLiteral("internal all"));
+    Vyx::Contacts::IGroup favourites(16777204, QStringLiteral("internal favs"));
+    Vyx::Contacts::IGroup own(42, QStringLiteral("Project Blue"));
+    FakeGroup notAGroup(42, QStringLiteral("Project Blue"));
     QCOMPARE(helper.getGroupName(QVariant::fromValue<QObject*>(&all)), QStringLiteral("All Contacts"));
     QCOMPARE(helper.getGroupName(QVariant::fromValue<QObject*>(&favourites)), QStringLiteral("Favorites"));
     QCOMPARE(helper.getGroupName(QVariant::fromValue<QObject*>(&own)), QStringLiteral("Project Blue"));
@@ -492,7 +486,6 @@ void TestQmlHelper::withoutCoreAccessAnswersEmpty()
     QCOMPARE(helper.getTimelineStatusImageBase(&entry), QString());
     QCOMPARE(helper.getVoicemailTypeIndicatorImage(&entry), QString());
     QCOMPARE(helper.getHistoryEntrySubTypeString(1), QString());
-    QCOMPARE(helper.getGroupName(QVariant::fromValue<QObject*>(&group)), QString());
     QCOMPARE(helper.getTooltip(1, nullptr), QString());
     QCOMPARE(helper.getIconForPresenceRules(0), QString());
 }

@@ -1,5 +1,7 @@
 #include "Utils/window_manager.h"
 
+#include "test_helpers.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
@@ -31,10 +33,7 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
-void flushDeferredDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using TestSupport::flushDeferredDeletes;
 
 QList<QPoint> sorted(QList<QPoint> points)
 {

@@ -1,4 +1,6 @@
 #include "Utils/window_manager.h"
+
+#include "test_helpers.h"
 #include "Widgets/popup_window.h"
 #include "Widgets/window.h"
 
@@ -37,10 +39,7 @@ QString statusHtml(const QString& color, const QString& message)
     return QStringLiteral("<font color=\"%1\">%2</font>").arg(color, message);
 }
 
-void flushDeferredDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using TestSupport::flushDeferredDeletes;
 
 QString writeImage(const QString& folder, const QString& name, const QSize& size)
 {

@@ -4,6 +4,8 @@
 
 #include "application/single_application.h"
 
+#include "test_helpers.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -66,20 +68,7 @@ private:
     QByteArray m_Errors;
 };
 
-// Waits for a condition, processing events; false when it does not come.
-template <typename Condition>
-bool waitFor(Condition condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qSleep(20);
-    }
-    return true;
-}
+using TestSupport::waitFor;
 
 QByteArray frame(const QByteArray& payload)
 {

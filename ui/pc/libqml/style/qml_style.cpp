@@ -167,6 +167,32 @@ Style::~Style()
         g_Instance = nullptr;
 }
 
+QVariantMap Style::metrics()
+{
+    static const QVariantMap table{
+        {QStringLiteral("fontTiny"), 10},
+        {QStringLiteral("fontSmall"), 11},
+        {QStringLiteral("fontLabel"), 12},
+        {QStringLiteral("fontField"), 13},
+        {QStringLiteral("fontButton"), 14},
+        {QStringLiteral("fontTitle"), 16},
+        {QStringLiteral("checkBoxSize"), 16},
+        {QStringLiteral("loginWindowWidth"), 285},
+        {QStringLiteral("loginWindowHeight"), 425},
+        {QStringLiteral("loginColumnWidth"), 237},
+        {QStringLiteral("loginFieldHeight"), 32},
+        {QStringLiteral("loginComboHeight"), 28},
+        {QStringLiteral("mainWindowWidth"), 320},
+        {QStringLiteral("mainWindowHeight"), 560},
+        {QStringLiteral("mainHeaderHeight"), 150},
+        {QStringLiteral("avatarSize"), 64},
+        {QStringLiteral("presenceBadgeSize"), 16},
+        {QStringLiteral("callSettingsWidth"), 360},
+        {QStringLiteral("callSettingsHeight"), 260},
+    };
+    return table;
+}
+
 Style* Style::instance()
 {
     return g_Instance;

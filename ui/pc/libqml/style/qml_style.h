@@ -30,6 +30,7 @@ class Style : public QObject
     Q_PROPERTY(QQmlPropertyMap* colors READ colorsMap NOTIFY colorsChanged)
     Q_PROPERTY(QStringList colorNames READ colorNames CONSTANT)
     Q_PROPERTY(QVariant fontFamily READ fontFamily WRITE setFontFamily NOTIFY fontFamilyChanged)
+    Q_PROPERTY(QVariantMap metrics READ metrics CONSTANT)
 
 public:
     explicit Style(QObject* parent = nullptr);
@@ -55,6 +56,11 @@ public:
     // A colour tag without its closing "%%" stops the work and gives false;
     // replacements made before stay and the font placeholder is left alone.
     bool applyTemplate(QString& text) const;
+
+    // The sizes documents use, in pixels, by name (`tavoStyle.metrics.<name>`):
+    // font sizes ("fontTiny" to "fontTitle") and the sizes of the windows and
+    // their parts.
+    static QVariantMap metrics();
 
     QVariant fontFamily() const;
     // Stores and announces the family when it differs from the current one,

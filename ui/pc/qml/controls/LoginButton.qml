@@ -21,7 +21,7 @@ Rectangle {
         anchors.centerIn: parent
         text: button.text
         font.family: tavoStyle.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: tavoStyle.metrics.fontButton
         font.bold: true
         color: button.enabled ? tavoStyle.colors.whiteText : tavoStyle.colors.loginMediumText
     }

@@ -32,8 +32,8 @@ FocusScope {
 
     Rectangle {
         id: indicator
-        width: 16
-        height: 16
+        width: tavoStyle.metrics.checkBoxSize
+        height: tavoStyle.metrics.checkBoxSize
         radius: 3
         anchors.verticalCenter: parent.verticalCenter
         color: box.checked ? tavoStyle.colors.loginHighlightText : tavoStyle.colors.inputFieldBackground
@@ -71,7 +71,7 @@ FocusScope {
         anchors.verticalCenter: parent.verticalCenter
         text: box.text
         font.family: tavoStyle.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: tavoStyle.metrics.fontLabel
         color: tavoStyle.colors.loginDarkText
     }
 

@@ -7,7 +7,7 @@ Text {
     signal clicked()
 
     font.family: tavoStyle.fontFamily
-    font.pixelSize: 11
+    font.pixelSize: tavoStyle.metrics.fontSmall
     font.underline: mouse.containsMouse
     color: tavoStyle.colors.loginHighlightText
 

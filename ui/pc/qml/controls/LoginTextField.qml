@@ -50,7 +50,7 @@ FocusScope {
         echoMode: field.passwordField ? TextInput.Password : TextInput.Normal
         passwordCharacter: "\u2022"
         font.family: tavoStyle.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: tavoStyle.metrics.fontField
         color: tavoStyle.colors.inputFieldText
         selectionColor: tavoStyle.colors.loginHighlightText
         selectedTextColor: tavoStyle.colors.whiteText
@@ -84,7 +84,7 @@ FocusScope {
         text: field.placeholderText
         elide: Text.ElideRight
         font.family: tavoStyle.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: tavoStyle.metrics.fontField
         font.italic: true
         color: tavoStyle.colors.inputFieldPlaceholder
     }

@@ -15,6 +15,7 @@
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Vyx/Settings.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QFile>
 #include <QImage>
@@ -41,7 +42,7 @@ using TestSupport::LogCapture;
 
 namespace {
 
-std::unique_ptr<QComboBoxQmlAdapter> makeCombo(const QString& type)
+std::unique_ptr<QComboBoxQmlAdapter> makeComboOfType(const QString& type)
 {
     if (type == "ComboBox")
         return std::make_unique<QComboBoxQmlAdapter>();
@@ -52,6 +53,15 @@ std::unique_ptr<QComboBoxQmlAdapter> makeCombo(const QString& type)
     if (type == "NumberSelectorComboBox")
         return std::make_unique<QNumberSelectorComboBoxQmlAdapter>();
     return std::make_unique<QCommWinNumberSelectorComboBoxQmlAdapter>();
+}
+
+// A combo box whose own item model stays consistent whatever the test does.
+std::unique_ptr<QComboBoxQmlAdapter> makeCombo(const QString& type)
+{
+    std::unique_ptr<QComboBoxQmlAdapter> combo = makeComboOfType(type);
+    if (QAbstractItemModel* model = combo->model())
+        new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+    return combo;
 }
 
 QStringList rowsOf(const QComboBoxQmlAdapter& combo)

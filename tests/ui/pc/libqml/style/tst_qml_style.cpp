@@ -2,7 +2,9 @@
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -75,6 +77,8 @@ private slots:
     void randomizeAll();
     void setDefaults();
     void qmlBindingsFollowChanges();
+    void documentMetrics_data();
+    void documentMetrics();
 };
 
 void TestQmlStyle::defaults()
@@ -559,6 +563,35 @@ void TestQmlStyle::qmlBindingsFollowChanges()
     QCOMPARE(style.colors().value("darkText"), QVariant(QStringLiteral("#abcdef")));
     QCOMPARE(style.colorsMap()->value("darkText"), QVariant(QStringLiteral("#abcdef")));
     QCOMPARE(item->property("text").value<QColor>(), QColor("#abcdef"));
+}
+
+// Every size a program document takes from the theme object
+// ("tavoStyle.metrics.<name>") exists there as a positive number of pixels.
+void TestQmlStyle::documentMetrics_data()
+{
+    QTest::addColumn<QString>("name");
+    QSet<QString> names;
+    QDirIterator it(QStringLiteral(TAVO_QML_DOCUMENTS), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    const QRegularExpression use(QStringLiteral("tavoStyle\\.metrics\\.(\\w+)"));
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QRegularExpressionMatchIterator matches = use.globalMatch(QString::fromUtf8(file.readAll()));
+        while (matches.hasNext())
+            names.insert(matches.next().captured(1));
+    }
+    QVERIFY(!names.isEmpty());
+    for (const QString& name : qAsConst(names))
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestQmlStyle::documentMetrics()
+{
+    QFETCH(QString, name);
+    const QVariant value = Style::metrics().value(name);
+    QVERIFY2(value.isValid(), qPrintable(name));
+    QVERIFY(value.toInt() > 0);
 }
 
 QTEST_MAIN(TestQmlStyle)

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "test_helpers.h"
+
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_view.h"
@@ -57,11 +59,6 @@ public:
     }
     QString helpContext() const override { return QStringLiteral("test_window"); }
 };
-
-void deleteLaterNow()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 } // namespace
 
@@ -140,7 +137,7 @@ void TestQmlWindow::lifeCycle()
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     QVERIFY(window->close());
-    deleteLaterNow();
+    TestSupport::flushDeferredDeletes();
     QVERIFY(!window);
     QVERIFY(!view);
 }
@@ -344,7 +341,7 @@ void TestQmlWindow::closeVeto()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(!window->close());
     QCOMPARE(window->closeQuestions, 1);
-    deleteLaterNow();
+    TestSupport::flushDeferredDeletes();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     delete window;
@@ -358,7 +355,7 @@ void TestQmlWindow::closeAllowedDeletes()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(window->close());
     QCOMPARE(window->closeQuestions, 1);
-    deleteLaterNow();
+    TestSupport::flushDeferredDeletes();
     QVERIFY(!window);
 }
 
@@ -570,7 +567,7 @@ void TestQmlWindow::openMenu()
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
     menu->hide();
-    deleteLaterNow();
+    TestSupport::flushDeferredDeletes();
     QVERIFY(!menu);
 }
 

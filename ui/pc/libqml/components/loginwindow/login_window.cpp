@@ -5,14 +5,16 @@
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/string_helper.h"
-#include "application/ApplicationInfo.h"
-#include "application/application.h"
+#include "Utils/application_shell.h"
 #include "libqml/window/qml_view.h"
+
+#include "tavo_version.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/ConfigContainer.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 
 #include <QAction>
@@ -59,8 +61,8 @@ QString loginUsernameAsTyped(const CredentialsManager* manager)
 
 Providers::MenuActionProvider* applicationMenuActionProvider()
 {
-    Application* app = Application::instance();
-    return app ? app->menuActionProvider() : nullptr;
+    Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
+    return shell ? shell->menuActionProvider() : nullptr;
 }
 
 } // namespace
@@ -220,12 +222,12 @@ void LoginWindow::setDapiAddress(const QString& value)
 
 QString LoginWindow::versionInfo() const
 {
-    return tr("Version: %1").arg(ApplicationInfo::version());
+    return tr("Version: %1").arg(QStringLiteral(TAVO_VERSION_STRING));
 }
 
 bool LoginWindow::showHelpLink() const
 {
-    return !installationSetting(QStringLiteral("defaults/help_file")).toString().isEmpty();
+    return !installationSetting(QString(Vyx::SettingsKey::HelpFile)).toString().isEmpty();
 }
 
 bool LoginWindow::showPreferencesLink() const
@@ -235,7 +237,7 @@ bool LoginWindow::showPreferencesLink() const
 
 bool LoginWindow::showPwHelpLink() const
 {
-    const QString url = installationSetting(QStringLiteral("defaults/forgot_password_url")).toString().trimmed();
+    const QString url = installationSetting(QString(Vyx::SettingsKey::ForgotPasswordUrl)).toString().trimmed();
     LOG_TRACE() << "Pwd help link: " << url;
     return !url.isEmpty();
 }
@@ -332,7 +334,7 @@ void LoginWindow::updateUsernamesList()
 
     setUsernamesFiltered(m_DapiAddress);
     setUsername(loginUsernameAsTyped(m_CredentialsManager));
-    setRememberPasswordChecked(appSetting(QStringLiteral("login/savepassword")).toBool());
+    setRememberPasswordChecked(appSetting(QString(Vyx::SettingsKey::LoginSavePassword)).toBool());
     if (m_RememberPassword && !m_Username.isEmpty())
         setPassword(storedPassword(m_Username));
 }
@@ -371,17 +373,18 @@ void LoginWindow::updateData(bool resetConfiguration)
 
     {
         Vyx::Settings settings(Vyx::Settings::Application);
-        settings.remove(QStringLiteral("login/username"));
-        settings.remove(QStringLiteral("login/displayname"));
+        settings.remove(QString(Vyx::SettingsKey::LoginUserName));
+        settings.remove(QString(Vyx::SettingsKey::LoginDisplayName));
     }
 
     const QString name = loginUsernameAsTyped(m_CredentialsManager);
     setUsername(name);
     QString password = storedPassword(name);
 
-    setAutologinChecked(appSetting(QStringLiteral("login/autologin")).toBool());
+    setAutologinChecked(appSetting(QString(Vyx::SettingsKey::LoginAutologin)).toBool());
 
-    const bool remember = password.isEmpty() ? false : appSetting(QStringLiteral("login/savepassword"), false).toBool();
+    const bool remember
+        = password.isEmpty() ? false : appSetting(QString(Vyx::SettingsKey::LoginSavePassword), false).toBool();
     setRememberPasswordChecked(remember);
     if (!remember)
         password.clear();
@@ -390,7 +393,7 @@ void LoginWindow::updateData(bool resetConfiguration)
     if (!presetDmUrl().isEmpty()) {
         setShowDapiField(false);
     } else {
-        const QString address = appSetting(QStringLiteral("defaults/dm_config_file"), QString()).toString();
+        const QString address = appSetting(QString(Vyx::SettingsKey::DeviceManagementAddress), QString()).toString();
         setShowDapiField(true);
         m_LastDapiAddress = address;
         m_LastUsername = m_Username;
@@ -409,7 +412,7 @@ void LoginWindow::selectConfiguration(bool reset)
         setConfigIdx(-1);
 
     if (names.size() > 1) {
-        const QString wanted = appSetting(QStringLiteral("login/config")).toString();
+        const QString wanted = appSetting(QString(Vyx::SettingsKey::LoginConfig)).toString();
         for (int i = 0; i < names.size(); ++i) {
             if (!names.at(i).isEmpty() && names.at(i) == wanted) {
                 setConfigIdx(i);
@@ -432,7 +435,7 @@ void LoginWindow::showWindow(bool autoSignin, bool noRaise)
         raise();
 
     if (m_CredentialsManager && loginUsernameAsTyped(m_CredentialsManager) == m_Username
-        && appSetting(QStringLiteral("login/savepassword")).toBool())
+        && appSetting(QString(Vyx::SettingsKey::LoginSavePassword)).toBool())
         setPassword(storedPassword(m_Username));
 
     if (autoSignin && m_Autologin && !m_Password.isEmpty())
@@ -463,10 +466,10 @@ void LoginWindow::onSigninClicked()
     }
     {
         Vyx::Settings settings(Vyx::Settings::Application);
-        settings.setValue(QStringLiteral("login/autologin"), m_Autologin);
-        settings.setValue(QStringLiteral("login/savepassword"), m_RememberPassword);
+        settings.setValue(QString(Vyx::SettingsKey::LoginAutologin), m_Autologin);
+        settings.setValue(QString(Vyx::SettingsKey::LoginSavePassword), m_RememberPassword);
         if (!m_DapiAddress.isEmpty())
-            settings.setValue(QStringLiteral("defaults/dm_config_file"), m_DapiAddress);
+            settings.setValue(QString(Vyx::SettingsKey::DeviceManagementAddress), m_DapiAddress);
     }
     proceedSignin(QString());
 }
@@ -548,7 +551,7 @@ void LoginWindow::sessionStateChange(Vyx::Sessions::SessionManagerBase*, Vyx::Se
 void LoginWindow::cbActionQuit(bool checkSavePassword)
 {
     if (checkSavePassword && m_Password.isEmpty())
-        setAppSetting(QStringLiteral("login/savepassword"), false);
+        setAppSetting(QString(Vyx::SettingsKey::LoginSavePassword), false);
     m_Quitting = true;
     emit showSigningout();
     refreshAndShow();
@@ -578,8 +581,8 @@ void LoginWindow::cbSessionOpened()
 {
     {
         Vyx::Settings settings(Vyx::Settings::Application);
-        settings.setValue(QStringLiteral("login/autologin"), m_Autologin);
-        settings.setValue(QStringLiteral("login/savepassword"), m_RememberPassword);
+        settings.setValue(QString(Vyx::SettingsKey::LoginAutologin), m_Autologin);
+        settings.setValue(QString(Vyx::SettingsKey::LoginSavePassword), m_RememberPassword);
     }
 
     if (!m_RememberPassword && m_CredentialsManager) {
@@ -600,7 +603,7 @@ void LoginWindow::cbSessionOpened()
     }
 
     if (!m_DapiAddress.isEmpty())
-        setAppSetting(QStringLiteral("defaults/dm_config_file"), m_DapiAddress);
+        setAppSetting(QString(Vyx::SettingsKey::DeviceManagementAddress), m_DapiAddress);
     close();
 }
 

@@ -6,8 +6,8 @@ Rectangle {
     id: root
     objectName: "callSettingsRoot"
 
-    width: 360
-    height: 260
+    width: tavoStyle.metrics.callSettingsWidth
+    height: tavoStyle.metrics.callSettingsHeight
     color: tavoStyle.colors.lightBackground
 
     readonly property string lcp: (typeof rootWindow !== "undefined" && rootWindow) ? rootWindow.languageChangeProperty : ""

@@ -12,8 +12,8 @@ Rectangle {
     id: root
     objectName: "loginRoot"
 
-    width: 285
-    height: 425
+    width: tavoStyle.metrics.loginWindowWidth
+    height: tavoStyle.metrics.loginWindowHeight
     color: tavoStyle.colors.loginBackground
     focus: true
     state: "signin"
@@ -210,7 +210,7 @@ Rectangle {
             elide: Text.ElideRight
             text: Qt.application.name
             font.family: tavoStyle.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: tavoStyle.metrics.fontTitle
             color: tavoStyle.colors.loginDarkText
         }
     }
@@ -222,7 +222,7 @@ Rectangle {
         anchors.top: header.bottom
         anchors.topMargin: 18
         anchors.horizontalCenter: parent.horizontalCenter
-        width: 237
+        width: tavoStyle.metrics.loginColumnWidth
         spacing: 8
         visible: opacity > 0
 
@@ -243,7 +243,7 @@ Rectangle {
         Item {
             // Frame and placeholder around the user-name combo.
             width: parent.width
-            height: 32
+            height: tavoStyle.metrics.loginFieldHeight
 
             LoginComboBox {
                 id: usernameCombo
@@ -291,7 +291,7 @@ Rectangle {
                 text: root.usernamePlaceholder
                 elide: Text.ElideRight
                 font.family: tavoStyle.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: tavoStyle.metrics.fontField
                 font.italic: true
                 color: tavoStyle.colors.inputFieldPlaceholder
             }
@@ -363,7 +363,7 @@ Rectangle {
             id: configCombo
             objectName: "configCombo"
             width: parent.width
-            height: 28
+            height: tavoStyle.metrics.loginComboHeight
             visible: !root.busy && root.configsCount > 1
             Component.onCompleted: {
                 setModel(configsFilterModel)
@@ -408,7 +408,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.waitText(rootItem.loginState)
             font.family: tavoStyle.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: tavoStyle.metrics.fontField
             color: tavoStyle.colors.loginMediumText
         }
     }
@@ -419,7 +419,7 @@ Rectangle {
         anchors.top: fields.bottom
         anchors.topMargin: 18
         anchors.horizontalCenter: parent.horizontalCenter
-        width: 237
+        width: tavoStyle.metrics.loginColumnWidth
         text: qsTr("Sign In") + root.lcp
         enabled: root.signinAllowed
         onClicked: root.activate()
@@ -432,13 +432,13 @@ Rectangle {
         anchors.top: signInButton.bottom
         anchors.topMargin: 8
         anchors.horizontalCenter: parent.horizontalCenter
-        width: 237
+        width: tavoStyle.metrics.loginColumnWidth
         visible: root.state === "signin" && text !== ""
         text: rootItem.signinError
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         font.family: tavoStyle.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: tavoStyle.metrics.fontSmall
         color: tavoStyle.colors.errorText
     }
 
@@ -464,7 +464,7 @@ Rectangle {
             Text {
                 visible: helpLink.visible && (preferencesLink.visible || pwHelpLink.visible)
                 text: "|"
-                font.pixelSize: 11
+                font.pixelSize: tavoStyle.metrics.fontSmall
                 color: tavoStyle.colors.loginDivider
             }
             LoginLink {
@@ -477,7 +477,7 @@ Rectangle {
             Text {
                 visible: preferencesLink.visible && pwHelpLink.visible
                 text: "|"
-                font.pixelSize: 11
+                font.pixelSize: tavoStyle.metrics.fontSmall
                 color: tavoStyle.colors.loginDivider
             }
             LoginLink {
@@ -495,7 +495,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: rootItem.versionInfo + root.lcp
             font.family: tavoStyle.fontFamily
-            font.pixelSize: 10
+            font.pixelSize: tavoStyle.metrics.fontTiny
             color: tavoStyle.colors.loginMediumText
         }
     }

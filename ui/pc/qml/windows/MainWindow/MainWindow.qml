@@ -6,8 +6,8 @@ Rectangle {
     id: root
     objectName: "mainRoot"
 
-    width: 320
-    height: 560
+    width: tavoStyle.metrics.mainWindowWidth
+    height: tavoStyle.metrics.mainWindowHeight
     color: tavoStyle.colors.lightBackground
 
     readonly property string lcp: (typeof rootWindow !== "undefined" && rootWindow) ? rootWindow.languageChangeProperty : ""
@@ -25,13 +25,13 @@ Rectangle {
     Rectangle {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 150
+        height: tavoStyle.metrics.mainHeaderHeight
         color: tavoStyle.colors.loginBackground
 
         Rectangle {
             id: avatar
             objectName: "avatar"
-            width: 64; height: 64; radius: 32
+            width: tavoStyle.metrics.avatarSize; height: width; radius: width / 2
             anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
             color: tavoStyle.colors.defaultButton
 
@@ -44,7 +44,7 @@ Rectangle {
 
             Rectangle {
                 objectName: "presenceDot"
-                width: 16; height: 16; radius: 8
+                width: tavoStyle.metrics.presenceBadgeSize; height: width; radius: width / 2
                 anchors { right: parent.right; bottom: parent.bottom }
                 color: "#3fb34f"
                 border { color: tavoStyle.colors.loginBackground; width: 2 }

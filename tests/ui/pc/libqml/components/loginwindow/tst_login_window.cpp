@@ -24,6 +24,7 @@
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QImage>
 #include <QMenu>
@@ -169,8 +170,13 @@ void TestLoginWindow::cleanup()
 std::unique_ptr<QML::LoginWindow> TestLoginWindow::makeWindow(CredentialsManager* manager,
                                                               Vyx::ConfigContainer* container)
 {
-    return std::make_unique<QML::LoginWindow>(container ? container : m_Container.get(), manager, nullptr,
-                                              m_Provider);
+    auto window
+        = std::make_unique<QML::LoginWindow>(container ? container : m_Container.get(), manager, nullptr, m_Provider);
+    // Every item model of the window stays consistent whatever the test does.
+    for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(window->usernamesModel()),
+                                      static_cast<QAbstractItemModel*>(window->configsModel())})
+        new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+    return window;
 }
 
 void TestLoginWindow::writeConfigs(const QStringList& names)

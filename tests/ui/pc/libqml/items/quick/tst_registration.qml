@@ -83,7 +83,7 @@ Item {
         "VoiceMailVideo", "FutureImage",
         "CommunicationsWindow", "CommsNotification", "CommunicationsWindowMenuActions", "ContactCard",
         "Call", "MessageModel", "Message", "MimeData", "DragDropEvent",
-        "Action", "Presence", "GroupsModel", "WebcollabBase", "SecurityClassificationController",
+        "WebcollabBase", "SecurityClassificationController",
         "CommunicationSession", "ChatRoomsModel", "CommsSessionParticipant",
         "LeftPaneButtonsModel", "TimelineEntry", "TimelineEntryVoiceMail", "TimelineFilter", "FieldData",
         "WebGroupsModel", "PresenceRulesHandler", "ScrapingObject", "WindowInformation",

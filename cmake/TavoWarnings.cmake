@@ -1,0 +1,26 @@
+# The warnings of the project's own code, given to each target.
+set(TAVO_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# tavo_target_warnings(<target>...): the project's warnings on these targets.
+function(tavo_target_warnings)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE ${TAVO_WARNINGS})
+  endforeach()
+endfunction()
+
+# tavo_apply_warnings(<dir>): the project's warnings on every compiled target
+# defined in <dir> and the folders below it. Called once, at the end of the
+# top CMakeLists.txt.
+function(tavo_apply_warnings dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      tavo_target_warnings(${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    tavo_apply_warnings(${subdir})
+  endforeach()
+endfunction()

@@ -1,0 +1,321 @@
+#include "Contacts.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Models/ContactListModel.h>
+#include <Vyx/Models/Groups.h>
+#include <Vyx/Presence/PresenceData.h>
+
+#include <QUrl>
+
+namespace Vyx {
+namespace Contacts {
+
+namespace {
+
+// "Bob <sip:Bob@Demo.Tavo;transport=tls>" -> "bob@demo.tavo"; "tel:+1 555" -> "+1555".
+QString addressKey(QString text)
+{
+    text = text.trimmed();
+    const int open = text.indexOf(QLatin1Char('<'));
+    const int close = text.indexOf(QLatin1Char('>'), open + 1);
+    if (open >= 0 && close > open)
+        text = text.mid(open + 1, close - open - 1);
+    text = text.toLower();
+    for (const char* scheme : {"sip:", "sips:", "tel:", "xmpp:"}) {
+        if (text.startsWith(QLatin1String(scheme))) {
+            text = text.mid(int(qstrlen(scheme)));
+            break;
+        }
+    }
+    const int semicolon = text.indexOf(QLatin1Char(';'));
+    if (semicolon >= 0)
+        text.truncate(semicolon);
+    if (!text.contains(QLatin1Char('@')))
+        text.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    return text;
+}
+
+} // namespace
+
+Contacts::Contacts(QObject* parent)
+    : Backend::AreaController(QStringLiteral("contacts"), parent)
+    , m_AllContacts(new IGroup(IGroup::AllContactsId, QStringLiteral("All Contacts"), this))
+    , m_Favorites(new IGroup(IGroup::FavoritesId, QStringLiteral("Favorites"), this))
+{
+    registerContactPtrMetaType();
+    qRegisterMetaType<Vyx::Contacts::GroupPtr>("Vyx::Contacts::GroupPtr");
+    // The own contact exists from the start; the service fills it in.
+    m_Own = new IContact(0, this);
+    m_Own->getPresence()->setPublisher([this](const QString& verb, const QVariantMap& arguments) {
+        if (channel())
+            channel()->request(QStringLiteral("presence"), verb, QString(), arguments, this);
+    });
+    m_ListModel = new Models::ContactListModel(this, this);
+    m_GroupsModel = new Models::Groups(this, this);
+}
+
+Contacts::~Contacts() = default;
+
+ContactPtr Contacts::ownContact() const
+{
+    return ContactPtr(m_Own);
+}
+
+ContactPtr Contacts::getContact(int id) const
+{
+    if (id == 0)
+        return ownContact();
+    return ContactPtr(m_Contacts.value(id));
+}
+
+ContactPtr Contacts::getContactByAddress(const QString& address, bool includeTemporary, bool createTemporary)
+{
+    const QString key = addressKey(address);
+    if (key.isEmpty())
+        return ContactPtr();
+    const auto it = m_ByAddress.constFind(key);
+    if (it != m_ByAddress.constEnd()) {
+        IContact* contact = it.value() == 0 ? m_Own : m_Contacts.value(it.value());
+        if (contact && (includeTemporary || !contact->isTemporary()))
+            return ContactPtr(contact);
+    }
+    return createTemporary ? createTemporaryContact(address) : ContactPtr();
+}
+
+ContactPtr Contacts::getMatchingContact(const QString& address, bool includeTemporary, bool decode)
+{
+    const QString text = decode ? QUrl::fromPercentEncoding(address.toUtf8()) : address;
+    return getContactByAddress(text, includeTemporary, false);
+}
+
+ContactPtr Contacts::getContactEntry(const IContact* contact) const
+{
+    if (!contact)
+        return ContactPtr();
+    if (contact == m_Own)
+        return ownContact();
+    IContact* entry = m_Contacts.value(contact->getId());
+    return entry == contact ? ContactPtr(entry) : ContactPtr();
+}
+
+ContactPtr Contacts::createTemporaryContact(const QString& address)
+{
+    const QString key = addressKey(address);
+    if (key.isEmpty())
+        return ContactPtr();
+    auto* contact = new IContact(m_NextTemporaryId++, this);
+    contact->setTemporary(true);
+    const bool phone = !key.contains(QLatin1Char('@'));
+    contact->setProperty(phone ? Properties::Phone : Properties::Sip,
+                         phone ? key : QStringLiteral("sip:") + key);
+    m_Contacts.insert(contact->getId(), contact);
+    m_Order.append(contact->getId());
+    m_ByAddress.insert(key, contact->getId());
+    return ContactPtr(contact);
+}
+
+QList<ContactPtr> Contacts::contacts() const
+{
+    QList<ContactPtr> list;
+    for (int id : m_Order)
+        list.append(ContactPtr(m_Contacts.value(id)));
+    return list;
+}
+
+QList<GroupPtr> Contacts::groups() const
+{
+    QList<GroupPtr> list;
+    list.append(GroupPtr(m_Favorites));
+    for (IGroup* group : m_Groups)
+        list.append(GroupPtr(group));
+    list.append(GroupPtr(m_AllContacts));
+    return list;
+}
+
+GroupPtr Contacts::getGroup(int id) const
+{
+    for (const GroupPtr& group : groups()) {
+        if (group->getId() == id)
+            return group;
+    }
+    return GroupPtr();
+}
+
+QList<int> Contacts::groupsOf(int contactId) const
+{
+    QList<int> ids;
+    for (const GroupPtr& group : groups()) {
+        if (group->members().contains(contactId))
+            ids.append(group->getId());
+    }
+    return ids;
+}
+
+QAbstractItemModel* Contacts::getModel(int flags) const
+{
+    if (flags == ContactListModel)
+        return m_ListModel;
+    if (flags == GroupsModel)
+        return m_GroupsModel;
+    return nullptr;
+}
+
+void Contacts::addGroup(const QString& name)
+{
+    request(QStringLiteral("add-group"), QString(), {{QStringLiteral("name"), name}});
+}
+
+void Contacts::removeGroup(const GroupPtr& group)
+{
+    if (group && group->getId() != IGroup::AllContactsId && group->getId() != IGroup::FavoritesId)
+        request(QStringLiteral("remove-group"), QStringLiteral("g%1").arg(group->getId()));
+}
+
+void Contacts::setFavourite(const ContactPtr& contact, bool favourite)
+{
+    if (contact && !contact->isTemporary() && contact->getId() != 0)
+        request(favourite ? QStringLiteral("add-favourite") : QStringLiteral("remove-favourite"),
+                QString::number(contact->getId()));
+}
+
+void Contacts::fill(IContact* contact, const QVariantMap& record)
+{
+    static const QList<QPair<const char*, Properties::Key>> fields{
+        {"name", Properties::Name},   {"sip", Properties::Sip},       {"jid", Properties::Jid},
+        {"phone", Properties::Phone}, {"mobile", Properties::Mobile}, {"email", Properties::Email},
+        {"title", Properties::Title}, {"company", Properties::Company}, {"location", Properties::Location}};
+    for (const auto& field : fields) {
+        const QString value = record.value(QLatin1String(field.first)).toString();
+        if (!value.isEmpty()) {
+            contact->setProperty(field.second, value);
+            const QString key = addressKey(value);
+            if (field.second != Properties::Name && field.second != Properties::Title && field.second != Properties::Company
+                && field.second != Properties::Location && !key.isEmpty() && !m_ByAddress.contains(key))
+                m_ByAddress.insert(key, contact->getId());
+        }
+    }
+    const int state = record.value(QStringLiteral("presence")).toInt();
+    if (state >= 1 && state <= 19)
+        contact->getPresence()->update(state, record.value(QStringLiteral("status")).toString(), false);
+}
+
+IContact* Contacts::makeContact(int id, const QVariantMap& record)
+{
+    auto* contact = new IContact(id, this);
+    contact->setServerId(record.value(QStringLiteral("id")).toInt());
+    fill(contact, record);
+    return contact;
+}
+
+void Contacts::rebuildBuiltInGroups()
+{
+    m_Grouped.clear();
+    for (IGroup* group : m_Groups) {
+        for (int id : group->members())
+            m_Grouped.insert(id);
+    }
+    QList<int> ungrouped;
+    for (int id : m_Order) {
+        const IContact* contact = m_Contacts.value(id);
+        if (contact && !contact->isTemporary() && !m_Grouped.contains(id))
+            ungrouped.append(id);
+    }
+    m_AllContacts->setMembers(ungrouped);
+    QList<int> favourites;
+    for (int id : m_Favourites) {
+        if (m_Contacts.contains(id))
+            favourites.append(id);
+    }
+    m_Favorites->setMembers(favourites);
+}
+
+void Contacts::handleEvent(const Backend::Event& event)
+{
+    const QString& kind = event.kind;
+    if (kind == QLatin1String("own")) {
+        m_Own->setServerId(event.objectId.toInt());
+        fill(m_Own, event.data);
+    } else if (kind == QLatin1String("groups")) {
+        for (const QVariant& value : event.data.value(QStringLiteral("groups")).toList()) {
+            const QVariantMap record = value.toMap();
+            auto* group = new IGroup(record.value(QStringLiteral("id")).toInt(), record.value(QStringLiteral("name")).toString(), this);
+            QList<int> members;
+            for (const QVariant& id : record.value(QStringLiteral("contacts")).toList())
+                members.append(id.toInt());
+            group->setMembers(members);
+            m_Groups.append(group);
+            for (int id : members)
+                m_Grouped.insert(id);
+        }
+        m_Favourites.clear();
+        for (const QVariant& id : event.data.value(QStringLiteral("favourites")).toList())
+            m_Favourites.append(id.toInt());
+        // Room for the whole roster now, so that no slice of it pays for
+        // growing the tables.
+        const int expected = qBound(0, event.data.value(QStringLiteral("count")).toInt(), 1000000);
+        m_Contacts.reserve(expected);
+        m_Order.reserve(expected);
+        m_ByAddress.reserve(expected * 3);
+        rebuildBuiltInGroups();
+        emit groupsReceived();
+    } else if (kind == QLatin1String("batch")) {
+        // One slice of the roster: work proportional to the slice only.
+        QList<int> added;
+        QList<int> ungrouped;
+        QList<int> favourites;
+        for (const QVariant& value : event.data.value(QStringLiteral("contacts")).toList()) {
+            const QVariantMap record = value.toMap();
+            const int id = record.value(QStringLiteral("id")).toInt();
+            if (id <= 0 || m_Contacts.contains(id))
+                continue;
+            m_Contacts.insert(id, makeContact(id, record));
+            m_Order.append(id);
+            added.append(id);
+            if (!m_Grouped.contains(id))
+                ungrouped.append(id);
+            if (m_Favourites.contains(id))
+                favourites.append(id);
+        }
+        m_AllContacts->appendMembers(ungrouped);
+        m_Favorites->appendMembers(favourites);
+        emit contactsAdded(added);
+    } else if (kind == QLatin1String("complete")) {
+        m_RosterReceived = true;
+        emit rosterComplete();
+    } else if (kind == QLatin1String("group-added")) {
+        auto* group = new IGroup(event.data.value(QStringLiteral("id")).toInt(), event.data.value(QStringLiteral("name")).toString(), this);
+        m_Groups.append(group);
+        emit groupAdded(GroupPtr(group));
+    } else if (kind == QLatin1String("group-removed")) {
+        const int id = event.objectId.mid(1).toInt();
+        for (IGroup* group : m_Groups) {
+            if (group->getId() == id) {
+                m_Groups.removeOne(group);
+                rebuildBuiltInGroups();
+                emit groupRemoved(GroupPtr(group));
+                group->deleteLater();
+                break;
+            }
+        }
+    } else if (kind == QLatin1String("favourite-added") || kind == QLatin1String("favourite-removed")) {
+        const int id = event.objectId.toInt();
+        m_Favourites.removeAll(id);
+        if (kind == QLatin1String("favourite-added"))
+            m_Favourites.append(id);
+        rebuildBuiltInGroups();
+        emit favouritesChanged();
+    }
+}
+
+void Contacts::applyPresence(int serverId, int state, const QString& statusText, bool manual)
+{
+    if (m_Own && m_Own->serverId() == serverId)
+        m_Own->getPresence()->update(state, statusText, manual);
+    if (IContact* contact = m_Contacts.value(serverId)) {
+        contact->getPresence()->update(state, statusText, manual);
+        emit presenceChanged(serverId);
+    }
+}
+
+} // namespace Contacts
+} // namespace Vyx

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Contacts/ContactPtr.h>
+#include <Vyx/Contacts/IGroup.h>
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QVector>
+
+class QAbstractItemModel;
+
+namespace Vyx {
+namespace Models {
+class ContactListModel;
+class Groups;
+} // namespace Models
+namespace Contacts {
+
+// The session's contacts manager, the client side of area "contacts": the
+// own contact (id 0), the roster (ids as the service numbers the people),
+// temporary contacts made for unknown addresses, groups and favourites,
+// and the list models over them. Contacts and groups belong to it.
+class Contacts : public Backend::AreaController
+{
+    Q_OBJECT
+
+public:
+    // Model flags for getModel.
+    enum ModelFlag { ContactListModel = 1, GroupsModel = 2 };
+
+    explicit Contacts(QObject* parent = nullptr);
+    ~Contacts() override;
+
+    ContactPtr ownContact() const;
+    ContactPtr getContact(int id) const;
+    // The contact with exactly this address (SIP, IM, phone; "sip:" and
+    // letter case do not matter). With `includeTemporary` temporary
+    // contacts count; with `createTemporary` an unknown address gets a new
+    // temporary contact.
+    ContactPtr getContactByAddress(const QString& address, bool includeTemporary, bool createTemporary);
+    // The same after reducing the address to its user and host (a display
+    // name, parameters and a "tel:" prefix are left out); `decode` first
+    // percent-decodes it.
+    ContactPtr getMatchingContact(const QString& address, bool includeTemporary, bool decode);
+    // The manager's entry for a contact object (null when it is not one of its).
+    ContactPtr getContactEntry(const IContact* contact) const;
+    ContactPtr createTemporaryContact(const QString& address);
+    QList<ContactPtr> contacts() const;
+    int count() const { return m_Contacts.size(); }
+    bool rosterReceived() const { return m_RosterReceived; }
+
+    QList<GroupPtr> groups() const;
+    GroupPtr getGroup(int id) const;
+    // The groups a contact is in (the built-in ones included).
+    QList<int> groupsOf(int contactId) const;
+    QList<int> favourites() const { return m_Favourites; }
+
+    // 1: the contact list (groups with their contacts); 2: the groups.
+    // Null for other flags. The models belong to the manager.
+    QAbstractItemModel* getModel(int flags) const;
+
+    // Requests; the change shows when the service reports it.
+    void addGroup(const QString& name);
+    void removeGroup(const GroupPtr& group);
+    void setFavourite(const ContactPtr& contact, bool favourite);
+
+    void handleEvent(const Backend::Event& event) override;
+    // Called by the presence controller with the service's contact id.
+    void applyPresence(int serverId, int state, const QString& statusText, bool manual);
+
+signals:
+    void groupAdded(Vyx::Contacts::GroupPtr group);
+    void groupRemoved(Vyx::Contacts::GroupPtr group);
+    // Contacts of the roster arrived (one slice of it).
+    void contactsAdded(const QList<int>& ids);
+    void presenceChanged(int contactId);
+    void favouritesChanged();
+    // The user's groups and favourites arrived (at the start of a session).
+    void groupsReceived();
+    void rosterComplete();
+
+private:
+    IContact* makeContact(int id, const QVariantMap& record);
+    void fill(IContact* contact, const QVariantMap& record);
+    void rebuildBuiltInGroups();
+
+    IContact* m_Own = nullptr;
+    QHash<int, IContact*> m_Contacts; // roster and temporary contacts by id
+    QVector<int> m_Order;             // their ids in the order they came
+    QList<IGroup*> m_Groups;         // the user's groups, in the service's order
+    IGroup* m_AllContacts;
+    IGroup* m_Favorites;
+    QList<int> m_Favourites;
+    QSet<int> m_Grouped; // ids in at least one of the user's groups
+    QHash<QString, int> m_ByAddress;
+    int m_NextTemporaryId = 1000000000;
+    bool m_RosterReceived = false;
+    Models::ContactListModel* m_ListModel;
+    Models::Groups* m_GroupsModel;
+};
+
+} // namespace Contacts
+} // namespace Vyx

@@ -1,0 +1,80 @@
+#include "IContact.h"
+
+#include <Vyx/Presence/PresenceData.h>
+
+namespace Vyx {
+namespace Contacts {
+
+IContact::IContact(QObject* parent)
+    : IContact(-1, parent)
+{
+}
+
+IContact::IContact(int id, QObject* parent)
+    : QObject(parent)
+    , m_Id(id)
+    , m_Presence(new Presence::PresenceData(this))
+{
+}
+
+IContact::~IContact() = default;
+
+QString IContact::getDisplayName() const
+{
+    if (!m_DisplayName.isEmpty())
+        return m_DisplayName;
+    const QString name = getName();
+    return name.isEmpty() ? getPrimaryText() : name;
+}
+
+void IContact::setDisplayName(const QString& name)
+{
+    if (name == m_DisplayName)
+        return;
+    m_DisplayName = name;
+    emit nameChanged();
+}
+
+QString IContact::getPrimaryText() const
+{
+    for (Properties::Key key : {Properties::Sip, Properties::Phone, Properties::Mobile, Properties::Jid}) {
+        const QString text = m_Properties.value(key).toString();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+void IContact::setTemporary(bool temporary)
+{
+    if (temporary == m_Temporary)
+        return;
+    m_Temporary = temporary;
+    emit temporaryChanged();
+}
+
+void IContact::setProperty(Properties::Key key, const QVariant& value)
+{
+    if (m_Properties.value(key) == value)
+        return;
+    m_Properties.insert(key, value);
+    emit propertiesChanged();
+    if (key == Properties::Name)
+        emit nameChanged();
+}
+
+QObject* IContact::presenceObject() const
+{
+    return m_Presence;
+}
+
+void IContact::setBlfState(BlfState state)
+{
+    if (state == m_BlfState)
+        return;
+    m_BlfState = state;
+    emit blfStateChanged(state);
+}
+
+} // namespace Contacts
+} // namespace Vyx

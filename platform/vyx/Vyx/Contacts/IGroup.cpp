@@ -1,0 +1,38 @@
+#include "IGroup.h"
+
+namespace Vyx {
+namespace Contacts {
+
+IGroup::IGroup(int id, const QString& name, QObject* parent)
+    : QObject(parent)
+    , m_Id(id)
+    , m_Name(name)
+{
+}
+
+void IGroup::setName(const QString& name)
+{
+    if (name == m_Name)
+        return;
+    m_Name = name;
+    emit nameChanged();
+}
+
+void IGroup::setMembers(const QList<int>& ids)
+{
+    if (ids == m_Members)
+        return;
+    m_Members = ids;
+    emit membersChanged();
+}
+
+void IGroup::appendMembers(const QList<int>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    m_Members.append(ids);
+    emit membersChanged();
+}
+
+} // namespace Contacts
+} // namespace Vyx

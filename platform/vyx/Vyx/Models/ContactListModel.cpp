@@ -1,0 +1,242 @@
+#include "ContactListModel.h"
+
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Presence/PresenceData.h>
+
+namespace Vyx {
+namespace Models {
+
+ContactListModel::ContactListModel(Contacts::Contacts* contacts, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_Contacts(contacts)
+{
+    using Contacts::Contacts;
+    connect(contacts, &Contacts::contactsAdded, this, &ContactListModel::onContactsAdded);
+    connect(contacts, &Contacts::presenceChanged, this, &ContactListModel::onPresenceChanged);
+    connect(contacts, &Contacts::groupAdded, this, &ContactListModel::rebuild);
+    connect(contacts, &Contacts::groupRemoved, this, &ContactListModel::rebuild);
+    connect(contacts, &Contacts::favouritesChanged, this, &ContactListModel::rebuild);
+    connect(contacts, &Contacts::groupsReceived, this, &ContactListModel::rebuild);
+    rebuild();
+}
+
+void ContactListModel::rebuild()
+{
+    beginResetModel();
+    m_Sections.clear();
+    m_Grouped.clear();
+    if (m_Contacts) {
+        const QList<Contacts::GroupPtr> groups = m_Contacts->groups();
+        for (const Contacts::GroupPtr& group : groups) {
+            if (group->getId() != Contacts::IGroup::FavoritesId && group->getId() != Contacts::IGroup::AllContactsId) {
+                for (int id : group->members())
+                    m_Grouped.insert(id);
+            }
+        }
+        for (const Contacts::GroupPtr& group : groups) {
+            Section section;
+            section.group = group;
+            section.others = group->getId() == Contacts::IGroup::AllContactsId;
+            const QList<int> members = group->getId() == Contacts::IGroup::FavoritesId ? m_Contacts->favourites()
+                                                                                        : group->members();
+            for (int id : members) {
+                section.wanted.insert(id);
+                const Contacts::ContactPtr contact = m_Contacts->getContact(id);
+                if (contact && !contact->isTemporary() && !section.position.contains(id)) {
+                    section.position.insert(id, section.rows.size());
+                    section.rows.append(id);
+                }
+            }
+            m_Sections.append(section);
+        }
+    }
+    endResetModel();
+}
+
+void ContactListModel::onContactsAdded(const QList<int>& ids)
+{
+    for (int s = 0; s < m_Sections.size(); ++s) {
+        Section& section = m_Sections[s];
+        QVector<int> add;
+        for (int id : ids) {
+            if (section.position.contains(id))
+                continue;
+            if (section.others ? !m_Grouped.contains(id) : section.wanted.contains(id))
+                add.append(id);
+        }
+        if (add.isEmpty())
+            continue;
+        const int first = offset(s) + 1 + section.rows.size();
+        beginInsertRows(QModelIndex(), first, first + add.size() - 1);
+        for (int id : add) {
+            section.position.insert(id, section.rows.size());
+            section.rows.append(id);
+        }
+        endInsertRows();
+    }
+}
+
+void ContactListModel::onPresenceChanged(int contactId)
+{
+    for (int s = 0; s < m_Sections.size(); ++s) {
+        const auto it = m_Sections.at(s).position.constFind(contactId);
+        if (it == m_Sections.at(s).position.constEnd())
+            continue;
+        const QModelIndex changed = index(offset(s) + 1 + it.value(), 0);
+        emit dataChanged(changed, changed, {OnlineRole, PresenceStateRole, StatusTextRole});
+    }
+}
+
+int ContactListModel::offset(int section) const
+{
+    int row = 0;
+    for (int s = 0; s < section; ++s)
+        row += 1 + m_Sections.at(s).rows.size();
+    return row;
+}
+
+bool ContactListModel::locate(int row, int* section, int* position) const
+{
+    if (row < 0)
+        return false;
+    for (int s = 0; s < m_Sections.size(); ++s) {
+        const int size = 1 + m_Sections.at(s).rows.size();
+        if (row < size) {
+            *section = s;
+            *position = row - 1; // -1: the group row
+            return true;
+        }
+        row -= size;
+    }
+    return false;
+}
+
+int ContactListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return offset(m_Sections.size());
+}
+
+QVariant ContactListModel::data(const QModelIndex& index, int role) const
+{
+    int s = 0;
+    int position = 0;
+    if (!index.isValid() || index.column() != 0 || !locate(index.row(), &s, &position))
+        return QVariant();
+    const Section& section = m_Sections.at(s);
+    if (position < 0) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return section.group ? section.group->getName() : QString();
+        case ItemTypeRole:
+            return int(GroupItem);
+        case ContactIdRole:
+            return 0;
+        case GroupRole:
+            return QVariant::fromValue<QObject*>(section.group.data());
+        case ContactRole:
+            return QVariant::fromValue<QObject*>(nullptr);
+        default:
+            return QVariant();
+        }
+    }
+    const Contacts::ContactPtr contact = m_Contacts ? m_Contacts->getContact(section.rows.at(position)) : Contacts::ContactPtr();
+    if (!contact)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return contact->getDisplayName();
+    case ContactIdRole:
+        return contact->getId();
+    case OnlineRole:
+        return contact->getPresence()->online();
+    case PresenceStateRole:
+        return contact->getPresence()->internalPresence();
+    case StatusTextRole:
+        return contact->getPresence()->statusText();
+    case ItemTypeRole:
+        return int(ContactItem);
+    case GroupRole:
+        return QVariant::fromValue<QObject*>(section.group.data());
+    case ContactRole:
+        return QVariant::fromValue<QObject*>(contact.data());
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags ContactListModel::flags(const QModelIndex& index) const
+{
+    int s = 0;
+    int position = 0;
+    if (!index.isValid() || !locate(index.row(), &s, &position))
+        return Qt::NoItemFlags;
+    if (position < 0)
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QHash<int, QByteArray> ContactListModel::roleNames() const
+{
+    return {{Qt::DisplayRole, "display"},
+            {ContactIdRole, "contactId"},
+            {OnlineRole, "online"},
+            {PresenceStateRole, "presenceState"},
+            {StatusTextRole, "statusText"},
+            {ItemTypeRole, "itemType"},
+            {GroupRole, "group"},
+            {ContactRole, "contact"}};
+}
+
+Groups::Groups(Contacts::Contacts* contacts, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_Contacts(contacts)
+{
+    using Contacts::Contacts;
+    connect(contacts, &Contacts::groupAdded, this, &Groups::rebuild);
+    connect(contacts, &Contacts::groupRemoved, this, &Groups::rebuild);
+    connect(contacts, &Contacts::rosterComplete, this, &Groups::rebuild);
+    connect(contacts, &Contacts::groupsReceived, this, &Groups::rebuild);
+    rebuild();
+}
+
+void Groups::rebuild()
+{
+    beginResetModel();
+    m_Groups = m_Contacts ? m_Contacts->groups() : QList<Contacts::GroupPtr>();
+    endResetModel();
+}
+
+int Groups::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_Groups.size();
+}
+
+QVariant Groups::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_Groups.size() || index.column() != 0)
+        return QVariant();
+    const Contacts::GroupPtr& group = m_Groups.at(index.row());
+    if (!group)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case NameRole:
+        return group->getName();
+    case GroupRole:
+        return QVariant::fromValue<QObject*>(group.data());
+    case GroupIdRole:
+        return group->getId();
+    default:
+        return QVariant();
+    }
+}
+
+QHash<int, QByteArray> Groups::roleNames() const
+{
+    return {{Qt::DisplayRole, "display"}, {GroupRole, "group"}, {NameRole, "name"}, {GroupIdRole, "groupId"}};
+}
+
+} // namespace Models
+} // namespace Vyx

@@ -1,0 +1,4 @@
+#pragma once
+
+// Vyx::Models::Groups lives beside the contact list model.
+#include <Vyx/Models/ContactListModel.h>

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace Vyx {
+namespace Presence {
+
+// The presence of one contact: its state (1 to 19), status text and
+// location. The own contact's presence data publishes through the
+// session's presence controller; the others only show what arrives.
+class PresenceData : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int internalPresence READ internalPresence NOTIFY presenceChanged)
+    Q_PROPERTY(bool online READ online NOTIFY presenceChanged)
+    Q_PROPERTY(bool manual READ isManual NOTIFY presenceChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY presenceChanged)
+    Q_PROPERTY(QString location READ location NOTIFY locationChanged)
+    Q_PROPERTY(QDateTime date READ date NOTIFY presenceChanged)
+    Q_PROPERTY(QString avatar READ avatar NOTIFY avatarChanged)
+
+public:
+    // The presence states, as the service numbers them.
+    enum IMPState {
+        Unknown = 0,
+        Pending = 1,
+        Offline = 2,
+        Inactive = 3,
+        Idle = 4,
+        Away = 5,
+        BeRightBack = 6,
+        Present = 7,
+        OnDesk = 8,
+        OnMobile = 9,
+        Available = 10,
+        BusyIdle = 11,
+        InMeeting = 12,
+        InMeetingIdle = 13,
+        InCall = 14,
+        InCallIdle = 15,
+        BusyAuto = 16,
+        Busy = 17,
+        BusyManual = 18,
+        DoNotDisturb = 19,
+    };
+    Q_ENUM(IMPState)
+
+    explicit PresenceData(QObject* parent = nullptr);
+
+    int internalPresence() const { return m_State; }
+    bool online() const;
+    bool isManual() const { return m_Manual; }
+    QString statusText() const { return m_StatusText; }
+    QString location() const;
+    QVariantMap getLocationInfo() const { return m_Location; }
+    QDateTime date() const { return m_Date; }
+    QString avatar() const { return QString(); }
+
+    // Shows what the service reported (no publishing).
+    void setInternalPresence(int state);
+    void update(int state, const QString& statusText, bool manual);
+    void setLocationInfo(const QVariantMap& location);
+
+    // Where the own contact's changes go; others have none.
+    using Publisher = std::function<void(const QString& verb, const QVariantMap& arguments)>;
+    void setPublisher(Publisher publisher) { m_Publisher = std::move(publisher); }
+    bool canPublish() const { return bool(m_Publisher); }
+
+public slots:
+    // Publishes the own presence; the new state shows when the service
+    // reports it back. States outside 1 to 19 are refused (logged).
+    void publishInternalPresence(int state, bool manual);
+    void setStatusText(const QString& text);
+    void setLocation(const QVariantMap& location);
+
+signals:
+    void presenceChanged();
+    void locationChanged();
+    void avatarChanged();
+
+private:
+    int m_State = Unknown;
+    bool m_Manual = false;
+    QString m_StatusText;
+    QVariantMap m_Location;
+    QDateTime m_Date;
+    Publisher m_Publisher;
+};
+
+} // namespace Presence
+} // namespace Vyx

@@ -1,0 +1,159 @@
+#include "ContactsArea.h"
+
+#include <Vyx/Service/Connection.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+
+namespace Vyx {
+namespace Service {
+
+namespace {
+
+QString groupObjectId(int id)
+{
+    return QStringLiteral("g%1").arg(id);
+}
+
+int groupIdOf(const QString& objectId)
+{
+    if (!objectId.startsWith(QLatin1Char('g')))
+        return 0;
+    bool ok = false;
+    const int id = objectId.mid(1).toInt(&ok);
+    return ok ? id : 0;
+}
+
+QVariantMap groupRecord(const Group& group)
+{
+    QVariantList members;
+    for (int id : group.contacts)
+        members.append(id);
+    return {{QStringLiteral("id"), group.id}, {QStringLiteral("name"), group.name}, {QStringLiteral("contacts"), members}};
+}
+
+} // namespace
+
+QVariantMap ContactsArea::contactRecord(const Contact& contact, const PresenceState& presence)
+{
+    return {{QStringLiteral("id"), contact.id},
+            {QStringLiteral("name"), contact.name},
+            {QStringLiteral("sip"), contact.sip},
+            {QStringLiteral("jid"), contact.jid},
+            {QStringLiteral("phone"), contact.phone},
+            {QStringLiteral("mobile"), contact.mobile},
+            {QStringLiteral("email"), contact.email},
+            {QStringLiteral("title"), contact.title},
+            {QStringLiteral("company"), contact.company},
+            {QStringLiteral("location"), contact.location},
+            {QStringLiteral("presence"), presence.state},
+            {QStringLiteral("status"), presence.statusText}};
+}
+
+void ContactsArea::sessionOpened(Connection* connection)
+{
+    World& world = service()->world();
+    AccountState& state = world.account(connection->accountName());
+    const DemoData& data = world.data();
+
+    if (const Contact* own = data.findContact(state.ownContact)) {
+        connection->send(event(area(), QStringLiteral("own"), QString::number(own->id),
+                               contactRecord(*own, world.presence(own->id))));
+    } else {
+        Contact self;
+        self.name = connection->displayName();
+        self.sip = QStringLiteral("sip:") + connection->accountName();
+        self.jid = connection->accountName();
+        PresenceState presence = world.presence(state.ownContact);
+        if (!world.hasPresence(state.ownContact))
+            presence.state = 10; // signed in: available until the user says otherwise
+        connection->send(event(area(), QStringLiteral("own"), QString::number(state.ownContact), contactRecord(self, presence)));
+    }
+
+    QVariantList groups;
+    for (const Group& group : state.groups)
+        groups.append(groupRecord(group));
+    QVariantList favourites;
+    for (int id : state.favourites)
+        favourites.append(id);
+    connection->send(event(area(), QStringLiteral("groups"), QString(),
+                           {{QStringLiteral("groups"), groups},
+                            {QStringLiteral("favourites"), favourites},
+                            {QStringLiteral("count"), state.contacts.size()}}));
+
+    // The roster in slices, each made and sent in a pass of its own, so
+    // that neither side spends long in one pass however long the roster.
+    sendBatch(connection, 0);
+}
+
+void ContactsArea::sendBatch(Connection* connection, int from)
+{
+    Service* svc = service();
+    svc->scheduler()->post(0, connection, [this, svc, connection, from] {
+        if (!connection->isOpen())
+            return;
+        World& world = svc->world();
+        const QList<int> roster = world.account(connection->accountName()).contacts;
+        const DemoData& data = world.data();
+        QVariantList batch;
+        int index = from;
+        for (; index < roster.size() && batch.size() < batchSize; ++index) {
+            if (const Contact* contact = data.findContact(roster.at(index)))
+                batch.append(contactRecord(*contact, world.presence(contact->id)));
+        }
+        if (!batch.isEmpty())
+            connection->send(event(area(), QStringLiteral("batch"), QString(), {{QStringLiteral("contacts"), batch}}));
+        if (index < roster.size())
+            sendBatch(connection, index);
+        else
+            connection->send(event(area(), QStringLiteral("complete"), QString(), {{QStringLiteral("count"), roster.size()}}));
+    });
+}
+
+Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& request)
+{
+    AccountState& state = service()->world().account(from->accountName());
+    const QString account = from->accountName();
+    if (request.verb == QLatin1String("add-group")) {
+        const QString name = request.arguments.value(QStringLiteral("name")).toString().trimmed();
+        if (name.isEmpty() || name.size() > 256)
+            return error(request, QStringLiteral("a group needs a name of 1 to 256 characters"));
+        Group group;
+        group.id = service()->world().newGroupId(account);
+        group.name = name;
+        state.groups.append(group);
+        service()->sendToAccount(account, event(area(), QStringLiteral("group-added"), groupObjectId(group.id), groupRecord(group)));
+        return ok(request, {{QStringLiteral("group"), groupObjectId(group.id)}});
+    }
+    if (request.verb == QLatin1String("remove-group")) {
+        const int id = groupIdOf(request.target);
+        for (int i = 0; i < state.groups.size(); ++i) {
+            if (state.groups.at(i).id == id) {
+                state.groups.removeAt(i);
+                service()->sendToAccount(account, event(area(), QStringLiteral("group-removed"), request.target));
+                return ok(request);
+            }
+        }
+        return error(request, QStringLiteral("no group %1").arg(request.target));
+    }
+    if (request.verb == QLatin1String("add-favourite") || request.verb == QLatin1String("remove-favourite")) {
+        bool numeric = false;
+        const int id = request.target.toInt(&numeric);
+        if (!numeric || !state.contacts.contains(id))
+            return error(request, QStringLiteral("no contact %1 on the roster").arg(request.target));
+        const bool add = request.verb == QLatin1String("add-favourite");
+        if (add == state.favourites.contains(id))
+            return ok(request);
+        if (add)
+            state.favourites.append(id);
+        else
+            state.favourites.removeAll(id);
+        service()->sendToAccount(account, event(area(), add ? QStringLiteral("favourite-added") : QStringLiteral("favourite-removed"),
+                                                request.target));
+        return ok(request);
+    }
+    return error(request, QStringLiteral("contacts: unknown verb \"%1\"").arg(request.verb));
+}
+
+} // namespace Service
+} // namespace Vyx

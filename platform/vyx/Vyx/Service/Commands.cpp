@@ -1,0 +1,507 @@
+#include "Commands.h"
+
+#include <Vyx/Service/Connection.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace Vyx {
+namespace Service {
+
+namespace {
+
+QString noArguments(const QString& name, const QStringList& a)
+{
+    return a.isEmpty() ? QString() : QStringLiteral("%1 takes no arguments").arg(name);
+}
+
+int presenceNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value >= 1 && value <= 19 ? value : 0;
+}
+
+// The directory contact a scenario names: an address, an account, or a
+// user name ("bob").
+const Contact* contactNamed(const DemoData& data, const QString& text)
+{
+    if (const Contact* contact = data.findContactByAddress(text))
+        return contact;
+    for (const Contact& contact : data.contacts) {
+        if (!contact.account.isEmpty() && contact.account.section(QLatin1Char('@'), 0, 0) == text.toLower())
+            return &contact;
+    }
+    return nullptr;
+}
+
+QList<Condition> makeConditions()
+{
+    QList<Condition> list;
+    auto sessionCondition = [](const QString& name, const QString& help, std::function<bool(Service*, const QString&)> test) {
+        Condition c;
+        c.name = name;
+        c.help = help;
+        c.holds = [test, name](Service* service, const QString& account, const QStringList&, QString* actual) {
+            const bool yes = test(service, account);
+            if (!yes && actual)
+                *actual = QStringLiteral("%1 does not hold").arg(name);
+            return yes;
+        };
+        return c;
+    };
+    list.append(sessionCondition(QStringLiteral("signed-in"), QStringLiteral("a session (of the account) is open"),
+                                 [](Service* s, const QString& account) { return !s->openConnections(account).isEmpty(); }));
+    list.append(sessionCondition(QStringLiteral("signed-out"), QStringLiteral("no session is open or signing in"),
+                                 [](Service* s, const QString& account) {
+                                     for (Connection* c : s->connections()) {
+                                         if (account.isEmpty() || c->accountName() == account || c->request().user == account)
+                                             return false;
+                                     }
+                                     return true;
+                                 }));
+    list.append(sessionCondition(QStringLiteral("signing-in"), QStringLiteral("a sign-in runs"), [](Service* s, const QString&) {
+        for (Connection* c : s->connections()) {
+            if (c->isSigningIn())
+                return true;
+        }
+        return false;
+    }));
+    Condition presence;
+    presence.name = QStringLiteral("presence");
+    presence.synopsis = QStringLiteral("<contact> <1-19>");
+    presence.help = QStringLiteral("the contact's presence is the number");
+    presence.minArguments = presence.maxArguments = 2;
+    presence.check = [](const QStringList& a) {
+        return presenceNumber(a.at(1)) ? QString() : QStringLiteral("presence needs a contact and a number from 1 to 19");
+    };
+    presence.holds = [](Service* s, const QString&, const QStringList& a, QString* actual) {
+        const Contact* contact = contactNamed(s->data(), a.at(0));
+        if (!contact) {
+            if (actual)
+                *actual = QStringLiteral("there is no contact \"%1\"").arg(a.at(0));
+            return false;
+        }
+        const int state = s->world().presence(contact->id).state;
+        if (actual)
+            *actual = QStringLiteral("the presence of %1 is %2").arg(a.at(0)).arg(state);
+        return state == presenceNumber(a.at(1));
+    };
+    list.append(presence);
+    Condition call;
+    call.name = QStringLiteral("call");
+    call.synopsis = QStringLiteral("<call id> ringing|active|diverted|ended");
+    call.help = QStringLiteral("the call is in that state");
+    call.minArguments = call.maxArguments = 2;
+    call.check = [](const QStringList& a) {
+        static const QStringList states{QStringLiteral("ringing"), QStringLiteral("active"), QStringLiteral("diverted"),
+                                        QStringLiteral("ended")};
+        return states.contains(a.at(1)) ? QString() : QStringLiteral("call needs an id and ringing, active, diverted or ended");
+    };
+    call.holds = [](Service* s, const QString&, const QStringList& a, QString* actual) {
+        const WorldObject* object = s->world().object(a.at(0));
+        const QString state = object ? object->state : QStringLiteral("ended");
+        if (actual)
+            *actual = QStringLiteral("%1 is %2").arg(a.at(0), state);
+        return state == a.at(1);
+    };
+    list.append(call);
+    return list;
+}
+
+QString checkCondition(const QString& command, const QStringList& a)
+{
+    if (a.isEmpty())
+        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, call").arg(command);
+    const Condition* condition = Commands::findCondition(a.first());
+    if (!condition)
+        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, call (not \"%2\")").arg(command, a.first());
+    const QStringList rest = a.mid(1);
+    if (rest.size() < condition->minArguments || rest.size() > condition->maxArguments)
+        return QStringLiteral("%1 %2 takes %3").arg(command, condition->name,
+                                                    condition->synopsis.isEmpty() ? QStringLiteral("no arguments") : condition->synopsis);
+    return condition->check ? condition->check(rest) : QString();
+}
+
+// The text of the arguments from `from` on, as written.
+QString textFrom(const CommandCall& call, int from)
+{
+    if (from < call.tails.size())
+        return call.tails.at(from);
+    return call.arguments.mid(from).join(QLatin1Char(' '));
+}
+
+Command command(const QString& name, const QString& synopsis, const QString& help, int flags = Command::None)
+{
+    Command c;
+    c.name = name;
+    c.synopsis = synopsis;
+    c.help = help;
+    c.flags = flags;
+    return c;
+}
+
+QList<Command> makeTable()
+{
+    QList<Command> t;
+    auto add = [&t](Command c) { t.append(std::move(c)); };
+
+    {
+        Command c = command(QStringLiteral("wait"), QStringLiteral("<condition> [arguments]"),
+                  QStringLiteral("waits until the condition holds (conditions below)"));
+        c.check = [](const QStringList& a) { return checkCondition(QStringLiteral("wait"), a); };
+        c.idArguments = {1};
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("expect"), QStringLiteral("<condition> [arguments]"),
+                  QStringLiteral("fails the run with a message unless the condition holds now"));
+        c.check = [](const QStringList& a) { return checkCondition(QStringLiteral("expect"), a); };
+        c.idArguments = {1};
+        add(c);
+    }
+    auto errorCommand = [&add](const QString& name, const QString& help, bool all) {
+        Command c = command(name, QStringLiteral("<error>"), help);
+        c.check = [name](const QStringList& a) {
+            bool ok = false;
+            if (a.size() != 1 || (Script::errorFromName(a.first(), &ok), !ok))
+                return QStringLiteral("%1 needs one error name (connection, authentication, server, proxy, "
+                                      "configuration, device-configuration, session-busy or a number)").arg(name);
+            return QString();
+        };
+        c.run = [all](CommandCall& call) {
+            const int error = Script::errorFromName(call.arguments.first());
+            all ? call.script->refuseSignins(error) : call.script->refuseNextSignin(error);
+        };
+        add(c);
+    };
+    errorCommand(QStringLiteral("refuse-signin"), QStringLiteral("the next sign-in fails with the error"), false);
+    errorCommand(QStringLiteral("refuse-signins"), QStringLiteral("every sign-in fails with the error, until accept-signins"), true);
+    {
+        Command c = command(QStringLiteral("accept-signins"), QString(), QStringLiteral("sign-ins are judged by the data again"));
+        c.check = [](const QStringList& a) { return noArguments(QStringLiteral("accept-signins"), a); };
+        c.run = [](CommandCall& call) { call.script->acceptSignins(); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("hold-signin"), QStringLiteral("<state>"),
+                  QStringLiteral("sign-ins stop in the state (connecting, authenticating, ... or a number)"));
+        c.check = [](const QStringList& a) {
+            bool ok = false;
+            if (a.size() != 1 || (Script::stateFromName(a.first(), &ok), !ok))
+                return QStringLiteral("hold-signin needs one state name");
+            return QString();
+        };
+        c.run = [](CommandCall& call) { call.script->holdSigninAt(Script::stateFromName(call.arguments.first())); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("release-signin"), QString(), QStringLiteral("held sign-ins go on"));
+        c.check = [](const QStringList& a) { return noArguments(QStringLiteral("release-signin"), a); };
+        c.run = [](CommandCall& call) { call.script->releaseSignin(); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("drop-connection"), QStringLiteral("[reconnect|lost]"),
+                  QStringLiteral("the connection drops; it comes back after the reconnection delay, or is lost"), Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.size() > 1 || (a.size() == 1 && a.first() != QLatin1String("reconnect") && a.first() != QLatin1String("lost")))
+                return QStringLiteral("drop-connection takes reconnect or lost");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            call.script->dropConnection(call.arguments.isEmpty() || call.arguments.first() == QLatin1String("reconnect"),
+                                        call.account);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("force-signout"), QString(), QStringLiteral("the service signs the account out"), Command::NeedsSession);
+        c.check = [](const QStringList& a) { return noArguments(QStringLiteral("force-signout"), a); };
+        c.run = [](CommandCall& call) { call.script->forceSignout(call.account); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("dapi-authorization-failed"), QString(),
+                  QStringLiteral("the web services refuse the credentials; the account is signed out"), Command::NeedsSession);
+        c.check = [](const QStringList& a) { return noArguments(QStringLiteral("dapi-authorization-failed"), a); };
+        c.run = [](CommandCall& call) { call.script->failDapiAuthorization(call.account); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("incoming-call"), QStringLiteral("<from> [video]"),
+                  QStringLiteral("a remote party calls; makes a call object (name it with \"as c1\")"), Command::NeedsSession | Command::MakesObject);
+        c.check = [](const QStringList& a) {
+            if (a.isEmpty() || a.size() > 2 || (a.size() == 2 && a.at(1) != QLatin1String("video")))
+                return QStringLiteral("incoming-call needs an address and may end in video");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            call.objectId = call.script->incomingCall(call.arguments.first(), call.arguments.size() == 2, call.account);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("hang-up"), QStringLiteral("<call id>"), QStringLiteral("the far side ends the call"), Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) { return a.size() == 1 ? QString() : QStringLiteral("hang-up needs one call id"); };
+        c.run = [](CommandCall& call) { call.script->hangUp(call.arguments.first()); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("call-diverted"), QStringLiteral("[from]"),
+                            QStringLiteral("a call to the user was diverted elsewhere (the program shows a notice); "
+                                           "makes a call object"),
+                            Command::NeedsSession | Command::MakesObject);
+        c.check = [](const QStringList& a) {
+            return a.size() <= 1 ? QString() : QStringLiteral("call-diverted takes at most an address");
+        };
+        c.run = [](CommandCall& call) { call.objectId = call.script->callDiverted(call.arguments.value(0), call.account); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("message"), QStringLiteral("<from> <text>"),
+                  QStringLiteral("a remote party writes; makes a chat object"), Command::NeedsSession | Command::MakesObject);
+        c.check = [](const QStringList& a) {
+            return a.size() < 2 ? QStringLiteral("message needs an address and a text") : QString();
+        };
+        c.run = [](CommandCall& call) {
+            call.objectId = call.script->sendMessage(call.arguments.first(), textFrom(call, 1), call.account);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("presence"), QStringLiteral("<contact> <1-19> [status text]"),
+                  QStringLiteral("the contact's presence changes; every session watching it sees it"), Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.size() < 2 || !presenceNumber(a.at(1)))
+                return QStringLiteral("presence needs a contact and a number from 1 to 19");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            call.script->setPresence(call.arguments.at(0), presenceNumber(call.arguments.at(1)), textFrom(call, 2),
+                                     call.account);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("new-version"), QStringLiteral("[mandatory] <url>"),
+                  QStringLiteral("the service announces a new program version"));
+        c.check = [](const QStringList& a) {
+            const QString url = a.isEmpty() ? QString() : a.last();
+            const bool mandatory = a.size() == 2 && a.first() == QLatin1String("mandatory");
+            const QUrl parsed(url, QUrl::StrictMode);
+            const bool isUrl = parsed.isValid() && !parsed.scheme().isEmpty() && !parsed.host().isEmpty();
+            if (a.isEmpty() || a.size() > 2 || (a.size() == 2 && !mandatory) || !isUrl)
+                return QStringLiteral("new-version needs a URL, optionally after mandatory");
+            return QString();
+        };
+        c.run = [](CommandCall& call) { call.script->announceNewVersion(call.arguments.size() == 2, QUrl(call.arguments.last())); };
+        add(c);
+    }
+    return t;
+}
+
+} // namespace
+
+const QList<Command>& Commands::table()
+{
+    static const QList<Command> commands = makeTable();
+    return commands;
+}
+
+const Command* Commands::find(const QString& name)
+{
+    for (const Command& command : table()) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+const QList<Condition>& Commands::conditions()
+{
+    static const QList<Condition> list = makeConditions();
+    return list;
+}
+
+const Condition* Commands::findCondition(const QString& name)
+{
+    for (const Condition& condition : conditions()) {
+        if (condition.name == name)
+            return &condition;
+    }
+    return nullptr;
+}
+
+QString Commands::helpText()
+{
+    QString text = QStringLiteral("Scenario lines: [after <n> ms|s:] [@account] <command> [arguments] [as <name>]\n"
+                                  "Quote texts with blanks: \"like this\". Names made with \"as\" stand for the\n"
+                                  "object's id in later lines.\n\nCommands:\n");
+    for (const Command& command : table())
+        text += QStringLiteral("  %1 %2\n      %3\n").arg(command.name, command.synopsis, command.help);
+    text += QStringLiteral("\nConditions of wait and expect:\n");
+    for (const Condition& condition : conditions())
+        text += QStringLiteral("  %1 %2\n      %3\n").arg(condition.name, condition.synopsis, condition.help);
+    return text;
+}
+
+bool Commands::split(const QString& input, CommandLine* out, QString* error)
+{
+    static const QRegularExpression afterPattern(QStringLiteral("^after\\s+(\\d{1,9})\\s*(ms|s)\\s*:\\s*(.*)$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    QString line = input.trimmed();
+    const QRegularExpressionMatch after = afterPattern.match(line);
+    if (after.hasMatch()) {
+        const qint64 amount = after.captured(1).toLongLong();
+        const qint64 ms = after.captured(2).compare(QLatin1String("s"), Qt::CaseInsensitive) == 0 ? amount * 1000 : amount;
+        out->delayMs = int(std::min<qint64>(ms, 24LL * 3600 * 1000));
+        line = after.captured(3).trimmed();
+    } else if (line.startsWith(QLatin1String("after"), Qt::CaseInsensitive)
+               && (line.size() == 5 || line.at(5).isSpace())) {
+        *error = QStringLiteral("\"after\" needs a delay like \"after 2000 ms:\"");
+        return false;
+    }
+    QStringList words;
+    QList<int> starts;
+    QList<int> ends;
+    QList<bool> quotedWords;
+    QString current;
+    bool inWord = false;
+    bool quoted = false;
+    bool wordQuoted = false;
+    auto endWord = [&](int at) {
+        words.append(current);
+        ends.append(at);
+        quotedWords.append(wordQuoted);
+        current.clear();
+        inWord = false;
+        wordQuoted = false;
+    };
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\t')) {
+            *error = QStringLiteral("control character in the line");
+            return false;
+        }
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < line.size()
+                && (line.at(i + 1) == QLatin1Char('"') || line.at(i + 1) == QLatin1Char('\\'))) {
+                current += line.at(++i);
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                current += c;
+            }
+            continue;
+        }
+        if (c.isSpace()) {
+            if (inWord)
+                endWord(i);
+            continue;
+        }
+        if (!inWord) {
+            inWord = true;
+            starts.append(i);
+        }
+        if (c == QLatin1Char('"')) {
+            quoted = true;
+            wordQuoted = true;
+        } else {
+            current += c;
+        }
+    }
+    if (quoted) {
+        *error = QStringLiteral("a quoted text is not closed");
+        return false;
+    }
+    if (inWord)
+        endWord(line.size());
+    int first = 0;
+    if (!words.isEmpty() && words.first().startsWith(QLatin1Char('@')) && words.first().size() > 1 && !quotedWords.first()) {
+        out->account = words.first();
+        first = 1;
+    }
+    if (first >= words.size()) {
+        *error = QStringLiteral("no command after the delay");
+        return false;
+    }
+    out->command = words.at(first).toLower();
+    int last = words.size(); // one past the last argument
+    if (last - first >= 3 && words.at(last - 2) == QLatin1String("as") && !quotedWords.at(last - 2)) {
+        out->name = words.at(last - 1);
+        last -= 2;
+    }
+    out->arguments = words.mid(first + 1, last - first - 1);
+    out->tails.clear();
+    for (int i = first + 1; i < last; ++i) {
+        bool anyQuoted = false;
+        for (int j = i; j < last; ++j)
+            anyQuoted = anyQuoted || quotedWords.at(j);
+        if (anyQuoted)
+            out->tails.append(words.mid(i, last - i).join(QLatin1Char(' ')));
+        else
+            out->tails.append(line.mid(starts.at(i), ends.at(last - 1) - starts.at(i)));
+    }
+    return true;
+}
+
+QString Commands::resolveAccount(const Service* service, const QString& text)
+{
+    if (!service)
+        return QString();
+    QString name = text.startsWith(QLatin1Char('@')) ? text.mid(1) : text;
+    name = name.toLower();
+    if (const Account* account = service->data().findAccount(name))
+        return account->user;
+    for (const Account& account : service->data().accounts) {
+        if (account.user.section(QLatin1Char('@'), 0, 0) == name)
+            return account.user;
+    }
+    return QString();
+}
+
+bool Commands::looksLikeObjectId(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(call|chat|room|transfer|voicemail)-\\d+$"));
+    return pattern.match(text).hasMatch();
+}
+
+QString Commands::check(const CommandLine& line, const Service* service, const QStringList& known)
+{
+    const Command* command = find(line.command);
+    if (!command)
+        return QStringLiteral("unknown command \"%1\"").arg(line.command);
+    if (!line.account.isEmpty() && resolveAccount(service, line.account).isEmpty())
+        return QStringLiteral("unknown account \"%1\"").arg(line.account);
+    if (!line.name.isEmpty()) {
+        if (!(command->flags & Command::MakesObject))
+            return QStringLiteral("%1 makes no object to name").arg(line.command);
+        if (known.contains(line.name) || looksLikeObjectId(line.name))
+            return QStringLiteral("the name \"%1\" is taken").arg(line.name);
+    }
+    const QString problem = command->check ? command->check(line.arguments) : QString();
+    if (!problem.isEmpty())
+        return problem;
+    for (int index : command->idArguments) {
+        if (index >= line.arguments.size())
+            continue;
+        // wait/expect: only the call condition takes an id.
+        if ((command->name == QLatin1String("wait") || command->name == QLatin1String("expect"))
+            && line.arguments.first() != QLatin1String("call"))
+            continue;
+        const QString& id = line.arguments.at(index);
+        if (!known.contains(id) && !looksLikeObjectId(id))
+            return QStringLiteral("unknown id \"%1\" (name it with \"as %1\" on an earlier line)").arg(id);
+    }
+    return QString();
+}
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,87 @@
+#include "World.h"
+
+namespace Vyx {
+namespace Service {
+
+World::World(const DemoData& data)
+    : m_Data(data)
+{
+    for (const Contact& contact : m_Data.contacts)
+        m_Presence.insert(contact.id, PresenceState{contact.presence, contact.statusText, false});
+}
+
+bool World::hasAccount(const QString& account) const
+{
+    return m_Accounts.contains(account.toLower());
+}
+
+AccountState& World::account(const QString& name)
+{
+    const QString key = name.toLower();
+    auto it = m_Accounts.find(key);
+    if (it != m_Accounts.end())
+        return *it;
+    AccountState state;
+    state.account = key;
+    const Roster roster = m_Data.roster(key);
+    state.groups = roster.groups;
+    state.contacts = roster.contacts;
+    if (const Contact* own = m_Data.findContactByAddress(key))
+        state.ownContact = own->id;
+    else
+        state.ownContact = m_NextOwnId--;
+    return *m_Accounts.insert(key, state);
+}
+
+PresenceState World::presence(int contactId) const
+{
+    return m_Presence.value(contactId);
+}
+
+void World::setPresence(int contactId, const PresenceState& presence)
+{
+    m_Presence.insert(contactId, presence);
+}
+
+bool World::watches(const QString& accountName, int contactId) const
+{
+    const auto it = m_Accounts.constFind(accountName.toLower());
+    if (it == m_Accounts.constEnd())
+        return false;
+    return it->ownContact == contactId || it->contacts.contains(contactId);
+}
+
+WorldObject& World::createObject(const QString& kind, const QString& accountName)
+{
+    const int number = ++m_NextObject[kind];
+    WorldObject object;
+    object.id = QStringLiteral("%1-%2").arg(kind).arg(number);
+    object.kind = kind;
+    object.account = accountName.toLower();
+    return *m_Objects.insert(object.id, object);
+}
+
+WorldObject* World::object(const QString& id)
+{
+    auto it = m_Objects.find(id);
+    return it == m_Objects.end() ? nullptr : &*it;
+}
+
+void World::removeObject(const QString& id)
+{
+    m_Objects.remove(id);
+}
+
+int World::newGroupId(const QString& accountName) const
+{
+    int highest = 0;
+    const auto it = m_Accounts.constFind(accountName.toLower());
+    if (it != m_Accounts.constEnd()) {
+        for (const Group& group : it->groups)
+            highest = qMax(highest, group.id);
+    }
+    return highest + 1;
+}
+
+} // namespace Service
+} // namespace Vyx

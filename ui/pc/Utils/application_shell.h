@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+
+class QAction;
+class QWidget;
+
+namespace Providers {
+class MenuActionProvider;
+}
+namespace Vyx {
+namespace Configuration {
+class Config;
+}
+} // namespace Vyx
+
+namespace Utils {
+
+// What the windows and their bases ask of the application above them. The
+// application object implements it and registers itself while it lives;
+// code below the application reaches it only through this interface:
+//
+//     if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance()) ...
+//
+// There is none in tests that build windows without an application object.
+class ApplicationShell
+{
+public:
+    // The registered shell, or null.
+    static ApplicationShell* instance();
+
+    // Server configuration of the client; null while no client exists.
+    virtual const Vyx::Configuration::Config* config() const = 0;
+    // The application-wide menu actions; never null.
+    virtual Providers::MenuActionProvider* menuActionProvider() const = 0;
+    // One of those actions by id (Providers::MenuActionProvider's ids), for
+    // code below the menus; null for an unknown id.
+    virtual QAction* menuAction(int id) const = 0;
+    // The main window; null while signed out.
+    virtual QWidget* mainWindowWidget() const = 0;
+    // Whether message windows open always on top.
+    virtual bool isMessageOnTop() const = 0;
+    // Hands a top-level window to the window manager, which closes it at
+    // sign-out and deletes it when the session closes.
+    virtual void registerWindow(QWidget* window) = 0;
+
+protected:
+    ApplicationShell();
+    virtual ~ApplicationShell();
+    ApplicationShell(const ApplicationShell&) = delete;
+    ApplicationShell& operator=(const ApplicationShell&) = delete;
+
+    // The application registers itself once it is built, and leaves in its
+    // destructor.
+    static void registerShell(ApplicationShell* shell);
+    static void unregisterShell(ApplicationShell* shell);
+};
+
+} // namespace Utils

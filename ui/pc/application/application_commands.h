@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class Application;
+
+namespace QML {
+class About;
+}
+
+namespace Providers {
+class MenuActionProvider;
+}
+namespace Vyx {
+namespace ApiProvider {
+class Controller;
+}
+} // namespace Vyx
+
+// The application's menu commands, its dialogs and the logging switches.
+// Commands whose windows do not exist yet only say in the log that they
+// were asked for.
+class ApplicationCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    ApplicationCommands(Application& application, Providers::MenuActionProvider* menus, QObject* parent);
+
+    void about();
+    void preferences();
+    void openPreferences(int tab);
+    void updateEmergencyAddress();
+    void emergencyAddressUpdateFailed();
+    void help();
+    void addContact();
+    // Brings the login window, else the main window, forward when no window
+    // of the program is active.
+    void activate();
+    void updatePassword();
+    void alwaysOnTop();
+    void enableBasicLogging(bool enable);
+    // Deletes the log files; the add-in controller (when there is one) is
+    // told to clear its own.
+    void deleteLogFiles(Vyx::ApiProvider::Controller* apiController);
+    void openLogFolder();
+    void checkPasswordUpdate(int days, bool userInitiated);
+    void licenceAccepted(bool result);
+    // The emergency-call disclosure: emits disclaimerAccepted() or
+    // disclaimerRejected(), or ends the program when the service says so.
+    void askDisclaimer();
+    void requestProxyCredentials(bool error, const QString& username, bool isSecured, QObject* caller,
+                                 const QString& callback);
+    void showSessionDebugWindow();
+    void startDrag(const QString& mimeType, const QByteArray& data);
+    void newVersionFound(bool mandatory, const QUrl& url);
+    void screenResized(int n);
+
+signals:
+    void disclaimerAccepted();
+    void disclaimerRejected();
+
+private:
+    Application& m_Application;
+    Providers::MenuActionProvider* m_Menus;
+    // The one About window while it is open.
+    QPointer<QML::About> m_AboutWindow;
+};

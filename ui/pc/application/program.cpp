@@ -1,0 +1,40 @@
+#include "application/program.h"
+
+#include "application/application.h"
+#include "application/instance_message.h"
+#include "application/url_protocols.h"
+#include "libqml/style/qml_style.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace Program {
+
+int main(int& argc, char** argv, const Options& options)
+{
+    // Process DPI awareness is a Windows setting; there is nothing to set here.
+
+    // The theme object outlives the application object and with it every
+    // window: documents keep reading it until their views are gone.
+    std::unique_ptr<QML::Style> style;
+    Application application(argc, argv);
+
+    if (options.singleInstance && application.isRunning()) {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        // Links the desktop hands over ("tavo:...") travel as the option.
+        return InstanceMessage::handOff(application, UrlProtocols::linkArguments(arguments), 5000);
+    }
+
+    // Every view takes it from QML::Style::instance() while it lives.
+    style = std::make_unique<QML::Style>();
+    if (options.prepare)
+        options.prepare(application);
+    if (options.initialize && !application.initialize())
+        return 1;
+    return options.run ? options.run(application) : QApplication::exec();
+}
+
+} // namespace Program

@@ -1,0 +1,471 @@
+#include "application/session_flow.h"
+#include "application/url_protocols.h"
+
+#include "application/application.h"
+#include "application/shell_log.h"
+
+#include "Dialogs/message_window.h"
+#include "Notifications/notification_manager.h"
+#include "Preferences/preferences_watcher.h"
+#include "Providers/menu_action_provider.h"
+#include "Tray/tray.h"
+#include "Utils/window_manager.h"
+#include "Utils/window_utils.h"
+#include "application/settings_folders.h"
+#include "libqml/components/callsettings/call_settings.h"
+#include "libqml/components/loginwindow/login_window.h"
+#include "libqml/components/mainwindow/main_window.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Hyl/Core/Logging/TraceScope.h>
+#include <Vyx/ApiProvider/Controller.h>
+#include <Vyx/Client.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
+#include <Vyx/Utils/Credentials/CredentialsData.h>
+#include <Vyx/Utils/Credentials/CredentialsManager.h>
+#include <Vyx/Utils/Credentials/UserCredentials.h>
+#include <Vyx/Utils/ConfigurationIds.h>
+#include <Vyx/Utils/Path.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMetaEnum>
+
+#include <memory>
+
+using Vyx::Sessions::SessionManagerBase;
+
+namespace {
+
+// Lets go of a window of the session: the pointer is null at once, the
+// window leaves the screen at once and is deleted when the event loop runs
+// again. Sign Out and Exit come from buttons and shortcuts of the very
+// windows they take away.
+template <class W>
+void releaseWindow(QPointer<W>& pointer)
+{
+    W* window = pointer.data();
+    pointer.clear();
+    Utils::deleteWindowLater(window);
+}
+
+} // namespace
+
+SessionFlow::SessionFlow(Application& application, Vyx::Client* client, Providers::MenuActionProvider* menus,
+                         Utils::WindowManager& windowManager, Hyl::Crypto::Blowfish& cipher,
+                         Preferences::Watcher* preferencesWatcher, Vyx::ApiProvider::Controller* apiController,
+                         QObject* parent)
+    : QObject(parent)
+    , m_Application(application)
+    , m_Client(client)
+    , m_Menus(menus)
+    , m_WindowManager(windowManager)
+    , m_Cipher(cipher)
+    , m_PreferencesWatcher(preferencesWatcher)
+    , m_ApiController(apiController)
+{}
+
+void SessionFlow::setTray(Tray* tray)
+{
+    m_Tray = tray;
+}
+
+void SessionFlow::setNotificationManager(NotificationManager* notifications)
+{
+    m_NotificationManager = notifications;
+}
+
+QML::LoginWindow* SessionFlow::loginWindow() const
+{
+    return m_LoginWindow.data();
+}
+
+QPointer<QML::MainWindow> SessionFlow::mainWindow() const
+{
+    return m_MainWindow;
+}
+
+bool SessionFlow::hasSession() const
+{
+    return !m_Session.isNull();
+}
+
+bool SessionFlow::openLoginWindow()
+{
+    m_LoginWindow = createLoginWindow();
+    return !m_LoginWindow.isNull();
+}
+
+void SessionFlow::deleteLoginWindow()
+{
+    delete m_LoginWindow.data();
+}
+
+QString SessionFlow::userNameProblem(const QString& typed)
+{
+    // A typed name is "user" or "user@domain": a second "@" would silently
+    // cut the name, and a trailing one would sign in to an empty domain.
+    if (typed.count(QLatin1Char('@')) > 1)
+        return Application::tr("The user name may contain only one \"@\".");
+    if (typed.endsWith(QLatin1Char('@')))
+        return Application::tr("Enter the domain after \"@\", or leave out the \"@\".");
+    return QString();
+}
+
+QString SessionFlow::fullUserName(const QString& typed, bool* noDomain)
+{
+    const bool hasDomain = typed.contains(QLatin1Char('@'));
+    if (noDomain)
+        *noDomain = !hasDomain;
+    if (!hasDomain)
+        return typed;
+    const QStringList parts = typed.split(QLatin1Char('@'));
+    const QString user = parts.value(0);
+    const QString domain = parts.value(1);
+    return domain.isEmpty() ? user : user + QLatin1Char('@') + domain;
+}
+
+void SessionFlow::signin(const QString& username, const QString& password,
+                         const Vyx::Configuration::Config* configuration, const QString& dapiAddress)
+{
+    Hyl::Core::Logging::CTraceScope scope("Application::signin", __FILE__, __LINE__, false, "AppLogger");
+    APP_CHECK_RETURN(m_Client, "signin");
+
+    const QString problem = userNameProblem(username);
+    if (!problem.isEmpty()) {
+        APP_LOG(EWarning, "signin") << "Sign-in refused: " << problem;
+        if (m_LoginWindow)
+            m_LoginWindow->showSigninError(problem);
+        return;
+    }
+
+    Vyx::Utils::Credentials::CredentialsManager* manager = m_Client->getCredentialsManager();
+    APP_CHECK_RETURN(manager, "signin");
+    const int type = manager->loginType();
+
+    bool noDomain = true;
+    QString full = fullUserName(username, &noDomain);
+    Vyx::Utils::Credentials::CredentialsManager::toFullUri(full);
+
+    Vyx::Utils::Credentials::UserCredentials credentials;
+    Vyx::Utils::Credentials::CredentialsData data;
+    if (manager->getCredentials(type, full, credentials))
+        data = credentials.getCredentials(type);
+    else
+        data = Vyx::Utils::Credentials::CredentialsData(full);
+    data.setDefaultDomain(noDomain);
+    data.setPassword(password);
+    data.setDmUrl(dapiAddress);
+    credentials.setCredentials(type, data);
+
+    manager->setSavePassword(m_LoginWindow ? m_LoginWindow->rememberPasswordChecked() : false);
+    manager->setLoginUsername(full);
+    manager->addCredentials(credentials);
+    manager->getCredentials(type, full, credentials);
+    manager->setConfiguration(configuration);
+
+    Vyx::Settings::setLoginUsername(manager, username);
+    if (configuration) {
+        Vyx::Settings settings(Vyx::Settings::Application);
+        settings.setValue(QString(Vyx::SettingsKey::LoginConfig), configuration->getName());
+    }
+
+    m_Client->signin(credentials, configuration, dapiAddress, &m_Cipher);
+}
+
+void SessionFlow::prepareUserSettingsDir(QDir& dir, const QString& folder)
+{
+    m_UserSettingsDir = SettingsFolders::ensureUserSettingsDirExists(Vyx::Utils::Path::writableDataPath(), dir, folder);
+}
+
+void SessionFlow::sessionOpened(SessionManagerBase& session)
+{
+    Hyl::Core::Logging::CTraceScope scope("Application::cbSessionOpened", __FILE__, __LINE__, false, "AppLogger");
+
+    // Forced sign-out: the sign-out runs first, its message afterwards.
+    CONNECT5(&session, &SessionManagerBase::forceLogout, &m_Application, &Application::showForcedLogoutDialog,
+             Qt::QueuedConnection);
+    CONNECT5(&session, &SessionManagerBase::forceLogout, &m_Application, &Application::startingLogout,
+             Qt::DirectConnection);
+    CONNECT5(&session, &SessionManagerBase::dapiAuthorizationFailed, &m_Application,
+             &Application::showAuthorizationFailedDialog, Qt::QueuedConnection);
+    CONNECT5(&session, &SessionManagerBase::dapiAuthorizationFailed, &m_Application, &Application::startingLogout,
+             Qt::DirectConnection);
+
+    // An account for call settings only gets the call-settings window and
+    // nothing else; closing it signs out.
+    const Vyx::Configuration::Config* configuration = session.getConfig();
+    if (configuration && configuration->isSet(Vyx::ConfigurationId::CallSettingsOnly)) {
+        auto* callSettings = new QML::CallSettings(&session, 0, nullptr);
+        m_CallSettings = callSettings;
+        CONNECT4(callSettings, &QObject::destroyed, m_Menus->getAction(Providers::MenuActionProvider::SignOut),
+                 &QAction::trigger);
+        callSettings->show();
+        if (m_LoginWindow)
+            m_LoginWindow->close();
+        return;
+    }
+
+    m_Session = &session;
+    UrlProtocols::registerCalltoProtocol(true, configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
+
+    // The login window gives way to the main window.
+    releaseWindow(m_LoginWindow);
+
+    m_MainWindow
+        = new QML::MainWindow(m_Client, nullptr, m_Menus, nullptr, nullptr, m_Application.isMessageOnTop(), nullptr);
+    CONNECT4(m_MainWindow.data(), &QML::MainWindow::tavoLinkClicked, &m_Application, &Application::cbTavoLinkClicked);
+    CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &QAction::triggered,
+             m_MainWindow.data(), &QML::MainWindow::showAndActivate);
+    if (m_PreferencesWatcher)
+        CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, m_MainWindow.data(),
+                 &QML::MainWindow::preferencesChanged);
+    CONNECT4(m_MainWindow.data(), &QML::MainWindow::showSessionDebugWindow, &m_Application,
+             &Application::showSessionDebugWindow);
+    // A diverted call shows as a text notification (the communications
+    // window manager takes this over when it comes).
+    if (m_NotificationManager) {
+        NotificationManager* notifications = m_NotificationManager;
+        CONNECT4(&session, &SessionManagerBase::callDiverted, notifications, [notifications](const QString& from) {
+            APP_LOG(EInfo, "cbSessionOpened") << "A call was diverted; caller: " << from;
+            notifications->addNotification(Application::tr("a call was diverted"));
+        });
+    }
+    m_MainWindow->activate();
+    CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::AlwaysOnTop), &QAction::triggered, &m_Application,
+             &Application::cbAlwaysOnTop);
+    CONNECT4(m_Client, &Vyx::Client::sessionClosed, m_MainWindow.data(), &QML::MainWindow::cbSessionClosed);
+
+    if (configuration && configuration->isSet(Vyx::ConfigurationId::StartMinimised))
+        m_MainWindow->showMinimized();
+    else
+        m_MainWindow->show();
+
+    if (m_ApiController) {
+        const bool ok = m_ApiController->Initialize(nullptr, &session, configuration);
+        // Drops the connections to the deleted login window and those of a
+        // previous session.
+        QObject::disconnect(m_ApiController, nullptr, nullptr, nullptr);
+        if (ok) {
+            QAction* open = m_Menus->getAction(Providers::MenuActionProvider::OpenApplication);
+            CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::showClientWindowCommand, open,
+                     [open] { emit open->triggered(); });
+        }
+    }
+}
+
+void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::State state,
+                               SessionManagerBase::Error error)
+{
+    if (m_Session && session != m_Session.data())
+        return;
+
+    const QMetaObject& meta = SessionManagerBase::staticMetaObject;
+    const QMetaEnum states = meta.enumerator(meta.indexOfEnumerator("State"));
+    const QMetaEnum errors = meta.enumerator(meta.indexOfEnumerator("Error"));
+    APP_LOG(EError, "cbSessionError") << "Session error. State=" << states.valueToKey(state)
+                                      << ", Error=" << errors.valueToKey(error);
+
+    const bool onTop = m_Application.isMessageOnTop();
+    const QDialogButtonBox::StandardButtons ok = QDialogButtonBox::Ok;
+    Dialogs::MessageWindow* box = nullptr;
+    switch (error) {
+    case SessionManagerBase::ConnectionError:
+        box = Dialogs::MessageWindow::warning(
+            Application::tr("Connection Error"),
+            Application::tr(
+                "Client is unable to connect to the server. Check your internet connection. If the problem persists "
+                "please contact your service provider."),
+            onTop, ok);
+        break;
+    case SessionManagerBase::AuthenticationError:
+        box = Dialogs::MessageWindow::critical(Application::tr("Invalid User"),
+                                               Application::tr("Authentication failed"), onTop, ok);
+        break;
+    case SessionManagerBase::ServerError:
+        box = Dialogs::MessageWindow::warning(
+            Application::tr("Connection Error"),
+            Application::tr(
+                "Connection to server failed. Try again later. If the problem persists please contact your service "
+                "provider."),
+            onTop, ok);
+        break;
+    case SessionManagerBase::DeviceConfigurationError:
+        box = Dialogs::MessageWindow::warning(
+            Application::tr("Failed to retrieve configuration"),
+            Application::tr("This device is not properly registered. Please contact your system administrator."), onTop,
+            ok);
+        break;
+    default:
+        box = Dialogs::MessageWindow::warning(
+            Application::tr("Login Failed"),
+            Application::tr("Configuration error, please contact your service provider."), onTop, ok);
+        break;
+    }
+    if (!box)
+        return;
+    box->setObjectName(QStringLiteral("sessionErrorMessage"));
+    // The box tells why the session ended, and a session that fails often
+    // closes in the same breath: neither that close nor a sign-out takes it
+    // off the screen before the user has answered it.
+    QObject::disconnect(&m_WindowManager, nullptr, box, nullptr);
+}
+
+void SessionFlow::startLogout(bool exiting)
+{
+    if (m_Tray)
+        m_Tray->clearMenus();
+    releaseWindow(m_MainWindow);
+    closeCallSettingsWindow();
+
+    const bool hadLoginWindow = !m_LoginWindow.isNull();
+    if (!hadLoginWindow)
+        m_LoginWindow = createLoginWindow();
+
+    if (m_LoginWindow) {
+        if (exiting)
+            m_LoginWindow->cbActionQuit(hadLoginWindow);
+        else
+            m_LoginWindow->cbActionSignout();
+    }
+
+    if (m_ApiController) {
+        APP_LOG(EInfo, "startingLogout") << "Uninitializing API provider controller";
+        m_ApiController->Uninitialize();
+    }
+}
+
+void SessionFlow::sessionClosed()
+{
+    APP_LOG(EInfo, "cbSessionClosed") << "Session closed";
+
+    releaseWindow(m_MainWindow);
+    closeCallSettingsWindow();
+
+    if (m_ApiController) {
+        if (m_LoginWindow)
+            CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::showClientWindowCommand, m_LoginWindow.data(),
+                     &QML::LoginWindow::showAndActivate);
+        m_ApiController->Uninitialize();
+    }
+
+    m_Session.clear();
+
+    if (m_LoginWindow) {
+        updateLoginWindowActions();
+    } else {
+        m_LoginWindow = createLoginWindow();
+        showLoginWindow(false);
+    }
+}
+
+void SessionFlow::closeCallSettingsWindow()
+{
+    if (m_CallSettings.isNull())
+        return;
+    QML::CallSettings* window = m_CallSettings.data();
+    m_CallSettings.clear();
+    // The session ends already: the window's going must not sign out again.
+    QObject::disconnect(window, &QObject::destroyed, m_Menus->getAction(Providers::MenuActionProvider::SignOut),
+                        &QAction::trigger);
+    window->close();
+}
+
+void SessionFlow::showLoginWindow(bool autoSignin)
+{
+    if (m_LoginWindow.isNull()) {
+        APP_LOG(EError, "showLoginWindow") << "m_LoginWindow is null";
+        return;
+    }
+    updateLoginWindowActions();
+    m_LoginWindow->showWindow(autoSignin, false);
+}
+
+void SessionFlow::updateLoginWindowActions()
+{
+    if (m_LoginWindow.isNull())
+        return;
+    if (QAction* preferences = m_Menus->getAction(Providers::MenuActionProvider::Preferences))
+        m_LoginWindow->setPreferencesAction(preferences);
+}
+
+void SessionFlow::afterSessionClosed(void (SessionFlow::*notice)())
+{
+    // The close of a session deletes every window registered with the window
+    // manager, message windows included: a notice about the sign-out waits
+    // for the close, or it would vanish as soon as it appeared.
+    if (!m_Client || !m_Client->currentSession()) {
+        (this->*notice)();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_Client, &Vyx::Client::sessionClosed, this, [this, notice, connection] {
+        QObject::disconnect(*connection);
+        QMetaObject::invokeMethod(this, notice, Qt::QueuedConnection);
+    });
+}
+
+void SessionFlow::forcedLogout()
+{
+    APP_LOG(EInfo, "showForcedLogoutDialog") << "Signed out by the service";
+    afterSessionClosed(&SessionFlow::forcedLogoutNotice);
+}
+
+void SessionFlow::forcedLogoutNotice()
+{
+    Dialogs::MessageWindow::informationExec(
+        Application::tr("Forced Logout"),
+        Application::tr("You have been signed out due to signing in from another %1 client.")
+            .arg(QCoreApplication::applicationName()),
+        m_Application.isMessageOnTop(), QDialogButtonBox::Ok);
+}
+
+void SessionFlow::authorizationFailed()
+{
+    APP_LOG(EInfo, "showAuthorizationFailedDialog") << "Signed out: the service no longer accepts the credentials";
+    afterSessionClosed(&SessionFlow::authorizationFailedNotice);
+}
+
+void SessionFlow::authorizationFailedNotice()
+{
+    Dialogs::MessageWindow::informationExec(
+        Application::tr("Credentials Changed"),
+        Application::tr("Your credentials have been changed and the client was forced to sign "
+                        "out. Please add your new credentials and sign in again."),
+        m_Application.isMessageOnTop(), QDialogButtonBox::Ok);
+}
+
+QML::LoginWindow* SessionFlow::createLoginWindow()
+{
+    auto* window
+        = new QML::LoginWindow(m_Client->getConfigContainer(), m_Client->getCredentialsManager(), nullptr, m_Menus);
+    if (!window->initialize()) {
+        APP_LOG(EError, "createLoginWindow") << "The login window could not load its document";
+        delete window;
+        return nullptr;
+    }
+    QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
+    QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
+    QAction* open = m_Menus->getAction(Providers::MenuActionProvider::OpenApplication);
+
+    CONNECT4(window, &QML::LoginWindow::signin, &m_Application, &Application::signin);
+    CONNECT4(open, &QAction::triggered, window, &QML::LoginWindow::showAndActivate);
+    CONNECT4(window, &QML::LoginWindow::signoutClicked, signOut, &QAction::trigger);
+    // Exit from the menu leaves the stored password as it is.
+    CONNECT4(exitAction, &QAction::triggered, window, [window] { window->cbActionQuit(); });
+    CONNECT4(window, &QML::LoginWindow::windowClosed, m_Client, &Vyx::Client::maybeQuit);
+    CONNECT4(signOut, &QAction::triggered, window, &QML::LoginWindow::cbActionSignout);
+    CONNECT4(m_Client, &Vyx::Client::sessionClosed, window, &QML::LoginWindow::cbSessionClosed);
+    CONNECT4(m_Client, &Vyx::Client::sessionError, window, &QML::LoginWindow::cbSessionClosed);
+    CONNECT4(m_Client, &Vyx::Client::sessionStateChange, window, &QML::LoginWindow::sessionStateChange);
+    CONNECT4(window, &QML::LoginWindow::showHelpClicked, &m_Application, &Application::cbActionHelp);
+    if (m_PreferencesWatcher)
+        CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, window,
+                 &QML::LoginWindow::preferencesChanged);
+    if (m_ApiController)
+        CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::showClientWindowCommand, window,
+                 &QML::LoginWindow::showAndActivate);
+    return window;
+}

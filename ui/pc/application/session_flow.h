@@ -1,0 +1,115 @@
+#pragma once
+
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QDir>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class Application;
+class NotificationManager;
+class Tray;
+
+namespace Hyl {
+namespace Crypto {
+class Blowfish;
+}
+} // namespace Hyl
+namespace Preferences {
+class Watcher;
+}
+namespace Providers {
+class MenuActionProvider;
+}
+namespace QML {
+class CallSettings;
+class LoginWindow;
+class MainWindow;
+} // namespace QML
+namespace Utils {
+class WindowManager;
+}
+namespace Vyx {
+class Client;
+namespace ApiProvider {
+class Controller;
+}
+namespace Configuration {
+class Config;
+}
+} // namespace Vyx
+
+// Sign-in, the session's life cycle and sign-out: the login window, the
+// main window (or, for an account for call settings only, the call-settings
+// window) and the notices about a session that the service ended.
+class SessionFlow : public QObject
+{
+    Q_OBJECT
+
+public:
+    SessionFlow(Application& application, Vyx::Client* client, Providers::MenuActionProvider* menus,
+                Utils::WindowManager& windowManager, Hyl::Crypto::Blowfish& cipher,
+                Preferences::Watcher* preferencesWatcher, Vyx::ApiProvider::Controller* apiController, QObject* parent);
+
+    // The tray icon and the notification manager, made after the login window.
+    void setTray(Tray* tray);
+    void setNotificationManager(NotificationManager* notifications);
+
+    // Why a typed user name cannot be used (empty when it can), and the full
+    // user name built from it.
+    static QString userNameProblem(const QString& typed);
+    static QString fullUserName(const QString& typed, bool* noDomain = nullptr);
+
+    // The first login window of the run; false when its document fails.
+    bool openLoginWindow();
+    void showLoginWindow(bool autoSignin);
+    // Deletes the login window at once (end of the program).
+    void deleteLoginWindow();
+
+    QML::LoginWindow* loginWindow() const;
+    QPointer<QML::MainWindow> mainWindow() const;
+    bool hasSession() const;
+    // The settings folder of the signed-in account (an empty path before).
+    QDir userSettingsDir() const { return m_UserSettingsDir; }
+
+    void signin(const QString& username, const QString& password, const Vyx::Configuration::Config* configuration,
+                const QString& dapiAddress);
+    void prepareUserSettingsDir(QDir& dir, const QString& folder);
+    void sessionOpened(Vyx::Sessions::SessionManagerBase& session);
+    void sessionClosed();
+    void sessionError(Vyx::Sessions::SessionManagerBase* session, Vyx::Sessions::SessionManagerBase::State state,
+                      Vyx::Sessions::SessionManagerBase::Error error);
+    // Sign Out (exiting false) or Exit: the session's windows go, the login
+    // window takes over.
+    void startLogout(bool exiting);
+    void forcedLogout();
+    void authorizationFailed();
+
+private:
+    QML::LoginWindow* createLoginWindow();
+    void updateLoginWindowActions();
+    // Closes the call-settings window of a session for call settings only,
+    // without the sign-out its closing otherwise asks for.
+    void closeCallSettingsWindow();
+    void afterSessionClosed(void (SessionFlow::*notice)());
+    void forcedLogoutNotice();
+    void authorizationFailedNotice();
+
+    Application& m_Application;
+    Vyx::Client* m_Client;
+    Providers::MenuActionProvider* m_Menus;
+    Utils::WindowManager& m_WindowManager;
+    Hyl::Crypto::Blowfish& m_Cipher;
+    Preferences::Watcher* m_PreferencesWatcher;
+    Vyx::ApiProvider::Controller* m_ApiController;
+    Tray* m_Tray = nullptr;
+    NotificationManager* m_NotificationManager = nullptr;
+
+    QDir m_UserSettingsDir{QString()};
+    QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
+    QPointer<QML::LoginWindow> m_LoginWindow;
+    QPointer<QML::MainWindow> m_MainWindow;
+    // The window of a session for call settings only.
+    QPointer<QML::CallSettings> m_CallSettings;
+};

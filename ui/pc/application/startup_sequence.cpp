@@ -1,0 +1,317 @@
+#include "application/startup_sequence.h"
+
+#include "Dialogs/message_window.h"
+#include "Notifications/notification_manager.h"
+#include "Preferences/preferences_watcher.h"
+#include "Providers/menu_action_provider.h"
+#include "Tray/tray.h"
+#include "Utils/window_manager.h"
+#include "application/ApplicationInfo.h"
+#include "application/application.h"
+#include "application/logging_setup.h"
+#include "application/session_flow.h"
+#include "application/settings_folders.h"
+#include "application/shell_log.h"
+#include "application/storage_notice.h"
+#include "application/theme_packages.h"
+#include "application/url_protocols.h"
+#include "i18n/i18n.h"
+#include "libqml/components/eula/eula_dialog.h"
+#include "libqml/components/loginwindow/login_window.h"
+#include "libqml/qml_types.h"
+#include "Utils/help_interface.h"
+
+#include <Hyl/Bytes.h>
+#include <Vyx/ApiProvider/Controller.h>
+#include <Vyx/Client.h>
+#include <Vyx/ConfigContainer.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Utils/Path.h>
+#include <Vyx/Utils/SystemInfo.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QIcon>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// A fatal start-up failure: a blocking critical box, one level-5 record.
+bool fail(const QString& title, const QString& text, const QString& logText, bool prefixTitle = true)
+{
+    const QString shownTitle = prefixTitle ? QCoreApplication::applicationName() + QStringLiteral(": ") + title : title;
+    Dialogs::MessageWindow::criticalExec(shownTitle, text, false, QDialogButtonBox::Ok);
+    APP_LOG(EFatal, "initialize") << logText;
+    return false;
+}
+
+} // namespace
+
+StartupSequence::StartupSequence(Application& application, Providers::MenuActionProvider* menus,
+                                 Utils::WindowManager& windowManager)
+    : m_Application(application)
+    , m_Menus(menus)
+    , m_WindowManager(windowManager)
+{}
+
+StartupSequence::~StartupSequence()
+{
+    const bool hadClient = m_Client != nullptr;
+
+    for (const QPointer<QTranslator>& translator : qAsConst(m_Translators))
+        QCoreApplication::removeTranslator(translator.data());
+
+    // The session's objects are gone by now when the session closed in
+    // order; what is left goes first, then the objects of the whole run.
+    delete m_NotificationManager;
+    m_NotificationManager = nullptr;
+    delete m_Tray;
+    m_Tray = nullptr;
+
+    if (m_SessionFlow)
+        m_SessionFlow->deleteLoginWindow();
+
+    delete m_Client;
+    m_Client = nullptr;
+
+    if (hadClient)
+        Utils::QObjectLanguageChange::destroyInstance();
+}
+
+bool StartupSequence::run()
+{
+    m_ProgramFolder = QCoreApplication::applicationDirPath();
+    nameFoldersAndStartLogging();
+    prepareCipherAndEnvironment();
+    if (!prepareSettingsFolders())
+        return false;
+    if (!createClient())
+        return false;
+    if (!loadTheme())
+        return false;
+    registerTypes();
+    wireClient();
+    createApiController();
+    if (!openLoginWindow())
+        return false;
+    createTrayAndNotifications();
+    loadLanguage();
+    wireClientRequests();
+    listenToLaterStarts();
+    APP_LOG(EInfo, "initialize") << "Application initialization is complete. User agent is: "
+                                 << Vyx::Utils::userAgent();
+    return true;
+}
+
+// The program's name, the data and log folders, logging, crash reporting.
+void StartupSequence::nameFoldersAndStartLogging()
+{
+    SettingsFolders::readApplicationName(m_ProgramFolder);
+    // The menu actions were made before the name was known ("About %1").
+    m_Menus->retranslate();
+    m_DataFolder = Vyx::Utils::Path::writableDataPath();
+    const QString logFolderProblem = LoggingSetup::prepareLogFolder(m_DataFolder, m_ProgramFolder);
+    LoggingSetup::setupLogging();
+    // Unusable log and data folders are told to the user, once.
+    auto* storageNotice = new StorageNotice(&m_Application);
+    if (!logFolderProblem.isEmpty())
+        storageNotice->reportLogFolder(LoggingSetup::logFolder(m_DataFolder), logFolderProblem);
+    storageNotice->checkDataFolder(m_DataFolder);
+    applyLogLevels();
+    const bool breakpad = !LoggingSetup::isBreakpadDisabled(QCoreApplication::arguments());
+    LoggingSetup::setupBreakpad(&m_Application, m_ProgramFolder, QCoreApplication::arguments(), breakpad);
+    APP_LOG(EInfo, "initialize") << "Starting " << QCoreApplication::applicationName() << " "
+                                 << QCoreApplication::applicationVersion();
+}
+
+// Only the client's quit() ends the program; the configuration cipher; the
+// environment value that tells add-ins where the program is.
+void StartupSequence::prepareCipherAndEnvironment()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_Blowfish.Initialize(Hyl::Bytes::fromByteArray(ApplicationInfo::configurationKey()), 2);
+    Vyx::Configuration::Config::setFileCipher(&m_Blowfish);
+    UrlProtocols::updateClientPathEnvironment();
+}
+
+bool StartupSequence::prepareSettingsFolders()
+{
+    if (SettingsFolders::setupSettingsFolders(m_ProgramFolder, m_DataFolder))
+        return true;
+    const QString text = Application::tr("Couldn't find UI settings file");
+    return fail(Application::tr("UI setting error"), text, text);
+}
+
+// The configuration container and files, the system report, the credential
+// stores, then the core client itself.
+bool StartupSequence::createClient()
+{
+    auto* configContainer = new Vyx::ConfigContainer(&m_Application);
+    const QList<QFileInfo> configFiles = SettingsFolders::searchConfigFiles(m_DataFolder, m_ProgramFolder, m_Blowfish);
+    APP_LOG(EInfo, "initialize") << "Configuration files found: " << configFiles.size();
+    Vyx::Utils::SystemInfo::logSystemData();
+    SettingsFolders::log_SSL_TLS_SupportedCiphers();
+    const QString credentialsDatabase = SettingsFolders::credentialsDatabasePath(m_DataFolder);
+    const QString credentialsFile = SettingsFolders::credentialsFilePath(m_DataFolder);
+
+    QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
+    QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
+    m_Client = new Vyx::Client(signOut, exitAction, m_ProgramFolder);
+    CONNECT4(&m_Application, &Application::advancedLoggingEnabled, m_Client, &Vyx::Client::advancedLoggingEnabled);
+    CONNECT4(&m_Application, &Application::clearLogs, m_Client, &Vyx::Client::clearLogs);
+    if (m_Client->Initialize(configContainer, credentialsDatabase, credentialsFile, &m_Blowfish))
+        return true;
+    const QString text = Application::tr("Initialization of the application failed!");
+    return fail(Application::tr("Initialization Error"), text, text);
+}
+
+// The preferences watcher, the theme package and the window icon.
+bool StartupSequence::loadTheme()
+{
+    m_PreferencesWatcher = Preferences::Watcher::create(&m_Application);
+    Utils::ThemePackages themes(m_ProgramFolder, m_DataFolder);
+    if (!themes.loadTheme()) {
+        return fail(Application::tr("Theme Loading Error"),
+                    Application::tr("Default theme not found. Please reinstall the client.\n Looked in %1 and %2")
+                        .arg(themes.programFolder(), themes.defaultThemeName()),
+                    QStringLiteral("Default theme not found."), false);
+    }
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app_icon.ico")));
+    return true;
+}
+
+// QML types and the configuration names. The web plug-in attribute is set
+// when the first web view is made (QML::ensureWebViewTypes()), so that
+// WebKit stays out of the start-up.
+void StartupSequence::registerTypes()
+{
+    registerQmlTypes();
+    m_Client->getConfigContainer()->configNames();
+}
+
+// The client's session signals; the order fixes the order of the receivers.
+void StartupSequence::wireClient()
+{
+    QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
+    QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
+    CONNECT4(m_Client, &Vyx::Client::sessionClosed, &m_Application, &Application::cbSessionClosed);
+    CONNECT4(m_Client, &Vyx::Client::sessionClosed, &m_WindowManager, &Utils::WindowManager::cbSessionClosed);
+    CONNECT4(signOut, &QAction::triggered, &m_WindowManager, &Utils::WindowManager::cbSigningOut);
+    CONNECT4(exitAction, &QAction::triggered, &m_WindowManager, &Utils::WindowManager::cbSigningOut);
+    CONNECT4(m_Client, &Vyx::Client::quit, &m_Application, &Application::cbQuit);
+    CONNECT4(m_Client, &Vyx::Client::sessionOpened, &m_Application, &Application::cbSessionOpened);
+    CONNECT4(m_Client, &Vyx::Client::sessionError, &m_Application, &Application::cbSessionError);
+    CONNECT4(m_Client, &Vyx::Client::newVersionFound, &m_Application, &Application::newVersionFound);
+    CONNECT4(m_Client, &Vyx::Client::ensureUserSettingsDirExists, &m_Application,
+             &Application::ensureUserSettingsDirExists);
+}
+
+// The local API for add-ins, and the session flow that the login window
+// and every session go through.
+void StartupSequence::createApiController()
+{
+    m_ApiController = new Vyx::ApiProvider::Controller(&m_Application);
+    m_ApiController->InitializeController();
+    CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, m_ApiController,
+             &Vyx::ApiProvider::Controller::preferencesChanged);
+    m_SessionFlow = new SessionFlow(m_Application, m_Client, m_Menus, m_WindowManager, m_Blowfish, m_PreferencesWatcher,
+                                    m_ApiController, this);
+}
+
+bool StartupSequence::openLoginWindow()
+{
+    if (m_SessionFlow->openLoginWindow())
+        return true;
+    const QString text = Application::tr("Unable to initialize login window!");
+    return fail(Application::tr("Initialization error"), text, text);
+}
+
+// The tray icon, the notification manager and the screen-size watch.
+void StartupSequence::createTrayAndNotifications()
+{
+    QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
+    QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
+    m_Tray = new Tray(signOut, exitAction, m_Menus->getAction(Providers::MenuActionProvider::About),
+                      m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &m_Application);
+    m_SessionFlow->setTray(m_Tray);
+    m_NotificationManager = new NotificationManager();
+    m_SessionFlow->setNotificationManager(m_NotificationManager);
+    CONNECT4(m_Client, &Vyx::Client::sessionClosed, m_NotificationManager, &NotificationManager::removeNotifications);
+    CONNECT4(signOut, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);
+    CONNECT4(exitAction, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);
+    CONNECT4(QApplication::desktop(), &QDesktopWidget::resized, &m_Application, &Application::screenResized);
+}
+
+// The language of the table (installer's choice, setting, locale, "en")
+// and its translators; missing translation files leave the English texts.
+void StartupSequence::loadLanguage()
+{
+    const QString language = I18N::chooseStartLanguage();
+    const QString folder = I18N::translationFolder(m_ProgramFolder);
+    loadTranslator(UserInterfaceTexts, QStringLiteral("ui_") + language, folder);
+    loadTranslator(QtTexts, QStringLiteral("qt_") + language, folder);
+    loadTranslator(CustomTexts, QStringLiteral("ui_custom_") + language, folder);
+}
+
+// The client's questions to the user, and the password-expiry news.
+void StartupSequence::wireClientRequests()
+{
+    CONNECT4(m_Client, &Vyx::Client::requestProxyCredentials, &m_Application, &Application::onRequestProxyCredentials);
+    CONNECT4(m_Client, &Vyx::Client::showDisclaimerDialog, &m_Application, &Application::onShowDisclaimerDialog);
+    CONNECT4(&m_Application, &Application::disclaimerAccepted, m_Client, &Vyx::Client::disclaimerAccepted);
+    CONNECT4(&m_Application, &Application::disclaimerRejected, m_Client, &Vyx::Client::disclaimerRejected);
+    CONNECT4(m_Client, &Vyx::Client::credentialsUpdateNeeded, &m_Application,
+             qOverload<int>(&Application::checkIfPasswordUpdateNeeded));
+}
+
+// The room-link protocol, the login window on screen, and the messages of
+// later starts of the program.
+void StartupSequence::listenToLaterStarts()
+{
+    UrlProtocols::registerTavoProtocol(true);
+    if (QML::EulaDialog::isAgreementNeeded()) {
+        // The agreement comes first; agreeing shows the login window.
+        QML::EulaDialog* agreement = QML::EulaDialog::instance();
+        CONNECT4(agreement, &QML::EulaDialog::licenceAccepted, &m_Application, &Application::onLicenceAccepted);
+        agreement->showAndActivate();
+    } else {
+        m_SessionFlow->showLoginWindow(true);
+    }
+    CONNECT4(&m_Application, &SingleApplication::messageReceived, &m_Application, &Application::onMessageReceived);
+}
+
+void StartupSequence::applyLogLevels()
+{
+    // The log file takes debug records and above, the terminal warnings and
+    // above; TAVO_LOG_LEVEL and TAVO_LOG_STDERR_LEVEL (0 trace to 5 fatal)
+    // choose otherwise.
+    using Hyl::Core::Logging::ApacheLogger;
+    const auto level = [](const char* name, quint16 fallback) {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue(name, &ok);
+        return ok && value >= ApacheLogger::ETrace && value <= ApacheLogger::EFatal ? quint16(value) : fallback;
+    };
+    ApacheLogger::setMinimumLevel(level("TAVO_LOG_LEVEL", ApacheLogger::EDebug));
+    ApacheLogger::setStderrLevel(level("TAVO_LOG_STDERR_LEVEL", ApacheLogger::EWarning));
+}
+
+void StartupSequence::loadTranslator(int kind, const QString& fileName, const QString& directory)
+{
+    I18N::loadTranslator(m_Translators, &m_Application, kind, fileName, directory);
+}
+
+void StartupSequence::languageChanged()
+{
+    if (m_ApiController)
+        m_ApiController->languageChanged();
+    if (m_Tray)
+        m_Tray->updateToolTip();
+}
+
+void StartupSequence::styleChanged()
+{
+    if (m_Tray)
+        m_Tray->updateIcon();
+}

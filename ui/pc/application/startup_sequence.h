@@ -1,0 +1,99 @@
+#pragma once
+
+#include <Hyl/Crypto/Blowfish.h>
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class Application;
+class NotificationManager;
+class QTranslator;
+class SessionFlow;
+class Tray;
+
+namespace Preferences {
+class Watcher;
+}
+namespace Providers {
+class MenuActionProvider;
+}
+namespace Utils {
+class WindowManager;
+}
+namespace Vyx {
+class Client;
+namespace ApiProvider {
+class Controller;
+}
+} // namespace Vyx
+
+// The program's start-up sequence, step by step, and the objects it makes
+// that live for the whole run: the cipher, the core client, the preferences
+// watcher, the add-in controller, the tray icon, the notification manager,
+// the translators and the session flow (which holds the login window).
+//
+// Its destructor takes them down in the order the program has always used:
+// translators, notification manager, tray, login window, client.
+class StartupSequence : public QObject
+{
+    Q_OBJECT
+
+public:
+    StartupSequence(Application& application, Providers::MenuActionProvider* menus,
+                    Utils::WindowManager& windowManager);
+    ~StartupSequence() override;
+
+    // Runs every step in order; false (after a blocking message and a fatal
+    // record) when the program cannot start.
+    bool run();
+
+    Vyx::Client* client() const { return m_Client; }
+    Vyx::ApiProvider::Controller* apiController() const { return m_ApiController; }
+    SessionFlow* sessionFlow() const { return m_SessionFlow; }
+
+    // The kinds of translators, one of each at most.
+    enum TranslatorKind { UserInterfaceTexts = 0, QtTexts = 1, CustomTexts = 2 };
+
+    // One translator per kind (a TranslatorKind); a file that does not load
+    // leaves that kind without one.
+    void loadTranslator(int kind, const QString& fileName, const QString& directory);
+
+    // The hooks of the application's LanguageChange and StyleChange events.
+    void languageChanged();
+    void styleChanged();
+
+private:
+    void nameFoldersAndStartLogging();
+    void prepareCipherAndEnvironment();
+    bool prepareSettingsFolders();
+    void findConfigurationFiles();
+    bool createClient();
+    bool loadTheme();
+    void registerTypes();
+    void wireClient();
+    void createApiController();
+    bool openLoginWindow();
+    void createTrayAndNotifications();
+    void loadLanguage();
+    void wireClientRequests();
+    void listenToLaterStarts();
+
+    static void applyLogLevels();
+
+    Application& m_Application;
+    Providers::MenuActionProvider* m_Menus;
+    Utils::WindowManager& m_WindowManager;
+
+    QString m_ProgramFolder;
+    QString m_DataFolder;
+    Hyl::Crypto::Blowfish m_Blowfish;
+    Vyx::Client* m_Client = nullptr;
+    Preferences::Watcher* m_PreferencesWatcher = nullptr;
+    Vyx::ApiProvider::Controller* m_ApiController = nullptr;
+    SessionFlow* m_SessionFlow = nullptr;
+    Tray* m_Tray = nullptr;
+    NotificationManager* m_NotificationManager = nullptr;
+    QMap<int, QPointer<QTranslator>> m_Translators;
+};

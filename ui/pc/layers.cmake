@@ -1,0 +1,37 @@
+# The layers of the program, bottom up, and the paths (relative to ui/pc/,
+# the include root) that belong to each. A path names a folder (ending in
+# "/") or a file without its extension; the longest match decides. The
+# libraries of ../CMakeLists.txt follow the same map; the test "layering"
+# (tests/layering/check_layers.cmake) refuses an include of a higher layer.
+set(TAVO_LAYERS foundation services menus windows shell)
+
+set(TAVO_LAYER_foundation
+  Widgets/
+  libqml/window/
+  libqml/style/
+  libqml/items/
+  libqml/config/
+  Utils/
+  Utils/Menu/keyboard_shortcuts
+)
+set(TAVO_LAYER_services
+  Utils/window_manager
+  Utils/Sounds/
+  Notifications/
+  Preferences/
+  i18n/
+)
+set(TAVO_LAYER_menus
+  Utils/Menu/
+  Providers/
+)
+set(TAVO_LAYER_windows
+  libqml/
+  libqml/components/
+  Dialogs/
+  Tray/
+  qml/
+)
+set(TAVO_LAYER_shell
+  application/
+)
