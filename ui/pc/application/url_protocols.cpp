@@ -159,7 +159,16 @@ QString UrlProtocols::environmentFilePath()
 QString UrlProtocols::userEnvironmentValue()
 {
     bool ok = false;
-    const QByteArray content = readSmallFile(environmentFilePath(), &ok);
+    return environmentValueIn(readSmallFile(environmentFilePath(), &ok));
+}
+
+QByteArray UrlProtocols::environmentFileContent(const QString& path)
+{
+    return (QLatin1String(EnvironmentName) + QLatin1Char('=') + environmentQuoted(path) + QLatin1Char('\n')).toUtf8();
+}
+
+QString UrlProtocols::environmentValueIn(const QByteArray& content)
+{
     const QString prefix = QLatin1String(EnvironmentName) + QLatin1Char('=');
     QString value;
     for (const QString& line : QString::fromUtf8(content).split(QLatin1Char('\n'))) {
@@ -314,9 +323,7 @@ void UrlProtocols::updateClientPathEnvironment()
             LOG_WARNING() << "The program's path holds control characters; " << EnvironmentName << " is not written";
             return;
         }
-        const QString line = QLatin1String(EnvironmentName) + QLatin1Char('=') + environmentQuoted(path);
-        writeWhenChanged(environmentFilePath(), (line + QLatin1Char('\n')).toUtf8(),
-                         QStringLiteral("Environment file"));
+        writeWhenChanged(environmentFilePath(), environmentFileContent(path), QStringLiteral("Environment file"));
     } else if (machine != path) {
         Registry::setValue(Registry::LocalMachine, machineEnvironmentKey(), path);
     }

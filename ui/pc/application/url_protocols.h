@@ -55,6 +55,10 @@ public:
     // The user's value of the environment file (empty when there is none).
     static QString userEnvironmentValue();
     static QString machineEnvironmentKey();
+    // The content of the environment file for a path, and the path such a
+    // content holds (empty when none).
+    static QByteArray environmentFileContent(const QString& path);
+    static QString environmentValueIn(const QByteArray& content);
 
     // mimeapps.list text with the default of a scheme handler set to
     // `desktopId` (or, with an empty id, the default removed when it was
