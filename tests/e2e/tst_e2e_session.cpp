@@ -38,11 +38,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
 #include "log_capture.h"
+#include "pseudo_translation.h"
 #include "ui_driver.h"
 
 using Vyx::Sessions::SessionManagerBase;
@@ -843,6 +845,49 @@ private slots:
         QCoreApplication::removeTranslator(&translator);
         QTRY_COMPARE(texts(bar->actions()), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
         QTRY_COMPARE(action(Providers::MenuActionProvider::SignOut)->text(), QStringLiteral("&Sign Out"));
+    }
+
+    void pseudoTranslationFromTheExtractedTexts()
+    {
+        QML::LoginWindow* login = readyLoginWindow();
+        QVERIFY(login);
+        QMenuBar* bar = login->findChild<QMenuBar*>();
+        QVERIFY(bar);
+        QMenu* trayMenu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
+                    trayMenu = menu;
+        QVERIFY(trayMenu);
+        const auto texts = [](const QList<QAction*>& actions) {
+            QStringList out;
+            for (QAction* a : actions)
+                if (!a->isSeparator())
+                    out << a->text();
+            return out;
+        };
+
+        // The program's own extracted texts, every one marked, loaded the way
+        // the program loads its translation at start.
+        QTemporaryDir folder;
+        const QString problem = TestSupport::makePseudoTranslation(
+            QStringLiteral(TAVO_UI_TS), QStringLiteral(TAVO_LRELEASE), folder.filePath(QStringLiteral("ui_en.qm")));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_App->loadTranslator(0, QStringLiteral("ui_en"), folder.path());
+
+        QTRY_COMPARE(texts(bar->actions()), (QStringList{"[&File]", "[&Edit]", "[&Window]", "[&Help]"}));
+        QVERIFY(texts(TestSupport::barMenu(bar, QStringLiteral("[File]"))->actions()).contains(QStringLiteral("[&Sign In]")));
+        QTRY_COMPARE(texts(trayMenu->actions()),
+                     (QStringList{"[Open Application]", "[&About Ardel Telvano]", "[&Sign Out]", "[Exit]"}));
+        QQuickItem* signInButton = TestSupport::findItem(login->view(), QStringLiteral("signInButton"));
+        QTRY_COMPARE(signInButton->property("text").toString(), QStringLiteral("[Sign In]"));
+
+        // The shipped translation again.
+        m_App->loadTranslator(0, QStringLiteral("ui_en"), QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+        QTRY_COMPARE(texts(bar->actions()), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
+        QTRY_COMPARE(texts(trayMenu->actions()),
+                     (QStringList{"Open Application", "&About Ardel Telvano", "&Sign Out", "Exit"}));
+        QTRY_COMPARE(signInButton->property("text").toString(), QStringLiteral("Sign In"));
     }
 
     void secondStartMessageActivatesTheLoginWindow()
