@@ -22,6 +22,8 @@
 
 #include "ui_driver.h"
 
+#include <Vyx/Settings.h>
+
 #include <QTimer>
 
 #include <cstdio>
@@ -127,6 +129,8 @@ void agree(Application& app)
                 && step(QStringLiteral("login window after agreement"), waitFor([&] {
                        return !shownAgreement() && app.loginWindow() && app.loginWindow()->isVisible();
                    }))
+                && step(QStringLiteral("agreement remembered"),
+                        Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("eulaAccepted")).toBool())
                 && step(QStringLiteral("login window active"), TestSupport::activate(app.loginWindow()));
     if (!done) {
         QCoreApplication::exit(3);

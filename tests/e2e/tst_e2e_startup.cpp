@@ -158,6 +158,7 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1\n").arg(run.exitCode) + both));
         QVERIFY2(run.output.contains(QStringLiteral("START agreement=1 login=0")), qPrintable(both));
         QVERIFY2(run.output.contains(QStringLiteral("STEP login window after agreement")), qPrintable(both));
+        QVERIFY2(run.output.contains(QStringLiteral("STEP agreement remembered")), qPrintable(both));
         QVERIFY2(!run.output.contains(QStringLiteral("ROAD FAILED")), qPrintable(both));
         QVERIFY2(run.output.contains(QStringLiteral("EXIT 0")), qPrintable(both));
 
