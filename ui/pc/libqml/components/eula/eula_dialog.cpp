@@ -44,12 +44,24 @@ EulaDialog* EulaDialog::instance()
     return s_Instance;
 }
 
+namespace {
+
+// Only a real "true" counts: a damaged value asks again rather than
+// taking an agreement the user never gave.
+bool isTrue(const QVariant& value)
+{
+    if (value.type() == QVariant::Bool)
+        return value.toBool();
+    return value.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 bool EulaDialog::isAgreementNeeded()
 {
-    const bool required = Vyx::Settings(Vyx::Settings::Defaults).value(QStringLiteral("defaults/eula_required"), false).toBool();
-    if (!required)
+    if (!isTrue(Vyx::Settings(Vyx::Settings::Defaults).value(QStringLiteral("defaults/eula_required"), false)))
         return false;
-    return !Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("eulaAccepted"), false).toBool();
+    return !isTrue(Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("eulaAccepted"), false));
 }
 
 QString EulaDialog::productName() const
