@@ -122,16 +122,19 @@ QML::EulaDialog* shownAgreement()
 void agree(Application& app)
 {
     QML::EulaDialog* agreement = nullptr;
-    bool done = step(QStringLiteral("agreement shown"), waitFor([&] { return (agreement = shownAgreement()); }))
-                && step(QStringLiteral("press I Agree"), TestSupport::clickItem(agreement->view(), QStringLiteral("agreeButton")))
-                && step(QStringLiteral("agreement still open"), shownAgreement() == agreement && !app.loginWindow()->isVisible())
-                && step(QStringLiteral("press I Agree again"), TestSupport::clickItem(agreement->view(), QStringLiteral("agreeButton")))
-                && step(QStringLiteral("login window after agreement"), waitFor([&] {
-                       return !shownAgreement() && app.loginWindow() && app.loginWindow()->isVisible();
-                   }))
-                && step(QStringLiteral("agreement remembered"),
-                        Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("eulaAccepted")).toBool())
-                && step(QStringLiteral("login window active"), TestSupport::activate(app.loginWindow()));
+    bool done
+        = step(QStringLiteral("agreement shown"), waitFor([&] { return (agreement = shownAgreement()); }))
+          && step(QStringLiteral("press I Agree"),
+                  TestSupport::clickItem(agreement->view(), QStringLiteral("agreeButton")))
+          && step(QStringLiteral("agreement still open"),
+                  shownAgreement() == agreement && !app.loginWindow()->isVisible())
+          && step(QStringLiteral("press I Agree again"),
+                  TestSupport::clickItem(agreement->view(), QStringLiteral("agreeButton")))
+          && step(QStringLiteral("login window after agreement"),
+                  waitFor([&] { return !shownAgreement() && app.loginWindow() && app.loginWindow()->isVisible(); }))
+          && step(QStringLiteral("agreement remembered"),
+                  Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("eulaAccepted")).toBool())
+          && step(QStringLiteral("login window active"), TestSupport::activate(app.loginWindow()));
     if (!done) {
         QCoreApplication::exit(3);
         return;
@@ -145,18 +148,18 @@ void decline(Application& app)
     QML::EulaDialog* agreement = nullptr;
     QQuickItem* confirmation = nullptr;
     const auto view = [&] { return agreement->view(); };
-    const bool done =
-        step(QStringLiteral("agreement shown"), waitFor([&] { return (agreement = shownAgreement()); }))
-        && step(QStringLiteral("press Cancel"), TestSupport::clickItem(view(), QStringLiteral("cancelButton")))
-        && step(QStringLiteral("confirmation shown"), waitFor([&] {
-               confirmation = TestSupport::findItem(view(), QStringLiteral("confirmation"));
-               return confirmation && confirmation->isVisible();
-           }))
-        && step(QStringLiteral("press No"), TestSupport::clickItem(view(), QStringLiteral("noButton")))
-        && step(QStringLiteral("confirmation gone, agreement open"),
-                waitFor([&] { return !confirmation->isVisible() && shownAgreement() == agreement; }))
-        && step(QStringLiteral("press Cancel again"), TestSupport::clickItem(view(), QStringLiteral("cancelButton")))
-        && step(QStringLiteral("press Yes"), TestSupport::clickItem(view(), QStringLiteral("yesButton")));
+    const bool done
+        = step(QStringLiteral("agreement shown"), waitFor([&] { return (agreement = shownAgreement()); }))
+          && step(QStringLiteral("press Cancel"), TestSupport::clickItem(view(), QStringLiteral("cancelButton")))
+          && step(QStringLiteral("confirmation shown"), waitFor([&] {
+                      confirmation = TestSupport::findItem(view(), QStringLiteral("confirmation"));
+                      return confirmation && confirmation->isVisible();
+                  }))
+          && step(QStringLiteral("press No"), TestSupport::clickItem(view(), QStringLiteral("noButton")))
+          && step(QStringLiteral("confirmation gone, agreement open"),
+                  waitFor([&] { return !confirmation->isVisible() && shownAgreement() == agreement; }))
+          && step(QStringLiteral("press Cancel again"), TestSupport::clickItem(view(), QStringLiteral("cancelButton")))
+          && step(QStringLiteral("press Yes"), TestSupport::clickItem(view(), QStringLiteral("yesButton")));
     if (!done)
         QCoreApplication::exit(3);
 }

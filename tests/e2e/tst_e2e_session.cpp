@@ -876,14 +876,16 @@ private slots:
         m_App->loadTranslator(0, QStringLiteral("ui_en"), folder.path());
 
         QTRY_COMPARE(texts(bar->actions()), (QStringList{"[&File]", "[&Edit]", "[&Window]", "[&Help]"}));
-        QVERIFY(texts(TestSupport::barMenu(bar, QStringLiteral("[File]"))->actions()).contains(QStringLiteral("[&Sign In]")));
+        QVERIFY(texts(TestSupport::barMenu(bar, QStringLiteral("[File]"))->actions())
+                    .contains(QStringLiteral("[&Sign In]")));
         QTRY_COMPARE(texts(trayMenu->actions()),
                      (QStringList{"[Open Application]", "[&About Ardel Telvano]", "[&Sign Out]", "[Exit]"}));
         QQuickItem* signInButton = TestSupport::findItem(login->view(), QStringLiteral("signInButton"));
         QTRY_COMPARE(signInButton->property("text").toString(), QStringLiteral("[Sign In]"));
 
         // The shipped translation again.
-        m_App->loadTranslator(0, QStringLiteral("ui_en"), QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+        m_App->loadTranslator(0, QStringLiteral("ui_en"),
+                              QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
         QTRY_COMPARE(texts(bar->actions()), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
         QTRY_COMPARE(texts(trayMenu->actions()),
                      (QStringList{"Open Application", "&About Ardel Telvano", "&Sign Out", "Exit"}));

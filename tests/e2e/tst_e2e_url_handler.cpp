@@ -94,7 +94,7 @@ private slots:
     void linksReachTheRunningProgramOrStartIt()
     {
         const QString entry = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)
-            + QStringLiteral("/tavo-tavo-handler.desktop");
+                              + QStringLiteral("/tavo-tavo-handler.desktop");
         QVERIFY(!QFile::exists(entry));
 
         // The first start registers the handler.
@@ -105,8 +105,8 @@ private slots:
         QVERIFY2(waitForText(primary, primaryOutput, "Application initialization is complete", 30000),
                  primaryOutput.constData());
         QVERIFY(QFile::exists(entry));
-        QCOMPARE(run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                                  QStringLiteral("x-scheme-handler/tavo")}),
+        QCOMPARE(run(QStringLiteral("xdg-mime"),
+                     {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/tavo")}),
                  QStringLiteral("tavo-tavo-handler.desktop"));
 
         // A link while it runs: a second start hands it over and ends.
@@ -123,7 +123,8 @@ private slots:
         opener.setProcessEnvironment(programEnvironment());
         opener.start(QStringLiteral("xdg-open"), {QStringLiteral("tavo:c2hhcmU9MQ")});
         QByteArray openerOutput;
-        const bool received = waitForText(opener, openerOutput, "Room link: c2hhcmU9MQ (kept until a session opens)", 30000);
+        const bool received
+            = waitForText(opener, openerOutput, "Room link: c2hhcmU9MQ (kept until a session opens)", 30000);
         const QList<qint64> started = descendants(opener.processId());
         for (qint64 pid : started)
             ::kill(pid_t(pid), SIGTERM);

@@ -7,9 +7,6 @@
 
 namespace Providers {
 
-namespace {
-}
-
 MenuActionProvider* MenuActionProvider::create(QObject* parent)
 {
     return new MenuActionProviderWin(parent);
@@ -49,27 +46,19 @@ QString MenuActionProvider::actionText(int id)
 {
     switch (id) {
     case About:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "&About %1").arg(QCoreApplication::applicationName());
-    case Preferences:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "&Preferences...");
-    case CallSettings:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "&Call Settings...");
-    case OpenApplication:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "Open Application");
-    case AddContact:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "&Add Contact...");
-    case SignOut:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "&Sign Out");
-    case Exit:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "Exit");
-    case Help:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "&Help");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "&About %1")
+            .arg(QCoreApplication::applicationName());
+    case Preferences: return QCoreApplication::translate("Providers::MenuActionProvider", "&Preferences...");
+    case CallSettings: return QCoreApplication::translate("Providers::MenuActionProvider", "&Call Settings...");
+    case OpenApplication: return QCoreApplication::translate("Providers::MenuActionProvider", "Open Application");
+    case AddContact: return QCoreApplication::translate("Providers::MenuActionProvider", "&Add Contact...");
+    case SignOut: return QCoreApplication::translate("Providers::MenuActionProvider", "&Sign Out");
+    case Exit: return QCoreApplication::translate("Providers::MenuActionProvider", "Exit");
+    case Help: return QCoreApplication::translate("Providers::MenuActionProvider", "&Help");
     case UpdateEmergencyAddress:
         return QCoreApplication::translate("Providers::MenuActionProvider", "Update &Emergency Address...");
-    case AlwaysOnTop:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "Always on &Top");
-    case UpdatePassword:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "Update &Password...");
+    case AlwaysOnTop: return QCoreApplication::translate("Providers::MenuActionProvider", "Always on &Top");
+    case UpdatePassword: return QCoreApplication::translate("Providers::MenuActionProvider", "Update &Password...");
     default:
         return QString();
     }

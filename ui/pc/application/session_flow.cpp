@@ -211,7 +211,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     }
 
     m_Session = &session;
-    UrlProtocols::registerCalltoProtocol(true, configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
+    UrlProtocols::registerCalltoProtocol(true,
+                                         configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
 
     // The login window gives way to the main window.
     releaseWindow(m_LoginWindow);

@@ -142,7 +142,7 @@ QString UrlProtocols::desktopEntryId(const QString& scheme)
 QString UrlProtocols::desktopEntryPath(const QString& scheme)
 {
     return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QLatin1Char('/')
-        + desktopEntryId(scheme);
+           + desktopEntryId(scheme);
 }
 
 QString UrlProtocols::mimeAppsPath()
@@ -153,7 +153,7 @@ QString UrlProtocols::mimeAppsPath()
 QString UrlProtocols::environmentFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/environment.d/60-tavo.conf");
+           + QStringLiteral("/environment.d/60-tavo.conf");
 }
 
 QString UrlProtocols::userEnvironmentValue()
@@ -204,8 +204,8 @@ QStringList UrlProtocols::linkArguments(const QStringList& arguments)
     return out;
 }
 
-QByteArray UrlProtocols::withSchemeDefault(const QByteArray& mimeApps, const QString& scheme,
-                                           const QString& desktopId, const QString& removeId)
+QByteArray UrlProtocols::withSchemeDefault(const QByteArray& mimeApps, const QString& scheme, const QString& desktopId,
+                                           const QString& removeId)
 {
     const QString key = QStringLiteral("x-scheme-handler/") + scheme;
     QStringList lines = QString::fromUtf8(mimeApps).split(QLatin1Char('\n'));
@@ -284,15 +284,15 @@ void UrlProtocols::registerUrlProtocol(bool enable, const QString& name, const Q
 
     // The desktop's own scheme handler. Failures are as silent as a
     // registry write the user's rights do not allow (the writer logs them).
-    const QString entry = QStringLiteral("[Desktop Entry]\n"
-                                         "Type=Application\n"
-                                         "Name=%1\n"
-                                         "Exec=%2 %u\n"
-                                         "MimeType=x-scheme-handler/%3;\n"
-                                         "NoDisplay=true\n"
-                                         "Terminal=false\n")
-                              .arg(desktopString(QCoreApplication::applicationName()),
-                                   desktopExecArgument(program), scheme);
+    const QString entry
+        = QStringLiteral("[Desktop Entry]\n"
+                         "Type=Application\n"
+                         "Name=%1\n"
+                         "Exec=%2 %u\n"
+                         "MimeType=x-scheme-handler/%3;\n"
+                         "NoDisplay=true\n"
+                         "Terminal=false\n")
+              .arg(desktopString(QCoreApplication::applicationName()), desktopExecArgument(program), scheme);
     writeWhenChanged(desktopEntryPath(scheme), entry.toUtf8(), QStringLiteral("Desktop entry"));
     if (ok)
         writeWhenChanged(mimeAppsPath(), withSchemeDefault(mimeApps, scheme, desktopEntryId(scheme)),

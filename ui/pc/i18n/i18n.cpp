@@ -76,7 +76,8 @@ void loadLanguages()
 
 QString installerKeyPath()
 {
-    return QStringLiteral("HKEY_CURRENT_USER\\") + QString::fromLatin1(InstallerKey).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QStringLiteral("HKEY_CURRENT_USER\\")
+           + QString::fromLatin1(InstallerKey).replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
 QString getInstallerLanguage()
@@ -136,8 +137,8 @@ QString translationFolder(const QString& programFolder)
     return QFile::exists(beside) ? beside : programFolder + QStringLiteral("/../translations");
 }
 
-void loadTranslator(QMap<int, QPointer<QTranslator>>& translators, QObject* parent, int kind,
-                    const QString& fileName, const QString& directory)
+void loadTranslator(QMap<int, QPointer<QTranslator>>& translators, QObject* parent, int kind, const QString& fileName,
+                    const QString& directory)
 {
     CHECK_RETURN(kind >= 0 && kind <= 2);
     QTranslator* translator = translators.value(kind);

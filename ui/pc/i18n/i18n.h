@@ -56,7 +56,7 @@ QString translationFolder(const QString& programFolder);
 // `parent`, and installed; later calls reload the same translator, which
 // makes Qt post a language change. Custom texts are optional: without their
 // file no custom translator is made.
-void loadTranslator(QMap<int, QPointer<QTranslator>>& translators, QObject* parent, int kind,
-                    const QString& fileName, const QString& directory);
+void loadTranslator(QMap<int, QPointer<QTranslator>>& translators, QObject* parent, int kind, const QString& fileName,
+                    const QString& directory);
 
 } // namespace I18N

@@ -168,7 +168,8 @@ private slots:
         // The Windows keys of the scheme, in the program's registry.
         QCOMPARE(Os::Registry::value(Os::Registry::ClassesRoot, QStringLiteral("tavo/Default")).toString(),
                  QStringLiteral("URL:TAVO Protocol"));
-        QCOMPARE(Os::Registry::value(Os::Registry::ClassesRoot, QStringLiteral("tavo/shell/open/command/Default")).toString(),
+        QCOMPARE(Os::Registry::value(Os::Registry::ClassesRoot, QStringLiteral("tavo/shell/open/command/Default"))
+                     .toString(),
                  QStringLiteral("\"%1\" --%l").arg(programPath()));
     }
 
@@ -211,13 +212,12 @@ private slots:
         QTest::newRow("another handler was the default")
             << QByteArray("[Default Applications]\nx-scheme-handler/tavo=other.desktop;\ntext/plain=ed.desktop;\n")
             << "[Default Applications]\n" + line + "\ntext/plain=ed.desktop;\n";
-        QTest::newRow("the key twice")
-            << QByteArray("[Default Applications]\nx-scheme-handler/tavo=a.desktop;\nx-scheme-handler/tavo = b.desktop;\n")
-            << "[Default Applications]\n" + line + "\n";
+        QTest::newRow("the key twice") << QByteArray(
+            "[Default Applications]\nx-scheme-handler/tavo=a.desktop;\nx-scheme-handler/tavo = b.desktop;\n")
+                                       << "[Default Applications]\n" + line + "\n";
         QTest::newRow("group in the middle")
             << QByteArray("[Default Applications]\ntext/plain=ed.desktop;\n\n[Added Associations]\na/b=x.desktop;\n")
-            << "[Default Applications]\ntext/plain=ed.desktop;\n" + line
-                   + "\n\n[Added Associations]\na/b=x.desktop;\n";
+            << "[Default Applications]\ntext/plain=ed.desktop;\n" + line + "\n\n[Added Associations]\na/b=x.desktop;\n";
         QTest::newRow("key of another group stays")
             << QByteArray("[Added Associations]\nx-scheme-handler/tavo=a.desktop;\n[Default Applications]\n")
             << "[Added Associations]\nx-scheme-handler/tavo=a.desktop;\n[Default Applications]\n" + line + "\n";
@@ -260,8 +260,10 @@ private slots:
         QVERIFY(!readFile(UrlProtocols::mimeAppsPath()).contains("callto"));
 
         UrlProtocols::registerCalltoProtocol(true, true);
-        QVERIFY(readFile(UrlProtocols::desktopEntryPath(QStringLiteral("callto"))).contains("MimeType=x-scheme-handler/callto;\n"));
-        QVERIFY(readFile(UrlProtocols::mimeAppsPath()).contains("x-scheme-handler/callto=tavo-callto-handler.desktop;\n"));
+        QVERIFY(readFile(UrlProtocols::desktopEntryPath(QStringLiteral("callto")))
+                    .contains("MimeType=x-scheme-handler/callto;\n"));
+        QVERIFY(
+            readFile(UrlProtocols::mimeAppsPath()).contains("x-scheme-handler/callto=tavo-callto-handler.desktop;\n"));
         QCOMPARE(Os::Registry::value(Os::Registry::ClassesRoot, QStringLiteral("callto/Default")).toString(),
                  QStringLiteral("URL:Callto Protocol"));
 
@@ -282,13 +284,13 @@ private slots:
         QTest::newRow("clean machine") << QByteArray() << QString() << true << QString();
         QTest::newRow("program moved") << QByteArray("QDRN8_CLIENT_PATH=\"/old/place/tavo\"\n") << QString() << true
                                        << QString();
-        QTest::newRow("user value and a machine value") << QByteArray("QDRN8_CLIENT_PATH=/old/tavo\n")
-                                                        << QStringLiteral("/elsewhere/tavo") << true
-                                                        << QStringLiteral("/elsewhere/tavo");
+        QTest::newRow("user value and a machine value")
+            << QByteArray("QDRN8_CLIENT_PATH=/old/tavo\n") << QStringLiteral("/elsewhere/tavo") << true
+            << QStringLiteral("/elsewhere/tavo");
         QTest::newRow("only a stale machine value") << QByteArray() << QStringLiteral("/old/tavo") << false << here;
         QTest::newRow("only the machine value, current") << QByteArray() << here << false << here;
-        QTest::newRow("hostile user file") << QByteArray("\x01\x02garbage\nQDRN8_CLIENT_PATH\n=\n") << QString()
-                                           << true << QString();
+        QTest::newRow("hostile user file")
+            << QByteArray("\x01\x02garbage\nQDRN8_CLIENT_PATH\n=\n") << QString() << true << QString();
     }
     void environmentValue()
     {

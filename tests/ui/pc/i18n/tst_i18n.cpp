@@ -74,9 +74,9 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QStringList>("codes");
         QTest::newRow("shipped table") << QByteArray("{\"en\": [\"1033\", \"English\"]}") << QStringList{"en"};
-        QTest::newRow("languages without texts are left out")
-            << QByteArray("{\"de\": [\"1031\", \"Deutsch\"], \"en\": [\"1033\", \"English\"], \"fr\": [\"1036\", \"Français\"]}")
-            << QStringList{"en"};
+        QTest::newRow("languages without texts are left out") << QByteArray(
+            "{\"de\": [\"1031\", \"Deutsch\"], \"en\": [\"1033\", \"English\"], \"fr\": [\"1036\", \"Français\"]}")
+                                                              << QStringList{"en"};
         QTest::newRow("empty") << QByteArray() << QStringList();
         QTest::newRow("not JSON") << QByteArray("\x01\x02<script>") << QStringList();
         QTest::newRow("an array") << QByteArray("[[\"en\", \"1033\"]]") << QStringList();
@@ -109,15 +109,42 @@ private slots:
         QTest::addColumn<QString>("language");
         const QStringList en{"en"};
         const QStringList several{"de", "de_AT", "en", "fr"};
-        QTest::newRow("German locale, table of English only") << en << "" << "" << "de_DE" << "en";
-        QTest::newRow("installer over stored") << several << "fr" << "de" << "en_US" << "fr";
-        QTest::newRow("installer not in table") << several << "xx" << "de" << "en_US" << "de";
-        QTest::newRow("stored over locale") << several << "" << "fr" << "de_AT" << "fr";
-        QTest::newRow("stored not in table") << several << "" << "it" << "de_AT" << "de_AT";
-        QTest::newRow("locale's language") << several << "" << "" << "de_CH" << "de";
-        QTest::newRow("nothing fits") << QStringList{"de"} << "" << "" << "pt_BR" << "en";
-        QTest::newRow("empty table") << QStringList() << "fr" << "de" << "de_DE" << "en";
-        QTest::newRow("C locale") << several << "" << "" << "C" << "en";
+        QTest::newRow("German locale, table of English only") << en << ""
+                                                              << ""
+                                                              << "de_DE"
+                                                              << "en";
+        QTest::newRow("installer over stored") << several << "fr"
+                                               << "de"
+                                               << "en_US"
+                                               << "fr";
+        QTest::newRow("installer not in table") << several << "xx"
+                                                << "de"
+                                                << "en_US"
+                                                << "de";
+        QTest::newRow("stored over locale") << several << ""
+                                            << "fr"
+                                            << "de_AT"
+                                            << "fr";
+        QTest::newRow("stored not in table") << several << ""
+                                             << "it"
+                                             << "de_AT"
+                                             << "de_AT";
+        QTest::newRow("locale's language") << several << ""
+                                           << ""
+                                           << "de_CH"
+                                           << "de";
+        QTest::newRow("nothing fits") << QStringList{"de"} << ""
+                                      << ""
+                                      << "pt_BR"
+                                      << "en";
+        QTest::newRow("empty table") << QStringList() << "fr"
+                                     << "de"
+                                     << "de_DE"
+                                     << "en";
+        QTest::newRow("C locale") << several << ""
+                                  << ""
+                                  << "C"
+                                  << "en";
     }
     void choice()
     {
@@ -144,7 +171,8 @@ private slots:
         QCOMPARE(I18N::getInstallerLanguage(), QStringLiteral("de"));
         QCOMPARE(log.messages("I18N::getInstallerLanguage"),
                  QStringList{"Registry path for installer is: HKEY_CURRENT_USER\\Software\\Ardel Global\\Ardel "
-                             "Telvano code: " + I18N::installerCodes["de"]});
+                             "Telvano code: "
+                             + I18N::installerCodes["de"]});
 
         // A code outside the table writes nothing but says it was asked.
         log.clear();
@@ -170,7 +198,8 @@ private slots:
         QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EInfo, QStringLiteral("systemLocale: ")), 1);
 
         // A stored language outside the table is replaced.
-        Vyx::Settings(Vyx::Settings::Application).setValue(QStringLiteral("settings/language/active"), QStringLiteral("zz"));
+        Vyx::Settings(Vyx::Settings::Application)
+            .setValue(QStringLiteral("settings/language/active"), QStringLiteral("zz"));
         QCOMPARE(I18N::chooseStartLanguage(), QStringLiteral("en"));
         QCOMPARE(Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("settings/language/active")).toString(),
                  QStringLiteral("en"));
@@ -192,8 +221,8 @@ private slots:
         QVERIFY(QFile::exists(QStringLiteral(TAVO_TRANSLATIONS_DIR "/ui_en.qm")));
         // Every text of the program marked, so that loaded texts show.
         const QString qm = folder.filePath(QStringLiteral("pseudo.qm"));
-        const QString problem = TestSupport::makePseudoTranslation(QStringLiteral(TAVO_UI_TS),
-                                                                   QStringLiteral(TAVO_LRELEASE), qm);
+        const QString problem
+            = TestSupport::makePseudoTranslation(QStringLiteral(TAVO_UI_TS), QStringLiteral(TAVO_LRELEASE), qm);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const auto exitText = [] { return QCoreApplication::translate("Providers::MenuActionProvider", "Exit"); };
         QObject owner;

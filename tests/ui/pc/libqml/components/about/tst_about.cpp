@@ -60,11 +60,16 @@ private slots:
     {
         QTest::addColumn<QString>("organisation");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("Halcyra") << "Halcyra" << "Halcyra, Inc";
-        QTest::newRow("another") << "Ardel Global" << "Ardel Global";
-        QTest::newRow("other case") << "halcyra" << "halcyra";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("markup") << "<b>Halcyra</b>" << "<b>Halcyra</b>";
+        QTest::newRow("Halcyra") << "Halcyra"
+                                 << "Halcyra, Inc";
+        QTest::newRow("another") << "Ardel Global"
+                                 << "Ardel Global";
+        QTest::newRow("other case") << "halcyra"
+                                    << "halcyra";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("markup") << "<b>Halcyra</b>"
+                                << "<b>Halcyra</b>";
     }
     void organisationName()
     {
@@ -105,8 +110,8 @@ private slots:
     {
         QTemporaryDir folder;
         const QString qm = folder.filePath(QStringLiteral("pseudo.qm"));
-        const QString problem = TestSupport::makePseudoTranslation(QStringLiteral(TAVO_UI_TS),
-                                                                   QStringLiteral(TAVO_LRELEASE), qm);
+        const QString problem
+            = TestSupport::makePseudoTranslation(QStringLiteral(TAVO_UI_TS), QStringLiteral(TAVO_LRELEASE), qm);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QML::About about(false, nullptr);
         about.show();
@@ -115,7 +120,8 @@ private slots:
         QVERIFY(translator.load(qm));
         QCoreApplication::installTranslator(&translator);
         QTRY_COMPARE(about.windowTitle(), QStringLiteral("[About %1]").arg(QStringLiteral("Ardel Telvano")));
-        QTRY_COMPARE(itemText(about, "versionInfo"), QStringLiteral("[Version: %1]").arg(QStringLiteral("21.3.0.1347")));
+        QTRY_COMPARE(itemText(about, "versionInfo"),
+                     QStringLiteral("[Version: %1]").arg(QStringLiteral("21.3.0.1347")));
         QVERIFY(versionChanged.count() >= 1);
         QVERIFY(itemText(about, "rights").startsWith(QStringLiteral("[Copyright")));
         QCoreApplication::removeTranslator(&translator);
