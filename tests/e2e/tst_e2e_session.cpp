@@ -7,6 +7,7 @@
 #include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
 #include "application/application.h"
+#include "application/url_protocols.h"
 #include "libqml/components/about/about.h"
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -715,6 +716,27 @@ private slots:
         PRESS(main->view(), "signOutButton");
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
+    }
+
+    // A session with click-to-call (alice's) registers the program for
+    // "callto:" links; one without (bob's) does not.
+    void clickToCallRegistersTheCalltoHandler()
+    {
+        const QString entry = UrlProtocols::desktopEntryPath(QStringLiteral("callto"));
+        QFile::remove(entry);
+        for (const char* user : {"bob", "alice"}) {
+            signIn(QLatin1String(user), QLatin1String(user));
+            QPointer<QML::MainWindow> main = shownMainWindow();
+            QVERIFY(main);
+            QCOMPARE(QFile::exists(entry), QByteArray(user) == "alice");
+            QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+            PRESS(main->view(), "signOutButton");
+            QTRY_COMPARE(closed.count(), 1);
+            QVERIFY(readyLoginWindow());
+        }
+        QFile list(UrlProtocols::mimeAppsPath());
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QVERIFY(list.readAll().contains("x-scheme-handler/callto=tavo-callto-handler.desktop;"));
     }
 
     // An add-in's presence and status text reach the own contact through the
