@@ -718,6 +718,25 @@ private slots:
         QVERIFY(readyLoginWindow());
     }
 
+    void aboutFromTheTrayMenu()
+    {
+        QVERIFY(readyLoginWindow());
+        QMenu* trayMenu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
+                    trayMenu = menu;
+        QVERIFY(trayMenu);
+        trayMenu->popup(QPoint(40, 40));
+        QVERIFY(QTest::qWaitForWindowExposed(trayMenu));
+        const QString problem = TestSupport::clickMenuEntry(trayMenu, QStringLiteral("About Ardel Telvano"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QPointer<QML::About> about;
+        QTRY_VERIFY((about = aboutWindow()));
+        PRESS(about->view(), "okButton");
+        QTRY_VERIFY(about.isNull());
+    }
+
     // A session with click-to-call (alice's) registers the program for
     // "callto:" links; one without (bob's) does not.
     void clickToCallRegistersTheCalltoHandler()

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "log_capture.h"
+#include "ui_driver.h"
 
 class TestTray : public QObject
 {
@@ -110,8 +111,8 @@ private slots:
     {
         QTest::addColumn<QString>("entry");
         QTest::newRow("Open Application") << "Open Application";
-        QTest::newRow("About") << "&About Tavo";
-        QTest::newRow("Sign Out") << "&Sign Out";
+        QTest::newRow("About") << "About Tavo";
+        QTest::newRow("Sign Out") << "Sign Out";
         QTest::newRow("Exit") << "Exit";
     }
     void menuEntriesTriggerTheirActions()
@@ -129,15 +130,10 @@ private slots:
         QMenu* menu = tray.contextMenu();
         menu->popup(QPoint(20, 20));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
-        QAction* target = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == entry)
-                target = action;
-        QVERIFY(target);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(target).center());
-        QTRY_VERIFY(!menu->isVisible());
+        const QString problem = TestSupport::clickMenuEntry(menu, entry);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         for (int i = 0; i < all.size(); ++i)
-            QCOMPARE(spies.at(i)->count(), all.at(i) == target ? 1 : 0);
+            QCOMPARE(spies.at(i)->count(), all.at(i)->text().remove(QLatin1Char('&')) == entry ? 1 : 0);
         qDeleteAll(spies);
     }
 
