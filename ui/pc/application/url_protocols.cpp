@@ -164,6 +164,9 @@ QString UrlProtocols::userEnvironmentValue()
 
 QByteArray UrlProtocols::environmentFileContent(const QString& path)
 {
+    // A line break would end the value and start a line of its own.
+    if (hasControlCharacters(path))
+        return QByteArray();
     return (QLatin1String(EnvironmentName) + QLatin1Char('=') + environmentQuoted(path) + QLatin1Char('\n')).toUtf8();
 }
 
@@ -319,11 +322,12 @@ void UrlProtocols::updateClientPathEnvironment()
     if (user == path)
         return;
     if (!user.isEmpty() || machine.isEmpty()) {
-        if (hasControlCharacters(path)) {
+        const QByteArray content = environmentFileContent(path);
+        if (content.isEmpty()) {
             LOG_WARNING() << "The program's path holds control characters; " << EnvironmentName << " is not written";
             return;
         }
-        writeWhenChanged(environmentFilePath(), environmentFileContent(path), QStringLiteral("Environment file"));
+        writeWhenChanged(environmentFilePath(), content, QStringLiteral("Environment file"));
     } else if (machine != path) {
         Registry::setValue(Registry::LocalMachine, machineEnvironmentKey(), path);
     }

@@ -55,7 +55,8 @@ public:
     // The user's value of the environment file (empty when there is none).
     static QString userEnvironmentValue();
     static QString machineEnvironmentKey();
-    // The content of the environment file for a path, and the path such a
+    // The content of the environment file for a path (empty for a path with
+    // control characters, which the file cannot hold), and the path such a
     // content holds (empty when none).
     static QByteArray environmentFileContent(const QString& path);
     static QString environmentValueIn(const QByteArray& content);

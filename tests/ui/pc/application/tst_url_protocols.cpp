@@ -333,6 +333,33 @@ private slots:
         QCOMPARE(UrlProtocols::environmentValueIn(content), path);
     }
 
+    void environmentFileRefusesLineBreaks()
+    {
+        QCOMPARE(UrlProtocols::environmentFileContent(QStringLiteral("/opt/x\nEVIL=1/tavo")), QByteArray());
+        QCOMPARE(UrlProtocols::environmentFileContent(QStringLiteral("/opt/x\r/tavo")), QByteArray());
+        QCOMPARE(UrlProtocols::environmentFileContent(QStringLiteral("/opt/\x01/tavo")), QByteArray());
+    }
+
+    void oversizedApplicationsListIsLeftAlone()
+    {
+        const QByteArray big = "[Default Applications]\n" + QByteArray(2 << 20, 'x') + "\n";
+        writeFile(UrlProtocols::mimeAppsPath(), big);
+        TestSupport::LogCapture log;
+        UrlProtocols::registerTavoProtocol(true);
+        QCOMPARE(readFile(UrlProtocols::mimeAppsPath()), big);
+        QVERIFY(QFile::exists(UrlProtocols::desktopEntryPath(QStringLiteral("tavo"))));
+        QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("too big to be rewritten")), 1);
+    }
+
+    void applicationsListThatIsAFolderIsLeftAlone()
+    {
+        QVERIFY(QDir().mkpath(UrlProtocols::mimeAppsPath()));
+        UrlProtocols::registerTavoProtocol(true);
+        QVERIFY(QFileInfo(UrlProtocols::mimeAppsPath()).isDir());
+        QVERIFY(QFile::exists(UrlProtocols::desktopEntryPath(QStringLiteral("tavo"))));
+        QVERIFY(QDir(UrlProtocols::mimeAppsPath()).removeRecursively());
+    }
+
     void desktopLinksBecomeTheProgramsOption_data()
     {
         QTest::addColumn<QStringList>("arguments");
