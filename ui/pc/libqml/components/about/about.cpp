@@ -2,6 +2,7 @@
 
 #include "Utils/window_manager.h"
 #include "libqml/window/qml_view.h"
+#include "tavo_version.h"
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -15,7 +16,8 @@
 
 namespace QML {
 
-const char* const About::Version = "21.3.0.1347";
+// The one version of the program (the top CMakeLists.txt).
+const char* const About::Version = TAVO_VERSION_STRING;
 const char* const About::BuildDate = "Feb 17 2016";
 
 About::About(bool alwaysOnTop, QWidget* parent)
