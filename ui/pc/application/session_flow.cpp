@@ -1,4 +1,5 @@
 #include "application/session_flow.h"
+#include "application/url_protocols.h"
 
 #include "application/application.h"
 #include "application/shell_log.h"
@@ -213,6 +214,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     }
 
     m_Session = &session;
+    UrlProtocols::registerCalltoProtocol(true,
+                                         configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
 
     // The communications windows of the session and its action-provider
     // factory; the windows manager is initialised once the factory exists.
