@@ -33,8 +33,7 @@ class TestCallsE2E : public QObject
 public:
     explicit TestCallsE2E(Application* app)
         : m_App(app)
-    {
-    }
+    {}
 
 private:
     Vyx::Service::Service* service() const { return m_App->client()->service(); }
@@ -61,11 +60,13 @@ private:
     QML::LoginWindow* readyLoginWindow() const
     {
         QML::LoginWindow* login = nullptr;
-        (void)QTest::qWaitFor([&] {
-            login = m_App->loginWindow();
-            return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
-                   && login->view()->rootObject()->property("state").toString() == QLatin1String("signin");
-        }, 10000);
+        (void)QTest::qWaitFor(
+            [&] {
+                login = m_App->loginWindow();
+                return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
+                       && login->view()->rootObject()->property("state").toString() == QLatin1String("signin");
+            },
+            10000);
         return login && login->isVisible() ? login : nullptr;
     }
 

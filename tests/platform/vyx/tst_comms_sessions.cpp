@@ -4,6 +4,7 @@
 // bits follow what the service sends (ringing, answered, held, ended,
 // declined, busy, not reachable, a chat joined to a call), and the demo
 // contacts' profiles answer, decline and reply on the driven clock.
+#include <Vyx/Actions/ActionsProviderFactory.h>
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/ChatInterface.h>
@@ -61,6 +62,7 @@ private slots:
     void twoClientsCallAndWriteEachOther();
     void scenarioCallIsPlacedByTheClient();
     void participantsUnderTheTester();
+    void watcherReportsTooManySessions();
     void hostileEventsAndRequests_data();
     void hostileEventsAndRequests();
 
@@ -366,6 +368,28 @@ void TestCommsSessions::participantsUnderTheTester()
     session->addParticipants(QStringLiteral("x"), QString());
     QCOMPARE(participants->rowCount(), 2);
     QCOMPARE(participants->participant(1)->contactId(), 6);
+}
+
+void TestCommsSessions::watcherReportsTooManySessions()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    Vyx::Actions::ActionsProviderFactory factory(alice, alice->contactsManager());
+    Vyx::Actions::CommsSessionWatcherEnabler* watcher = factory.getCommsSessionWatcherEnabler();
+    watcher->setLimit(2);
+    QSignalSpy exceeded(watcher, &Vyx::Actions::CommsSessionWatcherEnabler::commsSessionsLimitExceeded);
+    m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Script->sendMessage(QStringLiteral("sip:frank@demo.tavo"), QStringLiteral("Hi"));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(exceeded.size(), 0);
+    QVERIFY(!watcher->isEnabled());
+    m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(exceeded.size(), 1);
+    // One closed: room again.
+    comms(alice)->getSessions().first()->close();
+    comms(alice)->getSessions().first()->close();
+    QVERIFY(watcher->isEnabled());
 }
 
 void TestCommsSessions::hostileEventsAndRequests_data()

@@ -167,15 +167,16 @@ void TestCommunicationsWindowManager::makeManager(Vyx::Sessions::SessionManagerB
     QVERIFY(m_Manager->Initialize(session, m_Factory));
 }
 
-CommunicationSession* TestCommunicationsWindowManager::scripted(bool incoming, uint state, bool groupChat, QObject* share)
+CommunicationSession* TestCommunicationsWindowManager::scripted(bool incoming, uint state, bool groupChat,
+                                                                QObject* share)
 {
     const QString id = QStringLiteral("session-%1").arg(++m_Next);
     const QString peer = QStringLiteral("sip:peer%1@demo.tavo").arg(m_Next);
     auto* session = new CommunicationSession(id, peer, QStringLiteral("Peer %1").arg(m_Next), incoming,
                                              Vyx::Contacts::ContactPtr(), m_Scripted);
     if (state & CommunicationSession::CallMedia)
-        session->setCall(Vyx::MediaEngine::Call(
-            new CallBasePtr(QStringLiteral("call-%1").arg(m_Next), peer, incoming, false, {})));
+        session->setCall(
+            Vyx::MediaEngine::Call(new CallBasePtr(QStringLiteral("call-%1").arg(m_Next), peer, incoming, false, {})));
     if (state & CommunicationSession::ChatMedia)
         session->ensureChat(QStringLiteral("chat-%1").arg(m_Next))->setGroupChat(groupChat);
     session->setWebCollab(share);
@@ -212,33 +213,35 @@ void TestCommunicationsWindowManager::transitions_data()
 
     QTest::newRow("0-2 incoming hidden") << 0u << 2u << true << false << false
                                          << QStringList{attach, notify, ring, call, update};
-    QTest::newRow("0-2 incoming visible") << 0u << 2u << true << true << false << QStringList{attach, ring, call, update};
+    QTest::newRow("0-2 incoming visible")
+        << 0u << 2u << true << true << false << QStringList{attach, ring, call, update};
     QTest::newRow("0-2 outgoing") << 0u << 2u << false << false << false << QStringList{attach, call, update, show};
     QTest::newRow("0-1 incoming hidden") << 0u << 1u << true << false << false
                                          << QStringList{chat, activateChat, chatNotify, update};
-    QTest::newRow("0-1 incoming visible") << 0u << 1u << true << true << false
-                                          << QStringList{chat, activateChat, show, update};
+    QTest::newRow("0-1 incoming visible")
+        << 0u << 1u << true << true << false << QStringList{chat, activateChat, show, update};
     QTest::newRow("0-1 outgoing") << 0u << 1u << false << false << false
                                   << QStringList{chat, activateChat, show, update, show};
-    QTest::newRow("2-10 incoming visible") << 2u << 10u << true << true << false
-                                           << QStringList{group, ft, attach, ring, call, update};
-    QTest::newRow("2-10 incoming hidden") << 2u << 10u << true << false << false
-                                          << QStringList{group, ft, attach, notify, ring, call, update};
+    QTest::newRow("2-10 incoming visible")
+        << 2u << 10u << true << true << false << QStringList{group, ft, attach, ring, call, update};
+    QTest::newRow("2-10 incoming hidden")
+        << 2u << 10u << true << false << false << QStringList{group, ft, attach, notify, ring, call, update};
     QTest::newRow("2-10 outgoing") << 2u << 10u << false << false << false
                                    << QStringList{group, ft, attach, call, update, show};
     QTest::newRow("2-6 share gained") << 2u << 6u << false << false << true << QStringList{addShare, update, show};
     QTest::newRow("2-6 incoming share gained") << 2u << 6u << true << true << true << QStringList{addShare, update};
     QTest::newRow("6-2 share lost") << 6u << 2u << false << false << true << QStringList{removeShare, update, show};
-    QTest::newRow("0-9 outgoing group chat") << 0u << 9u << false << false << false
-                                             << QStringList{chat, activateChat, group, ft, update, show};
-    QTest::newRow("8-9 outgoing group chat") << 8u << 9u << false << false << false
-                                             << QStringList{chat, activateChat, update, show};
+    QTest::newRow("0-9 outgoing group chat")
+        << 0u << 9u << false << false << false << QStringList{chat, activateChat, group, ft, update, show};
+    QTest::newRow("8-9 outgoing group chat")
+        << 8u << 9u << false << false << false << QStringList{chat, activateChat, update, show};
     QTest::newRow("2-0 ended") << 2u << 0u << true << true << false << QStringList{update};
     QTest::newRow("2-0 ended outgoing") << 2u << 0u << false << false << false << QStringList{update};
     QTest::newRow("1-3 incoming hidden") << 1u << 3u << true << false << false
                                          << QStringList{attach, notify, ring, call, update};
     QTest::newRow("0-3 incoming hidden") << 0u << 3u << true << false << false
-                                         << QStringList{chat, activateChat, chatNotify, attach, notify, ring, call, update};
+                                         << QStringList{chat,   activateChat, chatNotify, attach,
+                                                        notify, ring,         call,       update};
     QTest::newRow("0-4 share") << 0u << 4u << false << false << true << QStringList{addShare, update, show};
     QTest::newRow("0-4 incoming share") << 0u << 4u << true << false << true << QStringList{addShare, update};
     QTest::newRow("3-1 call ended, chat stays") << 3u << 1u << false << false << false << QStringList{update, show};
@@ -277,9 +280,11 @@ void TestCommunicationsWindowManager::transitions()
 
     QCOMPARE(window->trail().mid(before), steps);
     // What the steps say happened did happen.
-    QCOMPARE(m_Notifications->findCommunicationNotification(session, CommunicationNotification::CallNotification) != nullptr,
+    QCOMPARE(m_Notifications->findCommunicationNotification(session, CommunicationNotification::CallNotification)
+                 != nullptr,
              steps.contains(QStringLiteral("call notification")));
-    QCOMPARE(m_Notifications->findCommunicationNotification(session, CommunicationNotification::ChatNotification) != nullptr,
+    QCOMPARE(m_Notifications->findCommunicationNotification(session, CommunicationNotification::ChatNotification)
+                 != nullptr,
              steps.contains(QStringLiteral("chat notification")));
     QCOMPARE(m_Manager->callHelper()->isRinging(), steps.contains(QStringLiteral("ringer started")));
     QCOMPARE(window->isVisible(), visible || steps.contains(QStringLiteral("showAndActivate")));
@@ -371,10 +376,11 @@ void TestCommunicationsWindowManager::notificationsOnePerSessionAndKind()
         = m_Notifications->showCommunicationNotification(other, CommunicationNotification::CallNotification);
     QVERIFY(otherCall);
     // Calls first (newest first), then the rest in order.
-    QCOMPARE(m_Notifications->notifications(),
-             (QList<QWidget*>{otherCall, call, chat}));
-    QCOMPARE(m_Notifications->findCommunicationNotification(session, CommunicationNotification::CallNotification), call);
-    QCOMPARE(m_Notifications->findCommunicationNotification(other, CommunicationNotification::ChatNotification), nullptr);
+    QCOMPARE(m_Notifications->notifications(), (QList<QWidget*>{otherCall, call, chat}));
+    QCOMPARE(m_Notifications->findCommunicationNotification(session, CommunicationNotification::CallNotification),
+             call);
+    QCOMPARE(m_Notifications->findCommunicationNotification(other, CommunicationNotification::ChatNotification),
+             nullptr);
     QCOMPARE(call->getType(), CommunicationNotification::CallNotification);
     QCOMPARE(chat->source().toString(), QStringLiteral("qrc:/windows/Notifications/ChatNotification.qml"));
     QCOMPARE(call->source().toString(), QStringLiteral("qrc:/windows/Notifications/CallAnswerNotification.qml"));
@@ -487,16 +493,21 @@ void TestCommunicationsWindowManager::participantsAddedByAddress()
 void TestCommunicationsWindowManager::sessionLimitClosesTheOldestWithoutCall()
 {
     makeManager(m_ScriptedSession);
-    connect(m_Scripted, &CommsSessionController::sessionCreated, m_Manager, &CommunicationsWindowManager::sessionCreated);
+    connect(m_Scripted, &CommsSessionController::sessionCreated, m_Manager,
+            &CommunicationsWindowManager::sessionCreated);
     QSignalSpy removed(m_Scripted, &CommsSessionController::sessionRemoved);
     const auto call = [this](int n) {
-        m_Scripted->handleEvent({QStringLiteral("calls"), QStringLiteral("incoming"), QStringLiteral("call-%1").arg(n),
+        m_Scripted->handleEvent({QStringLiteral("calls"),
+                                 QStringLiteral("incoming"),
+                                 QStringLiteral("call-%1").arg(n),
                                  {{QStringLiteral("session"), QStringLiteral("session-%1").arg(n)},
                                   {QStringLiteral("peer"), QStringLiteral("sip:p%1@demo.tavo").arg(n)}}});
     };
     const auto chat = [this](int n) {
         m_Scripted->chatsController()->handleEvent(
-            {QStringLiteral("chats"), QStringLiteral("message"), QStringLiteral("chat-%1").arg(n),
+            {QStringLiteral("chats"),
+             QStringLiteral("message"),
+             QStringLiteral("chat-%1").arg(n),
              {{QStringLiteral("session"), QStringLiteral("session-%1").arg(n)},
               {QStringLiteral("peer"), QStringLiteral("sip:p%1@demo.tavo").arg(n)},
               {QStringLiteral("from"), QStringLiteral("sip:p%1@demo.tavo").arg(n)},
