@@ -18,7 +18,9 @@
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Client.h>
+#include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -99,6 +101,7 @@ private slots:
     void incomingCallAnsweredFromItsNotification();
     void incomingCallDeclinedFromItsNotification();
     void placedCallIsAnsweredByBobsProfile();
+    void voiceMailIsCalledThroughItsActions();
 
 private:
     // A session of the scripted controller with a call and/or chat for
@@ -657,6 +660,31 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("endButton")).isEmpty(), "endButton");
     QCOMPARE(clicked.size(), 1);
     QTRY_COMPARE((m_Service->scheduler()->runUntilIdle(), window->stateText()), QStringLiteral("Call ended"));
+}
+
+void TestCommunicationsWindowManager::voiceMailIsCalledThroughItsActions()
+{
+    // alice's server configuration: voice mail at "sip:voicemail@demo.tavo"
+    // (value 128), video calls on (value 85).
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    Vyx::Contacts::IContact* voiceMail = m_Manager->voiceMailContact();
+    QVERIFY(voiceMail);
+    QVERIFY(voiceMail->isTemporary());
+    QCOMPARE(voiceMail->getId(), -1);
+    QCOMPARE(voiceMail->getProperty(Vyx::Contacts::Properties::Address).toString(),
+             QStringLiteral("sip:voicemail@demo.tavo"));
+    QVERIFY(m_Manager->voiceMailProvider());
+    QVERIFY(m_Manager->voiceMailProvider()->getActionById(Vyx::Actions::Action::VideoCall));
+
+    m_Manager->checkVoiceMails();
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(m_Manager->windows().size(), 1);
+    CommunicationSession* session = m_Manager->windows().first()->getSession();
+    QCOMPARE(session->getPeerAddress(), QStringLiteral("sip:voicemail@demo.tavo"));
+    QVERIFY(session->getCall()->isVideo());
+    QVERIFY(!session->isIncoming());
 }
 
 QTEST_MAIN(TestCommunicationsWindowManager)
