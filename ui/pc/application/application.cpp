@@ -1,6 +1,7 @@
 #include "application.h"
 #include "application/instance_message.h"
 
+#include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
 #include "application/application_commands.h"
@@ -100,9 +101,11 @@ QML::LoginWindow* Application::loginWindow() const
 
 bool Application::isMessageOnTop() const
 {
-    // The session's action-provider factory answers this; it comes with
-    // contacts and calls, and until then messages do not stay on top.
-    return false;
+    // The session's action-provider factory answers this; without a
+    // session messages do not stay on top.
+    SessionFlow* flow = sessionFlow();
+    Providers::Factory* factory = flow ? flow->providersFactory() : nullptr;
+    return factory && factory->isAlwaysOnTop();
 }
 
 Utils::WindowManager& Application::windowManager()
