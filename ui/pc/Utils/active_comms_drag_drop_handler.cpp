@@ -12,8 +12,7 @@ ActiveCommsDragDropHandler::ActiveCommsDragDropHandler(
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contacts, QObject* parent)
     : QObject(parent)
     , m_Contacts(contacts)
-{
-}
+{}
 
 QString ActiveCommsDragDropHandler::mergeSelections(QString first, QString second) const
 {

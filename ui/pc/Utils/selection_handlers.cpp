@@ -36,8 +36,7 @@ ContactSelectionHandler::ContactSelectionHandler(QAbstractItemModel* model, QIte
                                                  QObject* parent)
     : SelectionHandlerBase(model, selectionModel, parent)
     , m_Contacts(contacts)
-{
-}
+{}
 
 QString ContactSelectionHandler::selectionAsString() const
 {
@@ -46,8 +45,8 @@ QString ContactSelectionHandler::selectionAsString() const
         return text;
     const QList<QObject*> objects = selection();
     for (QObject* object : objects) {
-        const Vyx::Contacts::ContactPtr entry =
-            m_Contacts->getContactEntry(qobject_cast<Vyx::Contacts::IContact*>(object));
+        const Vyx::Contacts::ContactPtr entry
+            = m_Contacts->getContactEntry(qobject_cast<Vyx::Contacts::IContact*>(object));
         if (entry)
             appendId(text, entry->getId());
     }
@@ -71,8 +70,7 @@ QList<Vyx::Contacts::ContactPtr> ContactSelectionHandler::selectedContacts() con
 ActiveSelectionHandler::ActiveSelectionHandler(QAbstractItemModel* model, QItemSelectionModel* selectionModel,
                                                QObject* parent)
     : SelectionHandlerBase(model, selectionModel, parent)
-{
-}
+{}
 
 QString ActiveSelectionHandler::selectionAsString() const
 {
@@ -122,17 +120,15 @@ void ActiveSelectionHandler::activeSelectionSessionLookup()
 
 // --- participants, history, watched lines --------------------------------------
 
-ParticipantSelectionHandler::ParticipantSelectionHandler(QAbstractItemModel* model,
-                                                         QItemSelectionModel* selectionModel, QObject* parent)
+ParticipantSelectionHandler::ParticipantSelectionHandler(QAbstractItemModel* model, QItemSelectionModel* selectionModel,
+                                                         QObject* parent)
     : SelectionHandlerBase(model, selectionModel, parent)
-{
-}
+{}
 
 TimelineSelectionHandler::TimelineSelectionHandler(QAbstractItemModel* model, QItemSelectionModel* selectionModel,
                                                    QObject* parent)
     : SelectionHandlerBase(model, selectionModel, parent)
-{
-}
+{}
 
 bool TimelineSelectionHandler::selectionHasAnyMissedEntries() const
 {
@@ -148,8 +144,7 @@ bool TimelineSelectionHandler::selectionHasAnyMissedEntries() const
 BlfSelectionHandler::BlfSelectionHandler(QAbstractItemModel* model, QItemSelectionModel* selectionModel,
                                          QObject* parent)
     : SelectionHandlerBase(model, selectionModel, parent)
-{
-}
+{}
 
 QString BlfSelectionHandler::selectionAsString() const
 {

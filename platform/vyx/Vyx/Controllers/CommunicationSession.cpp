@@ -5,14 +5,12 @@ namespace Controllers {
 
 CommunicationSession::CommunicationSession(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 CommunicationSession::CommunicationSession(const Contacts::ContactPtr& contact, QObject* parent)
     : QObject(parent)
     , m_Contact(contact)
-{
-}
+{}
 
 CommunicationSession::~CommunicationSession() = default;
 

@@ -17,8 +17,7 @@ class TimelineEntry : public QObject
 public:
     explicit TimelineEntry(QObject* parent = nullptr)
         : QObject(parent)
-    {
-    }
+    {}
 
     bool hasNewComms() const { return m_NewComms; }
     void setHasNewComms(bool value)

@@ -71,8 +71,10 @@ void fillContacts(Vyx::Contacts::Contacts& contacts, const QList<int>& ids)
 {
     QVariantList records;
     for (int id : ids)
-        records.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), QStringLiteral("Person %1").arg(id)}});
-    contacts.handleEvent({QStringLiteral("contacts"), QStringLiteral("batch"), QString(), {{QStringLiteral("contacts"), records}}});
+        records.append(
+            QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), QStringLiteral("Person %1").arg(id)}});
+    contacts.handleEvent(
+        {QStringLiteral("contacts"), QStringLiteral("batch"), QString(), {{QStringLiteral("contacts"), records}}});
 }
 
 } // namespace
@@ -143,7 +145,8 @@ void TestSelectionHandlers::clickAndKeyRules()
     view.rootContext()->setContextProperty(QStringLiteral("listModel"), &list.model);
     view.rootContext()->setContextProperty(QStringLiteral("handler"), &handler);
     view.setSource(QUrl(QStringLiteral("qrc:/selectiontest/SelectionList.qml")));
-    QVERIFY2(view.status() == QQuickWidget::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
+    QVERIFY2(view.status() == QQuickWidget::Ready,
+             qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
     view.resize(200, 320);
     view.show();
     QVERIFY(TestSupport::activate(&view));

@@ -28,12 +28,13 @@ DeclarativeDragArea::DeclarativeDragArea(QQuickItem* parent)
     });
     // The application's drag starts from the event loop, after the press's
     // handlers are done.
-    connect(this, &DeclarativeDragArea::dragRequested, QCoreApplication::instance(),
-            [](const QString& mimeType, const QByteArray& data, const QPixmap& pixmap) {
-                if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance())
-                    shell->startDrag(mimeType, data, pixmap);
-            },
-            Qt::QueuedConnection);
+    connect(
+        this, &DeclarativeDragArea::dragRequested, QCoreApplication::instance(),
+        [](const QString& mimeType, const QByteArray& data, const QPixmap& pixmap) {
+            if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance())
+                shell->startDrag(mimeType, data, pixmap);
+        },
+        Qt::QueuedConnection);
 }
 
 DeclarativeDragArea::~DeclarativeDragArea()

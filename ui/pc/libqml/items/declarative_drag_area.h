@@ -35,8 +35,8 @@ class DeclarativeDragArea : public QQuickItem
     Q_PROPERTY(QByteArray data READ data WRITE setData)
     Q_PROPERTY(QString mimeType READ mimeType WRITE setMimeType)
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
-    Q_PROPERTY(Qt::DropActions supportedActions READ supportedActions WRITE setSupportedActions NOTIFY
-                   supportedActionsChanged)
+    Q_PROPERTY(
+        Qt::DropActions supportedActions READ supportedActions WRITE setSupportedActions NOTIFY supportedActionsChanged)
     Q_PROPERTY(Qt::DropAction defaultAction READ defaultAction WRITE setDefaultAction NOTIFY defaultActionChanged)
     Q_PROPERTY(Qt::MouseButtons acceptedMouseButtons READ acceptedMouseButtons WRITE setAcceptedMouseButtons)
     Q_PROPERTY(bool containsMouse READ containsMouse NOTIFY containsMouseChanged)
@@ -115,7 +115,7 @@ private:
     bool m_HoverEnabled = false;
 
     QPointF m_PressScreenPos;
-    int m_Press = 0;        // counts presses; a picture answers for its press
+    int m_Press = 0;         // counts presses; a picture answers for its press
     bool m_Requested = true; // whether the current press made its request
     int m_PendingPress = 0;  // the press whose request waits for its picture
     int m_GrabTimeout = 1000;

@@ -10,8 +10,7 @@ DeclarativeDragDropEvent::DeclarativeDragDropEvent(QDropEvent* event, QObject* p
     , m_Modifiers(event->keyboardModifiers())
     , m_Data(event->mimeData())
     , m_Event(event)
-{
-}
+{}
 
 DeclarativeDragDropEvent::~DeclarativeDragDropEvent() = default;
 

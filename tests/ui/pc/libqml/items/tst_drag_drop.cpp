@@ -102,6 +102,8 @@ private slots:
     void disabledAreaOnlyClicks();
     void pictureThatNeverComesDragsWithout();
     void eventAcceptsWithAnAction();
+    void releaseBeforeThePictureGivesUp();
+    void hoverAndTarget();
     void hostilePayloadsAreRefused_data();
     void hostilePayloadsAreRefused();
     void dropAreaFiltersByType();
@@ -142,27 +144,34 @@ void TestDragDrop::init()
     m_Contacts = std::make_unique<Vyx::Contacts::Contacts>();
     QVariantList records;
     for (int id : {12, 7, 30, 5})
-        records.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), QStringLiteral("Person %1").arg(id)}});
-    m_Contacts->handleEvent({QStringLiteral("contacts"), QStringLiteral("batch"), QString(), {{QStringLiteral("contacts"), records}}});
+        records.append(
+            QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), QStringLiteral("Person %1").arg(id)}});
+    m_Contacts->handleEvent(
+        {QStringLiteral("contacts"), QStringLiteral("batch"), QString(), {{QStringLiteral("contacts"), records}}});
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts(m_Contacts.get());
     QAbstractItemModel* contactModel = m_Contacts->getModel(Vyx::Contacts::Contacts::ContactListModel);
-    m_ContactTester = std::make_unique<QAbstractItemModelTester>(contactModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_ContactTester = std::make_unique<QAbstractItemModelTester>(
+        contactModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_ContactSelectionModel = std::make_unique<QItemSelectionModel>(contactModel);
-    m_ContactSelection = std::make_unique<Utils::ContactSelectionHandler>(contactModel, m_ContactSelectionModel.get(), contacts, nullptr);
+    m_ContactSelection = std::make_unique<Utils::ContactSelectionHandler>(contactModel, m_ContactSelectionModel.get(),
+                                                                          contacts, nullptr);
 
     // Active communications: with contact 5, and one with nobody.
     m_SessionOwner = std::make_unique<QObject>();
     m_ActiveModel = std::make_unique<QStandardItemModel>();
-    m_ActiveTester = std::make_unique<QAbstractItemModelTester>(m_ActiveModel.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_ActiveTester = std::make_unique<QAbstractItemModelTester>(m_ActiveModel.get(),
+                                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
     for (int contactId : {5, -1}) {
-        auto* session = new Vyx::Controllers::CommunicationSession(m_Contacts->getContact(contactId), m_SessionOwner.get());
+        auto* session
+            = new Vyx::Controllers::CommunicationSession(m_Contacts->getContact(contactId), m_SessionOwner.get());
         auto* item = new QStandardItem;
         item->setData(2, 317);
         item->setData(QVariant::fromValue<QObject*>(session), 349);
         m_ActiveModel->appendRow(item);
     }
     m_ActiveSelectionModel = std::make_unique<QItemSelectionModel>(m_ActiveModel.get());
-    m_ActiveSelection = std::make_unique<Utils::ActiveSelectionHandler>(m_ActiveModel.get(), m_ActiveSelectionModel.get(), nullptr);
+    m_ActiveSelection
+        = std::make_unique<Utils::ActiveSelectionHandler>(m_ActiveModel.get(), m_ActiveSelectionModel.get(), nullptr);
     m_DragDrop = std::make_unique<Utils::ActiveCommsDragDropHandler>(contacts, nullptr);
     m_Shell = std::make_unique<FakeShell>();
 
@@ -307,8 +316,9 @@ void TestDragDrop::onePressOneDragWithItsPayload()
     // release that ended the drag was no click on the row.
     QCoreApplication::processEvents();
     QCOMPARE(m_Shell->requests.size(), 1);
-    QCOMPARE(m_DragDrop->mergeSelections(m_ActiveSelection->selectionAsString(), m_ContactSelection->selectionAsString()),
-             payload);
+    QCOMPARE(
+        m_DragDrop->mergeSelections(m_ActiveSelection->selectionAsString(), m_ContactSelection->selectionAsString()),
+        payload);
     // The picture's item left the list with its drag.
     if (QQuickItem* area = TestSupport::findItem(m_View.get(), dragged + QStringLiteral("Drag")))
         QVERIFY(area->childItems().isEmpty());
@@ -340,7 +350,8 @@ void TestDragDrop::shortMoveStartsNothing()
     QCoreApplication::processEvents();
     QVERIFY(m_Shell->requests.isEmpty());
     // Exactly the distance starts a drag.
-    auto* area = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact12Drag")));
+    auto* area
+        = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact12Drag")));
     QVERIFY(area);
     QSignalSpy startDrag(area, &DeclarativeDragArea::startDrag);
     QWindow* window = m_View->windowHandle();
@@ -357,7 +368,8 @@ void TestDragDrop::shortMoveStartsNothing()
 void TestDragDrop::disabledAreaOnlyClicks()
 {
     root()->setProperty("dragEnabled", false);
-    auto* area = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact12Drag")));
+    auto* area
+        = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact12Drag")));
     QVERIFY(area);
     QSignalSpy pressed(area, &DeclarativeDragArea::pressed);
     QSignalSpy clicked(area, &DeclarativeDragArea::clicked);
@@ -375,7 +387,8 @@ void TestDragDrop::pictureThatNeverComesDragsWithout()
 {
     // A hidden view draws nothing: the request goes without a picture once
     // the wait is over.
-    auto* area = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact30Drag")));
+    auto* area
+        = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact30Drag")));
     QVERIFY(area);
     area->setGrabTimeout(50);
     QSignalSpy requested(area, &DeclarativeDragArea::dragRequested);
@@ -421,6 +434,58 @@ void TestDragDrop::eventAcceptsWithAnAction()
     QCOMPARE(enter.dropAction(), Qt::MoveAction);
     event.setAccepted(false);
     QVERIFY(!enter.isAccepted());
+}
+
+void TestDragDrop::releaseBeforeThePictureGivesUp()
+{
+    auto* area = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact7Drag")));
+    QVERIFY(area);
+    QSignalSpy startDrag(area, &DeclarativeDragArea::startDrag);
+    QSignalSpy clicked(area, &DeclarativeDragArea::clicked);
+    const QPoint start = centreOf(QStringLiteral("contact7"));
+    // Pressed, moved and let go before Qt Quick drew the picture (the events
+    // come one after the other, with no pass of the event loop between).
+    QTest::mousePress(m_View->windowHandle(), Qt::LeftButton, Qt::NoModifier, start);
+    const QPointF local(area->width() / 2, area->height() / 2);
+    const QPointF far = m_View->mapToGlobal(start) + QPointF(60, 0);
+    QMouseEvent move(QEvent::MouseMove, local, area->mapToScene(local), far, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, area->mapToScene(local), far, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &release);
+    QCoreApplication::processEvents();
+    QCOMPARE(startDrag.count(), 0);
+    QCOMPARE(clicked.count(), 0);
+    // The next press drags as usual: the earlier one left nothing behind.
+    pressAndDrag(QStringLiteral("contact7"), 60, true);
+    QCOMPARE(startDrag.count(), 1);
+    QCOMPARE(m_Shell->requests.size(), 1);
+    QCOMPARE(m_Shell->requests.first().second, QStringLiteral("7"));
+}
+
+void TestDragDrop::hoverAndTarget()
+{
+    auto* area = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact12Drag")));
+    QVERIFY(area);
+    QCOMPARE(area->property("target").value<QQuickItem*>(), nullptr);
+    QVERIFY(!area->setProperty("target", QVariant::fromValue<QQuickItem*>(area)));
+    QCOMPARE(area->property("target").value<QQuickItem*>(), nullptr);
+
+    QSignalSpy contains(area, &DeclarativeDragArea::containsMouseChanged);
+    QWindow* window = m_View->windowHandle();
+    const QPoint inside = centreOf(QStringLiteral("contact12"));
+    const QPoint outside(410, 390);
+    QTest::mouseMove(window, outside);
+    QTest::mouseMove(window, inside);
+    QTest::mouseMove(window, outside);
+    QCOMPARE(contains.count(), 0);
+    area->setHoverEnabled(true);
+    QTest::mouseMove(window, inside);
+    QTRY_VERIFY(area->containsMouse());
+    QTest::mouseMove(window, outside);
+    QTRY_VERIFY(!area->containsMouse());
+    QCOMPARE(contains.count(), 2);
 }
 
 void TestDragDrop::hostilePayloadsAreRefused_data()
@@ -526,10 +591,18 @@ void TestDragDrop::mergeSelections_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("merged");
-    QTest::newRow("both") << "5" << "12,7,30" << "5,12,7,30";
-    QTest::newRow("first only") << "5" << "" << "5";
-    QTest::newRow("second only") << "" << "12" << "12";
-    QTest::newRow("neither") << "" << "" << "";
+    QTest::newRow("both") << "5"
+                          << "12,7,30"
+                          << "5,12,7,30";
+    QTest::newRow("first only") << "5"
+                                << ""
+                                << "5";
+    QTest::newRow("second only") << ""
+                                 << "12"
+                                 << "12";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
 }
 
 void TestDragDrop::mergeSelections()
