@@ -454,6 +454,8 @@ void TestDragDrop::releaseBeforeThePictureGivesUp()
     QMouseEvent release(QEvent::MouseButtonRelease, local, area->mapToScene(local), far, Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(area, &release);
+    // The picture being drawn is given up with the drag.
+    QVERIFY(area->childItems().isEmpty());
     QCoreApplication::processEvents();
     QCOMPARE(startDrag.count(), 0);
     QCOMPARE(clicked.count(), 0);
