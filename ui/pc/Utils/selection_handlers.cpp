@@ -109,7 +109,7 @@ void ActiveSelectionHandler::activeSelectionSessionLookup()
     if (!session || !session->callActive())
         return;
     const Vyx::MediaEngine::Call call = session->getCall();
-    if (!call || call->getCallState() != Vyx::MediaEngine::CallBase::Active)
+    if (!call || call->getCallState() != Vyx::MediaEngine::CallBasePtr::InACall)
         return;
     LOG_INFO() << "Found comm session to be selected!";
     // Toggled first, then selected alone: a selection change is reported

@@ -3,20 +3,27 @@
 namespace Vyx {
 namespace Controllers {
 
-CommunicationSession::CommunicationSession(QObject* parent)
-    : QObject(parent)
-{}
-
-CommunicationSession::CommunicationSession(const Contacts::ContactPtr& contact, QObject* parent)
-    : QObject(parent)
+CommunicationSession::CommunicationSession(const QString& id, const QString& peer, const QString& peerName,
+                                           bool incoming, Contacts::ContactPtr contact,
+                                           CommsSessionController* controller)
+    : m_Id(id)
+    , m_Peer(peer)
+    , m_PeerName(peerName)
+    , m_Incoming(incoming)
     , m_Contact(contact)
-{}
+{
+    // The controller that will own its sessions comes with its area.
+    Q_UNUSED(controller)
+}
 
 CommunicationSession::~CommunicationSession() = default;
 
-QObject* CommunicationSession::contactObject() const
+void CommunicationSession::setState(uint state)
 {
-    return const_cast<Contacts::IContact*>(m_Contact.data());
+    if (m_State == state)
+        return;
+    m_State = state;
+    emit stateChanged();
 }
 
 void CommunicationSession::setCall(const MediaEngine::Call& call)

@@ -77,6 +77,14 @@ void fillContacts(Vyx::Contacts::Contacts& contacts, const QList<int>& ids)
         {QStringLiteral("contacts"), QStringLiteral("batch"), QString(), {{QStringLiteral("contacts"), records}}});
 }
 
+// A communication session with the contact (none for a null one).
+std::unique_ptr<Vyx::Controllers::CommunicationSession> makeSession(IContact* contact)
+{
+    return std::make_unique<Vyx::Controllers::CommunicationSession>(
+        QStringLiteral("session-1"), QStringLiteral("sip:someone@demo.tavo"), QStringLiteral("Someone"), false,
+        Vyx::Contacts::ContactPtr(contact), nullptr);
+}
+
 } // namespace
 
 class TestSelectionHandlers : public QObject
@@ -314,11 +322,11 @@ void TestSelectionHandlers::activeSelectionAsStringAndContacts()
 {
     IContact five(5, nullptr);
     IContact nine(9, nullptr);
-    Vyx::Controllers::CommunicationSession withFive(Vyx::Contacts::ContactPtr(&five), nullptr);
-    Vyx::Controllers::CommunicationSession withNobody(nullptr);
-    Vyx::Controllers::CommunicationSession withNine(Vyx::Contacts::ContactPtr(&nine), nullptr);
-    Vyx::Controllers::CommunicationSession alsoFive(Vyx::Contacts::ContactPtr(&five), nullptr);
-    TestList list({2, 0, 2, 2, 2}, 349, {&withNine, nullptr, &withNobody, &withFive, &alsoFive});
+    const auto withFive = makeSession(&five);
+    const auto withNobody = makeSession(nullptr);
+    const auto withNine = makeSession(&nine);
+    const auto alsoFive = makeSession(&five);
+    TestList list({2, 0, 2, 2, 2}, 349, {withNine.get(), nullptr, withNobody.get(), withFive.get(), alsoFive.get()});
     Utils::ActiveSelectionHandler handler(&list.model, &list.selectionModel, nullptr);
     QVERIFY(handler.selectionAsString().isEmpty());
     QVERIFY(handler.selectionAsContacts().isEmpty());
@@ -332,28 +340,34 @@ void TestSelectionHandlers::activeSelectionAsStringAndContacts()
 
 void TestSelectionHandlers::activeSessionLookup_data()
 {
-    QTest::addColumn<bool>("withCall");
+    QTest::addColumn<uint>("media");
     QTest::addColumn<int>("callState");
     QTest::addColumn<bool>("selects");
-    QTest::newRow("active call") << true << 3 << true;
-    QTest::newRow("ringing call") << true << 1 << false;
-    QTest::newRow("call on hold") << true << 4 << false;
-    QTest::newRow("no call") << false << 3 << false;
+    using Session = Vyx::Controllers::CommunicationSession;
+    using State = Vyx::MediaEngine::CallBasePtr;
+    QTest::newRow("active call") << uint(Session::CallMedia) << int(State::InACall) << true;
+    QTest::newRow("active call with chat") << uint(Session::CallMedia | Session::ChatMedia) << int(State::InACall) << true;
+    QTest::newRow("ringing call") << uint(Session::CallMedia) << int(State::Calling) << false;
+    QTest::newRow("call on hold") << uint(Session::CallMedia) << int(State::OnHold) << false;
+    QTest::newRow("chat only") << uint(Session::ChatMedia) << int(State::InACall) << false;
+    QTest::newRow("no call") << uint(Session::CallMedia) << -1 << false;
 }
 
 void TestSelectionHandlers::activeSessionLookup()
 {
-    QFETCH(bool, withCall);
+    QFETCH(uint, media);
     QFETCH(int, callState);
     QFETCH(bool, selects);
     IContact five(5, nullptr);
-    Vyx::Controllers::CommunicationSession session(Vyx::Contacts::ContactPtr(&five), nullptr);
-    if (withCall) {
-        Vyx::MediaEngine::Call call(new Vyx::MediaEngine::CallBase(QStringLiteral("call-1")));
-        call->setCallState(callState);
-        session.setCall(call);
+    const auto session = makeSession(&five);
+    session->setState(media);
+    if (callState >= 0) {
+        Vyx::MediaEngine::Call call(new Vyx::MediaEngine::CallBasePtr(QStringLiteral("call-1"), QStringLiteral("sip:five@demo.tavo"),
+                                                                      false, false, {}));
+        call->setCallState(Vyx::MediaEngine::CallBasePtr::CallState(callState));
+        session->setCall(call);
     }
-    TestList list({2, 2, 2}, 349, {&session});
+    TestList list({2, 2, 2}, 349, {session.get()});
     Utils::ActiveSelectionHandler handler(&list.model, &list.selectionModel, nullptr);
     handler.select(1, 0);
     handler.select(2, Qt::ControlModifier);

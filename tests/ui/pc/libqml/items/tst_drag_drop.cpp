@@ -162,8 +162,10 @@ void TestDragDrop::init()
     m_ActiveTester = std::make_unique<QAbstractItemModelTester>(m_ActiveModel.get(),
                                                                 QAbstractItemModelTester::FailureReportingMode::QtTest);
     for (int contactId : {5, -1}) {
-        auto* session
-            = new Vyx::Controllers::CommunicationSession(m_Contacts->getContact(contactId), m_SessionOwner.get());
+        auto* session = new Vyx::Controllers::CommunicationSession(
+            QStringLiteral("session-%1").arg(contactId), QStringLiteral("sip:someone@demo.tavo"), QString(), false,
+            m_Contacts->getContact(contactId), nullptr);
+        session->setParent(m_SessionOwner.get());
         auto* item = new QStandardItem;
         item->setData(2, 317);
         item->setData(QVariant::fromValue<QObject*>(session), 349);
