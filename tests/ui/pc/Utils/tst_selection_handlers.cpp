@@ -346,7 +346,8 @@ void TestSelectionHandlers::activeSessionLookup_data()
     using Session = Vyx::Controllers::CommunicationSession;
     using State = Vyx::MediaEngine::CallBasePtr;
     QTest::newRow("active call") << uint(Session::CallMedia) << int(State::InACall) << true;
-    QTest::newRow("active call with chat") << uint(Session::CallMedia | Session::ChatMedia) << int(State::InACall) << true;
+    QTest::newRow("active call with chat")
+        << uint(Session::CallMedia | Session::ChatMedia) << int(State::InACall) << true;
     QTest::newRow("ringing call") << uint(Session::CallMedia) << int(State::Calling) << false;
     QTest::newRow("call on hold") << uint(Session::CallMedia) << int(State::OnHold) << false;
     QTest::newRow("chat only") << uint(Session::ChatMedia) << int(State::InACall) << false;
@@ -362,8 +363,8 @@ void TestSelectionHandlers::activeSessionLookup()
     const auto session = makeSession(&five);
     session->setState(media);
     if (callState >= 0) {
-        Vyx::MediaEngine::Call call(new Vyx::MediaEngine::CallBasePtr(QStringLiteral("call-1"), QStringLiteral("sip:five@demo.tavo"),
-                                                                      false, false, {}));
+        Vyx::MediaEngine::Call call(new Vyx::MediaEngine::CallBasePtr(
+            QStringLiteral("call-1"), QStringLiteral("sip:five@demo.tavo"), false, false, {}));
         call->setCallState(Vyx::MediaEngine::CallBasePtr::CallState(callState));
         session->setCall(call);
     }

@@ -162,9 +162,9 @@ void TestDragDrop::init()
     m_ActiveTester = std::make_unique<QAbstractItemModelTester>(m_ActiveModel.get(),
                                                                 QAbstractItemModelTester::FailureReportingMode::QtTest);
     for (int contactId : {5, -1}) {
-        auto* session = new Vyx::Controllers::CommunicationSession(
-            QStringLiteral("session-%1").arg(contactId), QStringLiteral("sip:someone@demo.tavo"), QString(), false,
-            m_Contacts->getContact(contactId), nullptr);
+        auto* session = new Vyx::Controllers::CommunicationSession(QStringLiteral("session-%1").arg(contactId),
+                                                                   QStringLiteral("sip:someone@demo.tavo"), QString(),
+                                                                   false, m_Contacts->getContact(contactId), nullptr);
         session->setParent(m_SessionOwner.get());
         auto* item = new QStandardItem;
         item->setData(2, 317);
@@ -440,7 +440,8 @@ void TestDragDrop::eventAcceptsWithAnAction()
 
 void TestDragDrop::releaseBeforeThePictureGivesUp()
 {
-    auto* area = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact7Drag")));
+    auto* area
+        = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact7Drag")));
     QVERIFY(area);
     QSignalSpy startDrag(area, &DeclarativeDragArea::startDrag);
     QSignalSpy clicked(area, &DeclarativeDragArea::clicked);
@@ -453,8 +454,8 @@ void TestDragDrop::releaseBeforeThePictureGivesUp()
     QMouseEvent move(QEvent::MouseMove, local, area->mapToScene(local), far, Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(area, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, area->mapToScene(local), far, Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, area->mapToScene(local), far, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(area, &release);
     // The picture being drawn is given up with the drag.
     QVERIFY(area->childItems().isEmpty());
@@ -470,7 +471,8 @@ void TestDragDrop::releaseBeforeThePictureGivesUp()
 
 void TestDragDrop::hoverAndTarget()
 {
-    auto* area = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact12Drag")));
+    auto* area
+        = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact12Drag")));
     QVERIFY(area);
     QCOMPARE(area->property("target").value<QQuickItem*>(), nullptr);
     QVERIFY(!area->setProperty("target", QVariant::fromValue<QQuickItem*>(area)));
