@@ -22,6 +22,7 @@
 #include <QDrag>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -104,6 +105,7 @@ private slots:
     void eventAcceptsWithAnAction();
     void releaseBeforeThePictureGivesUp();
     void hoverAndTarget();
+    void delegateThatIsNoItemDragsWithoutPicture();
     void hostilePayloadsAreRefused_data();
     void hostilePayloadsAreRefused();
     void dropAreaFiltersByType();
@@ -492,6 +494,23 @@ void TestDragDrop::hoverAndTarget()
     QTest::mouseMove(window, outside);
     QTRY_VERIFY(!area->containsMouse());
     QCOMPARE(contains.count(), 2);
+}
+
+void TestDragDrop::delegateThatIsNoItemDragsWithoutPicture()
+{
+    auto* area
+        = qobject_cast<DeclarativeDragArea*>(TestSupport::findItem(m_View.get(), QStringLiteral("contact12Drag")));
+    QVERIFY(area);
+    QQmlComponent notAnItem(m_View->engine());
+    notAnItem.setData("import QtQml 2.15\nQtObject { objectName: \"notAnItem\" }\n", QUrl());
+    QVERIFY2(notAnItem.isReady(), qPrintable(notAnItem.errorString()));
+    area->setDelegate(&notAnItem);
+    pressAndDrag(QStringLiteral("contact12"), 60, true);
+    QTRY_COMPARE(m_Shell->drags.size(), 1);
+    QVERIFY(m_Shell->drags.first().pixmap.isNull());
+    QCOMPARE(m_Shell->drags.first().text, QStringLiteral("12"));
+    area->resetDelegate();
+    QCOMPARE(area->delegate(), nullptr);
 }
 
 void TestDragDrop::hostilePayloadsAreRefused_data()
