@@ -2,6 +2,10 @@
 
 #include "libqml/config/qml_config_xml.h"
 #include "libqml/items/centered_flow.h"
+#include "libqml/items/declarative_drag_area.h"
+#include "libqml/items/declarative_drag_drop_event.h"
+#include "libqml/items/declarative_drop_area.h"
+#include "libqml/items/declarative_mime_data.h"
 #include "libqml/items/qml_clipboard_adapter.h"
 #include "libqml/items/qml_combo_box.h"
 #include "libqml/items/qml_logger.h"
@@ -68,7 +72,10 @@ void registerQmlTypes()
     creatable<QML::QmlPixmap>(kKavrel, "Pixmap");
     creatable<QML::QmlToolTip>(kHalcyra, "ToolTip");
     creatable<QML::Logger>(kHalcyra, "Logger");
-    // Still to come: DropArea, DragArea (drag-and-drop items).
+    // Kavrel's DropArea is not Qt Quick's: documents that use both import
+    // one of the modules with a qualifier.
+    creatable<DeclarativeDropArea>(kKavrel, "DropArea");
+    creatable<DeclarativeDragArea>(kKavrel, "DragArea");
     creatable<QML::QComboBoxQmlAdapter>(kKavrel, "ComboBox");
     creatable<QML::QLoginComboBoxQmlAdapter>(kKavrel, "LoginComboBox");
     creatable<QML::QFilterComboBoxQmlAdapter>(kKavrel, "FilterComboBox");
@@ -94,7 +101,9 @@ void registerQmlTypes()
     uncreatable<QML::ConfigXML>(kKavrel, "ConfigXML", "ConfigXML cannot be created from QML");
     uncreatable<QAbstractItemModel>(kKavrel, "QAbstractItemModel", "QAbstractItemModel cannot be created from QML");
     uncreatable<QMenu>(kKavrel, "QMenu", "QMenu cannot be created from QML");
-    // Still to come: Message, MimeData, DragDropEvent.
+    // Still to come: Message.
+    uncreatable<DeclarativeMimeData>(kKavrel, "MimeData", "MimeData cannot be created from QML.");
+    uncreatable<DeclarativeDragDropEvent>(kKavrel, "DragDropEvent", "DragDropEvent cannot be created from QML.");
     uncreatable<QML::QmlHelper>(kKavrel, "QmlHelper", "QmlHelper cannot be created from QML");
     uncreatable<Vyx::Actions::Action>(kKavrel, "Action", "Action cannot be created from QML");
     uncreatable<Vyx::Presence::PresenceData>(kKavrel, "Presence", "Presence cannot be created from QML");

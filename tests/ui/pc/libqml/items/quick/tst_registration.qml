@@ -78,11 +78,10 @@ Item {
     // Types whose classes are still to come. Take a name off as soon as its
     // type is registered.
     readonly property var stillToCome: [
-        "DropArea", "DragArea",
         "ViewShare", "ViewShareBrev", "Location",
         "VoiceMailVideo", "FutureImage",
         "CommunicationsWindowMenuActions", "ContactCard",
-        "MessageModel", "Message", "MimeData", "DragDropEvent",
+        "MessageModel", "Message",
         "WebcollabBase", "SecurityClassificationController",
         "ChatRoomsModel",
         "LeftPaneButtonsModel", "TimelineEntry", "TimelineEntryVoiceMail", "TimelineFilter", "FieldData",
