@@ -485,8 +485,8 @@ private slots:
         signIn(QStringLiteral("alice"), QStringLiteral("alice"));
         QPointer<QML::MainWindow> main = shownMainWindow();
         QVERIFY(main);
-        m_App->onMessageReceived(QStringLiteral("--tavo:room-of-this-session"));
-        QCOMPARE(m_App->pendingTavoLink(), QStringLiteral("room-of-this-session"));
+        m_App->onMessageReceived(QStringLiteral("--tavo:Y2hhdD0icm9vbS1vZi10aGlzLXNlc3Npb25Acm9vbXMuZGVtby50YXZvIg=="));
+        QCOMPARE(m_App->pendingTavoLink(), QStringLiteral("Y2hhdD0icm9vbS1vZi10aGlzLXNlc3Npb25Acm9vbXMuZGVtby50YXZvIg=="));
 
         // The window manager deletes its windows itself: the probe lives on the heap.
         QPointer<ProbeWindow> probe = new ProbeWindow;

@@ -32,6 +32,7 @@ set(TAVO_LAYER_windows
   Utils/communications_window_manager
   Utils/window_manager_call_helper
   Utils/window_manager_chat_helper
+  Utils/tavo_url_handler
   libqml/components/
   Dialogs/
   Tray/
