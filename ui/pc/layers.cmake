@@ -21,6 +21,7 @@ set(TAVO_LAYER_services
   Notifications/
   Preferences/
   i18n/
+  Models/
 )
 set(TAVO_LAYER_menus
   Utils/Menu/
