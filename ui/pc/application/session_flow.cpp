@@ -20,6 +20,7 @@
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
@@ -242,7 +243,7 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         m_MainWindow->show();
 
     if (m_ApiController) {
-        const bool ok = m_ApiController->Initialize(nullptr, &session, configuration);
+        const bool ok = m_ApiController->Initialize(session.contactsManager(), &session, configuration);
         // Drops the connections to the deleted login window and those of a
         // previous session.
         QObject::disconnect(m_ApiController, nullptr, nullptr, nullptr);
