@@ -83,6 +83,13 @@ private:
         const double ms = start > 0 ? (nowNs() - start) / 1e6 : -1.0;
         std::printf("first-frame %.2f rss %ld\n", ms, residentKiB());
         std::fflush(stdout);
+        // BENCH_MAPS names a file for the list of what is mapped then (the
+        // shared libraries and plug-ins loaded before the first frame).
+        const QString maps = qEnvironmentVariable("BENCH_MAPS");
+        QFile in(QStringLiteral("/proc/self/maps"));
+        QFile out(maps);
+        if (!maps.isEmpty() && in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+            out.write(in.readAll());
     }
 
     bool m_Rendered = false;
