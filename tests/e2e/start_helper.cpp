@@ -6,8 +6,9 @@
 // With TAVO_HELPER_ROAD set to "mouse" or "keys", the helper walks the main
 // road of the program as a person does once the login window is up: sign in
 // as alice, Sign Out, sign in again, Exit, by clicking the rendered buttons
-// or by typing (Return, Ctrl+O, Ctrl+Q). The process then ends the way the
-// program does: with the event loop's result once the client has quit.
+// or by typing (Return, Ctrl+O, Ctrl+Q). With "quit" it only quits from the
+// login window (Ctrl+Q). The process then ends the way the program does:
+// with the event loop's result once the client has quit.
 
 #include "Dialogs/message_window.h"
 #include "application/application.h"
@@ -92,6 +93,24 @@ bool leave(Application& app, bool keys, const QString& button, Qt::Key key)
     return step(QStringLiteral("press Ctrl+") + QKeySequence(key).toString(), QString());
 }
 
+// Quits from the login window before any sign-in: Ctrl+Q, the Exit entry's
+// shortcut, typed into it.
+void quitFromTheLoginWindow(Application& app)
+{
+    QML::LoginWindow* login = nullptr;
+    const bool done = step(QStringLiteral("login window shown"), waitFor([&] {
+                          login = app.loginWindow();
+                          return login && login->isVisible() && login->view()->rootObject();
+                      }))
+                      && step(QStringLiteral("login window active"), TestSupport::activate(login));
+    if (!done) {
+        QCoreApplication::exit(3);
+        return;
+    }
+    QTest::keyClick(login->view(), Qt::Key_Q, Qt::ControlModifier);
+    step(QStringLiteral("press Ctrl+Q"), QString());
+}
+
 void walkTheMainRoad(Application& app, bool keys)
 {
     const bool done = signIn(app, keys) && leave(app, keys, QStringLiteral("signOutButton"), Qt::Key_O)
@@ -124,7 +143,9 @@ int main(int argc, char** argv)
         if (qEnvironmentVariableIsSet("TAVO_HELPER_QUIT_AFTER_START"))
             return 0;
         const QString road = qEnvironmentVariable("TAVO_HELPER_ROAD");
-        if (!road.isEmpty())
+        if (road == QLatin1String("quit"))
+            QTimer::singleShot(0, &application, [&application] { quitFromTheLoginWindow(application); });
+        else if (!road.isEmpty())
             QTimer::singleShot(0, &application, [&application, road] { walkTheMainRoad(application, road == "keys"); });
         const int result = QApplication::exec();
         say(QStringLiteral("EXIT %1").arg(result));
