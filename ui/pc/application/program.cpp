@@ -5,7 +5,12 @@
 #include "Widgets/program_style.h"
 #include "libqml/style/qml_style.h"
 
+#include <Vyx/Service/Commands.h>
+
 #include <QStringList>
+
+#include <cstdio>
+#include <cstring>
 
 #include <memory>
 
@@ -13,6 +18,14 @@ namespace Program {
 
 int main(int& argc, char** argv, const Options& options)
 {
+    // The commands of TAVO_SCENARIO files, without starting the program.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scenario-help") == 0) {
+            std::fputs(Vyx::Service::Commands::helpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
+
     // Process DPI awareness is a Windows setting; there is nothing to set here.
 
     // The theme object outlives the application object and with it every

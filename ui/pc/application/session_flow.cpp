@@ -21,6 +21,7 @@
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
@@ -251,6 +252,37 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
             QAction* open = m_Menus->getAction(Providers::MenuActionProvider::OpenApplication);
             CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::showClientWindowCommand, open,
                      [open] { emit open->triggered(); });
+            // Calls, chats, rooms and sharing go to the communication-session
+            // controller once the session has one. It is reached as a plain
+            // object here, so its slots are known only by signature.
+            if (QObject* comms = session.commsSessionController()) {
+                CONNECT4(m_ApiController,
+                         SIGNAL(createCall(const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key,
+                                           Vyx::Actions::Action::Id)),
+                         comms,
+                         SLOT(createCall(const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key,
+                                         Vyx::Actions::Action::Id)));
+                CONNECT4(m_ApiController, SIGNAL(createChat(const QList<Vyx::Contacts::ContactPtr>&)), comms,
+                         SLOT(createChat(const QList<Vyx::Contacts::ContactPtr>&)));
+                CONNECT4(m_ApiController, SIGNAL(createMyRoomSession(Vyx::Contacts::Const::ContactPtr, const QString&)),
+                         comms, SLOT(createMyRoomSession(Vyx::Contacts::Const::ContactPtr, const QString&)));
+                CONNECT4(m_ApiController, SIGNAL(createWebCollabSession(const QStringList&)), comms,
+                         SLOT(createWebCollabSession(const QStringList&)));
+                CONNECT4(m_ApiController, SIGNAL(activateSession(Vyx::MediaEngine::Call)), comms,
+                         SLOT(handleActivateSessionOfCall(Vyx::MediaEngine::Call)));
+            }
+        }
+        // The add-in's presence and status text go to the own contact's
+        // presence data (through the presence helper's gate once the
+        // action-provider factory exists).
+        const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
+        const Vyx::Contacts::ContactPtr own = contacts ? contacts->ownContact() : Vyx::Contacts::ContactPtr();
+        if (own && own->getPresence()) {
+            Vyx::Presence::PresenceData* presence = own->getPresence();
+            CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::setPresence, presence,
+                     &Vyx::Presence::PresenceData::publishInternalPresence);
+            CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::setFreeText, presence,
+                     &Vyx::Presence::PresenceData::setStatusText);
         }
     }
 }
