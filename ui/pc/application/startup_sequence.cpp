@@ -17,6 +17,7 @@
 #include "application/theme_packages.h"
 #include "application/url_protocols.h"
 #include "libqml/components/loginwindow/login_window.h"
+#include "libqml/items/xmpp/xmpp_types.h"
 #include "libqml/qml_types.h"
 #include "libqml/window/qml_view.h"
 #include "Utils/help_interface.h"
@@ -281,7 +282,8 @@ void StartupSequence::listenToLaterStarts()
 
 // What nothing reads before the login window is on screen waits for its
 // first frame: the system report with the TLS back end's cipher list (which
-// brings the back end up) and the room-link protocol's registration. When
+// brings the back end up), the room-link protocol's registration and the
+// QML type whose library brings QXmpp in. When
 // no frame comes (the window hidden or not drawn), a timer runs them.
 void StartupSequence::scheduleAfterFirstFrame()
 {
@@ -302,6 +304,7 @@ void StartupSequence::afterFirstFrame()
     Vyx::Utils::SystemInfo::logSystemData();
     SettingsFolders::log_SSL_TLS_SupportedCiphers();
     UrlProtocols::registerTavoProtocol(true);
+    QML::ensureXmppTypes();
 }
 
 void StartupSequence::applyLogLevels()
