@@ -19,6 +19,7 @@ set(TAVO_LAYER_services
   Utils/Sounds/
   Notifications/
   Preferences/
+  i18n/
 )
 set(TAVO_LAYER_menus
   Utils/Menu/

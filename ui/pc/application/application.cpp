@@ -6,6 +6,7 @@
 #include "application/application_commands.h"
 #include "application/session_flow.h"
 #include "application/startup_sequence.h"
+#include "application/url_protocols.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
@@ -26,7 +27,7 @@ Application::Application(int& argc, char** argv)
     m_Commands = new ApplicationCommands(*this, m_MenuActionProvider, this);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerAccepted, this, &Application::disclaimerAccepted);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerRejected, this, &Application::disclaimerRejected);
-    handleCommandLine(QCoreApplication::arguments());
+    handleCommandLine(UrlProtocols::linkArguments(QCoreApplication::arguments()));
     QCoreApplication::setApplicationVersion(ApplicationInfo::version());
     qRegisterMetaType<Vyx::Sessions::SessionModel*>("Vyx::Sessions::SessionModel*");
     Vyx::Contacts::registerContactPtrMetaType();
@@ -397,6 +398,8 @@ void Application::checkIfPasswordUpdateNeeded(int days)
 void Application::onLicenceAccepted(bool result)
 {
     m_Commands->licenceAccepted(result);
+    if (result && sessionFlow())
+        sessionFlow()->showLoginWindow(true);
 }
 
 void Application::onShowDisclaimerDialog()

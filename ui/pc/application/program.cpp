@@ -3,6 +3,7 @@
 #include "application/application.h"
 #include "application/instance_message.h"
 #include "Widgets/program_style.h"
+#include "application/url_protocols.h"
 #include "libqml/style/qml_style.h"
 
 #include <Vyx/Service/Commands.h>
@@ -37,7 +38,8 @@ int main(int& argc, char** argv, const Options& options)
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
-        return InstanceMessage::handOff(application, arguments, 5000);
+        // Links the desktop hands over ("tavo:...") travel as the option.
+        return InstanceMessage::handOff(application, UrlProtocols::linkArguments(arguments), 5000);
     }
 
     // Every view takes it from QML::Style::instance() while it lives.

@@ -1,4 +1,5 @@
 #include "application/session_flow.h"
+#include "application/url_protocols.h"
 
 #include "application/application.h"
 #include "application/shell_log.h"
@@ -210,6 +211,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     }
 
     m_Session = &session;
+    UrlProtocols::registerCalltoProtocol(true,
+                                         configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
 
     // The login window gives way to the main window.
     releaseWindow(m_LoginWindow);
