@@ -16,6 +16,7 @@ set(TAVO_LAYER_foundation
 )
 set(TAVO_LAYER_services
   Utils/window_manager
+  Utils/drag_starter
   Utils/Sounds/
   Notifications/
   Preferences/
@@ -27,6 +28,10 @@ set(TAVO_LAYER_menus
 )
 set(TAVO_LAYER_windows
   libqml/
+  Providers/factory
+  Utils/communications_window_manager
+  Utils/window_manager_call_helper
+  Utils/window_manager_chat_helper
   libqml/components/
   Dialogs/
   Tray/

@@ -1,6 +1,7 @@
 #include "application.h"
 #include "application/instance_message.h"
 
+#include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
 #include "application/application_commands.h"
@@ -9,6 +10,7 @@
 #include "application/url_protocols.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "Utils/drag_starter.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Client.h>
@@ -25,6 +27,7 @@ Application::Application(int& argc, char** argv)
     ApplicationInfo::initResources();
     createMenuProviderAndActions();
     m_Commands = new ApplicationCommands(*this, m_MenuActionProvider, this);
+    m_Drags = new Utils::DragStarter(this);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerAccepted, this, &Application::disclaimerAccepted);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerRejected, this, &Application::disclaimerRejected);
     handleCommandLine(UrlProtocols::linkArguments(QCoreApplication::arguments()));
@@ -100,9 +103,11 @@ QML::LoginWindow* Application::loginWindow() const
 
 bool Application::isMessageOnTop() const
 {
-    // The session's action-provider factory answers this; it comes with
-    // contacts and calls, and until then messages do not stay on top.
-    return false;
+    // The session's action-provider factory answers this; without a
+    // session messages do not stay on top.
+    SessionFlow* flow = sessionFlow();
+    Providers::Factory* factory = flow ? flow->providersFactory() : nullptr;
+    return factory && factory->isAlwaysOnTop();
 }
 
 Utils::WindowManager& Application::windowManager()
@@ -259,8 +264,7 @@ bool Application::event(QEvent* e)
 
 void Application::startDrag(QString mimeType, QByteArray data, QPixmap pixmap)
 {
-    Q_UNUSED(pixmap)
-    m_Commands->startDrag(mimeType, data);
+    m_Drags->startDrag(mimeType, data, pixmap, mainWindowWidget());
 }
 
 void Application::screenResized(int n)

@@ -2,20 +2,29 @@
 
 #include "libqml/config/qml_config_xml.h"
 #include "libqml/items/centered_flow.h"
+#include "libqml/items/declarative_drag_area.h"
+#include "libqml/items/declarative_drag_drop_event.h"
+#include "libqml/items/declarative_drop_area.h"
+#include "libqml/items/declarative_mime_data.h"
 #include "libqml/items/qml_clipboard_adapter.h"
 #include "libqml/items/qml_combo_box.h"
 #include "libqml/items/qml_logger.h"
 #include "libqml/items/qml_menu.h"
 #include "libqml/items/qml_pixmap.h"
 #include "libqml/items/qml_tool_tip.h"
+#include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/window/qml_view.h"
 #include "Utils/Menu/menu_bar.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/qml_helper.h"
+#include "Widgets/Notifications/communication_notification.h"
 
 #include <Vyx/Actions/Action.h>
 #include <Vyx/ApiProvider/ConnectorData.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Models/Groups.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Contacts/IContact.h>
@@ -61,7 +70,10 @@ void registerQmlTypes()
     creatable<QML::QmlPixmap>(kKavrel, "Pixmap");
     creatable<QML::QmlToolTip>(kHalcyra, "ToolTip");
     creatable<QML::Logger>(kHalcyra, "Logger");
-    // Still to come: DropArea, DragArea (drag-and-drop items).
+    // Kavrel's DropArea is not Qt Quick's: documents that use both import
+    // one of the modules with a qualifier.
+    creatable<DeclarativeDropArea>(kKavrel, "DropArea");
+    creatable<DeclarativeDragArea>(kKavrel, "DragArea");
     creatable<QML::QComboBoxQmlAdapter>(kKavrel, "ComboBox");
     creatable<QML::QLoginComboBoxQmlAdapter>(kKavrel, "LoginComboBox");
     creatable<QML::QFilterComboBoxQmlAdapter>(kKavrel, "FilterComboBox");
@@ -77,22 +89,33 @@ void registerQmlTypes()
     // Still to come: VoiceMailVideo, FutureImage.
 
     // Types whose objects the program hands to documents.
-    // Still to come: CommunicationsWindow, CommsNotification,
-    // CommunicationsWindowMenuActions, ContactCard, Call, MessageModel.
+    uncreatable<QML::CommunicationsWindow>(kKavrel, "CommunicationsWindow",
+                                           "CommunicationsWindow cannot be created from QML");
+    uncreatable<QML::CommunicationNotification>(kKavrel, "CommsNotification",
+                                                "CommunicationNotification cannot be created from QML");
+    // Still to come: CommunicationsWindowMenuActions, ContactCard.
+    uncreatable<Vyx::MediaEngine::CallBasePtr>(kKavrel, "Call", "Call cannot be created from QML");
+    // Still to come: MessageModel.
     uncreatable<QML::View>(kKavrel, "View", "View cannot be created from QML");
     uncreatable<QML::ConfigXML>(kKavrel, "ConfigXML", "ConfigXML cannot be created from QML");
     uncreatable<QAbstractItemModel>(kKavrel, "QAbstractItemModel", "QAbstractItemModel cannot be created from QML");
     uncreatable<QMenu>(kKavrel, "QMenu", "QMenu cannot be created from QML");
-    // Still to come: Message, MimeData, DragDropEvent.
+    // Still to come: Message.
+    uncreatable<DeclarativeMimeData>(kKavrel, "MimeData", "MimeData cannot be created from QML.");
+    uncreatable<DeclarativeDragDropEvent>(kKavrel, "DragDropEvent", "DragDropEvent cannot be created from QML.");
     uncreatable<QML::QmlHelper>(kKavrel, "QmlHelper", "QmlHelper cannot be created from QML");
     uncreatable<Vyx::Actions::Action>(kKavrel, "Action", "Action cannot be created from QML");
     uncreatable<Vyx::Presence::PresenceData>(kKavrel, "Presence", "Presence cannot be created from QML");
     uncreatable<Vyx::Models::Groups>(kKavrel, "GroupsModel", "GroupsModel cannot be created from QML");
-    // Still to come: WebcollabBase, SecurityClassificationController,
-    // CommunicationSession.
+    // Still to come: WebcollabBase, SecurityClassificationController.
+    uncreatable<Vyx::Controllers::CommunicationSession>(kKavrel, "CommunicationSession",
+                                                        "CommunicationSession cannot be created from QML");
     uncreatable<QML::LoginWindow>(kKavrel, "LoginWindow", "LoginWindow cannot be created from QML");
-    // Still to come: ChatRoomsModel, CommsSessionParticipant, LeftPaneButtonsModel,
-    // TimelineEntry, TimelineEntryVoiceMail, TimelineFilter, FieldData.
+    // Still to come: ChatRoomsModel.
+    uncreatable<Vyx::Data::CommsSessionParticipant>(kKavrel, "CommsSessionParticipant",
+                                                    "CommsSessionParticipant cannot be created from QML");
+    // Still to come: LeftPaneButtonsModel, TimelineEntry, TimelineEntryVoiceMail,
+    // TimelineFilter, FieldData.
     uncreatable<Vyx::ApiProvider::ConnectorData>(kKavrel, "ConnectorData", "ConnectorData cannot be created from QML");
     uncreatable<Vyx::Contacts::IContact>(kHalcyra, "Contact", "Contact cannot be created from QML");
     uncreatable<Vyx::Sessions::SubSession>(kHalcyra, "SubSession", "SubSession cannot be created from QML");

@@ -78,13 +78,12 @@ Item {
     // Types whose classes are still to come. Take a name off as soon as its
     // type is registered.
     readonly property var stillToCome: [
-        "DropArea", "DragArea",
         "ViewShare", "ViewShareBrev", "Location",
         "VoiceMailVideo", "FutureImage",
-        "CommunicationsWindow", "CommsNotification", "CommunicationsWindowMenuActions", "ContactCard",
-        "Call", "MessageModel", "Message", "MimeData", "DragDropEvent",
+        "CommunicationsWindowMenuActions", "ContactCard",
+        "MessageModel", "Message",
         "WebcollabBase", "SecurityClassificationController",
-        "CommunicationSession", "ChatRoomsModel", "CommsSessionParticipant",
+        "ChatRoomsModel",
         "LeftPaneButtonsModel", "TimelineEntry", "TimelineEntryVoiceMail", "TimelineFilter", "FieldData",
         "WebGroupsModel", "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
     ]
