@@ -9,9 +9,6 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
-#include <QXmppElement.h>
-#include <QXmppVCardIq.h>
-
 #include <QMetaType>
 #include <QTextCodec>
 #include <QTimer>
@@ -131,19 +128,17 @@ QString TavoUrlHandler::decodeErrorText(DecodeError error)
     return QString();
 }
 
-QString TavoUrlHandler::vCardConferenceChat(const QXmppVCardIq& vcard)
+QString TavoUrlHandler::vCardConferenceChat(const QString& value)
 {
-    for (const QXmppElement& element : vcard.extensions()) {
-        if (element.tagName().compare(QLatin1String("CONFCHAT"), Qt::CaseInsensitive) != 0)
-            continue;
-        const QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(
-            element.value().trimmed().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-        QString text;
-        if (!result || !toUtf8Text(result.decoded, &text))
+    for (const QChar c : value)
+        if (c.unicode() > 0xff)
             return QString();
-        return text;
-    }
-    return QString();
+    const QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(
+        value.trimmed().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    QString text;
+    if (!result || !toUtf8Text(result.decoded, &text))
+        return QString();
+    return text;
 }
 
 // --- the handler ------------------------------------------------------------------------
@@ -286,18 +281,17 @@ bool TavoUrlHandler::requestVCard()
 {
     // The session has no contact data service of its own yet: vCards arrive
     // only through vCardReceived from whoever holds one.
-    qRegisterMetaType<QXmppVCardIq>("QXmppVCardIq");
     QObject* service = m_Manager ? m_Manager->xmppChatController() : nullptr;
     if (!m_XmppSession || !service)
         return false;
     return QMetaObject::invokeMethod(service, "requestVCard", Q_ARG(QString, m_ContactJid), Q_ARG(bool, false));
 }
 
-void TavoUrlHandler::vCardReceived(QString jid, QXmppVCardIq vcard)
+void TavoUrlHandler::vCardReceived(const QString& jid, const QString& conferenceChat)
 {
     if (m_Finished || jid.compare(m_ContactJid, Qt::CaseInsensitive) != 0 || m_ContactJid.isEmpty())
         return;
-    m_Chat = vCardConferenceChat(vcard);
+    m_Chat = vCardConferenceChat(conferenceChat);
     LOG_INFO() << "m_Chat: " << m_Chat;
     if (!m_Chat.isEmpty() && m_Manager && !m_ChatReady.isValid())
         addSubsession(m_Manager->xmppSession(), &m_ChatReady);

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <QXmppVCardIq.h>
 
 namespace QML {
 class ViewTimer;
@@ -67,9 +66,11 @@ public:
     static QString attribute(const QString& text, const QString& name);
     // The user's words for a refused link.
     static QString decodeErrorText(DecodeError error);
-    // The conference-chat value of a vCard: our vCards carry it as the
-    // extension element "CONFCHAT" (Base64 of UTF-8 text); empty without one.
-    static QString vCardConferenceChat(const QXmppVCardIq& vcard);
+    // The chat address in a vCard's conference-chat value: the vCards carry
+    // it as the extension element "CONFCHAT", Base64 of UTF-8 text; empty
+    // when the value is not that. (The XMPP library stays out of the
+    // program's link: whoever reads the vCard hands over the element's text.)
+    static QString vCardConferenceChat(const QString& value);
 
     // `timer` (taken over) replaces the handler's own QTimer (tests).
     explicit TavoUrlHandler(const QString& payload, QML::ViewTimer* timer = nullptr);
@@ -96,7 +97,8 @@ signals:
     void failed(QString name);
 
 public slots:
-    void vCardReceived(QString jid, QXmppVCardIq vcard);
+    // The owner's vCard arrived: `conferenceChat` is its "CONFCHAT" value.
+    void vCardReceived(const QString& jid, const QString& conferenceChat);
     bool requestVCard();
     void onStateChanged(const Vyx::Sessions::SubSession* subSession, Vyx::Sessions::SubSession::State state);
     void onMyRoomReady();

@@ -19,9 +19,6 @@
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
-#include <QXmppElement.h>
-#include <QXmppVCardIq.h>
-
 #include <QApplication>
 #include <QSignalSpy>
 #include <QtTest>
@@ -228,26 +225,20 @@ void TestTavoUrlHandler::attributeReading()
 
 void TestTavoUrlHandler::vCardConferenceChat_data()
 {
-    QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("chat");
-    QTest::newRow("base64 value") << "CONFCHAT" << base64("bob@rooms.demo.tavo") << "bob@rooms.demo.tavo";
-    QTest::newRow("lower case tag") << "confchat" << base64("r@x") << "r@x";
-    QTest::newRow("not base64") << "CONFCHAT" << "%%%" << "";
-    QTest::newRow("not utf-8") << "CONFCHAT" << base64("\xff") << "";
-    QTest::newRow("other element") << "NOTE" << base64("r@x") << "";
+    QTest::newRow("base64 value") << base64("bob@rooms.demo.tavo") << "bob@rooms.demo.tavo";
+    QTest::newRow("blanks around") << " " + base64("r@x") + "\n" << "r@x";
+    QTest::newRow("empty") << QString() << "";
+    QTest::newRow("not base64") << "%%%" << "";
+    QTest::newRow("beyond latin-1") << QString::fromUtf8("\xe2\x82\xac") << "";
+    QTest::newRow("not utf-8") << base64("\xff") << "";
 }
 
 void TestTavoUrlHandler::vCardConferenceChat()
 {
-    QFETCH(QString, tag);
     QFETCH(QString, value);
-    QXmppVCardIq vcard(QStringLiteral("bob@demo.tavo"));
-    QXmppElement element;
-    element.setTagName(tag);
-    element.setValue(value);
-    vcard.setExtensions({element});
-    QTEST(TavoUrlHandler::vCardConferenceChat(vcard), "chat");
+    QTEST(TavoUrlHandler::vCardConferenceChat(value), "chat");
 }
 
 void TestTavoUrlHandler::chatOnlyStartsAtOnceWhenReady()
@@ -390,17 +381,9 @@ void TestTavoUrlHandler::jidTakesTheChatFromTheContactOrWaitsForTheVCard()
     waiting.initialize(alice);
     QVERIFY(waiting.chat().isEmpty());
     QVERIFY(!timer->isActive());
-    QXmppVCardIq other(QStringLiteral("carol@demo.tavo"));
-    QXmppElement element;
-    element.setTagName(QStringLiteral("CONFCHAT"));
-    element.setValue(base64("carol@rooms"));
-    other.setExtensions({element});
-    waiting.vCardReceived(QStringLiteral("carol@demo.tavo"), other); // another address: ignored
+    waiting.vCardReceived(QStringLiteral("carol@demo.tavo"), base64("carol@rooms")); // another address: ignored
     QVERIFY(waitingStarted.isEmpty());
-    QXmppVCardIq card(QStringLiteral("bob@demo.tavo"));
-    element.setValue(base64("bob@rooms.demo.tavo"));
-    card.setExtensions({element});
-    waiting.vCardReceived(QStringLiteral("bob@demo.tavo"), card);
+    waiting.vCardReceived(QStringLiteral("bob@demo.tavo"), base64("bob@rooms.demo.tavo"));
     QCOMPARE(waitingStarted.size(), 1);
     QCOMPARE(waitingStarted.first().at(1).toString(), QStringLiteral("bob@rooms.demo.tavo"));
 
