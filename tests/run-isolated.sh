@@ -12,6 +12,9 @@ export XDG_CONFIG_HOME="$scratch/config"
 export XDG_DATA_HOME="$scratch/data"
 export XDG_CACHE_HOME="$scratch/cache"
 export TAVO_TEST_SCRATCH="$scratch"
+# No session bus: no test reaches the developer's keyring or desktop. A test
+# that wants a bus starts its own (tests/with-secret-service.sh).
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/runtime/no-session-bus"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM_OVERRIDE:-offscreen}"
 export QT_QUICK_BACKEND=software
 export QT_QPA_PLATFORMTHEME=

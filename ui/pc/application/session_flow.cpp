@@ -242,7 +242,7 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         m_MainWindow->show();
 
     if (m_ApiController) {
-        const bool ok = m_ApiController->Initialize(nullptr, &session, configuration);
+        const bool ok = m_ApiController->Initialize(session.contactsManager(), &session, configuration);
         // Drops the connections to the deleted login window and those of a
         // previous session.
         QObject::disconnect(m_ApiController, nullptr, nullptr, nullptr);
