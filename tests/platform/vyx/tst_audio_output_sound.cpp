@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 #include "log_capture.h"
 #include "sink_recorder.h"
 
@@ -41,7 +43,8 @@ private slots:
             Vyx::MediaEngine::MediaHandlerBase handler;
             QCOMPARE(Vyx::MediaEngine::MediaHandlerBase::m_This, &handler);
             QVERIFY(handler.soundFactory());
-            QVERIFY(qobject_cast<AudioOutputSound*>(handler.soundFactory()->createSound(ringer())));
+            const std::unique_ptr<Vyx::MediaEngine::ISound> sound(handler.soundFactory()->createSound(ringer()));
+            QVERIFY(qobject_cast<AudioOutputSound*>(sound.get()));
         }
         QVERIFY(!Vyx::MediaEngine::MediaHandlerBase::m_This);
     }
