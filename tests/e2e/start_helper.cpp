@@ -8,14 +8,21 @@
 // as alice, Sign Out, sign in again, Exit, by clicking the rendered buttons
 // or by typing (Return, Ctrl+O, Ctrl+Q). The process then ends the way the
 // program does: with the event loop's result once the client has quit.
+// "agree" and "decline" answer the end-user agreement shown first.
+//
+// Once started, the helper prints "START agreement=<0|1> login=<0|1>": which
+// of the two windows the start showed.
 
 #include "Dialogs/message_window.h"
 #include "application/application.h"
+#include "libqml/components/eula/eula_dialog.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "application/program.h"
 
 #include "ui_driver.h"
+
+#include <Vyx/Settings.h>
 
 #include <QTimer>
 
@@ -101,6 +108,62 @@ void walkTheMainRoad(Application& app, bool keys)
         QCoreApplication::exit(3);
 }
 
+QML::EulaDialog* shownAgreement()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* agreement = qobject_cast<QML::EulaDialog*>(widget))
+            if (agreement->isVisible())
+                return agreement;
+    return nullptr;
+}
+
+// The end-user agreement shown first: "I Agree" twice (the first click only
+// shows the end of the text), then the login window, left with Ctrl+Q.
+void agree(Application& app)
+{
+    QML::EulaDialog* agreement = nullptr;
+    bool done
+        = step(QStringLiteral("agreement shown"), waitFor([&] { return (agreement = shownAgreement()); }))
+          && step(QStringLiteral("press I Agree"),
+                  TestSupport::clickItem(agreement->view(), QStringLiteral("agreeButton")))
+          && step(QStringLiteral("agreement still open"),
+                  shownAgreement() == agreement && !app.loginWindow()->isVisible())
+          && step(QStringLiteral("press I Agree again"),
+                  TestSupport::clickItem(agreement->view(), QStringLiteral("agreeButton")))
+          && step(QStringLiteral("login window after agreement"),
+                  waitFor([&] { return !shownAgreement() && app.loginWindow() && app.loginWindow()->isVisible(); }))
+          && step(QStringLiteral("agreement remembered"),
+                  Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("eulaAccepted")).toBool())
+          && step(QStringLiteral("login window active"), TestSupport::activate(app.loginWindow()));
+    if (!done) {
+        QCoreApplication::exit(3);
+        return;
+    }
+    QTest::keyClick(app.loginWindow()->view(), Qt::Key_Q, Qt::ControlModifier);
+}
+
+// "Cancel", "No" (the agreement stays), "Cancel", "Yes": the program ends.
+void decline(Application& app)
+{
+    QML::EulaDialog* agreement = nullptr;
+    QQuickItem* confirmation = nullptr;
+    const auto view = [&] { return agreement->view(); };
+    const bool done
+        = step(QStringLiteral("agreement shown"), waitFor([&] { return (agreement = shownAgreement()); }))
+          && step(QStringLiteral("press Cancel"), TestSupport::clickItem(view(), QStringLiteral("cancelButton")))
+          && step(QStringLiteral("confirmation shown"), waitFor([&] {
+                      confirmation = TestSupport::findItem(view(), QStringLiteral("confirmation"));
+                      return confirmation && confirmation->isVisible();
+                  }))
+          && step(QStringLiteral("press No"), TestSupport::clickItem(view(), QStringLiteral("noButton")))
+          && step(QStringLiteral("confirmation gone, agreement open"),
+                  waitFor([&] { return !confirmation->isVisible() && shownAgreement() == agreement; }))
+          && step(QStringLiteral("press Cancel again"), TestSupport::clickItem(view(), QStringLiteral("cancelButton")))
+          && step(QStringLiteral("press Yes"), TestSupport::clickItem(view(), QStringLiteral("yesButton")));
+    if (!done)
+        QCoreApplication::exit(3);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,10 +184,17 @@ int main(int argc, char** argv)
         answer.start(50);
     };
     options.run = [](Application& application) {
+        say(QStringLiteral("START agreement=%1 login=%2")
+                .arg(shownAgreement() ? 1 : 0)
+                .arg(application.loginWindow() && application.loginWindow()->isVisible() ? 1 : 0));
         if (qEnvironmentVariableIsSet("TAVO_HELPER_QUIT_AFTER_START"))
             return 0;
         const QString road = qEnvironmentVariable("TAVO_HELPER_ROAD");
-        if (!road.isEmpty())
+        if (road == QLatin1String("agree"))
+            QTimer::singleShot(0, &application, [&application] { agree(application); });
+        else if (road == QLatin1String("decline"))
+            QTimer::singleShot(0, &application, [&application] { decline(application); });
+        else if (!road.isEmpty())
             QTimer::singleShot(0, &application, [&application, road] { walkTheMainRoad(application, road == "keys"); });
         const int result = QApplication::exec();
         say(QStringLiteral("EXIT %1").arg(result));

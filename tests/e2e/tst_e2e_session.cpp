@@ -7,6 +7,8 @@
 #include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
 #include "application/application.h"
+#include "application/url_protocols.h"
+#include "libqml/components/about/about.h"
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
@@ -37,11 +39,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
 #include "log_capture.h"
+#include "pseudo_translation.h"
 #include "ui_driver.h"
 
 using Vyx::Sessions::SessionManagerBase;
@@ -114,6 +118,16 @@ private:
                 box->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QML::About* aboutWindow()
+    {
+        QML::About* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<QML::About*>(w))
+                if (window->isVisible())
+                    found = window;
+        return found;
     }
 
     static QPointer<QML::CallSettings> callSettingsWindow()
@@ -321,10 +335,20 @@ private slots:
         QCOMPARE(QUrlQuery(m_OpenedUrls.first()).queryItemValue(QStringLiteral("context")),
                  QStringLiteral("loginWindow"));
 
-        // File > About and File > Preferences reach their commands.
+        // Help > About opens the About window; File > About raises the same
+        // one; File > Preferences reaches its command.
         TestSupport::LogCapture log;
-        CHOOSE(bar, "File", "About Ardel Telvano");
+        CHOOSE(bar, "Help", "About Ardel Telvano");
         QTRY_COMPARE(log.messages("Application::cbActionAbout").size(), 1);
+        QPointer<QML::About> about;
+        QTRY_VERIFY((about = aboutWindow()) && about->isVisible());
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Ardel Telvano"));
+        CHOOSE(bar, "File", "About Ardel Telvano");
+        QTRY_COMPARE(log.messages("Application::cbActionAbout").size(), 2);
+        QCOMPARE(aboutWindow(), about.data());
+        PRESS(about->view(), "okButton");
+        QTRY_VERIFY(about.isNull());
+        QVERIFY(TestSupport::activate(login));
         CHOOSE(bar, "File", "Preferences...");
         QTRY_COMPARE(log.messages("Application::cbActionPreferences").size(), 1);
 
@@ -694,6 +718,46 @@ private slots:
         QVERIFY(readyLoginWindow());
     }
 
+    void aboutFromTheTrayMenu()
+    {
+        QVERIFY(readyLoginWindow());
+        QMenu* trayMenu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
+                    trayMenu = menu;
+        QVERIFY(trayMenu);
+        trayMenu->popup(QPoint(40, 40));
+        QVERIFY(QTest::qWaitForWindowExposed(trayMenu));
+        const QString problem = TestSupport::clickMenuEntry(trayMenu, QStringLiteral("About Ardel Telvano"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QPointer<QML::About> about;
+        QTRY_VERIFY((about = aboutWindow()));
+        PRESS(about->view(), "okButton");
+        QTRY_VERIFY(about.isNull());
+    }
+
+    // A session with click-to-call (alice's) registers the program for
+    // "callto:" links; one without (bob's) does not.
+    void clickToCallRegistersTheCalltoHandler()
+    {
+        const QString entry = UrlProtocols::desktopEntryPath(QStringLiteral("callto"));
+        QFile::remove(entry);
+        for (const char* user : {"bob", "alice"}) {
+            signIn(QLatin1String(user), QLatin1String(user));
+            QPointer<QML::MainWindow> main = shownMainWindow();
+            QVERIFY(main);
+            QCOMPARE(QFile::exists(entry), QByteArray(user) == "alice");
+            QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+            PRESS(main->view(), "signOutButton");
+            QTRY_COMPARE(closed.count(), 1);
+            QVERIFY(readyLoginWindow());
+        }
+        QFile list(UrlProtocols::mimeAppsPath());
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QVERIFY(list.readAll().contains("x-scheme-handler/callto=tavo-callto-handler.desktop;"));
+    }
+
     // An add-in's presence and status text reach the own contact through the
     // service, in every session (a second sign-in wires them anew, once).
     void addinPresenceReachesTheService()
@@ -822,6 +886,51 @@ private slots:
         QCoreApplication::removeTranslator(&translator);
         QTRY_COMPARE(texts(bar->actions()), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
         QTRY_COMPARE(action(Providers::MenuActionProvider::SignOut)->text(), QStringLiteral("&Sign Out"));
+    }
+
+    void pseudoTranslationFromTheExtractedTexts()
+    {
+        QML::LoginWindow* login = readyLoginWindow();
+        QVERIFY(login);
+        QMenuBar* bar = login->findChild<QMenuBar*>();
+        QVERIFY(bar);
+        QMenu* trayMenu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
+                    trayMenu = menu;
+        QVERIFY(trayMenu);
+        const auto texts = [](const QList<QAction*>& actions) {
+            QStringList out;
+            for (QAction* a : actions)
+                if (!a->isSeparator())
+                    out << a->text();
+            return out;
+        };
+
+        // The program's own extracted texts, every one marked, loaded the way
+        // the program loads its translation at start.
+        QTemporaryDir folder;
+        const QString problem = TestSupport::makePseudoTranslation(
+            QStringLiteral(TAVO_UI_TS), QStringLiteral(TAVO_LRELEASE), folder.filePath(QStringLiteral("ui_en.qm")));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_App->loadTranslator(0, QStringLiteral("ui_en"), folder.path());
+
+        QTRY_COMPARE(texts(bar->actions()), (QStringList{"[&File]", "[&Edit]", "[&Window]", "[&Help]"}));
+        QVERIFY(texts(TestSupport::barMenu(bar, QStringLiteral("[File]"))->actions())
+                    .contains(QStringLiteral("[&Sign In]")));
+        QTRY_COMPARE(texts(trayMenu->actions()),
+                     (QStringList{"[Open Application]", "[&About Ardel Telvano]", "[&Sign Out]", "[Exit]"}));
+        QQuickItem* signInButton = TestSupport::findItem(login->view(), QStringLiteral("signInButton"));
+        QTRY_COMPARE(signInButton->property("text").toString(), QStringLiteral("[Sign In]"));
+
+        // The shipped translation again.
+        m_App->loadTranslator(0, QStringLiteral("ui_en"),
+                              QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+        QTRY_COMPARE(texts(bar->actions()), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
+        QTRY_COMPARE(texts(trayMenu->actions()),
+                     (QStringList{"Open Application", "&About Ardel Telvano", "&Sign Out", "Exit"}));
+        QTRY_COMPARE(signInButton->property("text").toString(), QStringLiteral("Sign In"));
     }
 
     void secondStartMessageActivatesTheLoginWindow()

@@ -80,6 +80,20 @@ private:
         return run;
     }
 
+    // The installation asks for the agreement before the login window.
+    static void askForTheAgreement(const QString& program)
+    {
+        const QString path = QFileInfo(program).absolutePath() + QStringLiteral("/settings/default_settings.ini");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray content = file.readAll();
+        file.close();
+        QVERIFY(content.contains("[defaults]\n"));
+        content.replace("[defaults]\n", "[defaults]\neula_required=true\n");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
 private slots:
     void missingSettingsFolderIsFatal()
     {
@@ -126,6 +140,51 @@ private slots:
     // The main road of the program in a process of its own, as a person
     // walks it: sign in, Sign Out, sign in again, Exit; by mouse, and by
     // keys (Return, Ctrl+O, Ctrl+Q). The program ends with 0.
+    void shippedInstallationStartsAtTheLoginWindow()
+    {
+        QTemporaryDir dir;
+        const Run run = start(install(dir, true, true), {QStringLiteral("--disable-breakpad")}, dir);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.contains(QStringLiteral("START agreement=0 login=1")), qPrintable(run.output + run.errors));
+    }
+
+    void agreementComesFirstUntilAccepted()
+    {
+        QTemporaryDir dir;
+        const QString program = install(dir, true, true);
+        askForTheAgreement(program);
+        Run run = start(program, {QStringLiteral("--disable-breakpad")}, dir, QStringLiteral("agree"));
+        QString both = run.output + run.errors;
+        QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1\n").arg(run.exitCode) + both));
+        QVERIFY2(run.output.contains(QStringLiteral("START agreement=1 login=0")), qPrintable(both));
+        QVERIFY2(run.output.contains(QStringLiteral("STEP login window after agreement")), qPrintable(both));
+        QVERIFY2(run.output.contains(QStringLiteral("STEP agreement remembered")), qPrintable(both));
+        QVERIFY2(!run.output.contains(QStringLiteral("ROAD FAILED")), qPrintable(both));
+        QVERIFY2(run.output.contains(QStringLiteral("EXIT 0")), qPrintable(both));
+
+        // Agreed once: the next start goes to the login window.
+        run = start(program, {QStringLiteral("--disable-breakpad")}, dir);
+        QVERIFY2(run.output.contains(QStringLiteral("START agreement=0 login=1")), qPrintable(run.output + run.errors));
+    }
+
+    void decliningTheAgreementEndsTheProgram()
+    {
+        QTemporaryDir dir;
+        const QString program = install(dir, true, true);
+        askForTheAgreement(program);
+        Run run = start(program, {QStringLiteral("--disable-breakpad")}, dir, QStringLiteral("decline"));
+        const QString both = run.output + run.errors;
+        QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1\n").arg(run.exitCode) + both));
+        QVERIFY2(run.output.contains(QStringLiteral("STEP press Yes")), qPrintable(both));
+        QVERIFY2(!run.output.contains(QStringLiteral("ROAD FAILED")), qPrintable(both));
+        QVERIFY2(run.output.contains(QStringLiteral("EXIT 0")), qPrintable(both));
+        QVERIFY(!both.contains(QStringLiteral("destroyed while one of its QML signal handlers")));
+
+        // Not agreed: asked again at the next start.
+        run = start(program, {QStringLiteral("--disable-breakpad")}, dir);
+        QVERIFY2(run.output.contains(QStringLiteral("START agreement=1 login=0")), qPrintable(run.output + run.errors));
+    }
+
     void mainRoadEndsWithZero_data()
     {
         QTest::addColumn<QString>("road");

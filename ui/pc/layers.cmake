@@ -19,6 +19,7 @@ set(TAVO_LAYER_services
   Utils/Sounds/
   Notifications/
   Preferences/
+  i18n/
 )
 set(TAVO_LAYER_menus
   Utils/Menu/
@@ -26,6 +27,10 @@ set(TAVO_LAYER_menus
 )
 set(TAVO_LAYER_windows
   libqml/
+  Providers/factory
+  Utils/communications_window_manager
+  Utils/window_manager_call_helper
+  Utils/window_manager_chat_helper
   libqml/components/
   Dialogs/
   Tray/

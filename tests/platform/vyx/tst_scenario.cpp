@@ -155,6 +155,24 @@ void TestScenario::badLines_data()
     QTest::newRow("control character") << QStringLiteral("message bob Hi\x01") << "line 1: control character";
     QTest::newRow("expect what") << "expect sunshine" << "line 1: expect needs one of";
     QTest::newRow("expect call state") << "incoming-call bob as c1\nexpect call c1 dancing" << "line 2: call needs an id";
+    QTest::newRow("hang-up with a strange reason") << "incoming-call bob as c1\nhang-up c1 exploded"
+                                                   << "line 2: hang-up needs one call id and may end in busy";
+    QTest::newRow("answer without a call") << "answer"
+                                           << "line 1: answer needs one call id";
+    QTest::newRow("answer an unknown name") << "answer c9"
+                                            << "line 1: unknown id \"c9\"";
+    QTest::newRow("hold two calls") << "incoming-call bob as c1\nhold c1 c1"
+                                    << "line 2: hold needs one call id";
+    QTest::newRow("resume nothing") << "resume"
+                                    << "line 1: resume needs one call id";
+    QTest::newRow("call nobody") << "call"
+                                 << "line 1: call needs an address or a contact";
+    QTest::newRow("call with junk after") << "call bob audio"
+                                          << "line 1: call needs an address or a contact";
+    QTest::newRow("call named") << "call bob as c1"
+                                << "line 1: call makes no object";
+    QTest::newRow("wait for a dancing call") << "incoming-call bob as c1\nwait call c1 dancing"
+                                             << "line 2: call needs an id";
 }
 
 void TestScenario::badLines()

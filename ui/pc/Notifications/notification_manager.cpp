@@ -1,5 +1,7 @@
 #include "Notifications/notification_manager.h"
 
+#include <Vyx/Controllers/CommunicationSession.h>
+
 #include "Utils/window_manager.h"
 #include "Widgets/Notifications/notification.h"
 
@@ -44,6 +46,65 @@ void NotificationManager::addNotification(QString text)
     popup->setText(text);
     m_Notifications.append(popup);
     trackNotification(popup);
+}
+
+QML::CommunicationNotification*
+NotificationManager::showCommunicationNotification(Vyx::Controllers::CommunicationSession* session,
+                                                   NotificationType type)
+{
+    using QML::CommunicationNotification;
+    if (type != CommunicationNotification::GuestNotification && findCommunicationNotification(session, type))
+        return nullptr;
+    auto* popup = new CommunicationNotification(session, type, nullptr);
+    popup->load();
+    connect(popup, &CommunicationNotification::chatNotificationAccepted, popup, &QWidget::close);
+    connect(popup, &CommunicationNotification::callNotificationAccepted, popup, &QWidget::close);
+    connect(popup, &CommunicationNotification::webcollabNotificationAccepted, popup, &QWidget::close);
+    connect(popup, &CommunicationNotification::chatNotificationIgnored, popup, &QWidget::close);
+    connect(popup, &CommunicationNotification::callNotificationIgnored, popup, &QWidget::close);
+    connect(popup, &CommunicationNotification::webcollabNotificationIgnored, popup, &QWidget::close);
+    if (session)
+        connect(session, &QObject::destroyed, popup, &QWidget::close);
+    if (type == CommunicationNotification::CallNotification)
+        m_Notifications.prepend(popup);
+    else
+        m_Notifications.append(popup);
+    trackNotification(popup);
+    return popup;
+}
+
+QML::CommunicationNotification*
+NotificationManager::findCommunicationNotification(Vyx::Controllers::CommunicationSession* session,
+                                                   NotificationType type) const
+{
+    for (QWidget* popup : m_Notifications) {
+        auto* notification = qobject_cast<QML::CommunicationNotification*>(popup);
+        if (notification && !notification->isClosed() && notification->getSession() == session
+            && notification->getType() == type)
+            return notification;
+    }
+    return nullptr;
+}
+
+void NotificationManager::closeCallNotification(Vyx::Controllers::CommunicationSession* session)
+{
+    if (QML::CommunicationNotification* popup
+        = findCommunicationNotification(session, QML::CommunicationNotification::CallNotification))
+        popup->close();
+}
+
+void NotificationManager::closeGuestNotification(Vyx::Controllers::CommunicationSession* session,
+                                                 Vyx::Contacts::ContactPtr contact)
+{
+    for (QWidget* popup : m_Notifications) {
+        auto* notification = qobject_cast<QML::CommunicationNotification*>(popup);
+        if (notification && !notification->isClosed() && notification->getSession() == session
+            && notification->getType() == QML::CommunicationNotification::GuestNotification
+            && notification->getGuestContact().data() == contact.data()) {
+            notification->close();
+            return;
+        }
+    }
 }
 
 void NotificationManager::trackNotification(QWidget* popup)

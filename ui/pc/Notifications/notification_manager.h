@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include "Widgets/Notifications/communication_notification.h"
+
 #include <functional>
 
 class QTimeLine;
@@ -40,6 +42,23 @@ public:
     const QList<QWidget*>& notifications() const { return m_Notifications; }
     QTimeLine* timeLine() const { return m_TimeLine; }
     void setAreaSource(AreaSource source);
+
+    using NotificationType = QML::CommunicationNotification::NotificationType;
+
+    // The pop-up of a communication session: one per session and kind
+    // (null, and nothing shown, when the session has one of that kind
+    // already; guest notifications are never refused). An incoming call's
+    // pop-up goes to the bottom of the stack, every other kind on top. The
+    // pop-up closes when the user answers it or when the session goes.
+    QML::CommunicationNotification* showCommunicationNotification(Vyx::Controllers::CommunicationSession* session,
+                                                                  NotificationType type);
+    // The session's pop-up of that kind, the first in the stack; null when none.
+    QML::CommunicationNotification* findCommunicationNotification(Vyx::Controllers::CommunicationSession* session,
+                                                                  NotificationType type) const;
+    // Closes the session's call pop-up, if any.
+    void closeCallNotification(Vyx::Controllers::CommunicationSession* session);
+    // Closes the session's guest pop-up for that contact, if any.
+    void closeGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
 
 public slots:
     // Shows a short text message that closes itself after 7.5 s.

@@ -7,10 +7,6 @@
 
 namespace Providers {
 
-namespace {
-const char* const TextContext = "Providers::MenuActionProvider";
-}
-
 MenuActionProvider* MenuActionProvider::create(QObject* parent)
 {
     return new MenuActionProviderWin(parent);
@@ -50,27 +46,19 @@ QString MenuActionProvider::actionText(int id)
 {
     switch (id) {
     case About:
-        return QCoreApplication::translate(TextContext, "&About %1").arg(QCoreApplication::applicationName());
-    case Preferences:
-        return QCoreApplication::translate(TextContext, "&Preferences...");
-    case CallSettings:
-        return QCoreApplication::translate(TextContext, "&Call Settings...");
-    case OpenApplication:
-        return QCoreApplication::translate(TextContext, "Open Application");
-    case AddContact:
-        return QCoreApplication::translate(TextContext, "&Add Contact...");
-    case SignOut:
-        return QCoreApplication::translate(TextContext, "&Sign Out");
-    case Exit:
-        return QCoreApplication::translate(TextContext, "Exit");
-    case Help:
-        return QCoreApplication::translate(TextContext, "&Help");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "&About %1")
+            .arg(QCoreApplication::applicationName());
+    case Preferences: return QCoreApplication::translate("Providers::MenuActionProvider", "&Preferences...");
+    case CallSettings: return QCoreApplication::translate("Providers::MenuActionProvider", "&Call Settings...");
+    case OpenApplication: return QCoreApplication::translate("Providers::MenuActionProvider", "Open Application");
+    case AddContact: return QCoreApplication::translate("Providers::MenuActionProvider", "&Add Contact...");
+    case SignOut: return QCoreApplication::translate("Providers::MenuActionProvider", "&Sign Out");
+    case Exit: return QCoreApplication::translate("Providers::MenuActionProvider", "Exit");
+    case Help: return QCoreApplication::translate("Providers::MenuActionProvider", "&Help");
     case UpdateEmergencyAddress:
-        return QCoreApplication::translate(TextContext, "Update &Emergency Address...");
-    case AlwaysOnTop:
-        return QCoreApplication::translate(TextContext, "Always on &Top");
-    case UpdatePassword:
-        return QCoreApplication::translate(TextContext, "Update &Password...");
+        return QCoreApplication::translate("Providers::MenuActionProvider", "Update &Emergency Address...");
+    case AlwaysOnTop: return QCoreApplication::translate("Providers::MenuActionProvider", "Always on &Top");
+    case UpdatePassword: return QCoreApplication::translate("Providers::MenuActionProvider", "Update &Password...");
     default:
         return QString();
     }

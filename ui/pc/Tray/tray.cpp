@@ -24,6 +24,11 @@ Tray::Tray(QAction* signOut, QAction* exit, QAction* about, QAction* openApplica
     CONNECT3(m_Icon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)),
              SLOT(activated(QSystemTrayIcon::ActivationReason)));
     updateIcon();
+    // Without a tray host (no status notifier or system tray on this
+    // desktop) nothing shows; the menu's actions stay reachable from the
+    // windows' menus and shortcuts.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        LOG_INFO() << "No system tray on this desktop: the tray icon and its menu are not shown";
     m_Icon->setVisible(true);
 }
 

@@ -124,7 +124,7 @@ QString QmlHelper::formatDateTime(QDateTime dateTime)
 {
     if (!dateTime.isValid())
         return QString();
-    return QCoreApplication::translate(TranslationContext, "%1 %2", "Date and time")
+    return QCoreApplication::translate("QML::QmlHelper", "%1 %2", "Date and time")
         .arg(QLocale::system().toString(dateTime.date(), QLocale::NarrowFormat),
              Utils::StringHelper::formatTime(dateTime.time()));
 }
@@ -134,7 +134,7 @@ QString QmlHelper::formatHistoryEntryTime(QDateTime dateTime)
     if (!dateTime.isValid())
         return QString();
     if (dateTime.date() == QDate::currentDate())
-        return QCoreApplication::translate(TranslationContext, "Today, %1")
+        return QCoreApplication::translate("QML::QmlHelper", "Today, %1")
             .arg(Utils::StringHelper::formatTime(dateTime.time()));
     return QLocale::system().toString(dateTime, QLocale::NarrowFormat);
 }
@@ -211,9 +211,9 @@ QString QmlHelper::getGroupName(QVariant groupVar)
     const int id = group->getId();
     const QString name = group->getName();
     if (id == AllContactsGroupId)
-        return QCoreApplication::translate(TranslationContext, "All Contacts");
+        return QCoreApplication::translate("QML::QmlHelper", "All Contacts");
     if (id == FavoritesGroupId)
-        return QCoreApplication::translate(TranslationContext, "Favorites");
+        return QCoreApplication::translate("QML::QmlHelper", "Favorites");
     return name;
 }
 

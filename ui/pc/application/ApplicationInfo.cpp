@@ -6,6 +6,7 @@
 static void initTavoResources()
 {
     Q_INIT_RESOURCE(windows);
+    Q_INIT_RESOURCE(communications);
     Q_INIT_RESOURCE(controls);
     Q_INIT_RESOURCE(components);
     Q_INIT_RESOURCE(utils);

@@ -1,11 +1,13 @@
 #include "application.h"
 #include "application/instance_message.h"
 
+#include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
 #include "application/application_commands.h"
 #include "application/session_flow.h"
 #include "application/startup_sequence.h"
+#include "application/url_protocols.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
@@ -26,7 +28,7 @@ Application::Application(int& argc, char** argv)
     m_Commands = new ApplicationCommands(*this, m_MenuActionProvider, this);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerAccepted, this, &Application::disclaimerAccepted);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerRejected, this, &Application::disclaimerRejected);
-    handleCommandLine(QCoreApplication::arguments());
+    handleCommandLine(UrlProtocols::linkArguments(QCoreApplication::arguments()));
     QCoreApplication::setApplicationVersion(ApplicationInfo::version());
     qRegisterMetaType<Vyx::Sessions::SessionModel*>("Vyx::Sessions::SessionModel*");
     Vyx::Contacts::registerContactPtrMetaType();
@@ -99,9 +101,11 @@ QML::LoginWindow* Application::loginWindow() const
 
 bool Application::isMessageOnTop() const
 {
-    // The session's action-provider factory answers this; it comes with
-    // contacts and calls, and until then messages do not stay on top.
-    return false;
+    // The session's action-provider factory answers this; without a
+    // session messages do not stay on top.
+    SessionFlow* flow = sessionFlow();
+    Providers::Factory* factory = flow ? flow->providersFactory() : nullptr;
+    return factory && factory->isAlwaysOnTop();
 }
 
 Utils::WindowManager& Application::windowManager()
@@ -397,6 +401,8 @@ void Application::checkIfPasswordUpdateNeeded(int days)
 void Application::onLicenceAccepted(bool result)
 {
     m_Commands->licenceAccepted(result);
+    if (result && sessionFlow())
+        sessionFlow()->showLoginWindow(true);
 }
 
 void Application::onShowDisclaimerDialog()

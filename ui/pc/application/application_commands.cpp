@@ -6,12 +6,14 @@
 #include "application/application.h"
 #include "application/logging_setup.h"
 #include "application/shell_log.h"
+#include "libqml/components/about/about.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Utils/ConfigurationIds.h>
+#include <Vyx/Settings.h>
 #include <Vyx/Utils/Path.h>
 
 #include <QAction>
@@ -28,6 +30,10 @@ ApplicationCommands::ApplicationCommands(Application& application, Providers::Me
 void ApplicationCommands::about()
 {
     APP_LOG(EInfo, "cbActionAbout") << "About";
+    if (!m_AboutWindow)
+        m_AboutWindow = new QML::About(m_Application.isMessageOnTop(), nullptr);
+    m_AboutWindow->show();
+    m_AboutWindow->raise();
 }
 
 void ApplicationCommands::preferences()
@@ -127,6 +133,12 @@ void ApplicationCommands::checkPasswordUpdate(int days, bool userInitiated)
 void ApplicationCommands::licenceAccepted(bool result)
 {
     APP_LOG(EInfo, "onLicenceAccepted") << "Licence accepted: " << result;
+    if (!result) {
+        if (QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit))
+            exitAction->trigger();
+        return;
+    }
+    Vyx::Settings(Vyx::Settings::Application).setValue(QStringLiteral("eulaAccepted"), true);
 }
 
 void ApplicationCommands::askDisclaimer()

@@ -3,10 +3,15 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 class Application;
+
+namespace QML {
+class About;
+}
 
 namespace Providers {
 class MenuActionProvider;
@@ -63,4 +68,6 @@ signals:
 private:
     Application& m_Application;
     Providers::MenuActionProvider* m_Menus;
+    // The one About window while it is open.
+    QPointer<QML::About> m_AboutWindow;
 };

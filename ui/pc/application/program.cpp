@@ -2,9 +2,15 @@
 
 #include "application/application.h"
 #include "application/instance_message.h"
+#include "application/url_protocols.h"
 #include "libqml/style/qml_style.h"
 
+#include <Vyx/Service/Commands.h>
+
 #include <QStringList>
+
+#include <cstdio>
+#include <cstring>
 
 #include <memory>
 
@@ -12,6 +18,14 @@ namespace Program {
 
 int main(int& argc, char** argv, const Options& options)
 {
+    // The commands of TAVO_SCENARIO files, without starting the program.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scenario-help") == 0) {
+            std::fputs(Vyx::Service::Commands::helpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
+
     // Process DPI awareness is a Windows setting; there is nothing to set here.
 
     // The theme object outlives the application object and with it every
@@ -23,7 +37,8 @@ int main(int& argc, char** argv, const Options& options)
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
-        return InstanceMessage::handOff(application, arguments, 5000);
+        // Links the desktop hands over ("tavo:...") travel as the option.
+        return InstanceMessage::handOff(application, UrlProtocols::linkArguments(arguments), 5000);
     }
 
     // Every view takes it from QML::Style::instance() while it lives.

@@ -1,4 +1,5 @@
 #include "application/session_flow.h"
+#include "application/url_protocols.h"
 
 #include "application/application.h"
 #include "application/shell_log.h"
@@ -6,8 +7,10 @@
 #include "Dialogs/message_window.h"
 #include "Notifications/notification_manager.h"
 #include "Preferences/preferences_watcher.h"
+#include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
+#include "Utils/communications_window_manager.h"
 #include "Utils/window_manager.h"
 #include "Utils/window_utils.h"
 #include "application/settings_folders.h"
@@ -20,6 +23,9 @@
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
@@ -208,12 +214,27 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     }
 
     m_Session = &session;
+    UrlProtocols::registerCalltoProtocol(true,
+                                         configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
+
+    // The communications windows of the session and its action-provider
+    // factory; the windows manager is initialised once the factory exists.
+    delete m_CommsWindowManager;
+    m_CommsWindowManager = new Utils::CommunicationsWindowManager(m_NotificationManager, session.contactsManager(),
+                                                                  m_PreferencesWatcher);
+    delete m_ProvidersFactory;
+    m_ProvidersFactory = new Providers::Factory(&session, session.contactsManager(), m_CommsWindowManager,
+                                                session.fileTransferController());
+    CONNECT4(m_ProvidersFactory->getCommsSessionWatcherEnabler(),
+             &Vyx::Actions::CommsSessionWatcherEnabler::commsSessionsLimitExceeded, m_CommsWindowManager,
+             &Utils::CommunicationsWindowManager::closeLastSessionWithChatOnly);
+    m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
     // The login window gives way to the main window.
     releaseWindow(m_LoginWindow);
 
-    m_MainWindow
-        = new QML::MainWindow(m_Client, nullptr, m_Menus, nullptr, nullptr, m_Application.isMessageOnTop(), nullptr);
+    m_MainWindow = new QML::MainWindow(m_Client, m_ProvidersFactory, m_Menus, nullptr, m_CommsWindowManager,
+                                       m_Application.isMessageOnTop(), nullptr);
     CONNECT4(m_MainWindow.data(), &QML::MainWindow::tavoLinkClicked, &m_Application, &Application::cbTavoLinkClicked);
     CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &QAction::triggered,
              m_MainWindow.data(), &QML::MainWindow::showAndActivate);
@@ -222,15 +243,6 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
                  &QML::MainWindow::preferencesChanged);
     CONNECT4(m_MainWindow.data(), &QML::MainWindow::showSessionDebugWindow, &m_Application,
              &Application::showSessionDebugWindow);
-    // A diverted call shows as a text notification (the communications
-    // window manager takes this over when it comes).
-    if (m_NotificationManager) {
-        NotificationManager* notifications = m_NotificationManager;
-        CONNECT4(&session, &SessionManagerBase::callDiverted, notifications, [notifications](const QString& from) {
-            APP_LOG(EInfo, "cbSessionOpened") << "A call was diverted; caller: " << from;
-            notifications->addNotification(Application::tr("a call was diverted"));
-        });
-    }
     m_MainWindow->activate();
     CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::AlwaysOnTop), &QAction::triggered, &m_Application,
              &Application::cbAlwaysOnTop);
@@ -250,6 +262,37 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
             QAction* open = m_Menus->getAction(Providers::MenuActionProvider::OpenApplication);
             CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::showClientWindowCommand, open,
                      [open] { emit open->triggered(); });
+            // Calls, chats, rooms and sharing go to the communication-session
+            // controller once the session has one. It is reached as a plain
+            // object here, so its slots are known only by signature.
+            if (QObject* comms = session.commsSessionController()) {
+                CONNECT4(m_ApiController,
+                         SIGNAL(createCall(const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key,
+                                           Vyx::Actions::Action::Id)),
+                         comms,
+                         SLOT(createCall(const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key,
+                                         Vyx::Actions::Action::Id)));
+                CONNECT4(m_ApiController, SIGNAL(createChat(const QList<Vyx::Contacts::ContactPtr>&)), comms,
+                         SLOT(createChat(const QList<Vyx::Contacts::ContactPtr>&)));
+                CONNECT4(m_ApiController, SIGNAL(createMyRoomSession(Vyx::Contacts::Const::ContactPtr, const QString&)),
+                         comms, SLOT(createMyRoomSession(Vyx::Contacts::Const::ContactPtr, const QString&)));
+                CONNECT4(m_ApiController, SIGNAL(createWebCollabSession(const QStringList&)), comms,
+                         SLOT(createWebCollabSession(const QStringList&)));
+                CONNECT4(m_ApiController, SIGNAL(activateSession(Vyx::MediaEngine::Call)), comms,
+                         SLOT(handleActivateSessionOfCall(Vyx::MediaEngine::Call)));
+            }
+        }
+        // The add-in's presence and status text go to the own contact's
+        // presence data (through the presence helper's gate once the
+        // action-provider factory exists).
+        const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
+        const Vyx::Contacts::ContactPtr own = contacts ? contacts->ownContact() : Vyx::Contacts::ContactPtr();
+        if (own && own->getPresence()) {
+            Vyx::Presence::PresenceData* presence = own->getPresence();
+            CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::setPresence, presence,
+                     &Vyx::Presence::PresenceData::publishInternalPresence);
+            CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::setFreeText, presence,
+                     &Vyx::Presence::PresenceData::setStatusText);
         }
     }
 }
@@ -348,6 +391,12 @@ void SessionFlow::sessionClosed()
                      &QML::LoginWindow::showAndActivate);
         m_ApiController->Uninitialize();
     }
+
+    // The factory first, then the windows manager with its windows.
+    delete m_ProvidersFactory;
+    m_ProvidersFactory = nullptr;
+    delete m_CommsWindowManager;
+    m_CommsWindowManager = nullptr;
 
     m_Session.clear();
 

@@ -20,16 +20,18 @@ namespace Preferences {
 class Watcher;
 }
 namespace Providers {
+class Factory;
 class MenuActionProvider;
-}
+} // namespace Providers
 namespace QML {
 class CallSettings;
 class LoginWindow;
 class MainWindow;
 } // namespace QML
 namespace Utils {
+class CommunicationsWindowManager;
 class WindowManager;
-}
+} // namespace Utils
 namespace Vyx {
 class Client;
 namespace ApiProvider {
@@ -68,6 +70,10 @@ public:
     void deleteLoginWindow();
 
     QML::LoginWindow* loginWindow() const;
+    // The open session's communications windows and action-provider
+    // factory (null without a session).
+    Utils::CommunicationsWindowManager* commsWindowManager() const { return m_CommsWindowManager; }
+    Providers::Factory* providersFactory() const { return m_ProvidersFactory; }
     QPointer<QML::MainWindow> mainWindow() const;
     bool hasSession() const;
     // The settings folder of the signed-in account (an empty path before).
@@ -112,4 +118,7 @@ private:
     QPointer<QML::MainWindow> m_MainWindow;
     // The window of a session for call settings only.
     QPointer<QML::CallSettings> m_CallSettings;
+    // Owned; made when a session opens, deleted when it closes.
+    Utils::CommunicationsWindowManager* m_CommsWindowManager = nullptr;
+    Providers::Factory* m_ProvidersFactory = nullptr;
 };

@@ -15,6 +15,8 @@
 #include "application/storage_notice.h"
 #include "application/theme_packages.h"
 #include "application/url_protocols.h"
+#include "i18n/i18n.h"
+#include "libqml/components/eula/eula_dialog.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/qml_types.h"
 #include "Utils/help_interface.h"
@@ -242,15 +244,15 @@ void StartupSequence::createTrayAndNotifications()
     CONNECT4(QApplication::desktop(), &QDesktopWidget::resized, &m_Application, &Application::screenResized);
 }
 
-// The translation files are optional: without them the built-in English
-// texts stay.
+// The language of the table (installer's choice, setting, locale, "en")
+// and its translators; missing translation files leave the English texts.
 void StartupSequence::loadLanguage()
 {
-    const QString code = QLocale::system().name().section(QLatin1Char('_'), 0, 0);
-    const QString folder = m_ProgramFolder + QStringLiteral("/translations");
-    loadTranslator(UserInterfaceTexts, QStringLiteral("ui_") + code, folder);
-    loadTranslator(QtTexts, QStringLiteral("qt_") + code, folder);
-    loadTranslator(CustomTexts, QStringLiteral("ui_custom_") + code, folder);
+    const QString language = I18N::chooseStartLanguage();
+    const QString folder = I18N::translationFolder(m_ProgramFolder);
+    loadTranslator(UserInterfaceTexts, QStringLiteral("ui_") + language, folder);
+    loadTranslator(QtTexts, QStringLiteral("qt_") + language, folder);
+    loadTranslator(CustomTexts, QStringLiteral("ui_custom_") + language, folder);
 }
 
 // The client's questions to the user, and the password-expiry news.
@@ -269,7 +271,14 @@ void StartupSequence::wireClientRequests()
 void StartupSequence::listenToLaterStarts()
 {
     UrlProtocols::registerTavoProtocol(true);
-    m_SessionFlow->showLoginWindow(true);
+    if (QML::EulaDialog::isAgreementNeeded()) {
+        // The agreement comes first; agreeing shows the login window.
+        QML::EulaDialog* agreement = QML::EulaDialog::instance();
+        CONNECT4(agreement, &QML::EulaDialog::licenceAccepted, &m_Application, &Application::onLicenceAccepted);
+        agreement->showAndActivate();
+    } else {
+        m_SessionFlow->showLoginWindow(true);
+    }
     CONNECT4(&m_Application, &SingleApplication::messageReceived, &m_Application, &Application::onMessageReceived);
 }
 
@@ -290,19 +299,7 @@ void StartupSequence::applyLogLevels()
 
 void StartupSequence::loadTranslator(int kind, const QString& fileName, const QString& directory)
 {
-    if (QTranslator* old = m_Translators.value(kind)) {
-        QCoreApplication::removeTranslator(old);
-        delete old;
-    }
-    m_Translators.remove(kind);
-    auto* translator = new QTranslator(&m_Application);
-    if (!translator->load(fileName, directory)) {
-        APP_LOG(EDebug, "loadTranslator") << "No translation " << fileName << " in " << directory;
-        delete translator;
-        return;
-    }
-    QCoreApplication::installTranslator(translator);
-    m_Translators.insert(kind, translator);
+    I18N::loadTranslator(m_Translators, &m_Application, kind, fileName, directory);
 }
 
 void StartupSequence::languageChanged()

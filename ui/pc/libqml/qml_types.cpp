@@ -8,14 +8,19 @@
 #include "libqml/items/qml_menu.h"
 #include "libqml/items/qml_pixmap.h"
 #include "libqml/items/qml_tool_tip.h"
+#include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/window/qml_view.h"
 #include "Utils/Menu/menu_bar.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/qml_helper.h"
+#include "Widgets/Notifications/communication_notification.h"
 
 #include <Vyx/Actions/Action.h>
 #include <Vyx/ApiProvider/ConnectorData.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Models/Groups.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Contacts/IContact.h>
@@ -78,8 +83,13 @@ void registerQmlTypes()
     // Still to come: VoiceMailVideo, FutureImage.
 
     // Types whose objects the program hands to documents.
-    // Still to come: CommunicationsWindow, CommsNotification,
-    // CommunicationsWindowMenuActions, ContactCard, Call, MessageModel.
+    uncreatable<QML::CommunicationsWindow>(kKavrel, "CommunicationsWindow",
+                                           "CommunicationsWindow cannot be created from QML");
+    uncreatable<QML::CommunicationNotification>(kKavrel, "CommsNotification",
+                                                "CommunicationNotification cannot be created from QML");
+    // Still to come: CommunicationsWindowMenuActions, ContactCard.
+    uncreatable<Vyx::MediaEngine::CallBasePtr>(kKavrel, "Call", "Call cannot be created from QML");
+    // Still to come: MessageModel.
     uncreatable<QML::View>(kKavrel, "View", "View cannot be created from QML");
     uncreatable<QML::ConfigXML>(kKavrel, "ConfigXML", "ConfigXML cannot be created from QML");
     uncreatable<QAbstractItemModel>(kKavrel, "QAbstractItemModel", "QAbstractItemModel cannot be created from QML");
@@ -89,11 +99,15 @@ void registerQmlTypes()
     uncreatable<Vyx::Actions::Action>(kKavrel, "Action", "Action cannot be created from QML");
     uncreatable<Vyx::Presence::PresenceData>(kKavrel, "Presence", "Presence cannot be created from QML");
     uncreatable<Vyx::Models::Groups>(kKavrel, "GroupsModel", "GroupsModel cannot be created from QML");
-    // Still to come: WebcollabBase, SecurityClassificationController,
-    // CommunicationSession.
+    // Still to come: WebcollabBase, SecurityClassificationController.
+    uncreatable<Vyx::Controllers::CommunicationSession>(kKavrel, "CommunicationSession",
+                                                        "CommunicationSession cannot be created from QML");
     uncreatable<QML::LoginWindow>(kKavrel, "LoginWindow", "LoginWindow cannot be created from QML");
-    // Still to come: ChatRoomsModel, CommsSessionParticipant, LeftPaneButtonsModel,
-    // TimelineEntry, TimelineEntryVoiceMail, TimelineFilter, FieldData.
+    // Still to come: ChatRoomsModel.
+    uncreatable<Vyx::Data::CommsSessionParticipant>(kKavrel, "CommsSessionParticipant",
+                                                    "CommsSessionParticipant cannot be created from QML");
+    // Still to come: LeftPaneButtonsModel, TimelineEntry, TimelineEntryVoiceMail,
+    // TimelineFilter, FieldData.
     uncreatable<Vyx::ApiProvider::ConnectorData>(kKavrel, "ConnectorData", "ConnectorData cannot be created from QML");
     uncreatable<Vyx::Contacts::IContact>(kHalcyra, "Contact", "Contact cannot be created from QML");
     uncreatable<Vyx::Sessions::SubSession>(kHalcyra, "SubSession", "SubSession cannot be created from QML");

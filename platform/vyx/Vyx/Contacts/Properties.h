@@ -19,6 +19,9 @@ enum Key {
     Title = 7,
     Company = 8,
     Location = 9,
+    // The address a temporary contact was made for (a participant added by
+    // address, the voice mail's number).
+    Address = 20,
 };
 Q_ENUM_NS(Key)
 

@@ -4,27 +4,109 @@
 #include <Hyl/Core/Refcounting/SmartPtr.h>
 
 #include <QMetaType>
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace Vyx {
 namespace MediaEngine {
 
-// A call of the session, by the id the service gives it ("call-3"). The
-// call controller, which comes with the calls area, fills it out.
-class CallBase : public Hyl::Core::RefCountable
+// A call of the session, by the id the service gives it ("call-3"). Held
+// through `Call` (a reference-counted handle); QML reads it as "Call".
+// The communication-session controller makes it from the calls area's
+// events and keeps its state; accept(), close(), hold() and resume() ask
+// the service, and the new state shows when the service reports it.
+class CallBasePtr : public QObject, public Hyl::Core::RefCountable
 {
+    Q_OBJECT
+    Q_PROPERTY(int state READ getCallStateValue NOTIFY stateChanged)
+    Q_PROPERTY(int type READ getType CONSTANT)
+    Q_PROPERTY(QString peer READ getPeer CONSTANT)
+    Q_PROPERTY(bool incoming READ isIncoming CONSTANT)
+    Q_PROPERTY(QString endReason READ getEndReason NOTIFY stateChanged)
+
 public:
-    explicit CallBase(const QString& id = QString())
-        : m_Id(id)
-    {
-    }
+    // 1 and 11 calling, 2 and 12 incoming, 3 and 5 active, 7 to 10 held.
+    enum CallState {
+        NotInACall = 0,
+        Calling = 1,
+        Incoming = 2,
+        InACall = 3,
+        UpdatingVideo = 4,
+        InConference = 5,
+        OnHold = 7,       // held by the user
+        OnHoldByPeer = 8, // held by the other party
+        OnHoldBoth = 9,
+        OnHoldElsewhere = 10,
+        WaitingForThem = 11,
+        WaitingForUs = 12,
+    };
+    Q_ENUM(CallState)
+
+    enum CallType {
+        Audio = 0,
+        Video = 1,
+        VideoConference = 2,
+        VideoShareSending = 3,
+        VideoShareReceiving = 4,
+        Dapi = 5,
+        DapiConference = 6
+    };
+    Q_ENUM(CallType)
+
+    // How a call asks the service for something: the verb ("answer",
+    // "decline", "hang-up", "hold", "resume") for this call's id.
+    using Requester = std::function<void(const QString& verb, const QString& callId)>;
+
+    CallBasePtr(const QString& id, const QString& peer, bool incoming, bool video, Requester requester,
+                QObject* parent = nullptr);
+
     QString objectId() const { return m_Id; }
+    QString getPeer() const { return m_Peer; }
+    bool isIncoming() const { return m_Incoming; }
+    bool isVideo() const { return m_Video; }
+    int getType() const { return m_Video ? Video : Audio; }
+    CallState getCallState() const { return m_State; }
+    int getCallStateValue() const { return m_State; }
+    // The video's state: the call's state while it is a video call.
+    CallState getVideoState() const { return m_Video ? m_State : NotInACall; }
+    bool isExecutiveCall() const { return false; }
+    // Why the call ended (busy, declined, unreachable, no-answer, remote,
+    // hung-up); empty while it goes on.
+    QString getEndReason() const { return m_EndReason; }
+
+    Q_INVOKABLE void accept();
+    Q_INVOKABLE void acceptAudioOnly();
+    // Ends the call: declines a ringing incoming call, hangs up any other.
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void hold();
+    Q_INVOKABLE void resume();
+
+    // Used by the controller: the state the service reported.
+    void setCallState(CallState state);
+    void setEnded(const QString& reason);
+
+signals:
+    void stateChanged();
+    void callStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
+    void videoStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
 
 private:
     QString m_Id;
+    QString m_Peer;
+    bool m_Incoming;
+    bool m_Video;
+    CallState m_State;
+    QString m_EndReason;
+    Requester m_Requester;
 };
 
-using Call = Hyl::Core::Refcounting::SmartPtr<CallBase>;
+// The call state a service word stands for ("ringing", "active", "held",
+// "held-by-peer"), for an incoming or outgoing call.
+CallBasePtr::CallState callStateFromService(const QString& state, bool incoming);
+
+using Call = Hyl::Core::Refcounting::SmartPtr<CallBasePtr>;
 
 } // namespace MediaEngine
 } // namespace Vyx

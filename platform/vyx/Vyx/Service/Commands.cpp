@@ -95,13 +95,16 @@ QList<Condition> makeConditions()
     list.append(presence);
     Condition call;
     call.name = QStringLiteral("call");
-    call.synopsis = QStringLiteral("<call id> ringing|active|diverted|ended");
+    call.synopsis = QStringLiteral("<call id> ringing|active|held|held-by-peer|diverted|ended");
     call.help = QStringLiteral("the call is in that state");
     call.minArguments = call.maxArguments = 2;
     call.check = [](const QStringList& a) {
-        static const QStringList states{QStringLiteral("ringing"), QStringLiteral("active"), QStringLiteral("diverted"),
-                                        QStringLiteral("ended")};
-        return states.contains(a.at(1)) ? QString() : QStringLiteral("call needs an id and ringing, active, diverted or ended");
+        static const QStringList states{QStringLiteral("ringing"),  QStringLiteral("active"),
+                                        QStringLiteral("held"),     QStringLiteral("held-by-peer"),
+                                        QStringLiteral("diverted"), QStringLiteral("ended")};
+        return states.contains(a.at(1))
+                   ? QString()
+                   : QStringLiteral("call needs an id and ringing, active, held, held-by-peer, diverted or ended");
     };
     call.holds = [](Service* s, const QString&, const QStringList& a, QString* actual) {
         const WorldObject* object = s->world().object(a.at(0));
@@ -249,8 +252,67 @@ QList<Command> makeTable()
     {
         Command c = command(QStringLiteral("hang-up"), QStringLiteral("<call id>"), QStringLiteral("the far side ends the call"), Command::NeedsSession | Command::IdArguments);
         c.idArguments = {0};
-        c.check = [](const QStringList& a) { return a.size() == 1 ? QString() : QStringLiteral("hang-up needs one call id"); };
-        c.run = [](CommandCall& call) { call.script->hangUp(call.arguments.first()); };
+        c.check = [](const QStringList& a) {
+            static const QStringList reasons{QStringLiteral("busy"), QStringLiteral("declined"),
+                                             QStringLiteral("unreachable"), QStringLiteral("no-answer")};
+            return a.size() == 1 || (a.size() == 2 && reasons.contains(a.at(1)))
+                       ? QString()
+                       : QStringLiteral(
+                           "hang-up needs one call id and may end in busy, declined, unreachable or no-answer");
+        };
+        c.run = [](CommandCall& call) {
+            call.script->hangUp(call.arguments.first(), call.arguments.value(1, QStringLiteral("remote")));
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("answer"), QStringLiteral("<call id>"),
+                            QStringLiteral("the far side answers the user's ringing call"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 ? QString() : QStringLiteral("answer needs one call id");
+        };
+        c.run = [](CommandCall& call) { call.script->answer(call.arguments.first()); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("hold"), QStringLiteral("<call id>"),
+                            QStringLiteral("the far side puts the call on hold"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check
+            = [](const QStringList& a) { return a.size() == 1 ? QString() : QStringLiteral("hold needs one call id"); };
+        c.run = [](CommandCall& call) { call.script->hold(call.arguments.first(), true); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("resume"), QStringLiteral("<call id>"),
+                            QStringLiteral("the far side takes the call off hold"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 ? QString() : QStringLiteral("resume needs one call id");
+        };
+        c.run = [](CommandCall& call) { call.script->hold(call.arguments.first(), false); };
+        add(c);
+    }
+    {
+        Command c
+            = command(QStringLiteral("call"), QStringLiteral("<to> [video]"),
+                      QStringLiteral("the user's program places a call (an address, or a directory contact: bob)"),
+                      Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.isEmpty() || a.size() > 2 || (a.size() == 2 && a.at(1) != QLatin1String("video")))
+                return QStringLiteral("call needs an address or a contact and may end in video");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            const QString& to = call.arguments.first();
+            const Contact* contact = contactNamed(call.service->data(), to);
+            const QString address = contact && !contact->sip.isEmpty() ? contact->sip : to;
+            call.script->dial(address, call.arguments.size() == 2, call.account);
+        };
         add(c);
     }
     {
@@ -469,7 +531,7 @@ QString Commands::resolveAccount(const Service* service, const QString& text)
 
 bool Commands::looksLikeObjectId(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(call|chat|room|transfer|voicemail)-\\d+$"));
+    static const QRegularExpression pattern(QStringLiteral("^(call|chat|session|room|transfer|voicemail)-\\d+$"));
     return pattern.match(text).hasMatch();
 }
 

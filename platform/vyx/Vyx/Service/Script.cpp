@@ -170,14 +170,44 @@ QString Script::callDiverted(const QString& from, const QString& account)
     return id;
 }
 
-bool Script::hangUp(const QString& callId)
+bool Script::hangUp(const QString& callId, const QString& reason)
 {
     CHECK_RETURN_VALUE(m_Service, false);
-    if (!CallsArea::end(m_Service, callId, QStringLiteral("remote"))) {
+    if (!CallsArea::end(m_Service, callId, reason)) {
         LOG_WARNING() << "Script: no call \"" << callId << "\" to hang up";
         return false;
     }
     return true;
+}
+
+bool Script::answer(const QString& callId)
+{
+    CHECK_RETURN_VALUE(m_Service, false);
+    if (!CallsArea::remoteAnswer(m_Service, callId)) {
+        LOG_WARNING() << "Script: no ringing call \"" << callId << "\" to answer";
+        return false;
+    }
+    return true;
+}
+
+bool Script::hold(const QString& callId, bool hold)
+{
+    CHECK_RETURN_VALUE(m_Service, false);
+    if (!CallsArea::remoteHold(m_Service, callId, hold)) {
+        LOG_WARNING() << "Script: call \"" << callId << "\" cannot be " << (hold ? "held" : "resumed");
+        return false;
+    }
+    return true;
+}
+
+int Script::dial(const QString& to, bool video, const QString& account)
+{
+    int count = 0;
+    for (Connection* connection : targets(account, "a call of the user")) {
+        CallsArea::dial(m_Service, connection, to, video);
+        ++count;
+    }
+    return count;
 }
 
 QString Script::sendMessage(const QString& from, const QString& text, const QString& account)

@@ -54,8 +54,18 @@ public:
     // A call to the account (from `from`, may be empty) was diverted
     // elsewhere; returns the call's id, empty when no session is open.
     QString callDiverted(const QString& from, const QString& account = QString());
-    // The far side ends a call; false for an unknown id.
-    bool hangUp(const QString& callId);
+    // The far side ends a call (reason: remote, busy, declined,
+    // unreachable, no-answer); false for an unknown id.
+    bool hangUp(const QString& callId, const QString& reason = QStringLiteral("remote"));
+    // The far side answers a ringing call; holds or resumes an active one.
+    // False for an unknown id or a call in another state.
+    bool answer(const QString& callId);
+    bool hold(const QString& callId, bool hold = true);
+    // The user's client places a call to `to` (an address, or a contact of
+    // the directory by account or user name: "bob"), as when the user calls
+    // from elsewhere; the call's id arrives with the client's request.
+    // Returns how many sessions were asked.
+    int dial(const QString& to, bool video = false, const QString& account = QString());
     // A remote party writes; returns the chat's id, empty when none is open.
     QString sendMessage(const QString& from, const QString& text, const QString& account = QString());
     // A directory contact (address, account or user name) changes presence

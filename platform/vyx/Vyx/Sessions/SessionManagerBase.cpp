@@ -3,7 +3,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Presence/PresenceController.h>
-#include <Vyx/Sessions/CallNotices.h>
+#include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Backend/EmbeddedChannel.h>
 #include <Vyx/Service/Protocol.h>
@@ -173,7 +173,9 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_Contacts);
     m_PresenceController = new Presence::PresenceController(m_Contacts, this);
     m_Channel->addController(m_PresenceController);
-    m_Channel->addController(new CallNotices(this));
+    m_CommsSessionController = new Controllers::CommsSessionController(this, contactsManager(), this);
+    m_Channel->addController(m_CommsSessionController);
+    m_Channel->addController(m_CommsSessionController->chatsController());
 }
 
 Vyx::Utils::SharedPointer<Contacts::Contacts> SessionManagerBase::contactsManager() const

@@ -19,6 +19,9 @@ class Channel;
 namespace Configuration {
 class Config;
 }
+namespace Controllers {
+class CommsSessionController;
+}
 namespace Presence {
 class PresenceController;
 }
@@ -149,7 +152,7 @@ public:
     Vyx::Utils::SharedPointer<Contacts::Contacts> contactsManager() const;
     Presence::PresenceController* presenceController() const { return m_PresenceController; }
     QObject* callController() const { return nullptr; }
-    QObject* commsSessionController() const { return nullptr; }
+    Controllers::CommsSessionController* commsSessionController() const { return m_CommsSessionController; }
     QObject* xmppChatController() const { return nullptr; }
     QObject* myroomController() const { return nullptr; }
     QObject* fileTransferController() const { return nullptr; }
@@ -187,8 +190,8 @@ signals:
 
     // A call to the user was diverted elsewhere (from: the caller's address,
     // may be empty). The program shows it as a short text notification.
-    // Told by the calls area (event "diverted-elsewhere") until the call
-    // controller takes the area over.
+    // Told by the communication-session controller (calls area, event
+    // "diverted-elsewhere").
     void callDiverted(const QString& from);
 
     void stateValueChanged();
@@ -214,6 +217,7 @@ private:
     Backend::Channel* m_Channel = nullptr;
     Contacts::Contacts* m_Contacts = nullptr;
     Presence::PresenceController* m_PresenceController = nullptr;
+    Controllers::CommsSessionController* m_CommsSessionController = nullptr;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;

@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "log_capture.h"
+#include "ui_driver.h"
+
 class TestTray : public QObject
 {
     Q_OBJECT
@@ -102,6 +105,61 @@ private slots:
         QCOMPARE(spy.count(), 0);
         tray.activated(QSystemTrayIcon::DoubleClick);
         QCOMPARE(spy.count(), 1);
+    }
+
+    void menuEntriesTriggerTheirActions_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Open Application") << "Open Application";
+        QTest::newRow("About") << "About Tavo";
+        QTest::newRow("Sign Out") << "Sign Out";
+        QTest::newRow("Exit") << "Exit";
+    }
+    void menuEntriesTriggerTheirActions()
+    {
+        QFETCH(QString, entry);
+        QAction signOut(QStringLiteral("&Sign Out")), exit(QStringLiteral("Exit")),
+            about(QStringLiteral("&About Tavo")), open(QStringLiteral("Open Application"));
+        Tray tray(&signOut, &exit, &about, &open, nullptr);
+        QList<QAction*> all{&signOut, &exit, &about, &open};
+        QList<QSignalSpy*> spies;
+        for (QAction* action : all)
+            spies << new QSignalSpy(action, &QAction::triggered);
+
+        // A click on the entry of the shown menu.
+        QMenu* menu = tray.contextMenu();
+        menu->popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QString problem = TestSupport::clickMenuEntry(menu, entry);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        for (int i = 0; i < all.size(); ++i)
+            QCOMPARE(spies.at(i)->count(), all.at(i)->text().remove(QLatin1Char('&')) == entry ? 1 : 0);
+        qDeleteAll(spies);
+    }
+
+    void noTrayHostIsSaidInTheLog()
+    {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            QSKIP("This display has a tray host");
+        TestSupport::LogCapture log;
+        QAction signOut, exit, about, open;
+        Tray tray(&signOut, &exit, &about, &open, nullptr);
+        QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EInfo, QStringLiteral("No system tray")), 1);
+        // The menu works all the same.
+        QCOMPARE(tray.contextMenu()->actions().size(), 6);
+    }
+
+    void failingIconKeepsThePicture()
+    {
+        QAction signOut, exit, about, open;
+        Tray tray(&signOut, &exit, &about, &open, nullptr);
+        QPixmap red(16, 16);
+        red.fill(Qt::red);
+        tray.icon()->setIcon(QIcon(red));
+        const qint64 before = tray.icon()->icon().cacheKey();
+        // No theme here: ":/app_icon.ico" does not load.
+        tray.updateIcon();
+        QCOMPARE(tray.icon()->icon().cacheKey(), before);
     }
 
     void toolTipIsTheApplicationName()

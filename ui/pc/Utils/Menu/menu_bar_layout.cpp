@@ -363,6 +363,8 @@ MenuBarLayoutItem MenuBarLayout::createSubItems(MenuBarLayoutItem parent) const
         break;
     case MenuId::EHelp:
         add(app(pHelp, KS::sHelp));
+        add(separator());
+        add(app(pAbout));
         break;
     case MenuId::ECommunication:
         add(comms(aHoldCall));

@@ -189,6 +189,10 @@ QVariantMap Style::metrics()
         {QStringLiteral("presenceBadgeSize"), 16},
         {QStringLiteral("callSettingsWidth"), 360},
         {QStringLiteral("callSettingsHeight"), 260},
+        {QStringLiteral("notificationWidth"), 300},
+        {QStringLiteral("notificationHeight"), 96},
+        {QStringLiteral("commsWindowWidth"), 360},
+        {QStringLiteral("commsWindowHeight"), 320},
     };
     return table;
 }

@@ -5,16 +5,110 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 
+#include <QPointer>
+
 namespace Vyx {
 namespace Service {
 
+namespace {
+
+const QString Calls = QStringLiteral("calls");
+const QString Chats = QStringLiteral("chats");
+const QString KeyPeer = QStringLiteral("peer");
+const QString KeySession = QStringLiteral("session");
+const QString KeyLink = QStringLiteral("link");
+
+QVariantMap withSession(const WorldObject& object, QVariantMap data)
+{
+    data.insert(KeySession, object.data.value(KeySession));
+    data.insert(KeyPeer, object.data.value(KeyPeer));
+    return data;
+}
+
+// Runs `what` after `ms` while the call still exists.
+void later(Service* service, const QString& callId, int ms, std::function<void()> what)
+{
+    service->scheduler()->post(ms, service, [service, callId, what] {
+        if (service->world().object(callId))
+            what();
+    });
+}
+
+// Ends a call that still rings after the ring time-out. The world's own
+// schedule: nothing the service owes a client until it falls due.
+void watchRinging(Service* service, const QString& callId)
+{
+    service->scheduler()->postBackground(CallsArea::RingTimeoutMs, service, [service, callId] {
+        WorldObject* call = service->world().object(callId);
+        if (call && call->state == QLatin1String("ringing"))
+            CallsArea::end(service, callId, QStringLiteral("no-answer"));
+    });
+}
+
+} // namespace
+
+QString CallsArea::accountOf(const QString& address)
+{
+    QString account = address.trimmed().toLower();
+    if (account.startsWith(QLatin1String("sip:")))
+        account = account.mid(4);
+    return account;
+}
+
+QString CallsArea::addressOf(const QString& account)
+{
+    return QStringLiteral("sip:") + account.toLower();
+}
+
+QString CallsArea::sessionFor(Service* service, const QString& account, const QString& peer)
+{
+    World& world = service->world();
+    const QString owner = account.toLower();
+    for (const WorldObject& object : world.objects()) {
+        if (object.kind == QLatin1String("session") && object.account == owner
+            && object.data.value(KeyPeer).toString() == peer)
+            return object.id;
+    }
+    WorldObject& session = world.createObject(QStringLiteral("session"), account);
+    session.data.insert(KeyPeer, peer);
+    return session.id;
+}
+
+void CallsArea::dropSessionIfEmpty(Service* service, const QString& sessionId)
+{
+    World& world = service->world();
+    for (const WorldObject& object : world.objects()) {
+        if (object.kind != QLatin1String("session") && object.data.value(KeySession).toString() == sessionId)
+            return;
+    }
+    world.removeObject(sessionId);
+}
+
+void CallsArea::setState(Service* service, WorldObject& call, const QString& state)
+{
+    call.state = state;
+    service->sendToAccount(call.account, Backend::Event{Calls, QStringLiteral("state"), call.id,
+                                                        withSession(call, {{QStringLiteral("state"), state}})});
+    service->notifyWorldChanged();
+}
+
 QString CallsArea::offer(Service* service, Connection* connection, const QString& from, bool video)
 {
+    const QString session = sessionFor(service, connection->accountName(), from);
     WorldObject& call = service->world().createObject(QStringLiteral("call"), connection->accountName());
     call.state = QStringLiteral("ringing");
-    call.data = {{QStringLiteral("from"), from}, {QStringLiteral("video"), video}, {QStringLiteral("incoming"), true}};
-    connection->send(Backend::Event{QStringLiteral("calls"), QStringLiteral("incoming"), call.id, call.data});
-    return call.id;
+    call.data = {{QStringLiteral("from"), from},
+                 {KeyPeer, from},
+                 {QStringLiteral("video"), video},
+                 {QStringLiteral("incoming"), true},
+                 {KeySession, session}};
+    const QString id = call.id;
+    connection->send(
+        Backend::Event{Calls, QStringLiteral("incoming"), id,
+                       withSession(call, {{QStringLiteral("from"), from}, {QStringLiteral("video"), video}})});
+    watchRinging(service, id);
+    service->notifyWorldChanged();
+    return id;
 }
 
 QString CallsArea::divertElsewhere(Service* service, Connection* connection, const QString& from)
@@ -22,126 +116,218 @@ QString CallsArea::divertElsewhere(Service* service, Connection* connection, con
     WorldObject& call = service->world().createObject(QStringLiteral("call"), connection->accountName());
     call.state = QStringLiteral("diverted");
     call.data = {{QStringLiteral("from"), from}, {QStringLiteral("incoming"), true}};
-    connection->send(Backend::Event{QStringLiteral("calls"), QStringLiteral("diverted-elsewhere"), call.id,
-                                    {{QStringLiteral("from"), from}}});
+    connection->send(
+        Backend::Event{Calls, QStringLiteral("diverted-elsewhere"), call.id, {{QStringLiteral("from"), from}}});
     service->notifyWorldChanged();
     return call.id;
 }
 
 bool CallsArea::end(Service* service, const QString& callId, const QString& reason)
 {
-    WorldObject* call = service->world().object(callId);
+    World& world = service->world();
+    WorldObject* call = world.object(callId);
     if (!call || call->kind != QLatin1String("call"))
         return false;
     const QString account = call->account;
-    service->world().removeObject(callId);
-    service->sendToAccount(account, Backend::Event{QStringLiteral("calls"), QStringLiteral("ended"), callId,
-                                                   {{QStringLiteral("reason"), reason}}});
+    const QString link = call->data.value(KeyLink).toString();
+    const QString session = call->data.value(KeySession).toString();
+    const QVariantMap data = withSession(*call, {{QStringLiteral("reason"), reason}});
+    world.removeObject(callId);
+    if (!session.isEmpty())
+        dropSessionIfEmpty(service, session);
+    service->sendToAccount(account, Backend::Event{Calls, QStringLiteral("ended"), callId, data});
+    // The other side of a call between two accounts ends with it.
+    if (!link.isEmpty() && world.object(link)) {
+        const QString theirs = reason == QLatin1String("hung-up") ? QStringLiteral("remote") : reason;
+        end(service, link, theirs);
+    }
     service->notifyWorldChanged();
     return true;
+}
+
+bool CallsArea::remoteAnswer(Service* service, const QString& callId)
+{
+    WorldObject* call = service->world().object(callId);
+    if (!call || call->kind != QLatin1String("call") || call->state != QLatin1String("ringing"))
+        return false;
+    setState(service, *call, QStringLiteral("active"));
+    return true;
+}
+
+bool CallsArea::remoteHold(Service* service, const QString& callId, bool hold)
+{
+    WorldObject* call = service->world().object(callId);
+    if (!call || call->kind != QLatin1String("call"))
+        return false;
+    const QString from = hold ? QStringLiteral("active") : QStringLiteral("held-by-peer");
+    if (call->state != from)
+        return false;
+    setState(service, *call, hold ? QStringLiteral("held-by-peer") : QStringLiteral("active"));
+    return true;
+}
+
+void CallsArea::dial(Service* service, Connection* connection, const QString& to, bool video)
+{
+    Q_UNUSED(service);
+    connection->send(Backend::Event{
+        Calls, QStringLiteral("dial"), QString(), {{QStringLiteral("to"), to}, {QStringLiteral("video"), video}}});
 }
 
 Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& request)
 {
     World& world = service()->world();
+    Service* svc = service();
     if (request.verb == QLatin1String("place")) {
         const QString to = request.arguments.value(QStringLiteral("to")).toString().trimmed();
         if (to.isEmpty())
             return error(request, QStringLiteral("a call needs an address"));
+        const bool video = request.arguments.value(QStringLiteral("video")).toBool();
+        const QString session = sessionFor(svc, from->accountName(), to);
         WorldObject& call = world.createObject(QStringLiteral("call"), from->accountName());
         call.state = QStringLiteral("ringing");
-        call.data = {{QStringLiteral("to"), to}, {QStringLiteral("video"), request.arguments.value(QStringLiteral("video")).toBool()}};
+        call.data
+            = {{QStringLiteral("to"), to}, {KeyPeer, to}, {QStringLiteral("video"), video}, {KeySession, session}};
         const QString id = call.id;
-        from->send(event(area(), QStringLiteral("outgoing"), id, call.data));
-        // The remote party's profile decides what happens next.
-        Service* svc = service();
+        from->send(event(area(), QStringLiteral("outgoing"), id,
+                         withSession(call, {{QStringLiteral("to"), to}, {QStringLiteral("video"), video}})));
+
+        // Another account signed in to this service: its client rings.
+        const QString callee = accountOf(to);
+        const QList<Connection*> theirs = svc->openConnections(callee);
+        if (!theirs.isEmpty() && callee != from->accountName().toLower()) {
+            const QString other = offer(svc, theirs.first(), addressOf(from->accountName()), video);
+            world.object(id)->data.insert(KeyLink, other);
+            world.object(other)->data.insert(KeyLink, id);
+            watchRinging(svc, id);
+            return ok(request, {{QStringLiteral("call"), id}, {KeySession, session}});
+        }
+
+        // Otherwise the remote party's profile decides what happens next.
         const Contact* party = world.data().findContactByAddress(to);
         const Profile profile = party ? party->profile : Profile();
-        auto later = [svc, id](int ms, std::function<void()> what) {
-            svc->scheduler()->post(ms, svc, [svc, id, what] {
-                if (svc->world().object(id))
-                    what();
-            });
-        };
-        if (profile.busy) {
-            later(500, [svc, id] { end(svc, id, QStringLiteral("busy")); });
+        if (!party) {
+            later(svc, id, UnreachableAfterMs, [svc, id] { end(svc, id, QStringLiteral("unreachable")); });
+        } else if (profile.busy) {
+            later(svc, id, 500, [svc, id] { end(svc, id, QStringLiteral("busy")); });
         } else if (profile.declines) {
-            later(1500, [svc, id] { end(svc, id, QStringLiteral("declined")); });
+            later(svc, id, 1500, [svc, id] { end(svc, id, QStringLiteral("declined")); });
         } else if (profile.voicemail) {
-            later(2000, [svc, id] {
+            later(svc, id, 2000, [svc, id] {
                 WorldObject* call = svc->world().object(id);
                 call->state = QStringLiteral("diverted");
-                svc->sendToAccount(call->account, Backend::Event{QStringLiteral("calls"), QStringLiteral("diverted"), id,
-                                                                 {{QStringLiteral("to"), QStringLiteral("voicemail")}}});
+                svc->sendToAccount(
+                    call->account,
+                    Backend::Event{QStringLiteral("calls"), QStringLiteral("diverted"), id,
+                                   withSession(*call, {{QStringLiteral("to"), QStringLiteral("voicemail")}})});
+                svc->notifyWorldChanged();
             });
         } else if (profile.answersAfterMs >= 0) {
-            later(profile.answersAfterMs, [svc, id] {
-                WorldObject* call = svc->world().object(id);
-                call->state = QStringLiteral("active");
-                svc->sendToAccount(call->account, Backend::Event{QStringLiteral("calls"), QStringLiteral("state"), id,
-                                                                 {{QStringLiteral("state"), call->state}}});
-            });
+            later(svc, id, profile.answersAfterMs, [svc, id] { remoteAnswer(svc, id); });
         }
-        return ok(request, {{QStringLiteral("call"), id}});
+        watchRinging(svc, id);
+        svc->notifyWorldChanged();
+        return ok(request, {{QStringLiteral("call"), id}, {KeySession, session}});
     }
     WorldObject* call = world.object(request.target);
     if (!call || call->kind != QLatin1String("call") || call->account != from->accountName().toLower())
         return error(request, QStringLiteral("no call \"%1\"").arg(request.target));
+    const QString link = call->data.value(KeyLink).toString();
+    WorldObject* other = link.isEmpty() ? nullptr : world.object(link);
     if (request.verb == QLatin1String("answer")) {
-        call->state = QStringLiteral("active");
-        service()->sendToAccount(call->account, event(area(), QStringLiteral("state"), call->id,
-                                                      {{QStringLiteral("state"), call->state}}));
+        if (call->state != QLatin1String("ringing") || !call->data.value(QStringLiteral("incoming")).toBool())
+            return error(request, QStringLiteral("call \"%1\" is not ringing").arg(request.target));
+        setState(svc, *call, QStringLiteral("active"));
+        if (other)
+            setState(svc, *other, QStringLiteral("active"));
+        return ok(request);
+    }
+    if (request.verb == QLatin1String("decline")) {
+        if (call->state != QLatin1String("ringing"))
+            return error(request, QStringLiteral("call \"%1\" is not ringing").arg(request.target));
+        end(svc, request.target, QStringLiteral("declined"));
+        return ok(request);
+    }
+    if (request.verb == QLatin1String("hold") || request.verb == QLatin1String("resume")) {
+        const bool hold = request.verb == QLatin1String("hold");
+        if (call->state != (hold ? QLatin1String("active") : QLatin1String("held")))
+            return error(request, QStringLiteral("call \"%1\" cannot be %2")
+                                      .arg(request.target, hold ? QStringLiteral("held") : QStringLiteral("resumed")));
+        setState(svc, *call, hold ? QStringLiteral("held") : QStringLiteral("active"));
+        if (other)
+            setState(svc, *other, hold ? QStringLiteral("held-by-peer") : QStringLiteral("active"));
         return ok(request);
     }
     if (request.verb == QLatin1String("hang-up")) {
-        end(service(), request.target, QStringLiteral("hung-up"));
+        end(svc, request.target, QStringLiteral("hung-up"));
         return ok(request);
     }
     return error(request, QStringLiteral("calls: unknown verb \"%1\"").arg(request.verb));
 }
 
-QString ChatsArea::deliver(Service* service, Connection* connection, const QString& from, const QString& text)
+QString ChatsArea::chatFor(Service* service, const QString& account, const QString& peer)
 {
     World& world = service->world();
-    // One conversation per account and party.
-    QString id;
+    const QString owner = account.toLower();
     for (const WorldObject& object : world.objects()) {
-        if (object.kind == QLatin1String("chat") && object.account == connection->accountName().toLower()
-            && object.data.value(QStringLiteral("with")).toString() == from) {
-            id = object.id;
-            break;
-        }
+        if (object.kind == QLatin1String("chat") && object.account == owner
+            && object.data.value(KeyPeer).toString() == peer)
+            return object.id;
     }
-    if (id.isEmpty()) {
-        WorldObject& chat = world.createObject(QStringLiteral("chat"), connection->accountName());
-        chat.data.insert(QStringLiteral("with"), from);
-        id = chat.id;
-    }
-    connection->send(Backend::Event{QStringLiteral("chats"), QStringLiteral("message"), id,
-                                    {{QStringLiteral("from"), from}, {QStringLiteral("text"), text}}});
+    const QString session = CallsArea::sessionFor(service, account, peer);
+    WorldObject& chat = world.createObject(QStringLiteral("chat"), account);
+    chat.data = {{QStringLiteral("with"), peer}, {KeyPeer, peer}, {KeySession, session}};
+    return chat.id;
+}
+
+QString ChatsArea::deliver(Service* service, Connection* connection, const QString& from, const QString& text)
+{
+    const QString id = chatFor(service, connection->accountName(), from);
+    const WorldObject* chat = service->world().object(id);
+    connection->send(
+        Backend::Event{Chats, QStringLiteral("message"), id,
+                       withSession(*chat, {{QStringLiteral("from"), from}, {QStringLiteral("text"), text}})});
+    service->notifyWorldChanged();
     return id;
 }
 
 Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& request)
 {
+    Service* svc = service();
     if (request.verb == QLatin1String("send")) {
         const QString to = request.arguments.value(QStringLiteral("to")).toString().trimmed();
         const QString text = request.arguments.value(QStringLiteral("text")).toString();
         if (to.isEmpty() || text.isEmpty())
             return error(request, QStringLiteral("a chat message needs an address and a text"));
-        const Contact* party = service()->world().data().findContactByAddress(to);
-        if (party && !party->profile.chatReply.isEmpty()) {
-            Service* svc = service();
-            QPointer<Connection> connection(from);
-            const QString reply = party->profile.chatReply;
-            svc->scheduler()->post(party->profile.chatReplyAfterMs, from, [svc, connection, to, reply] {
-                if (connection && connection->isOpen())
-                    deliver(svc, connection, to, reply);
-            });
+        const QString id = chatFor(svc, from->accountName(), to);
+        const QString session = svc->world().object(id)->data.value(KeySession).toString();
+        const QString callee = CallsArea::accountOf(to);
+        const QList<Connection*> theirs = svc->openConnections(callee);
+        if (!theirs.isEmpty() && callee != from->accountName().toLower()) {
+            // An account signed in here reads it in its own chat.
+            const QString sender = CallsArea::addressOf(from->accountName());
+            for (Connection* connection : theirs)
+                deliver(svc, connection, sender, text);
+        } else {
+            const Contact* party = svc->world().data().findContactByAddress(to);
+            if (party && !party->profile.chatReply.isEmpty()) {
+                QPointer<Connection> connection(from);
+                const QString reply = party->profile.chatReply;
+                svc->scheduler()->post(party->profile.chatReplyAfterMs, from, [svc, connection, to, reply] {
+                    if (connection && connection->isOpen())
+                        deliver(svc, connection, to, reply);
+                });
+            }
         }
-        WorldObject& chat = service()->world().createObject(QStringLiteral("chat"), from->accountName());
-        chat.data.insert(QStringLiteral("with"), to);
-        return ok(request, {{QStringLiteral("chat"), chat.id}});
+        return ok(request, {{QStringLiteral("chat"), id}, {KeySession, session}});
+    }
+    if (request.verb == QLatin1String("close")) {
+        WorldObject* chat = svc->world().object(request.target);
+        if (!chat || chat->kind != QLatin1String("chat") || chat->account != from->accountName().toLower())
+            return error(request, QStringLiteral("no chat \"%1\"").arg(request.target));
+        const QString session = chat->data.value(KeySession).toString();
+        svc->world().removeObject(request.target);
+        CallsArea::dropSessionIfEmpty(svc, session);
+        return ok(request);
     }
     return error(request, QStringLiteral("chats: unknown verb \"%1\"").arg(request.verb));
 }

@@ -5,18 +5,33 @@
 namespace Vyx {
 namespace Service {
 
-// Area "calls": every call is an object with an id ("call-1"). The client
-// side (call controller) comes later; the service side already keeps the
-// objects and plays the remote parties' profiles.
+struct WorldObject;
+
+// Area "calls": every call is an object with an id ("call-1") and belongs
+// to a communication session of its account ("session-1"): the session
+// joins the calls and the chat of the account with one party, so a chat
+// that the party starts during a call is part of the call's session.
 //
-// Verbs: place {to, video} -> {call}; answer <call>; hang-up <call>.
-// Events: incoming <call> {from, video}; outgoing <call> {to, video};
-// state <call> {state: ringing|active}; diverted <call> {to};
-// diverted-elsewhere <call> {from} (an incoming call went elsewhere);
-// ended <call> {reason: hung-up|busy|declined|remote}.
+// Verbs: place {to, video} -> {call, session}; answer <call>; decline
+// <call>; hold <call>; resume <call>; hang-up <call>.
+// Events (each with {session, peer}): incoming <call> {from, video};
+// outgoing <call> {to, video}; state <call> {state: ringing|active|held|
+// held-by-peer}; diverted <call> {to}; diverted-elsewhere <call> {from}
+// (an incoming call went elsewhere); ended <call> {reason: hung-up|remote|
+// busy|declined|unreachable|no-answer}; dial {to, video} (the user's call
+// placed from elsewhere, for example a scenario: the client places it).
+//
+// A call to an account signed in to this service rings there: the two
+// calls are linked, and answering, holding or ending one tells the other.
+// A call to a directory contact plays the contact's profile; a call to an
+// address nobody knows ends as unreachable; a call nobody answers ends
+// after the ring time-out.
 class CallsArea : public AreaHandler
 {
 public:
+    static constexpr int RingTimeoutMs = 30000;
+    static constexpr int UnreachableAfterMs = 1000;
+
     using AreaHandler::AreaHandler;
     QString area() const override { return QStringLiteral("calls"); }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
@@ -28,11 +43,34 @@ public:
     static QString divertElsewhere(Service* service, Connection* connection, const QString& from);
     // Ends a call from the far side; false for an unknown id.
     static bool end(Service* service, const QString& callId, const QString& reason);
+    // The far side answers, declines, holds or resumes a call; false for
+    // an unknown id or a call in the wrong state.
+    static bool remoteAnswer(Service* service, const QString& callId);
+    static bool remoteHold(Service* service, const QString& callId, bool hold);
+    // Asks `connection`'s client to place a call to `to` (event "dial").
+    static void dial(Service* service, Connection* connection, const QString& to, bool video);
+
+    // The communication session of `account` with `peer` (made when there
+    // is none); its id.
+    static QString sessionFor(Service* service, const QString& account, const QString& peer);
+    // The account behind an address ("sip:bob@demo.tavo" -> "bob@demo.tavo").
+    static QString accountOf(const QString& address);
+    // The address of an account ("bob@demo.tavo" -> "sip:bob@demo.tavo").
+    static QString addressOf(const QString& account);
+
+    // Removes the session when no call or chat is left in it.
+    static void dropSessionIfEmpty(Service* service, const QString& sessionId);
+
+private:
+    static void setState(Service* service, WorldObject& call, const QString& state);
 };
 
-// Area "chats": every conversation is an object with an id ("chat-1").
-// Verbs: send {to, text} -> {chat}. Events: message <chat> {from, text}.
-// A remote party whose profile has a chat reply answers after its delay.
+// Area "chats": every conversation is an object with an id ("chat-1"),
+// in the communication session of its account and party.
+// Verbs: send {to, text} -> {chat, session}; close <chat>. Events:
+// message <chat> {from, text, session, peer}. A remote party whose profile
+// has a chat reply answers after its delay; an account signed in to this
+// service gets the message in its own chat.
 class ChatsArea : public AreaHandler
 {
 public:
@@ -42,6 +80,8 @@ public:
 
     // A remote party writes to `connection`'s account; returns the chat's id.
     static QString deliver(Service* service, Connection* connection, const QString& from, const QString& text);
+    // The chat of `account` with `peer` (made when there is none).
+    static QString chatFor(Service* service, const QString& account, const QString& peer);
 };
 
 } // namespace Service

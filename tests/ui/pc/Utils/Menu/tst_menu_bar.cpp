@@ -105,8 +105,11 @@ void TestMenuBar::loginLayout()
     QCOMPARE(window.size(), 2);
     QCOMPARE(window.at(0).getType(), ItemType::ESeparator);
     QCOMPARE(window.at(1).getType(), ItemType::ESeparator);
-    QCOMPARE(menus.at(3).getSubItems().size(), 1);
+    // Help, then About.
+    QCOMPARE(menus.at(3).getSubItems().size(), 3);
     QCOMPARE(menus.at(3).getSubItems().at(0).getId(), 16);
+    QCOMPARE(menus.at(3).getSubItems().at(1).getType(), ItemType::ESeparator);
+    QCOMPARE(menus.at(3).getSubItems().at(2).getId(), 0);
 }
 
 void TestMenuBar::loginLayoutWithoutShortcuts()

@@ -1,5 +1,8 @@
 #include "libqml/components/mainwindow/main_window.h"
 
+#include "Providers/config_xml.h"
+#include "Providers/factory.h"
+
 #include "Providers/menu_action_provider.h"
 #include "Utils/window_manager.h"
 #include "libqml/window/qml_view.h"
@@ -20,7 +23,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     , m_Client(client)
     , m_MenuActions(menuActions)
 {
-    Q_UNUSED(factory)
+    if (factory)
+        m_ConfigXml = factory->configXML();
     Q_UNUSED(commsDatabase)
     Q_UNUSED(commsManager)
     setObjectName(QStringLiteral("MainWindow"));
@@ -30,6 +34,11 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
 }
 
 MainWindow::~MainWindow() = default;
+
+QObject* MainWindow::configXml() const
+{
+    return m_ConfigXml.data();
+}
 
 void MainWindow::activate()
 {

@@ -28,6 +28,8 @@ class MainWindow : public Window
     Q_PROPERTY(QString displayName READ displayName NOTIFY accountChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY accountChanged)
     Q_PROPERTY(QString serviceAddress READ serviceAddress NOTIFY accountChanged)
+    // The session's configuration switches for documents (rootWindow.configXml).
+    Q_PROPERTY(QObject* configXml READ configXml CONSTANT)
 
 public:
     MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
@@ -41,6 +43,7 @@ public:
     QString displayName() const;
     QString userName() const;
     QString serviceAddress() const;
+    QObject* configXml() const;
 
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void exitApplication();
@@ -63,6 +66,7 @@ public slots:
     void showRoomsList();
 
 private:
+    QPointer<QObject> m_ConfigXml;
     Vyx::Sessions::SessionManagerBase* session() const;
     void triggerAction(int id);
 

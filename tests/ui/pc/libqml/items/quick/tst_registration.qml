@@ -81,10 +81,10 @@ Item {
         "DropArea", "DragArea",
         "ViewShare", "ViewShareBrev", "Location",
         "VoiceMailVideo", "FutureImage",
-        "CommunicationsWindow", "CommsNotification", "CommunicationsWindowMenuActions", "ContactCard",
-        "Call", "MessageModel", "Message", "MimeData", "DragDropEvent",
+        "CommunicationsWindowMenuActions", "ContactCard",
+        "MessageModel", "Message", "MimeData", "DragDropEvent",
         "WebcollabBase", "SecurityClassificationController",
-        "CommunicationSession", "ChatRoomsModel", "CommsSessionParticipant",
+        "ChatRoomsModel",
         "LeftPaneButtonsModel", "TimelineEntry", "TimelineEntryVoiceMail", "TimelineFilter", "FieldData",
         "WebGroupsModel", "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
     ]

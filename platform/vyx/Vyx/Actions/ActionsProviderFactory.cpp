@@ -1,0 +1,58 @@
+#include "ActionsProviderFactory.h"
+
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+namespace Vyx {
+namespace Actions {
+
+CommsSessionWatcherEnabler::CommsSessionWatcherEnabler(Sessions::SessionManagerBase* session, QObject* parent)
+    : QObject(parent)
+    , m_Session(session)
+{
+    Controllers::CommsSessionController* comms = session ? session->commsSessionController() : nullptr;
+    if (!comms)
+        return;
+    connect(comms, &Controllers::CommsSessionController::sessionCreated, this,
+            &CommsSessionWatcherEnabler::onSessionCreated);
+    connect(comms, &Controllers::CommsSessionController::sessionRemoved, this,
+            [this] { emit enabledChanged(isEnabled()); });
+}
+
+int CommsSessionWatcherEnabler::count() const
+{
+    Controllers::CommsSessionController* comms = m_Session ? m_Session->commsSessionController() : nullptr;
+    return comms ? comms->getSessions().size() : 0;
+}
+
+bool CommsSessionWatcherEnabler::isEnabled() const
+{
+    return count() < m_Limit;
+}
+
+void CommsSessionWatcherEnabler::onSessionCreated()
+{
+    if (count() > m_Limit)
+        emit commsSessionsLimitExceeded();
+    emit enabledChanged(isEnabled());
+}
+
+ActionsProviderFactory::ActionsProviderFactory(Sessions::SessionManagerBase* session,
+                                               Vyx::Utils::SharedPointer<Contacts::Contacts> contacts, QObject* parent)
+    : QObject(parent)
+    , m_Session(session)
+    , m_Contacts(contacts)
+    , m_CommsSessionWatcher(new CommsSessionWatcherEnabler(session, this))
+{}
+
+ActionsProviderFactory::~ActionsProviderFactory() = default;
+
+Provider* ActionsProviderFactory::createActionsProvider(QObject* parent, bool connectActions)
+{
+    Q_UNUSED(connectActions);
+    return new Provider(parent);
+}
+
+} // namespace Actions
+} // namespace Vyx

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Utils/SharedPointer.h>
+
+#include <QObject>
+#include <QPointer>
+
+namespace Vyx {
+namespace Sessions {
+class SessionManagerBase;
+}
+namespace Actions {
+
+class Provider;
+
+// Watches the session's communication sessions and reports when more are
+// open than the limit allows (commsSessionsLimitExceeded); the program
+// then closes one.
+class CommsSessionWatcherEnabler : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultLimit = 10;
+
+    explicit CommsSessionWatcherEnabler(Sessions::SessionManagerBase* session, QObject* parent = nullptr);
+
+    int limit() const { return m_Limit; }
+    void setLimit(int limit) { m_Limit = limit > 0 ? limit : DefaultLimit; }
+    // Whether a new communication may start now.
+    bool isEnabled() const;
+
+signals:
+    void commsSessionsLimitExceeded();
+    void enabledChanged(bool enabled);
+
+private:
+    void onSessionCreated();
+    int count() const;
+
+    QPointer<Sessions::SessionManagerBase> m_Session;
+    int m_Limit = DefaultLimit;
+};
+
+// Makes the action providers of a session: each runs its actions through
+// the factory (a derived factory decides what a triggered action does).
+class ActionsProviderFactory : public QObject
+{
+    Q_OBJECT
+
+public:
+    ActionsProviderFactory(Sessions::SessionManagerBase* session,
+                           Vyx::Utils::SharedPointer<Contacts::Contacts> contacts, QObject* parent = nullptr);
+    ~ActionsProviderFactory() override;
+
+    // A new provider owned by `parent`; `connectActions`: its triggered
+    // actions reach the factory's handling.
+    virtual Provider* createActionsProvider(QObject* parent, bool connectActions);
+    CommsSessionWatcherEnabler* getCommsSessionWatcherEnabler() const { return m_CommsSessionWatcher; }
+    // Not offered by the service yet.
+    QObject* getCallServicesEnabler() const { return nullptr; }
+    QObject* getWebcollabEnabler() const { return nullptr; }
+
+    Sessions::SessionManagerBase* sessionManager() const { return m_Session; }
+    Vyx::Utils::SharedPointer<Contacts::Contacts> contactsManager() const { return m_Contacts; }
+
+protected:
+    QPointer<Sessions::SessionManagerBase> m_Session;
+    Vyx::Utils::SharedPointer<Contacts::Contacts> m_Contacts;
+    CommsSessionWatcherEnabler* m_CommsSessionWatcher;
+};
+
+} // namespace Actions
+} // namespace Vyx

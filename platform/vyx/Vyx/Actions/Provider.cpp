@@ -1,0 +1,168 @@
+#include "Provider.h"
+
+#include <Vyx/Contacts/IContact.h>
+
+namespace Vyx {
+namespace Actions {
+
+ContactActionSource::ContactActionSource(Contacts::IContact* contact, QObject* parent)
+    : Source(parent)
+    , m_Contact(contact)
+{}
+
+QList<Action::Id> ContactActionSource::getActions() const
+{
+    if (!m_Contact)
+        return {};
+    return {Action::Chat, Action::Call, Action::DapiCall, Action::VideoCall};
+}
+
+Contacts::IContact* ContactActionSource::contact() const
+{
+    return m_Contact.data();
+}
+
+Provider::Provider(QObject* parent)
+    : QAbstractListModel(parent)
+{}
+
+Provider::~Provider() = default;
+
+int Provider::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_Actions.size();
+}
+
+QVariant Provider::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    Action* action = m_Actions.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return Action::enumToString(action->getId());
+    case IdRole: return int(action->getId());
+    case EnabledRole: return action->isEnabled();
+    case ActionRole: return QVariant::fromValue(static_cast<QObject*>(action));
+    default: return QVariant();
+    }
+}
+
+QHash<int, QByteArray> Provider::roleNames() const
+{
+    return {{IdRole, "actionId"}, {EnabledRole, "actionEnabled"}, {ActionRole, "action"}};
+}
+
+Action* Provider::getAction(int row) const
+{
+    return row >= 0 && row < m_Actions.size() ? m_Actions.at(row) : nullptr;
+}
+
+Action* Provider::getActionById(int id) const
+{
+    for (Action* action : m_Actions) {
+        if (action->getId() == id)
+            return action;
+    }
+    return nullptr;
+}
+
+void Provider::setActionSource(Source* source)
+{
+    if (m_Source)
+        disconnect(m_Source, nullptr, this, nullptr);
+    if (m_OwnSource && m_OwnSource != source) {
+        m_OwnSource->deleteLater();
+        m_OwnSource = nullptr;
+    }
+    m_Source = source;
+    if (source) {
+        connect(source, &Source::actionsChanged, this, &Provider::rebuild);
+        connect(source, &QObject::destroyed, this, &Provider::rebuild);
+    }
+    rebuild();
+}
+
+void Provider::setActionSource(Contacts::IContact* contact)
+{
+    auto* source = contact ? new ContactActionSource(contact, this) : nullptr;
+    setActionSource(source);
+    m_OwnSource = source;
+}
+
+void Provider::setAcceptedActions(const QList<Action::Id>& ids, bool accept)
+{
+    m_Accepted = ids;
+    m_AcceptList = accept;
+    rebuild();
+}
+
+void Provider::linkQAction(QAction* action, Action::Id id)
+{
+    if (Action* own = getActionById(id))
+        own->linkQAction(action);
+}
+
+void Provider::registerActionEnabler(Action::Id id, QObject* enabler, bool allows)
+{
+    m_Enablers[id].append({enabler, allows});
+    if (Action* action = getActionById(id))
+        action->setEnablerVote(allows);
+}
+
+void Provider::unregisterActionEnabler(Action::Id id, QObject* enabler)
+{
+    auto& list = m_Enablers[id];
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).first == enabler) {
+            const bool allowed = list.at(i).second;
+            list.removeAt(i);
+            if (Action* action = getActionById(id); action && !allowed)
+                action->setEnablerVote(true);
+            return;
+        }
+    }
+}
+
+void Provider::rebuild()
+{
+    QList<Action::Id> ids = m_Source ? m_Source->getActions() : QList<Action::Id>();
+    if (!m_Accepted.isEmpty() || m_AcceptList) {
+        QList<Action::Id> kept;
+        for (Action::Id id : ids) {
+            if (m_Accepted.contains(id) == m_AcceptList)
+                kept.append(id);
+        }
+        ids = kept;
+    }
+    beginResetModel();
+    qDeleteAll(m_Actions);
+    m_Actions.clear();
+    m_Confirmed.clear();
+    for (Action::Id id : ids) {
+        auto* action = new Action(id, this);
+        for (const auto& vote : m_Enablers.value(id)) {
+            if (vote.first && !vote.second)
+                action->setEnablerVote(false);
+        }
+        connect(action, &Action::triggered, this, &Provider::onTriggered);
+        m_Actions.append(action);
+    }
+    endResetModel();
+}
+
+void Provider::onTriggered(Action* action)
+{
+    if (!m_Source)
+        return;
+    ActionData data(action->getId());
+    if (m_ConfirmIds.contains(action->getId()) && !m_Confirmed.remove(action)) {
+        data.setConfirmState(ActionData::ConfirmationRequired);
+        m_Confirmed.insert(action);
+        emit actionConfirmationRequired(*action, data);
+        return;
+    }
+    emit actionTriggered(data, *m_Source);
+}
+
+} // namespace Actions
+} // namespace Vyx

@@ -1,0 +1,37 @@
+#include "ChatInterface.h"
+
+namespace Vyx {
+namespace Controllers {
+
+ChatInterface::ChatInterface(const QString& id, Sender sender, QObject* parent)
+    : QObject(parent)
+    , m_Id(id)
+    , m_Sender(std::move(sender))
+{}
+
+void ChatInterface::setGroupChat(bool group)
+{
+    if (group == m_Group)
+        return;
+    m_Group = group;
+    emit groupChanged();
+}
+
+void ChatInterface::sendMessage(const QString& text)
+{
+    if (text.trimmed().isEmpty() || !m_Sender)
+        return;
+    m_Sender(text);
+    appendMessage(QString(), text);
+}
+
+void ChatInterface::appendMessage(const QString& from, const QString& text)
+{
+    m_Messages.append((from.isEmpty() ? QStringLiteral("me") : from) + QStringLiteral(": ") + text);
+    emit messagesChanged();
+    if (!from.isEmpty())
+        emit messageReceived(from, text);
+}
+
+} // namespace Controllers
+} // namespace Vyx

@@ -1,0 +1,305 @@
+#include "CommsSessionController.h"
+
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <Hyl/Core/Logging/Log.h>
+
+namespace Vyx {
+namespace Controllers {
+
+// The area "chats" has its own controller on the channel; its events go to
+// the sessions as well.
+class CommsSessionController::ChatsPart : public Backend::AreaController
+{
+public:
+    explicit ChatsPart(CommsSessionController* owner)
+        : Backend::AreaController(QStringLiteral("chats"), owner)
+        , m_Owner(owner)
+    {}
+    void handleEvent(const Backend::Event& event) override { m_Owner->handleChatEvent(event); }
+    quint64 send(const QString& verb, const QString& target, const QVariantMap& arguments)
+    {
+        return request(verb, target, arguments);
+    }
+
+private:
+    CommsSessionController* m_Owner;
+};
+
+namespace {
+const QString KeySession = QStringLiteral("session");
+const QString KeyPeer = QStringLiteral("peer");
+} // namespace
+
+CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* session,
+                                               Vyx::Utils::SharedPointer<Contacts::Contacts> contacts, QObject* parent)
+    : Backend::AreaController(QStringLiteral("calls"), parent)
+    , m_Session(session)
+    , m_Contacts(contacts)
+    , m_Chats(new ChatsPart(this))
+{
+    qRegisterMetaType<Vyx::Controllers::CommunicationSession*>("Vyx::Controllers::CommunicationSession*");
+    qRegisterMetaType<Vyx::MediaEngine::Call>("Vyx::MediaEngine::Call");
+}
+
+CommsSessionController::~CommsSessionController() = default;
+
+CommunicationSession* CommsSessionController::findSession(const QString& id) const
+{
+    for (CommunicationSession* session : m_Sessions) {
+        if (session->getId() == id)
+            return session;
+    }
+    return nullptr;
+}
+
+CommunicationSession* CommsSessionController::getSession(const MediaEngine::Call& call) const
+{
+    if (!call)
+        return nullptr;
+    for (CommunicationSession* session : m_Sessions) {
+        if (session->getCall() == call)
+            return session;
+    }
+    return nullptr;
+}
+
+CommunicationSession* CommsSessionController::sessionFor(const QString& id, const QString& peer, bool incoming)
+{
+    if (CommunicationSession* session = findSession(id))
+        return session;
+    Contacts::ContactPtr contact;
+    QString name = peer;
+    if (m_Contacts) {
+        contact = m_Contacts->getContactByAddress(peer, true, true);
+        if (contact && !contact->getDisplayName().isEmpty())
+            name = contact->getDisplayName();
+    }
+    auto* session = new CommunicationSession(id, peer, name, incoming, contact, this);
+    m_Sessions.append(session);
+    LOG_INFO() << "CommsSessionController: session " << id << (incoming ? " from " : " to ") << peer;
+    emit sessionCreated(session, incoming);
+    return session;
+}
+
+Backend::AreaController* CommsSessionController::chatsController() const
+{
+    return m_Chats;
+}
+
+void CommsSessionController::handleEvent(const Backend::Event& event)
+{
+    handleCallEvent(event);
+}
+
+void CommsSessionController::handleCallEvent(const Backend::Event& event)
+{
+    if (event.kind == QLatin1String("diverted-elsewhere")) {
+        if (m_Session)
+            emit m_Session->callDiverted(event.data.value(QStringLiteral("from")).toString());
+        return;
+    }
+    if (event.kind == QLatin1String("dial")) {
+        createCall(event.data.value(QStringLiteral("to")).toString(),
+                   event.data.value(QStringLiteral("video")).toBool());
+        return;
+    }
+    const QString sessionId = event.data.value(KeySession).toString();
+    if (event.kind == QLatin1String("incoming") || event.kind == QLatin1String("outgoing")) {
+        const bool incoming = event.kind == QLatin1String("incoming");
+        const QString peer = event.data.value(KeyPeer).toString();
+        if (sessionId.isEmpty() || peer.isEmpty()) {
+            LOG_WARNING() << "CommsSessionController: call " << event.objectId << " without session or party; ignored";
+            return;
+        }
+        CommunicationSession* session = sessionFor(sessionId, peer, incoming);
+        QPointer<CommsSessionController> self(this);
+        MediaEngine::Call call(new MediaEngine::CallBasePtr(event.objectId, peer, incoming,
+                                                            event.data.value(QStringLiteral("video")).toBool(),
+                                                            [self](const QString& verb, const QString& callId) {
+                                                                if (self)
+                                                                    self->request(verb, callId);
+                                                            }));
+        session->setCall(call);
+        session->setState(session->getState() | CommunicationSession::CallMedia);
+        emit session->ringing(call);
+        emit sessionModified(session);
+        return;
+    }
+    CommunicationSession* session = findSession(sessionId);
+    if (!session || !session->getCall() || session->getCall()->objectId() != event.objectId)
+        return;
+    MediaEngine::Call call = session->getCall();
+    if (event.kind == QLatin1String("state")) {
+        const auto state = MediaEngine::callStateFromService(event.data.value(QStringLiteral("state")).toString(),
+                                                             call->isIncoming());
+        const bool answered = state == MediaEngine::CallBasePtr::InACall
+                              && (call->getCallState() == MediaEngine::CallBasePtr::Calling
+                                  || call->getCallState() == MediaEngine::CallBasePtr::Incoming);
+        call->setCallState(state);
+        if (answered) {
+            emit session->opened();
+            emit sessionReady(session);
+        }
+    } else if (event.kind == QLatin1String("diverted")) {
+        // Voice mail took the call: it goes on.
+        call->setCallState(MediaEngine::CallBasePtr::InACall);
+        emit session->opened();
+    } else if (event.kind == QLatin1String("ended")) {
+        const bool missed = call->isIncoming() && call->getCallState() == MediaEngine::CallBasePtr::Incoming;
+        call->setEnded(event.data.value(QStringLiteral("reason")).toString());
+        session->setState(session->getState() & ~uint(CommunicationSession::CallMedia));
+        emit session->closed();
+        if (missed && session->getState() == CommunicationSession::NoMedia)
+            removeSession(session);
+    }
+    if (findSession(sessionId))
+        emit sessionModified(session);
+}
+
+void CommsSessionController::handleChatEvent(const Backend::Event& event)
+{
+    if (event.kind != QLatin1String("message"))
+        return;
+    const QString sessionId = event.data.value(KeySession).toString();
+    const QString peer = event.data.value(KeyPeer).toString();
+    if (sessionId.isEmpty() || peer.isEmpty())
+        return;
+    CommunicationSession* session = sessionFor(sessionId, peer, true);
+    ChatInterface* chat = session->ensureChat(event.objectId);
+    chat->appendMessage(event.data.value(QStringLiteral("from")).toString(),
+                        event.data.value(QStringLiteral("text")).toString());
+    session->setState(session->getState() | CommunicationSession::ChatMedia);
+}
+
+void CommsSessionController::createCall(const QString& address, bool video)
+{
+    const QString to = address.trimmed();
+    if (to.isEmpty() || !channel()) {
+        emit callFailed(to, QStringLiteral("no address"));
+        return;
+    }
+    QPointer<CommsSessionController> self(this);
+    request(QStringLiteral("place"), QString(), {{QStringLiteral("to"), to}, {QStringLiteral("video"), video}},
+            [self, to](const Backend::Reply& reply) {
+                if (self && !reply.success) {
+                    LOG_WARNING() << "CommsSessionController: call to " << to << " refused: " << reply.error;
+                    emit self->callFailed(to, reply.error);
+                }
+            });
+}
+
+void CommsSessionController::createChat(const QString& address, const QString& text)
+{
+    const QString to = address.trimmed();
+    if (to.isEmpty() || text.isEmpty())
+        return;
+    QPointer<CommsSessionController> self(this);
+    Backend::Channel* link = channel();
+    if (!link)
+        return;
+    link->request(QStringLiteral("chats"), QStringLiteral("send"), QString(),
+                  {{QStringLiteral("to"), to}, {QStringLiteral("text"), text}}, this,
+                  [self, to, text](const Backend::Reply& reply) {
+                      if (!self || !reply.success)
+                          return;
+                      CommunicationSession* session
+                          = self->sessionFor(reply.data.value(KeySession).toString(), to, false);
+                      ChatInterface* chat = session->ensureChat(reply.data.value(QStringLiteral("chat")).toString());
+                      chat->appendMessage(QString(), text);
+                      session->setState(session->getState() | CommunicationSession::ChatMedia);
+                  });
+}
+
+void CommsSessionController::sendChatMessage(CommunicationSession* session, const QString& text)
+{
+    if (session)
+        m_Chats->send(QStringLiteral("send"), QString(),
+                      {{QStringLiteral("to"), session->getPeerAddress()}, {QStringLiteral("text"), text}});
+}
+
+void CommsSessionController::closeSession(CommunicationSession* session)
+{
+    if (!session || !m_Sessions.contains(session))
+        return;
+    if (session->getCall() && session->getCall()->getCallState() != MediaEngine::CallBasePtr::NotInACall)
+        session->getCall()->close();
+    if (session->getChat() && !session->getChat()->objectId().isEmpty())
+        m_Chats->send(QStringLiteral("close"), session->getChat()->objectId(), QVariantMap());
+    removeSession(session);
+}
+
+void CommsSessionController::removeSession(CommunicationSession* session)
+{
+    if (!m_Sessions.removeOne(session))
+        return;
+    LOG_INFO() << "CommsSessionController: session " << session->getId() << " removed";
+    emit sessionRemoved(session);
+    session->deleteLater();
+}
+
+QString CommsSessionController::addressOf(const Contacts::ContactPtr& contact, Contacts::Properties::Key key) const
+{
+    if (!contact)
+        return QString();
+    QString address = contact->getProperty(key).toString();
+    if (address.isEmpty())
+        address = contact->getProperty(Contacts::Properties::Sip).toString();
+    return address;
+}
+
+void CommsSessionController::createCall(const QList<Vyx::Contacts::ContactPtr>& contacts,
+                                        Vyx::Contacts::Properties::Key key, Vyx::Actions::Action::Id action)
+{
+    QStringList failed;
+    for (const Contacts::ContactPtr& contact : contacts) {
+        const QString address = addressOf(contact, key);
+        if (address.isEmpty()) {
+            failed.append(contact ? contact->getDisplayName() : QString());
+            continue;
+        }
+        createCall(address, action == Actions::Action::VideoCall);
+    }
+    if (!failed.isEmpty())
+        emit failedToAddContacts(failed);
+}
+
+void CommsSessionController::createChat(const QList<Vyx::Contacts::ContactPtr>& contacts)
+{
+    for (const Contacts::ContactPtr& contact : contacts) {
+        const QString address = addressOf(contact, Contacts::Properties::Sip);
+        if (address.isEmpty())
+            continue;
+        // A chat opens empty: the session is there before the first message.
+        const QString id = QStringLiteral("local-chat:") + address;
+        CommunicationSession* session = findSession(id);
+        if (!session)
+            session = sessionFor(id, address, false);
+        session->ensureChat(QString());
+        session->setState(session->getState() | CommunicationSession::ChatMedia);
+    }
+}
+
+void CommsSessionController::createMyRoomSession(Vyx::Contacts::Const::ContactPtr contact, const QString& text)
+{
+    Q_UNUSED(contact);
+    Q_UNUSED(text);
+    LOG_INFO() << "CommsSessionController: rooms are not offered by the service; request ignored";
+}
+
+void CommsSessionController::createWebCollabSession(const QStringList& addresses)
+{
+    LOG_INFO() << "CommsSessionController: screen sharing is not offered by the service; request for "
+               << addresses.size() << " addresses ignored";
+}
+
+void CommsSessionController::handleActivateSessionOfCall(Vyx::MediaEngine::Call call)
+{
+    if (CommunicationSession* session = getSession(call))
+        emit sessionReady(session);
+}
+
+} // namespace Controllers
+} // namespace Vyx

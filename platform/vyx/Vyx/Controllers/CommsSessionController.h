@@ -1,0 +1,91 @@
+#pragma once
+
+#include <Vyx/Actions/Action.h>
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Contacts/ContactPtr.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/Properties.h>
+#include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Utils/SharedPointer.h>
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+namespace Vyx {
+namespace Sessions {
+class SessionManagerBase;
+}
+namespace Controllers {
+
+// The client side of the areas "calls" and "chats": joins each call and
+// chat into the communication session the service names ("session-2") and
+// tells the program about sessions: sessionCreated(session, incoming)
+// before the session's first state change, sessionRemoved when it goes.
+// A session whose incoming call ended before it was answered and that has
+// nothing else is removed by itself (a missed call); any other session
+// stays until close().
+class CommsSessionController : public Backend::AreaController
+{
+    Q_OBJECT
+
+public:
+    CommsSessionController(Sessions::SessionManagerBase* session,
+                           Vyx::Utils::SharedPointer<Contacts::Contacts> contacts, QObject* parent = nullptr);
+    ~CommsSessionController() override;
+
+    // The sessions, oldest first.
+    QList<CommunicationSession*> getSessions() const { return m_Sessions; }
+    CommunicationSession* findSession(const QString& id) const;
+    // The session of a call (null when none has it).
+    CommunicationSession* getSession(const MediaEngine::Call& call) const;
+
+    void handleEvent(const Backend::Event& event) override;
+    // The controller of the area "chats" that feeds the sessions; the
+    // session manager adds it to the channel beside this one.
+    Backend::AreaController* chatsController() const;
+
+    // Places a call to an address; the session follows from the service.
+    void createCall(const QString& address, bool video = false);
+    // Sends the first message of a chat to an address.
+    void createChat(const QString& address, const QString& text);
+    // Used by sessions.
+    void sendChatMessage(CommunicationSession* session, const QString& text);
+    void closeSession(CommunicationSession* session);
+
+public slots:
+    // The add-in API's and the menus' requests.
+    void createCall(const QList<Vyx::Contacts::ContactPtr>& contacts, Vyx::Contacts::Properties::Key key,
+                    Vyx::Actions::Action::Id action);
+    void createChat(const QList<Vyx::Contacts::ContactPtr>& contacts);
+    void createMyRoomSession(Vyx::Contacts::Const::ContactPtr contact, const QString& text);
+    void createWebCollabSession(const QStringList& addresses);
+    void handleActivateSessionOfCall(Vyx::MediaEngine::Call call);
+
+signals:
+    void sessionCreated(Vyx::Controllers::CommunicationSession* session, bool incoming);
+    void sessionReady(Vyx::Controllers::CommunicationSession* session);
+    void sessionModified(Vyx::Controllers::CommunicationSession* session);
+    void sessionRemoved(Vyx::Controllers::CommunicationSession* session);
+    void failedToAddContacts(const QStringList& contacts);
+    void checkShareAutoAccept(Vyx::Controllers::CommunicationSession* session, bool& allowAutoAccept);
+    // A call failed before it reached the service (no address, the service refused).
+    void callFailed(const QString& address, const QString& reason);
+
+private:
+    class ChatsPart;
+    CommunicationSession* sessionFor(const QString& id, const QString& peer, bool incoming);
+    void handleCallEvent(const Backend::Event& event);
+    void handleChatEvent(const Backend::Event& event);
+    void removeSession(CommunicationSession* session);
+    QString addressOf(const Contacts::ContactPtr& contact, Contacts::Properties::Key key) const;
+
+    QPointer<Sessions::SessionManagerBase> m_Session;
+    Vyx::Utils::SharedPointer<Contacts::Contacts> m_Contacts;
+    ChatsPart* m_Chats;
+    QList<CommunicationSession*> m_Sessions;
+};
+
+} // namespace Controllers
+} // namespace Vyx

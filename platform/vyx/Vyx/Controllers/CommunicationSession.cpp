@@ -1,0 +1,122 @@
+#include "CommunicationSession.h"
+
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+
+namespace Vyx {
+namespace Controllers {
+
+CommunicationSession::CommunicationSession(const QString& id, const QString& peer, const QString& peerName,
+                                           bool incoming, Contacts::ContactPtr contact,
+                                           CommsSessionController* controller)
+    : QObject(controller)
+    , m_Id(id)
+    , m_Peer(peer)
+    , m_PeerName(peerName)
+    , m_Incoming(incoming)
+    , m_Contact(contact)
+    , m_Controller(controller)
+    , m_Participants(new Data::CommsSessionParticipants(this))
+{
+    m_Participants->add(peer, peerName, contact ? contact->getId() : -1);
+}
+
+CommunicationSession::~CommunicationSession() = default;
+
+QObject* CommunicationSession::chatObject() const
+{
+    return m_Chat;
+}
+
+bool CommunicationSession::isOnlyAudioCall() const
+{
+    return m_Call && !m_Call->isVideo() && !(m_State & ~uint(CallMedia));
+}
+
+void CommunicationSession::acceptChat()
+{
+    m_ChatAccepted = true;
+}
+
+void CommunicationSession::acceptCall()
+{
+    if (m_Call)
+        m_Call->accept();
+}
+
+void CommunicationSession::endCall()
+{
+    if (m_Call)
+        m_Call->close();
+}
+
+void CommunicationSession::close()
+{
+    if (m_Controller)
+        m_Controller->closeSession(this);
+}
+
+void CommunicationSession::addParticipants(const QString& contactId, const QString& uri)
+{
+    bool ok = false;
+    const int id = contactId.toInt(&ok);
+    m_Participants->add(uri, uri, ok ? id : -1);
+}
+
+void CommunicationSession::setState(uint state)
+{
+    if (state == m_State)
+        return;
+    const uint old = m_State;
+    m_State = state;
+    emit stateChanged();
+    if ((old ^ state) & ChatMedia)
+        emit chatActiveChanged();
+    emit sessionStateChanged(this, old, state, m_Incoming);
+}
+
+void CommunicationSession::setCall(const MediaEngine::Call& call)
+{
+    if (m_Call == call)
+        return;
+    if (m_Call)
+        disconnect(m_Call.get(), nullptr, this, nullptr);
+    m_Call = call;
+    if (m_Call) {
+        connect(m_Call.get(), &MediaEngine::CallBasePtr::callStateChanged, this,
+                &CommunicationSession::callStateChanged);
+        connect(m_Call.get(), &MediaEngine::CallBasePtr::videoStateChanged, this,
+                &CommunicationSession::videoStateChanged);
+    }
+    emit callChanged();
+}
+
+ChatInterface* CommunicationSession::ensureChat(const QString& chatId)
+{
+    if (!m_Chat) {
+        QPointer<CommsSessionController> controller = m_Controller;
+        QPointer<CommunicationSession> self(this);
+        m_Chat = new ChatInterface(
+            chatId,
+            [controller, self](const QString& text) {
+                if (controller && self)
+                    controller->sendChatMessage(self, text);
+            },
+            this);
+    } else if (m_Chat->objectId().isEmpty()) {
+        m_Chat->setObjectId(chatId);
+    }
+    return m_Chat;
+}
+
+void CommunicationSession::setHasAssociatedFirstCall(bool associated)
+{
+    if (associated == m_AssociatedFirstCall)
+        return;
+    m_AssociatedFirstCall = associated;
+    emit hasAssociatedFirstCallChanged();
+}
+
+} // namespace Controllers
+} // namespace Vyx

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <Vyx/Contacts/ContactPtr.h>
+#include <Vyx/MediaEngine/Call.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace Vyx {
+namespace Data {
+class CommsSessionParticipants;
+}
+namespace Controllers {
+
+class ChatInterface;
+class CommsSessionController;
+
+// The communication of the user with one party: its call and its chat,
+// by the service's session id ("session-2"). Its state is a word of media
+// bits: 1 chat, 2 call, 4 share, 8 group; QML reads it as `commType`.
+// Every change is told by sessionStateChanged(session, old, new, incoming).
+// Made and deleted by the communication-session controller (deleted from
+// the event loop after sessionRemoved); watch it with a QPointer.
+class CommunicationSession : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(uint commType READ getState NOTIFY stateChanged)
+    Q_PROPERTY(QString sessionId READ getId CONSTANT)
+    Q_PROPERTY(QString peer READ getPeerAddress CONSTANT)
+    Q_PROPERTY(QString peerName READ getPeerName CONSTANT)
+    Q_PROPERTY(bool incoming READ isIncoming CONSTANT)
+    Q_PROPERTY(QObject* call READ callObject NOTIFY callChanged)
+    Q_PROPERTY(QObject* chat READ chatObject NOTIFY chatActiveChanged)
+
+public:
+    enum Media : uint { NoMedia = 0, ChatMedia = 1, CallMedia = 2, ShareMedia = 4, GroupMedia = 8 };
+    Q_ENUM(Media)
+
+    CommunicationSession(const QString& id, const QString& peer, const QString& peerName, bool incoming,
+                         Contacts::ContactPtr contact, CommsSessionController* controller);
+    ~CommunicationSession() override;
+
+    QString getId() const { return m_Id; }
+    QString getPeerAddress() const { return m_Peer; }
+    QString getPeerName() const { return m_PeerName; }
+    bool isIncoming() const { return m_Incoming; }
+    uint getState() const { return m_State; }
+    Contacts::ContactPtr getContact() const { return m_Contact; }
+
+    MediaEngine::Call getCall() const { return m_Call; }
+    ChatInterface* getChat() const { return m_Chat; }
+    QObject* callObject() const { return m_Call.get(); }
+    QObject* chatObject() const;
+    // The session's screen sharing (properties "isOwner" and "state", 0
+    // idle): the service offers none yet, so it is null unless set.
+    QObject* getWebCollab() const { return m_WebCollab.data(); }
+    void setWebCollab(QObject* webCollab) { m_WebCollab = webCollab; }
+    QObject* getBrevHandler() const { return nullptr; }
+    Data::CommsSessionParticipants* getParticipants() const { return m_Participants; }
+
+    bool getHasAssociatedFirstCall() const { return m_AssociatedFirstCall; }
+    bool isOnlyAudioCall() const;
+    bool callActive() const { return m_State & CallMedia; }
+    bool dapiCallActive() const { return false; }
+    bool webCollabActive() const { return m_State & ShareMedia; }
+    bool chatActive() const { return m_State & ChatMedia; }
+    bool isGroup() const { return m_State & GroupMedia; }
+    bool chatAccepted() const { return m_ChatAccepted; }
+
+    // The user takes the incoming chat.
+    Q_INVOKABLE void acceptChat();
+    // Answers the ringing call; ends the call (declines a ringing one).
+    Q_INVOKABLE void acceptCall();
+    Q_INVOKABLE void endCall();
+    // Ends everything and removes the session.
+    Q_INVOKABLE void close();
+    // Adds a party (by contact id as text, and address).
+    void addParticipants(const QString& contactId, const QString& uri);
+
+    // Used by the controller.
+    void setState(uint state);
+    void setCall(const MediaEngine::Call& call);
+    ChatInterface* ensureChat(const QString& chatId);
+    void setHasAssociatedFirstCall(bool associated);
+
+signals:
+    void sessionStateChanged(Vyx::Controllers::CommunicationSession* session, uint oldState, uint newState,
+                             bool incoming);
+    void stateChanged();
+    void callChanged();
+    void chatActiveChanged();
+    void showGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
+    void hideGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
+    void hasAssociatedFirstCallChanged();
+    void callStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
+    void videoStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
+    void ringing(Vyx::MediaEngine::Call call);
+    void addVideoRequest(Vyx::MediaEngine::Call call);
+    void earlymediaReceived();
+    // The call was answered; the call ended.
+    void opened();
+    void closed();
+
+private:
+    QString m_Id;
+    QString m_Peer;
+    QString m_PeerName;
+    bool m_Incoming;
+    uint m_State = NoMedia;
+    bool m_ChatAccepted = false;
+    bool m_AssociatedFirstCall = false;
+    Contacts::ContactPtr m_Contact;
+    QPointer<CommsSessionController> m_Controller;
+    MediaEngine::Call m_Call;
+    ChatInterface* m_Chat = nullptr;
+    QPointer<QObject> m_WebCollab;
+    Data::CommsSessionParticipants* m_Participants;
+};
+
+} // namespace Controllers
+} // namespace Vyx
+
+Q_DECLARE_METATYPE(Vyx::Controllers::CommunicationSession*)

@@ -1,0 +1,218 @@
+// Calls in the running program: an incoming call scripted as a scenario
+// (as TAVO_SCENARIO files do) shows its notification; its Answer button
+// opens the call's window in a call, its Decline button ends the call; a
+// scenario's "call bob" places a call from the program that bob's profile
+// answers; Sign Out takes the windows and notifications away.
+
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/loginwindow/login_window.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "Widgets/Notifications/communication_notification.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Service/Scenario.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+
+#include <QPointer>
+#include <QtTest>
+
+#include "ui_driver.h"
+
+using QML::CommunicationNotification;
+using QML::CommunicationsWindow;
+
+class TestCallsE2E : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestCallsE2E(Application* app)
+        : m_App(app)
+    {}
+
+private:
+    Vyx::Service::Service* service() const { return m_App->client()->service(); }
+
+    static QList<QPointer<CommunicationNotification>> callPopups()
+    {
+        QList<QPointer<CommunicationNotification>> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* popup = qobject_cast<CommunicationNotification*>(w))
+                if (popup->isVisible() && !popup->isClosed())
+                    out << popup;
+        return out;
+    }
+
+    static QList<QPointer<CommunicationsWindow>> commsWindows()
+    {
+        QList<QPointer<CommunicationsWindow>> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<CommunicationsWindow*>(w))
+                out << window;
+        return out;
+    }
+
+    QML::LoginWindow* readyLoginWindow() const
+    {
+        QML::LoginWindow* login = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                login = m_App->loginWindow();
+                return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
+                       && login->view()->rootObject()->property("state").toString() == QLatin1String("signin");
+            },
+            10000);
+        return login && login->isVisible() ? login : nullptr;
+    }
+
+    QPointer<QML::MainWindow> signIn()
+    {
+        QML::LoginWindow* login = readyLoginWindow();
+        if (!login)
+            return nullptr;
+        TestSupport::typeInto(login->view(), QStringLiteral("usernameCombo"), QStringLiteral("alice"));
+        QTest::keyClick(login->view(), Qt::Key_Tab);
+        TestSupport::typeInto(login->view(), QStringLiteral("passwordField"), QStringLiteral("alice"));
+        if (!TestSupport::clickItem(login->view(), QStringLiteral("signInButton")).isEmpty())
+            return nullptr;
+        (void)QTest::qWaitFor([this] { return m_App->mainWindow() && m_App->mainWindow()->isVisible(); }, 10000);
+        return m_App->mainWindow();
+    }
+
+    // Plays scenario lines the way TAVO_SCENARIO files do.
+    bool play(const QString& lines)
+    {
+        m_Scenario.reset(new Vyx::Service::Scenario(service()));
+        QString error;
+        if (!m_Scenario->parse(lines, &error)) {
+            qWarning() << error;
+            return false;
+        }
+        m_Scenario->start();
+        return true;
+    }
+
+    void signOut(QML::MainWindow* main)
+    {
+        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("signOutButton")).isEmpty());
+        QVERIFY(readyLoginWindow());
+    }
+
+    Application* m_App;
+    std::unique_ptr<Vyx::Service::Scenario> m_Scenario;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(readyLoginWindow());
+    }
+
+    void cleanup() { m_Scenario.reset(); }
+
+    void incomingCallAnsweredFromItsNotification()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = callPopups().first();
+        QCOMPARE(popup->getType(), CommunicationNotification::CallNotification);
+        QCOMPARE(TestSupport::findItem(popup, QStringLiteral("callerName"))->property("text").toString(),
+                 QStringLiteral("Bob Baker"));
+        QCOMPARE(commsWindows().size(), 1);
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QVERIFY(!window->isVisible());
+
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty(), "acceptButton");
+        QTRY_VERIFY(popup.isNull());
+        QTRY_VERIFY(window->isVisible());
+        QTRY_COMPARE(TestSupport::findItem(window->view(), QStringLiteral("stateText"))->property("text").toString(),
+                     QStringLiteral("In call"));
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(commsWindows().isEmpty());
+    }
+
+    void incomingChatOpenedFromItsNotification()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        // The session's configuration object reaches the main window's documents.
+        QVERIFY(main->property("configXml").value<QObject*>());
+        QVERIFY(play(QStringLiteral("message sip:frank@demo.tavo \"Are you free at three?\"\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = callPopups().first();
+        QCOMPARE(popup->getType(), CommunicationNotification::ChatNotification);
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QVERIFY(!window->isVisible());
+        QVERIFY(window->property("configXML").value<QObject*>());
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty(), "acceptButton");
+        QTRY_VERIFY(popup.isNull());
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->getSession()->getState(), 1u);
+        QVERIFY(window->getSession()->chatAccepted());
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void incomingCallDeclinedFromItsNotification()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("incoming-call sip:dave@demo.tavo as c1\nwait call c1 ended\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = callPopups().first();
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("declineButton")).isEmpty(), "declineButton");
+        QTRY_VERIFY(popup.isNull());
+        // The declined call was never answered: its session and hidden window go.
+        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY(!m_Scenario->isRunning());
+        signOut(main);
+    }
+
+    void callFromAScenarioIsAnsweredByBob()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("call bob\n")));
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("peerName"))->property("text").toString(),
+                 QStringLiteral("Bob Baker"));
+        QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
+        QVERIFY(callPopups().isEmpty());
+        // Bob's profile answers after 3 s.
+        QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), 10000);
+
+        // The window's button ends it; closing the window ends the session.
+        QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("endButton")).isEmpty(), "endButton");
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("endButton")).isEmpty(), "endButton");
+        QTRY_VERIFY(window.isNull());
+        signOut(main);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
+    Program::Options options;
+    options.singleInstance = false;
+    options.initialize = false;
+    options.run = [&argc, argv](Application& app) {
+        TestCallsE2E test(&app);
+        return QTest::qExec(&test, argc, argv);
+    };
+    return Program::main(argc, argv, options);
+}
+
+#include "tst_e2e_calls.moc"

@@ -1,0 +1,691 @@
+// The communications window manager: one window per communication session,
+// every transition of the media bits (1 chat, 2 call, 4 share, 8 group) as
+// a row against scripted sessions, notification or show for incoming
+// sessions, a session that goes while its notification is shown, two
+// sessions opened in one turn of the event loop, participants, share
+// auto-accept, guests, the session limit, the diverted-call notice, and the
+// manager's end; then real sessions of the embedded service: the call
+// notification's buttons pressed, and a call placed that bob's profile
+// answers, on the driven clock.
+#include "Notifications/notification_manager.h"
+#include "Providers/factory.h"
+#include "Utils/communications_window_manager.h"
+#include "Utils/window_manager_call_helper.h"
+#include "Widgets/Notifications/communication_notification.h"
+#include "Widgets/Notifications/notification.h"
+#include "application/ApplicationInfo.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/qml_types.h"
+#include "libqml/style/qml_style.h"
+
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Client.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Utils/Credentials/CredentialsData.h>
+#include <Vyx/Utils/Credentials/UserCredentials.h>
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "ui_driver.h"
+
+using QML::CommunicationNotification;
+using QML::CommunicationsWindow;
+using Utils::CommunicationsWindowManager;
+using Vyx::Controllers::CommsSessionController;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::MediaEngine::CallBasePtr;
+
+namespace {
+
+Vyx::Utils::Credentials::UserCredentials credentialsFor(const QString& user)
+{
+    Vyx::Utils::Credentials::CredentialsData data(user);
+    data.setPassword(user.section(QLatin1Char('@'), 0, 0));
+    Vyx::Utils::Credentials::UserCredentials credentials;
+    credentials.setCredentials(2, data);
+    return credentials;
+}
+
+// A screen share as the manager reads it.
+class FakeShare : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isOwner MEMBER isOwner)
+    Q_PROPERTY(int state MEMBER state)
+
+public:
+    using QObject::QObject;
+    bool isOwner = true;
+    int state = 1;
+};
+
+} // namespace
+
+class TestCommunicationsWindowManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void transitions_data();
+    void transitions();
+    void oneWindowPerSession();
+    void sessionGoesWhileItsNotificationIsShown();
+    void twoSessionsInOneTurn();
+    void notificationsOnePerSessionAndKind();
+    void outgoingAudioCallOpensOnItsFirstChange();
+    void shareAutoAcceptFollowsTheWindow();
+    void guestNotificationsComeAndGo();
+    void participantsAddedByAddress_data();
+    void participantsAddedByAddress();
+    void sessionLimitClosesTheOldestWithoutCall();
+    void callDivertedShowsItsNotice();
+    void windowsGoLastFirst();
+    void initializeWithoutSession();
+
+    void incomingCallAnsweredFromItsNotification();
+    void incomingCallDeclinedFromItsNotification();
+    void placedCallIsAnsweredByBobsProfile();
+    void voiceMailIsCalledThroughItsActions();
+
+private:
+    // A session of the scripted controller with a call and/or chat for
+    // the bits of `state`.
+    CommunicationSession* scripted(bool incoming, uint state, bool groupChat = false, QObject* share = nullptr);
+    void makeManager(Vyx::Sessions::SessionManagerBase* session);
+    Vyx::Sessions::SessionManagerBase* signIn(const QString& user);
+    static QList<CommunicationNotification*> popups(const NotificationManager& manager);
+
+    QML::Style* m_Style = nullptr;
+    NotificationManager* m_Notifications = nullptr;
+    CommunicationsWindowManager* m_Manager = nullptr;
+    Providers::Factory* m_Factory = nullptr;
+    Vyx::Sessions::SessionManagerBase* m_ScriptedSession = nullptr;
+    CommsSessionController* m_Scripted = nullptr;
+    int m_Next = 0;
+
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Vyx::Service::Service* m_Service = nullptr;
+    Vyx::Service::Script* m_Script = nullptr;
+    Vyx::Client* m_Client = nullptr;
+};
+
+void TestCommunicationsWindowManager::initTestCase()
+{
+    ApplicationInfo::initResources();
+    registerQmlTypes();
+    m_Style = new QML::Style(this);
+}
+
+void TestCommunicationsWindowManager::init()
+{
+    m_Notifications = new NotificationManager;
+    m_Notifications->setAreaSource([] { return QRect(0, 0, 1280, 800); });
+    m_ScriptedSession = new Vyx::Sessions::SessionManagerBase(nullptr, this);
+    m_Scripted = new CommsSessionController(m_ScriptedSession, {}, this);
+}
+
+void TestCommunicationsWindowManager::cleanup()
+{
+    delete m_Factory;
+    m_Factory = nullptr;
+    delete m_Manager;
+    m_Manager = nullptr;
+    delete m_Scripted;
+    m_Scripted = nullptr;
+    delete m_ScriptedSession;
+    m_ScriptedSession = nullptr;
+    delete m_Notifications;
+    m_Notifications = nullptr;
+    delete m_Client;
+    m_Client = nullptr;
+    delete m_Script;
+    m_Script = nullptr;
+    delete m_Service;
+    m_Service = nullptr;
+    delete m_Clock;
+    m_Clock = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestCommunicationsWindowManager::makeManager(Vyx::Sessions::SessionManagerBase* session)
+{
+    m_Manager = new CommunicationsWindowManager(m_Notifications, session->contactsManager(), nullptr);
+    m_Factory = new Providers::Factory(session, session->contactsManager(), m_Manager, nullptr);
+    QVERIFY(m_Manager->Initialize(session, m_Factory));
+}
+
+CommunicationSession* TestCommunicationsWindowManager::scripted(bool incoming, uint state, bool groupChat,
+                                                                QObject* share)
+{
+    const QString id = QStringLiteral("session-%1").arg(++m_Next);
+    const QString peer = QStringLiteral("sip:peer%1@demo.tavo").arg(m_Next);
+    auto* session = new CommunicationSession(id, peer, QStringLiteral("Peer %1").arg(m_Next), incoming,
+                                             Vyx::Contacts::ContactPtr(), m_Scripted);
+    if (state & CommunicationSession::CallMedia)
+        session->setCall(
+            Vyx::MediaEngine::Call(new CallBasePtr(QStringLiteral("call-%1").arg(m_Next), peer, incoming, false, {})));
+    if (state & CommunicationSession::ChatMedia)
+        session->ensureChat(QStringLiteral("chat-%1").arg(m_Next))->setGroupChat(groupChat);
+    session->setWebCollab(share);
+    return session;
+}
+
+QList<CommunicationNotification*> TestCommunicationsWindowManager::popups(const NotificationManager& manager)
+{
+    QList<CommunicationNotification*> out;
+    for (QWidget* popup : manager.notifications())
+        if (auto* notification = qobject_cast<CommunicationNotification*>(popup))
+            if (!notification->isClosed())
+                out.append(notification);
+    return out;
+}
+
+void TestCommunicationsWindowManager::transitions_data()
+{
+    QTest::addColumn<uint>("from");
+    QTest::addColumn<uint>("to");
+    QTest::addColumn<bool>("incoming");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("share");
+    QTest::addColumn<QStringList>("steps");
+
+    const QString attach = QStringLiteral("attach call"), notify = QStringLiteral("call notification"),
+                  ring = QStringLiteral("ringer started"), call = QStringLiteral("ActivateCall"),
+                  update = QStringLiteral("updateSession"), show = QStringLiteral("showAndActivate"),
+                  chat = QStringLiteral("set up chat"), activateChat = QStringLiteral("ActivateChat"),
+                  chatNotify = QStringLiteral("chat notification"), group = QStringLiteral("chatBecameGroup"),
+                  ft = QStringLiteral("file-transfer model cleared"),
+                  addShare = QStringLiteral("AddShareNotifications(owner)"),
+                  removeShare = QStringLiteral("RemoveShareNotifications");
+
+    QTest::newRow("0-2 incoming hidden") << 0u << 2u << true << false << false
+                                         << QStringList{attach, notify, ring, call, update};
+    QTest::newRow("0-2 incoming visible")
+        << 0u << 2u << true << true << false << QStringList{attach, ring, call, update};
+    QTest::newRow("0-2 outgoing") << 0u << 2u << false << false << false << QStringList{attach, call, update, show};
+    QTest::newRow("0-1 incoming hidden") << 0u << 1u << true << false << false
+                                         << QStringList{chat, activateChat, chatNotify, update};
+    QTest::newRow("0-1 incoming visible")
+        << 0u << 1u << true << true << false << QStringList{chat, activateChat, show, update};
+    QTest::newRow("0-1 outgoing") << 0u << 1u << false << false << false
+                                  << QStringList{chat, activateChat, show, update, show};
+    QTest::newRow("2-10 incoming visible")
+        << 2u << 10u << true << true << false << QStringList{group, ft, attach, ring, call, update};
+    QTest::newRow("2-10 incoming hidden")
+        << 2u << 10u << true << false << false << QStringList{group, ft, attach, notify, ring, call, update};
+    QTest::newRow("2-10 outgoing") << 2u << 10u << false << false << false
+                                   << QStringList{group, ft, attach, call, update, show};
+    QTest::newRow("2-6 share gained") << 2u << 6u << false << false << true << QStringList{addShare, update, show};
+    QTest::newRow("2-6 incoming share gained") << 2u << 6u << true << true << true << QStringList{addShare, update};
+    QTest::newRow("6-2 share lost") << 6u << 2u << false << false << true << QStringList{removeShare, update, show};
+    QTest::newRow("0-9 outgoing group chat")
+        << 0u << 9u << false << false << false << QStringList{chat, activateChat, group, ft, update, show};
+    QTest::newRow("8-9 outgoing group chat")
+        << 8u << 9u << false << false << false << QStringList{chat, activateChat, update, show};
+    QTest::newRow("2-0 ended") << 2u << 0u << true << true << false << QStringList{update};
+    QTest::newRow("2-0 ended outgoing") << 2u << 0u << false << false << false << QStringList{update};
+    QTest::newRow("1-3 incoming hidden") << 1u << 3u << true << false << false
+                                         << QStringList{attach, notify, ring, call, update};
+    QTest::newRow("0-3 incoming hidden") << 0u << 3u << true << false << false
+                                         << QStringList{chat,   activateChat, chatNotify, attach,
+                                                        notify, ring,         call,       update};
+    QTest::newRow("0-4 share") << 0u << 4u << false << false << true << QStringList{addShare, update, show};
+    QTest::newRow("0-4 incoming share") << 0u << 4u << true << false << true << QStringList{addShare, update};
+    QTest::newRow("3-1 call ended, chat stays") << 3u << 1u << false << false << false << QStringList{update, show};
+    QTest::newRow("3-1 incoming") << 3u << 1u << true << true << false << QStringList{update};
+    QTest::newRow("9-8 group chat ended") << 9u << 8u << false << false << false << QStringList{update};
+}
+
+void TestCommunicationsWindowManager::transitions()
+{
+    QFETCH(uint, from);
+    QFETCH(uint, to);
+    QFETCH(bool, incoming);
+    QFETCH(bool, visible);
+    QFETCH(bool, share);
+    QFETCH(QStringList, steps);
+
+    makeManager(m_ScriptedSession);
+    FakeShare fakeShare;
+    CommunicationSession* session
+        = scripted(incoming, from | to, (to & CommunicationSession::GroupMedia) != 0, share ? &fakeShare : nullptr);
+    session->setState(from);
+    m_Manager->sessionCreated(session, incoming);
+    CommunicationsWindow* window = m_Manager->findWindow(session);
+    QVERIFY(window);
+    if (visible)
+        window->show();
+    else
+        window->hide();
+    // What the old state showed is gone (answered elsewhere, dismissed).
+    m_Notifications->removeNotifications();
+    m_Manager->callHelper()->stopIncomingRinger();
+    const int before = window->trail().size();
+    QSignalSpy ringer(m_Manager->callHelper(), &Utils::WindowManagerCallHelper::incomingRingerStarted);
+
+    session->setState(to);
+
+    QCOMPARE(window->trail().mid(before), steps);
+    // What the steps say happened did happen.
+    QCOMPARE(m_Notifications->findCommunicationNotification(session, CommunicationNotification::CallNotification)
+                 != nullptr,
+             steps.contains(QStringLiteral("call notification")));
+    QCOMPARE(m_Notifications->findCommunicationNotification(session, CommunicationNotification::ChatNotification)
+                 != nullptr,
+             steps.contains(QStringLiteral("chat notification")));
+    QCOMPARE(m_Manager->callHelper()->isRinging(), steps.contains(QStringLiteral("ringer started")));
+    QCOMPARE(window->isVisible(), visible || steps.contains(QStringLiteral("showAndActivate")));
+    QCOMPARE(session->chatAccepted(),
+             !incoming && steps.contains(QStringLiteral("set up chat")) && !(to & CommunicationSession::GroupMedia)
+                 || (incoming && visible && steps.contains(QStringLiteral("set up chat"))));
+}
+
+void TestCommunicationsWindowManager::oneWindowPerSession()
+{
+    makeManager(m_ScriptedSession);
+    CommunicationSession* session = scripted(true, 2);
+    m_Manager->sessionCreated(session, true);
+    m_Manager->sessionCreated(session, true);
+    m_Manager->createCommsWindow(session);
+    QCOMPARE(m_Manager->windows().size(), 1);
+    QCOMPARE(m_Manager->findWindow(session)->getSession(), session);
+    QCOMPARE(m_Manager->menuActions(session), nullptr);
+    QCOMPARE(m_Manager->findWindow(nullptr), nullptr);
+    // A change of a session without a window is ignored.
+    CommunicationSession* stranger = scripted(true, 2);
+    m_Manager->sessionStateChanged(stranger, 0, 2, true);
+    QVERIFY(m_Manager->findWindow(stranger) == nullptr);
+    QVERIFY(popups(*m_Notifications).isEmpty());
+}
+
+void TestCommunicationsWindowManager::sessionGoesWhileItsNotificationIsShown()
+{
+    makeManager(m_ScriptedSession);
+    QPointer<CommunicationSession> session = scripted(true, 3);
+    m_Manager->sessionCreated(session, true);
+    session->setState(3);
+    QCOMPARE(popups(*m_Notifications).size(), 2);
+    QPointer<CommunicationsWindow> window = m_Manager->findWindow(session);
+    QPointer<CommunicationNotification> callPopup
+        = m_Notifications->findCommunicationNotification(session, CommunicationNotification::CallNotification);
+    QVERIFY(callPopup && window);
+
+    // The far side gives up: the ringer stops, the pop-ups and the window go.
+    emit session->closed();
+    QVERIFY(!m_Manager->callHelper()->isRinging());
+    QVERIFY(callPopup->isClosed());
+    delete session.data();
+    QTRY_VERIFY(popups(*m_Notifications).isEmpty());
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(m_Manager->windows().isEmpty());
+    QTRY_VERIFY(m_Notifications->notifications().isEmpty());
+}
+
+void TestCommunicationsWindowManager::twoSessionsInOneTurn()
+{
+    makeManager(m_ScriptedSession);
+    CommunicationSession* first = scripted(true, 2);
+    CommunicationSession* second = scripted(true, 2);
+    // Both arrive before the event loop runs again.
+    m_Manager->sessionCreated(first, true);
+    m_Manager->sessionCreated(second, true);
+    first->setState(2);
+    second->setState(2);
+    QCOMPARE(m_Manager->windows().size(), 2);
+    QVERIFY(m_Manager->findWindow(first) != m_Manager->findWindow(second));
+    CommunicationNotification* a
+        = m_Notifications->findCommunicationNotification(first, CommunicationNotification::CallNotification);
+    CommunicationNotification* b
+        = m_Notifications->findCommunicationNotification(second, CommunicationNotification::CallNotification);
+    QVERIFY(a && b && a != b);
+    // Calls go to the bottom of the stack: the newest lowest.
+    QCOMPARE(m_Notifications->notifications().first(), static_cast<QWidget*>(b));
+    QVERIFY(a->y() < b->y());
+    QCOMPARE(a->getSession(), first);
+    QCOMPARE(b->getSession(), second);
+}
+
+void TestCommunicationsWindowManager::notificationsOnePerSessionAndKind()
+{
+    CommunicationSession* session = scripted(true, 3);
+    CommunicationSession* other = scripted(true, 3);
+    CommunicationNotification* call
+        = m_Notifications->showCommunicationNotification(session, CommunicationNotification::CallNotification);
+    QVERIFY(call);
+    QCOMPARE(m_Notifications->showCommunicationNotification(session, CommunicationNotification::CallNotification),
+             nullptr);
+    CommunicationNotification* chat
+        = m_Notifications->showCommunicationNotification(session, CommunicationNotification::ChatNotification);
+    QVERIFY(chat);
+    QCOMPARE(m_Notifications->showCommunicationNotification(session, CommunicationNotification::ChatNotification),
+             nullptr);
+    CommunicationNotification* otherCall
+        = m_Notifications->showCommunicationNotification(other, CommunicationNotification::CallNotification);
+    QVERIFY(otherCall);
+    // Calls first (newest first), then the rest in order.
+    QCOMPARE(m_Notifications->notifications(), (QList<QWidget*>{otherCall, call, chat}));
+    QCOMPARE(m_Notifications->findCommunicationNotification(session, CommunicationNotification::CallNotification),
+             call);
+    QCOMPARE(m_Notifications->findCommunicationNotification(other, CommunicationNotification::ChatNotification),
+             nullptr);
+    QCOMPARE(call->getType(), CommunicationNotification::CallNotification);
+    QCOMPARE(chat->source().toString(), QStringLiteral("qrc:/windows/Notifications/ChatNotification.qml"));
+    QCOMPARE(call->source().toString(), QStringLiteral("qrc:/windows/Notifications/CallAnswerNotification.qml"));
+    QCOMPARE(call->status(), QQuickWidget::Ready);
+    QVERIFY(call->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // Closing the call pop-up of a session without one does nothing.
+    CommunicationSession* none = scripted(true, 2);
+    m_Notifications->closeCallNotification(none);
+    QVERIFY(!call->isClosed());
+    m_Notifications->closeCallNotification(session);
+    QVERIFY(call->isClosed());
+    // Once closed it no longer counts: a new call pop-up may come.
+    CommunicationNotification* again
+        = m_Notifications->showCommunicationNotification(session, CommunicationNotification::CallNotification);
+    QVERIFY(again && again != call);
+    QTRY_COMPARE(m_Notifications->notifications().size(), 3);
+
+    // The user's answer closes the pop-up.
+    QVERIFY2(TestSupport::clickItem(chat, QStringLiteral("declineButton")).isEmpty(), "declineButton");
+    QTRY_VERIFY(chat->isClosed());
+}
+
+void TestCommunicationsWindowManager::outgoingAudioCallOpensOnItsFirstChange()
+{
+    makeManager(m_ScriptedSession);
+    CommunicationSession* session = scripted(false, 2);
+    m_Manager->sessionCreated(session, false);
+    CommunicationsWindow* window = m_Manager->findWindow(session);
+    QVERIFY(!window->isVisible());
+    session->setState(8);
+    QVERIFY(!window->isVisible());
+    session->setState(2);
+    QVERIFY(window->isVisible());
+
+    // Or when the core library reports an associated first call.
+    CommunicationSession* second = scripted(false, 2);
+    m_Manager->sessionCreated(second, false);
+    QVERIFY(!m_Manager->findWindow(second)->isVisible());
+    second->setHasAssociatedFirstCall(true);
+    QVERIFY(m_Manager->findWindow(second)->isVisible());
+}
+
+void TestCommunicationsWindowManager::shareAutoAcceptFollowsTheWindow()
+{
+    makeManager(m_ScriptedSession);
+    CommunicationSession* session = scripted(true, 4);
+    bool allow = true;
+    m_Manager->checkShareAutoAccept(session, allow);
+    QVERIFY(allow); // no window: left as the core library set it
+    m_Manager->sessionCreated(session, true);
+    m_Manager->checkShareAutoAccept(session, allow);
+    QVERIFY(!allow);
+    m_Manager->findWindow(session)->show();
+    m_Manager->checkShareAutoAccept(session, allow);
+    QVERIFY(allow);
+}
+
+void TestCommunicationsWindowManager::guestNotificationsComeAndGo()
+{
+    makeManager(m_ScriptedSession);
+    CommunicationSession* session = scripted(true, 1);
+    Vyx::Contacts::IContact guestA(100, nullptr);
+    Vyx::Contacts::IContact guestB(101, nullptr);
+    const Vyx::Contacts::ContactPtr a(&guestA);
+    const Vyx::Contacts::ContactPtr b(&guestB);
+    // No chat going on: no guest notice.
+    m_Manager->sessionCreated(session, true);
+    emit session->showGuestNotification(session, a);
+    QVERIFY(popups(*m_Notifications).isEmpty());
+    session->setState(1);
+    const int chats = popups(*m_Notifications).size();
+    emit session->showGuestNotification(session, a);
+    emit session->showGuestNotification(session, b);
+    emit session->showGuestNotification(session, a); // guests are never refused
+    QCOMPARE(popups(*m_Notifications).size(), chats + 3);
+    emit session->hideGuestNotification(session, b);
+    QCOMPARE(popups(*m_Notifications).size(), chats + 2);
+    for (CommunicationNotification* popup : popups(*m_Notifications))
+        if (popup->getType() == CommunicationNotification::GuestNotification)
+            QCOMPARE(popup->getGuestContact().data(), &guestA);
+    emit session->hideGuestNotification(session, b); // none left for b
+    QCOMPARE(popups(*m_Notifications).size(), chats + 2);
+}
+
+void TestCommunicationsWindowManager::participantsAddedByAddress_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<int>("contactId");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("by contact id") << "sip:x@demo.tavo" << 7 << 2;
+    QTest::newRow("unknown address, no contacts manager") << "sip:unknown@demo.tavo" << -1 << 1;
+    QTest::newRow("empty") << "" << -1 << 1;
+    QTest::newRow("markup") << "<b>x</b>" << -1 << 1;
+}
+
+void TestCommunicationsWindowManager::participantsAddedByAddress()
+{
+    QFETCH(QString, uri);
+    QFETCH(int, contactId);
+    QFETCH(int, rows);
+    makeManager(m_ScriptedSession);
+    CommunicationSession* session = scripted(false, 2);
+    m_Manager->sessionCreated(session, false);
+    emit m_Manager->findWindow(session)->addParticipant(session, uri, contactId);
+    QCOMPARE(session->getParticipants()->rowCount(), rows);
+    m_Manager->addParticipant(nullptr, uri, contactId); // nothing without a session
+}
+
+void TestCommunicationsWindowManager::sessionLimitClosesTheOldestWithoutCall()
+{
+    makeManager(m_ScriptedSession);
+    connect(m_Scripted, &CommsSessionController::sessionCreated, m_Manager,
+            &CommunicationsWindowManager::sessionCreated);
+    QSignalSpy removed(m_Scripted, &CommsSessionController::sessionRemoved);
+    const auto call = [this](int n) {
+        m_Scripted->handleEvent({QStringLiteral("calls"),
+                                 QStringLiteral("incoming"),
+                                 QStringLiteral("call-%1").arg(n),
+                                 {{QStringLiteral("session"), QStringLiteral("session-%1").arg(n)},
+                                  {QStringLiteral("peer"), QStringLiteral("sip:p%1@demo.tavo").arg(n)}}});
+    };
+    const auto chat = [this](int n) {
+        m_Scripted->chatsController()->handleEvent(
+            {QStringLiteral("chats"),
+             QStringLiteral("message"),
+             QStringLiteral("chat-%1").arg(n),
+             {{QStringLiteral("session"), QStringLiteral("session-%1").arg(n)},
+              {QStringLiteral("peer"), QStringLiteral("sip:p%1@demo.tavo").arg(n)},
+              {QStringLiteral("from"), QStringLiteral("sip:p%1@demo.tavo").arg(n)},
+              {QStringLiteral("text"), QStringLiteral("hello")}}});
+    };
+    call(1);
+    call(2);
+    QCOMPARE(m_Manager->windows().size(), 2);
+    // Only call sessions: nothing closes.
+    m_Manager->closeLastSessionWithChatOnly();
+    QCOMPARE(removed.size(), 0);
+
+    chat(3);
+    chat(4);
+    QCOMPARE(m_Manager->windows().size(), 4);
+    m_Manager->closeLastSessionWithChatOnly();
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().at(0).value<CommunicationSession*>()->getId(), QStringLiteral("session-3"));
+    QCOMPARE(m_Scripted->getSessions().size(), 3);
+}
+
+void TestCommunicationsWindowManager::callDivertedShowsItsNotice()
+{
+    makeManager(m_ScriptedSession);
+    emit m_ScriptedSession->callDiverted(QStringLiteral("sip:carol@demo.tavo"));
+    QCOMPARE(m_Notifications->notifications().size(), 1);
+    auto* notice = qobject_cast<Widgets::Notifications::Notification*>(m_Notifications->notifications().first());
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), QStringLiteral("a call was diverted"));
+}
+
+void TestCommunicationsWindowManager::windowsGoLastFirst()
+{
+    makeManager(m_ScriptedSession);
+    QStringList gone;
+    for (int i = 0; i < 3; ++i) {
+        CommunicationSession* session = scripted(false, 2);
+        m_Manager->sessionCreated(session, false);
+        connect(m_Manager->findWindow(session), &QObject::destroyed, this,
+                [&gone, i] { gone.append(QString::number(i + 1)); });
+    }
+    delete m_Factory;
+    m_Factory = nullptr;
+    delete m_Manager;
+    m_Manager = nullptr;
+    QCOMPARE(gone, (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+}
+
+void TestCommunicationsWindowManager::initializeWithoutSession()
+{
+    m_Manager = new CommunicationsWindowManager(m_Notifications, {}, nullptr);
+    QVERIFY(!m_Manager->Initialize(nullptr, nullptr));
+    QVERIFY(m_Manager->windows().isEmpty());
+    QCOMPARE(m_Manager->voiceMailContact(), nullptr);
+    m_Manager->checkVoiceMails(); // no voice mail: nothing
+    QVERIFY(!m_Manager->isAnyWindowAlwaysOnTop());
+}
+
+Vyx::Sessions::SessionManagerBase* TestCommunicationsWindowManager::signIn(const QString& user)
+{
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), nullptr,
+                                          m_Clock);
+    m_Script = new Vyx::Service::Script(m_Service, nullptr);
+    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    if (!m_Client->signin(credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
+        return nullptr;
+    m_Service->scheduler()->runUntilIdle();
+    Vyx::Sessions::SessionManagerBase* session = m_Client->currentSession();
+    return session && session->isSignedIn() ? session : nullptr;
+}
+
+void TestCommunicationsWindowManager::incomingCallAnsweredFromItsNotification()
+{
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString call = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(popups(*m_Notifications).size(), 1);
+    CommunicationNotification* popup = popups(*m_Notifications).first();
+    QVERIFY(popup->isVisible());
+    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("callerName"))->property("text").toString(),
+             QStringLiteral("Bob Baker"));
+    CommunicationSession* session = popup->getSession();
+    CommunicationsWindow* window = m_Manager->findWindow(session);
+    QVERIFY(!window->isVisible());
+    QVERIFY(m_Manager->callHelper()->isRinging());
+
+    QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty(), "acceptButton");
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(session->getCall()->getCallState(), CallBasePtr::InACall);
+    QVERIFY(window->isVisible());
+    QVERIFY(!m_Manager->callHelper()->isRinging());
+    QTRY_VERIFY(m_Notifications->notifications().isEmpty());
+    QCOMPARE(window->stateText(), QStringLiteral("In call"));
+
+    // The far side ends it.
+    QVERIFY(m_Script->hangUp(call));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(window->stateText(), QStringLiteral("Call ended"));
+    QVERIFY(window->isVisible());
+}
+
+void TestCommunicationsWindowManager::incomingCallDeclinedFromItsNotification()
+{
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    m_Script->incomingCall(QStringLiteral("sip:dave@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(popups(*m_Notifications).size(), 1);
+    QPointer<CommunicationSession> session = popups(*m_Notifications).first()->getSession();
+    QPointer<CommunicationsWindow> window = m_Manager->findWindow(session);
+    QVERIFY2(TestSupport::clickItem(popups(*m_Notifications).first(), QStringLiteral("declineButton")).isEmpty(),
+             "declineButton");
+    m_Service->scheduler()->runUntilIdle();
+    // A declined call that was never answered is a missed call: its session
+    // and hidden window go.
+    QTRY_VERIFY(session.isNull());
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(m_Manager->windows().isEmpty());
+    QTRY_VERIFY(popups(*m_Notifications).isEmpty());
+    QVERIFY(!m_Manager->callHelper()->isRinging());
+}
+
+void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
+{
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    alice->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(m_Manager->windows().size(), 1);
+    CommunicationsWindow* window = m_Manager->windows().first();
+    QVERIFY(window->isVisible());
+    QVERIFY(popups(*m_Notifications).isEmpty());
+    QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
+    QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("peerName"))->property("text").toString(),
+             QStringLiteral("Bob Baker"));
+    m_Service->scheduler()->advance(3000);
+    QCOMPARE(window->stateText(), QStringLiteral("In call"));
+    QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("stateText"))->property("text").toString(),
+             QStringLiteral("In call"));
+    QVERIFY(!TestSupport::findItem(window->view(), QStringLiteral("acceptButton"))->isVisible());
+    QSignalSpy clicked(TestSupport::findItem(window->view(), QStringLiteral("endButton")), SIGNAL(clicked()));
+    QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("endButton")).isEmpty(), "endButton");
+    QCOMPARE(clicked.size(), 1);
+    QTRY_COMPARE((m_Service->scheduler()->runUntilIdle(), window->stateText()), QStringLiteral("Call ended"));
+}
+
+void TestCommunicationsWindowManager::voiceMailIsCalledThroughItsActions()
+{
+    // alice's server configuration: voice mail at "sip:voicemail@demo.tavo"
+    // (value 128), video calls on (value 85).
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    Vyx::Contacts::IContact* voiceMail = m_Manager->voiceMailContact();
+    QVERIFY(voiceMail);
+    QVERIFY(voiceMail->isTemporary());
+    QCOMPARE(voiceMail->getId(), -1);
+    QCOMPARE(voiceMail->getProperty(Vyx::Contacts::Properties::Address).toString(),
+             QStringLiteral("sip:voicemail@demo.tavo"));
+    QVERIFY(m_Manager->voiceMailProvider());
+    QVERIFY(m_Manager->voiceMailProvider()->getActionById(Vyx::Actions::Action::VideoCall));
+
+    m_Manager->checkVoiceMails();
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(m_Manager->windows().size(), 1);
+    CommunicationSession* session = m_Manager->windows().first()->getSession();
+    QCOMPARE(session->getPeerAddress(), QStringLiteral("sip:voicemail@demo.tavo"));
+    QVERIFY(session->getCall()->isVideo());
+    QVERIFY(!session->isIncoming());
+}
+
+QTEST_MAIN(TestCommunicationsWindowManager)
+#include "tst_communications_window_manager.moc"

@@ -1,0 +1,70 @@
+#include "Providers/factory.h"
+
+#include "Providers/config_xml.h"
+#include "Utils/communications_window_manager.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
+
+namespace Providers {
+
+Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
+                 Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
+                 Utils::CommunicationsWindowManager* windowManager, QObject* fileTransferController)
+    : Vyx::Actions::ActionsProviderFactory(session, contacts, nullptr)
+    , m_WindowManager(windowManager)
+    , m_FileTransferController(fileTransferController)
+    , m_ConfigXML(new ConfigXML(session ? session->getConfig() : nullptr, this))
+{}
+
+Factory::~Factory() = default;
+
+bool Factory::isAlwaysOnTop() const
+{
+    const Vyx::Settings settings(Vyx::Settings::User);
+    if (settings.value(QString(Vyx::SettingsKey::AlwaysOnTop), false).toBool())
+        return true;
+    return m_WindowManager && m_WindowManager->isAnyWindowAlwaysOnTop();
+}
+
+void Factory::setAlwaysOnTop(bool onTop)
+{
+    Vyx::Settings settings(Vyx::Settings::User);
+    settings.setValue(QString(Vyx::SettingsKey::AlwaysOnTop), onTop);
+}
+
+Vyx::Actions::Provider* Factory::createActionsProvider(QObject* parent, bool connectActions)
+{
+    Vyx::Actions::Provider* provider = ActionsProviderFactory::createActionsProvider(parent, connectActions);
+    if (connectActions)
+        connect(provider, &Vyx::Actions::Provider::actionTriggered, this, &Factory::onActionTriggered);
+    return provider;
+}
+
+void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source)
+{
+    using Vyx::Actions::Action;
+    Vyx::Controllers::CommsSessionController* comms = m_Session ? m_Session->commsSessionController() : nullptr;
+    auto* contactSource = qobject_cast<Vyx::Actions::ContactActionSource*>(&source);
+    Vyx::Contacts::IContact* contact = contactSource ? contactSource->contact() : nullptr;
+    if (!comms || !contact) {
+        LOG_WARNING() << "Factory: action " << Action::enumToString(data.getId()) << " has nothing to act on";
+        return;
+    }
+    QString address = contact->getProperty(Vyx::Contacts::Properties::Address).toString();
+    if (address.isEmpty())
+        address = contact->getProperty(Vyx::Contacts::Properties::Sip).toString();
+    switch (data.getId()) {
+    case Action::Call:
+    case Action::DapiCall: comms->createCall(address, false); break;
+    case Action::VideoCall: comms->createCall(address, true); break;
+    default: LOG_INFO() << "Factory: action " << Action::enumToString(data.getId()) << " is not offered yet"; break;
+    }
+}
+
+} // namespace Providers

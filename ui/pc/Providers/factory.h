@@ -1,0 +1,48 @@
+#pragma once
+
+#include <Vyx/Actions/ActionsProviderFactory.h>
+#include <Vyx/Actions/ActionData.h>
+#include <Vyx/Actions/Source.h>
+
+#include <QPointer>
+
+namespace Utils {
+class CommunicationsWindowManager;
+}
+
+namespace Providers {
+
+class ConfigXML;
+
+// The action-provider factory of a session, owned by the application for
+// as long as the session is open. Its providers run their actions here:
+// a call, video call or chat on a contact goes to the session's
+// communication-session controller. It also makes the session's
+// configuration object for documents (ConfigXML).
+class Factory : public Vyx::Actions::ActionsProviderFactory
+{
+    Q_OBJECT
+
+public:
+    Factory(Vyx::Sessions::SessionManagerBase* session, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
+            Utils::CommunicationsWindowManager* windowManager, QObject* fileTransferController);
+    ~Factory() override;
+
+    // True when the user keeps windows on top ("mainWindow/alwaysontop") or
+    // any communications window is on top.
+    bool isAlwaysOnTop() const;
+    void setAlwaysOnTop(bool onTop);
+
+    Vyx::Actions::Provider* createActionsProvider(QObject* parent, bool connectActions) override;
+
+    ConfigXML* configXML() const { return m_ConfigXML; }
+
+private:
+    void onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
+
+    QPointer<Utils::CommunicationsWindowManager> m_WindowManager;
+    QPointer<QObject> m_FileTransferController;
+    ConfigXML* m_ConfigXML;
+};
+
+} // namespace Providers
