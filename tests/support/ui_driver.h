@@ -22,6 +22,20 @@
 
 namespace TestSupport {
 
+// The item of that objectName among the visual children of `item` (views
+// such as ListView make their delegates without a QObject parent).
+inline QQuickItem* findVisualChild(QQuickItem* item, const QString& name)
+{
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = findVisualChild(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 // The item of that objectName in the view's document (the root included).
 inline QQuickItem* findItem(QQuickWidget* view, const QString& name)
 {
@@ -30,7 +44,9 @@ inline QQuickItem* findItem(QQuickWidget* view, const QString& name)
         return nullptr;
     if (root->objectName() == name)
         return root;
-    return root->findChild<QQuickItem*>(name);
+    if (QQuickItem* found = root->findChild<QQuickItem*>(name))
+        return found;
+    return findVisualChild(root, name);
 }
 
 // Whether the item is on screen: visible all the way up, and enabled.
@@ -58,10 +74,11 @@ inline bool activate(QWidget* window)
     return QTest::qWaitForWindowActive(window);
 }
 
-// A click with the button on the centre of the rendered item. A click into a
-// window that is not the active one makes it active first, as the window
-// manager does.
-inline QString clickItem(QQuickWidget* view, const QString& name, Qt::MouseButton button = Qt::LeftButton)
+// A click with the button (and keyboard modifiers held) on the centre of the
+// rendered item. A click into a window that is not the active one makes it
+// active first, as the window manager does.
+inline QString clickItem(QQuickWidget* view, const QString& name, Qt::MouseButton button = Qt::LeftButton,
+                         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QQuickItem* item = findItem(view, name);
     const QString problem = clickable(view, item);
@@ -71,7 +88,7 @@ inline QString clickItem(QQuickWidget* view, const QString& name, Qt::MouseButto
         return name + QStringLiteral(": its window does not become active");
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseMove(view, centre);
-    QTest::mouseClick(view, button, Qt::NoModifier, centre);
+    QTest::mouseClick(view, button, modifiers, centre);
     return QString();
 }
 

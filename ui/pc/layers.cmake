@@ -16,6 +16,7 @@ set(TAVO_LAYER_foundation
 )
 set(TAVO_LAYER_services
   Utils/window_manager
+  Utils/drag_starter
   Utils/Sounds/
   Notifications/
   Preferences/

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QPixmap>
 #include <QPointer>
+#include <QString>
 
 class QAction;
 class QWidget;
@@ -43,6 +46,9 @@ public:
     // Hands a top-level window to the window manager, which closes it at
     // sign-out and deletes it when the session closes.
     virtual void registerWindow(QWidget* window) = 0;
+    // Runs a drag of `data` under `mimeType` (the drag areas of documents
+    // ask for it, queued); nothing for an empty type or empty data.
+    virtual void startDrag(QString mimeType, QByteArray data, QPixmap pixmap) = 0;
 
 protected:
     ApplicationShell();

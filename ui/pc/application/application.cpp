@@ -10,6 +10,7 @@
 #include "application/url_protocols.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "Utils/drag_starter.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Client.h>
@@ -26,6 +27,7 @@ Application::Application(int& argc, char** argv)
     ApplicationInfo::initResources();
     createMenuProviderAndActions();
     m_Commands = new ApplicationCommands(*this, m_MenuActionProvider, this);
+    m_Drags = new Utils::DragStarter(this);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerAccepted, this, &Application::disclaimerAccepted);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerRejected, this, &Application::disclaimerRejected);
     handleCommandLine(UrlProtocols::linkArguments(QCoreApplication::arguments()));
@@ -266,8 +268,7 @@ bool Application::event(QEvent* e)
 
 void Application::startDrag(QString mimeType, QByteArray data, QPixmap pixmap)
 {
-    Q_UNUSED(pixmap)
-    m_Commands->startDrag(mimeType, data);
+    m_Drags->startDrag(mimeType, data, pixmap, mainWindowWidget());
 }
 
 void Application::screenResized(int n)

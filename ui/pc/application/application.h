@@ -16,6 +16,9 @@
 #include <QVariant>
 
 class ApplicationCommands;
+namespace Utils {
+class DragStarter;
+}
 class SessionFlow;
 class StartupSequence;
 
@@ -43,7 +46,8 @@ class MenuActionProvider;
 //   StartupSequence      the start-up (initialize) and the objects that live
 //                        for the whole run (client, tray, translators, ...);
 //   SessionFlow          sign-in, the session's life cycle and sign-out;
-//   ApplicationCommands  menu commands, dialogs and the logging switches.
+//   ApplicationCommands  menu commands, dialogs and the logging switches;
+//   Utils::DragStarter   the drags that documents ask for.
 //
 // Its slots and signals are the program's public wiring points; each slot is
 // a short forward. Code below the application reaches it through
@@ -111,7 +115,8 @@ signals:
     void disclaimerRejected();
 
 public slots:
-    void startDrag(QString mimeType, QByteArray data, QPixmap pixmap);
+    // Utils::ApplicationShell: the drag areas' requests (queued).
+    void startDrag(QString mimeType, QByteArray data, QPixmap pixmap) override;
     void screenResized(int n);
     void ensureUserSettingsDirExists(QDir& dir, QString folder);
     void cbSessionOpened(Vyx::Sessions::SessionManagerBase& session);
@@ -167,6 +172,7 @@ private:
     Providers::MenuActionProvider* m_MenuActionProvider = nullptr;
     Utils::WindowManager m_WindowManager;
     ApplicationCommands* m_Commands = nullptr;
+    Utils::DragStarter* m_Drags = nullptr;
     // Made by initialize(); null before.
     StartupSequence* m_Startup = nullptr;
     // The room link waiting for the room-link handler of a session.

@@ -192,11 +192,6 @@ void ApplicationCommands::showSessionDebugWindow()
     APP_LOG(EInfo, "showSessionDebugWindow") << "Session debug window";
 }
 
-void ApplicationCommands::startDrag(const QString& mimeType, const QByteArray& data)
-{
-    APP_LOG(EDebug, "startDrag") << "Drag of " << mimeType << " (" << data.size() << " bytes)";
-}
-
 void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)
 {
     APP_LOG(EInfo, "newVersionFound") << "New version at " << url.toString() << (mandatory ? " (mandatory)" : "");

@@ -60,7 +60,6 @@ public:
     void requestProxyCredentials(bool error, const QString& username, bool isSecured, QObject* caller,
                                  const QString& callback);
     void showSessionDebugWindow();
-    void startDrag(const QString& mimeType, const QByteArray& data);
     void newVersionFound(bool mandatory, const QUrl& url);
     void screenResized(int n);
 

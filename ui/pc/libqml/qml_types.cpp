@@ -2,6 +2,10 @@
 
 #include "libqml/config/qml_config_xml.h"
 #include "libqml/items/centered_flow.h"
+#include "libqml/items/declarative_drag_area.h"
+#include "libqml/items/declarative_drag_drop_event.h"
+#include "libqml/items/declarative_drop_area.h"
+#include "libqml/items/declarative_mime_data.h"
 #include "libqml/items/qml_clipboard_adapter.h"
 #include "libqml/items/qml_combo_box.h"
 #include "libqml/items/qml_logger.h"
@@ -25,8 +29,6 @@
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Sessions/SubSession.h>
-
-#include <QXmppLogger.h>
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -68,7 +70,10 @@ void registerQmlTypes()
     creatable<QML::QmlPixmap>(kKavrel, "Pixmap");
     creatable<QML::QmlToolTip>(kHalcyra, "ToolTip");
     creatable<QML::Logger>(kHalcyra, "Logger");
-    // Still to come: DropArea, DragArea (drag-and-drop items).
+    // Kavrel's DropArea is not Qt Quick's: documents that use both import
+    // one of the modules with a qualifier.
+    creatable<DeclarativeDropArea>(kKavrel, "DropArea");
+    creatable<DeclarativeDragArea>(kKavrel, "DragArea");
     creatable<QML::QComboBoxQmlAdapter>(kKavrel, "ComboBox");
     creatable<QML::QLoginComboBoxQmlAdapter>(kKavrel, "LoginComboBox");
     creatable<QML::QFilterComboBoxQmlAdapter>(kKavrel, "FilterComboBox");
@@ -79,7 +84,8 @@ void registerQmlTypes()
     creatable<CenteredFlow>(kKavrel, "CenteredFlow");
     creatable<QmlClipboardAdapter>(kKavrel, "QmlClipboardAdapter");
     // Still to come: ViewShare, ViewShareBrev, Location.
-    creatable<QXmppLogger>(kKavrel, "QXmppLogger");
+    // QXmppLogger comes with the QXmpp types library, once the login window
+    // is on screen: QML::ensureXmppTypes().
     // Still to come: VoiceMailVideo, FutureImage.
 
     // Types whose objects the program hands to documents.
@@ -94,7 +100,9 @@ void registerQmlTypes()
     uncreatable<QML::ConfigXML>(kKavrel, "ConfigXML", "ConfigXML cannot be created from QML");
     uncreatable<QAbstractItemModel>(kKavrel, "QAbstractItemModel", "QAbstractItemModel cannot be created from QML");
     uncreatable<QMenu>(kKavrel, "QMenu", "QMenu cannot be created from QML");
-    // Still to come: Message, MimeData, DragDropEvent.
+    // Still to come: Message.
+    uncreatable<DeclarativeMimeData>(kKavrel, "MimeData", "MimeData cannot be created from QML.");
+    uncreatable<DeclarativeDragDropEvent>(kKavrel, "DragDropEvent", "DragDropEvent cannot be created from QML.");
     uncreatable<QML::QmlHelper>(kKavrel, "QmlHelper", "QmlHelper cannot be created from QML");
     uncreatable<Vyx::Actions::Action>(kKavrel, "Action", "Action cannot be created from QML");
     uncreatable<Vyx::Presence::PresenceData>(kKavrel, "Presence", "Presence cannot be created from QML");

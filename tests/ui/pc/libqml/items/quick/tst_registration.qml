@@ -78,11 +78,10 @@ Item {
     // Types whose classes are still to come. Take a name off as soon as its
     // type is registered.
     readonly property var stillToCome: [
-        "DropArea", "DragArea",
         "ViewShare", "ViewShareBrev", "Location",
         "VoiceMailVideo", "FutureImage",
         "CommunicationsWindowMenuActions", "ContactCard",
-        "MessageModel", "Message", "MimeData", "DragDropEvent",
+        "MessageModel", "Message",
         "WebcollabBase", "SecurityClassificationController",
         "ChatRoomsModel",
         "LeftPaneButtonsModel", "TimelineEntry", "TimelineEntryVoiceMail", "TimelineFilter", "FieldData",
@@ -94,9 +93,11 @@ Item {
         when: windowShown
 
         // WebView2 comes with the web view library, which the program loads
-        // when a window first shows web content.
+        // when a window first shows web content; QXmppLogger with the QXmpp
+        // types library, loaded once the login window is on screen.
         function initTestCase() {
             verify(quickTestTools.ensureWebViewTypes())
+            verify(quickTestTools.ensureXmppTypes())
         }
 
         // Creates `name {}` under `imports`; the object, or the first error's message.
