@@ -2,12 +2,10 @@
 
 #include <Vyx/MediaEngine/SoundModule.h>
 
+#include <Vyx/Utils/ModuleLoader.h>
+
 #include <Hyl/Core/Logging/Log.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
 
 namespace Vyx {
 namespace MediaEngine {
@@ -38,29 +36,7 @@ private:
 
 SoundModule* loadModule()
 {
-    const QString name = QStringLiteral(VYX_SOUND_MODULE_NAME);
-    QString path;
-    const QStringList folders = QCoreApplication::libraryPaths();
-    for (const QString& folder : folders) {
-        const QString candidate = QDir(folder).filePath(name);
-        if (QFileInfo::exists(candidate)) {
-            path = candidate;
-            break;
-        }
-    }
-    if (path.isEmpty()) {
-        LOG_ERROR() << "Sounds are not available: " << name << " is in none of "
-                    << folders.join(QStringLiteral(", "));
-        return nullptr;
-    }
-    QPluginLoader loader(path);
-    loader.setLoadHints(QLibrary::PreventUnloadHint);
-    auto* module = qobject_cast<SoundModule*>(loader.instance());
-    if (!module)
-        LOG_ERROR() << "Sounds are not available: " << path << " cannot be loaded: " << loader.errorString();
-    else
-        LOG_INFO() << "Audio output loaded from " << path;
-    return module;
+    return Vyx::Utils::loadModule<SoundModule>(QStringLiteral(VYX_SOUND_MODULE_NAME), QStringLiteral("Sounds"));
 }
 
 } // namespace

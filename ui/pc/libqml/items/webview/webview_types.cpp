@@ -3,12 +3,9 @@
 #include "libqml/items/webview/webview_plugin.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Utils/ModuleLoader.h>
 #include <Vyx/Utils/PermanentCookieJar.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
 
 #ifndef TAVO_WEBVIEW_LIBRARY_NAME
 #error TAVO_WEBVIEW_LIBRARY_NAME must name the web view library file
@@ -47,17 +44,6 @@ public:
     }
 };
 
-QString findLibrary()
-{
-    const QString name = QStringLiteral(TAVO_WEBVIEW_LIBRARY_NAME);
-    for (const QString& folder : QCoreApplication::libraryPaths()) {
-        const QString path = QDir(folder).filePath(name);
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return QString();
-}
-
 } // namespace
 
 namespace QML {
@@ -68,23 +54,13 @@ bool ensureWebViewTypes()
     if (registered)
         return true;
 
-    const QString path = findLibrary();
-    if (path.isEmpty()) {
-        LOG_ERROR() << "Web views are not available: " << TAVO_WEBVIEW_LIBRARY_NAME << " is in none of "
-                    << QCoreApplication::libraryPaths().join(QStringLiteral(", "));
+    auto* plugin = Vyx::Utils::loadModule<WebViewPlugin>(QStringLiteral(TAVO_WEBVIEW_LIBRARY_NAME),
+                                                         QStringLiteral("Web views"));
+    if (!plugin)
         return false;
-    }
-    QPluginLoader loader(path);
-    loader.setLoadHints(QLibrary::PreventUnloadHint);
-    auto* plugin = qobject_cast<WebViewPlugin*>(loader.instance());
-    if (!plugin) {
-        LOG_ERROR() << "Web views are not available: " << path << " cannot be loaded: " << loader.errorString();
-        return false;
-    }
     static const ProgramWebViewHost host;
     plugin->registerTypes(&host);
     registered = true;
-    LOG_INFO() << "Web view types registered from " << path;
     return true;
 }
 

@@ -3,11 +3,8 @@
 #include "libqml/items/xmpp/xmpp_types_plugin.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Utils/ModuleLoader.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
 
 #ifndef TAVO_XMPP_TYPES_LIBRARY_NAME
 #error TAVO_XMPP_TYPES_LIBRARY_NAME must name the QXmpp types library file
@@ -21,28 +18,10 @@ bool ensureXmppTypes()
     if (registered)
         return true;
 
-    const QString name = QStringLiteral(TAVO_XMPP_TYPES_LIBRARY_NAME);
-    QString path;
-    const QStringList folders = QCoreApplication::libraryPaths();
-    for (const QString& folder : folders) {
-        const QString candidate = QDir(folder).filePath(name);
-        if (QFileInfo::exists(candidate)) {
-            path = candidate;
-            break;
-        }
-    }
-    if (path.isEmpty()) {
-        LOG_ERROR() << "The QXmpp types are not available: " << name << " is in none of "
-                    << folders.join(QStringLiteral(", "));
+    auto* plugin = Vyx::Utils::loadModule<XmppTypesPlugin>(QStringLiteral(TAVO_XMPP_TYPES_LIBRARY_NAME),
+                                                           QStringLiteral("The QXmpp types"));
+    if (!plugin)
         return false;
-    }
-    QPluginLoader loader(path);
-    loader.setLoadHints(QLibrary::PreventUnloadHint);
-    auto* plugin = qobject_cast<XmppTypesPlugin*>(loader.instance());
-    if (!plugin) {
-        LOG_ERROR() << "The QXmpp types are not available: " << path << " cannot be loaded: " << loader.errorString();
-        return false;
-    }
     plugin->registerTypes();
     registered = true;
     return true;

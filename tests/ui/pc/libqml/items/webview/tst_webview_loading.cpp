@@ -86,7 +86,7 @@ void TestWebViewLoading::typesWaitForTheFirstWebView()
     {
         TestSupport::LogCapture log;
         QVERIFY(QML::ensureWebViewTypes());
-        QCOMPARE(log.count(ApacheLogger::EInfo, QStringLiteral("Web view types registered from ")), 1);
+        QCOMPARE(log.count(ApacheLogger::EInfo, QStringLiteral("Web views loaded from ")), 1);
     }
     QVERIFY(mapped("libQt5WebKit"));
     const int id = qmlTypeId("Kavrel", 1, 0, "WebView2");
