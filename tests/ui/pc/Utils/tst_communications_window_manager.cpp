@@ -33,6 +33,7 @@
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
+#include <QAction>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -275,9 +276,9 @@ void TestCommunicationsWindowManager::transitions()
         window->hide();
     // What the old state showed is gone (answered elsewhere, dismissed).
     m_Notifications->removeNotifications();
-    m_Manager->callHelper()->stopIncomingRinger();
+    m_Manager->callHelper()->ringerStopAction()->trigger();
     const int before = window->trail().size();
-    QSignalSpy ringer(m_Manager->callHelper(), &Utils::WindowManagerCallHelper::incomingRingerStarted);
+    QSignalSpy ringer(m_Manager->callHelper(), &Utils::WindowManagerCallHelper::playingIncomingCallAlert);
 
     session->setState(to);
 
