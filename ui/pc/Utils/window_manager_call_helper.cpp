@@ -619,8 +619,10 @@ Vyx::Contacts::ContactPtr WindowManagerCallHelper::getContact(const Call& call) 
         if (address.isEmpty())
             continue;
         const QString decoded = BTQS(Hyl::Sip::UrlDecode(QSTB(address)));
+        // The session's own temporary contact carries the bare address
+        // as its name: it never names the caller.
         if (Vyx::Contacts::ContactPtr contact
-            = m_Contacts->getMatchingContact(m_UriParser.matchableUri(decoded), true, true))
+            = m_Contacts->getMatchingContact(m_UriParser.matchableUri(decoded), false, true))
             return contact;
     }
     return Vyx::Contacts::ContactPtr();

@@ -50,7 +50,15 @@ CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* ses
     qRegisterMetaType<Vyx::MediaEngine::Call>("Vyx::MediaEngine::Call");
 }
 
-CommsSessionController::~CommsSessionController() = default;
+CommsSessionController::~CommsSessionController()
+{
+    // Signing out ends every call still going (a ringing one stops ringing).
+    for (CommunicationSession* session : qAsConst(m_Sessions)) {
+        const MediaEngine::Call call = session->getCall();
+        if (call && call->getCallState() != MediaEngine::CallBasePtr::NotInACall)
+            call->setEnded(QStringLiteral("signed-out"));
+    }
+}
 
 CommunicationSession* CommsSessionController::findSession(const QString& id) const
 {
