@@ -141,7 +141,8 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
                                                                     self->request(verb, callId);
                                                             }));
         const QVariantMap& data = event.data;
-        const QString from = data.value(QStringLiteral("from"), incoming ? peer : QString()).toString();
+        // The other party's address (for an outgoing call, the called one).
+        const QString from = incoming ? data.value(QStringLiteral("from"), peer).toString() : peer;
         call->setAddresses(from, data.value(QStringLiteral("transferred")).toString(),
                            data.value(QStringLiteral("executive")).toString(),
                            data.value(QStringLiteral("conference")).toString(),

@@ -612,6 +612,8 @@ void TestCommunicationsWindowManager::incomingCallAnsweredFromItsNotification()
     CommunicationsWindow* window = m_Manager->findWindow(session);
     QVERIFY(!window->isVisible());
     QVERIFY(m_Manager->callHelper()->isRinging());
+    // The incoming call flashed the window's task-bar entry.
+    QVERIFY(window->alertMask() & CommunicationsWindow::CallAlert);
 
     QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty(), "acceptButton");
     m_Service->scheduler()->runUntilIdle();
@@ -664,8 +666,12 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
     QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("peerName"))->property("text").toString(),
              QStringLiteral("Bob Baker"));
+    // The ring-back tone plays until bob answers; the call carries his name.
+    QVERIFY(m_Manager->callHelper()->isRingingBack());
+    QCOMPARE(window->getSession()->getCall()->getCallerName(), QStringLiteral("Bob Baker"));
     m_Service->scheduler()->advance(3000);
     QCOMPARE(window->stateText(), QStringLiteral("In call"));
+    QVERIFY(!m_Manager->callHelper()->isRingingBack());
     QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("stateText"))->property("text").toString(),
              QStringLiteral("In call"));
     QVERIFY(!TestSupport::findItem(window->view(), QStringLiteral("acceptButton"))->isVisible());
