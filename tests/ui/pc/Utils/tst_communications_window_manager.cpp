@@ -113,6 +113,7 @@ private slots:
     void callErrorBoxes_data();
     void callErrorBoxes();
     void eachWaitingCallGetsItsOwnQuestion();
+    void questionAndTransferErrorCloseWithTheirCall();
 
 private:
     // A session of the scripted controller with a call and/or chat for
@@ -972,6 +973,37 @@ void TestCommunicationsWindowManager::eachWaitingCallGetsItsOwnQuestion()
     QTest::mouseClick(boxes().first()->buttonBox()->button(QDialogButtonBox::Yes), Qt::LeftButton);
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(thirdSession->getCall()->getCallState(), CallBasePtr::InACall);
+    QTRY_VERIFY(boxes().isEmpty());
+}
+
+void TestCommunicationsWindowManager::questionAndTransferErrorCloseWithTheirCall()
+{
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString first = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("acceptButton")).isEmpty());
+    m_Service->scheduler()->runUntilIdle();
+
+    // The caller of the waiting call gives up while the question is open.
+    const QString second = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(TestSupport::clickItem(popupOf(second), QStringLiteral("acceptButton")).isEmpty());
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(boxes().size(), 1);
+    QVERIFY(m_Script->hangUp(second));
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(boxes().isEmpty());
+    QTRY_VERIFY(!m_Manager->callHelper()->callConfirmation());
+
+    // A failed transfer's box goes when its call ends.
+    QVERIFY(m_Script->failCall(first, QStringLiteral("transfer")));
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().first()->windowTitle(), QStringLiteral("Error Transferring Call"));
+    QVERIFY(m_Script->hangUp(first));
+    m_Service->scheduler()->runUntilIdle();
     QTRY_VERIFY(boxes().isEmpty());
 }
 
