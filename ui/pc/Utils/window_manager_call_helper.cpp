@@ -10,6 +10,7 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
@@ -25,6 +26,10 @@ using Vyx::MediaEngine::Call;
 using Vyx::MediaEngine::CallBasePtr;
 
 namespace {
+
+// Server configuration value: show the communications window for
+// audio-only calls too.
+constexpr int ShowWindowForAudioCalls = 81;
 
 bool ringingBackState(int state)
 {
@@ -213,6 +218,12 @@ void WindowManagerCallHelper::stopIncomingRinger()
     emit stoppingIncomingCallAlert();
 }
 
+bool WindowManagerCallHelper::showWindowForAudioCalls() const
+{
+    const Vyx::Configuration::Config* configuration = m_SessionManager ? m_SessionManager->getConfig() : nullptr;
+    return configuration && configuration->isSet(ShowWindowForAudioCalls);
+}
+
 CommunicationSession* WindowManagerCallHelper::senderSession() const
 {
     return qobject_cast<CommunicationSession*>(sender());
@@ -249,7 +260,7 @@ void WindowManagerCallHelper::notificationAccepted()
                 session->acceptCall();
         }
         QML::CommunicationsWindow* window = windowOf(session);
-        const bool showWindow = session && !session->isOnlyAudioCall();
+        const bool showWindow = session && (!session->isOnlyAudioCall() || showWindowForAudioCalls());
         if (window && !m_CallConfirmation && showWindow) {
             window->show();
             window->raise();
@@ -314,7 +325,7 @@ void WindowManagerCallHelper::handleCallAccepted()
         return;
     CommunicationSession* session = sessionOf(m_ConfirmCall.data());
     QML::CommunicationsWindow* window = windowOf(session);
-    if (window && !session->isOnlyAudioCall()) {
+    if (window && (!session->isOnlyAudioCall() || showWindowForAudioCalls())) {
         window->show();
         window->raise();
     }

@@ -113,6 +113,8 @@ public slots:
 private:
     // The session that sent the current signal, or the session of a call.
     Vyx::Controllers::CommunicationSession* senderSession() const;
+    // The server's choice to show the window of audio-only calls too.
+    bool showWindowForAudioCalls() const;
     Vyx::Controllers::CommunicationSession* sessionOf(const Vyx::MediaEngine::CallBasePtr* call) const;
     QML::CommunicationsWindow* windowOf(Vyx::Controllers::CommunicationSession* session) const;
     void showVideo(QML::CommunicationsWindow* window, const Vyx::MediaEngine::Call& call);
