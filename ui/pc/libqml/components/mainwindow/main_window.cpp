@@ -4,6 +4,8 @@
 #include "Providers/factory.h"
 
 #include "Providers/menu_action_provider.h"
+#include "Utils/communications_window_manager.h"
+#include "Utils/window_manager_chat_helper.h"
 #include "Utils/window_manager.h"
 #include "libqml/window/qml_view.h"
 
@@ -26,7 +28,11 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     if (factory)
         m_ConfigXml = factory->configXML();
     Q_UNUSED(commsDatabase)
-    Q_UNUSED(commsManager)
+    m_CommsManager = commsManager;
+    // A project room made in a chat shows in the rooms list.
+    if (commsManager && commsManager->chatHelper())
+        connect(commsManager->chatHelper(), &Utils::WindowManagerChatHelper::projectRoomCreated, this,
+                &MainWindow::showRoomsList, Qt::UniqueConnection);
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (Vyx::Sessions::SessionManagerBase* s = session())
@@ -34,6 +40,11 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
 }
 
 MainWindow::~MainWindow() = default;
+
+Utils::CommunicationsWindowManager* MainWindow::commsWindowManager() const
+{
+    return m_CommsManager.data();
+}
 
 QObject* MainWindow::configXml() const
 {
@@ -97,6 +108,10 @@ void MainWindow::cbSessionClosed() {}
 void MainWindow::myRoomReady() {}
 void MainWindow::createBlfWindow(bool) {}
 void MainWindow::onMessages(const QVariant&, const QVariant&) {}
-void MainWindow::showRoomsList() {}
+void MainWindow::showRoomsList()
+{
+    // The rooms list comes with rooms; until then the request is logged.
+    LOG_INFO() << "Rooms list asked for";
+}
 
 } // namespace QML

@@ -65,8 +65,13 @@ public slots:
     void onMessages(const QVariant& messages, const QVariant& details);
     void showRoomsList();
 
+public:
+    // The session's communications windows (null without).
+    Utils::CommunicationsWindowManager* commsWindowManager() const;
+
 private:
     QPointer<QObject> m_ConfigXml;
+    QPointer<Utils::CommunicationsWindowManager> m_CommsManager;
     Vyx::Sessions::SessionManagerBase* session() const;
     void triggerAction(int id);
 
