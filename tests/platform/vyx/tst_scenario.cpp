@@ -143,6 +143,17 @@ void TestScenario::badLines_data()
     QTest::newRow("presence out of range") << "presence bob@demo.tavo 25" << "line 1: presence needs a contact";
     QTest::newRow("message without text") << "message bob@demo.tavo" << "line 1: message needs an address and a text";
     QTest::newRow("call with junk") << "incoming-call bob audio" << "line 1: incoming-call needs an address";
+    QTest::newRow("call with an unknown detail") << "incoming-call bob colour=red"
+                                                 << "line 1: incoming-call needs an address";
+    QTest::newRow("call detail without value") << "incoming-call bob video executive"
+                                               << "line 1: incoming-call needs an address";
+    QTest::newRow("failure of no kind") << "incoming-call bob as c1\nfail-call c1"
+                                        << "line 2: fail-call needs a call id and one of";
+    QTest::newRow("failure of an unknown kind") << "incoming-call bob as c1\nfail-call c1 <script>"
+                                                << "line 2: fail-call needs a call id and one of";
+    QTest::newRow("failure of an unknown call") << "fail-call c9 video" << "line 1: unknown id \"c9\"";
+    QTest::newRow("failure with too much") << "incoming-call bob as c1\nfail-call c1 room a b"
+                                           << "line 2: fail-call needs a call id and one of";
     QTest::newRow("diverted twice over") << "call-diverted bob carol" << "line 1: call-diverted takes at most an address";
     QTest::newRow("version without url") << "new-version mandatory" << "line 1: new-version needs a URL";
     QTest::newRow("arguments where none go") << "\n\nforce-signout now" << "line 3: force-signout takes no arguments";

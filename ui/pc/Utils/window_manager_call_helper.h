@@ -1,16 +1,20 @@
 #pragma once
 
-#include "Providers/factory.h"
+#include "Dialogs/message_window.h"
 
-#include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Dapi/DapiCallback.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Utils/SharedPointer.h>
+#include <Vyx/Utils/SipUriParser.h>
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 class NotificationManager;
+class QAction;
 
 namespace Providers {
 class Factory;
@@ -30,14 +34,18 @@ class SessionManagerBase;
 namespace Utils {
 namespace Sounds {
 class IncomingCallPlayer;
-}
+class TemporaryFilePlayer;
+} // namespace Sounds
 
 class CommunicationsWindowManager;
 
 // The call side of the communications window manager: the incoming call's
-// notification (answer opens the window, decline ends the call) and the
-// ringer (the theme's incoming-call sound, repeated), which stops when the
-// call is answered, declined or ends.
+// notification and ringer, the outgoing call's ring-back tone, the question
+// asked before a second call is answered, raising windows for incoming
+// calls and video, the calls' error boxes, and the name shown for a caller.
+//
+// Sounds start and stop only through the four actions (ringer and
+// ring-back, play and stop), so other objects can trigger them too.
 class WindowManagerCallHelper : public QObject
 {
     Q_OBJECT
@@ -45,40 +53,99 @@ class WindowManagerCallHelper : public QObject
 public:
     explicit WindowManagerCallHelper(QObject* parent);
 
-    void Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
+    bool Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                     Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory,
                     CommunicationsWindowManager* manager, NotificationManager* notificationManager);
 
     // Once per window: the session's call signals.
     void connectCallSignals(Vyx::Controllers::CommunicationSession* session);
     // Binds the session's current call to its window.
-    void attachCall(QML::CommunicationsWindow* window, Vyx::Controllers::CommunicationSession* session);
+    bool attachCall(QML::CommunicationsWindow* window, Vyx::Controllers::CommunicationSession* session);
     void showCallNotification(Vyx::Controllers::CommunicationSession* session);
     void startIncomingRinger(const Vyx::MediaEngine::Call& call);
-    void stopIncomingRinger();
-    bool isRinging() const { return !m_RingingCall.isNull(); }
-    // The ringer's sound (silent without the media engine's sound factory).
+
+    // The caller's name and contact.
+    QString getDisplayName(const Vyx::MediaEngine::Call& call, bool& anonymousCaller) const;
+    Vyx::Utils::SharedPointer<Vyx::Contacts::IContact> getContact(const Vyx::MediaEngine::Call& call) const;
+    void addExecutiveInfo(QString& name, const Vyx::MediaEngine::Call& call) const;
+    static bool replaceUnknownName(QString& name);
+    void updateCallerName(Vyx::Controllers::CommunicationSession* session);
+
+    bool isRinging() const { return m_RingerPlaying; }
+    bool isRingingBack() const { return m_RingbackPlaying; }
     Sounds::IncomingCallPlayer* ringer() const { return m_Ringer; }
+    QAction* ringerPlayAction() const { return m_RingerPlay; }
+    QAction* ringerStopAction() const { return m_RingerStop; }
+    QAction* ringbackPlayAction() const { return m_RingbackPlay; }
+    QAction* ringbackStopAction() const { return m_RingbackStop; }
+    // The open question before a second call is answered (null when none).
+    Dialogs::MessageWindow* callConfirmation() const { return m_CallConfirmation; }
 
 signals:
-    void incomingRingerStarted();
-    void incomingRingerStopped();
+    void preferencesChanged(bool inACall);
+    void playingIncomingCallAlert();
+    void stoppingIncomingCallAlert();
 
 public slots:
     void onPreferencesChanged();
+    void failedToStartVideo();
+    void confirmIncomingCall(Vyx::MediaEngine::Call newCall, Vyx::MediaEngine::Call otherCall);
+    void onTransferFailed(Vyx::MediaEngine::Call call, int code);
+    void cbCallOpened();
+    void cbCallClosed();
+    void addVideoRequest(Vyx::MediaEngine::Call call);
+    void ringing(Vyx::MediaEngine::Call call);
+    void callStateChanged(Vyx::MediaEngine::CallBasePtr* call);
+    void videoStateChanged(Vyx::MediaEngine::CallBasePtr* call);
+    void notificationAccepted();
+    void emergencyCallNotification();
+    void errorJoiningRoom(QString name);
+    void handleCallAccepted();
+    void handleDapiCallError(Vyx::Dapi::DapiCallback::Error err);
+    void stopIncomingRinger();
+    void callTransferredTo(Vyx::Controllers::CommunicationSession* session);
+    void onAudioDeviceError(Vyx::MediaEngine::IMediaHandlerAudio::AvailableAudioDevices availableDevices);
+    void onAudioDeviceError();
+    void onAudioOutputSampleRateNotSupported();
+    void handleSipCallError(int errorCode, QString userdata);
+    void incomingCall(Vyx::MediaEngine::Call call);
 
 private:
+    // The session that sent the current signal, or the session of a call.
+    Vyx::Controllers::CommunicationSession* senderSession() const;
+    // The server's choice to show the window of audio-only calls too.
+    bool showWindowForAudioCalls() const;
+    Vyx::Controllers::CommunicationSession* sessionOf(const Vyx::MediaEngine::CallBasePtr* call) const;
+    QML::CommunicationsWindow* windowOf(Vyx::Controllers::CommunicationSession* session) const;
+    void showVideo(QML::CommunicationsWindow* window, const Vyx::MediaEngine::Call& call);
+    Dialogs::MessageWindow* errorBox(bool warning, const QString& title, const QString& text);
+    // Opens the question for the next call waiting for one.
+    void askNextConfirmation();
+    // Starts the ringer for a call (without the window's trail entry).
     void ring(const Vyx::MediaEngine::Call& call);
-    void cbCallClosed();
-    void cbCallOpened();
+    void playRinger();
+    void stopRinger();
+    void playRingback();
+    void stopRingback();
 
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
+    Vyx::Utils::SipUriParser m_UriParser;
+    Sounds::TemporaryFilePlayer* m_Ringback;
+    QAction* m_RingbackPlay;
+    QAction* m_RingbackStop;
+    Sounds::IncomingCallPlayer* m_Ringer;
+    QAction* m_RingerPlay;
+    QAction* m_RingerStop;
     QPointer<Providers::Factory> m_Factory;
     QPointer<CommunicationsWindowManager> m_Manager;
     QPointer<NotificationManager> m_NotificationManager;
-    QPointer<Vyx::MediaEngine::CallBasePtr> m_RingingCall;
-    Sounds::IncomingCallPlayer* m_Ringer = nullptr;
+    QPointer<Dialogs::MessageWindow> m_CallConfirmation;
+    QPointer<Vyx::MediaEngine::CallBasePtr> m_ConfirmCall;
+    // Calls waiting for their own question while one is open, oldest first.
+    QList<QPointer<Vyx::MediaEngine::CallBasePtr>> m_WaitingConfirmations;
+    bool m_RingerPlaying = false;
+    bool m_RingbackPlaying = false;
 };
 
 } // namespace Utils

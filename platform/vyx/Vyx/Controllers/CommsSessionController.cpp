@@ -1,5 +1,8 @@
 #include "CommsSessionController.h"
 
+#include <Vyx/Controllers/ExecutiveHandler.h>
+#include <Vyx/Dapi/DapiCallback.h>
+
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -39,12 +42,23 @@ CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* ses
     , m_Session(session)
     , m_Contacts(contacts)
     , m_Chats(new ChatsPart(this))
+    , m_CallController(new MediaEngine::CallControllerBase(this))
+    , m_Dapi(new Dapi::DapiCallback(this))
+    , m_Executive(new ExecutiveHandler(this))
 {
     qRegisterMetaType<Vyx::Controllers::CommunicationSession*>("Vyx::Controllers::CommunicationSession*");
     qRegisterMetaType<Vyx::MediaEngine::Call>("Vyx::MediaEngine::Call");
 }
 
-CommsSessionController::~CommsSessionController() = default;
+CommsSessionController::~CommsSessionController()
+{
+    // Signing out ends every call still going (a ringing one stops ringing).
+    for (CommunicationSession* session : qAsConst(m_Sessions)) {
+        const MediaEngine::Call call = session->getCall();
+        if (call && call->getCallState() != MediaEngine::CallBasePtr::NotInACall)
+            call->setEnded(QStringLiteral("signed-out"));
+    }
+}
 
 CommunicationSession* CommsSessionController::findSession(const QString& id) const
 {
@@ -101,6 +115,10 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
             emit m_Session->callDiverted(event.data.value(QStringLiteral("from")).toString());
         return;
     }
+    if (event.kind == QLatin1String("failure")) {
+        handleFailure(event);
+        return;
+    }
     if (event.kind == QLatin1String("dial")) {
         createCall(event.data.value(QStringLiteral("to")).toString(),
                    event.data.value(QStringLiteral("video")).toBool());
@@ -122,7 +140,23 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
                                                                 if (self)
                                                                     self->request(verb, callId);
                                                             }));
+        const QVariantMap& data = event.data;
+        // The other party's address (for an outgoing call, the called one).
+        const QString from = incoming ? data.value(QStringLiteral("from"), peer).toString() : peer;
+        call->setAddresses(from, data.value(QStringLiteral("transferred")).toString(),
+                           data.value(QStringLiteral("executive")).toString(),
+                           data.value(QStringLiteral("conference")).toString(),
+                           data.value(QStringLiteral("identities")).toStringList());
+        call->setRingSuppressed(data.value(QStringLiteral("silent")).toBool());
+        if (call->isExecutiveCall() && m_Contacts) {
+            const Contacts::ContactPtr executive
+                = m_Contacts->getContactByAddress(data.value(QStringLiteral("executive")).toString(), false, false);
+            if (executive)
+                m_Executive->setModes(executive->getId(), data.value(QStringLiteral("name-mode")).toString(),
+                                      data.value(QStringLiteral("number-mode")).toString());
+        }
         session->setCall(call);
+        m_CallController->addCall(call);
         session->setState(session->getState() | CommunicationSession::CallMedia);
         emit session->ringing(call);
         emit sessionModified(session);
@@ -150,6 +184,7 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
     } else if (event.kind == QLatin1String("ended")) {
         const bool missed = call->isIncoming() && call->getCallState() == MediaEngine::CallBasePtr::Incoming;
         call->setEnded(event.data.value(QStringLiteral("reason")).toString());
+        m_CallController->removeCall(call.get());
         session->setState(session->getState() & ~uint(CommunicationSession::CallMedia));
         emit session->closed();
         if (missed && session->getState() == CommunicationSession::NoMedia)
@@ -157,6 +192,41 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
     }
     if (findSession(sessionId))
         emit sessionModified(session);
+}
+
+void CommsSessionController::handleFailure(const Backend::Event& event)
+{
+    const QString kind = event.data.value(QStringLiteral("kind")).toString();
+    CommunicationSession* session = findSession(event.data.value(KeySession).toString());
+    const MediaEngine::Call call = session ? session->getCall() : MediaEngine::Call();
+    if (kind == QLatin1String("video")) {
+        emit m_CallController->failedToStartVideo();
+    } else if (kind == QLatin1String("emergency")) {
+        emit emergencyCallNotification();
+    } else if (kind == QLatin1String("room")) {
+        emit errorJoiningRoom(event.data.value(QStringLiteral("name")).toString());
+    } else if (kind == QLatin1String("transfer")) {
+        if (session && call)
+            emit session->transferFailed(call, event.data.value(QStringLiteral("code")).toInt());
+    } else if (kind == QLatin1String("sip")) {
+        emit m_CallController->addingParticipantCallToConferenceFailed(
+            event.data.value(QStringLiteral("code")).toInt(), event.data.value(QStringLiteral("userdata")).toString());
+    } else if (kind == QLatin1String("dapi")) {
+        emit m_Dapi->requestDapiCallErrorDialog(
+            static_cast<Dapi::DapiCallback::Error>(event.data.value(QStringLiteral("code")).toInt()));
+    } else if (kind == QLatin1String("audio-device")) {
+        const int devices = event.data.value(QStringLiteral("devices"), -1).toInt();
+        if (devices < 0)
+            emit m_CallController->GetMediaHandlerAudio()->audioDeviceError();
+        else
+            emit m_CallController->audioDeviceError(
+                static_cast<MediaEngine::IMediaHandlerAudio::AvailableAudioDevices>(devices));
+    } else if (kind == QLatin1String("sample-rate")) {
+        m_CallController->setSampleRateSupported(false);
+        m_CallController->checkAudioSampleRate();
+    } else {
+        LOG_WARNING() << "CommsSessionController: unknown call failure " << kind << "; ignored";
+    }
 }
 
 void CommsSessionController::handleChatEvent(const Backend::Event& event)

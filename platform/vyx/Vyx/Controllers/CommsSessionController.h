@@ -7,6 +7,7 @@
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/Properties.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Utils/SharedPointer.h>
 
 #include <QList>
@@ -17,7 +18,12 @@ namespace Vyx {
 namespace Sessions {
 class SessionManagerBase;
 }
+namespace Dapi {
+class DapiCallback;
+}
 namespace Controllers {
+
+class ExecutiveHandler;
 
 // The client side of the areas "calls" and "chats": joins each call and
 // chat into the communication session the service names ("session-2") and
@@ -40,6 +46,12 @@ public:
     CommunicationSession* findSession(const QString& id) const;
     // The session of a call (null when none has it).
     CommunicationSession* getSession(const MediaEngine::Call& call) const;
+
+    // The calls of all sessions, the web services' phone calls and the
+    // executives' settings, fed by the calls area.
+    MediaEngine::CallControllerBase* callController() const { return m_CallController; }
+    Dapi::DapiCallback* dapiCallback() const { return m_Dapi; }
+    ExecutiveHandler* executiveHandler() const { return m_Executive; }
 
     void handleEvent(const Backend::Event& event) override;
     // The controller of the area "chats" that feeds the sessions; the
@@ -75,6 +87,10 @@ signals:
     void checkShareAutoAccept(Vyx::Controllers::CommunicationSession* session, bool& allowAutoAccept);
     // A call failed before it reached the service (no address, the service refused).
     void callFailed(const QString& address, const QString& reason);
+    // Failures the calls area reports (event "failure").
+    void emergencyCallNotification();
+    void callTransferred(Vyx::Controllers::CommunicationSession* session);
+    void errorJoiningRoom(const QString& name);
     // A room link asked for a room session (createMyRoomSession with addresses).
     void roomSessionRequested(const QString& call, const QString& chat, const QString& webcollab);
 
@@ -83,12 +99,16 @@ private:
     CommunicationSession* sessionFor(const QString& id, const QString& peer, bool incoming);
     void handleCallEvent(const Backend::Event& event);
     void handleChatEvent(const Backend::Event& event);
+    void handleFailure(const Backend::Event& event);
     void removeSession(CommunicationSession* session);
     QString addressOf(const Contacts::ContactPtr& contact, Contacts::Properties::Key key) const;
 
     QPointer<Sessions::SessionManagerBase> m_Session;
     Vyx::Utils::SharedPointer<Contacts::Contacts> m_Contacts;
     ChatsPart* m_Chats;
+    MediaEngine::CallControllerBase* m_CallController;
+    Dapi::DapiCallback* m_Dapi;
+    ExecutiveHandler* m_Executive;
     QList<CommunicationSession*> m_Sessions;
 };
 

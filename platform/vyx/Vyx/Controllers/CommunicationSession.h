@@ -101,6 +101,8 @@ signals:
     // The call was answered; the call ended.
     void opened();
     void closed();
+    // Transferring the call failed with the network's code.
+    void transferFailed(Vyx::MediaEngine::Call call, int code);
 
 private:
     QString m_Id;

@@ -1,5 +1,7 @@
 #include "Call.h"
 
+#include <Vyx/Utils/Conversions.h>
+
 namespace Vyx {
 namespace MediaEngine {
 
@@ -14,7 +16,51 @@ CallBasePtr::CallBasePtr(const QString& id, const QString& peer, bool incoming, 
     , m_Requester(std::move(requester))
 {}
 
+namespace {
+
+CallBasePtr::Uri parsed(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return CallBasePtr::Uri();
+    return CallBasePtr::Uri(Hyl::Sip::UriPtr::Parse(QSTB(text.trimmed())));
+}
+
+} // namespace
+
+void CallBasePtr::setAddresses(const QString& from, const QString& transferred, const QString& executive,
+                               const QString& conference, const QStringList& identities)
+{
+    m_FromUri = parsed(from);
+    m_TransferredUri = parsed(transferred);
+    m_ExecutiveUri = parsed(executive);
+    m_ConferenceUri = conference.trimmed();
+    m_Identities = identities;
+}
+
+void CallBasePtr::setCallerName(const QString& name)
+{
+    if (name == m_CallerName)
+        return;
+    m_CallerName = name;
+    emit callerNameChanged();
+}
+
+void CallBasePtr::setVideoWindowIds(quintptr previewId, quintptr remoteId)
+{
+    m_PreviewWindowId = previewId;
+    m_VideoWindowId = remoteId;
+}
+
 void CallBasePtr::accept()
+{
+    if (!m_Incoming || (m_State != Incoming && m_State != WaitingForUs) || !m_Requester)
+        return;
+    if (m_AnswerGate && !m_AnswerGate(this))
+        return;
+    m_Requester(QStringLiteral("answer"), m_Id);
+}
+
+void CallBasePtr::cbCallConfirmed()
 {
     if (m_Incoming && (m_State == Incoming || m_State == WaitingForUs) && m_Requester)
         m_Requester(QStringLiteral("answer"), m_Id);
@@ -49,11 +95,17 @@ void CallBasePtr::setCallState(CallState state)
 {
     if (state == m_State)
         return;
+    const CallState old = m_State;
     m_State = state;
     emit stateChanged();
     emit callStateChanged(this, state);
     if (m_Video)
         emit videoStateChanged(this, state);
+    const bool wasSettingUp = old == Calling || old == Incoming || old == WaitingForThem || old == WaitingForUs;
+    if (wasSettingUp && state == InACall)
+        emit opened();
+    else if (state == NotInACall)
+        emit closed();
 }
 
 void CallBasePtr::setEnded(const QString& reason)

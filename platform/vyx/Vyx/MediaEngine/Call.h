@@ -2,10 +2,12 @@
 
 #include <Hyl/Core/RefCountable.h>
 #include <Hyl/Core/Refcounting/SmartPtr.h>
+#include <Hyl/Sip/Uri.h>
 
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,6 +27,7 @@ class CallBasePtr : public QObject, public Hyl::Core::RefCountable
     Q_PROPERTY(QString peer READ getPeer CONSTANT)
     Q_PROPERTY(bool incoming READ isIncoming CONSTANT)
     Q_PROPERTY(QString endReason READ getEndReason NOTIFY stateChanged)
+    Q_PROPERTY(QString callerName READ getCallerName NOTIFY callerNameChanged)
 
 public:
     // 1 and 11 calling, 2 and 12 incoming, 3 and 5 active, 7 to 10 held.
@@ -58,6 +61,11 @@ public:
     // How a call asks the service for something: the verb ("answer",
     // "decline", "hang-up", "hold", "resume") for this call's id.
     using Requester = std::function<void(const QString& verb, const QString& callId)>;
+    // Asked before an incoming call is answered; false holds the answer
+    // back (the call controller asks the user first, and
+    // cbCallConfirmed() answers).
+    using AnswerGate = std::function<bool(CallBasePtr* call)>;
+    using Uri = Hyl::Core::Refcounting::SmartPtr<Hyl::Sip::UriPtr>;
 
     CallBasePtr(const QString& id, const QString& peer, bool incoming, bool video, Requester requester,
                 QObject* parent = nullptr);
@@ -71,7 +79,36 @@ public:
     int getCallStateValue() const { return m_State; }
     // The video's state: the call's state while it is a video call.
     CallState getVideoState() const { return m_Video ? m_State : NotInACall; }
-    bool isExecutiveCall() const { return false; }
+    bool hasVideo() const { return m_Video; }
+    // An incoming call for an executive that an assistant takes.
+    bool isExecutiveCall() const { return !m_ExecutiveUri.isNull(); }
+
+    // The call's addresses as the network gave them (each may be null).
+    Uri getFromUri() const { return m_FromUri; }
+    Uri getTransferredUri() const { return m_TransferredUri; }
+    Uri getExecutiveUri() const { return m_ExecutiveUri; }
+    bool isConferenceCall() const { return !m_ConferenceUri.isEmpty(); }
+    QString getConferenceUri() const { return m_ConferenceUri; }
+    QStringList getAdditionalIdentities() const { return m_Identities; }
+    // Sets the addresses from their texts; a text that is no SIP address
+    // leaves that address null.
+    void setAddresses(const QString& from, const QString& transferred, const QString& executive,
+                      const QString& conference, const QStringList& identities);
+
+    // The name the program shows for the other party.
+    QString getCallerName() const { return m_CallerName; }
+    void setCallerName(const QString& name);
+
+    // A call that must not ring (the network asked for silence).
+    bool isRingSuppressed() const { return m_RingSuppressed; }
+    void setRingSuppressed(bool suppressed) { m_RingSuppressed = suppressed; }
+
+    // The windows the media engine paints the video into (0: none).
+    void setVideoWindowIds(quintptr previewId, quintptr remoteId);
+    quintptr getPreviewWindowId() const { return m_PreviewWindowId; }
+    quintptr getVideoWindowId() const { return m_VideoWindowId; }
+
+    void setAnswerGate(AnswerGate gate) { m_AnswerGate = std::move(gate); }
     // Why the call ended (busy, declined, unreachable, no-answer, remote,
     // hung-up); empty while it goes on.
     QString getEndReason() const { return m_EndReason; }
@@ -83,6 +120,12 @@ public:
     Q_INVOKABLE void hold();
     Q_INVOKABLE void resume();
 
+public slots:
+    // The user confirmed answering this call while another one goes on.
+    void cbCallConfirmed();
+
+public:
+
     // Used by the controller: the state the service reported.
     void setCallState(CallState state);
     void setEnded(const QString& reason);
@@ -91,6 +134,10 @@ signals:
     void stateChanged();
     void callStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
     void videoStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
+    // The call was answered (here or elsewhere) / ended.
+    void opened();
+    void closed();
+    void callerNameChanged();
 
 private:
     QString m_Id;
@@ -100,6 +147,16 @@ private:
     CallState m_State;
     QString m_EndReason;
     Requester m_Requester;
+    AnswerGate m_AnswerGate;
+    Uri m_FromUri;
+    Uri m_TransferredUri;
+    Uri m_ExecutiveUri;
+    QString m_ConferenceUri;
+    QStringList m_Identities;
+    QString m_CallerName;
+    bool m_RingSuppressed = false;
+    quintptr m_PreviewWindowId = 0;
+    quintptr m_VideoWindowId = 0;
 };
 
 // The call state a service word stands for ("ringing", "active", "held",

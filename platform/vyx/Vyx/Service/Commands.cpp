@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
@@ -237,15 +238,58 @@ QList<Command> makeTable()
         add(c);
     }
     {
-        Command c = command(QStringLiteral("incoming-call"), QStringLiteral("<from> [video]"),
-                  QStringLiteral("a remote party calls; makes a call object (name it with \"as c1\")"), Command::NeedsSession | Command::MakesObject);
+        Command c = command(QStringLiteral("incoming-call"), QStringLiteral("<from> [video] [detail=value ...]"),
+                  QStringLiteral("a remote party calls; makes a call object (name it with \"as c1\"); details: "
+                                 "name, transferred, executive, name-mode, number-mode, conference, "
+                                 "identities (a,b), silent=1"),
+                  Command::NeedsSession | Command::MakesObject);
         c.check = [](const QStringList& a) {
-            if (a.isEmpty() || a.size() > 2 || (a.size() == 2 && a.at(1) != QLatin1String("video")))
-                return QStringLiteral("incoming-call needs an address and may end in video");
+            if (a.isEmpty())
+                return QStringLiteral("incoming-call needs an address");
+            for (int i = 1; i < a.size(); ++i) {
+                if (i == 1 && a.at(i) == QLatin1String("video"))
+                    continue;
+                const QString key = a.at(i).section(QLatin1Char('='), 0, 0);
+                if (!a.at(i).contains(QLatin1Char('=')) || !CallsArea::offerDetails().contains(key))
+                    return QStringLiteral("incoming-call needs an address; \"%1\" is neither video nor a detail (%2)")
+                        .arg(a.at(i), CallsArea::offerDetails().join(QLatin1String(", ")));
+            }
             return QString();
         };
         c.run = [](CommandCall& call) {
-            call.objectId = call.script->incomingCall(call.arguments.first(), call.arguments.size() == 2, call.account);
+            const bool video = call.arguments.value(1) == QLatin1String("video");
+            QVariantMap details;
+            for (int i = video ? 2 : 1; i < call.arguments.size(); ++i) {
+                const QString key = call.arguments.at(i).section(QLatin1Char('='), 0, 0);
+                const QString value = call.arguments.at(i).section(QLatin1Char('='), 1);
+                if (key == QLatin1String("identities"))
+                    details.insert(key, value.split(QLatin1Char(','), Qt::SkipEmptyParts));
+                else if (key == QLatin1String("silent"))
+                    details.insert(key, value == QLatin1String("1") || value == QLatin1String("true"));
+                else
+                    details.insert(key, value);
+            }
+            call.objectId = call.script->incomingCall(call.arguments.first(), video, call.account, details);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("fail-call"),
+                            QStringLiteral("<call id> video|emergency|room|transfer|sip403|dapi|audio-device|"
+                                           "sample-rate [argument]"),
+                            QStringLiteral("something fails for the call: the argument is the room's name, the "
+                                           "transfer's or the web services' code, the SIP error's user data, "
+                                           "or the missing audio devices (0 all, 1 output, 2 input)"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            if (a.size() < 2 || a.size() > 3 || !CallsArea::failureKinds().contains(a.at(1)))
+                return QStringLiteral("fail-call needs a call id and one of %1, and may end in an argument")
+                    .arg(CallsArea::failureKinds().join(QLatin1Char('|')));
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            call.script->failCall(call.arguments.at(0), call.arguments.at(1), call.arguments.value(2));
         };
         add(c);
     }

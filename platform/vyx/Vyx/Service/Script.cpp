@@ -148,11 +148,21 @@ int Script::failDapiAuthorization(const QString& account)
     return count;
 }
 
-QString Script::incomingCall(const QString& from, bool video, const QString& account)
+bool Script::failCall(const QString& callId, const QString& kind, const QString& argument)
+{
+    CHECK_RETURN_VALUE(m_Service, false);
+    if (!CallsArea::fail(m_Service, callId, kind, argument)) {
+        LOG_WARNING() << "Script: no call \"" << callId << "\" or no failure \"" << kind << "\"";
+        return false;
+    }
+    return true;
+}
+
+QString Script::incomingCall(const QString& from, bool video, const QString& account, const QVariantMap& details)
 {
     QString id;
     for (Connection* connection : targets(account, "an incoming call")) {
-        const QString made = CallsArea::offer(m_Service, connection, from, video);
+        const QString made = CallsArea::offer(m_Service, connection, from, video, details);
         if (id.isEmpty())
             id = made;
     }

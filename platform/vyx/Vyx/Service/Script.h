@@ -50,7 +50,11 @@ public:
     int failDapiAuthorization(const QString& account = QString());
     // A remote party calls; returns the new call's id ("call-1"; the first
     // one when several sessions are reached), empty when none is open.
-    QString incomingCall(const QString& from, bool video = false, const QString& account = QString());
+    QString incomingCall(const QString& from, bool video = false, const QString& account = QString(),
+                         const QVariantMap& details = QVariantMap());
+    // Something fails for a call (CallsArea::fail); false for an unknown
+    // call or kind.
+    bool failCall(const QString& callId, const QString& kind, const QString& argument = QString());
     // A call to the account (from `from`, may be empty) was diverted
     // elsewhere; returns the call's id, empty when no session is open.
     QString callDiverted(const QString& from, const QString& account = QString());

@@ -268,3 +268,24 @@ void SessionManagerBase::onFinished()
 
 } // namespace Sessions
 } // namespace Vyx
+
+namespace Vyx {
+namespace Sessions {
+
+MediaEngine::CallControllerBase* SessionManagerBase::callController() const
+{
+    return m_CommsSessionController ? m_CommsSessionController->callController() : nullptr;
+}
+
+Dapi::DapiCallback* SessionManagerBase::getDapiCallObject() const
+{
+    return m_CommsSessionController ? m_CommsSessionController->dapiCallback() : nullptr;
+}
+
+Controllers::ExecutiveHandler* SessionManagerBase::getExecutiveHandler() const
+{
+    return m_CommsSessionController ? m_CommsSessionController->executiveHandler() : nullptr;
+}
+
+} // namespace Sessions
+} // namespace Vyx

@@ -19,7 +19,14 @@ class Channel;
 namespace Configuration {
 class Config;
 }
+namespace MediaEngine {
+class CallControllerBase;
+}
+namespace Dapi {
+class DapiCallback;
+}
 namespace Controllers {
+class ExecutiveHandler;
 class CommsSessionController;
 }
 namespace Presence {
@@ -151,7 +158,9 @@ public:
     // and the session is open; callers check.
     Vyx::Utils::SharedPointer<Contacts::Contacts> contactsManager() const;
     Presence::PresenceController* presenceController() const { return m_PresenceController; }
-    QObject* callController() const { return nullptr; }
+    MediaEngine::CallControllerBase* callController() const;
+    Dapi::DapiCallback* getDapiCallObject() const;
+    Controllers::ExecutiveHandler* getExecutiveHandler() const;
     Controllers::CommsSessionController* commsSessionController() const { return m_CommsSessionController; }
     QObject* xmppChatController() const { return nullptr; }
     QObject* myroomController() const { return nullptr; }

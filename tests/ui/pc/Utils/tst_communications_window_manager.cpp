@@ -7,6 +7,7 @@
 // manager's end; then real sessions of the embedded service: the call
 // notification's buttons pressed, and a call placed that bob's profile
 // answers, on the driven clock.
+#include "Dialogs/message_window.h"
 #include "Notifications/notification_manager.h"
 #include "Providers/factory.h"
 #include "Models/Chat/message_model.h"
@@ -35,8 +36,10 @@
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
+#include <QAction>
 #include <QAbstractItemModelTester>
 #include <QPointer>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
@@ -108,6 +111,15 @@ private slots:
     void placedCallIsAnsweredByBobsProfile();
     void voiceMailIsCalledThroughItsActions();
 
+    void callerNames_data();
+    void callerNames();
+    void ringerStops_data();
+    void ringerStops();
+    void callErrorBoxes_data();
+    void callErrorBoxes();
+    void eachWaitingCallGetsItsOwnQuestion();
+    void questionAndTransferErrorCloseWithTheirCall();
+
 private:
     // A session of the scripted controller with a call and/or chat for
     // the bits of `state`.
@@ -115,6 +127,8 @@ private:
     void makeManager(Vyx::Sessions::SessionManagerBase* session);
     Vyx::Sessions::SessionManagerBase* signIn(const QString& user);
     static QList<CommunicationNotification*> popups(const NotificationManager& manager);
+    static QList<Dialogs::MessageWindow*> boxes();
+    CommunicationNotification* popupOf(const QString& callId);
 
     QML::Style* m_Style = nullptr;
     NotificationManager* m_Notifications = nullptr;
@@ -280,9 +294,9 @@ void TestCommunicationsWindowManager::transitions()
         window->hide();
     // What the old state showed is gone (answered elsewhere, dismissed).
     m_Notifications->removeNotifications();
-    m_Manager->callHelper()->stopIncomingRinger();
+    m_Manager->callHelper()->ringerStopAction()->trigger();
     const int before = window->trail().size();
-    QSignalSpy ringer(m_Manager->callHelper(), &Utils::WindowManagerCallHelper::incomingRingerStarted);
+    QSignalSpy ringer(m_Manager->callHelper(), &Utils::WindowManagerCallHelper::playingIncomingCallAlert);
 
     session->setState(to);
 
@@ -645,6 +659,8 @@ void TestCommunicationsWindowManager::incomingCallAnsweredFromItsNotification()
     CommunicationsWindow* window = m_Manager->findWindow(session);
     QVERIFY(!window->isVisible());
     QVERIFY(m_Manager->callHelper()->isRinging());
+    // The incoming call flashed the window's task-bar entry.
+    QVERIFY(window->alertMask() & CommunicationsWindow::CallAlert);
 
     QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty(), "acceptButton");
     m_Service->scheduler()->runUntilIdle();
@@ -697,8 +713,12 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
     QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("peerName"))->property("text").toString(),
              QStringLiteral("Bob Baker"));
+    // The ring-back tone plays until bob answers; the call carries his name.
+    QVERIFY(m_Manager->callHelper()->isRingingBack());
+    QCOMPARE(window->getSession()->getCall()->getCallerName(), QStringLiteral("Bob Baker"));
     m_Service->scheduler()->advance(3000);
     QCOMPARE(window->stateText(), QStringLiteral("In call"));
+    QVERIFY(!m_Manager->callHelper()->isRingingBack());
     QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("stateText"))->property("text").toString(),
              QStringLiteral("In call"));
     QVERIFY(!TestSupport::findItem(window->view(), QStringLiteral("acceptButton"))->isVisible());
@@ -731,6 +751,306 @@ void TestCommunicationsWindowManager::voiceMailIsCalledThroughItsActions()
     QCOMPARE(session->getPeerAddress(), QStringLiteral("sip:voicemail@demo.tavo"));
     QVERIFY(session->getCall()->isVideo());
     QVERIFY(!session->isIncoming());
+}
+
+
+QList<Dialogs::MessageWindow*> TestCommunicationsWindowManager::boxes()
+{
+    QList<Dialogs::MessageWindow*> out;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<Dialogs::MessageWindow*>(widget))
+            if (box->isVisible())
+                out.append(box);
+    return out;
+}
+
+CommunicationNotification* TestCommunicationsWindowManager::popupOf(const QString& callId)
+{
+    for (CommunicationNotification* popup : popups(*m_Notifications))
+        if (popup->getSession() && popup->getSession()->getCall()
+            && popup->getSession()->getCall()->objectId() == callId)
+            return popup;
+    return nullptr;
+}
+
+void TestCommunicationsWindowManager::callerNames_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("temporaryContactRenamed");
+
+    QTest::newRow("contact") << "incoming-call sip:bob@demo.tavo" << "Bob Baker" << false;
+    QTest::newRow("contact wins over the display name")
+        << "incoming-call sip:bob@demo.tavo name=Bobby" << "Bob Baker" << false;
+    QTest::newRow("display name") << "incoming-call sip:zed@far.example name=\"Zed Zulu\"" << "Zed Zulu" << true;
+    QTest::newRow("no display name: the user") << "incoming-call sip:zed@far.example" << "zed" << true;
+    QTest::newRow("display name Transfer is never shown")
+        << "incoming-call sip:5551234@far.example name=TRANSFER" << "5551234" << true;
+    QTest::newRow("display name transfer in lower case")
+        << "incoming-call sip:ted@far.example name=transfer" << "ted" << true;
+    QTest::newRow("transferred address's display name")
+        << "incoming-call sip:ted@far.example name=Ted transferred=\"\\\"Tina Turner\\\" <sip:tina@far.example>\""
+        << "Tina Turner" << true;
+    QTest::newRow("transferred address is a contact")
+        << "incoming-call sip:ted@far.example name=Ted transferred=sip:carol@demo.tavo" << "Carol Chen" << true;
+    QTest::newRow("conference address before the display name")
+        << "incoming-call sip:zed@far.example name=Zed conference=sip:weekly@conf.demo.tavo" << "weekly" << true;
+    QTest::newRow("further identity is a contact")
+        << "incoming-call sip:x9@far.example identities=sip:nobody@far.example,sip:bob@demo.tavo" << "Bob Baker"
+        << true;
+    QTest::newRow("anonymous") << "incoming-call sip:anonymous@anonymous.invalid name=AnonYmous" << "Unknown" << true;
+    QTest::newRow("unavailable user") << "incoming-call sip:Unavailable@far.example" << "Unknown" << true;
+    QTest::newRow("executive: originator, number hidden")
+        << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Originator "
+           "number-mode=Executive"
+        << "Zed  is calling for Bob Baker" << true;
+    QTest::newRow("executive: originator with number")
+        << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Originator "
+           "number-mode=Originator"
+        << "Zed (zed) is calling for Bob Baker" << true;
+    QTest::newRow("executive: executive name mode")
+        << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Executive "
+           "number-mode=Originator"
+        << "Zed (zed)" << true;
+    QTest::newRow("markup in the display name stays text")
+        << "incoming-call sip:zed@far.example name=\"<b>Zed</b>\"" << "<b>Zed</b>" << true;
+}
+
+void TestCommunicationsWindowManager::callerNames()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, name);
+    QFETCH(bool, temporaryContactRenamed);
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    QString call;
+    QString error;
+    QVERIFY2(m_Script->run(QStringLiteral("@alice ") + line, &call, &error), qPrintable(error));
+    m_Service->scheduler()->runUntilIdle();
+    CommunicationNotification* popup = popupOf(call);
+    QVERIFY(popup);
+    QCOMPARE(popup->getSession()->getCall()->getCallerName(), name);
+    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("callerName"))->property("text").toString(), name);
+    Vyx::Contacts::ContactPtr contact = popup->getSession()->getContact();
+    if (contact && contact->isTemporary())
+        QCOMPARE(contact->getDisplayName() == name, temporaryContactRenamed);
+}
+
+void TestCommunicationsWindowManager::ringerStops_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("answered") << "answer";
+    QTest::newRow("declined") << "decline";
+    QTest::newRow("caller hangs up") << "remote";
+    QTest::newRow("second call answered after the question") << "second";
+    QTest::newRow("signed out while ringing") << "signout";
+}
+
+void TestCommunicationsWindowManager::ringerStops()
+{
+    QFETCH(QString, how);
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    Utils::WindowManagerCallHelper* helper = m_Manager->callHelper();
+    if (how == QLatin1String("second")) {
+        const QString first = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
+        m_Service->scheduler()->runUntilIdle();
+        QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("acceptButton")).isEmpty());
+        m_Service->scheduler()->runUntilIdle();
+        QVERIFY(!helper->isRinging());
+    }
+    QSignalSpy playing(helper, &Utils::WindowManagerCallHelper::playingIncomingCallAlert);
+    QSignalSpy stopping(helper, &Utils::WindowManagerCallHelper::stoppingIncomingCallAlert);
+    const QString call = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(helper->isRinging());
+    QVERIFY(!playing.isEmpty());
+    if (how == QLatin1String("answer") || how == QLatin1String("second")) {
+        QVERIFY(TestSupport::clickItem(popupOf(call), QStringLiteral("acceptButton")).isEmpty());
+        m_Service->scheduler()->runUntilIdle();
+        if (how == QLatin1String("second")) {
+            QTRY_COMPARE(boxes().size(), 1);
+            QVERIFY(helper->callConfirmation());
+            QTest::mouseClick(boxes().first()->buttonBox()->button(QDialogButtonBox::Yes), Qt::LeftButton);
+            m_Service->scheduler()->runUntilIdle();
+        }
+    } else if (how == QLatin1String("decline")) {
+        QVERIFY(TestSupport::clickItem(popupOf(call), QStringLiteral("declineButton")).isEmpty());
+        m_Service->scheduler()->runUntilIdle();
+    } else if (how == QLatin1String("remote")) {
+        QVERIFY(m_Script->hangUp(call));
+        m_Service->scheduler()->runUntilIdle();
+    } else {
+        m_Client->signout();
+        m_Service->scheduler()->runUntilIdle();
+    }
+    QTRY_VERIFY(!helper->isRinging());
+    // The call's answer or end told the watchers too.
+    QVERIFY(!stopping.isEmpty());
+    if (how == QLatin1String("second"))
+        QTRY_COMPARE(alice->commsSessionController()->getSession(
+                         alice->callController()->getCalls().last())->getCall()->getCallState(),
+                     CallBasePtr::InACall);
+}
+
+void TestCommunicationsWindowManager::callErrorBoxes_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("iconType");
+    const int warning = Dialogs::MessageWindow::Warning;
+    const int information = Dialogs::MessageWindow::Information;
+    QTest::newRow("video") << "video" << "Video Call Failed"
+                           << "Unable to start video, please check that other applications are not using the camera. "
+                              "Please also ensure that your web-camera drivers are up to date."
+                           << warning;
+    QTest::newRow("emergency") << "emergency" << "Call Failed"
+                               << "Emergency calls are not supported. Please use another phone." << information;
+    QTest::newRow("room") << "room \"Bob Baker\"" << "Error Joining Room" << "Bob Baker's room is not available."
+                          << warning;
+    QTest::newRow("room with markup") << "room <i>x</i>" << "Error Joining Room"
+                                      << "<i>x</i>'s room is not available." << warning;
+    QTest::newRow("transfer") << "transfer" << "Error Transferring Call"
+                              << "There was an error while transferring your call. Please check the number and try "
+                                 "again."
+                              << information;
+    QTest::newRow("sip 403") << "sip403 sip:carol@demo.tavo" << "Call Failed"
+                             << "Action failed: sip:carol@demo.tavo" << warning;
+    QTest::newRow("dapi") << "dapi 110649" << "Call to Phone failed!"
+                          << "Client encountered an error when trying to add participant. Maximum participant count "
+                             "reached."
+                          << warning;
+    QTest::newRow("dapi authentication") << "dapi" << "Call to Phone failed!" << "Authentication failed" << warning;
+    QTest::newRow("audio device, no argument") << "audio-device" << "Audio Device Error"
+                                               << "Could not detect a working audio device. Please confirm that your "
+                                                  "audio device is connected and working."
+                                               << warning;
+    QTest::newRow("audio device 0") << "audio-device 0" << "Audio Device Error"
+                                    << "Could not detect a working audio device. Please confirm that your audio "
+                                       "device is connected and working."
+                                    << warning;
+    QTest::newRow("output device") << "audio-device 1" << "Output Device Error"
+                                   << "Could not detect a working output device. Please confirm that your audio "
+                                      "device is connected and working."
+                                   << warning;
+    QTest::newRow("input device") << "audio-device 2" << "Input Device Error"
+                                  << "Could not detect a working input device. Please confirm that your audio device "
+                                     "is connected and working."
+                                  << warning;
+    QTest::newRow("sample rate") << "sample-rate" << "Audio Device Error"
+                                 << "The current output device is not supported. Check your device settings to "
+                                    "ensure that the sample rate is no more than 96 kHz or change output device."
+                                 << warning;
+}
+
+void TestCommunicationsWindowManager::callErrorBoxes()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(int, iconType);
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString call = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(TestSupport::clickItem(popupOf(call), QStringLiteral("acceptButton")).isEmpty());
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(boxes().isEmpty());
+    QString error;
+    QVERIFY2(m_Script->run(QStringLiteral("fail-call %1 %2").arg(call, failure), nullptr, &error), qPrintable(error));
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(boxes().size(), 1);
+    Dialogs::MessageWindow* box = boxes().first();
+    QCOMPARE(box->windowTitle(), title);
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->iconType(), iconType);
+    QVERIFY(box->buttonBox()->button(QDialogButtonBox::Ok));
+    QCOMPARE(box->buttonBox()->buttons().size(), 1);
+    QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(boxes().isEmpty());
+}
+
+void TestCommunicationsWindowManager::eachWaitingCallGetsItsOwnQuestion()
+{
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString first = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("acceptButton")).isEmpty());
+    m_Service->scheduler()->runUntilIdle();
+
+    const QString second = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
+    const QString third = m_Script->incomingCall(QStringLiteral("sip:dave@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QPointer<CommunicationSession> secondSession = popupOf(second)->getSession();
+    QPointer<CommunicationSession> thirdSession = popupOf(third)->getSession();
+    QVERIFY(TestSupport::clickItem(popupOf(second), QStringLiteral("acceptButton")).isEmpty());
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(boxes().size(), 1);
+    QPointer<Dialogs::MessageWindow> secondBox = boxes().first();
+    QCOMPARE(secondBox->windowTitle(), QStringLiteral("Confirm Call"));
+    QCOMPARE(secondBox->text(), QStringLiteral("Answering a call will put ongoing call on hold. Continue?"));
+
+    // The third call is answered while the question about the second is
+    // open: the second stays unanswered and ringing, one box is shown.
+    QVERIFY(TestSupport::clickItem(popupOf(third), QStringLiteral("acceptButton")).isEmpty());
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(boxes().size(), 1);
+    QVERIFY(secondBox && secondBox->isVisible() && !secondBox->isAnswered());
+    QCOMPARE(secondSession->getCall()->getCallState(), CallBasePtr::Incoming);
+    QCOMPARE(thirdSession->getCall()->getCallState(), CallBasePtr::Incoming);
+
+    // No to the second: only the second call ends, then the third is asked about.
+    QTest::mouseClick(secondBox->buttonBox()->button(QDialogButtonBox::No), Qt::LeftButton);
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(secondBox.isNull());
+    QVERIFY(secondSession.isNull() || !secondSession->getCall()
+            || secondSession->getCall()->getCallState() == CallBasePtr::NotInACall);
+    QTRY_COMPARE(boxes().size(), 1);
+    QVERIFY(thirdSession);
+    QCOMPARE(thirdSession->getCall()->getCallState(), CallBasePtr::Incoming);
+
+    // Yes to the third: it is answered.
+    QTest::mouseClick(boxes().first()->buttonBox()->button(QDialogButtonBox::Yes), Qt::LeftButton);
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(thirdSession->getCall()->getCallState(), CallBasePtr::InACall);
+    QTRY_VERIFY(boxes().isEmpty());
+}
+
+void TestCommunicationsWindowManager::questionAndTransferErrorCloseWithTheirCall()
+{
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString first = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("acceptButton")).isEmpty());
+    m_Service->scheduler()->runUntilIdle();
+
+    // The caller of the waiting call gives up while the question is open.
+    const QString second = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(TestSupport::clickItem(popupOf(second), QStringLiteral("acceptButton")).isEmpty());
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(boxes().size(), 1);
+    QVERIFY(m_Script->hangUp(second));
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(boxes().isEmpty());
+    QTRY_VERIFY(!m_Manager->callHelper()->callConfirmation());
+
+    // A failed transfer's box goes when its call ends.
+    QVERIFY(m_Script->failCall(first, QStringLiteral("transfer")));
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().first()->windowTitle(), QStringLiteral("Error Transferring Call"));
+    QVERIFY(m_Script->hangUp(first));
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(boxes().isEmpty());
 }
 
 QTEST_MAIN(TestCommunicationsWindowManager)

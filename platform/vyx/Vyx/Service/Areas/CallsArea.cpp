@@ -92,7 +92,17 @@ void CallsArea::setState(Service* service, WorldObject& call, const QString& sta
     service->notifyWorldChanged();
 }
 
-QString CallsArea::offer(Service* service, Connection* connection, const QString& from, bool video)
+const QStringList& CallsArea::offerDetails()
+{
+    static const QStringList names{QStringLiteral("name"),       QStringLiteral("transferred"),
+                                   QStringLiteral("executive"),  QStringLiteral("name-mode"),
+                                   QStringLiteral("number-mode"), QStringLiteral("conference"),
+                                   QStringLiteral("identities"), QStringLiteral("silent")};
+    return names;
+}
+
+QString CallsArea::offer(Service* service, Connection* connection, const QString& from, bool video,
+                         const QVariantMap& details)
 {
     const QString session = sessionFor(service, connection->accountName(), from);
     WorldObject& call = service->world().createObject(QStringLiteral("call"), connection->accountName());
@@ -103,12 +113,54 @@ QString CallsArea::offer(Service* service, Connection* connection, const QString
                  {QStringLiteral("incoming"), true},
                  {KeySession, session}};
     const QString id = call.id;
-    connection->send(
-        Backend::Event{Calls, QStringLiteral("incoming"), id,
-                       withSession(call, {{QStringLiteral("from"), from}, {QStringLiteral("video"), video}})});
+    QVariantMap data{{QStringLiteral("from"), from}, {QStringLiteral("video"), video}};
+    for (auto it = details.constBegin(); it != details.constEnd(); ++it) {
+        if (it.key() == QLatin1String("name")) {
+            // The from-address in its name-addr form.
+            QString name = it.value().toString();
+            name.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+            data.insert(QStringLiteral("from"), QStringLiteral("\"%1\" <%2>").arg(name, from));
+        } else if (offerDetails().contains(it.key())) {
+            data.insert(it.key(), it.value());
+        }
+    }
+    connection->send(Backend::Event{Calls, QStringLiteral("incoming"), id, withSession(call, data)});
     watchRinging(service, id);
     service->notifyWorldChanged();
     return id;
+}
+
+const QStringList& CallsArea::failureKinds()
+{
+    static const QStringList kinds{QStringLiteral("video"),    QStringLiteral("emergency"),
+                                   QStringLiteral("room"),     QStringLiteral("transfer"),
+                                   QStringLiteral("sip403"),   QStringLiteral("dapi"),
+                                   QStringLiteral("audio-device"), QStringLiteral("sample-rate")};
+    return kinds;
+}
+
+bool CallsArea::fail(Service* service, const QString& callId, const QString& kind, const QString& argument)
+{
+    WorldObject* call = service->world().object(callId);
+    if (!call || call->kind != QLatin1String("call") || !failureKinds().contains(kind))
+        return false;
+    QVariantMap data{{QStringLiteral("kind"), kind}};
+    if (kind == QLatin1String("room")) {
+        data.insert(QStringLiteral("name"), argument.isEmpty() ? call->data.value(KeyPeer).toString() : argument);
+    } else if (kind == QLatin1String("transfer")) {
+        data.insert(QStringLiteral("code"), argument.isEmpty() ? 500 : argument.toInt());
+    } else if (kind == QLatin1String("sip403")) {
+        data.insert(QStringLiteral("kind"), QStringLiteral("sip"));
+        data.insert(QStringLiteral("code"), 403);
+        data.insert(QStringLiteral("userdata"), argument.isEmpty() ? call->data.value(KeyPeer).toString() : argument);
+    } else if (kind == QLatin1String("dapi")) {
+        data.insert(QStringLiteral("code"), argument.isEmpty() ? 2 : argument.toInt());
+    } else if (kind == QLatin1String("audio-device") && !argument.isEmpty()) {
+        data.insert(QStringLiteral("devices"), argument.toInt());
+    }
+    service->sendToAccount(call->account, Backend::Event{Calls, QStringLiteral("failure"), call->id,
+                                                         withSession(*call, data)});
+    return true;
 }
 
 QString CallsArea::divertElsewhere(Service* service, Connection* connection, const QString& from)

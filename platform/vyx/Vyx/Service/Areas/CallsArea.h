@@ -37,7 +37,21 @@ public:
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
 
     // A remote party calls `connection`'s account; returns the call's id.
-    static QString offer(Service* service, Connection* connection, const QString& from, bool video);
+    // `details` adds what the network tells about the caller to the event
+    // "incoming": name (the from-address's display name), transferred,
+    // executive (with name-mode and number-mode, "Originator" or
+    // "Executive"), conference, identities (a list), silent (no ringing).
+    static QString offer(Service* service, Connection* connection, const QString& from, bool video,
+                         const QVariantMap& details = QVariantMap());
+    // The names of `details`.
+    static const QStringList& offerDetails();
+    // Something fails for a call (event "failure" <call> {kind, ...}):
+    // video (the camera does not start), emergency (an emergency number),
+    // room {name}, transfer {code}, sip403 (kind "sip", {code 403,
+    // userdata}), dapi {code}, audio-device [{devices 0|1|2}], sample-rate.
+    // False for an unknown call or kind.
+    static bool fail(Service* service, const QString& callId, const QString& kind, const QString& argument);
+    static const QStringList& failureKinds();
     // A call to `connection`'s account was diverted elsewhere before it
     // rang (event "diverted-elsewhere" {from}); returns the call's id.
     static QString divertElsewhere(Service* service, Connection* connection, const QString& from);

@@ -16,7 +16,9 @@ Rectangle {
         objectName: "callerName"
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
         elide: Text.ElideRight
-        text: rootWindow.peerName
+        // The caller's name as the call helper worked it out.
+        text: session && session.call && session.call.callerName !== "" ? session.call.callerName
+                                                                          : rootWindow.peerName
         color: tavoStyle.colors.whiteText
         font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontTitle; bold: true }
     }

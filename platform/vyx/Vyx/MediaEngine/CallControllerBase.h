@@ -1,0 +1,75 @@
+#pragma once
+
+#include <Vyx/MediaEngine/Call.h>
+
+#include <QList>
+#include <QObject>
+
+namespace Vyx {
+namespace MediaEngine {
+
+// The audio side of the media engine: it reports a device that stopped
+// working.
+class IMediaHandlerAudio : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Which devices are missing: none works, no output, no input.
+    enum AvailableAudioDevices { NoAudioDevice = 0, NoOutputDevice = 1, NoInputDevice = 2 };
+    Q_ENUM(AvailableAudioDevices)
+
+    using QObject::QObject;
+
+signals:
+    void audioDeviceError();
+};
+
+// The session's calls: every call of the communication sessions, the
+// question asked before a call is answered while another one goes on, and
+// the media engine's failures (video, audio devices, the output's sample
+// rate, adding a party to a conference).
+class CallControllerBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CallControllerBase(QObject* parent = nullptr);
+
+    QList<Call> getCalls() const { return m_Calls; }
+    IMediaHandlerAudio* GetMediaHandlerAudio() const { return m_Audio; }
+
+    // Used by the communication-session controller.
+    void addCall(const Call& call);
+    void removeCall(CallBasePtr* call);
+    // The output device's sample rate as the service reports it; checked
+    // by checkAudioSampleRate().
+    void setSampleRateSupported(bool supported) { m_SampleRateSupported = supported; }
+
+public slots:
+    // Answers at once with audioOutputSampleRateNotSupported() when the
+    // output device's rate is not supported.
+    void checkAudioSampleRate();
+
+signals:
+    // `newCall` waits for the user's answer because `otherCall` goes on.
+    void confirmIncomingCall(Vyx::MediaEngine::Call newCall, Vyx::MediaEngine::Call otherCall);
+    void incomingCall(Vyx::MediaEngine::Call call);
+    void failedToStartVideo();
+    void activeCalls(bool active);
+    void audioDeviceError(Vyx::MediaEngine::IMediaHandlerAudio::AvailableAudioDevices availableDevices);
+    void audioOutputSampleRateNotSupported();
+    void addingParticipantCallToConferenceFailed(int code, const QString& userdata);
+
+private:
+    // Before `call` is answered: false (and the question) while another
+    // call is answered.
+    bool mayAnswer(CallBasePtr* call);
+
+    QList<Call> m_Calls;
+    IMediaHandlerAudio* m_Audio;
+    bool m_SampleRateSupported = true;
+};
+
+} // namespace MediaEngine
+} // namespace Vyx
