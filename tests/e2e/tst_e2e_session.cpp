@@ -44,6 +44,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "live_objects.h"
 #include "log_capture.h"
 #include "pseudo_translation.h"
 #include "ui_driver.h"
@@ -63,6 +64,14 @@ public:
         Q_UNUSED(n)
         return QStringLiteral("~") + QString::fromUtf8(sourceText);
     }
+};
+
+// How many receivers a signal of an object has (QObject keeps the count
+// for its own class and those derived from it).
+class ReceiverCount : public QObject
+{
+public:
+    static int of(QObject* sender, const char* signal) { return static_cast<ReceiverCount*>(sender)->receivers(signal); }
 };
 
 // A window registered with the window manager that notes what the
@@ -949,6 +958,147 @@ private slots:
         QVERIFY(login->isVisible());
     }
 
+    // The set-up of an opened session runs its steps in their order; an
+    // account for call settings only stops after its window.
+    void sessionOpeningRunsItsStepsInOrder_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("full session")
+            << QStringLiteral("alice")
+            << QStringList{QStringLiteral("forced sign-out"),
+                           QStringLiteral("session"),
+                           QStringLiteral("communications window manager"),
+                           QStringLiteral("action-provider factory"),
+                           QStringLiteral("communications windows initialised"),
+                           QStringLiteral("login window deleted"),
+                           QStringLiteral("main window"),
+                           QStringLiteral("main window wiring"),
+                           QStringLiteral("main window activated"),
+                           QStringLiteral("on top, close and preferences"),
+                           QStringLiteral("main window shown"),
+                           QStringLiteral("add-in API"),
+                           QStringLiteral("add-in presence"),
+                           QStringLiteral("voice mails")};
+        QTest::newRow("call settings only")
+            << QStringLiteral("carol")
+            << QStringList{QStringLiteral("forced sign-out"), QStringLiteral("call settings only")};
+    }
+
+    void sessionOpeningRunsItsStepsInOrder()
+    {
+        QFETCH(QString, user);
+        QFETCH(QStringList, steps);
+        QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        signIn(user, user);
+        QTRY_COMPARE(opened.count(), 1);
+        QCOMPARE(m_App->sessionOpenedSteps(), steps);
+
+        if (QPointer<QML::MainWindow> main = shownMainWindow()) {
+            PRESS(main->view(), "signOutButton");
+        } else {
+            QPointer<QML::CallSettings> callSettings;
+            QTRY_VERIFY((callSettings = callSettingsWindow()));
+            PRESS(callSettings->view(), "closeButton");
+        }
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(readyLoginWindow());
+    }
+
+    // Ten sign-ins and sign-outs in one run: after each, the objects of the
+    // session are all gone again and no receiver of the program's lasting
+    // objects is left over from an earlier session.
+    void tenRoundsLeaveNothingBehind()
+    {
+        const QList<QByteArray> sessionClasses{
+            "QML::MainWindow",
+            "QML::LoginWindow",
+            "QML::CallSettings",
+            "Providers::Factory",
+            "Providers::ConfigXML",
+            "Utils::CommunicationsWindowManager",
+            "Vyx::Sessions::SessionManagerBase",
+            "Vyx::Contacts::Contacts",
+            "Vyx::Presence::PresenceController",
+            "Vyx::Presence::PresenceData",
+            "Vyx::Models::ContactListModel",
+            "Vyx::Controllers::CommsSessionController",
+            "Vyx::Controllers::CommunicationSession",
+            "Vyx::Actions::Provider",
+            "Vyx::Actions::CommsSessionWatcherEnabler",
+            "QQuickWidget",
+            "QQmlEngine",
+            "QQmlComponent",
+            "QAction",
+            "QMenu",
+        };
+        QObject* client = m_App->client();
+        const QList<QPair<QObject*, QByteArray>> lasting{
+            {client, SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&))},
+            {client, SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&))},
+            {client, SIGNAL(sessionError(Vyx::Sessions::SessionManagerBase*,
+                                         Vyx::Sessions::SessionManagerBase::State,
+                                         Vyx::Sessions::SessionManagerBase::Error))},
+            {client, SIGNAL(sessionStateChange(Vyx::Sessions::SessionManagerBase*,
+                                               Vyx::Sessions::SessionManagerBase::State))},
+            {action(Providers::MenuActionProvider::OpenApplication), SIGNAL(triggered(bool))},
+            {action(Providers::MenuActionProvider::SignOut), SIGNAL(triggered(bool))},
+            {action(Providers::MenuActionProvider::Exit), SIGNAL(triggered(bool))},
+            {action(Providers::MenuActionProvider::AlwaysOnTop), SIGNAL(triggered(bool))},
+            {action(Providers::MenuActionProvider::Preferences), SIGNAL(triggered(bool))},
+        };
+        auto snapshot = [&] {
+            QStringList out;
+            for (const QByteArray& name : sessionClasses)
+                out << QStringLiteral("%1=%2").arg(QLatin1String(name)).arg(TestSupport::LiveObjects::countOf(name.constData()));
+            for (const auto& [sender, signal] : lasting)
+                out << QStringLiteral("%1 %2=%3")
+                           .arg(sender->objectName(), QLatin1String(signal))
+                           .arg(ReceiverCount::of(sender, signal.constData()));
+            return out;
+        };
+        auto settle = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
+            }
+        };
+
+        QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        QStringList afterFirst, signedInFirst;
+        for (int round = 1; round <= 10; ++round) {
+            signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+            QTRY_COMPARE(opened.count(), round);
+            QPointer<QML::MainWindow> main = shownMainWindow();
+            QVERIFY(main);
+            QVERIFY(serviceIdle());
+            settle();
+            const QStringList signedIn = snapshot();
+            if (round == 1)
+                signedInFirst = signedIn;
+            else
+                QCOMPARE(signedIn, signedInFirst);
+
+            PRESS(main->view(), "signOutButton");
+            QTRY_COMPARE(closed.count(), round);
+            QVERIFY(readyLoginWindow());
+            QTRY_VERIFY(main.isNull());
+            QVERIFY(serviceIdle());
+            settle();
+            const QStringList signedOut = snapshot();
+            if (round == 1)
+                afterFirst = signedOut;
+            else
+                QCOMPARE(signedOut, afterFirst);
+        }
+        // Nothing of a session is left while signed out.
+        for (const QByteArray& name : {QByteArray("QML::MainWindow"), QByteArray("Providers::Factory"),
+                                       QByteArray("Utils::CommunicationsWindowManager")})
+            QCOMPARE(TestSupport::LiveObjects::countOf(name.constData()), 0);
+    }
+
     void ctrlQLeavesTheEventLoopWithZero()
     {
         QML::LoginWindow* login = readyLoginWindow();
@@ -968,6 +1118,8 @@ private slots:
 int main(int argc, char** argv)
 {
     qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
+    // Every object of the run is counted (the sign-in rounds).
+    TestSupport::LiveObjects::install();
     // The test functions run the start-up sequence themselves.
     Program::Options options;
     options.singleInstance = false;
