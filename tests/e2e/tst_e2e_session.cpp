@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QQmlContext>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -1017,6 +1018,9 @@ private slots:
             "QML::CallSettings",
             "Providers::Factory",
             "Providers::ConfigXML",
+            "Providers::MediaVolumeHelper",
+            "Providers::ProfilePictureHelper",
+            "Vyx::MediaEngine::IMediaHandlerAudio",
             "Utils::CommunicationsWindowManager",
             "Vyx::Sessions::SessionManagerBase",
             "Vyx::Contacts::Contacts",
@@ -1076,6 +1080,11 @@ private slots:
             QVERIFY(serviceIdle());
             settle();
             const QStringList signedIn = snapshot();
+            // The main window's documents see the session's helpers.
+            QVERIFY(main->view()->rootContext()->contextProperty(QStringLiteral("mediaVolumeHelper"))
+                        .value<QObject*>());
+            QVERIFY(main->view()->rootContext()->contextProperty(QStringLiteral("profilePictureHelper"))
+                        .value<QObject*>());
             if (round == 1)
                 signedInFirst = signedIn;
             else

@@ -2,6 +2,8 @@
 
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
+#include "Providers/media_volume_helper.h"
+#include "Providers/profile_picture_helper.h"
 
 #include "Providers/menu_action_provider.h"
 #include "Utils/window_manager.h"
@@ -23,8 +25,11 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     , m_Client(client)
     , m_MenuActions(menuActions)
 {
-    if (factory)
+    if (factory) {
         m_ConfigXml = factory->configXML();
+        m_ProfilePictureHelper = factory->profilePictureHelper();
+        m_MediaVolumeHelper = factory->mediaVolumeHelper();
+    }
     Q_UNUSED(commsDatabase)
     Q_UNUSED(commsManager)
     setObjectName(QStringLiteral("MainWindow"));
@@ -46,6 +51,8 @@ void MainWindow::activate()
     m_Activated = true;
     view()->rootContext()->setContextProperty(QStringLiteral("mainWindow"), this);
     view()->rootContext()->setContextProperty(QStringLiteral("session"), session());
+    view()->rootContext()->setContextProperty(QStringLiteral("profilePictureHelper"), m_ProfilePictureHelper.data());
+    view()->rootContext()->setContextProperty(QStringLiteral("mediaVolumeHelper"), m_MediaVolumeHelper.data());
     loadQML(QStringLiteral("qrc:/windows/MainWindow/MainWindow.qml"));
     resize(320, 560);
     Utils::WindowManager::centerWindow(this);

@@ -67,6 +67,9 @@ public slots:
 
 private:
     QPointer<QObject> m_ConfigXml;
+    // The factory's helpers for the volume slider and the contact pictures.
+    QPointer<QObject> m_ProfilePictureHelper;
+    QPointer<QObject> m_MediaVolumeHelper;
     Vyx::Sessions::SessionManagerBase* session() const;
     void triggerAction(int id);
 
