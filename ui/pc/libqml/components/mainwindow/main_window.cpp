@@ -6,10 +6,15 @@
 #include "Providers/profile_picture_helper.h"
 
 #include "Providers/menu_action_provider.h"
+#include "Utils/badge_handler.h"
 #include "Utils/window_manager.h"
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <Vyx/Models/Timeline.h>
+#include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/Client.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -34,8 +39,12 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     Q_UNUSED(commsManager)
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    if (Vyx::Sessions::SessionManagerBase* s = session())
+    Vyx::Sessions::SessionManagerBase* s = session();
+    if (s)
         CONNECT4(s, SIGNAL(accountChanged()), this, SIGNAL(accountChanged()));
+    m_BadgeHandler = new Utils::BadgeHandler(s ? s->timeline() : nullptr,
+                                             s ? static_cast<QObject*>(s->messageWaiting()) : nullptr,
+                                             QQuickImageProvider::Pixmap, this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -53,6 +62,12 @@ void MainWindow::activate()
     view()->rootContext()->setContextProperty(QStringLiteral("session"), session());
     view()->rootContext()->setContextProperty(QStringLiteral("profilePictureHelper"), m_ProfilePictureHelper.data());
     view()->rootContext()->setContextProperty(QStringLiteral("mediaVolumeHelper"), m_MediaVolumeHelper.data());
+    if (m_BadgeHandler) {
+        view()->rootContext()->setContextProperty(QStringLiteral("badgeHandler"), m_BadgeHandler.data());
+        // The engine owns its image providers and deletes them with itself.
+        m_BadgeHandler->setParent(nullptr);
+        view()->engine()->addImageProvider(QStringLiteral("badge"), m_BadgeHandler.data());
+    }
     loadQML(QStringLiteral("qrc:/windows/MainWindow/MainWindow.qml"));
     resize(320, 560);
     Utils::WindowManager::centerWindow(this);
