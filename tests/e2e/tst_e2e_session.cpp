@@ -197,6 +197,8 @@ private:
     QTimer m_Answer;
     QStringList m_Answered;
     bool m_RefuseQuestions = false;
+    // Other boxes the timer answers, by title: the button it presses.
+    QHash<QString, QDialogButtonBox::StandardButton> m_AnswerWith;
 
 private slots:
     void initTestCase()
@@ -207,6 +209,13 @@ private slots:
                                        QStringLiteral("E911 Disclosure")};
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
+                if (box && box->isVisible() && !box->isAnswered() && m_AnswerWith.contains(box->windowTitle())) {
+                    m_Answered << box->windowTitle();
+                    QPushButton* button = box->buttonBox()->button(m_AnswerWith.value(box->windowTitle()));
+                    QVERIFY(button);
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    continue;
+                }
                 if (box && box->isVisible() && !box->isAnswered() && blocking.contains(box->windowTitle())) {
                     m_Answered << box->windowTitle();
                     QPushButton* button =
@@ -1106,6 +1115,66 @@ private slots:
         for (const QByteArray& name : {QByteArray("QML::MainWindow"), QByteArray("Providers::Factory"),
                                        QByteArray("Utils::CommunicationsWindowManager")})
             QCOMPARE(TestSupport::LiveObjects::countOf(name.constData()), 0);
+    }
+
+    // The service announces a new version: the boxes are answered by their
+    // buttons; the program quits (the event loop returns 0) after Close of
+    // a mandatory one and after Yes, and goes on after No.
+    void newVersionNotice_data()
+    {
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("mandatory, Close")
+            << true << int(QDialogButtonBox::Close) << QStringList{QStringLiteral("New Mandatory Version Available")}
+            << false << true;
+        QTest::newRow("mandatory, Yes") << true << int(QDialogButtonBox::Yes)
+                                        << QStringList{QStringLiteral("New Mandatory Version Available"),
+                                                       QStringLiteral("New Version")}
+                                        << true << true;
+        QTest::newRow("optional, No") << false << int(QDialogButtonBox::No)
+                                      << QStringList{QStringLiteral("New Version Available")} << false << false;
+        QTest::newRow("optional, Yes")
+            << false << int(QDialogButtonBox::Yes)
+            << QStringList{QStringLiteral("New Version Available"), QStringLiteral("New Version")} << true << true;
+    }
+
+    void newVersionNotice()
+    {
+        QFETCH(bool, mandatory);
+        QFETCH(int, answer);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, opened);
+        QFETCH(bool, quits);
+        const QUrl url(QStringLiteral("https://demo.tavo/download/tavo-setup"));
+        m_AnswerWith.clear();
+        m_AnswerWith.insert(QStringLiteral("New Mandatory Version Available"),
+                            QDialogButtonBox::StandardButton(answer));
+        m_AnswerWith.insert(QStringLiteral("New Version Available"), QDialogButtonBox::StandardButton(answer));
+        m_AnswerWith.insert(QStringLiteral("New Version"), QDialogButtonBox::Ok);
+        m_Answered.clear();
+        m_OpenedUrls.clear();
+
+        // The notice comes from the service, as it would at any time. Once the
+        // program has handled it, a program that goes on leaves the event
+        // loop with 7; one that quit has left it with 0 before.
+        // (The receiver goes with this function: a call still queued when the
+        // program quit is dropped.)
+        QObject afterNotice;
+        connect(m_App->client(), &Vyx::Client::newVersionFound, &afterNotice, [] { QCoreApplication::exit(7); },
+                Qt::QueuedConnection);
+        QTimer::singleShot(0, m_App, [this, mandatory, url] { service()->announceNewVersion(mandatory, url); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, m_App, [] { QCoreApplication::exit(99); });
+        watchdog.start(20000);
+        const int code = QApplication::exec();
+        m_AnswerWith.clear();
+        QCOMPARE(m_Answered, boxes);
+        QCOMPARE(m_OpenedUrls.contains(url), opened);
+        QCOMPARE(code, quits ? 0 : 7);
     }
 
     void ctrlQLeavesTheEventLoopWithZero()
