@@ -33,7 +33,7 @@ function(tavo_add_quicktest name)
   target_link_libraries(${name} PRIVATE Qt5::QuickTest Qt5::Quick tavo_test_support tavo_ui ${T_LIBS})
   tavo_source_paths(${PROJECT_SOURCE_DIR}/tests/quick_test_main.cpp QUICK_TEST_SOURCE_DIR="${T_QML_DIR}"
                     TAVO_WEBVIEW_FOLDER="$<TARGET_FILE_DIR:tavowebview>")
-  add_dependencies(${name} tavowebview)
+  add_dependencies(${name} tavowebview tavoxmpptypes)
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}> -input ${T_QML_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 180 ENVIRONMENT "${T_ENV}")

@@ -9,6 +9,7 @@
 #include "Utils/qml_helper.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/items/webview/webview_types.h"
+#include "libqml/items/xmpp/xmpp_types.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
@@ -51,6 +52,7 @@ public:
 
     // Loads the web view library as a window that shows web content does.
     Q_INVOKABLE bool ensureWebViewTypes() const { return QML::ensureWebViewTypes(); }
+    Q_INVOKABLE bool ensureXmppTypes() const { return QML::ensureXmppTypes(); }
 };
 
 class TavoQuickTestSetup : public QObject

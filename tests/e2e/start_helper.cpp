@@ -6,8 +6,9 @@
 // With TAVO_HELPER_ROAD set to "mouse" or "keys", the helper walks the main
 // road of the program as a person does once the login window is up: sign in
 // as alice, Sign Out, sign in again, Exit, by clicking the rendered buttons
-// or by typing (Return, Ctrl+O, Ctrl+Q). The process then ends the way the
-// program does: with the event loop's result once the client has quit.
+// or by typing (Return, Ctrl+O, Ctrl+Q). With "quit" it only quits from the
+// login window (Ctrl+Q). The process then ends the way the program does:
+// with the event loop's result once the client has quit.
 // "agree" and "decline" answer the end-user agreement shown first.
 //
 // Once started, the helper prints "START agreement=<0|1> login=<0|1>": which
@@ -97,6 +98,24 @@ bool leave(Application& app, bool keys, const QString& button, Qt::Key key)
         return false;
     QTest::keyClick(main->view(), key, Qt::ControlModifier);
     return step(QStringLiteral("press Ctrl+") + QKeySequence(key).toString(), QString());
+}
+
+// Quits from the login window before any sign-in: Ctrl+Q, the Exit entry's
+// shortcut, typed into it.
+void quitFromTheLoginWindow(Application& app)
+{
+    QML::LoginWindow* login = nullptr;
+    const bool done = step(QStringLiteral("login window shown"), waitFor([&] {
+                          login = app.loginWindow();
+                          return login && login->isVisible() && login->view()->rootObject();
+                      }))
+                      && step(QStringLiteral("login window active"), TestSupport::activate(login));
+    if (!done) {
+        QCoreApplication::exit(3);
+        return;
+    }
+    QTest::keyClick(login->view(), Qt::Key_Q, Qt::ControlModifier);
+    step(QStringLiteral("press Ctrl+Q"), QString());
 }
 
 void walkTheMainRoad(Application& app, bool keys)
@@ -190,7 +209,9 @@ int main(int argc, char** argv)
         if (qEnvironmentVariableIsSet("TAVO_HELPER_QUIT_AFTER_START"))
             return 0;
         const QString road = qEnvironmentVariable("TAVO_HELPER_ROAD");
-        if (road == QLatin1String("agree"))
+        if (road == QLatin1String("quit"))
+            QTimer::singleShot(0, &application, [&application] { quitFromTheLoginWindow(application); });
+        else if (road == QLatin1String("agree"))
             QTimer::singleShot(0, &application, [&application] { agree(application); });
         else if (road == QLatin1String("decline"))
             QTimer::singleShot(0, &application, [&application] { decline(application); });

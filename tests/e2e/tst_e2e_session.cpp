@@ -7,6 +7,8 @@
 #include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
 #include "application/application.h"
+#include "Utils/communications_window_manager.h"
+#include "Utils/window_manager_chat_helper.h"
 #include "application/url_protocols.h"
 #include "libqml/components/about/about.h"
 #include "libqml/components/callsettings/call_settings.h"
@@ -237,6 +239,23 @@ private slots:
     {
         QVERIFY(serviceIdle());
         closeAllMessages();
+    }
+
+    // A project room made in a chat asks the main window for its rooms list.
+    void projectRoomShowsTheRoomsList()
+    {
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+        QVERIFY(main->commsWindowManager());
+        TestSupport::LogCapture log;
+        emit main->commsWindowManager()->chatHelper()->projectRoomCreated();
+        log.stop();
+        QCOMPARE(log.messages("QML::MainWindow::showRoomsList").size(), 1);
+
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        PRESS(main->view(), "signOutButton");
+        QTRY_COMPARE(closed.count(), 1);
     }
 
     void signInSignOutAndSignInAgainByMouse()
@@ -504,8 +523,8 @@ private slots:
         signIn(QStringLiteral("alice"), QStringLiteral("alice"));
         QPointer<QML::MainWindow> main = shownMainWindow();
         QVERIFY(main);
-        m_App->onMessageReceived(QStringLiteral("--tavo:room-of-this-session"));
-        QCOMPARE(m_App->pendingTavoLink(), QStringLiteral("room-of-this-session"));
+        m_App->onMessageReceived(QStringLiteral("--tavo:Y2hhdD0icm9vbS1vZi10aGlzLXNlc3Npb25Acm9vbXMuZGVtby50YXZvIg=="));
+        QCOMPARE(m_App->pendingTavoLink(), QStringLiteral("Y2hhdD0icm9vbS1vZi10aGlzLXNlc3Npb25Acm9vbXMuZGVtby50YXZvIg=="));
 
         // The window manager deletes its windows itself: the probe lives on the heap.
         QPointer<ProbeWindow> probe = new ProbeWindow;

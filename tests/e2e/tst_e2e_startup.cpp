@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -207,6 +208,37 @@ private slots:
         QCOMPARE(run.output.count(QStringLiteral("STEP main window shown")), 2);
         QCOMPARE(run.output.count(QStringLiteral("STEP main window gone")), 1);
         QVERIFY(!both.contains(QStringLiteral("destroyed while one of its QML signal handlers")));
+        verifyNoQmlWarning(both);
+    }
+
+    // Quitting from the login window, before any sign-in, ends with 0; no
+    // document is left reading an object that is already gone.
+    void quitFromTheLoginWindowEndsWithZero()
+    {
+        QTemporaryDir dir;
+        const QString program = install(dir, true, true);
+        const Run run = start(program, {QStringLiteral("--disable-breakpad")}, dir, QStringLiteral("quit"));
+        const QString both = run.output + run.errors;
+        QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1\n").arg(run.exitCode) + both));
+        QVERIFY2(run.output.contains(QStringLiteral("STEP press Ctrl+Q")), qPrintable(both));
+        QVERIFY2(run.output.contains(QStringLiteral("EXIT 0")), qPrintable(both));
+        QVERIFY2(!run.output.contains(QStringLiteral("ROAD FAILED")), qPrintable(both));
+        verifyNoQmlWarning(both);
+        // The room-link registration waits for the login window's first frame,
+        // or for the end of a run that quits before it.
+        QVERIFY(QFile::exists(run.home + QStringLiteral("/data/applications/tavo-tavo-handler.desktop")));
+    }
+
+private:
+    // A document's warning (a binding or script error, a TypeError) is logged
+    // as "QML: <file>:<line>: <message>"; the terminal gets warnings.
+    static void verifyNoQmlWarning(const QString& output)
+    {
+        for (const QString& line : output.split(QLatin1Char('\n'))) {
+            const bool qmlWarning = line.contains(QStringLiteral("QML: ")) || line.contains(QStringLiteral("TypeError"))
+                                    || line.contains(QRegularExpression(QStringLiteral("\\.qml:\\d+")));
+            QVERIFY2(!qmlWarning, qPrintable(QStringLiteral("QML warning: ") + line));
+        }
     }
 };
 

@@ -121,10 +121,10 @@ private slots:
         // A link with no program running starts it with the link.
         QProcess opener;
         opener.setProcessEnvironment(programEnvironment());
-        opener.start(QStringLiteral("xdg-open"), {QStringLiteral("tavo:c2hhcmU9MQ")});
+        opener.start(QStringLiteral("xdg-open"), {QStringLiteral("tavo:Y2hhdD0ic2hhcmVAcm9vbXMuZGVtby50YXZvIg")});
         QByteArray openerOutput;
         const bool received
-            = waitForText(opener, openerOutput, "Room link: c2hhcmU9MQ (kept until a session opens)", 30000);
+            = waitForText(opener, openerOutput, "Room link: Y2hhdD0ic2hhcmVAcm9vbXMuZGVtby50YXZvIg (kept until a session opens)", 30000);
         const QList<qint64> started = descendants(opener.processId());
         for (qint64 pid : started)
             ::kill(pid_t(pid), SIGTERM);

@@ -21,6 +21,7 @@ set(TAVO_LAYER_services
   Notifications/
   Preferences/
   i18n/
+  Models/
 )
 set(TAVO_LAYER_menus
   Utils/Menu/
@@ -32,6 +33,7 @@ set(TAVO_LAYER_windows
   Utils/communications_window_manager
   Utils/window_manager_call_helper
   Utils/window_manager_chat_helper
+  Utils/tavo_url_handler
   libqml/components/
   Dialogs/
   Tray/

@@ -89,6 +89,24 @@ bool Registry::setValue(Hive hive, const QString& key, const QVariant& value)
     return Hyl::Io::IniFile::sync(s, What);
 }
 
+bool Registry::setValues(Hive hive, const QList<QPair<QString, QVariant>>& values)
+{
+    QDir().mkpath(QFileInfo(fileName(hive)).absolutePath());
+    const QString path = usablePath(hive);
+    if (path.isEmpty())
+        return false;
+    QSettings s(path, Hyl::Io::IniFile::format());
+    bool changed = false;
+    for (const auto& entry : values)
+        changed = changed || !(s.contains(entry.first) && s.value(entry.first) == entry.second);
+    if (!changed)
+        return true;
+    keepDamagedCopy(path);
+    for (const auto& entry : values)
+        s.setValue(entry.first, entry.second);
+    return Hyl::Io::IniFile::sync(s, What);
+}
+
 bool Registry::remove(Hive hive, const QString& key)
 {
     const QString path = usablePath(hive);

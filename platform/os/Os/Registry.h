@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -15,6 +17,9 @@ public:
 
     static QVariant value(Hive hive, const QString& key, const QVariant& defaultValue = QVariant());
     static bool setValue(Hive hive, const QString& key, const QVariant& value);
+    // Several values in one write of the file, made only when one of them
+    // differs from what the file holds.
+    static bool setValues(Hive hive, const QList<QPair<QString, QVariant>>& values);
     static bool remove(Hive hive, const QString& key);
     static bool contains(Hive hive, const QString& key);
 

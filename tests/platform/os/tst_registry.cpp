@@ -95,6 +95,37 @@ private slots:
         QVERIFY(!Registry::contains(Registry::ClassesRoot, key));
     }
 
+    // Several values go in one write, and a second call with the same values
+    // leaves the file untouched (the registration on every start).
+    void setValuesWritesOnlyWhenChanged()
+    {
+        const QList<QPair<QString, QVariant>> values{{QStringLiteral("tavo/Default"), QStringLiteral("URL:TAVO Protocol")},
+                                                     {QStringLiteral("tavo/URL Protocol"), QString()},
+                                                     {QStringLiteral("tavo/shell/open/command/Default"),
+                                                      QStringLiteral("\"/opt/tavo\" --%l")}};
+        const QString path = Registry::fileName(Registry::ClassesRoot);
+        QFile::remove(path);
+        QVERIFY(Registry::setValues(Registry::ClassesRoot, values));
+        for (const auto& entry : values)
+            QCOMPARE(Registry::value(Registry::ClassesRoot, entry.first), entry.second);
+        const QDateTime written = QFileInfo(path).lastModified();
+        const QByteArray content = readFile(path);
+        // Older than anything written now, so that a rewrite shows.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(Registry::setValues(Registry::ClassesRoot, values));
+        QCOMPARE(QFileInfo(path).lastModified(), written.addSecs(-60));
+        QCOMPARE(readFile(path), content);
+
+        QVERIFY(Registry::setValues(Registry::ClassesRoot, {{QStringLiteral("tavo/URL Protocol"), QStringLiteral("x")}}));
+        QVERIFY(QFileInfo(path).lastModified() > written.addSecs(-60));
+        QCOMPARE(Registry::value(Registry::ClassesRoot, QStringLiteral("tavo/URL Protocol")).toString(), QStringLiteral("x"));
+        QCOMPARE(Registry::value(Registry::ClassesRoot, QStringLiteral("tavo/Default")).toString(),
+                 QStringLiteral("URL:TAVO Protocol"));
+    }
+
 private:
     QTemporaryDir m_Dir;
 };

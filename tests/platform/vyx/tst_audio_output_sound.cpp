@@ -5,6 +5,7 @@
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Vyx/MediaEngine/AudioOutputSound.h>
+#include <Vyx/MediaEngine/LoadedSoundFactory.h>
 #include <Vyx/MediaEngine/MediaHandlerBase.h>
 
 #include <QSignalSpy>
@@ -34,14 +35,22 @@ class TestAudioOutputSound : public QObject
     Q_OBJECT
 
 private slots:
+    // The handler's own sounds come from the audio output library, loaded
+    // with the first one; this process has the same class linked in, so the
+    // library's is told by its class name.
     void handlerIsTheProcessWideOne()
     {
         QVERIFY(!Vyx::MediaEngine::MediaHandlerBase::m_This);
+        QCoreApplication::addLibraryPath(QStringLiteral(VYX_SOUND_MODULE_FOLDER));
         {
             Vyx::MediaEngine::MediaHandlerBase handler;
             QCOMPARE(Vyx::MediaEngine::MediaHandlerBase::m_This, &handler);
             QVERIFY(handler.soundFactory());
-            QVERIFY(qobject_cast<AudioOutputSound*>(handler.soundFactory()->createSound(ringer())));
+            QVERIFY(Vyx::MediaEngine::LoadedSoundFactory::module());
+            std::unique_ptr<Vyx::MediaEngine::ISound> sound(handler.soundFactory()->createSound(ringer()));
+            QVERIFY(sound);
+            QCOMPARE(sound->metaObject()->className(), "Vyx::MediaEngine::AudioOutputSound");
+            QVERIFY(sound->inherits("Vyx::MediaEngine::ISound"));
         }
         QVERIFY(!Vyx::MediaEngine::MediaHandlerBase::m_This);
     }

@@ -49,6 +49,15 @@ QString MenuActionProvider::actionText(int id)
         return QCoreApplication::translate("Providers::MenuActionProvider", "&About %1")
             .arg(QCoreApplication::applicationName());
     case Preferences: return QCoreApplication::translate("Providers::MenuActionProvider", "&Preferences...");
+    case CallCenter: return QCoreApplication::translate("Providers::MenuActionProvider", "Call Ce&nter");
+    case SortByFirstName: return QCoreApplication::translate("Providers::MenuActionProvider", "Sort by First Name");
+    case SortByLastName: return QCoreApplication::translate("Providers::MenuActionProvider", "Sort by Last Name");
+    case ShowOfflineContacts: return QCoreApplication::translate("Providers::MenuActionProvider", "Show Offline Contacts");
+    case ShowProfilePhotos: return QCoreApplication::translate("Providers::MenuActionProvider", "Show Profile Photos");
+    case ShowStatus: return QCoreApplication::translate("Providers::MenuActionProvider", "Show Status");
+    case CopyGuestJoinLink: return QCoreApplication::translate("Providers::MenuActionProvider", "Copy &Guest Join Link");
+    case ResetGuestJoinLink: return QCoreApplication::translate("Providers::MenuActionProvider", "&Reset Guest Join Link");
+    case TestCall: return QCoreApplication::translate("Providers::MenuActionProvider", "&Test Call");
     case CallSettings: return QCoreApplication::translate("Providers::MenuActionProvider", "&Call Settings...");
     case OpenApplication: return QCoreApplication::translate("Providers::MenuActionProvider", "Open Application");
     case AddContact: return QCoreApplication::translate("Providers::MenuActionProvider", "&Add Contact...");
@@ -70,12 +79,32 @@ void MenuActionProvider::retranslate()
         it.value()->setText(actionText(it.key()));
 }
 
+void MenuActionProvider::showCallCenterAction()
+{
+    if (QAction* action = getAction(CallCenter))
+        action->setVisible(true);
+}
+
+void MenuActionProvider::enableGuestActions(bool enabled)
+{
+    for (int id : {CopyGuestJoinLink, ResetGuestJoinLink}) {
+        if (QAction* action = getAction(id))
+            action->setEnabled(enabled);
+    }
+}
+
 MenuActionProviderWin::MenuActionProviderWin(QObject* parent)
     : MenuActionProvider(parent)
 {
-    for (int id : {About, Preferences, CallSettings, OpenApplication, AddContact, SignOut, Exit, Help,
-                   UpdateEmergencyAddress, AlwaysOnTop, UpdatePassword})
+    for (int id : {About, Preferences, CallCenter, CallSettings, OpenApplication, AddContact, SortByFirstName,
+                   SortByLastName, ShowOfflineContacts, ShowProfilePhotos, ShowStatus, SignOut, Exit, Help,
+                   UpdateEmergencyAddress, AlwaysOnTop, UpdatePassword, CopyGuestJoinLink, ResetGuestJoinLink,
+                   TestCall})
         addAction(id);
+    for (int id : {ShowOfflineContacts, ShowProfilePhotos, ShowStatus})
+        getAction(id)->setCheckable(true);
+    for (int id : {CallCenter, CopyGuestJoinLink, ResetGuestJoinLink, TestCall})
+        getAction(id)->setVisible(false);
 
     getAction(Preferences)->setProperty("tab", 0);
     getAction(AlwaysOnTop)->setCheckable(true);

@@ -19,15 +19,24 @@ public:
     enum ActionId {
         About = 0,
         Preferences = 1,
+        CallCenter = 2,
         CallSettings = 3,
         OpenApplication = 4,
         AddContact = 5,
+        SortByFirstName = 9,
+        SortByLastName = 10,
+        ShowOfflineContacts = 11,
+        ShowProfilePhotos = 12,
+        ShowStatus = 13,
         SignOut = 14,
         Exit = 15,
         Help = 16,
         UpdateEmergencyAddress = 17,
         AlwaysOnTop = 18,
         UpdatePassword = 19,
+        CopyGuestJoinLink = 20,
+        ResetGuestJoinLink = 21,
+        TestCall = 22,
     };
     Q_ENUM(ActionId)
 
@@ -45,6 +54,12 @@ public:
     // current application name).
     virtual void retranslate();
 
+public slots:
+    // The call-centre agent service was assigned: its action shows.
+    void showCallCenterAction();
+    // The guest join link actions (20 and 21), enabled or disabled together.
+    void enableGuestActions(bool enabled);
+
 protected:
     explicit MenuActionProvider(QObject* parent);
 
@@ -58,7 +73,9 @@ private:
 };
 
 // The provider of this platform: the actions above with their texts,
-// Always on Top checkable, Preferences carrying the page to open as its
+// Always on Top and the contact list's show switches (11 to 13) checkable;
+// Call Center, the guest join link and Test Call hidden until the session
+// shows them; Preferences carrying the page to open as its
 // dynamic property "tab" (an int, 0 for the first page).
 class MenuActionProviderWin : public MenuActionProvider
 {

@@ -1,5 +1,7 @@
 #include "Tray/tray.h"
 
+#include "Utils/app_icon.h"
+
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QAction>
@@ -92,9 +94,9 @@ void Tray::updateToolTip()
 
 void Tray::updateIcon()
 {
-    QPixmap picture;
-    if (picture.load(QStringLiteral(":/app_icon.ico")))
-        m_Icon->setIcon(QIcon(picture));
+    const QIcon icon = Utils::applicationIcon();
+    if (!icon.isNull())
+        m_Icon->setIcon(icon);
 }
 
 void Tray::activated(QSystemTrayIcon::ActivationReason ar)

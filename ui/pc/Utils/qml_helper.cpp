@@ -1,5 +1,9 @@
 #include "Utils/qml_helper.h"
 
+#include "Utils/actions_helper.h"
+
+#include <Vyx/Actions/Provider.h>
+
 #include "Utils/string_helper.h"
 
 #include <Vyx/Contacts/IGroup.h>
@@ -198,9 +202,7 @@ QString QmlHelper::getPresenceIcon(int id, bool large)
 
 QString QmlHelper::getTooltip(int actionId, QObject* prov)
 {
-    if (!m_Core.actionText)
-        return QString();
-    return m_Core.actionText(actionId, prov, 0);
+    return Utils::ActionsHelper::getActionText(actionId, qobject_cast<Vyx::Actions::Provider*>(prov), false);
 }
 
 QString QmlHelper::getGroupName(QVariant groupVar)

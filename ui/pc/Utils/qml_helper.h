@@ -39,13 +39,11 @@ public:
     // the core library fills it in once its classes exist; an empty member
     // makes the operations that need it answer empty.
     //
-    // Only tests set these members today, so in the program getTooltip,
+    // Only tests set these members today, so in the program
     // getHistoryEntrySubTypeString, getIconForPresenceRules,
     // getTimelineStatusImageBase and getVoicemailTypeIndicatorImage answer
     // empty. Each member goes away when the real class it stands for arrives,
     // and the operation then asks that class directly:
-    //   actionText                 Utils::ActionsHelper::getActionText, with the
-    //                              shared controls and their stand-ins;
     //   timelineEntryInfo,
     //   timelineEntryMetaObject    Vyx::Models::TimelineEntry, with history;
     //   presenceRulesStateToPresenceState
@@ -55,9 +53,6 @@ public:
     // name or tool tip would hide that the real source is still missing.
     struct CoreAccess
     {
-        // The display text of a core action for an actions provider (null
-        // when the object is not one) in a context.
-        std::function<QString(int actionId, QObject* provider, int context)> actionText;
         // The data of a history entry; false for an object that is not one.
         std::function<bool(QObject* object, TimelineEntryInfo* info)> timelineEntryInfo;
         // The presence state that stands for a presence-rules state.

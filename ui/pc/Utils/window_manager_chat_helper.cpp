@@ -1,10 +1,12 @@
 #include "Utils/window_manager_chat_helper.h"
 
 #include "Notifications/notification_manager.h"
+#include "Models/Chat/message_model.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 
 namespace Utils {
@@ -24,19 +26,46 @@ void WindowManagerChatHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts
     m_Factory = factory;
 }
 
-void WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, CommunicationSession* session)
+bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, CommunicationSession* session)
 {
     if (!window || !session || !session->getChat())
-        return;
+        return false;
+    // A window is bound to its chat once: a second call (the chat bit gained
+    // again, a window re-created for a chatting session) must not double
+    // the model, its connections or the alerts.
     window->note(QStringLiteral("set up chat"));
+    if (window->getMessageModel())
+        return true;
+    Vyx::Controllers::ChatInterface* chat = session->getChat();
+
+    auto* model = new Models::Chat::MessageModel(m_Contacts, true, window);
+    model->setParticipants(session->getParticipants());
+    model->setSourceModel(chat);
+    if (m_Contacts) {
+        if (Vyx::Contacts::ContactPtr own = m_Contacts->ownContact())
+            model->setOwnDisplayName(own->getDisplayName());
+    }
+    // A one-to-one chat offers file transfers to its contact; a session
+    // without a contact still gets its transcript, only no transfers.
+    if (!chat->isGroupChat() && !session->getContact())
+        LOG_INFO() << "Chat of " << session->objectName() << " has no contact: no file transfers";
+    window->setMessageModel(model);
+
     QPointer<QML::CommunicationsWindow> guarded(window);
     connect(
-        session->getChat(), &Vyx::Controllers::ChatInterface::messageReceived, window,
+        chat, &Vyx::Controllers::ChatInterface::messageReceived, window,
         [guarded] {
             if (guarded)
                 guarded->alert(QML::CommunicationsWindow::MessageAlert);
         },
         Qt::UniqueConnection);
+    return true;
+}
+
+void WindowManagerChatHelper::onChatBecameGroup(QML::CommunicationsWindow* window)
+{
+    if (window && window->getMessageModel())
+        window->getMessageModel()->clearFtModel();
 }
 
 void WindowManagerChatHelper::showChatNotification(CommunicationSession* session, NotificationManager* notifications,
@@ -70,8 +99,10 @@ void WindowManagerChatHelper::showGuestNotification(CommunicationSession* sessio
 
 void WindowManagerChatHelper::clearFtModel(QML::CommunicationsWindow* window)
 {
-    if (window)
-        window->note(QStringLiteral("file-transfer model cleared"));
+    if (!window)
+        return;
+    window->note(QStringLiteral("file-transfer model cleared"));
+    onChatBecameGroup(window);
 }
 
 void WindowManagerChatHelper::failedToAddContacts(const QStringList& contacts)

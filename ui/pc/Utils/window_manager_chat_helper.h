@@ -43,7 +43,12 @@ public:
     void Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                     Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory);
 
-    void setupChat(QML::CommunicationsWindow* window, Vyx::Controllers::CommunicationSession* session);
+    // Gives the window its transcript model bound to the session's chat;
+    // once per window (a window with a model is left as it is). False
+    // without window, session or chat.
+    bool setupChat(QML::CommunicationsWindow* window, Vyx::Controllers::CommunicationSession* session);
+    // The group bit was gained: the window's model drops its file transfers.
+    void onChatBecameGroup(QML::CommunicationsWindow* window);
     void showChatNotification(Vyx::Controllers::CommunicationSession* session, NotificationManager* notifications,
                               QML::CommunicationsWindow* window);
     void showGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);

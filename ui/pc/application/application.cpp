@@ -10,7 +10,9 @@
 #include "application/url_protocols.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "Dialogs/message_window.h"
 #include "Utils/drag_starter.h"
+#include "Utils/tavo_url_handler.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Client.h>
@@ -41,6 +43,7 @@ Application::~Application()
 {
     LOG_DEBUG() << (client() != nullptr);
     unregisterShell(this);
+    delete m_TavoUrlHandler.data();
     // The start-up sequence takes down what it made, in order: translators,
     // notification manager, tray, login window, client.
     delete m_Startup;
@@ -221,18 +224,34 @@ void Application::onMessageReceived(QString message)
 
 // --- room links ----------------------------------------------------------------------
 
-void Application::openTavoLink(const QString& link)
+bool Application::openTavoLink(const QString& link)
 {
-    // The room-link handler comes with rooms; until then the last link is
-    // kept here for the session that will open it.
-    LOG_INFO() << "Room link: " << link
-               << (sessionFlow() && sessionFlow()->hasSession() ? "" : " (kept until a session opens)");
-    m_TavoLink = link;
+    Utils::TavoLink decoded;
+    const Utils::TavoUrlHandler::DecodeError error = Utils::TavoUrlHandler::decode(link, &decoded);
+    if (error != Utils::TavoUrlHandler::NoDecodeError) {
+        // The link came from outside: logged (escaped by the logger), told
+        // once, and the handler of an earlier link stays as it is.
+        LOG_WARNING() << "Room link: " << link << " (refused: " << Utils::TavoUrlHandler::decodeErrorText(error)
+                      << ")";
+        Dialogs::MessageWindow::information(tr("Room Link"), Utils::TavoUrlHandler::decodeErrorText(error),
+                                            isMessageOnTop());
+        return false;
+    }
+    LOG_INFO() << "Room link: " << link << (m_Session ? "" : " (kept until a session opens)");
+    delete m_TavoUrlHandler.data();
+    m_TavoUrlHandler = new Utils::TavoUrlHandler(link);
+    m_TavoUrlHandler->initialize(m_Session.data());
+    return true;
 }
 
 QString Application::pendingTavoLink() const
 {
-    return m_TavoLink;
+    return m_TavoUrlHandler ? m_TavoUrlHandler->payload() : QString();
+}
+
+Utils::TavoUrlHandler* Application::tavoUrlHandler() const
+{
+    return m_TavoUrlHandler.data();
 }
 
 void Application::cbTavoLinkClicked(QString link)
@@ -286,14 +305,18 @@ QStringList Application::sessionOpenedSteps() const
 
 void Application::cbSessionOpened(Vyx::Sessions::SessionManagerBase& session)
 {
+    m_Session = &session;
     if (SessionFlow* flow = sessionFlow())
         flow->sessionOpened(session);
+    if (m_TavoUrlHandler)
+        m_TavoUrlHandler->initialize(&session);
 }
 
 void Application::cbSessionClosed(Vyx::Sessions::SessionManagerBase& session)
 {
     Q_UNUSED(session)
-    m_TavoLink.clear();
+    m_Session.clear();
+    delete m_TavoUrlHandler.data();
     if (SessionFlow* flow = sessionFlow())
         flow->sessionClosed();
 }

@@ -18,6 +18,7 @@
 class ApplicationCommands;
 namespace Utils {
 class DragStarter;
+class TavoUrlHandler;
 }
 class SessionFlow;
 class StartupSequence;
@@ -85,11 +86,15 @@ public:
 
     void loadTranslator(int kind, const QString& fileName, const QString& directory);
 
-    // Opens a room link: the handler of the last link is kept until a
-    // session opens, which then activates it.
-    void openTavoLink(const QString& link);
-    // The room link waiting for a session (the last one given), or empty.
+    // Opens a room link: a link that cannot be read is logged and shown once
+    // in a message box and changes nothing; a readable one replaces the
+    // handler of the last link, which waits for the session (now or when one
+    // opens) and starts the room. False for a refused link.
+    bool openTavoLink(const QString& link);
+    // The payload of the room-link handler (the last link accepted), or empty.
     QString pendingTavoLink() const;
+    // The handler of the last accepted room link, or null.
+    Utils::TavoUrlHandler* tavoUrlHandler() const;
 
     // The message a later start sends for its command line: "activate!" with
     // no arguments beyond the program path, else the arguments from the
@@ -177,6 +182,8 @@ private:
     Utils::DragStarter* m_Drags = nullptr;
     // Made by initialize(); null before.
     StartupSequence* m_Startup = nullptr;
-    // The room link waiting for the room-link handler of a session.
-    QString m_TavoLink;
+    // The handler of the last room link; deleted when the session closes.
+    QPointer<Utils::TavoUrlHandler> m_TavoUrlHandler;
+    // The open session (the room-link handler binds to it).
+    QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
 };

@@ -2,6 +2,7 @@
 
 #include "application/application.h"
 #include "application/instance_message.h"
+#include "Widgets/program_style.h"
 #include "application/url_protocols.h"
 #include "libqml/style/qml_style.h"
 
@@ -43,6 +44,8 @@ int main(int& argc, char** argv, const Options& options)
 
     // Every view takes it from QML::Style::instance() while it lives.
     style = std::make_unique<QML::Style>();
+    // The widget style, before the first widget (the application owns it).
+    QApplication::setStyle(new Widgets::ProgramStyle);
     if (options.prepare)
         options.prepare(application);
     if (options.initialize && !application.initialize())

@@ -5,6 +5,7 @@
 #include "Preferences/preferences_watcher.h"
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
+#include "Utils/app_icon.h"
 #include "Utils/window_manager.h"
 #include "application/ApplicationInfo.h"
 #include "application/application.h"
@@ -18,7 +19,9 @@
 #include "i18n/i18n.h"
 #include "libqml/components/eula/eula_dialog.h"
 #include "libqml/components/loginwindow/login_window.h"
+#include "libqml/items/xmpp/xmpp_types.h"
 #include "libqml/qml_types.h"
+#include "libqml/window/qml_view.h"
 #include "Utils/help_interface.h"
 
 #include <Hyl/Bytes.h>
@@ -34,6 +37,7 @@
 #include <QDesktopWidget>
 #include <QIcon>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -59,6 +63,11 @@ StartupSequence::StartupSequence(Application& application, Providers::MenuAction
 StartupSequence::~StartupSequence()
 {
     const bool hadClient = m_Client != nullptr;
+    // A program that ends before its first frame still registers its links.
+    if (m_AfterFirstFramePending) {
+        m_AfterFirstFramePending = false;
+        UrlProtocols::registerTavoProtocol(true);
+    }
 
     for (const QPointer<QTranslator>& translator : qAsConst(m_Translators))
         QCoreApplication::removeTranslator(translator.data());
@@ -100,6 +109,7 @@ bool StartupSequence::run()
     loadLanguage();
     wireClientRequests();
     listenToLaterStarts();
+    scheduleAfterFirstFrame();
     APP_LOG(EInfo, "initialize") << "Application initialization is complete. User agent is: "
                                  << Vyx::Utils::userAgent();
     return true;
@@ -151,8 +161,6 @@ bool StartupSequence::createClient()
     auto* configContainer = new Vyx::ConfigContainer(&m_Application);
     const QList<QFileInfo> configFiles = SettingsFolders::searchConfigFiles(m_DataFolder, m_ProgramFolder, m_Blowfish);
     APP_LOG(EInfo, "initialize") << "Configuration files found: " << configFiles.size();
-    Vyx::Utils::SystemInfo::logSystemData();
-    SettingsFolders::log_SSL_TLS_SupportedCiphers();
     const QString credentialsDatabase = SettingsFolders::credentialsDatabasePath(m_DataFolder);
     const QString credentialsFile = SettingsFolders::credentialsFilePath(m_DataFolder);
 
@@ -178,7 +186,7 @@ bool StartupSequence::loadTheme()
                         .arg(themes.programFolder(), themes.defaultThemeName()),
                     QStringLiteral("Default theme not found."), false);
     }
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app_icon.ico")));
+    QApplication::setWindowIcon(Utils::applicationIcon());
     return true;
 }
 
@@ -266,11 +274,10 @@ void StartupSequence::wireClientRequests()
              qOverload<int>(&Application::checkIfPasswordUpdateNeeded));
 }
 
-// The room-link protocol, the login window on screen, and the messages of
-// later starts of the program.
+// The login window on screen, and the messages of later starts of the
+// program.
 void StartupSequence::listenToLaterStarts()
 {
-    UrlProtocols::registerTavoProtocol(true);
     if (QML::EulaDialog::isAgreementNeeded()) {
         // The agreement comes first; agreeing shows the login window.
         QML::EulaDialog* agreement = QML::EulaDialog::instance();
@@ -280,6 +287,33 @@ void StartupSequence::listenToLaterStarts()
         m_SessionFlow->showLoginWindow(true);
     }
     CONNECT4(&m_Application, &SingleApplication::messageReceived, &m_Application, &Application::onMessageReceived);
+}
+
+// What nothing reads before the login window is on screen waits for its
+// first frame: the system report with the TLS back end's cipher list (which
+// brings the back end up), the room-link protocol's registration and the
+// QML type whose library brings QXmpp in. When
+// no frame comes (the window hidden or not drawn), a timer runs them.
+void StartupSequence::scheduleAfterFirstFrame()
+{
+    static constexpr int LongestWait = 3000;
+    m_AfterFirstFramePending = true;
+    QML::LoginWindow* login = m_SessionFlow->loginWindow();
+    if (login && login->isVisible() && login->view())
+        QObject::connect(login->view(), &QML::View::firstFrameDrawn, this, &StartupSequence::afterFirstFrame,
+                         Qt::QueuedConnection);
+    QTimer::singleShot(login && login->isVisible() ? LongestWait : 0, this, &StartupSequence::afterFirstFrame);
+}
+
+void StartupSequence::afterFirstFrame()
+{
+    if (!m_AfterFirstFramePending)
+        return;
+    m_AfterFirstFramePending = false;
+    Vyx::Utils::SystemInfo::logSystemData();
+    SettingsFolders::log_SSL_TLS_SupportedCiphers();
+    UrlProtocols::registerTavoProtocol(true);
+    QML::ensureXmppTypes();
 }
 
 void StartupSequence::applyLogLevels()

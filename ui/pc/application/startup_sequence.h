@@ -79,6 +79,8 @@ private:
     void loadLanguage();
     void wireClientRequests();
     void listenToLaterStarts();
+    void scheduleAfterFirstFrame();
+    void afterFirstFrame();
 
     static void applyLogLevels();
 
@@ -96,4 +98,5 @@ private:
     Tray* m_Tray = nullptr;
     NotificationManager* m_NotificationManager = nullptr;
     QMap<int, QPointer<QTranslator>> m_Translators;
+    bool m_AfterFirstFramePending = false;
 };

@@ -277,13 +277,14 @@ void UrlProtocols::registerUrlProtocol(bool enable, const QString& name, const Q
         return;
     }
     const QString program = executablePath();
-    Registry::setValue(Registry::ClassesRoot, scheme + QStringLiteral("/Default"),
-                       QStringLiteral("URL:") + name + QStringLiteral(" Protocol"));
-    Registry::setValue(Registry::ClassesRoot, scheme + QStringLiteral("/URL Protocol"), QString());
-    Registry::setValue(Registry::ClassesRoot, scheme + QStringLiteral("/DefaultIcon/Default"),
-                       QFileInfo(program).fileName() + QStringLiteral(",1"));
-    Registry::setValue(Registry::ClassesRoot, scheme + QStringLiteral("/shell/open/command/Default"),
-                       QStringLiteral("\"%1\" --%l").arg(program));
+    // One write of the hive, and none when it holds these values already.
+    Registry::setValues(Registry::ClassesRoot,
+                        {{scheme + QStringLiteral("/Default"), QStringLiteral("URL:") + name + QStringLiteral(" Protocol")},
+                         {scheme + QStringLiteral("/URL Protocol"), QString()},
+                         {scheme + QStringLiteral("/DefaultIcon/Default"),
+                          QFileInfo(program).fileName() + QStringLiteral(",1")},
+                         {scheme + QStringLiteral("/shell/open/command/Default"),
+                          QStringLiteral("\"%1\" --%l").arg(program)}});
 
     // The desktop's own scheme handler. Failures are as silent as a
     // registry write the user's rights do not allow (the writer logs them).

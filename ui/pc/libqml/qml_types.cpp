@@ -30,8 +30,6 @@
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Sessions/SubSession.h>
 
-#include <QXmppLogger.h>
-
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QMenu>
@@ -86,7 +84,8 @@ void registerQmlTypes()
     creatable<CenteredFlow>(kKavrel, "CenteredFlow");
     creatable<QmlClipboardAdapter>(kKavrel, "QmlClipboardAdapter");
     // Still to come: ViewShare, ViewShareBrev, Location.
-    creatable<QXmppLogger>(kKavrel, "QXmppLogger");
+    // QXmppLogger comes with the QXmpp types library, once the login window
+    // is on screen: QML::ensureXmppTypes().
     // Still to come: VoiceMailVideo, FutureImage.
 
     // Types whose objects the program hands to documents.

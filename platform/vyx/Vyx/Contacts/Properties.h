@@ -22,6 +22,8 @@ enum Key {
     // The address a temporary contact was made for (a participant added by
     // address, the voice mail's number).
     Address = 20,
+    // The address of the chat of the contact's own meeting room.
+    ConferenceChat = 58,
 };
 Q_ENUM_NS(Key)
 

@@ -289,6 +289,13 @@ void CommsSessionController::createMyRoomSession(Vyx::Contacts::Const::ContactPt
     LOG_INFO() << "CommsSessionController: rooms are not offered by the service; request ignored";
 }
 
+void CommsSessionController::createMyRoomSession(const QString& call, const QString& chat, const QString& webcollab)
+{
+    LOG_INFO() << "CommsSessionController: room session requested for chat " << chat << " call " << call
+               << " sharing " << webcollab;
+    emit roomSessionRequested(call, chat, webcollab);
+}
+
 void CommsSessionController::createWebCollabSession(const QStringList& addresses)
 {
     LOG_INFO() << "CommsSessionController: screen sharing is not offered by the service; request for "

@@ -60,6 +60,9 @@ public slots:
                     Vyx::Actions::Action::Id action);
     void createChat(const QList<Vyx::Contacts::ContactPtr>& contacts);
     void createMyRoomSession(Vyx::Contacts::Const::ContactPtr contact, const QString& text);
+    // A room named by a room link: its call, chat and sharing addresses
+    // (each may be empty). Reported as roomSessionRequested.
+    void createMyRoomSession(const QString& call, const QString& chat, const QString& webcollab);
     void createWebCollabSession(const QStringList& addresses);
     void handleActivateSessionOfCall(Vyx::MediaEngine::Call call);
 
@@ -72,6 +75,8 @@ signals:
     void checkShareAutoAccept(Vyx::Controllers::CommunicationSession* session, bool& allowAutoAccept);
     // A call failed before it reached the service (no address, the service refused).
     void callFailed(const QString& address, const QString& reason);
+    // A room link asked for a room session (createMyRoomSession with addresses).
+    void roomSessionRequested(const QString& call, const QString& chat, const QString& webcollab);
 
 private:
     class ChatsPart;

@@ -1,7 +1,7 @@
 #include "MediaHandlerBase.h"
 
-#include <Vyx/MediaEngine/AudioOutputSound.h>
 #include <Vyx/MediaEngine/IMediaHandlerAudio.h>
+#include <Vyx/MediaEngine/LoadedSoundFactory.h>
 
 namespace Vyx {
 namespace MediaEngine {
@@ -9,7 +9,7 @@ namespace MediaEngine {
 MediaHandlerBase* MediaHandlerBase::m_This = nullptr;
 
 MediaHandlerBase::MediaHandlerBase(QObject* parent)
-    : MediaHandlerBase(std::make_unique<AudioOutputSoundFactory>(), parent)
+    : MediaHandlerBase(std::make_unique<LoadedSoundFactory>(), parent)
 {
 }
 

@@ -19,7 +19,7 @@ class MediaHandlerBase : public QObject
 
 public:
     // The handler takes the factory (may be null: no sounds); without one it
-    // makes the audio-output factory.
+    // makes the factory of the audio output library (LoadedSoundFactory).
     explicit MediaHandlerBase(QObject* parent = nullptr);
     MediaHandlerBase(std::unique_ptr<ISoundFactory> factory, QObject* parent);
     ~MediaHandlerBase() override;

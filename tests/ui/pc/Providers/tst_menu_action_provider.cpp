@@ -41,6 +41,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("0 About") << 0 << QStringLiteral("&About Demo Phone");
         QTest::newRow("1 Preferences") << 1 << QStringLiteral("&Preferences...");
+        QTest::newRow("2 Call Center") << 2 << QStringLiteral("Call Ce&nter");
+        QTest::newRow("9 Sort by First Name") << 9 << QStringLiteral("Sort by First Name");
+        QTest::newRow("10 Sort by Last Name") << 10 << QStringLiteral("Sort by Last Name");
+        QTest::newRow("11 Show Offline Contacts") << 11 << QStringLiteral("Show Offline Contacts");
+        QTest::newRow("12 Show Profile Photos") << 12 << QStringLiteral("Show Profile Photos");
+        QTest::newRow("13 Show Status") << 13 << QStringLiteral("Show Status");
+        QTest::newRow("20 Copy Guest Join Link") << 20 << QStringLiteral("Copy &Guest Join Link");
+        QTest::newRow("21 Reset Guest Join Link") << 21 << QStringLiteral("&Reset Guest Join Link");
+        QTest::newRow("22 Test Call") << 22 << QStringLiteral("&Test Call");
         QTest::newRow("3 Call Settings") << 3 << QStringLiteral("&Call Settings...");
         QTest::newRow("4 Open Application") << 4 << QStringLiteral("Open Application");
         QTest::newRow("5 Add Contact") << 5 << QStringLiteral("&Add Contact...");
@@ -73,13 +82,13 @@ private slots:
         QObject owner;
         MenuActionProvider* provider = MenuActionProvider::create(&owner);
         QVERIFY(qobject_cast<Providers::MenuActionProviderWin*>(provider));
-        QCOMPARE(provider->actionIds(), (QList<int>{0, 1, 3, 4, 5, 14, 15, 16, 17, 18, 19}));
+        QCOMPARE(provider->actionIds(), (QList<int>{0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
     }
 
     void unknownIdsGiveNull_data()
     {
         QTest::addColumn<int>("id");
-        for (int id : {-1, 2, 6, 13, 20, 1000})
+        for (int id : {-1, 6, 7, 8, 23, 1000})
             QTest::addRow("%d", id) << id;
     }
 
@@ -108,6 +117,29 @@ private slots:
         MenuActionProvider* provider = MenuActionProvider::create(&owner);
         QVERIFY(provider->getAction(MenuActionProvider::AlwaysOnTop)->isCheckable());
         QVERIFY(!provider->getAction(MenuActionProvider::SignOut)->isCheckable());
+    }
+
+    void sessionActionsWaitForTheSession()
+    {
+        QObject owner;
+        MenuActionProvider* provider = MenuActionProvider::create(&owner);
+        for (int id : {2, 20, 21, 22})
+            QVERIFY2(!provider->getAction(id)->isVisible(), qPrintable(QString::number(id)));
+        for (int id : {9, 10, 11, 12, 13})
+            QVERIFY2(provider->getAction(id)->isVisible(), qPrintable(QString::number(id)));
+        for (int id : {11, 12, 13})
+            QVERIFY(provider->getAction(id)->isCheckable());
+        provider->showCallCenterAction();
+        QVERIFY(provider->getAction(MenuActionProvider::CallCenter)->isVisible());
+        // A hidden action is disabled too: the session shows them first.
+        provider->getAction(MenuActionProvider::CopyGuestJoinLink)->setVisible(true);
+        provider->getAction(MenuActionProvider::ResetGuestJoinLink)->setVisible(true);
+        provider->enableGuestActions(false);
+        QVERIFY(!provider->getAction(MenuActionProvider::CopyGuestJoinLink)->isEnabled());
+        QVERIFY(!provider->getAction(MenuActionProvider::ResetGuestJoinLink)->isEnabled());
+        provider->enableGuestActions(true);
+        QVERIFY(provider->getAction(MenuActionProvider::CopyGuestJoinLink)->isEnabled());
+        QVERIFY(provider->getAction(MenuActionProvider::ResetGuestJoinLink)->isEnabled());
     }
 
     void triggeredReachesReceivers()

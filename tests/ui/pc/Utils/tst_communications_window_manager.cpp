@@ -9,7 +9,9 @@
 // answers, on the driven clock.
 #include "Notifications/notification_manager.h"
 #include "Providers/factory.h"
+#include "Models/Chat/message_model.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/window_manager_chat_helper.h"
 #include "Utils/window_manager_call_helper.h"
 #include "Widgets/Notifications/communication_notification.h"
 #include "Widgets/Notifications/notification.h"
@@ -33,6 +35,7 @@
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
+#include <QAbstractItemModelTester>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -85,6 +88,8 @@ private slots:
     void transitions_data();
     void transitions();
     void oneWindowPerSession();
+    void chatWindowGetsItsTranscriptOnce_data();
+    void chatWindowGetsItsTranscriptOnce();
     void sessionGoesWhileItsNotificationIsShown();
     void twoSessionsInOneTurn();
     void notificationsOnePerSessionAndKind();
@@ -312,6 +317,47 @@ void TestCommunicationsWindowManager::oneWindowPerSession()
     m_Manager->sessionStateChanged(stranger, 0, 2, true);
     QVERIFY(m_Manager->findWindow(stranger) == nullptr);
     QVERIFY(popups(*m_Notifications).isEmpty());
+}
+
+void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce_data()
+{
+    QTest::addColumn<bool>("group");
+    // Scripted sessions have no contact: a one-to-one chat without one
+    // still gets its transcript (only file transfers are left out).
+    QTest::newRow("one-to-one, no contact") << false;
+    QTest::newRow("group") << true;
+}
+
+void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce()
+{
+    QFETCH(bool, group);
+    makeManager(m_ScriptedSession);
+    CommunicationSession* session = scripted(false, CommunicationSession::ChatMedia, group);
+    session->getChat()->appendMessage(QStringLiteral("Peer"), QStringLiteral("before the window"));
+    m_Manager->createCommsWindow(session);
+    CommunicationsWindow* window = m_Manager->findWindow(session);
+    QVERIFY(window);
+    QVERIFY(m_Manager->chatHelper()->setupChat(window, session));
+    Models::Chat::MessageModel* model = window->getMessageModel();
+    QVERIFY(model);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model->sourceModel(), session->getChat());
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->ftModel(), nullptr);
+    QVERIFY(!model->isLastEventFileTransfer());
+
+    // Set up again (the chat bit gained again): the same model, nothing doubled.
+    QVERIFY(m_Manager->chatHelper()->setupChat(window, session));
+    m_Manager->sessionStateChanged(session, 0, CommunicationSession::ChatMedia, false);
+    QCOMPARE(window->getMessageModel(), model);
+    QCOMPARE(window->findChildren<Models::Chat::MessageModel*>().size(), 1);
+
+    const QString hostile = QStringLiteral("<b>x</b>: \n\x01 end");
+    session->getChat()->appendMessage(QStringLiteral("Peer"), hostile);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(1).data(Models::Chat::MessageModel::SenderRole).toString(), QStringLiteral("Peer"));
+    QCOMPARE(model->index(1).data(Models::Chat::MessageModel::TextRole).toString(), hostile);
+    QVERIFY(!m_Manager->chatHelper()->setupChat(window, nullptr));
 }
 
 void TestCommunicationsWindowManager::sessionGoesWhileItsNotificationIsShown()

@@ -2,6 +2,7 @@
 #include "Utils/string_helper.h"
 #include "application/ApplicationInfo.h"
 
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Contacts/IGroup.h>
 #include <QColor>
 #include <QLocale>
@@ -46,27 +47,9 @@ public:
     QString name;
 };
 
-class FakeProvider : public QObject
-{
-    Q_OBJECT
-};
-
-struct ActionTextCall
-{
-    int actionId = -1;
-    QObject* provider = nullptr;
-    int context = -1;
-};
-
-QML::QmlHelper::CoreAccess fakeCore(ActionTextCall* lastCall)
+QML::QmlHelper::CoreAccess fakeCore()
 {
     QML::QmlHelper::CoreAccess core;
-    core.actionText = [lastCall](int actionId, QObject* provider, int context) {
-        lastCall->actionId = actionId;
-        lastCall->provider = qobject_cast<FakeProvider*>(provider);
-        lastCall->context = context;
-        return QStringLiteral("Action %1").arg(actionId);
-    };
     core.timelineEntryInfo = [](QObject* object, QML::QmlHelper::TimelineEntryInfo* info) {
         auto* entry = qobject_cast<FakeTimelineEntry*>(object);
         if (!entry)
@@ -121,6 +104,7 @@ private slots:
     void timelineImages();
     void historySubTypeNames();
     void groupNames();
+    void tooltip_data();
     void tooltip();
     void presenceRulesIcon();
     void withoutCoreAccessAnswersEmpty();
@@ -414,8 +398,7 @@ void TestQmlHelper::timelineImages()
     QFETCH(bool, missed);
     QFETCH(QString, status);
     QFETCH(QString, voicemail);
-    ActionTextCall call;
-    QML::QmlHelper helper(fakeCore(&call), nullptr);
+    QML::QmlHelper helper(fakeCore(), nullptr);
     FakeTimelineEntry entry(type, subType, direction, missed);
     QCOMPARE(helper.getTimelineStatusImageBase(&entry), status);
     QCOMPARE(helper.getVoicemailTypeIndicatorImage(&entry), voicemail);
@@ -428,8 +411,7 @@ void TestQmlHelper::timelineImages()
 
 void TestQmlHelper::historySubTypeNames()
 {
-    ActionTextCall call;
-    QML::QmlHelper helper(fakeCore(&call), nullptr);
+    QML::QmlHelper helper(fakeCore(), nullptr);
     QCOMPARE(helper.getHistoryEntrySubTypeString(1), QStringLiteral("Video"));
     QCOMPARE(helper.getHistoryEntrySubTypeString(7), QStringLiteral("OnetoOneChat"));
     QCOMPARE(helper.getHistoryEntrySubTypeString(5), QString());
@@ -437,8 +419,7 @@ void TestQmlHelper::historySubTypeNames()
 
 void TestQmlHelper::groupNames()
 {
-    ActionTextCall call;
-    QML::QmlHelper helper(fakeCore(&call), nullptr);
+    QML::QmlHelper helper(fakeCore(), nullptr);
     // The real groups of the contacts manager; a look-alike is no group.
     Vyx::Contacts::IGroup all(16777203, QStringLiteral("internal all"));
     Vyx::Contacts::IGroup favourites(16777204, QStringLiteral("internal favs"));
@@ -452,26 +433,40 @@ void TestQmlHelper::groupNames()
     QCOMPARE(helper.getGroupName(QVariant(42)), QString());
 }
 
+void TestQmlHelper::tooltip_data()
+{
+    QTest::addColumn<int>("actionId");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("chat") << 3 << QStringLiteral("Chat");
+    QTest::newRow("call") << 4 << QStringLiteral("Call");
+    QTest::newRow("video call") << 6 << QStringLiteral("Video Call");
+    QTest::newRow("share") << 7 << QStringLiteral("Start Sharing");
+    QTest::newRow("add contact") << 17 << QStringLiteral("Add Contact");
+    QTest::newRow("transfer") << 29 << QStringLiteral("Transfer");
+    QTest::newRow("no text: none") << 0 << QString();
+    QTest::newRow("no text: file transfer") << 10 << QString();
+    QTest::newRow("no text: test call") << 25 << QString();
+    QTest::newRow("unknown") << 999 << QString();
+    QTest::newRow("negative") << -1 << QString();
+}
+
+// The tool tip of a core action is its display text; an object that is no
+// actions provider, or none, reads as no provider.
 void TestQmlHelper::tooltip()
 {
-    ActionTextCall call;
-    QML::QmlHelper helper(fakeCore(&call), nullptr);
-    FakeProvider provider;
-    QCOMPARE(helper.getTooltip(12, &provider), QStringLiteral("Action 12"));
-    QCOMPARE(call.actionId, 12);
-    QCOMPARE(call.provider, &provider);
-    QCOMPARE(call.context, 0);
-
-    // An object that is no provider is passed on as none.
+    QFETCH(int, actionId);
+    QFETCH(QString, text);
+    QML::QmlHelper helper(fakeCore(), nullptr);
+    Vyx::Actions::Provider provider;
     FakeGroup notAProvider(1, QString());
-    QCOMPARE(helper.getTooltip(3, &notAProvider), QStringLiteral("Action 3"));
-    QCOMPARE(call.provider, static_cast<QObject*>(nullptr));
+    QCOMPARE(helper.getTooltip(actionId, &provider), text);
+    QCOMPARE(helper.getTooltip(actionId, &notAProvider), text);
+    QCOMPARE(helper.getTooltip(actionId, nullptr), text);
 }
 
 void TestQmlHelper::presenceRulesIcon()
 {
-    ActionTextCall call;
-    QML::QmlHelper helper(fakeCore(&call), nullptr);
+    QML::QmlHelper helper(fakeCore(), nullptr);
     QCOMPARE(helper.getIconForPresenceRules(0), QStringLiteral("qrc:/presence/presence_present_small.png"));
     QCOMPARE(helper.getIconForPresenceRules(1), QStringLiteral("qrc:/presence/presence_busy_small.png"));
     QCOMPARE(helper.getIconForPresenceRules(2), QStringLiteral("qrc:/presence/presence_dnd_small.png"));
@@ -486,19 +481,17 @@ void TestQmlHelper::withoutCoreAccessAnswersEmpty()
     QCOMPARE(helper.getTimelineStatusImageBase(&entry), QString());
     QCOMPARE(helper.getVoicemailTypeIndicatorImage(&entry), QString());
     QCOMPARE(helper.getHistoryEntrySubTypeString(1), QString());
-    QCOMPARE(helper.getTooltip(1, nullptr), QString());
     QCOMPARE(helper.getIconForPresenceRules(0), QString());
 }
 
 void TestQmlHelper::defaultCoreAccess()
 {
-    ActionTextCall call;
-    QML::QmlHelper::setDefaultCoreAccess(fakeCore(&call));
+    QML::QmlHelper::setDefaultCoreAccess(fakeCore());
     QML::QmlHelper helper;
-    QCOMPARE(helper.getTooltip(4, nullptr), QStringLiteral("Action 4"));
+    QCOMPARE(helper.getIconForPresenceRules(0), QStringLiteral("qrc:/presence/presence_present_small.png"));
     QML::QmlHelper::setDefaultCoreAccess(QML::QmlHelper::CoreAccess());
     QML::QmlHelper later;
-    QCOMPARE(later.getTooltip(4, nullptr), QString());
+    QCOMPARE(later.getIconForPresenceRules(0), QString());
 }
 
 void TestQmlHelper::focusHelper()

@@ -463,6 +463,8 @@ private slots:
     {
         if (TestSupport::SinkRecorder::sinkName().isEmpty())
             QSKIP("plays in tst_sounds_playback, inside tests/with-null-sink.sh");
+        // The media handler's own factory, from the audio output library.
+        QCoreApplication::addLibraryPath(QStringLiteral(VYX_SOUND_MODULE_FOLDER));
         m_Handler.reset(new Vyx::MediaEngine::MediaHandlerBase());
         TestSupport::SinkRecorder recorder;
         QVERIFY(recorder.start());

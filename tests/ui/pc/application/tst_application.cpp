@@ -3,6 +3,8 @@
 // hands Qt Test a separate argument list.
 
 #include "application/application.h"
+#include "Dialogs/message_window.h"
+#include "Utils/tavo_url_handler.h"
 #include "application/instance_message.h"
 #include "Providers/menu_action_provider.h"
 
@@ -25,10 +27,28 @@ QStringList roomLinks(const LogCapture& log)
     QStringList out;
     for (const QString& m : log.messages("Application::openTavoLink")) {
         QString link = m.mid(QStringLiteral("Room link: ").size());
-        link.chop(QStringLiteral(" (kept until a session opens)").size());
+        // A link that is no room link is logged with why it was refused.
+        const int refused = link.lastIndexOf(QStringLiteral(" (refused: "));
+        if (refused >= 0)
+            link.truncate(refused);
+        else
+            link.chop(QStringLiteral(" (kept until a session opens)").size());
         out << link;
     }
     return out;
+}
+
+// The link the application keeps after `links`: the last that is a room
+// link; one that is not changes nothing.
+QString lastRoomLink(const QStringList& links, const QString& before)
+{
+    QString kept = before;
+    for (const QString& link : links) {
+        Utils::TavoLink decoded;
+        if (Utils::TavoUrlHandler::decode(link, &decoded) == Utils::TavoUrlHandler::NoDecodeError)
+            kept = link;
+    }
+    return kept;
 }
 
 QStringList g_StartLinks; // room links the constructor opened, in order
@@ -42,10 +62,10 @@ class TestApplication : public QObject
 private slots:
     void commandLineOfThisRun()
     {
-        // See main() below: "--tavo:first", "--callto:555", "--tavo:  Second Link  ", "--TAVO:ignored".
-        QCOMPARE(g_StartLinks, (QStringList{QStringLiteral("first"), QStringLiteral("Second Link")}));
+        // See main() below: two room links (a chat, then an owner), a call, an option in capitals.
+        QCOMPARE(g_StartLinks, (QStringList{QStringLiteral("Y2hhdD0iZmlyc3RAcm9vbXMuZGVtby50YXZvIg=="), QStringLiteral("amlkPSJib2JAZGVtby50YXZvIg==")}));
         // The last room link is the one kept.
-        QCOMPARE(Application::instance()->pendingTavoLink(), QStringLiteral("Second Link"));
+        QCOMPARE(Application::instance()->pendingTavoLink(), QStringLiteral("amlkPSJib2JAZGVtby50YXZvIg=="));
     }
 
     void instanceAndAccessors()
@@ -169,6 +189,9 @@ private slots:
         QTest::newRow("option glued to a word") << QStringLiteral("notalink--tavo:x") << QStringList{};
         QTest::newRow("activation before a link") << QStringLiteral("ACTIVATE! --tavo:x") << QStringList{"x"};
         QTest::newRow("newline between") << QStringLiteral("--tavo:a\n--tavo:b") << QStringList{"a", "b"};
+        // chat="m@rooms.demo.tavo": a room link, kept, after one that is not.
+        QTest::newRow("room link after a refused one") << QStringLiteral("--tavo:a --tavo:Y2hhdD0ibUByb29tcy5kZW1vLnRhdm8i")
+                                                   << QStringList{"a", "Y2hhdD0ibUByb29tcy5kZW1vLnRhdm8i"};
     }
 
     void messages()
@@ -182,7 +205,7 @@ private slots:
         LogCapture log;
         app->onMessageReceived(message);
         QCOMPARE(roomLinks(log), links);
-        QCOMPARE(app->pendingTavoLink(), links.isEmpty() ? before : links.last());
+        QCOMPARE(app->pendingTavoLink(), lastRoomLink(links, before));
     }
 
     void activateMessages_data()
@@ -294,7 +317,7 @@ private slots:
         QCOMPARE(roomLinks(log), logged);
         for (const QString& m : log.messages())
             QVERIFY2(!m.contains(QLatin1Char('\n')) && !m.contains(QChar(0)), qPrintable(m));
-        QCOMPARE(app->pendingTavoLink(), links.isEmpty() ? before : links.last());
+        QCOMPARE(app->pendingTavoLink(), lastRoomLink(links, before));
     }
 
     // Framed messages that are damaged fall back to the joined form.
@@ -330,14 +353,69 @@ private slots:
     void cbTavoLinkClickedOpensTheLink()
     {
         Application* app = Application::instance();
-        app->cbTavoLinkClicked(QStringLiteral("clicked"));
-        QCOMPARE(app->pendingTavoLink(), QStringLiteral("clicked"));
+        const QString link = QString::fromLatin1(QByteArray("chat=\"clicked@rooms.demo.tavo\"").toBase64());
+        app->cbTavoLinkClicked(link);
+        QCOMPARE(app->pendingTavoLink(), link);
+        QVERIFY(app->tavoUrlHandler());
+        QCOMPARE(app->tavoUrlHandler()->payload(), link);
+    }
+
+    // A link that is no room link is logged escaped, shown once and changes nothing.
+    void refusedLinkChangesNothing_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << QString() << Utils::TavoUrlHandler::decodeErrorText(Utils::TavoUrlHandler::NotBase64);
+        QTest::newRow("not base64") << QStringLiteral("%%%") << Utils::TavoUrlHandler::decodeErrorText(Utils::TavoUrlHandler::NotBase64);
+        QTest::newRow("control characters") << QStringLiteral("a\nb\x01c")
+                                            << Utils::TavoUrlHandler::decodeErrorText(Utils::TavoUrlHandler::NotBase64);
+        QTest::newRow("not utf-8") << QString::fromLatin1(QByteArray("chat=\"\xff\xfe\"").toBase64())
+                                   << Utils::TavoUrlHandler::decodeErrorText(Utils::TavoUrlHandler::NotUtf8);
+        QTest::newRow("call only") << QString::fromLatin1(QByteArray("call=\"sip:room@demo.tavo\"").toBase64())
+                                   << Utils::TavoUrlHandler::decodeErrorText(Utils::TavoUrlHandler::NoRoomAddress);
+    }
+
+    void refusedLinkChangesNothing()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, reason);
+        Application* app = Application::instance();
+        for (QWidget* w : QApplication::topLevelWidgets()) // boxes of the links of earlier tests
+            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
+                delete box;
+        const QString good = QString::fromLatin1(QByteArray("chat=\"kept@rooms.demo.tavo\"").toBase64());
+        QVERIFY(app->openTavoLink(good));
+        QPointer<Utils::TavoUrlHandler> handler = app->tavoUrlHandler();
+
+        LogCapture log;
+        QVERIFY(!app->openTavoLink(link));
+        log.stop();
+        QCOMPARE(app->tavoUrlHandler(), handler.data());
+        QCOMPARE(app->pendingTavoLink(), good);
+        const QStringList lines = log.messages("Application::openTavoLink");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(!lines.first().contains(QLatin1Char('\n')));
+        QVERIFY(lines.first().contains(reason));
+        const auto shownBoxes = [&reason] {
+            int shown = 0;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
+                if (box && box->isVisible() && box->text() == reason)
+                    ++shown;
+            }
+            return shown;
+        };
+        QTRY_COMPARE(shownBoxes(), 1);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
+                delete box;
     }
 };
 
 int main(int argc, char** argv)
 {
-    QList<QByteArray> storage{argv[0], "--tavo:first", "--callto:555", "--tavo:  Second Link  ", "--TAVO:ignored"};
+    // chat="first@rooms.demo.tavo", then jid="bob@demo.tavo" (Base64).
+    QList<QByteArray> storage{argv[0], "--tavo:Y2hhdD0iZmlyc3RAcm9vbXMuZGVtby50YXZvIg==", "--callto:555", "--tavo:  amlkPSJib2JAZGVtby50YXZvIg==  ", "--TAVO:ignored"};
     std::vector<char*> appArgv;
     for (QByteArray& a : storage)
         appArgv.push_back(a.data());

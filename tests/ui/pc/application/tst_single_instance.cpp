@@ -22,6 +22,18 @@
 namespace {
 
 // One started process and the lines of its standard output.
+// The room link of the chat "<name>@rooms.demo.tavo".
+static QString namedLink(const QString& name)
+{
+    return QString::fromLatin1(QStringLiteral("chat=\"%1@rooms.demo.tavo\"").arg(name).toUtf8().toBase64());
+}
+
+// The room link of the chat "n<i>@rooms.demo.tavo".
+static QString roomLink(int i)
+{
+    return QString::fromLatin1(QStringLiteral("chat=\"n%1@rooms.demo.tavo\"").arg(i).toUtf8().toBase64());
+}
+
 class Instance
 {
 public:
@@ -116,25 +128,26 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("link");
         QTest::newRow("no arguments") << QStringList{} << QStringLiteral("MESSAGE:activate!") << QString();
-        QTest::newRow("room link and call") << QStringList{"--tavo:abc", "--callto:123"}
-                                            << QStringLiteral("ARGUMENTS:--tavo:abc|--callto:123") << QStringLiteral("abc");
+        QTest::newRow("room link and call") << QStringList{"--tavo:Y2hhdD0iYWJjIg==", "--callto:123"}
+                                            << QStringLiteral("ARGUMENTS:--tavo:Y2hhdD0iYWJjIg==|--callto:123")
+                                            << QStringLiteral("Y2hhdD0iYWJjIg==");
         QTest::newRow("capitals") << QStringList{"--TAVO:MixedCase"} << QStringLiteral("ARGUMENTS:--TAVO:MixedCase")
-                                  << QStringLiteral("MixedCase");
-        QTest::newRow("three arguments") << QStringList{"--tavo:one", "--tavo:two", "--callto:3"}
-                                         << QStringLiteral("ARGUMENTS:--tavo:one|--tavo:two|--callto:3")
-                                         << QStringLiteral("two");
+                                  << QString(); // no room link: refused
+        QTest::newRow("three arguments") << QStringList{"--tavo:Y2hhdD0ib25lIg==", "--tavo:Y2hhdD0idHdvIg==", "--callto:3"}
+                                         << QStringLiteral("ARGUMENTS:--tavo:Y2hhdD0ib25lIg==|--tavo:Y2hhdD0idHdvIg==|--callto:3")
+                                         << QStringLiteral("Y2hhdD0idHdvIg==");
         QTest::newRow("non-ascii") << QStringList{QString::fromUtf8("--tavo:J\xc3\xbcrgen")}
-                                   << QString::fromUtf8("ARGUMENTS:--tavo:J\xc3\xbcrgen") << QString::fromUtf8("J\xc3\xbcrgen");
+                                   << QString::fromUtf8("ARGUMENTS:--tavo:J\xc3\xbcrgen") << QString(); // refused
         // The faults of the joined form, each with the real program.
         QTest::newRow("international host name")
             << QStringList{"--tavo:https://xn--bcher-kva.example/r"}
             << QStringLiteral("ARGUMENTS:--tavo:https://xn--bcher-kva.example/r")
-            << QStringLiteral("https://xn--bcher-kva.example/r");
+            << QString(); // refused
         QTest::newRow("option glued to a word") << QStringList{"notalink--tavo:x"}
                                                 << QStringLiteral("ARGUMENTS:notalink--tavo:x") << QString();
-        QTest::newRow("activation before a link") << QStringList{"ACTIVATE!", "--tavo:kept"}
-                                                  << QStringLiteral("ARGUMENTS:ACTIVATE!|--tavo:kept")
-                                                  << QStringLiteral("kept");
+        QTest::newRow("activation before a link") << QStringList{"ACTIVATE!", "--tavo:Y2hhdD0ia2VwdCI="}
+                                                  << QStringLiteral("ARGUMENTS:ACTIVATE!|--tavo:Y2hhdD0ia2VwdCI=")
+                                                  << QStringLiteral("Y2hhdD0ia2VwdCI=");
     }
 
     void handOff()
@@ -164,7 +177,7 @@ private slots:
         auto primary = startPrimary();
         QVERIFY(primary);
         for (int i = 0; i < 3; ++i) {
-            Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:n%1").arg(i)});
+            Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:") + roomLink(i)});
             QVERIFY(later.process().waitForFinished(15000));
             QCOMPARE(later.process().exitCode(), 0);
             QVERIFY(later.hasLine(QStringLiteral("SECONDARY")));
@@ -172,7 +185,7 @@ private slots:
         }
         QVERIFY(waitFor([&]() { return primary->count(QStringLiteral("ARGUMENTS:")) == 3; }, 5000));
         QCOMPARE(primary->lines().filter(QStringLiteral("LINK:")),
-                 (QStringList{"LINK:n0", "LINK:n1", "LINK:n2"}));
+                 (QStringList{"LINK:" + roomLink(0), "LINK:" + roomLink(1), "LINK:" + roomLink(2)}));
     }
 
     // A first instance killed without clean-up leaves its lock and socket
@@ -191,10 +204,10 @@ private slots:
 
         auto next = startPrimary();
         QVERIFY(next);
-        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:after-crash")});
+        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:") + namedLink("after-crash")});
         QVERIFY(later.process().waitForFinished(15000));
         QCOMPARE(later.process().exitCode(), 0);
-        QVERIFY(waitFor([&]() { return next->hasLine(QStringLiteral("LINK:after-crash")); }, 5000));
+        QVERIFY(waitFor([&]() { return next->hasLine(QStringLiteral("LINK:") + namedLink("after-crash")); }, 5000));
     }
 
     // A socket file with no lock (left by something else) is cleared too.
@@ -294,10 +307,10 @@ private slots:
         QCOMPARE(primary->count(QStringLiteral("MESSAGE:")), 0);
 
         // Still serving.
-        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:still-here")});
+        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:") + namedLink("still-here")});
         QVERIFY(later.process().waitForFinished(15000));
         QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
-        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:still-here")); }, 5000));
+        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:") + namedLink("still-here")); }, 5000));
         QCOMPARE(primary->process().state(), QProcess::Running);
     }
 
@@ -309,7 +322,7 @@ private slots:
         QLocalSocket socket;
         socket.connectToServer(SingleApplication::socketPath(QStringLiteral("TAVO")));
         QVERIFY(socket.waitForConnected(5000));
-        const QByteArray data = frame("--tavo:piecewise");
+        const QByteArray data = frame((QStringLiteral("--tavo:") + namedLink("piecewise")).toUtf8());
         for (char c : data) {
             socket.write(&c, 1);
             socket.waitForBytesWritten(1000);
@@ -317,7 +330,7 @@ private slots:
         }
         QVERIFY(waitFor([&]() { return socket.bytesAvailable() > 0 || socket.waitForReadyRead(10); }, 5000));
         QCOMPARE(socket.read(1), QByteArray("\x06"));
-        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:piecewise")); }, 5000));
+        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:") + namedLink("piecewise")); }, 5000));
     }
 
     // The joined form of an older program still works, with its links whole.
@@ -326,11 +339,11 @@ private slots:
         auto primary = startPrimary();
         QVERIFY(primary);
         Instance later(QStringLiteral(HELPER),
-                       {QStringLiteral("--old-form"), QStringLiteral("--tavo:xn--bcher-kva.example/r"),
+                       {QStringLiteral("--old-form"), QStringLiteral("--tavo:") + namedLink("xn--bcher-kva.example/r"),
                         QStringLiteral("--callto:1")});
         QVERIFY(later.process().waitForFinished(15000));
         QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
-        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:xn--bcher-kva.example/r")); }, 5000));
+        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:") + namedLink("xn--bcher-kva.example/r")); }, 5000));
     }
 
     // A message over the limit is refused by the real program, which says
@@ -361,10 +374,10 @@ private slots:
             silent.back()->connectToServer(SingleApplication::socketPath(QStringLiteral("TAVO")));
             QVERIFY(silent.back()->waitForConnected(5000));
         }
-        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:through")});
+        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:") + namedLink("through")});
         QVERIFY(later.process().waitForFinished(15000));
         QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
-        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:through")); }, 5000));
+        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:") + namedLink("through")); }, 5000));
         // Every silent connection is closed by the program.
         QVERIFY(waitFor([&]() {
             for (auto& socket : silent) {

@@ -59,7 +59,8 @@ public:
 
     // The sizes documents use, in pixels, by name (`tavoStyle.metrics.<name>`):
     // font sizes ("fontTiny" to "fontTitle") and the sizes of the windows and
-    // their parts.
+    // their parts, and those of the shared controls ("qrc:/controls/": paddings,
+    // control heights and widths, the disabled opacity in percent).
     static QVariantMap metrics();
 
     QVariant fontFamily() const;

@@ -84,6 +84,14 @@ View::View(QWidget* parent)
              [](QQuickWindow::SceneGraphError, const QString& message) {
                  LOG_ERROR() << "Scene graph error: " << message;
              });
+    // The widget shows the scene's picture when it next paints. Some
+    // platforms (offscreen) paint only when asked again after the render.
+    CONNECT4(quickWindow(), &QQuickWindow::afterRendering, this, [this] {
+        if (m_SceneRendered)
+            return;
+        m_SceneRendered = true;
+        QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    });
 }
 
 View::~View() = default;
@@ -272,7 +280,13 @@ bool View::event(QEvent* e)
     const qint64 ms = elapsed.elapsed();
     if (ms >= 1)
         LOG_INFO() << "viewportEvent (" << int(e->type()) << ") took " << ms << "ms to finish";
-    return QQuickWidget::event(e);
+    const bool firstFrame = e->type() == QEvent::Paint && m_SceneRendered && !m_FirstFrameDrawn;
+    const bool handled = QQuickWidget::event(e);
+    if (firstFrame) {
+        m_FirstFrameDrawn = true;
+        emit firstFrameDrawn();
+    }
+    return handled;
 }
 
 void View::keyPressEvent(QKeyEvent* e)

@@ -126,6 +126,9 @@ signals:
     void languageChanged();
     void preferredMinSizeChanged();
     void preferredMaxSizeChanged();
+    // Once per view: the first picture of the scene has been painted into
+    // the widget (what comes after the start-up's first frame waits for it).
+    void firstFrameDrawn();
 
 protected slots:
     void timeout();
@@ -167,6 +170,8 @@ private:
     QSet<int> m_PressedLetterKeys;
     QSize m_PreferredMinSize{-1, -1};
     QSize m_PreferredMaxSize{-1, -1};
+    bool m_SceneRendered = false;
+    bool m_FirstFrameDrawn = false;
 };
 
 } // namespace QML

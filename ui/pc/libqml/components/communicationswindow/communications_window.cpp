@@ -1,4 +1,5 @@
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "Models/Chat/message_model.h"
 
 #include "Providers/factory.h"
 #include "Providers/config_xml.h"
@@ -223,6 +224,24 @@ void CommunicationsWindow::closeEvent(QCloseEvent* event)
     // session from the event loop).
     if (m_Session)
         m_Session->close();
+}
+
+} // namespace QML
+
+namespace QML {
+
+Models::Chat::MessageModel* CommunicationsWindow::getMessageModel() const
+{
+    return m_MessageModel.data();
+}
+
+void CommunicationsWindow::setMessageModel(Models::Chat::MessageModel* model)
+{
+    if (m_MessageModel == model)
+        return;
+    m_MessageModel = model;
+    if (model)
+        model->setParent(this);
 }
 
 } // namespace QML

@@ -24,6 +24,12 @@ class SessionManagerBase;
 }
 } // namespace Vyx
 
+namespace Models {
+namespace Chat {
+class MessageModel;
+}
+} // namespace Models
+
 namespace QML {
 
 // The window of one communication session: the other party, the state of
@@ -65,7 +71,10 @@ public:
 
     Vyx::Controllers::CommunicationSession* getSession() const;
     QObject* getMenuActions() const { return nullptr; }
-    QObject* getMessageModel() const { return nullptr; }
+    // The chat transcript model (null until the chat helper sets one; the
+    // window's child from then on).
+    Models::Chat::MessageModel* getMessageModel() const;
+    void setMessageModel(Models::Chat::MessageModel* model);
     QWidget* getVideoCallWidget() const { return nullptr; }
     void setParticipants(Vyx::Data::CommsSessionParticipants* participants);
     Vyx::Data::CommsSessionParticipants* participants() const { return m_Participants; }
@@ -113,6 +122,7 @@ private:
     QPointer<Providers::Factory> m_Factory;
     QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
     QStringList m_Trail;
+    QPointer<Models::Chat::MessageModel> m_MessageModel;
     int m_AlertMask = 0;
     bool m_Alerted = false;
     bool m_Activated = false;

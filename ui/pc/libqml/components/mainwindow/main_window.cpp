@@ -7,6 +7,8 @@
 
 #include "Providers/menu_action_provider.h"
 #include "Utils/badge_handler.h"
+#include "Utils/communications_window_manager.h"
+#include "Utils/window_manager_chat_helper.h"
 #include "Utils/window_manager.h"
 #include "libqml/window/qml_view.h"
 
@@ -36,7 +38,11 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         m_MediaVolumeHelper = factory->mediaVolumeHelper();
     }
     Q_UNUSED(commsDatabase)
-    Q_UNUSED(commsManager)
+    m_CommsManager = commsManager;
+    // A project room made in a chat shows in the rooms list.
+    if (commsManager && commsManager->chatHelper())
+        connect(commsManager->chatHelper(), &Utils::WindowManagerChatHelper::projectRoomCreated, this,
+                &MainWindow::showRoomsList, Qt::UniqueConnection);
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     Vyx::Sessions::SessionManagerBase* s = session();
@@ -48,6 +54,11 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
 }
 
 MainWindow::~MainWindow() = default;
+
+Utils::CommunicationsWindowManager* MainWindow::commsWindowManager() const
+{
+    return m_CommsManager.data();
+}
 
 QObject* MainWindow::configXml() const
 {
@@ -119,6 +130,10 @@ void MainWindow::cbSessionClosed() {}
 void MainWindow::myRoomReady() {}
 void MainWindow::createBlfWindow(bool) {}
 void MainWindow::onMessages(const QVariant&, const QVariant&) {}
-void MainWindow::showRoomsList() {}
+void MainWindow::showRoomsList()
+{
+    // The rooms list comes with rooms; until then the request is logged.
+    LOG_INFO() << "Rooms list asked for";
+}
 
 } // namespace QML

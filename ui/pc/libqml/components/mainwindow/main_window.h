@@ -69,6 +69,10 @@ public slots:
     void onMessages(const QVariant& messages, const QVariant& details);
     void showRoomsList();
 
+public:
+    // The session's communications windows (null without).
+    Utils::CommunicationsWindowManager* commsWindowManager() const;
+
 private:
     QPointer<QObject> m_ConfigXml;
     // The factory's helpers for the volume slider and the contact pictures.
@@ -76,6 +80,7 @@ private:
     QPointer<QObject> m_MediaVolumeHelper;
     // Owned by the window until activate() gives it to the view's engine.
     QPointer<Utils::BadgeHandler> m_BadgeHandler;
+    QPointer<Utils::CommunicationsWindowManager> m_CommsManager;
     Vyx::Sessions::SessionManagerBase* session() const;
     void triggerAction(int id);
 

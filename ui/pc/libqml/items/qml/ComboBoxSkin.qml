@@ -1,8 +1,8 @@
-// The look of the combo box items: frame, edit field or label, arrow and the
-// pop-up list. "combo" is the combo item that loaded this document; it keeps
+// The look of the combo box items: frame, edit field or label and arrow. The
+// pop-up list (ComboBoxPopup.qml, on Qt Quick Controls) is loaded when it is
+// first opened. "combo" is the combo item that loaded this document; it keeps
 // every state and handles the keys, this document only shows it.
 import QtQuick 2.15
-import QtQuick.Controls 2.15
 
 Item {
     id: skin
@@ -89,95 +89,29 @@ Item {
         }
     }
 
-    Popup {
-        id: popup
-        objectName: "popup"
+    Loader {
+        id: popupLoader
+        objectName: "popupLoader"
         x: 0
-        y: skin.height
+        y: 0
         width: skin.width
-        height: Math.min(list.contentHeight, skin.maxVisibleRows * skin.rowHeight) + topPadding + bottomPadding
-        padding: 1
-        margins: 0
-        modal: false
-        focus: false
-        closePolicy: Popup.CloseOnPressOutsideParent
-
-        background: Rectangle {
-            color: skin.look.popupBackground
-            border.width: 1
-            border.color: skin.look.separator
-        }
-
-        contentItem: ListView {
-            id: list
-            objectName: "popupList"
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            model: combo.popupModel
-            currentIndex: combo.highlightedIndex
-            highlightFollowsCurrentItem: false
-            onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
-
-            delegate: Item {
-                id: row
-                objectName: "popupRow" + index
-                width: ListView.view ? ListView.view.width : 0
-                height: model.separator ? 5 : skin.rowHeight
-                readonly property bool highlighted: index === combo.highlightedIndex
-                readonly property string text: model.itemText
-
-                Rectangle {
-                    anchors.fill: parent
-                    visible: row.highlighted && !model.separator
-                    color: skin.look.highlight
-                }
-
-                Rectangle {
-                    visible: model.separator
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.margins: 4
-                    height: 1
-                    color: skin.look.separator
-                }
-
-                Text {
-                    visible: !model.separator
-                    anchors.left: parent.left
-                    anchors.leftMargin: 6
-                    anchors.right: parent.right
-                    anchors.rightMargin: 6
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: model.itemText
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: row.highlighted ? skin.look.highlightText : skin.look.popupText
-                    opacity: model.selectable ? 1.0 : 0.5
-                    font.family: skin.look.fontFamily
-                    font.pixelSize: skin.look.fontPixelSize
-                }
-
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: model.selectable
-                    hoverEnabled: true
-                    onEntered: combo.highlightedIndex = index
-                    onClicked: combo.choosePopupRow(index)
-                }
-            }
-        }
-
-        onClosed: combo.hidePopup()
+        height: skin.height
+        active: false
+        source: "qrc:/items/ComboBoxPopup.qml"
+        onLoaded: if (combo.popupVisible) item.open()
     }
 
     Connections {
         target: combo
         function onPopupVisibleChanged() {
-            if (combo.popupVisible)
-                popup.open()
-            else
-                popup.close()
+            if (combo.popupVisible) {
+                if (popupLoader.item)
+                    popupLoader.item.open()
+                else
+                    popupLoader.active = true
+            } else if (popupLoader.item) {
+                popupLoader.item.close()
+            }
         }
     }
 }

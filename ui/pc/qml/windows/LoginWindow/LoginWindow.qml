@@ -394,11 +394,16 @@ Rectangle {
         spacing: 16
         visible: opacity > 0
         opacity: 0
+        onVisibleChanged: if (visible) spinner.wanted = true
 
+        // The animation is read when the progress first shows: reading it
+        // tries every image plug-in, which the first frame need not wait for.
         AnimatedImage {
             id: spinner
+            objectName: "spinner"
+            property bool wanted: false
             anchors.horizontalCenter: parent.horizontalCenter
-            source: "qrc:/loading_icon.gif"
+            source: wanted ? "qrc:/loading_icon.gif" : ""
             playing: progress.visible
         }
 

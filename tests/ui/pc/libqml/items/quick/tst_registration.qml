@@ -93,9 +93,11 @@ Item {
         when: windowShown
 
         // WebView2 comes with the web view library, which the program loads
-        // when a window first shows web content.
+        // when a window first shows web content; QXmppLogger with the QXmpp
+        // types library, loaded once the login window is on screen.
         function initTestCase() {
             verify(quickTestTools.ensureWebViewTypes())
+            verify(quickTestTools.ensureXmppTypes())
         }
 
         // Creates `name {}` under `imports`; the object, or the first error's message.

@@ -1,0 +1,222 @@
+// The small dialogs the main and communications windows open: pressed
+// through their buttons and typed into as a person does.
+
+#include "Dialogs/call_center_agent_dialog.h"
+#include "Dialogs/file_dialog.h"
+#include "Dialogs/team_telephony_close_dialog.h"
+#include "Widgets/group_name_input.h"
+
+#include <Vyx/Settings.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+template <typename T>
+T* child(QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qWarning("no child %s", name);
+    return found;
+}
+
+} // namespace
+
+class TestSmallDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void groupName_data();
+    void groupName();
+    void groupNameAcceptAllowed();
+    void groupNameCancel();
+    void teamTelephonyClose_data();
+    void teamTelephonyClose();
+    void callCenterAgentSaysWhatItWillDo();
+    void fileDialogModes_data();
+    void fileDialogModes();
+    void fileDialogReportsTheChoiceQueued();
+};
+
+void TestSmallDialogs::groupName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("okEnabled");
+    QTest::addColumn<QString>("accepted");
+    QTest::newRow("plain") << QStringLiteral("Team") << true << QStringLiteral("Team");
+    QTest::newRow("trimmed") << QStringLiteral("  Team  ") << true << QStringLiteral("Team");
+    QTest::newRow("blank") << QStringLiteral("   ") << false << QString();
+    QTest::newRow("markup stays text") << QStringLiteral("<b>x</b>") << true << QStringLiteral("<b>x</b>");
+    QTest::newRow("huge is cut") << QString(5000, QLatin1Char('g')) << true << QString(256, QLatin1Char('g'));
+}
+
+void TestSmallDialogs::groupName()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, okEnabled);
+    QFETCH(QString, accepted);
+    QPointer<Widgets::GroupNameInput> input = new Widgets::GroupNameInput(QString(), false, nullptr);
+    input->show();
+    QSignalSpy spy(input.data(), &Widgets::InputWidget::accepted);
+    QPushButton* ok = child<QPushButton>(input, "okButton");
+    QVERIFY(ok);
+    QVERIFY(!ok->isEnabled());
+    QLineEdit* edit = child<QLineEdit>(input, "inputEdit");
+    edit->setFocus();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(ok->isEnabled(), okEnabled);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    if (!okEnabled) {
+        QCOMPARE(spy.count(), 0);
+        // Return does not get around the disabled button either.
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(spy.count(), 0);
+        delete input;
+        return;
+    }
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), accepted);
+    QTRY_VERIFY(input.isNull());
+}
+
+void TestSmallDialogs::groupNameAcceptAllowed()
+{
+    auto* input = new Widgets::GroupNameInput(QStringLiteral("Friends"), false, nullptr);
+    input->show();
+    QCOMPARE(child<QLineEdit>(input, "inputEdit")->text(), QStringLiteral("Friends"));
+    QPushButton* ok = child<QPushButton>(input, "okButton");
+    QVERIFY(ok->isEnabled());
+    input->setAcceptAllowed(false);
+    QVERIFY(!ok->isEnabled());
+    QSignalSpy spy(input, &Widgets::InputWidget::accepted);
+    QTest::keyClick(child<QLineEdit>(input, "inputEdit"), Qt::Key_Return);
+    QCOMPARE(spy.count(), 0);
+    input->setAcceptAllowed(true);
+    QTest::keyClick(child<QLineEdit>(input, "inputEdit"), Qt::Key_Return);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("Friends"));
+}
+
+void TestSmallDialogs::groupNameCancel()
+{
+    QPointer<Widgets::GroupNameInput> input = new Widgets::GroupNameInput(QStringLiteral("Friends"), false, nullptr);
+    input->show();
+    QSignalSpy spy(input.data(), &Widgets::InputWidget::accepted);
+    QTest::mouseClick(child<QPushButton>(input, "cancelButton"), Qt::LeftButton);
+    QTRY_VERIFY(input.isNull());
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestSmallDialogs::teamTelephonyClose_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("keepAsking");
+    QTest::newRow("yes, stop asking") << true << false;
+    QTest::newRow("yes, keep asking") << true << true;
+    QTest::newRow("no") << false << false;
+}
+
+void TestSmallDialogs::teamTelephonyClose()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, keepAsking);
+    const QString key = QStringLiteral("settings/closeTeamTelephonyWindow");
+    Vyx::Settings(Vyx::Settings::User).remove(key);
+    QPointer<Dialogs::TeamTelephonyCloseDialog> dialog = new Dialogs::TeamTelephonyCloseDialog(false, nullptr);
+    dialog->show();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Warning"));
+    QVERIFY(child<QLabel>(dialog, "warningText")->text().startsWith(
+        QStringLiteral("By closing this window, you will no longer be able to receive team call status updates.")));
+    QCheckBox* box = child<QCheckBox>(dialog, "alwaysAsk");
+    QCOMPARE(box->text(), QStringLiteral("Always ask before closing the TeamTelephony window"));
+    QVERIFY(box->isChecked());
+    if (!keepAsking)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QCOMPARE(box->isChecked(), keepAsking);
+    QSignalSpy accepted(dialog.data(), &Dialogs::TeamTelephonyCloseDialog::accepted);
+    QTest::mouseClick(child<QPushButton>(dialog, yes ? "yesButton" : "noButton"), Qt::LeftButton);
+    QCOMPARE(accepted.count(), yes ? 1 : 0);
+    QTRY_VERIFY(dialog.isNull());
+    const QVariant stored = Vyx::Settings(Vyx::Settings::User).value(key);
+    if (yes)
+        QCOMPARE(stored.toBool(), keepAsking);
+    else
+        QVERIFY(!stored.isValid());
+}
+
+void TestSmallDialogs::callCenterAgentSaysWhatItWillDo()
+{
+    QPointer<Dialogs::CallCenterAgentDialog> dialog = new Dialogs::CallCenterAgentDialog(nullptr, false, nullptr);
+    dialog->initWidget();
+    dialog->initWidget();
+    dialog->show();
+    QCOMPARE(dialog->findChildren<QLabel*>(QStringLiteral("description")).size(), 1);
+    QVERIFY(child<QLabel>(dialog, "description")->text().contains(QStringLiteral("call center")));
+    QTest::mouseClick(child<QPushButton>(dialog, "closeButton"), Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TestSmallDialogs::fileDialogModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("acceptMode");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("open") << 0 << int(QFileDialog::AcceptOpen) << QString();
+    QTest::newRow("image") << 1 << int(QFileDialog::AcceptOpen) << QStringLiteral("*.png *.jpg *.gif");
+    QTest::newRow("save") << 3 << int(QFileDialog::AcceptSave) << QString();
+    QTest::newRow("unknown mode opens") << 7 << int(QFileDialog::AcceptOpen) << QString();
+}
+
+void TestSmallDialogs::fileDialogModes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, acceptMode);
+    QFETCH(QString, filter);
+    QTemporaryDir dir;
+    QWidget parent;
+    auto* dialog = new Dialogs::FileDialog(&parent, mode, QStringLiteral("../../elsewhere/report.txt"));
+    dialog->setInitialDir(dir.path());
+    dialog->start();
+    QFileDialog* chooser = dialog->chooser();
+    QVERIFY(chooser);
+    QVERIFY(chooser->isVisible());
+    QCOMPARE(int(chooser->acceptMode()), acceptMode);
+    QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    QCOMPARE(chooser->nameFilters().join(QLatin1Char(' ')).contains(filter), true);
+    if (mode == 3)
+        QCOMPARE(chooser->selectedFiles().value(0), QDir(dir.path()).filePath(QStringLiteral("report.txt")));
+}
+
+void TestSmallDialogs::fileDialogReportsTheChoiceQueued()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("picture.png")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QWidget parent;
+    auto* dialog = new Dialogs::FileDialog(&parent, 0, QString());
+    dialog->setInitialDir(dir.path());
+    QSignalSpy selected(dialog, &Dialogs::FileDialog::fileSelected);
+    dialog->start();
+    QFileDialog* chooser = dialog->chooser();
+    chooser->selectFile(file.fileName());
+    // What the chooser's Open button runs.
+    QVERIFY(QMetaObject::invokeMethod(chooser, "accept"));
+    QCOMPARE(selected.count(), 0);
+    QVERIFY(selected.wait(5000));
+    QCOMPARE(QFileInfo(selected.at(0).at(0).toString()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+}
+
+QTEST_MAIN(TestSmallDialogs)
+#include "tst_small_dialogs.moc"

@@ -1,0 +1,68 @@
+#include "Widgets/group_name_input.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Widgets {
+
+InputWidget::InputWidget(const QString& title, const QString& prompt, const QString& text, bool alwaysOnTop,
+                         QWidget* parent)
+    : Window(parent, alwaysOnTop, true)
+{
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(prompt, this);
+    label->setObjectName(QStringLiteral("inputPrompt"));
+    layout->addWidget(label);
+    m_Edit = new QLineEdit(text, this);
+    m_Edit->setObjectName(QStringLiteral("inputEdit"));
+    m_Edit->setMaxLength(256);
+    layout->addWidget(m_Edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_Ok = buttons->button(QDialogButtonBox::Ok);
+    m_Ok->setObjectName(QStringLiteral("okButton"));
+    m_Ok->setDefault(true);
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+    layout->addWidget(buttons);
+    connect(m_Edit, &QLineEdit::textChanged, this, &InputWidget::updateOk);
+    connect(m_Edit, &QLineEdit::returnPressed, this, &InputWidget::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &InputWidget::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+    updateOk();
+}
+
+QString InputWidget::text() const
+{
+    return m_Edit->text().trimmed();
+}
+
+void InputWidget::setAcceptAllowed(bool allowed)
+{
+    m_AcceptAllowed = allowed;
+    updateOk();
+}
+
+void InputWidget::updateOk()
+{
+    m_Ok->setEnabled(m_AcceptAllowed && !text().isEmpty());
+}
+
+void InputWidget::accept()
+{
+    if (!m_Ok->isEnabled())
+        return;
+    emit accepted(text());
+    close();
+}
+
+GroupNameInput::GroupNameInput(const QString& name, bool alwaysOnTop, QWidget* parent)
+    : InputWidget(tr("Group Name"), tr("Enter a name for the group:"), name, alwaysOnTop, parent)
+{
+    setObjectName(QStringLiteral("groupNameInput"));
+}
+
+} // namespace Widgets
