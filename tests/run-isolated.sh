@@ -12,8 +12,20 @@ export XDG_CONFIG_HOME="$scratch/config"
 export XDG_DATA_HOME="$scratch/data"
 export XDG_CACHE_HOME="$scratch/cache"
 export TAVO_TEST_SCRATCH="$scratch"
+# No session bus: no test reaches the developer's keyring or desktop. A test
+# that wants a bus starts its own (tests/with-secret-service.sh).
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/runtime/no-session-bus"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM_OVERRIDE:-offscreen}"
 export QT_QUICK_BACKEND=software
 export QT_QPA_PLATFORMTHEME=
 export LC_ALL=C.UTF-8
+# In a sanitizer build (TAVO_SANITIZE): leak detection on, Qt's own exit-time
+# plug-in allocations suppressed by name, and a fault ends the test. Fatal
+# signals stay with the program's own crash handler (its test sends them).
+top=$(cd "$(dirname "$0")/.." && pwd)
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0}"
+# A test may add options of its own (TAVO_ASAN_OPTIONS_EXTRA).
+if [ -n "${TAVO_ASAN_OPTIONS_EXTRA:-}" ]; then ASAN_OPTIONS="$ASAN_OPTIONS:$TAVO_ASAN_OPTIONS_EXTRA"; fi
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/tests/sanitizers/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 "$@"

@@ -104,10 +104,12 @@ private slots:
         QByteArray primaryOutput;
         QVERIFY2(waitForText(primary, primaryOutput, "Application initialization is complete", 30000),
                  primaryOutput.constData());
-        QVERIFY(QFile::exists(entry));
-        QCOMPARE(run(QStringLiteral("xdg-mime"),
-                     {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/tavo")}),
-                 QStringLiteral("tavo-tavo-handler.desktop"));
+        // The registration runs once the login window has been drawn.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(entry), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            run(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/tavo")}),
+            QStringLiteral("tavo-tavo-handler.desktop"), 15000);
 
         // A link while it runs: a second start hands it over and ends.
         int exitCode = -1;

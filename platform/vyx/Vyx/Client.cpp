@@ -286,6 +286,8 @@ void Client::follow(SessionManagerBase* manager, Service::Connection* connection
     connect(connection, &Connection::configurationReady, this, [this, manager] { prepareAccountFolder(manager); });
     connect(connection, &Connection::disclaimerRequired, this, [this, manager] { askDisclaimer(manager); });
     connect(connection, &Connection::failed, this, [this, manager](int state, int error) {
+        if (error == SessionManagerBase::AuthenticationError)
+            m_Credentials->passwordRejected();
         trace(QStringLiteral("error %1 in %2")
                   .arg(SessionManagerBase::errorToString(SessionManagerBase::Error(error)),
                        SessionManagerBase::stateToString(SessionManagerBase::State(state))));
@@ -293,6 +295,7 @@ void Client::follow(SessionManagerBase* manager, Service::Connection* connection
     });
     connect(connection, &Connection::opened, this, [this, manager] {
         trace(QStringLiteral("session opened"));
+        m_Credentials->passwordAccepted();
         storeServiceCredentials(manager);
         emit sessionOpened(*manager);
     });

@@ -5,26 +5,28 @@
 namespace Vyx {
 
 // The keys of the settings the program keeps (Vyx::Settings), by store.
+// (const, not constexpr: QLatin1String from a literal is constexpr only
+// where strlen is, as with GCC, not with clang.)
 namespace SettingsKey {
 
 // Application settings (Settings::Application).
-constexpr QLatin1String LoginUserName("login/username");
-constexpr QLatin1String LoginDisplayName("login/displayname");
-constexpr QLatin1String LoginConfig("login/config");
-constexpr QLatin1String LoginAutologin("login/autologin");
-constexpr QLatin1String LoginSavePassword("login/savepassword");
-constexpr QLatin1String DeviceManagementAddress("defaults/dm_config_file");
-constexpr QLatin1String LoggingEnabled("settings/loggingenabled");
-constexpr QLatin1String XmppLoggingEnabled("settings/xmpploggingenabled");
-constexpr QLatin1String ActiveLanguage("settings/language/active");
+const QLatin1String LoginUserName("login/username");
+const QLatin1String LoginDisplayName("login/displayname");
+const QLatin1String LoginConfig("login/config");
+const QLatin1String LoginAutologin("login/autologin");
+const QLatin1String LoginSavePassword("login/savepassword");
+const QLatin1String DeviceManagementAddress("defaults/dm_config_file");
+const QLatin1String LoggingEnabled("settings/loggingenabled");
+const QLatin1String XmppLoggingEnabled("settings/xmpploggingenabled");
+const QLatin1String ActiveLanguage("settings/language/active");
 
 // The signed-in account's settings (Settings::User).
-constexpr QLatin1String AlwaysOnTop("mainWindow/alwaysontop");
+const QLatin1String AlwaysOnTop("mainWindow/alwaysontop");
 
 // Installation defaults (Settings::Defaults).
-constexpr QLatin1String HelpFile("defaults/help_file");
-constexpr QLatin1String ForgotPasswordUrl("defaults/forgot_password_url");
-constexpr QLatin1String CuttingLabelMaxTooltipLength("widgets/cuttingLabel/maxTooltipTextLength");
+const QLatin1String HelpFile("defaults/help_file");
+const QLatin1String ForgotPasswordUrl("defaults/forgot_password_url");
+const QLatin1String CuttingLabelMaxTooltipLength("widgets/cuttingLabel/maxTooltipTextLength");
 
 } // namespace SettingsKey
 } // namespace Vyx

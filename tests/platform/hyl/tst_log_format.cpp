@@ -233,6 +233,41 @@ private slots:
         QCOMPARE(Hyl::Core::Logging::parseQualifiedFunctionName(pretty), expected);
     }
 
+    // Names no compiler writes, at sizes that once took the stack (nested
+    // declarator groups were entered by recursion) or time (quadratic
+    // scans): each comes back, unchanged or cleaned, without a crash.
+    void hostileFunctionNames_data()
+    {
+        QTest::addColumn<QByteArray>("pretty");
+        QTest::addColumn<QByteArray>("expected");
+        const int deep = 200000;
+        QTest::newRow("declarator groups nested deeply")
+            << QByteArray("void ") + QByteArray("(* ").repeated(deep) + "f()" + QByteArray(")(int)").repeated(deep)
+            << QByteArray("f");
+        QTest::newRow("unclosed groups") << QByteArray("void ") + QByteArray("(* ").repeated(deep) + "f()"
+                                         << QByteArray("void ") + QByteArray("(* ").repeated(deep) + "f()";
+        QTest::newRow("many operators") << QByteArray("operator< ").repeated(deep) << QByteArray();
+        QTest::newRow("many scopes") << QByteArray("void ") + QByteArray("a::").repeated(deep) + "f()"
+                                     << QByteArray("a::").repeated(deep) + "f";
+        QByteArray with = "void S<" + QByteArray("T, ").repeated(deep) + "T>::f() [with ";
+        for (int i = 0; i < 2000; ++i)
+            with += "U" + QByteArray::number(i) + " = int; ";
+        with += "T = long]";
+        QTest::newRow("many template arguments") << with << "S<" + QByteArray("long, ").repeated(deep) + "long>::f";
+        QTest::newRow("angle brackets only") << QByteArray("<").repeated(deep) << QByteArray("<").repeated(deep);
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("control characters") << QByteArray("void \x01\n::f()") << QByteArray("\x01::f");
+    }
+
+    void hostileFunctionNames()
+    {
+        QFETCH(QByteArray, pretty);
+        QFETCH(QByteArray, expected);
+        const QByteArray name = Hyl::Core::Logging::parseQualifiedFunctionName(pretty);
+        if (!expected.isNull())
+            QCOMPARE(name, expected);
+    }
+
     void recordsCarryTheCompilersNames()
     {
         TestSupport::LogCapture capture;

@@ -17,7 +17,8 @@ namespace {
 
 volatile int* g_Nowhere = nullptr;
 
-__attribute__((noinline)) void crashBySegmentationFault()
+// The null store is the point: the undefined-behaviour checks let it through.
+__attribute__((noinline, no_sanitize("undefined"))) void crashBySegmentationFault()
 {
     *g_Nowhere = 1;
 }

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 #include "log_capture.h"
 #include "sink_recorder.h"
 

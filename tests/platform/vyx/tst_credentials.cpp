@@ -1,6 +1,10 @@
 // Stored user names and passwords: kept per login type, on disk only when
-// "Remember password" was chosen, and then never in plain text, neither in
-// the files nor in the log.
+// "Remember password" was chosen and the service accepted the password, and
+// then never in plain text, neither in the files nor in the log. The test
+// runs twice: on a private session bus with a Secret Service
+// (tests/with-secret-service.sh, TAVO_TEST_KEYRING=1), where remembered
+// passwords go to the keyring, and with no bus, where they are sealed with
+// the installation's key.
 
 #include "client_recorder.h"
 
@@ -12,10 +16,16 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
+#include <Vyx/Utils/Credentials/PasswordVault.h>
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +35,8 @@
 using TestSupport::cipherWithKey;
 using Vyx::Utils::Credentials::CredentialsData;
 using Vyx::Utils::Credentials::CredentialsManager;
+using Vyx::Utils::Credentials::Keyring;
+using Vyx::Utils::Credentials::PasswordVault;
 using Vyx::Utils::Credentials::UserCredentials;
 
 namespace {
@@ -54,6 +66,57 @@ bool containsPlain(const QByteArray& data, const QString& text)
            || data.contains(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
 }
 
+bool keyringExpected()
+{
+    return qgetenv("TAVO_TEST_KEYRING") == "1";
+}
+
+QFile::Permissions privateFile()
+{
+    return QFile::ReadUser | QFile::WriteUser;
+}
+
+// What the database holds, row by row, with the password column apart: the
+// comparisons of before and after.
+struct DatabaseDump
+{
+    QStringList rows;
+    QStringList passwords;
+};
+
+DatabaseDump dumpDatabase(const QString& path)
+{
+    DatabaseDump dump;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dump"));
+        db.setDatabaseName(path);
+        if (QFile::exists(path) && db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT key, value FROM meta ORDER BY key"));
+            while (query.next())
+                dump.rows << query.value(0).toString() + QLatin1Char('=') + query.value(1).toString();
+            query.exec(QStringLiteral("SELECT login_type, account, remember, type, username, password, display_name, "
+                                      "dm_url, default_domain FROM credentials ORDER BY login_type, account, type"));
+            while (query.next()) {
+                QStringList row;
+                for (int column : {0, 1, 2, 3, 4, 6, 7, 8})
+                    row << query.value(column).toString();
+                dump.rows << row.join(QLatin1Char('|'));
+                dump.passwords << query.value(5).toString();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dump"));
+    return dump;
+}
+
+// A password as earlier versions sealed it: the program's built-in cipher.
+QString legacySeal(const Hyl::Crypto::Blowfish& cipher, const QString& password)
+{
+    const Hyl::Bytes sealed = cipher.Encrypt(Hyl::Bytes::fromByteArray(QByteArrayLiteral("TVPW") + password.toUtf8()));
+    return QStringLiteral("tvp1:") + QString::fromLatin1(sealed.toByteArray().toBase64());
+}
+
 } // namespace
 
 class TestCredentials : public QObject
@@ -73,13 +136,23 @@ private slots:
     void fileStoreWhenDatabaseCannotBeUsed();
     void fileFromEarlierRunIsTakenOver();
     void damagedFileIsKeptAndNotUsed();
-    void noCipherNoPassword();
-    void otherKeyCannotReadPasswords();
+    void noPlaceForPasswordsKeepsThemForThisRunOnly();
+    void anotherInstallationKeyCannotReadPasswords();
+    void passwordsGoWhereTheDesktopKeepsThem();
+    void filesAndFolderAreTheUsersAlone_data();
+    void filesAndFolderAreTheUsersAlone();
+    void onlyAcceptedPasswordsReachTheDisk_data();
+    void onlyAcceptedPasswordsReachTheDisk();
+    void earlierVersionsPasswordsMoveToTheNewStore_data();
+    void earlierVersionsPasswordsMoveToTheNewStore();
+    void sealedTextsFromOutside_data();
+    void sealedTextsFromOutside();
     void toFullUri_data();
     void toFullUri();
     void loginTypeAndTypesFromConfiguration();
     void currentCredentials();
     void clientSignInStoresTheAccount();
+    void clientSignInWithAWrongPasswordStoresNoPassword();
     void passwordNeverInTheLog();
 
 private:
@@ -92,7 +165,9 @@ private:
         CredentialsManager manager;
         manager.open(databasePath(), filePath(), &m_Cipher);
         manager.setSavePassword(savePassword);
+        manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
         manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+        manager.passwordAccepted();
     }
 
     std::unique_ptr<QTemporaryDir> m_Dir;
@@ -133,6 +208,7 @@ void TestCredentials::rememberedPasswordSurvivesRestart()
         QSignalSpy changed(&manager, &CredentialsManager::credentialsChanged);
         manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
         QCOMPARE(changed.count(), 1);
+        manager.passwordAccepted();
     }
     QVERIFY(QFile::exists(databasePath()));
     QVERIFY(!QFile::exists(filePath()));
@@ -189,9 +265,13 @@ void TestCredentials::accountsKeepTheirOwnChoice()
         CredentialsManager manager;
         manager.open(databasePath(), filePath(), &m_Cipher);
         manager.setSavePassword(true);
+        manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
         manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+        manager.passwordAccepted();
         manager.setSavePassword(false);
+        manager.setLoginUsername(QStringLiteral("bob@demo.tavo"));
         manager.addCredentials(account(QStringLiteral("bob@demo.tavo"), OtherPassword));
+        manager.passwordAccepted();
     }
     const QByteArray raw = readAll(databasePath());
     QVERIFY(!containsPlain(raw, Password));
@@ -214,11 +294,14 @@ void TestCredentials::updateKeepsTheChoiceAndRemoveForgets()
         CredentialsManager manager;
         manager.open(databasePath(), filePath(), &m_Cipher);
         manager.setSavePassword(true);
+        manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
         manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+        manager.passwordAccepted();
         manager.setSavePassword(false); // another account's choice
         UserCredentials changed = account(QStringLiteral("alice@demo.tavo"), OtherPassword);
         changed.setCredentials(3, CredentialsData(QStringLiteral("alice.ldap")));
         manager.updateCredentials(changed);
+        manager.passwordAccepted();
     }
     {
         CredentialsManager manager;
@@ -247,6 +330,7 @@ void TestCredentials::fileStoreWhenDatabaseCannotBeUsed()
         manager.setSavePassword(true);
         manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
         manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+        manager.passwordAccepted();
         manager.setSavePassword(false);
         manager.addCredentials(account(QStringLiteral("bob@demo.tavo"), OtherPassword));
     }
@@ -274,7 +358,9 @@ void TestCredentials::fileFromEarlierRunIsTakenOver()
         CredentialsManager manager;
         manager.open(blocked, filePath(), &m_Cipher);
         manager.setSavePassword(true);
+        manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
         manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+        manager.passwordAccepted();
     }
     QVERIFY(QFile::exists(filePath()));
     {
@@ -311,39 +397,334 @@ void TestCredentials::damagedFileIsKeptAndNotUsed()
     QCOMPARE(readAll(filePath()), QByteArray("{ this is not json"));
 }
 
-void TestCredentials::noCipherNoPassword()
+void TestCredentials::noPlaceForPasswordsKeepsThemForThisRunOnly()
 {
+    // No keyring, and the installation key's place is taken by a folder.
+    QVERIFY(QDir().mkpath(m_Dir->filePath(QStringLiteral("credentials.key"))));
     m_Log->clear();
     {
         CredentialsManager manager;
-        QVERIFY(manager.open(databasePath(), filePath(), nullptr));
+        QVERIFY(manager.open(databasePath(), filePath(), &m_Cipher, nullptr));
         manager.setSavePassword(true);
+        manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
         manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+        manager.passwordAccepted();
         UserCredentials now;
         QVERIFY(manager.getCredentials(2, QStringLiteral("alice@demo.tavo"), now));
         QCOMPARE(now.getCredentials(2).getPassword(), Password);
     }
     QVERIFY(!containsPlain(readAll(databasePath()), Password));
-    QVERIFY(!m_Log->messages().filter(QStringLiteral("passwords are kept for this run only")).isEmpty());
+    QVERIFY(!m_Log->messages().filter(QStringLiteral("kept for this run only")).isEmpty());
     CredentialsManager again;
-    again.open(databasePath(), filePath(), &m_Cipher);
+    again.open(databasePath(), filePath(), &m_Cipher, nullptr);
     UserCredentials stored;
     QVERIFY(again.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
     QVERIFY(stored.getCredentials(2).getPassword().isEmpty());
 }
 
-void TestCredentials::otherKeyCannotReadPasswords()
+void TestCredentials::anotherInstallationKeyCannotReadPasswords()
 {
-    storeAlice(true);
+    {
+        CredentialsManager manager;
+        manager.open(databasePath(), filePath(), &m_Cipher, nullptr);
+        manager.setSavePassword(true);
+        manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
+        manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+        manager.passwordAccepted();
+    }
+    const QString keyFile = m_Dir->filePath(QStringLiteral("credentials.key"));
+    QCOMPARE(QByteArray::fromHex(readAll(keyFile).trimmed()).size(), 32);
+    // The program's own key is no key for them: a copy of the database on
+    // another installation (another key file) reads no password.
+    QFile key(keyFile);
+    QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    key.write(QByteArray(32, 'k').toHex());
+    key.close();
     m_Log->clear();
-    const Hyl::Crypto::Blowfish other =
-        cipherWithKey(QByteArray("another key of the program, not the one used before!!!!"));
     CredentialsManager again;
-    again.open(databasePath(), filePath(), &other);
+    again.open(databasePath(), filePath(), &m_Cipher, nullptr);
     UserCredentials stored;
     QVERIFY(again.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
     QVERIFY(stored.getCredentials(2).getPassword().isEmpty());
-    QVERIFY(!m_Log->messages().filter(QStringLiteral("cannot be read with this program's key")).isEmpty());
+    QVERIFY(!m_Log->messages().filter(QStringLiteral("cannot be read; it is dropped")).isEmpty());
+}
+
+// The default store tries the desktop's Secret Service: on the test's own
+// bus it answers, without a bus the installation key takes its place.
+void TestCredentials::passwordsGoWhereTheDesktopKeepsThem()
+{
+    const QString keyFile = m_Dir->filePath(QStringLiteral("credentials.key"));
+    {
+        CredentialsManager manager;
+        QVERIFY(manager.open(databasePath(), filePath(), &m_Cipher));
+        manager.setSavePassword(true);
+        manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
+        manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+        manager.passwordAccepted();
+        QCOMPARE(manager.vault()->backend(),
+                 keyringExpected() ? PasswordVault::KeyringBackend : PasswordVault::InstallationKey);
+    }
+    const DatabaseDump dump = dumpDatabase(databasePath());
+    QCOMPARE(dump.passwords.size(), 1);
+    if (keyringExpected()) {
+        QCOMPARE(dump.passwords.first(), QStringLiteral("keyring:"));
+        QVERIFY(!QFile::exists(keyFile));
+        std::unique_ptr<Keyring> keyring(Keyring::createSystem(QStringLiteral("Tavo")));
+        QString inKeyring;
+        QCOMPARE(keyring->read(QStringLiteral("2/alice@demo.tavo/2"), &inKeyring), Keyring::Ok);
+        QCOMPARE(inKeyring, Password);
+    } else {
+        QVERIFY(dump.passwords.first().startsWith(QStringLiteral("tvp2:")));
+        QCOMPARE(QFile::permissions(keyFile) & 0x0777, privateFile());
+    }
+
+    // Read back; then the account goes, and with it the keyring's entry.
+    {
+        CredentialsManager again;
+        again.open(databasePath(), filePath(), &m_Cipher);
+        UserCredentials stored;
+        QVERIFY(again.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
+        QCOMPARE(stored.getCredentials(2).getPassword(), Password);
+        again.removeCredentials(stored);
+    }
+    if (keyringExpected()) {
+        std::unique_ptr<Keyring> keyring(Keyring::createSystem(QStringLiteral("Tavo")));
+        QString inKeyring;
+        QCOMPARE(keyring->read(QStringLiteral("2/alice@demo.tavo/2"), &inKeyring), Keyring::NotFound);
+    }
+}
+
+void TestCredentials::filesAndFolderAreTheUsersAlone_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::addColumn<bool>("earlierFileReadableByOthers");
+    QTest::newRow("database") << true << false;
+    QTest::newRow("file store") << false << false;
+    QTest::newRow("file store of an earlier version, readable by others") << false << true;
+}
+
+void TestCredentials::filesAndFolderAreTheUsersAlone()
+{
+    QFETCH(bool, database);
+    QFETCH(bool, earlierFileReadableByOthers);
+    const QString folder = m_Dir->filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+    const QString blocked = folder + QStringLiteral("/blocked.db");
+    QVERIFY(QDir().mkpath(blocked));
+    const QString db = database ? folder + QStringLiteral("/credentials_encrypted.db") : blocked;
+    const QString file = folder + QStringLiteral("/credentials.dat");
+    if (earlierFileReadableByOthers) {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(R"({"version":1,"loginUsername":"bob@demo.tavo","accounts":[]})");
+        old.close();
+        QVERIFY(old.setPermissions(QFile::Permissions(0x6644)));
+    }
+    {
+        CredentialsManager manager;
+        QVERIFY(manager.open(db, file, &m_Cipher, nullptr));
+        manager.setSavePassword(true);
+        manager.setLoginUsername(QStringLiteral("alice@demo.tavo"));
+        manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), Password));
+        manager.passwordAccepted();
+    }
+    const auto folderMode = QFile::permissions(folder) & 0x0777;
+    QCOMPARE(folderMode, QFile::ExeUser | QFile::ReadUser | QFile::WriteUser);
+    const QStringList written = QDir(folder).entryList(QDir::Files);
+    QVERIFY(written.contains(QStringLiteral("credentials.key")));
+    QVERIFY(
+        written.contains(database ? QStringLiteral("credentials_encrypted.db") : QStringLiteral("credentials.dat")));
+    for (const QString& name : written)
+        QVERIFY2((QFile::permissions(folder + QLatin1Char('/') + name) & 0x0777) == privateFile(), qPrintable(name));
+}
+
+void TestCredentials::onlyAcceptedPasswordsReachTheDisk_data()
+{
+    QTest::addColumn<QString>("remembered"); // accepted in an earlier run
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer"); // 1 accepted, -1 rejected, 0 no answer before the run ends
+    QTest::addColumn<QString>("inMemoryAfter");
+    QTest::addColumn<QString>("onDiskAfter");
+    QTest::newRow("new account accepted") << "" << Password << 1 << Password << Password;
+    QTest::newRow("new account rejected") << "" << Password << -1 << ""
+                                          << "";
+    QTest::newRow("new account, no answer") << "" << Password << 0 << Password << "";
+    QTest::newRow("new password accepted") << Password << OtherPassword << 1 << OtherPassword << OtherPassword;
+    QTest::newRow("new password rejected") << Password << OtherPassword << -1 << Password << Password;
+    QTest::newRow("new password, no answer") << Password << OtherPassword << 0 << OtherPassword << Password;
+    QTest::newRow("remembered password rejected") << Password << Password << -1 << ""
+                                                  << "";
+    QTest::newRow("remembered password accepted") << Password << Password << 1 << Password << Password;
+}
+
+void TestCredentials::onlyAcceptedPasswordsReachTheDisk()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, inMemoryAfter);
+    QFETCH(QString, onDiskAfter);
+    const QString alice = QStringLiteral("alice@demo.tavo");
+    if (!remembered.isEmpty()) {
+        CredentialsManager manager;
+        manager.open(databasePath(), filePath(), &m_Cipher);
+        manager.setSavePassword(true);
+        manager.setLoginUsername(alice);
+        manager.addCredentials(account(alice, remembered));
+        manager.passwordAccepted();
+    }
+    const DatabaseDump before = dumpDatabase(databasePath());
+    {
+        CredentialsManager manager;
+        manager.open(databasePath(), filePath(), &m_Cipher);
+        manager.setSavePassword(true);
+        manager.setLoginUsername(alice);
+        manager.addCredentials(account(alice, typed));
+        if (typed != remembered)
+            QVERIFY(!containsPlain(readAll(databasePath()), typed));
+        if (answer > 0)
+            manager.passwordAccepted();
+        else if (answer < 0)
+            manager.passwordRejected();
+        UserCredentials now;
+        QVERIFY(manager.getCredentials(2, alice, now));
+        QCOMPARE(now.getCredentials(2).getPassword(), inMemoryAfter);
+    }
+    CredentialsManager again;
+    again.open(databasePath(), filePath(), &m_Cipher);
+    UserCredentials stored;
+    QVERIFY(again.getCredentials(2, alice, stored));
+    QCOMPARE(stored.getCredentials(2).getPassword(), onDiskAfter);
+    // Nothing else of the account changed on disk.
+    const DatabaseDump after = dumpDatabase(databasePath());
+    if (!remembered.isEmpty())
+        QCOMPARE(after.rows, before.rows);
+    QVERIFY(!containsPlain(readAll(databasePath()), typed));
+}
+
+void TestCredentials::earlierVersionsPasswordsMoveToTheNewStore_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::newRow("database") << true;
+    QTest::newRow("file store") << false;
+}
+
+void TestCredentials::earlierVersionsPasswordsMoveToTheNewStore()
+{
+    QFETCH(bool, database);
+    const QString legacy = legacySeal(m_Cipher, Password);
+    const QString blocked = m_Dir->filePath(QStringLiteral("blocked.db"));
+    QVERIFY(QDir().mkpath(blocked));
+    const QString db = database ? databasePath() : blocked;
+    if (database) {
+        {
+            QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+            sql.setDatabaseName(databasePath());
+            QVERIFY(sql.open());
+            QSqlQuery query(sql);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT)")));
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE credentials (login_type INTEGER NOT NULL, account TEXT NOT NULL, remember INTEGER NOT "
+                "NULL, type INTEGER NOT NULL, username TEXT, password TEXT, display_name TEXT, dm_url TEXT, "
+                "default_domain INTEGER, PRIMARY KEY (login_type, account, type))")));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO meta VALUES ('login_username', 'alice@demo.tavo'), "
+                                              "('save_password', '1')")));
+            QVERIFY(query.prepare(QStringLiteral("INSERT INTO credentials VALUES (2, 'alice@demo.tavo', 1, 2, "
+                                                 "'alice@demo.tavo', ?, 'Alice', 'demo.tavo', 0)")));
+            query.addBindValue(legacy);
+            QVERIFY(query.exec());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    } else {
+        QFile old(filePath());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QStringLiteral(R"({"version":1,"loginUsername":"alice@demo.tavo","savePassword":true,"accounts":[)"
+                                 R"({"loginType":2,"account":"alice@demo.tavo","remember":true,"credentials":[)"
+                                 R"({"type":2,"username":"alice@demo.tavo","password":"%1","displayName":"Alice",)"
+                                 R"("dmUrl":"demo.tavo","defaultDomain":false}]}]})")
+                      .arg(legacy)
+                      .toUtf8());
+        old.close();
+    }
+    const DatabaseDump before = dumpDatabase(databasePath());
+    const QByteArray fileBefore = readAll(filePath());
+    {
+        CredentialsManager manager;
+        manager.open(db, filePath(), &m_Cipher);
+        UserCredentials stored;
+        QVERIFY(manager.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
+        QCOMPARE(stored.getCredentials(2).getPassword(), Password);
+    }
+    // Moved: the old form is gone from disk, and the built-in key is not
+    // needed any more to read it.
+    const QByteArray raw = readAll(database ? databasePath() : filePath());
+    QVERIFY(!raw.contains("tvp1:"));
+    QVERIFY(!containsPlain(raw, Password));
+    CredentialsManager again;
+    again.open(db, filePath(), nullptr);
+    UserCredentials stored;
+    QVERIFY(again.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
+    QCOMPARE(stored.getCredentials(2).getPassword(), Password);
+    QCOMPARE(stored.getCredentials(2).getDisplayname(), QStringLiteral("Alice"));
+    QCOMPARE(stored.getCredentials(2).getDmUrl(), QStringLiteral("demo.tavo"));
+    QCOMPARE(again.getLoginUsername(), QStringLiteral("alice@demo.tavo"));
+    QVERIFY(again.savePassword());
+    if (database) {
+        // Everything but the password column is as it was.
+        const DatabaseDump after = dumpDatabase(databasePath());
+        QCOMPARE(after.rows, before.rows);
+        QVERIFY(after.passwords.first() != before.passwords.first());
+    } else {
+        // Apart from the password, the file says what it said.
+        QByteArray expected = fileBefore;
+        QByteArray actual = readAll(filePath());
+        const QJsonObject was = QJsonDocument::fromJson(expected).object();
+        QJsonObject now = QJsonDocument::fromJson(actual).object();
+        QCOMPARE(now.value(QLatin1String("loginUsername")), was.value(QLatin1String("loginUsername")));
+        QCOMPARE(now.value(QLatin1String("savePassword")), was.value(QLatin1String("savePassword")));
+        QJsonObject wasItem = was.value(QLatin1String("accounts")).toArray().first().toObject();
+        QJsonObject nowItem = now.value(QLatin1String("accounts")).toArray().first().toObject();
+        QJsonObject wasData = wasItem.value(QLatin1String("credentials")).toArray().first().toObject();
+        QJsonObject nowData = nowItem.value(QLatin1String("credentials")).toArray().first().toObject();
+        wasData.remove(QLatin1String("password"));
+        nowData.remove(QLatin1String("password"));
+        QCOMPARE(nowData, wasData);
+        wasItem.remove(QLatin1String("credentials"));
+        nowItem.remove(QLatin1String("credentials"));
+        QCOMPARE(nowItem, wasItem);
+    }
+}
+
+void TestCredentials::sealedTextsFromOutside_data()
+{
+    QTest::addColumn<QString>("stored");
+    const QString good = PasswordVault::seal(QByteArray(32, 'a'), Password);
+    QTest::newRow("empty prefix") << "tvp2:";
+    QTest::newRow("not base64") << "tvp2:<script>alert(1)</script>";
+    QTest::newRow("too short") << "tvp2:" + QString::fromLatin1(QByteArray(20, 'x').toBase64());
+    QTest::newRow("tag changed") << good.left(good.size() - 4) + "AAA=";
+    QTest::newRow("control characters") << QStringLiteral("tvp2:\n\r\t\x01");
+    QTest::newRow("huge") << "tvp2:" + QString(1 << 20, QLatin1Char('A'));
+    QTest::newRow("legacy without cipher match") << "tvp1:AAAAAAAAAAA=";
+    QTest::newRow("unknown form") << "plain text password";
+    QTest::newRow("keyring without keyring") << "keyring:";
+}
+
+void TestCredentials::sealedTextsFromOutside()
+{
+    QFETCH(QString, stored);
+    QFile key(m_Dir->filePath(QStringLiteral("credentials.key")));
+    QVERIFY(key.open(QIODevice::WriteOnly));
+    key.write(QByteArray(32, 'a').toHex());
+    key.close();
+    PasswordVault vault(nullptr, key.fileName(), &m_Cipher);
+    QString password = QStringLiteral("left over");
+    QVERIFY(!vault.take(QStringLiteral("2/alice/2"), stored, &password));
+    QVERIFY(password.isEmpty());
+    // The genuine text of the same key opens.
+    QVERIFY(vault.take(QStringLiteral("2/alice/2"), PasswordVault::seal(QByteArray(32, 'a'), Password), &password));
+    QCOMPARE(password, Password);
 }
 
 void TestCredentials::toFullUri_data()
@@ -455,6 +836,30 @@ void TestCredentials::clientSignInStoresTheAccount()
     QVERIFY(again.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
     QCOMPARE(stored.getCredentials(2).getPassword(), QStringLiteral("alice"));
     QCOMPARE(recorder.reportedDuringCalls, 0);
+}
+
+void TestCredentials::clientSignInWithAWrongPasswordStoresNoPassword()
+{
+    auto* service
+        = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this);
+    Vyx::Client client(nullptr, nullptr, m_Dir->path(), service);
+    Vyx::ConfigContainer container;
+    QVERIFY(client.Initialize(&container, databasePath(), filePath(), m_Cipher));
+    ClientRecorder recorder(&client);
+    CredentialsManager* manager = client.getCredentialsManager();
+    UserCredentials credentials = account(QStringLiteral("alice@demo.tavo"), QStringLiteral("not-alice-at-all"));
+    manager->setSavePassword(true);
+    manager->setLoginUsername(QStringLiteral("alice@demo.tavo"));
+    manager->addCredentials(credentials);
+    QVERIFY(client.signin(credentials, nullptr, QString(), &m_Cipher));
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.texts().filter(QStringLiteral("error:")).isEmpty(), 5000);
+
+    UserCredentials now;
+    QVERIFY(manager->getCredentials(2, QStringLiteral("alice@demo.tavo"), now));
+    QVERIFY(now.getCredentials(2).getPassword().isEmpty());
+    QVERIFY(!containsPlain(readAll(databasePath()), QStringLiteral("not-alice-at-all")));
+    const DatabaseDump dump = dumpDatabase(databasePath());
+    QCOMPARE(dump.passwords, QStringList{QString()});
 }
 
 void TestCredentials::passwordNeverInTheLog()

@@ -7,6 +7,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/Credentials/CredentialsStore.h>
+#include <Vyx/Utils/Credentials/PasswordVault.h>
 #include <Vyx/Utils/PermanentCookieJar.h>
 
 #include <QDateTime>
@@ -83,8 +84,8 @@ const QMap<QString, Writer>& writers()
              Vyx::Utils::Credentials::StoredState state;
              state.loginUsername = round == 0 ? QStringLiteral("alice") : QStringLiteral("bob");
              state.savePassword = round == 0;
-             const auto cipher = TestSupport::cipherWithKey("0123456789abcdef");
-             return store->save(state, &cipher);
+             Vyx::Utils::Credentials::PasswordVault vault(nullptr, folder + "/credentials.key", nullptr);
+             return store->save(state, &vault);
          }},
         {QStringLiteral("cookie file"),
          [](const QString& folder, int round) {

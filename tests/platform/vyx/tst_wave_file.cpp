@@ -30,7 +30,7 @@ QByteArray fmtChunk(int format, int channels, int rate, int bits)
 {
     const int frame = channels * bits / 8;
     return "fmt " + le32(16) + le16(quint16(format)) + le16(quint16(channels)) + le32(quint32(rate))
-        + le32(quint32(rate * frame)) + le16(quint16(frame)) + le16(quint16(bits));
+           + le32(quint32(rate) * quint32(frame)) + le16(quint16(frame)) + le16(quint16(bits));
 }
 
 QByteArray riff(const QByteArray& chunks)

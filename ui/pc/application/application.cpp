@@ -48,6 +48,10 @@ Application::~Application()
     // notification manager, tray, login window, client.
     delete m_Startup;
     m_Startup = nullptr;
+    // The commands' windows (About) are QML windows: they go while the
+    // application object still stands.
+    delete m_Commands;
+    m_Commands = nullptr;
 }
 
 Application* Application::instance()

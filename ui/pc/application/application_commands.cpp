@@ -27,6 +27,11 @@ ApplicationCommands::ApplicationCommands(Application& application, Providers::Me
     , m_Menus(menus)
 {}
 
+ApplicationCommands::~ApplicationCommands()
+{
+    delete m_AboutWindow.data();
+}
+
 void ApplicationCommands::about()
 {
     APP_LOG(EInfo, "cbActionAbout") << "About";

@@ -31,6 +31,9 @@ class ApplicationCommands : public QObject
 
 public:
     ApplicationCommands(Application& application, Providers::MenuActionProvider* menus, QObject* parent);
+    // An About window still open goes with the commands (the application
+    // deletes them before it ends).
+    ~ApplicationCommands() override;
 
     void about();
     void preferences();

@@ -306,20 +306,33 @@ void Style::setColor(QString name, QVariant val)
     const auto current = m_Colors.constFind(name);
     if (current != m_Colors.constEnd() && current.value() == QVariant(text))
         return;
+    storeColor(name, text);
+    emit colorsChanged();
+}
 
+bool Style::storeColor(const QString& name, const QString& text, bool show)
+{
+    const auto current = m_Colors.constFind(name);
+    if (current != m_Colors.constEnd() && current.value() == QVariant(text))
+        return false;
     const QColor parsed(text);
     if (!parsed.isValid() || (text.startsWith(QLatin1Char('#')) && text.size() > 7)) {
         qDebug().noquote().nospace() << "invalid color: " << text;
-    } else {
-        m_Colors.insert(name, text);
-        syncMap(name);
+        return false;
     }
-    emit colorsChanged();
+    m_Colors.insert(name, text);
+    if (show)
+        m_Hidden.remove(name);
+    else
+        m_Hidden.insert(name);
+    syncMap(name);
+    return true;
 }
 
 void Style::setDefaults()
 {
     m_Colors = m_DefaultColors;
+    m_Hidden.clear();
     syncAllMaps();
     emit colorsChanged();
     setFontFamily(DefaultFontFamily);
@@ -368,6 +381,38 @@ void Style::exportCsv(QString filename, bool exportFont)
     Hyl::Io::CheckedWriter::writeFile(filename, text.toUtf8(), nullptr, QStringLiteral("Colour file"));
 }
 
+namespace {
+// The new names one colour file may add to the live map.
+constexpr int MaxNewNamesShown = 256;
+} // namespace
+
+QList<QPair<QString, QString>> Style::parseColourCsv(const QByteArray& data, QList<QPair<int, QString>>* badRows)
+{
+    const QString text = QString::fromUtf8(data);
+    QList<QPair<QString, QString>> rows;
+    int lineNumber = 0;
+    int start = 0;
+    const int size = text.size();
+    while (start <= size) {
+        int end = start;
+        while (end < size && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+            ++end;
+        if (end > start) {
+            ++lineNumber;
+            const QStringRef line = text.midRef(start, end - start);
+            const int comma = line.indexOf(QLatin1Char(','));
+            if (comma < 0 || line.indexOf(QLatin1Char(','), comma + 1) >= 0) {
+                if (badRows)
+                    badRows->append(qMakePair(lineNumber, line.toString()));
+            } else {
+                rows.append(qMakePair(line.left(comma).toString(), line.mid(comma + 1).toString()));
+            }
+        }
+        start = end + 1;
+    }
+    return rows;
+}
+
 void Style::importCsv(QString filename)
 {
     QFile file(filename);
@@ -375,36 +420,50 @@ void Style::importCsv(QString filename)
         LOG_WARNING() << "Colour file " << filename << " cannot be read: " << file.errorString();
         return;
     }
-    const QString text = QString::fromUtf8(file.readAll());
+    QList<QPair<int, QString>> bad;
+    const QList<QPair<QString, QString>> rows = parseColourCsv(file.readAll(), &bad);
+    for (const auto& row : bad) {
+        LOG_WARNING() << "Colour file " << filename << ": ignoring entry " << row.first << " \"" << row.second
+                      << "\": expected name,value";
+    }
 
+    // A later row wins; the names in order.
     QMap<QString, QString> entries;
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
-    int lineNumber = 0;
-    for (const QString& line : lines) {
-        ++lineNumber;
-        const QStringList parts = line.split(QLatin1Char(','));
-        if (parts.size() != 2) {
-            LOG_WARNING() << "Colour file " << filename << ": ignoring entry " << lineNumber << " \"" << line
-                          << "\": expected name,value";
+    for (const auto& row : rows)
+        entries.insert(row.first, row.second);
+
+    // Applied at once: one announcement for the whole file, however long.
+    bool colourRows = false;
+    int newNames = 0;
+    bool hidden = false;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        if (it.key() == FontFamilyKey) {
+            setFontFamily(it.value(), true);
             continue;
         }
-        entries.insert(parts.at(0), parts.at(1));
+        colourRows = true;
+        const bool known = m_ColorMap->contains(it.key());
+        const bool show = known || newNames < MaxNewNamesShown;
+        if (storeColor(it.key(), it.value(), show) && !known) {
+            newNames += show ? 1 : 0;
+            hidden = hidden || !show;
+        }
     }
-
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        if (it.key() == FontFamilyKey)
-            setFontFamily(it.value(), true);
-        else
-            setColor(it.key(), it.value());
-    }
+    if (hidden)
+        LOG_WARNING() << "Colour file " << filename << " brings more than " << MaxNewNamesShown
+                      << " new names; the others are kept but not shown";
+    if (colourRows)
+        emit colorsChanged();
 }
 
 void Style::syncMap(const QString& name)
 {
     const auto it = m_Colors.constFind(name);
-    if (it == m_Colors.constEnd())
-        m_ColorMap->clear(name);
-    else
+    if (it == m_Colors.constEnd() || m_Hidden.contains(name)) {
+        // (clear() on a name the map lacks would add it as a property.)
+        if (m_ColorMap->contains(name))
+            m_ColorMap->clear(name);
+    } else
         m_ColorMap->insert(name, it.value());
 }
 
@@ -415,8 +474,10 @@ void Style::syncAllMaps()
         if (!m_Colors.contains(name))
             m_ColorMap->clear(name);
     }
-    for (auto it = m_Colors.constBegin(); it != m_Colors.constEnd(); ++it)
-        m_ColorMap->insert(it.key(), it.value());
+    for (auto it = m_Colors.constBegin(); it != m_Colors.constEnd(); ++it) {
+        if (!m_Hidden.contains(it.key()))
+            m_ColorMap->insert(it.key(), it.value());
+    }
 }
 
 } // namespace QML

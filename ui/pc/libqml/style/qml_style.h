@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
@@ -83,6 +86,11 @@ public slots:
     // Reads "name,value" lines. A line with a different number of fields is
     // ignored (and reported in the log); the name "defaultFontFamily" sets the
     // font family, every other name goes through setColor().
+    // The rows of a colour file: "name,value" per line (CR, LF or CRLF);
+    // blank lines skipped; a row without exactly two fields goes to
+    // `badRows` (line number, text) and is left out. One pass over the text.
+    static QList<QPair<QString, QString>> parseColourCsv(const QByteArray& data,
+                                                         QList<QPair<int, QString>>* badRows = nullptr);
     void importCsv(QString filename);
     // Writes one "name,value\r\n" line per colour in name order (UTF-8), with
     // the font family as "defaultFontFamily" when `exportFont` is true.
@@ -98,6 +106,9 @@ public:
     Q_INVOKABLE void randomizeAll();
 
 private:
+    // Stores a valid colour and shows it in the map, without announcing it;
+    // false when it is invalid or unchanged.
+    bool storeColor(const QString& name, const QString& text, bool show = true);
     void syncMap(const QString& name);
     void syncAllMaps();
 
@@ -106,6 +117,10 @@ private:
     QVariant m_FontFamily;
     QRandomGenerator m_Random;
     StyleColorMap* m_ColorMap = nullptr;
+    // Names a colour file brought beyond the ones the live map takes from a
+    // file (each new property rebuilds the map's type): kept in the table
+    // and exported, not shown to documents.
+    QSet<QString> m_Hidden;
 };
 
 } // namespace QML

@@ -60,13 +60,25 @@ Q_NEVER_INLINE QByteArray currentBacktrace(int skipFrames, int maxFrames)
         maxFrames = 256;
     if (skipFrames < 0)
         skipFrames = 0;
-    void* frames[256 + 1];
-    // One more frame than asked, for this function itself.
-    const int n = backtrace(frames, maxFrames + skipFrames + 1 > 257 ? 257 : maxFrames + skipFrames + 1);
+    // Two frames more than asked: this function's, and one a sanitizer's
+    // interception of backtrace() may add before it.
+    void* frames[256 + 2];
+    const int n = backtrace(frames, qMin(maxFrames + skipFrames + 2, 256 + 2));
     char** symbols = backtrace_symbols(frames, n);
+    // The caller's frame is the one that returns where this call returns;
+    // the frames before it are this function's and the interception's.
+    void* const caller = __builtin_return_address(0);
+    int first = 1;
+    for (int i = 0; i < n && i < 3; ++i) {
+        if (frames[i] == caller) {
+            first = i;
+            break;
+        }
+    }
+    const int end = qMin(n, first + skipFrames + maxFrames);
     QByteArray out;
     int index = 1;
-    for (int i = 1 + skipFrames; i < n; ++i) {
+    for (int i = first + skipFrames; i < end; ++i) {
         if (!out.isEmpty())
             out += '\n';
         out += '#' + QByteArray::number(index++) + ' ';

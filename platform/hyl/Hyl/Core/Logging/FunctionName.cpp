@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPair>
+#include <QVector>
 
 namespace Hyl {
 namespace Core {
@@ -27,6 +28,13 @@ namespace {
 bool isIdentChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether `word` stands in `s` at `at` (no copy of the rest).
+bool startsAt(const QByteArray& s, int at, const char* word)
+{
+    const int n = int(qstrlen(word));
+    return at >= 0 && at + n <= s.size() && qstrncmp(s.constData() + at, word, uint(n)) == 0;
 }
 
 // A copy of `s` in which the symbol after every "operator" keyword is
@@ -50,23 +58,22 @@ QByteArray maskOperators(const QByteArray& s)
         int j = end;
         while (j < s.size() && s.at(j) == ' ')
             ++j;
-        const QByteArray rest = s.mid(j);
         int length = 0;
         for (const char* word : {"new", "delete"}) {
             const int n = int(qstrlen(word));
-            if (rest.startsWith(word) && (rest.size() == n || !isIdentChar(rest.at(n)))) {
+            if (startsAt(s, j, word) && (j + n == s.size() || !isIdentChar(s.at(j + n)))) {
                 length = n;
                 int k = n;
-                while (k < rest.size() && rest.at(k) == ' ')
+                while (j + k < s.size() && s.at(j + k) == ' ')
                     ++k;
-                if (rest.mid(k, 2) == "[]")
+                if (startsAt(s, j + k, "[]"))
                     length = k + 2;
                 break;
             }
         }
         if (length == 0) {
             for (const char* symbol : symbols) {
-                if (rest.startsWith(symbol)) {
+                if (startsAt(s, j, symbol)) {
                     length = int(qstrlen(symbol));
                     break;
                 }
@@ -99,21 +106,6 @@ struct Depth
     }
     bool top() const { return angle == 0 && paren == 0 && square == 0; }
 };
-
-// The index of the ')' that closes the '(' at `open` in the masked text.
-int closingParen(const QByteArray& m, int open)
-{
-    int depth = 0;
-    for (int i = open; i < m.size(); ++i) {
-        if (m.at(i) == '(')
-            ++depth;
-        else if (m.at(i) == ')' && --depth == 0)
-            return i;
-    }
-    return -1;
-}
-
-QByteArray nameOf(const QByteArray& s);
 
 // Splits the qualified name into its components, drops anonymous namespaces
 // and lambdas, cuts the argument lists of enclosing functions and joins the
@@ -200,6 +192,12 @@ QByteArray substitute(const QByteArray& name, const QList<QPair<QByteArray, QByt
 {
     if (arguments.isEmpty())
         return name;
+    // The first of equal names counts, as in the list.
+    QHash<QByteArray, QByteArray> byName;
+    for (const auto& argument : arguments) {
+        if (!byName.contains(argument.first))
+            byName.insert(argument.first, argument.second);
+    }
     const QByteArray m = maskOperators(name);
     QByteArray out;
     int angle = 0;
@@ -214,12 +212,10 @@ QByteArray substitute(const QByteArray& name, const QList<QPair<QByteArray, QByt
             const bool qualified = i >= 2 && name.mid(i - 2, 2) == "::";
             bool replaced = false;
             if (angle > 0 && !qualified) {
-                for (const auto& argument : arguments) {
-                    if (argument.first == word) {
-                        out += argument.second;
-                        replaced = true;
-                        break;
-                    }
+                const auto found = byName.constFind(word);
+                if (found != byName.constEnd()) {
+                    out += found.value();
+                    replaced = true;
                 }
             }
             if (!replaced)
@@ -238,68 +234,101 @@ QByteArray substitute(const QByteArray& name, const QList<QPair<QByteArray, QByt
 }
 
 // The qualified name of a declaration without its "[with ...]" part.
+//
+// Linear in the length of `s`, without recursion: the text is masked once,
+// every parenthesis is paired once, and a declarator group ("void (*
+// handler())(int)", in which the function is named) narrows the window the
+// next round looks at, however deep such groups nest.
 QByteArray nameOf(const QByteArray& s)
 {
     const QByteArray m = maskOperators(s);
-
-    // The argument list: the first top-level parenthesis group that directly
-    // follows the name and is not the scope of a local entity ("f()::L").
-    int argumentsAt = -1;
-    Depth depth;
-    for (int i = 0; i < m.size(); ++i) {
-        const char c = m.at(i);
-        if (c == '(' && depth.top()) {
-            const int close = closingParen(m, i);
-            if (close < 0)
-                break;
-            int after = close + 1;
-            while (after < m.size() && m.at(after) == ' ')
-                ++after;
-            const bool scope = m.mid(after, 2) == "::";
-            const char before = i > 0 ? m.at(i - 1) : ' ';
-            const bool followsName = isIdentChar(before) || before == '>' || before == '*' || before == '&';
-            if (!scope && followsName) {
-                argumentsAt = i;
-                break;
+    QVector<int> closing(m.size(), -1);
+    {
+        QVector<int> open;
+        for (int i = 0; i < m.size(); ++i) {
+            if (m.at(i) == '(') {
+                open.append(i);
+            } else if (m.at(i) == ')' && !open.isEmpty()) {
+                closing[open.last()] = i;
+                open.removeLast();
             }
-            if (!scope && (before == ' ' || i == 0)) {
-                // A declarator group, as in "void (* handler())(int)": the
-                // function is named inside it.
-                const QByteArray inner = s.mid(i + 1, close - i - 1).trimmed();
-                if (inner.startsWith('*') || inner.startsWith('&'))
-                    return nameOf(inner);
-            }
-            i = close;
-            continue;
         }
-        depth.step(c);
     }
-    const QByteArray head = argumentsAt >= 0 ? s.left(argumentsAt) : s;
-    const QByteArray headMask = m.left(head.size());
+    auto trimmedWindow = [&s](int* from, int* to) {
+        while (*from < *to && s.at(*from) == ' ')
+            ++*from;
+        while (*to > *from && s.at(*to - 1) == ' ')
+            --*to;
+    };
+
+    int from = 0;
+    int to = s.size();
+    int argumentsAt = -1;
+    for (bool narrowed = true; narrowed;) {
+        narrowed = false;
+        argumentsAt = -1;
+        // The argument list: the first top-level parenthesis group that
+        // directly follows the name and is not the scope of a local entity
+        // ("f()::L").
+        Depth depth;
+        for (int i = from; i < to; ++i) {
+            const char c = m.at(i);
+            if (c == '(' && depth.top()) {
+                const int close = closing.at(i);
+                if (close < 0 || close >= to)
+                    break;
+                int after = close + 1;
+                while (after < to && m.at(after) == ' ')
+                    ++after;
+                const bool scope = after + 1 < to && m.at(after) == ':' && m.at(after + 1) == ':';
+                const char before = i > from ? m.at(i - 1) : ' ';
+                const bool followsName = isIdentChar(before) || before == '>' || before == '*' || before == '&';
+                if (!scope && followsName) {
+                    argumentsAt = i;
+                    break;
+                }
+                if (!scope && before == ' ') {
+                    int innerFrom = i + 1;
+                    int innerTo = close;
+                    trimmedWindow(&innerFrom, &innerTo);
+                    if (innerFrom < innerTo && (s.at(innerFrom) == '*' || s.at(innerFrom) == '&')) {
+                        from = innerFrom;
+                        to = innerTo;
+                        narrowed = true;
+                        break;
+                    }
+                }
+                i = close;
+                continue;
+            }
+            depth.step(c);
+        }
+    }
+    const int headEnd = argumentsAt >= 0 ? argumentsAt : to;
 
     // The return type and specifiers end at the last top-level blank, '*' or
     // '&' before the name; a conversion operator's type belongs to the name.
-    int limit = head.size();
+    int limit = headEnd;
     {
         Depth d;
-        for (int i = 0; i + 8 <= headMask.size(); ++i) {
-            if (d.top() && headMask.mid(i, 8) == "operator" && (i == 0 || !isIdentChar(headMask.at(i - 1)))
-                && (i + 8 == headMask.size() || !isIdentChar(headMask.at(i + 8)))) {
+        for (int i = from; i + 8 <= headEnd; ++i) {
+            if (d.top() && startsAt(m, i, "operator") && (i == from || !isIdentChar(m.at(i - 1)))
+                && (i + 8 == headEnd || !isIdentChar(m.at(i + 8)))) {
                 limit = i;
                 break;
             }
-            d.step(headMask.at(i));
+            d.step(m.at(i));
         }
     }
-    int start = 0;
+    int start = from;
     Depth d;
-    for (int i = 0; i < limit; ++i) {
-        const char c = headMask.at(i);
+    for (int i = from; i < limit; ++i) {
+        const char c = m.at(i);
         if (d.top() && (c == ' ' || c == '*' || c == '&'))
             start = i + 1;
         d.step(c);
     }
-    return cleanComponents(head.mid(start).trimmed());
+    return cleanComponents(s.mid(start, headEnd - start).trimmed());
 }
 
 } // namespace

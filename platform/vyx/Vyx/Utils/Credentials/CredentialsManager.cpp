@@ -4,7 +4,11 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Utils/ConfigurationIds.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace Vyx {
 namespace Utils {
@@ -24,22 +28,62 @@ CredentialsManager::CredentialsManager(QObject* parent)
 
 CredentialsManager::~CredentialsManager() = default;
 
+namespace {
+
+// The folder of the credential stores is the user's alone.
+void preparePrivateFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder)) {
+        LOG_WARNING() << "The credentials folder " << folder << " cannot be made";
+        return;
+    }
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat info;
+    if (::stat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 077)) {
+        if (::chmod(name.constData(), info.st_mode & 0700) == 0)
+            LOG_INFO() << "The credentials folder " << folder << " is made the user's alone";
+        else
+            LOG_WARNING() << "The credentials folder " << folder << " cannot be made private";
+    }
+}
+
+} // namespace
+
 bool CredentialsManager::open(const QString& databasePath, const QString& filePath,
                               const Hyl::Crypto::Blowfish* cipher)
+{
+    return open(databasePath, filePath, cipher, Keyring::createSystem(QStringLiteral("Tavo")));
+}
+
+bool CredentialsManager::open(const QString& databasePath, const QString& filePath, const Hyl::Crypto::Blowfish* cipher,
+                              Keyring* keyring)
 {
     m_Cipher = cipher;
     m_Store.reset();
     m_Accounts.clear();
+    m_LastAccepted.clear();
+
+    const QString anyPath = databasePath.isEmpty() ? filePath : databasePath;
+    const QString folder = anyPath.isEmpty() ? QString() : QFileInfo(anyPath).absolutePath();
+    preparePrivateFolder(folder);
+    if (!filePath.isEmpty())
+        preparePrivateFolder(QFileInfo(filePath).absolutePath());
+    m_Vault = std::make_unique<PasswordVault>(
+        keyring, folder.isEmpty() ? QString() : folder + QStringLiteral("/credentials.key"), cipher);
+    PasswordVault* vault = m_Vault.get();
 
     StoredState state;
     std::unique_ptr<CredentialsStore> database = CredentialsStore::openDatabase(databasePath);
-    if (database && database->load(&state, cipher)) {
+    if (database && database->load(&state, vault)) {
         m_Store = std::move(database);
         // A file from an earlier run (or a run without the database) is taken over.
         if (!filePath.isEmpty() && QFile::exists(filePath)) {
             StoredState old;
             std::unique_ptr<CredentialsStore> file = CredentialsStore::openFile(filePath);
-            if (file && file->load(&old, cipher)) {
+            if (file && file->load(&old, vault)) {
                 for (const StoredAccount& account : old.accounts) {
                     bool known = false;
                     for (const StoredAccount& present : state.accounts) {
@@ -51,7 +95,8 @@ bool CredentialsManager::open(const QString& databasePath, const QString& filePa
                 }
                 if (state.loginUsername.isEmpty())
                     state.loginUsername = old.loginUsername;
-                if (m_Store->save(state, cipher)) {
+                if (saveState(m_Store.get(), state)) {
+                    state.rewrite = false;
                     if (!QFile::remove(filePath))
                         LOG_WARNING() << "Credentials file " << filePath << " was taken over but cannot be removed";
                     else
@@ -62,7 +107,7 @@ bool CredentialsManager::open(const QString& databasePath, const QString& filePa
     } else if (!filePath.isEmpty()) {
         state = StoredState();
         std::unique_ptr<CredentialsStore> file = CredentialsStore::openFile(filePath);
-        if (file && file->load(&state, cipher)) {
+        if (file && file->load(&state, vault)) {
             m_Store = std::move(file);
         } else if (file) {
             // A damaged file is not overwritten: it stays for a look by hand.
@@ -74,6 +119,10 @@ bool CredentialsManager::open(const QString& databasePath, const QString& filePa
     m_Accounts = state.accounts;
     m_LoginUsername = state.loginUsername;
     m_SavePassword = state.savePassword;
+    // Passwords of an earlier version (or ones that cannot be read any more)
+    // leave the old form at once.
+    if (state.rewrite)
+        save();
     LOG_INFO() << "Credentials: " << int(m_Accounts.size()) << " accounts"
                << (m_Store ? QStringLiteral(" from ") + m_Store->path() : QStringLiteral(", in memory only"));
     emit credentialsChanged();
@@ -83,6 +132,17 @@ bool CredentialsManager::open(const QString& databasePath, const QString& filePa
 void CredentialsManager::setCipher(const Hyl::Crypto::Blowfish* cipher)
 {
     m_Cipher = cipher;
+    if (m_Vault)
+        m_Vault->setLegacyCipher(cipher);
+}
+
+bool CredentialsManager::saveState(CredentialsStore* store, const StoredState& state)
+{
+    m_Vault->beginSave();
+    const bool ok = store->save(state, m_Vault.get());
+    if (ok)
+        m_Vault->endSave();
+    return ok;
 }
 
 QString CredentialsManager::storagePath() const
@@ -211,6 +271,17 @@ void CredentialsManager::store(const UserCredentials& credentials, bool keepReme
         return;
     }
     StoredAccount* account = find(m_LoginType, key);
+    const QString id = pendingId(m_LoginType, key);
+    if (!m_LastAccepted.contains(id)) {
+        const UserCredentials before = account ? account->credentials : UserCredentials();
+        for (int type : credentials.types()) {
+            if (credentials.getCredentials(type).getPassword() != before.getCredentials(type).getPassword()
+                && !credentials.getCredentials(type).getPassword().isEmpty()) {
+                m_LastAccepted.insert(id, before);
+                break;
+            }
+        }
+    }
     if (!account) {
         StoredAccount entry;
         entry.loginType = m_LoginType;
@@ -243,6 +314,7 @@ void CredentialsManager::removeCredentials(const UserCredentials& credentials)
     const QString key = accountKey(credentials);
     for (int i = 0; i < m_Accounts.size(); ++i) {
         if (m_Accounts.at(i).loginType == m_LoginType && m_Accounts.at(i).key.compare(key, Qt::CaseInsensitive) == 0) {
+            m_LastAccepted.remove(pendingId(m_LoginType, m_Accounts.at(i).key));
             m_Accounts.removeAt(i);
             LOG_INFO() << "Credentials of " << key << " removed";
             save();
@@ -270,6 +342,50 @@ void CredentialsManager::setConfiguration(const Configuration::Config* configura
     }
 }
 
+QString CredentialsManager::pendingId(int loginType, const QString& key) const
+{
+    return QString::number(loginType) + QLatin1Char('/') + key.toLower();
+}
+
+void CredentialsManager::passwordAccepted()
+{
+    const QString id = pendingId(m_LoginType, m_LoginUsername);
+    if (!m_LastAccepted.remove(id))
+        return;
+    LOG_DEBUG() << "The service accepted the password of " << m_LoginUsername;
+    save();
+}
+
+void CredentialsManager::passwordRejected()
+{
+    StoredAccount* account = find(m_LoginType, m_LoginUsername);
+    const QString id = pendingId(m_LoginType, m_LoginUsername);
+    if (!account) {
+        m_LastAccepted.remove(id);
+        return;
+    }
+    if (m_LastAccepted.contains(id)) {
+        // The new password goes; the one accepted before stays.
+        const UserCredentials before = m_LastAccepted.take(id);
+        for (int type : account->credentials.types()) {
+            CredentialsData data = account->credentials.getCredentials(type);
+            data.setPassword(before.getCredentials(type).getPassword());
+            account->credentials.setCredentials(type, data);
+        }
+        LOG_INFO() << "The service rejected the password given for " << m_LoginUsername << "; it is forgotten";
+    } else {
+        // The remembered password itself is wrong now.
+        CredentialsData data = account->credentials.getCredentials(m_LoginType);
+        if (data.getPassword().isEmpty())
+            return;
+        data.setPassword(QString());
+        account->credentials.setCredentials(m_LoginType, data);
+        LOG_INFO() << "The service rejected the remembered password of " << m_LoginUsername << "; it is forgotten";
+    }
+    save();
+    emit credentialsChanged();
+}
+
 void CredentialsManager::save()
 {
     if (!m_Store)
@@ -278,7 +394,18 @@ void CredentialsManager::save()
     state.accounts = m_Accounts;
     state.loginUsername = m_LoginUsername;
     state.savePassword = m_SavePassword;
-    m_Store->save(state, m_Cipher);
+    // A password not accepted yet stays off the disk.
+    for (StoredAccount& account : state.accounts) {
+        const auto pending = m_LastAccepted.constFind(pendingId(account.loginType, account.key));
+        if (pending == m_LastAccepted.constEnd())
+            continue;
+        for (int type : account.credentials.types()) {
+            CredentialsData data = account.credentials.getCredentials(type);
+            data.setPassword(pending->getCredentials(type).getPassword());
+            account.credentials.setCredentials(type, data);
+        }
+    }
+    saveState(m_Store.get(), state);
 }
 
 } // namespace Credentials

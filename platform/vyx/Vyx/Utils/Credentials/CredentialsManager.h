@@ -2,8 +2,10 @@
 
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/CredentialsStore.h>
+#include <Vyx/Utils/Credentials/PasswordVault.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -32,8 +34,11 @@ namespace Credentials {
 // Everything is kept in memory for the run. On disk (the database, or the
 // file when the database cannot be used) an account's passwords are kept
 // only when "Remember password" was chosen for it (setSavePassword before
-// addCredentials), and then only sealed with the program's cipher; without
-// a usable cipher no password is written at all. Passwords never go to the log.
+// addCredentials), only once the service accepted them (passwordAccepted),
+// and never in the stores themselves: the vault (PasswordVault) puts them in
+// the desktop keyring, or seals them with this installation's key. A
+// password the service rejected (passwordRejected) is forgotten. Passwords
+// never go to the log.
 class CredentialsManager : public QObject
 {
     Q_OBJECT
@@ -45,11 +50,20 @@ public:
     // Opens the stores and loads them: the SQLite database at
     // `databasePath`, or, when it cannot be used, the file at `filePath`. A
     // file left from an earlier run is taken into the database and removed.
-    // The cipher seals passwords; it is not owned and must outlive the
-    // manager. False when neither store can be used (the manager then works
-    // in memory only).
+    // The cipher is the one earlier versions sealed passwords with: such a
+    // password is read once and moved to the vault. It is not owned and must
+    // outlive the manager. The installation key, when one is needed, lives
+    // beside the database ("credentials.key"). The folder of the stores is
+    // made the user's alone (0700). False when neither store can be used
+    // (the manager then works in memory only).
     bool open(const QString& databasePath, const QString& filePath, const Hyl::Crypto::Blowfish* cipher);
+    // As above with the keyring to try (owned; null for none). The other
+    // form tries the desktop's Secret Service.
+    bool open(const QString& databasePath, const QString& filePath, const Hyl::Crypto::Blowfish* cipher,
+              Keyring* keyring);
     void setCipher(const Hyl::Crypto::Blowfish* cipher);
+    // Where remembered passwords go (null before open).
+    PasswordVault* vault() const { return m_Vault.get(); }
     // The file the manager keeps its state in; empty in memory-only mode.
     QString storagePath() const;
 
@@ -91,6 +105,13 @@ public slots:
     void updateCredentials(const Vyx::Utils::Credentials::UserCredentials& credentials);
     void removeCredentials(const Vyx::Utils::Credentials::UserCredentials& credentials);
     void setConfiguration(const Vyx::Configuration::Config* configuration);
+    // The service accepted the password of the login account: from now on
+    // it may be written to disk (when the account remembers passwords).
+    void passwordAccepted();
+    // The service rejected the password of the login account: it is
+    // forgotten, in memory and on disk; the account keeps the password
+    // accepted before it, if another one was.
+    void passwordRejected();
 
 signals:
     void credentialsChanged();
@@ -102,9 +123,16 @@ private:
     const StoredAccount* find(int loginType, const QString& key) const;
     void store(const UserCredentials& credentials, bool keepRemember);
     void save();
+    bool saveState(CredentialsStore* store, const StoredState& state);
+
+    QString pendingId(int loginType, const QString& key) const;
 
     QList<StoredAccount> m_Accounts;
+    // Accounts holding a password the service has not accepted yet: their
+    // credentials as accepted last, which the disk keeps meanwhile.
+    QHash<QString, UserCredentials> m_LastAccepted;
     std::unique_ptr<CredentialsStore> m_Store;
+    std::unique_ptr<PasswordVault> m_Vault;
     const Hyl::Crypto::Blowfish* m_Cipher = nullptr;
     QPointer<const Configuration::Config> m_Configuration;
     QString m_LoginUsername;

@@ -3,6 +3,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Io/CheckedWriter.h>
 #include <Hyl/Crypto/Blowfish.h>
+#include <Vyx/Utils/Credentials/PasswordVault.h>
 
 #include <QAtomicInt>
 #include <QFile>
@@ -13,6 +14,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Vyx {
 namespace Utils {
@@ -34,17 +39,6 @@ StoredAccount* findAccount(QList<StoredAccount>& accounts, int loginType, const 
 
 } // namespace
 
-QString PasswordSeal::seal(const QString& password, const Hyl::Crypto::Blowfish* cipher)
-{
-    if (password.isEmpty() || !cipher || !cipher->isInitialized())
-        return QString();
-    const QByteArray plain = SealMarker + password.toUtf8();
-    const Hyl::Bytes sealed = cipher->Encrypt(Hyl::Bytes::fromByteArray(plain));
-    if (sealed.isEmpty())
-        return QString();
-    return SealPrefix + QString::fromLatin1(sealed.toByteArray().toBase64());
-}
-
 bool PasswordSeal::unseal(const QString& sealed, const Hyl::Crypto::Blowfish* cipher, QString* password)
 {
     password->clear();
@@ -64,28 +58,55 @@ CredentialsStore::~CredentialsStore() = default;
 
 namespace {
 
-// Sealed passwords for the accounts that remember them; a password that
-// cannot be sealed is left out (and said so once).
-QString storedPassword(const StoredAccount& account, const CredentialsData& data, const Hyl::Crypto::Blowfish* cipher,
-                       bool* warned)
+QString passwordId(int loginType, const QString& account, int type)
 {
-    if (!account.remember || data.getPassword().isEmpty())
-        return QString();
-    const QString sealed = PasswordSeal::seal(data.getPassword(), cipher);
-    if (sealed.isEmpty() && !*warned) {
-        *warned = true;
-        LOG_WARNING() << "No usable cipher: passwords are kept for this run only";
-    }
-    return sealed;
+    return QStringLiteral("%1/%2/%3").arg(loginType).arg(account.toLower()).arg(type);
 }
 
-QString readPassword(const QString& sealed, const Hyl::Crypto::Blowfish* cipher, const QString& account, int type)
+// What the store keeps of the password of an account that remembers it.
+QString storedPassword(const StoredAccount& account, int type, const CredentialsData& data, PasswordVault* vault)
+{
+    if (!account.remember || data.getPassword().isEmpty() || !vault)
+        return QString();
+    return vault->put(passwordId(account.loginType, account.key, type), data.getPassword());
+}
+
+QString readPassword(const QString& stored, PasswordVault* vault, const QString& account, int loginType, int type,
+                     StoredState* state)
 {
     QString password;
-    if (!PasswordSeal::unseal(sealed, cipher, &password))
-        LOG_WARNING() << "The stored password of " << account << " (type " << type
-                      << ") cannot be read with this program's key; it is dropped";
+    bool legacy = false;
+    if (stored.isEmpty())
+        return password;
+    if (!vault || !vault->take(passwordId(loginType, account, type), stored, &password, &legacy)) {
+        LOG_WARNING() << "The stored password of " << account << " (type " << type << ") cannot be read; it is dropped";
+        state->rewrite = true;
+        return QString();
+    }
+    if (legacy) {
+        LOG_INFO() << "The password of " << account << " (type " << type << ") moves to the new password store";
+        state->rewrite = true;
+    }
     return password;
+}
+
+// Files holding credentials are the user's alone.
+void makePrivate(const QString& path, bool create)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(name.constData(), &info) == 0) {
+        if ((info.st_mode & 077) && S_ISREG(info.st_mode)) {
+            LOG_INFO() << "Credentials file " << path << " could be read by others; it is made private";
+            ::chmod(name.constData(), 0600);
+        }
+        return;
+    }
+    if (!create)
+        return;
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 class DatabaseStore : public CredentialsStore
@@ -114,6 +135,7 @@ public:
             LOG_WARNING() << "The SQLite driver is missing; credentials cannot use " << m_Path;
             return false;
         }
+        makePrivate(m_Path, true);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_Connection);
         db.setDatabaseName(m_Path);
         if (!db.open()) {
@@ -138,7 +160,7 @@ public:
 
     QString path() const override { return m_Path; }
 
-    bool load(StoredState* state, const Hyl::Crypto::Blowfish* cipher) override
+    bool load(StoredState* state, PasswordVault* vault) override
     {
         QSqlDatabase db = QSqlDatabase::database(m_Connection);
         QSqlQuery query(db);
@@ -172,7 +194,7 @@ public:
             }
             const int type = query.value(3).toInt();
             CredentialsData data(query.value(4).toString());
-            data.setPassword(readPassword(query.value(5).toString(), cipher, key, type));
+            data.setPassword(readPassword(query.value(5).toString(), vault, key, loginType, type, state));
             data.setDisplayname(query.value(6).toString());
             data.setDmUrl(query.value(7).toString());
             data.setDefaultDomain(query.value(8).toInt() != 0);
@@ -181,7 +203,7 @@ public:
         return true;
     }
 
-    bool save(const StoredState& state, const Hyl::Crypto::Blowfish* cipher) override
+    bool save(const StoredState& state, PasswordVault* vault) override
     {
         QSqlDatabase db = QSqlDatabase::database(m_Connection);
         if (!db.transaction()) {
@@ -201,10 +223,10 @@ public:
             query.addBindValue(state.savePassword ? QStringLiteral("1") : QStringLiteral("0"));
             ok = query.exec();
         }
-        ok = ok && query.prepare(QStringLiteral("INSERT INTO credentials (login_type, account, remember, type, username, "
-                                                "password, display_name, dm_url, default_domain) "
-                                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        bool warned = false;
+        ok = ok
+             && query.prepare(QStringLiteral("INSERT INTO credentials (login_type, account, remember, type, username, "
+                                             "password, display_name, dm_url, default_domain) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const StoredAccount& account : state.accounts) {
             for (int type : account.credentials.types()) {
                 if (!ok)
@@ -215,7 +237,7 @@ public:
                 query.addBindValue(account.remember ? 1 : 0);
                 query.addBindValue(type);
                 query.addBindValue(data.getUsername());
-                query.addBindValue(storedPassword(account, data, cipher, &warned));
+                query.addBindValue(storedPassword(account, type, data, vault));
                 query.addBindValue(data.getDisplayname());
                 query.addBindValue(data.getDmUrl());
                 query.addBindValue(data.isDefaultDomain() ? 1 : 0);
@@ -249,7 +271,7 @@ public:
 
     QString path() const override { return m_Path; }
 
-    bool load(StoredState* state, const Hyl::Crypto::Blowfish* cipher) override
+    bool load(StoredState* state, PasswordVault* vault) override
     {
         QFile file(m_Path);
         if (!file.exists())
@@ -281,7 +303,8 @@ public:
                 if (type < 0)
                     continue;
                 CredentialsData data(item.value(QLatin1String("username")).toString());
-                data.setPassword(readPassword(item.value(QLatin1String("password")).toString(), cipher, account.key, type));
+                data.setPassword(readPassword(item.value(QLatin1String("password")).toString(), vault, account.key,
+                                              account.loginType, type, state));
                 data.setDisplayname(item.value(QLatin1String("displayName")).toString());
                 data.setDmUrl(item.value(QLatin1String("dmUrl")).toString());
                 data.setDefaultDomain(item.value(QLatin1String("defaultDomain")).toBool());
@@ -293,10 +316,9 @@ public:
         return true;
     }
 
-    bool save(const StoredState& state, const Hyl::Crypto::Blowfish* cipher) override
+    bool save(const StoredState& state, PasswordVault* vault) override
     {
         QJsonArray accounts;
-        bool warned = false;
         for (const StoredAccount& account : state.accounts) {
             QJsonArray credentials;
             for (int type : account.credentials.types()) {
@@ -304,7 +326,7 @@ public:
                 QJsonObject item;
                 item.insert(QLatin1String("type"), type);
                 item.insert(QLatin1String("username"), data.getUsername());
-                item.insert(QLatin1String("password"), storedPassword(account, data, cipher, &warned));
+                item.insert(QLatin1String("password"), storedPassword(account, type, data, vault));
                 item.insert(QLatin1String("displayName"), data.getDisplayname());
                 item.insert(QLatin1String("dmUrl"), data.getDmUrl());
                 item.insert(QLatin1String("defaultDomain"), data.isDefaultDomain());
@@ -323,6 +345,7 @@ public:
         root.insert(QLatin1String("savePassword"), state.savePassword);
         root.insert(QLatin1String("accounts"), accounts);
 
+        makePrivate(m_Path, false);
         return Hyl::Io::CheckedWriter::writeFile(m_Path, QJsonDocument(root).toJson(QJsonDocument::Indented), nullptr,
                                                  QStringLiteral("Credentials file"));
     }

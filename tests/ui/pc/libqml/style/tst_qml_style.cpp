@@ -70,6 +70,8 @@ private slots:
     void importCsv_data();
     void importCsv();
     void importMissingFile();
+    void importOfManyNewNames_data();
+    void importOfManyNewNames();
     void exportToUnwritableFile();
     void csvRoundTrip();
     void fontFamily();
@@ -361,6 +363,45 @@ void TestQmlStyle::importCsv()
     QCOMPARE(style.fontFamily().toString(), font);
     QCOMPARE(fontChanged.count(), fontSignals);
     QCOMPARE(log.count(ApacheLogger::EWarning, "ignoring entry"), badRows);
+}
+
+// A file of thousands of names (once 35 s of a blocked program: every row
+// was announced, and every new name rebuilt the live map's type): applied at
+// once, announced once; the live map takes a bounded number of new names.
+void TestQmlStyle::importOfManyNewNames_data()
+{
+    QTest::addColumn<int>("names");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("a few") << 10 << 10;
+    QTest::newRow("up to the bound") << 256 << 256;
+    QTest::newRow("8000") << 8000 << 256;
+}
+
+void TestQmlStyle::importOfManyNewNames()
+{
+    QFETCH(int, names);
+    QFETCH(int, shown);
+    QByteArray csv = "darkText,#010101\n";
+    for (int i = 0; i < names; ++i)
+        csv += "extra" + QByteArray::number(100000 + i) + ",#00ff00\r\n";
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "many.csv", csv);
+    Style style;
+    const int before = style.colorsMap()->count();
+    QSignalSpy colorsChanged(&style, &Style::colorsChanged);
+    LogCapture log;
+    style.importCsv(path);
+    QCOMPARE(colorsChanged.count(), 1);
+    QCOMPARE(style.colors().size(), 89 + names);
+    QCOMPARE(style.colorsMap()->count(), before + shown);
+    QCOMPARE(style.colorsMap()->value("darkText"), QVariant(QStringLiteral("#010101")));
+    QCOMPARE(style.colorsMap()->value("extra100000"), QVariant(QStringLiteral("#00ff00")));
+    QCOMPARE(log.count(ApacheLogger::EWarning, "new names"), names > shown ? 1 : 0);
+    // Everything read is kept: exported in full, and a name set by itself shows.
+    const QString last = "extra" + QString::number(100000 + names - 1);
+    QCOMPARE(Style::valueText(style.colors().value(last)), QStringLiteral("#00ff00"));
+    style.setColor(last, "#0000ff");
+    QCOMPARE(style.colorsMap()->value(last), QVariant(QStringLiteral("#0000ff")));
 }
 
 void TestQmlStyle::importMissingFile()

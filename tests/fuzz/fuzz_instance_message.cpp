@@ -1,0 +1,15 @@
+// The message a later start of the program hands over (framed or joined).
+#include "fuzz_support.h"
+
+#include "application/instance_message.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSupport::quietLog();
+    const QString message = FuzzSupport::text(data, size);
+    QStringList arguments;
+    if (InstanceMessage::decodeFramed(message, &arguments))
+        InstanceMessage::forArguments(QStringList{QStringLiteral("tavo")} + arguments);
+    InstanceMessage::parse(message);
+    return 0;
+}

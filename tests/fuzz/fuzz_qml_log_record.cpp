@@ -1,0 +1,15 @@
+// The records QML documents log through the logger item.
+#include "fuzz_support.h"
+
+#include "libqml/items/qml_logger.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSupport::quietLog();
+    const QString message = FuzzSupport::text(data, size);
+    bool ok = false;
+    if (QML::Logger::canDecode(message))
+        QML::Logger::decode(message, &ok);
+    QML::Logger::logQmlMessage(message);
+    return 0;
+}

@@ -1,0 +1,15 @@
+// SIP and tel addresses: parsed, written and parsed again.
+#include "fuzz_support.h"
+
+#include <Hyl/Core/Refcounting/SmartPtr.h>
+#include <Hyl/Sip/Uri.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSupport::quietLog();
+    using Handle = Hyl::Core::Refcounting::SmartPtr<Hyl::Sip::UriPtr>;
+    Handle uri(Hyl::Sip::UriPtr::Parse(Hyl::Bytes::fromByteArray(FuzzSupport::bytes(data, size))));
+    if (uri)
+        Handle again(Hyl::Sip::UriPtr::Parse(uri->toString(true)));
+    return 0;
+}

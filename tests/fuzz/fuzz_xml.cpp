@@ -1,0 +1,13 @@
+// XML documents, in each encoding the parser is asked for.
+#include "fuzz_support.h"
+
+#include <Hyl/Xml/Xml.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSupport::quietLog();
+    const Hyl::Bytes document = Hyl::Bytes::fromByteArray(FuzzSupport::bytes(data, size));
+    for (int encoding : {Hyl::Xml::Parser::Auto, Hyl::Xml::Parser::Utf8, Hyl::Xml::Parser::Latin1})
+        Hyl::Xml::Parser::parse(document, encoding);
+    return 0;
+}
