@@ -9,6 +9,7 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "Utils/badge_handler.h"
 #include "Widgets/Notifications/communication_notification.h"
 
 #include <Vyx/Client.h>
@@ -19,6 +20,7 @@
 #include <Vyx/Service/Service.h>
 
 #include <QPointer>
+#include <QQuickItem>
 #include <QtTest>
 
 #include "ui_driver.h"
@@ -200,6 +202,57 @@ private slots:
         QTRY_VERIFY(window.isNull());
         signOut(main);
     }
+
+    // Missed calls and waiting voice messages from the service show as the
+    // history's badge; the counts outlive a sign-out.
+    void missedCallsAndVoiceMailsShowOnTheBadge()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        auto badgeCount = [&main]() -> QString {
+            QQuickItem* row = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
+            QQuickItem* count = TestSupport::findItem(main->view(), QStringLiteral("historyBadgeCount"));
+            return row && count && row->isVisible() ? count->property("text").toString() : QString();
+        };
+        QCOMPARE(badgeCount(), QString());
+        QVERIFY(play(QStringLiteral("missed-call bob\nvoice-mails 2 1\n")));
+        QTRY_COMPARE(main->badgeHandler()->badgeCount(), 3);
+        QTRY_COMPARE(badgeCount(), QStringLiteral("3"));
+        QVERIFY(play(QStringLiteral("missed-call sip:carol@demo.tavo\nvoice-mails 0\n")));
+        QTRY_COMPARE(badgeCount(), QStringLiteral("2"));
+
+        signOut(main);
+        main = signIn();
+        QVERIFY(main);
+        QTRY_COMPARE(badgeCount(), QStringLiteral("2"));
+        QVERIFY(play(QStringLiteral("voice-mails 9999 0\n")));
+        QTRY_COMPARE(badgeCount(), QStringLiteral("10001"));
+        signOut(main);
+    }
+
+    // Scenario lines of the badge's commands that are refused before
+    // anything plays.
+    void refusedBadgeCommands_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("missed call without caller") << QStringLiteral("missed-call");
+        QTest::newRow("missed call with two") << QStringLiteral("missed-call bob carol");
+        QTest::newRow("voice mails without count") << QStringLiteral("voice-mails");
+        QTest::newRow("negative count") << QStringLiteral("voice-mails -1");
+        QTest::newRow("text count") << QStringLiteral("voice-mails <b>2</b>");
+        QTest::newRow("huge count") << QStringLiteral("voice-mails 99999999999999");
+        QTest::newRow("three counts") << QStringLiteral("voice-mails 1 2 3");
+    }
+
+    void refusedBadgeCommands()
+    {
+        QFETCH(QString, line);
+        Vyx::Service::Scenario scenario(service());
+        QString error;
+        QVERIFY(!scenario.parse(line + QLatin1Char('\n'), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
 };
 
 int main(int argc, char** argv)

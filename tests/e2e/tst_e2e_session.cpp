@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QQmlContext>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "live_objects.h"
 #include "log_capture.h"
 #include "pseudo_translation.h"
 #include "ui_driver.h"
@@ -65,6 +67,14 @@ public:
         Q_UNUSED(n)
         return QStringLiteral("~") + QString::fromUtf8(sourceText);
     }
+};
+
+// How many receivers a signal of an object has (QObject keeps the count
+// for its own class and those derived from it).
+class ReceiverCount : public QObject
+{
+public:
+    static int of(QObject* sender, const char* signal) { return static_cast<ReceiverCount*>(sender)->receivers(signal); }
 };
 
 // A window registered with the window manager that notes what the
@@ -189,6 +199,8 @@ private:
     QTimer m_Answer;
     QStringList m_Answered;
     bool m_RefuseQuestions = false;
+    // Other boxes the timer answers, by title: the button it presses.
+    QHash<QString, QDialogButtonBox::StandardButton> m_AnswerWith;
 
 private slots:
     void initTestCase()
@@ -199,6 +211,13 @@ private slots:
                                        QStringLiteral("E911 Disclosure")};
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
+                if (box && box->isVisible() && !box->isAnswered() && m_AnswerWith.contains(box->windowTitle())) {
+                    m_Answered << box->windowTitle();
+                    QPushButton* button = box->buttonBox()->button(m_AnswerWith.value(box->windowTitle()));
+                    QVERIFY(button);
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    continue;
+                }
                 if (box && box->isVisible() && !box->isAnswered() && blocking.contains(box->windowTitle())) {
                     m_Answered << box->windowTitle();
                     QPushButton* button =
@@ -968,6 +987,215 @@ private slots:
         QVERIFY(login->isVisible());
     }
 
+    // The set-up of an opened session runs its steps in their order; an
+    // account for call settings only stops after its window.
+    void sessionOpeningRunsItsStepsInOrder_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("full session")
+            << QStringLiteral("alice")
+            << QStringList{QStringLiteral("forced sign-out"),
+                           QStringLiteral("session"),
+                           QStringLiteral("communications window manager"),
+                           QStringLiteral("action-provider factory"),
+                           QStringLiteral("communications windows initialised"),
+                           QStringLiteral("login window deleted"),
+                           QStringLiteral("main window"),
+                           QStringLiteral("main window wiring"),
+                           QStringLiteral("main window activated"),
+                           QStringLiteral("on top, close and preferences"),
+                           QStringLiteral("main window shown"),
+                           QStringLiteral("add-in API"),
+                           QStringLiteral("add-in presence"),
+                           QStringLiteral("voice mails")};
+        QTest::newRow("call settings only")
+            << QStringLiteral("carol")
+            << QStringList{QStringLiteral("forced sign-out"), QStringLiteral("call settings only")};
+    }
+
+    void sessionOpeningRunsItsStepsInOrder()
+    {
+        QFETCH(QString, user);
+        QFETCH(QStringList, steps);
+        QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        signIn(user, user);
+        QTRY_COMPARE(opened.count(), 1);
+        QCOMPARE(m_App->sessionOpenedSteps(), steps);
+
+        if (QPointer<QML::MainWindow> main = shownMainWindow()) {
+            PRESS(main->view(), "signOutButton");
+        } else {
+            QPointer<QML::CallSettings> callSettings;
+            QTRY_VERIFY((callSettings = callSettingsWindow()));
+            PRESS(callSettings->view(), "closeButton");
+        }
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(readyLoginWindow());
+    }
+
+    // Ten sign-ins and sign-outs in one run: after each, the objects of the
+    // session are all gone again and no receiver of the program's lasting
+    // objects is left over from an earlier session.
+    void tenRoundsLeaveNothingBehind()
+    {
+        const QList<QByteArray> sessionClasses{
+            "QML::MainWindow",
+            "QML::LoginWindow",
+            "QML::CallSettings",
+            "Providers::Factory",
+            "Providers::ConfigXML",
+            "Providers::MediaVolumeHelper",
+            "Providers::ProfilePictureHelper",
+            "Vyx::MediaEngine::IMediaHandlerAudio",
+            "Utils::CommunicationsWindowManager",
+            "Vyx::Sessions::SessionManagerBase",
+            "Vyx::Contacts::Contacts",
+            "Vyx::Presence::PresenceController",
+            "Vyx::Presence::PresenceData",
+            "Vyx::Models::ContactListModel",
+            "Vyx::Controllers::CommsSessionController",
+            "Vyx::Controllers::CommunicationSession",
+            "Vyx::Actions::Provider",
+            "Vyx::Actions::CommsSessionWatcherEnabler",
+            "QQuickWidget",
+            "QQmlEngine",
+            "QQmlComponent",
+            "QAction",
+            "QMenu",
+        };
+        QObject* client = m_App->client();
+        const QList<QPair<QObject*, QByteArray>> lasting{
+            {client, SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&))},
+            {client, SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&))},
+            {client, SIGNAL(sessionError(Vyx::Sessions::SessionManagerBase*,
+                                         Vyx::Sessions::SessionManagerBase::State,
+                                         Vyx::Sessions::SessionManagerBase::Error))},
+            {client, SIGNAL(sessionStateChange(Vyx::Sessions::SessionManagerBase*,
+                                               Vyx::Sessions::SessionManagerBase::State))},
+            {action(Providers::MenuActionProvider::OpenApplication), SIGNAL(triggered(bool))},
+            {action(Providers::MenuActionProvider::SignOut), SIGNAL(triggered(bool))},
+            {action(Providers::MenuActionProvider::Exit), SIGNAL(triggered(bool))},
+            {action(Providers::MenuActionProvider::AlwaysOnTop), SIGNAL(triggered(bool))},
+            {action(Providers::MenuActionProvider::Preferences), SIGNAL(triggered(bool))},
+        };
+        auto snapshot = [&] {
+            QStringList out;
+            for (const QByteArray& name : sessionClasses)
+                out << QStringLiteral("%1=%2").arg(QLatin1String(name)).arg(TestSupport::LiveObjects::countOf(name.constData()));
+            for (const auto& [sender, signal] : lasting)
+                out << QStringLiteral("%1 %2=%3")
+                           .arg(sender->objectName(), QLatin1String(signal))
+                           .arg(ReceiverCount::of(sender, signal.constData()));
+            return out;
+        };
+        auto settle = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
+            }
+        };
+
+        QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        QStringList afterFirst, signedInFirst;
+        for (int round = 1; round <= 10; ++round) {
+            signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+            QTRY_COMPARE(opened.count(), round);
+            QPointer<QML::MainWindow> main = shownMainWindow();
+            QVERIFY(main);
+            QVERIFY(serviceIdle());
+            settle();
+            const QStringList signedIn = snapshot();
+            // The main window's documents see the session's helpers.
+            QVERIFY(main->view()->rootContext()->contextProperty(QStringLiteral("mediaVolumeHelper"))
+                        .value<QObject*>());
+            QVERIFY(main->view()->rootContext()->contextProperty(QStringLiteral("profilePictureHelper"))
+                        .value<QObject*>());
+            if (round == 1)
+                signedInFirst = signedIn;
+            else
+                QCOMPARE(signedIn, signedInFirst);
+
+            PRESS(main->view(), "signOutButton");
+            QTRY_COMPARE(closed.count(), round);
+            QVERIFY(readyLoginWindow());
+            QTRY_VERIFY(main.isNull());
+            QVERIFY(serviceIdle());
+            settle();
+            const QStringList signedOut = snapshot();
+            if (round == 1)
+                afterFirst = signedOut;
+            else
+                QCOMPARE(signedOut, afterFirst);
+        }
+        // Nothing of a session is left while signed out.
+        for (const QByteArray& name : {QByteArray("QML::MainWindow"), QByteArray("Providers::Factory"),
+                                       QByteArray("Utils::CommunicationsWindowManager")})
+            QCOMPARE(TestSupport::LiveObjects::countOf(name.constData()), 0);
+    }
+
+    // The service announces a new version: the boxes are answered by their
+    // buttons; the program quits (the event loop returns 0) after Close of
+    // a mandatory one and after Yes, and goes on after No.
+    void newVersionNotice_data()
+    {
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("mandatory, Close")
+            << true << int(QDialogButtonBox::Close) << QStringList{QStringLiteral("New Mandatory Version Available")}
+            << false << true;
+        QTest::newRow("mandatory, Yes") << true << int(QDialogButtonBox::Yes)
+                                        << QStringList{QStringLiteral("New Mandatory Version Available"),
+                                                       QStringLiteral("New Version")}
+                                        << true << true;
+        QTest::newRow("optional, No") << false << int(QDialogButtonBox::No)
+                                      << QStringList{QStringLiteral("New Version Available")} << false << false;
+        QTest::newRow("optional, Yes")
+            << false << int(QDialogButtonBox::Yes)
+            << QStringList{QStringLiteral("New Version Available"), QStringLiteral("New Version")} << true << true;
+    }
+
+    void newVersionNotice()
+    {
+        QFETCH(bool, mandatory);
+        QFETCH(int, answer);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, opened);
+        QFETCH(bool, quits);
+        const QUrl url(QStringLiteral("https://demo.tavo/download/tavo-setup"));
+        m_AnswerWith.clear();
+        m_AnswerWith.insert(QStringLiteral("New Mandatory Version Available"),
+                            QDialogButtonBox::StandardButton(answer));
+        m_AnswerWith.insert(QStringLiteral("New Version Available"), QDialogButtonBox::StandardButton(answer));
+        m_AnswerWith.insert(QStringLiteral("New Version"), QDialogButtonBox::Ok);
+        m_Answered.clear();
+        m_OpenedUrls.clear();
+
+        // The notice comes from the service, as it would at any time. Once the
+        // program has handled it, a program that goes on leaves the event
+        // loop with 7; one that quit has left it with 0 before.
+        // (The receiver goes with this function: a call still queued when the
+        // program quit is dropped.)
+        QObject afterNotice;
+        connect(m_App->client(), &Vyx::Client::newVersionFound, &afterNotice, [] { QCoreApplication::exit(7); },
+                Qt::QueuedConnection);
+        QTimer::singleShot(0, m_App, [this, mandatory, url] { service()->announceNewVersion(mandatory, url); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, m_App, [] { QCoreApplication::exit(99); });
+        watchdog.start(20000);
+        const int code = QApplication::exec();
+        m_AnswerWith.clear();
+        QCOMPARE(m_Answered, boxes);
+        QCOMPARE(m_OpenedUrls.contains(url), opened);
+        QCOMPARE(code, quits ? 0 : 7);
+    }
+
     void ctrlQLeavesTheEventLoopWithZero()
     {
         QML::LoginWindow* login = readyLoginWindow();
@@ -987,6 +1215,8 @@ private slots:
 int main(int argc, char** argv)
 {
     qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
+    // Every object of the run is counted (the sign-in rounds).
+    TestSupport::LiveObjects::install();
     // The test functions run the start-up sequence themselves.
     Program::Options options;
     options.singleInstance = false;

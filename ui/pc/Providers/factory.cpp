@@ -1,12 +1,16 @@
 #include "Providers/factory.h"
 
 #include "Providers/config_xml.h"
+#include "Providers/media_volume_helper.h"
+#include "Providers/profile_picture_helper.h"
 #include "Utils/communications_window_manager.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Contacts/IContact.h>
+#include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/MediaEngine/MediaHandlerBase.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
@@ -20,7 +24,15 @@ Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
     , m_WindowManager(windowManager)
     , m_FileTransferController(fileTransferController)
     , m_ConfigXML(new ConfigXML(session ? session->getConfig() : nullptr, this))
-{}
+    , m_ProfilePictureHelper(new ProfilePictureHelper(this))
+{
+    // Values 85 and 100: the account makes calls with the program's own audio.
+    const Vyx::Configuration::Config* configuration = session ? session->getConfig() : nullptr;
+    if (configuration && (configuration->isSet(85) || configuration->isSet(100))) {
+        Vyx::MediaEngine::MediaHandlerBase* media = Vyx::MediaEngine::MediaHandlerBase::m_This;
+        m_MediaVolumeHelper = new MediaVolumeHelper(media ? media->GetMediaHandlerAudio() : nullptr, this);
+    }
+}
 
 Factory::~Factory() = default;
 

@@ -13,6 +13,8 @@ class CommunicationsWindowManager;
 namespace Providers {
 
 class ConfigXML;
+class MediaVolumeHelper;
+class ProfilePictureHelper;
 
 // The action-provider factory of a session, owned by the application for
 // as long as the session is open. Its providers run their actions here:
@@ -36,6 +38,11 @@ public:
     Vyx::Actions::Provider* createActionsProvider(QObject* parent, bool connectActions) override;
 
     ConfigXML* configXML() const { return m_ConfigXML; }
+    // For the windows' context properties "profilePictureHelper" and
+    // "mediaVolumeHelper"; the volume helper only when the account has call
+    // audio (configuration value 85 or 100), else null.
+    ProfilePictureHelper* profilePictureHelper() const { return m_ProfilePictureHelper; }
+    MediaVolumeHelper* mediaVolumeHelper() const { return m_MediaVolumeHelper; }
 
 private:
     void onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
@@ -43,6 +50,8 @@ private:
     QPointer<Utils::CommunicationsWindowManager> m_WindowManager;
     QPointer<QObject> m_FileTransferController;
     ConfigXML* m_ConfigXML;
+    ProfilePictureHelper* m_ProfilePictureHelper;
+    MediaVolumeHelper* m_MediaVolumeHelper = nullptr;
 };
 
 } // namespace Providers

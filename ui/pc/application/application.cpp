@@ -301,6 +301,12 @@ void Application::ensureUserSettingsDirExists(QDir& dir, QString folder)
         flow->prepareUserSettingsDir(dir, folder);
 }
 
+QStringList Application::sessionOpenedSteps() const
+{
+    SessionFlow* flow = sessionFlow();
+    return flow ? flow->openedSteps() : QStringList();
+}
+
 void Application::cbSessionOpened(Vyx::Sessions::SessionManagerBase& session)
 {
     m_Session = &session;

@@ -168,6 +168,8 @@ public:
     QML::LoginWindow* loginWindow() const;
     // The core library's client; null before the start-up sequence made it.
     Vyx::Client* client() const;
+    // The set-up steps the last session opening ran, in order.
+    QStringList sessionOpenedSteps() const;
 
 private:
     void createMenuProviderAndActions();

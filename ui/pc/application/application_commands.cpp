@@ -195,6 +195,38 @@ void ApplicationCommands::showSessionDebugWindow()
 void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)
 {
     APP_LOG(EInfo, "newVersionFound") << "New version at " << url.toString() << (mandatory ? " (mandatory)" : "");
+    const bool onTop = m_Application.isMessageOnTop();
+    if (mandatory) {
+        const int accepted = Dialogs::MessageWindow::questionExec(
+            Application::tr("New Mandatory Version Available"),
+            Application::tr("New mandatory version available. You have to update in order to continue using the "
+                            "application."),
+            false, onTop, QDialogButtonBox::Yes | QDialogButtonBox::Close);
+        if (!accepted) {
+            QCoreApplication::quit();
+            return;
+        }
+    } else if (!Dialogs::MessageWindow::questionExec(Application::tr("New Version Available"),
+                                                     Application::tr("New version available, would you like to "
+                                                                     "upgrade now?"),
+                                                     false, onTop, QDialogButtonBox::Yes | QDialogButtonBox::No)) {
+        return;
+    }
+
+    Dialogs::MessageWindow::informationExec(
+        Application::tr("New Version"),
+        Application::tr("A new version is available and must be installed to proceed. Select OK to shut down %1 and "
+                        "download the new version. After the download is complete, please install the new version.")
+            .arg(QCoreApplication::applicationName()),
+        onTop, QDialogButtonBox::Ok);
+    if (!QDesktopServices::openUrl(url)) {
+        APP_LOG(EWarning, "newVersionFound") << "Could not open " << url.toString();
+        Dialogs::MessageWindow::informationExec(
+            Application::tr("Error Downloading New Version"),
+            Application::tr("Failed to launch default web browser with the following address: %1").arg(url.toString()),
+            onTop, QDialogButtonBox::Ok);
+    }
+    QCoreApplication::quit();
 }
 
 void ApplicationCommands::screenResized(int n)

@@ -185,11 +185,18 @@ void SessionFlow::prepareUserSettingsDir(QDir& dir, const QString& folder)
     m_UserSettingsDir = SettingsFolders::ensureUserSettingsDirExists(Vyx::Utils::Path::writableDataPath(), dir, folder);
 }
 
+void SessionFlow::step(const char* name)
+{
+    m_OpenedSteps << QLatin1String(name);
+}
+
 void SessionFlow::sessionOpened(SessionManagerBase& session)
 {
     Hyl::Core::Logging::CTraceScope scope("Application::cbSessionOpened", __FILE__, __LINE__, false, "AppLogger");
+    m_OpenedSteps.clear();
 
     // Forced sign-out: the sign-out runs first, its message afterwards.
+    step("forced sign-out");
     CONNECT5(&session, &SessionManagerBase::forceLogout, &m_Application, &Application::showForcedLogoutDialog,
              Qt::QueuedConnection);
     CONNECT5(&session, &SessionManagerBase::forceLogout, &m_Application, &Application::startingLogout,
@@ -203,6 +210,7 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     // nothing else; closing it signs out.
     const Vyx::Configuration::Config* configuration = session.getConfig();
     if (configuration && configuration->isSet(Vyx::ConfigurationId::CallSettingsOnly)) {
+        step("call settings only");
         auto* callSettings = new QML::CallSettings(&session, 0, nullptr);
         m_CallSettings = callSettings;
         CONNECT4(callSettings, &QObject::destroyed, m_Menus->getAction(Providers::MenuActionProvider::SignOut),
@@ -213,48 +221,73 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         return;
     }
 
+    step("session");
     m_Session = &session;
     UrlProtocols::registerCalltoProtocol(true,
                                          configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
 
     // The communications windows of the session and its action-provider
     // factory; the windows manager is initialised once the factory exists.
+    step("communications window manager");
     delete m_CommsWindowManager;
-    m_CommsWindowManager = new Utils::CommunicationsWindowManager(m_NotificationManager, session.contactsManager(),
+    m_CommsWindowManager = new Utils::CommunicationsWindowManager(m_NotificationManager, contacts,
                                                                   m_PreferencesWatcher);
+    step("action-provider factory");
     delete m_ProvidersFactory;
-    m_ProvidersFactory = new Providers::Factory(&session, session.contactsManager(), m_CommsWindowManager,
+    m_ProvidersFactory = new Providers::Factory(&session, contacts, m_CommsWindowManager,
                                                 session.fileTransferController());
     CONNECT4(m_ProvidersFactory->getCommsSessionWatcherEnabler(),
              &Vyx::Actions::CommsSessionWatcherEnabler::commsSessionsLimitExceeded, m_CommsWindowManager,
              &Utils::CommunicationsWindowManager::closeLastSessionWithChatOnly);
+    step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
     // The login window gives way to the main window.
+    step("login window deleted");
     releaseWindow(m_LoginWindow);
 
+    step("main window");
     m_MainWindow = new QML::MainWindow(m_Client, m_ProvidersFactory, m_Menus, nullptr, m_CommsWindowManager,
                                        m_Application.isMessageOnTop(), nullptr);
-    CONNECT4(m_MainWindow.data(), &QML::MainWindow::tavoLinkClicked, &m_Application, &Application::cbTavoLinkClicked);
-    CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &QAction::triggered,
-             m_MainWindow.data(), &QML::MainWindow::showAndActivate);
+    step("main window wiring");
+    QML::MainWindow* main = m_MainWindow.data();
+    CONNECT4(main, &QML::MainWindow::tavoLinkClicked, &m_Application, &Application::cbTavoLinkClicked);
+    CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &QAction::triggered, main,
+             &QML::MainWindow::showAndActivate);
     if (m_PreferencesWatcher)
-        CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, m_MainWindow.data(),
+        CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, main,
                  &QML::MainWindow::preferencesChanged);
-    CONNECT4(m_MainWindow.data(), &QML::MainWindow::showSessionDebugWindow, &m_Application,
-             &Application::showSessionDebugWindow);
-    m_MainWindow->activate();
-    CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::AlwaysOnTop), &QAction::triggered, &m_Application,
-             &Application::cbAlwaysOnTop);
-    CONNECT4(m_Client, &Vyx::Client::sessionClosed, m_MainWindow.data(), &QML::MainWindow::cbSessionClosed);
+    CONNECT4(main, &QML::MainWindow::showSessionDebugWindow, &m_Application, &Application::showSessionDebugWindow);
+    if (contacts) {
+        CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupAdded, main, &QML::MainWindow::hasGroupsChanged);
+        CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupRemoved, main, &QML::MainWindow::hasGroupsChanged);
+    }
+    if (m_PreferencesWatcher)
+        CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, &session,
+                 &SessionManagerBase::preferencesChanged);
 
+    step("main window activated");
+    main->activate();
+
+    step("on top, close and preferences");
+    // The action and the application outlive the session: the connection of
+    // an earlier session is replaced, or Always on Top would toggle once per
+    // sign-in of the run.
+    QAction* onTop = m_Menus->getAction(Providers::MenuActionProvider::AlwaysOnTop);
+    QObject::disconnect(onTop, &QAction::triggered, &m_Application, &Application::cbAlwaysOnTop);
+    CONNECT4(onTop, &QAction::triggered, &m_Application, &Application::cbAlwaysOnTop);
+    CONNECT4(m_Client, &Vyx::Client::sessionClosed, main, &QML::MainWindow::cbSessionClosed);
+
+    step("main window shown");
     if (configuration && configuration->isSet(Vyx::ConfigurationId::StartMinimised))
-        m_MainWindow->showMinimized();
+        main->showMinimized();
     else
-        m_MainWindow->show();
+        main->show();
 
     if (m_ApiController) {
-        const bool ok = m_ApiController->Initialize(session.contactsManager(), &session, configuration);
+        step("add-in API");
+        const bool ok = m_ApiController->Initialize(contacts, &session, configuration);
         // Drops the connections to the deleted login window and those of a
         // previous session.
         QObject::disconnect(m_ApiController, nullptr, nullptr, nullptr);
@@ -282,10 +315,11 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
                          SLOT(handleActivateSessionOfCall(Vyx::MediaEngine::Call)));
             }
         }
+
         // The add-in's presence and status text go to the own contact's
         // presence data (through the presence helper's gate once the
-        // action-provider factory exists).
-        const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
+        // action-provider factory has one).
+        step("add-in presence");
         const Vyx::Contacts::ContactPtr own = contacts ? contacts->ownContact() : Vyx::Contacts::ContactPtr();
         if (own && own->getPresence()) {
             Vyx::Presence::PresenceData* presence = own->getPresence();
@@ -294,6 +328,11 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
             CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::setFreeText, presence,
                      &Vyx::Presence::PresenceData::setStatusText);
         }
+
+        // The add-in's voice-mail command.
+        step("voice mails");
+        CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::callVoicemail, m_CommsWindowManager,
+                 &Utils::CommunicationsWindowManager::checkVoiceMails);
     }
 }
 

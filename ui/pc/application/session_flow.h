@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class Application;
 class NotificationManager;
@@ -78,6 +79,8 @@ public:
     bool hasSession() const;
     // The settings folder of the signed-in account (an empty path before).
     QDir userSettingsDir() const { return m_UserSettingsDir; }
+    // The steps the last opening of a session ran, in order.
+    QStringList openedSteps() const { return m_OpenedSteps; }
 
     void signin(const QString& username, const QString& password, const Vyx::Configuration::Config* configuration,
                 const QString& dapiAddress);
@@ -93,6 +96,7 @@ public:
     void authorizationFailed();
 
 private:
+    void step(const char* name);
     QML::LoginWindow* createLoginWindow();
     void updateLoginWindowActions();
     // Closes the call-settings window of a session for call settings only,
@@ -121,4 +125,5 @@ private:
     // Owned; made when a session opens, deleted when it closes.
     Utils::CommunicationsWindowManager* m_CommsWindowManager = nullptr;
     Providers::Factory* m_ProvidersFactory = nullptr;
+    QStringList m_OpenedSteps;
 };

@@ -1,29 +1,13 @@
 #pragma once
 
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/MediaEngine/IMediaHandlerAudio.h>
 
 #include <QList>
 #include <QObject>
 
 namespace Vyx {
 namespace MediaEngine {
-
-// The audio side of the media engine: it reports a device that stopped
-// working.
-class IMediaHandlerAudio : public QObject
-{
-    Q_OBJECT
-
-public:
-    // Which devices are missing: none works, no output, no input.
-    enum AvailableAudioDevices { NoAudioDevice = 0, NoOutputDevice = 1, NoInputDevice = 2 };
-    Q_ENUM(AvailableAudioDevices)
-
-    using QObject::QObject;
-
-signals:
-    void audioDeviceError();
-};
 
 // The session's calls: every call of the communication sessions, the
 // question asked before a call is answered while another one goes on, and

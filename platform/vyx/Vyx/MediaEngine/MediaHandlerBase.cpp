@@ -1,5 +1,6 @@
 #include "MediaHandlerBase.h"
 
+#include <Vyx/MediaEngine/IMediaHandlerAudio.h>
 #include <Vyx/MediaEngine/LoadedSoundFactory.h>
 
 namespace Vyx {
@@ -15,6 +16,7 @@ MediaHandlerBase::MediaHandlerBase(QObject* parent)
 MediaHandlerBase::MediaHandlerBase(std::unique_ptr<ISoundFactory> factory, QObject* parent)
     : QObject(parent)
     , m_SoundFactory(std::move(factory))
+    , m_Audio(new IMediaHandlerAudio(this))
 {
     m_This = this;
 }

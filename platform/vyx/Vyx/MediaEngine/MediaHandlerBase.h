@@ -7,11 +7,12 @@
 namespace Vyx {
 namespace MediaEngine {
 
+class IMediaHandlerAudio;
 class ISoundFactory;
 
 // The media engine's handler: one per process while it lives (m_This), made
 // by the client. It holds the sound factory through which the program's
-// sound players get their sounds.
+// sound players get their sounds, and the call audio's volume and mute.
 class MediaHandlerBase : public QObject
 {
     Q_OBJECT
@@ -24,12 +25,15 @@ public:
     ~MediaHandlerBase() override;
 
     ISoundFactory* soundFactory() const { return m_SoundFactory.get(); }
+    // The call audio (volume and mute); owned, lives as long as the handler.
+    IMediaHandlerAudio* GetMediaHandlerAudio() const { return m_Audio; }
 
     // The live handler, null when there is none.
     static MediaHandlerBase* m_This;
 
 private:
     std::unique_ptr<ISoundFactory> m_SoundFactory;
+    IMediaHandlerAudio* m_Audio;
 };
 
 } // namespace MediaEngine

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
@@ -392,6 +393,34 @@ QList<Command> makeTable()
         c.run = [](CommandCall& call) {
             call.script->setPresence(call.arguments.at(0), presenceNumber(call.arguments.at(1)), textFrom(call, 2),
                                      call.account);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("missed-call"), QStringLiteral("<from>"),
+                  QStringLiteral("a call from the party went unanswered: one more new communication"),
+                  Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 ? QString() : QStringLiteral("missed-call needs the caller's address");
+        };
+        c.run = [](CommandCall& call) { TimelineArea::addMissedCall(call.service, call.account, call.arguments.first()); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("voice-mails"), QStringLiteral("<voice count> [video count]"),
+                  QStringLiteral("the mailbox holds this many waiting voice (and video) messages"), Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            bool ok = !a.isEmpty() && a.size() <= 2;
+            for (const QString& text : a) {
+                bool number = false;
+                const int value = text.toInt(&number);
+                ok = ok && number && value >= 0 && value <= 9999;
+            }
+            return ok ? QString() : QStringLiteral("voice-mails needs one or two counts from 0 to 9999");
+        };
+        c.run = [](CommandCall& call) {
+            MessageWaitingArea::setMessages(call.service, call.account, call.arguments.at(0).toInt(),
+                                            call.arguments.value(1, QStringLiteral("0")).toInt());
         };
         add(c);
     }

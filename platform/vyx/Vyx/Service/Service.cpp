@@ -5,6 +5,7 @@
 #include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
+#include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/World.h>
@@ -100,6 +101,8 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new PresenceArea(this));
     addHandler(new CallsArea(this));
     addHandler(new ChatsArea(this));
+    addHandler(new TimelineArea(this));
+    addHandler(new MessageWaitingArea(this));
     startPresenceSchedules();
 }
 

@@ -1,3 +1,5 @@
+#include <Vyx/Models/Timeline.h>
+#include <Vyx/Sessions/MessageWaiting.h>
 #include "SessionManagerBase.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -176,6 +178,10 @@ void SessionManagerBase::onOpened()
     m_CommsSessionController = new Controllers::CommsSessionController(this, contactsManager(), this);
     m_Channel->addController(m_CommsSessionController);
     m_Channel->addController(m_CommsSessionController->chatsController());
+    m_Timeline = new Models::Timeline(this);
+    m_Channel->addController(m_Timeline);
+    m_MessageWaiting = new MessageWaiting(this);
+    m_Channel->addController(m_MessageWaiting);
 }
 
 Vyx::Utils::SharedPointer<Contacts::Contacts> SessionManagerBase::contactsManager() const
@@ -264,6 +270,11 @@ void SessionManagerBase::onFailed(int state, int error)
 void SessionManagerBase::onFinished()
 {
     m_Finished = true;
+}
+
+QObject* SessionManagerBase::messageSource() const
+{
+    return m_MessageWaiting;
 }
 
 } // namespace Sessions

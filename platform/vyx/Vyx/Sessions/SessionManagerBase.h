@@ -29,6 +29,9 @@ namespace Controllers {
 class ExecutiveHandler;
 class CommsSessionController;
 }
+namespace Models {
+class Timeline;
+}
 namespace Presence {
 class PresenceController;
 }
@@ -43,6 +46,7 @@ class CredentialsManager;
 
 namespace Sessions {
 
+class MessageWaiting;
 class SessionModel;
 
 // One sign-in and the session that follows it. The client makes a new
@@ -162,6 +166,11 @@ public:
     Dapi::DapiCallback* getDapiCallObject() const;
     Controllers::ExecutiveHandler* getExecutiveHandler() const;
     Controllers::CommsSessionController* commsSessionController() const { return m_CommsSessionController; }
+    // The count of new communications (area "timeline") and the waiting
+    // voice and video messages (area "message-waiting"); null before the
+    // session opened.
+    Models::Timeline* timeline() const { return m_Timeline; }
+    MessageWaiting* messageWaiting() const { return m_MessageWaiting; }
     QObject* xmppChatController() const { return nullptr; }
     QObject* myroomController() const { return nullptr; }
     QObject* fileTransferController() const { return nullptr; }
@@ -169,7 +178,8 @@ public:
     QObject* credentialsControl() const { return nullptr; }
     QObject* locationService() const { return nullptr; }
     QObject* locationSource() const { return nullptr; }
-    QObject* messageSource() const { return nullptr; }
+    // The message-waiting object (signal messages(QVariant voice, QVariant video)).
+    QObject* messageSource() const;
 
     // The service connection this manager follows (null once it is gone).
     Service::Connection* connection() const;
@@ -227,6 +237,8 @@ private:
     Contacts::Contacts* m_Contacts = nullptr;
     Presence::PresenceController* m_PresenceController = nullptr;
     Controllers::CommsSessionController* m_CommsSessionController = nullptr;
+    Models::Timeline* m_Timeline = nullptr;
+    MessageWaiting* m_MessageWaiting = nullptr;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;

@@ -2,14 +2,21 @@
 
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
+#include "Providers/media_volume_helper.h"
+#include "Providers/profile_picture_helper.h"
 
 #include "Providers/menu_action_provider.h"
+#include "Utils/badge_handler.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/window_manager_chat_helper.h"
 #include "Utils/window_manager.h"
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <Vyx/Models/Timeline.h>
+#include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/Client.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -25,8 +32,11 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     , m_Client(client)
     , m_MenuActions(menuActions)
 {
-    if (factory)
+    if (factory) {
         m_ConfigXml = factory->configXML();
+        m_ProfilePictureHelper = factory->profilePictureHelper();
+        m_MediaVolumeHelper = factory->mediaVolumeHelper();
+    }
     Q_UNUSED(commsDatabase)
     m_CommsManager = commsManager;
     // A project room made in a chat shows in the rooms list.
@@ -35,8 +45,12 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                 &MainWindow::showRoomsList, Qt::UniqueConnection);
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    if (Vyx::Sessions::SessionManagerBase* s = session())
+    Vyx::Sessions::SessionManagerBase* s = session();
+    if (s)
         CONNECT4(s, SIGNAL(accountChanged()), this, SIGNAL(accountChanged()));
+    m_BadgeHandler = new Utils::BadgeHandler(s ? s->timeline() : nullptr,
+                                             s ? static_cast<QObject*>(s->messageWaiting()) : nullptr,
+                                             QQuickImageProvider::Pixmap, this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -57,6 +71,14 @@ void MainWindow::activate()
     m_Activated = true;
     view()->rootContext()->setContextProperty(QStringLiteral("mainWindow"), this);
     view()->rootContext()->setContextProperty(QStringLiteral("session"), session());
+    view()->rootContext()->setContextProperty(QStringLiteral("profilePictureHelper"), m_ProfilePictureHelper.data());
+    view()->rootContext()->setContextProperty(QStringLiteral("mediaVolumeHelper"), m_MediaVolumeHelper.data());
+    if (m_BadgeHandler) {
+        view()->rootContext()->setContextProperty(QStringLiteral("badgeHandler"), m_BadgeHandler.data());
+        // The engine owns its image providers and deletes them with itself.
+        m_BadgeHandler->setParent(nullptr);
+        view()->engine()->addImageProvider(QStringLiteral("badge"), m_BadgeHandler.data());
+    }
     loadQML(QStringLiteral("qrc:/windows/MainWindow/MainWindow.qml"));
     resize(320, 560);
     Utils::WindowManager::centerWindow(this);

@@ -2,6 +2,8 @@
 
 #include "libqml/window/qml_window.h"
 
+#include "Utils/badge_handler.h"
+
 #include <QPointer>
 
 namespace Vyx {
@@ -44,6 +46,8 @@ public:
     QString userName() const;
     QString serviceAddress() const;
     QObject* configXml() const;
+    // The history button's badge (null before the constructor ends).
+    Utils::BadgeHandler* badgeHandler() const { return m_BadgeHandler.data(); }
 
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void exitApplication();
@@ -71,6 +75,11 @@ public:
 
 private:
     QPointer<QObject> m_ConfigXml;
+    // The factory's helpers for the volume slider and the contact pictures.
+    QPointer<QObject> m_ProfilePictureHelper;
+    QPointer<QObject> m_MediaVolumeHelper;
+    // Owned by the window until activate() gives it to the view's engine.
+    QPointer<Utils::BadgeHandler> m_BadgeHandler;
     QPointer<Utils::CommunicationsWindowManager> m_CommsManager;
     Vyx::Sessions::SessionManagerBase* session() const;
     void triggerAction(int id);

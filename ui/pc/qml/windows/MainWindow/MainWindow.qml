@@ -105,6 +105,25 @@ Rectangle {
             color: tavoStyle.colors.mediumText
             font { family: tavoStyle.fontFamily; pixelSize: 12 }
         }
+        // The history's badge: new communications and waiting voice messages.
+        Row {
+            objectName: "historyBadge"
+            spacing: 6
+            visible: typeof badgeHandler !== "undefined" && badgeHandler !== null && badgeHandler.badgeCount > 0
+            Image {
+                objectName: "historyBadgeImage"
+                width: 18; height: 18
+                sourceSize { width: 18; height: 18 }
+                source: parent.visible ? "image://badge/infoBadgeActive" : ""
+            }
+            Text {
+                objectName: "historyBadgeCount"
+                anchors.verticalCenter: parent.verticalCenter
+                text: parent.visible ? String(badgeHandler.badgeCount) : ""
+                color: tavoStyle.colors.darkText
+                font { family: tavoStyle.fontFamily; pixelSize: 12; bold: true }
+            }
+        }
     }
 
     Column {

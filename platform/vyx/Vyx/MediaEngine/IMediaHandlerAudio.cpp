@@ -1,0 +1,30 @@
+#include "IMediaHandlerAudio.h"
+
+#include <QtGlobal>
+
+namespace Vyx {
+namespace MediaEngine {
+
+IMediaHandlerAudio::IMediaHandlerAudio(QObject* parent)
+    : QObject(parent)
+{}
+
+void IMediaHandlerAudio::setSystemVolume(int volume)
+{
+    volume = qBound(0, volume, 100);
+    if (volume == m_Volume)
+        return;
+    m_Volume = volume;
+    emit outputVolumeChanged();
+}
+
+void IMediaHandlerAudio::setSystemMute(bool mute)
+{
+    if (mute == m_Mute)
+        return;
+    m_Mute = mute;
+    emit outputMuteChanged();
+}
+
+} // namespace MediaEngine
+} // namespace Vyx

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <Vyx/Service/AreaHandler.h>
+
+namespace Vyx {
+namespace Service {
+
+// Area "timeline": how many communications of an account the user has not
+// looked at yet (missed calls). Kept per account in the world, so it
+// survives sign-out and sign-in.
+//
+// Verbs: mark-read (the count becomes 0). Event "new-comms" {count} at
+// session opening and at every change, to every session of the account.
+class TimelineArea : public AreaHandler
+{
+public:
+    using AreaHandler::AreaHandler;
+    QString area() const override { return QStringLiteral("timeline"); }
+    Backend::Reply handle(Connection* from, const Backend::Request& request) override;
+    void sessionOpened(Connection* connection) override;
+
+    // A call from `from` went unanswered (scripts, scenarios); an empty
+    // account means every account with an open session.
+    static void addMissedCall(Service* service, const QString& account, const QString& from);
+    static int newCommsCount(Service* service, const QString& account);
+
+private:
+    static void setCount(Service* service, const QString& account, int count);
+};
+
+// Area "message-waiting": the account's waiting voice and video messages.
+// No verbs. Event "messages" {voice, video} at session opening and at every
+// change.
+class MessageWaitingArea : public AreaHandler
+{
+public:
+    using AreaHandler::AreaHandler;
+    QString area() const override { return QStringLiteral("message-waiting"); }
+    Backend::Reply handle(Connection* from, const Backend::Request& request) override;
+    void sessionOpened(Connection* connection) override;
+
+    // The mailbox now holds these counts (negative counts are taken as 0);
+    // an empty account means every account with an open session.
+    static void setMessages(Service* service, const QString& account, int voice, int video);
+};
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,98 @@
+#include "Utils/badge_handler.h"
+
+#include "libqml/style/qml_style.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Models/Timeline.h>
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace Utils {
+
+namespace {
+
+QColor themeColor(const QString& name)
+{
+    const QML::Style* style = QML::Style::instance();
+    const QColor color = style ? style->color(name) : QColor();
+    return color.isValid() ? color : QColor(Qt::red);
+}
+
+} // namespace
+
+BadgeHandler::BadgeHandler(Vyx::Models::Timeline* timeline, QObject* messageSource,
+                           QQuickImageProvider::ImageType type, QObject* parent)
+    : QObject(parent)
+    , QQuickImageProvider(type)
+{
+    if (timeline)
+        CONNECT4(timeline, &Vyx::Models::Timeline::newCommsCountChanged, this,
+                 &BadgeHandler::communicationCountChanged);
+    // The message source is known only by its signal's signature.
+    if (messageSource)
+        CONNECT4(messageSource, SIGNAL(messages(QVariant, QVariant)), this, SLOT(onMessages(QVariant, QVariant)));
+    m_NewComms = timeline ? timeline->newCommsCount() : 0;
+    emit badgeCountChanged();
+}
+
+BadgeHandler::~BadgeHandler()
+{
+    m_NewComms = 0;
+    m_WaitingMessages = 0;
+    emit badgeCountChanged();
+}
+
+void BadgeHandler::communicationCountChanged()
+{
+    auto* timeline = qobject_cast<Vyx::Models::Timeline*>(sender());
+    if (!timeline)
+        return;
+    m_NewComms = timeline->newCommsCount();
+    emit badgeCountChanged();
+}
+
+void BadgeHandler::onMessages(QVariant voice, QVariant video)
+{
+    Q_UNUSED(video);
+    bool ok = false;
+    const int count = voice.toInt(&ok);
+    if (!ok || count < 0) {
+        LOG_WARNING() << "BadgeHandler: refused voice-message count " << voice.toString();
+        return;
+    }
+    if (count == m_WaitingMessages)
+        return;
+    m_WaitingMessages = count;
+    emit badgeCountChanged();
+}
+
+QPixmap BadgeHandler::requestPixmap(const QString& id, QSize* size, const QSize& requestedSize)
+{
+    // A request without a size gets the badge's own 18 x 18; a huge one is cut
+    // down to what a badge can need, so that no document can ask for memory
+    // beyond it.
+    const QSize limit(512, 512);
+    const bool sized = requestedSize.isValid() && !requestedSize.isEmpty();
+    const QSize canvas = sized ? requestedSize.boundedTo(limit) : QSize(18, 18);
+    QPixmap pixmap(canvas);
+    pixmap.fill(Qt::transparent);
+    if (id == QLatin1String("infoBadge") || id == QLatin1String("infoBadgeActive")) {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(themeColor(QStringLiteral("infoBadgeActive")));
+        painter.setBrush(themeColor(id));
+        QPainterPath triangle;
+        triangle.setFillRule(Qt::OddEvenFill);
+        triangle.moveTo(1, 17);
+        triangle.lineTo(9, 3);
+        triangle.lineTo(17, 17);
+        triangle.closeSubpath();
+        painter.drawPath(triangle);
+    }
+    if (size)
+        *size = pixmap.size();
+    return pixmap;
+}
+
+} // namespace Utils

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickImageProvider>
+#include <QVariant>
+
+namespace Vyx {
+namespace Models {
+class Timeline;
+}
+} // namespace Vyx
+
+namespace Utils {
+
+// The badge of the history view button: the count (new communications plus
+// waiting voice messages, `badgeCount` for QML) and its triangular pictures
+// in the theme's colours ("image://badge/infoBadge" and
+// "image://badge/infoBadgeActive").
+//
+// The QML engine owns an image provider once it is added to it: the main
+// window gives its engine the handler and keeps only a guarded pointer.
+class BadgeHandler : public QObject, public QQuickImageProvider
+{
+    Q_OBJECT
+    Q_PROPERTY(int badgeCount READ badgeCount NOTIFY badgeCountChanged)
+
+public:
+    // messageSource: an object with the signal messages(QVariant, QVariant)
+    // (voice count first), or null.
+    BadgeHandler(Vyx::Models::Timeline* timeline, QObject* messageSource, QQuickImageProvider::ImageType type,
+                 QObject* parent);
+    ~BadgeHandler() override;
+
+    int badgeCount() const { return m_NewComms + m_WaitingMessages; }
+
+    QPixmap requestPixmap(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+signals:
+    void badgeCountChanged();
+
+public slots:
+    void communicationCountChanged();
+    void onMessages(QVariant voice, QVariant video);
+
+private:
+    int m_NewComms = 0;
+    int m_WaitingMessages = 0;
+};
+
+} // namespace Utils
