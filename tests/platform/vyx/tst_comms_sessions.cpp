@@ -4,6 +4,8 @@
 // bits follow what the service sends (ringing, answered, held, ended,
 // declined, busy, not reachable, a chat joined to a call), and the demo
 // contacts' profiles answer, decline and reply on the driven clock.
+#include "demo_credentials.h"
+
 #include <Vyx/Actions/ActionsProviderFactory.h>
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
@@ -34,14 +36,8 @@ using Vyx::Sessions::SessionManagerBase;
 
 namespace {
 
-Vyx::Utils::Credentials::UserCredentials credentialsFor(const QString& user)
-{
-    Vyx::Utils::Credentials::CredentialsData data(user);
-    data.setPassword(user.section(QLatin1Char('@'), 0, 0));
-    Vyx::Utils::Credentials::UserCredentials credentials;
-    credentials.setCredentials(2, data);
-    return credentials;
-}
+using TestSupport::credentialsFor;
+
 
 } // namespace
 

@@ -3,6 +3,8 @@
 
 #include "client_recorder.h"
 
+#include "demo_credentials.h"
+
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Hyl/Crypto/Blowfish.h>
 #include <Vyx/Backend/Channel.h>
@@ -30,14 +32,8 @@ using Vyx::Utils::Credentials::UserCredentials;
 
 namespace {
 
-UserCredentials credentialsFor(const QString& user, const QString& password)
-{
-    CredentialsData data(user);
-    data.setPassword(password);
-    UserCredentials credentials;
-    credentials.setCredentials(2, data);
-    return credentials;
-}
+using TestSupport::credentialsFor;
+
 
 } // namespace
 

@@ -4,6 +4,8 @@
 
 #include "client_recorder.h"
 
+#include "demo_credentials.h"
+
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
@@ -34,15 +36,8 @@ Q_DECLARE_METATYPE(SessionManagerBase::Error)
 
 namespace {
 
-UserCredentials credentialsFor(const QString& user, const QString& password, bool defaultDomain = false)
-{
-    CredentialsData data(user);
-    data.setPassword(password);
-    data.setDefaultDomain(defaultDomain);
-    UserCredentials credentials;
-    credentials.setCredentials(Vyx::Utils::Credentials::Dapi, data);
-    return credentials;
-}
+using TestSupport::credentialsFor;
+
 
 const QString Demo = QStringLiteral("demo.tavo");
 

@@ -2,6 +2,8 @@
 // each other's presence, the world outlives a session, the contact list
 // model follows the roster, and the envelope answers from the event loop.
 
+#include "demo_credentials.h"
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Backend/Channel.h>
@@ -33,14 +35,8 @@ using Vyx::Sessions::SessionManagerBase;
 
 namespace {
 
-Vyx::Utils::Credentials::UserCredentials credentialsFor(const QString& user)
-{
-    Vyx::Utils::Credentials::CredentialsData data(user);
-    data.setPassword(user.section(QLatin1Char('@'), 0, 0));
-    Vyx::Utils::Credentials::UserCredentials credentials;
-    credentials.setCredentials(2, data);
-    return credentials;
-}
+using TestSupport::credentialsFor;
+
 
 // The rows of a contact list as "group:Name" and "Name=presence".
 QStringList rowsOf(const QAbstractItemModel* model)

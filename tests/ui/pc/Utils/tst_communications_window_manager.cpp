@@ -21,6 +21,8 @@
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
+#include "demo_credentials.h"
+
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/IContact.h>
@@ -55,14 +57,8 @@ using Vyx::MediaEngine::CallBasePtr;
 
 namespace {
 
-Vyx::Utils::Credentials::UserCredentials credentialsFor(const QString& user)
-{
-    Vyx::Utils::Credentials::CredentialsData data(user);
-    data.setPassword(user.section(QLatin1Char('@'), 0, 0));
-    Vyx::Utils::Credentials::UserCredentials credentials;
-    credentials.setCredentials(2, data);
-    return credentials;
-}
+using TestSupport::credentialsFor;
+
 
 // A screen share as the manager reads it.
 class FakeShare : public QObject

@@ -6,6 +6,8 @@
 #include "Dialogs/message_window.h"
 #include "Utils/tavo_url_handler.h"
 
+#include "demo_credentials.h"
+
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Contacts/Properties.h>
@@ -31,19 +33,13 @@ using Vyx::Sessions::SubSession;
 
 namespace {
 
+using TestSupport::credentialsFor;
+
 QString base64(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toBase64());
 }
 
-Vyx::Utils::Credentials::UserCredentials credentialsFor(const QString& user)
-{
-    Vyx::Utils::Credentials::CredentialsData data(user);
-    data.setPassword(user.section(QLatin1Char('@'), 0, 0));
-    Vyx::Utils::Credentials::UserCredentials credentials;
-    credentials.setCredentials(2, data);
-    return credentials;
-}
 
 QList<Dialogs::MessageWindow*> visibleBoxes()
 {
