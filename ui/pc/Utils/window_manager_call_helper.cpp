@@ -3,6 +3,7 @@
 #include "Dialogs/message_window.h"
 #include "Notifications/notification_manager.h"
 #include "Providers/factory.h"
+#include "Utils/application_shell.h"
 #include "Utils/Sounds/temporary_file_player.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/string_helper.h"
@@ -264,8 +265,17 @@ void WindowManagerCallHelper::notificationAccepted()
         if (window && !m_CallConfirmation && showWindow) {
             window->show();
             window->raise();
-        } else if (m_CallConfirmation) {
-            m_CallConfirmation->raise();
+        } else {
+            // An audio-only call keeps its window hidden: the main window
+            // comes forward instead.
+            if (!showWindow) {
+                if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance()) {
+                    if (QWidget* main = shell->mainWindowWidget())
+                        main->raise();
+                }
+            }
+            if (m_CallConfirmation)
+                m_CallConfirmation->raise();
         }
         if (session && m_NotificationManager
             && m_NotificationManager->findCommunicationNotification(

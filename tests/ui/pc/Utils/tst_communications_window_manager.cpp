@@ -11,6 +11,7 @@
 #include "Notifications/notification_manager.h"
 #include "Providers/factory.h"
 #include "Models/Chat/message_model.h"
+#include "Utils/application_shell.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/window_manager_chat_helper.h"
 #include "Utils/window_manager_call_helper.h"
@@ -59,6 +60,37 @@ namespace {
 
 using TestSupport::credentialsFor;
 
+// The application as the helpers reach it: only its main window, which
+// counts how often it was raised.
+class RaisedCountingShell : public Utils::ApplicationShell, public QObject
+{
+public:
+    RaisedCountingShell()
+    {
+        mainWindow.installEventFilter(this);
+        registerShell(this);
+    }
+    ~RaisedCountingShell() override { unregisterShell(this); }
+
+    const Vyx::Configuration::Config* config() const override { return nullptr; }
+    Providers::MenuActionProvider* menuActionProvider() const override { return nullptr; }
+    QAction* menuAction(int) const override { return nullptr; }
+    QWidget* mainWindowWidget() const override { return const_cast<QWidget*>(&mainWindow); }
+    bool isMessageOnTop() const override { return false; }
+    void registerWindow(QWidget*) override {}
+    void startDrag(QString, QByteArray, QPixmap) override {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &mainWindow && event->type() == QEvent::ZOrderChange)
+            ++raised;
+        return false;
+    }
+
+    QWidget mainWindow;
+    int raised = 0;
+};
+
 
 // A screen share as the manager reads it.
 class FakeShare : public QObject
@@ -103,6 +135,7 @@ private slots:
     void initializeWithoutSession();
 
     void incomingCallAnsweredFromItsNotification();
+    void audioOnlyCallAcceptedRaisesTheMainWindow();
     void incomingCallDeclinedFromItsNotification();
     void placedCallIsAnsweredByBobsProfile();
     void voiceMailIsCalledThroughItsActions();
@@ -671,6 +704,26 @@ void TestCommunicationsWindowManager::incomingCallAnsweredFromItsNotification()
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(window->stateText(), QStringLiteral("Call ended"));
     QVERIFY(window->isVisible());
+}
+
+void TestCommunicationsWindowManager::audioOnlyCallAcceptedRaisesTheMainWindow()
+{
+    RaisedCountingShell shell;
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(popups(*m_Notifications).size(), 1);
+    CommunicationNotification* popup = popups(*m_Notifications).first();
+    CommunicationSession* session = popup->getSession();
+    QVERIFY(session->isOnlyAudioCall());
+    const int before = shell.raised;
+
+    QVERIFY(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty());
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(session->getCall()->getCallState(), CallBasePtr::InACall);
+    QCOMPARE(shell.raised, before + 1);
 }
 
 void TestCommunicationsWindowManager::incomingCallDeclinedFromItsNotification()
