@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "e2e_sign_in.h"
 #include "ui_driver.h"
 
 using Widgets::Notifications::Notification;
@@ -49,30 +50,12 @@ private:
         return out;
     }
 
-    QML::LoginWindow* readyLoginWindow() const
-    {
-        QML::LoginWindow* login = nullptr;
-        (void)QTest::qWaitFor([&] {
-            login = m_App->loginWindow();
-            return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
-                   && login->view()->rootObject()->property("state").toString() == QLatin1String("signin");
-        }, 10000);
-        return login && login->isVisible() ? login : nullptr;
-    }
+    QML::LoginWindow* readyLoginWindow() const { return TestSupport::readyLoginWindow(m_App); }
 
     // Signs in as alice by typing and pressing Sign In; returns the main window.
     QPointer<QML::MainWindow> signIn()
     {
-        QML::LoginWindow* login = readyLoginWindow();
-        if (!login)
-            return nullptr;
-        TestSupport::typeInto(login->view(), QStringLiteral("usernameCombo"), QStringLiteral("alice"));
-        QTest::keyClick(login->view(), Qt::Key_Tab);
-        TestSupport::typeInto(login->view(), QStringLiteral("passwordField"), QStringLiteral("alice"));
-        if (!TestSupport::clickItem(login->view(), QStringLiteral("signInButton")).isEmpty())
-            return nullptr;
-        (void)QTest::qWaitFor([this] { return m_App->mainWindow() && m_App->mainWindow()->isVisible(); }, 10000);
-        return m_App->mainWindow();
+        return TestSupport::signInByKeys(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
     }
 
     // Plays "call-diverted" the way TAVO_SCENARIO files do.
