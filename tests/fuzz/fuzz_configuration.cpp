@@ -7,9 +7,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::ensureApplication();
     FuzzSupport::quietLog();
-    Vyx::Configuration::Config config(FuzzSupport::bytes(data, size), QString());
-    config.getName();
-    config.getString(1);
-    config.getInt(1002, 0);
+    const QByteArray input = FuzzSupport::bytes(data, size);
+    Vyx::Configuration::Config config(input, QString());
+    Vyx::Configuration::Config again(input, QString());
+    // Reading a configuration depends on nothing but its bytes.
+    FUZZ_CHECK(config.getName() == again.getName());
+    FUZZ_CHECK(config.getString(1) == again.getString(1));
+    FUZZ_CHECK(config.getInt(1002, 0) == again.getInt(1002, 0));
     return 0;
 }

@@ -6,6 +6,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Hyl::Core::Logging::parseQualifiedFunctionName(FuzzSupport::bytes(data, size));
+    const QByteArray input = FuzzSupport::bytes(data, size);
+    const QByteArray name = Hyl::Core::Logging::parseQualifiedFunctionName(input);
+    // The cleaner only takes away.
+    FUZZ_CHECK(name.size() <= input.size());
     return 0;
 }

@@ -8,8 +8,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSupport::quietLog();
     const QString message = FuzzSupport::text(data, size);
     QStringList arguments;
-    if (InstanceMessage::decodeFramed(message, &arguments))
-        InstanceMessage::forArguments(QStringList{QStringLiteral("tavo")} + arguments);
+    if (InstanceMessage::decodeFramed(message, &arguments)) {
+        // Arguments framed again arrive as they were.
+        QStringList back;
+        FUZZ_CHECK(InstanceMessage::decodeFramed(
+                       InstanceMessage::forArguments(QStringList{QStringLiteral("tavo")} + arguments), &back)
+                   || arguments.isEmpty());
+        FUZZ_CHECK(arguments.isEmpty() || back == arguments);
+    }
     InstanceMessage::parse(message);
     return 0;
 }

@@ -8,8 +8,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSupport::quietLog();
     const QString message = FuzzSupport::text(data, size);
     bool ok = false;
-    if (QML::Logger::canDecode(message))
+    bool okAgain = false;
+    if (QML::Logger::canDecode(message)) {
         QML::Logger::decode(message, &ok);
+        QML::Logger::decode(message, &okAgain);
+        FUZZ_CHECK(ok == okAgain);
+    }
     QML::Logger::logQmlMessage(message);
     return 0;
 }

@@ -6,7 +6,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::quietLog();
-    for (const QString& argument : FuzzSupport::text(data, size).split(QLatin1Char('\n')))
-        InstanceMessage::linkOfArgument(argument);
+    for (const QString& argument : FuzzSupport::text(data, size).split(QLatin1Char('\n'))) {
+        const QString link = InstanceMessage::linkOfArgument(argument);
+        // A link is taken from its own argument, never made up.
+        FUZZ_CHECK(link.isNull() || link.size() <= argument.size());
+        FUZZ_CHECK(link.isNull() || argument.contains(QLatin1String("tavo:"), Qt::CaseInsensitive));
+    }
     return 0;
 }

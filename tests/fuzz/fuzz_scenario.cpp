@@ -9,6 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSupport::quietLog();
     Vyx::Service::Scenario scenario(nullptr);
     QString error;
-    scenario.parse(FuzzSupport::text(data, size), &error);
+    const bool ok = scenario.parse(FuzzSupport::text(data, size), &error);
+    // A refused file says why; an accepted one has nothing to say.
+    FUZZ_CHECK(ok == error.isEmpty());
     return 0;
 }

@@ -9,7 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSupport::quietLog();
     using Handle = Hyl::Core::Refcounting::SmartPtr<Hyl::Sip::UriPtr>;
     Handle uri(Hyl::Sip::UriPtr::Parse(Hyl::Bytes::fromByteArray(FuzzSupport::bytes(data, size))));
-    if (uri)
+    if (uri) {
+        // An address we write is one we read back.
         Handle again(Hyl::Sip::UriPtr::Parse(uri->toString(true)));
+        FUZZ_CHECK(again);
+    }
     return 0;
 }

@@ -7,7 +7,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::quietLog();
     const Hyl::Bytes document = Hyl::Bytes::fromByteArray(FuzzSupport::bytes(data, size));
-    for (int encoding : {Hyl::Xml::Parser::Auto, Hyl::Xml::Parser::Utf8, Hyl::Xml::Parser::Latin1})
-        Hyl::Xml::Parser::parse(document, encoding);
+    for (int encoding : {Hyl::Xml::Parser::Auto, Hyl::Xml::Parser::Utf8, Hyl::Xml::Parser::Latin1}) {
+        // Parsing depends on nothing but the bytes and the encoding.
+        const bool parsed = !Hyl::Xml::Parser::parse(document, encoding).isNull();
+        FUZZ_CHECK(parsed == !Hyl::Xml::Parser::parse(document, encoding).isNull());
+    }
     return 0;
 }
