@@ -18,6 +18,8 @@
 
 #include <Vyx/Client.h>
 
+#include "bench_support.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -43,27 +45,8 @@ double msSinceProcessStart()
     return (up - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
 }
 
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Waits until `done` holds, for at most `ms`.
-template <typename Pred>
-bool waitFor(Pred done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using BenchSupport::residentKiB;
+using BenchSupport::waitFor;
 
 int measure(Application& application);
 

@@ -13,6 +13,8 @@
 #include <QQuickWidget>
 #include <QQuickWindow>
 
+#include "bench_support.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -26,16 +28,7 @@ inline qint64 nowNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-inline long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using BenchSupport::residentKiB;
 
 // Prints "first-frame <ms> rss <KiB>" once `view` has been drawn on screen:
 // its scene rendered and then the widget painted. The time counts from
