@@ -8,6 +8,7 @@
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Models/ChatModel.h>
 
 namespace Utils {
 
@@ -40,7 +41,7 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
 
     auto* model = new Models::Chat::MessageModel(m_Contacts, true, window);
     model->setParticipants(session->getParticipants());
-    model->setSourceModel(chat);
+    model->setSourceModel(chat->getChatModel());
     if (m_Contacts) {
         if (Vyx::Contacts::ContactPtr own = m_Contacts->ownContact())
             model->setOwnDisplayName(own->getDisplayName());

@@ -1,5 +1,7 @@
 #include "ChatInterface.h"
 
+#include <Vyx/Models/ChatModel.h>
+
 namespace Vyx {
 namespace Controllers {
 
@@ -7,6 +9,7 @@ ChatInterface::ChatInterface(const QString& id, Sender sender, QObject* parent)
     : QObject(parent)
     , m_Id(id)
     , m_Sender(std::move(sender))
+    , m_ChatModel(new Models::ChatModel(this, QString(), this))
 {}
 
 void ChatInterface::setGroupChat(bool group)
@@ -25,10 +28,16 @@ void ChatInterface::sendMessage(const QString& text)
     appendMessage(QString(), text);
 }
 
+bool ChatInterface::deleteMessage(const QString& id)
+{
+    return m_ChatModel->deleteMessage(id);
+}
+
 void ChatInterface::appendMessage(const QString& from, const QString& text)
 {
     m_Messages.append((from.isEmpty() ? QStringLiteral("me") : from) + QStringLiteral(": ") + text);
     emit messagesChanged();
+    emit messageAppended(from, text);
     if (!from.isEmpty())
         emit messageReceived(from, text);
 }

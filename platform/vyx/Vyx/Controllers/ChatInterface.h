@@ -6,6 +6,9 @@
 #include <functional>
 
 namespace Vyx {
+namespace Models {
+class ChatModel;
+}
 namespace Controllers {
 
 // The chat of a communication session: its messages, in arrival order,
@@ -37,7 +40,11 @@ public:
     void setAlertsPending(bool pending) { m_AlertsPending = pending; }
 
     QStringList messages() const { return m_Messages; }
+    // The messages with their senders, times and runs (owned by the chat).
+    Models::ChatModel* getChatModel() const { return m_ChatModel; }
     Q_INVOKABLE void sendMessage(const QString& text);
+    // Deletes one message by its id from the chat's history.
+    Q_INVOKABLE bool deleteMessage(const QString& id);
     // Used by the controller: a message arrived (or was sent).
     void appendMessage(const QString& from, const QString& text);
 
@@ -45,6 +52,8 @@ signals:
     void groupChanged();
     void messagesChanged();
     void messageReceived(const QString& from, const QString& text);
+    // Every message, sent (empty from) or received, after it was added.
+    void messageAppended(const QString& from, const QString& text);
     void closed(const QString& reason);
 
 private:
@@ -53,6 +62,7 @@ private:
     bool m_Group = false;
     bool m_AlertsPending = true;
     QStringList m_Messages;
+    Models::ChatModel* m_ChatModel;
 };
 
 } // namespace Controllers

@@ -4,6 +4,7 @@
 #include "Providers/factory.h"
 #include "Providers/config_xml.h"
 #include "libqml/window/qml_view.h"
+#include "libqml/items/webview/webview_types.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/ChatInterface.h>
@@ -53,7 +54,7 @@ void CommunicationsWindow::Activate()
     view()->rootContext()->setContextProperty(QStringLiteral("commsWindow"), this);
     if (!loadQML(QStringLiteral("qrc:/windows/CommunicationsWindow/CommunicationsWindow.qml")))
         LOG_ERROR() << "The communications window's document did not load";
-    resize(360, 320);
+    resize(420, 560);
 }
 
 void CommunicationsWindow::ActivateCall()
@@ -240,8 +241,72 @@ void CommunicationsWindow::setMessageModel(Models::Chat::MessageModel* model)
     if (m_MessageModel == model)
         return;
     m_MessageModel = model;
-    if (model)
+    if (model) {
         model->setParent(this);
+        // The chat pane shows the page in a web view.
+        if (!QML::ensureWebViewTypes())
+            LOG_ERROR() << "No web view for the chat transcript";
+        // A new block brings the window's session state up to date.
+        connect(model, qOverload<QVariant, QVariant>(&Models::Chat::MessageModel::messageAdded), this,
+                [this] { updateSession(); });
+    }
+    wireChatPane();
+    emit messageModelChanged();
+    if (model && m_Session && m_Session->getChat())
+        model->updateMessagesFrom(0);
+}
+
+QObject* CommunicationsWindow::messageModelObject() const
+{
+    return m_MessageModel.data();
+}
+
+QQuickItem* CommunicationsWindow::chatPane() const
+{
+    return m_ChatPane.data();
+}
+
+void CommunicationsWindow::chatPaneReady(QQuickItem* pane)
+{
+    if (m_ChatPane == pane)
+        return;
+    m_ChatPane = pane;
+    wireChatPane();
+}
+
+void CommunicationsWindow::showProhibitedExtensionsClicked()
+{
+    note(QStringLiteral("showProhibitedExtensions"));
+}
+
+// The model's four page signals reach the chat pane's functions of the same
+// purpose; nothing else of the model is called from the page but through
+// the pane's "qml" object.
+void CommunicationsWindow::wireChatPane()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(m_ChatPaneConnections))
+        disconnect(connection);
+    m_ChatPaneConnections.clear();
+    if (!m_MessageModel || !m_ChatPane)
+        return;
+    const QMetaObject* from = m_MessageModel->metaObject();
+    const QMetaObject* to = m_ChatPane->metaObject();
+    const char* const pairs[][2] = {
+        {"messageAdded(QVariant,QVariant)", "addMessage(QVariant,QVariant)"},
+        {"stateChanged(QVariant,QVariant)", "ftStateChanged(QVariant,QVariant)"},
+        {"progressChanged(QVariant,QVariant,QVariant)", "ftProgressChanged(QVariant,QVariant,QVariant)"},
+        {"contactNameChanged(QVariant,QVariant)", "contactNameChanged(QVariant,QVariant)"},
+    };
+    for (const auto& pair : pairs) {
+        const int signal = from->indexOfSignal(pair[0]);
+        const int method = to->indexOfMethod(pair[1]);
+        if (signal < 0 || method < 0) {
+            LOG_ERROR() << "The chat pane has no " << pair[1];
+            continue;
+        }
+        m_ChatPaneConnections.append(
+            connect(m_MessageModel.data(), from->method(signal), m_ChatPane.data(), to->method(method)));
+    }
 }
 
 } // namespace QML

@@ -6,6 +6,7 @@
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <QPointer>
+#include <QQuickItem>
 #include <QStringList>
 
 namespace Providers {
@@ -48,6 +49,7 @@ class CommunicationsWindow : public Window
     Q_PROPERTY(QString stateText READ stateText NOTIFY sessionUpdated)
     Q_PROPERTY(bool callOngoing READ callOngoing NOTIFY sessionUpdated)
     Q_PROPERTY(QObject* configXML READ configXML CONSTANT)
+    Q_PROPERTY(QObject* messageModel READ messageModelObject NOTIFY messageModelChanged)
 
 public:
     // The alert kinds of alert().
@@ -75,6 +77,9 @@ public:
     // window's child from then on).
     Models::Chat::MessageModel* getMessageModel() const;
     void setMessageModel(Models::Chat::MessageModel* model);
+    QObject* messageModelObject() const;
+    // The chat pane's document (the item "chatWidget"), once it is there.
+    QQuickItem* chatPane() const;
     QWidget* getVideoCallWidget() const { return nullptr; }
     void setParticipants(Vyx::Data::CommsSessionParticipants* participants);
     Vyx::Data::CommsSessionParticipants* participants() const { return m_Participants; }
@@ -97,6 +102,10 @@ public:
     // Its buttons: answer the ringing call; end the call, or close.
     Q_INVOKABLE void accept();
     Q_INVOKABLE void end();
+    // The page's "Read more..." of a file type that may not be sent.
+    Q_INVOKABLE void showProhibitedExtensionsClicked();
+    // The chat pane announces itself when its document is complete.
+    Q_INVOKABLE void chatPaneReady(QQuickItem* pane);
 
 signals:
     void windowVisible(bool visible, const QML::CommunicationsWindow* window);
@@ -106,6 +115,7 @@ signals:
     void callNotificationIgnored();
     void playIncomingMessageSound();
     void sessionUpdated();
+    void messageModelChanged();
 
 public slots:
     void primarySortFieldChanged();
@@ -123,6 +133,9 @@ private:
     QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
     QStringList m_Trail;
     QPointer<Models::Chat::MessageModel> m_MessageModel;
+    QPointer<QQuickItem> m_ChatPane;
+    QList<QMetaObject::Connection> m_ChatPaneConnections;
+    void wireChatPane();
     int m_AlertMask = 0;
     bool m_Alerted = false;
     bool m_Activated = false;

@@ -16,6 +16,7 @@ Rectangle {
     readonly property bool ringingHere: call !== null && call.incoming && call.state === 2
 
     Column {
+        id: header
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
         spacing: 6
         Text {
@@ -35,19 +36,18 @@ Rectangle {
             color: tavoStyle.colors.mediumText
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         }
-        Repeater {
-            model: root.chat ? root.chat.messages : []
-            Text {
-                width: parent.width
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: modelData
-                color: tavoStyle.colors.darkText
-                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
-            }
-        }
+    }
+    // The chat pane, once the window has a transcript.
+    Loader {
+        id: chatPane
+        objectName: "chatPaneLoader"
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: buttons.top; margins: 16 }
+        active: commsWindow.messageModel !== null
+        source: "Chat/ChatWidget.qml"
+        onLoaded: commsWindow.chatPaneReady(item)
     }
     Row {
+        id: buttons
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
         spacing: 10
         LoginButton {
