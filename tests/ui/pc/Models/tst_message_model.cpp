@@ -782,7 +782,8 @@ void TestMessageModel::runningResetsProgressThenSizeTexts()
     QVERIFY(inner.contains(Html::ftProgress(QStringLiteral("ft1"), 0)));
     QVERIFY(inner.contains(QStringLiteral("<span id='ft_loaded-ft1'>0</span>")));
     QCOMPARE(progress.size(), 1);
-    QCOMPARE(progress.at(0).at(2).toLongLong(), 4096);
+    // Bytes so far, not the whole size.
+    QCOMPARE(progress.at(0).at(2).toString(), Utils::StringHelper::formatSize(0));
     ft->setBytesDone(2048);
     QCOMPARE(progress.size(), 2);
     QCOMPARE(progress.at(1).at(1).toInt(), 50);

@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QUrl>
 
@@ -75,6 +76,31 @@ void MessageModel::cssChanged()
 {
     generateCss();
     modelReset();
+}
+
+QList<QMetaObject::Connection> MessageModel::connectToPane(MessageModel* model, QObject* pane)
+{
+    QList<QMetaObject::Connection> connections;
+    if (!model || !pane)
+        return connections;
+    const QMetaObject* from = model->metaObject();
+    const QMetaObject* to = pane->metaObject();
+    const char* const pairs[][2] = {
+        {"messageAdded(QVariant,QVariant)", "addMessage(QVariant,QVariant)"},
+        {"stateChanged(QVariant,QVariant)", "ftStateChanged(QVariant,QVariant)"},
+        {"progressChanged(QVariant,QVariant,QVariant)", "ftProgressChanged(QVariant,QVariant,QVariant)"},
+        {"contactNameChanged(QVariant,QVariant)", "contactNameChanged(QVariant,QVariant)"},
+    };
+    for (const auto& pair : pairs) {
+        const int signal = from->indexOfSignal(pair[0]);
+        const int method = to->indexOfMethod(pair[1]);
+        if (signal < 0 || method < 0) {
+            LOG_ERROR() << "The chat pane has no " << pair[1];
+            continue;
+        }
+        connections.append(connect(model, from->method(signal), pane, to->method(method)));
+    }
+    return connections;
 }
 
 void MessageModel::setParticipants(Vyx::Data::CommsSessionParticipants* participants)
@@ -612,7 +638,10 @@ void MessageModel::ftStateChanged(FTAdapter::State state)
     }
     }
     emit stateChanged(QVariant(id), QVariant(Html::ftInner(ft->getFileName(), progress, status)));
-    emit progressChanged(QVariant(id), QVariant(ft->getProgress()), QVariant(qlonglong(ft->getFileSize())));
+    // The bytes moved so far, as the progress events give them (the file's
+    // whole size here would read "Sending file 2 MB of 2 MB" at 0 %).
+    emit progressChanged(QVariant(id), QVariant(ft->getProgress()),
+                         QVariant(Utils::StringHelper::formatSize(ft->getBytesDone())));
 }
 
 void MessageModel::ftProgressChanged(QString id, int percent, qlonglong bytes)

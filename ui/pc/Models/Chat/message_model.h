@@ -58,6 +58,9 @@ public:
     Vyx::Models::FTModel* ftModel() const { return m_FtModel; }
     bool isLastEventFileTransfer() const;
     bool linksOn() const { return m_LinksOn; }
+    // Connects the four page signals to the chat pane's functions
+    // addMessage, ftStateChanged, ftProgressChanged and contactNameChanged.
+    static QList<QMetaObject::Connection> connectToPane(MessageModel* model, QObject* pane);
 
     const QList<Vyx::Data::Message::Data>& getMessages() const;
     void setMessagesRead();

@@ -289,24 +289,7 @@ void CommunicationsWindow::wireChatPane()
     m_ChatPaneConnections.clear();
     if (!m_MessageModel || !m_ChatPane)
         return;
-    const QMetaObject* from = m_MessageModel->metaObject();
-    const QMetaObject* to = m_ChatPane->metaObject();
-    const char* const pairs[][2] = {
-        {"messageAdded(QVariant,QVariant)", "addMessage(QVariant,QVariant)"},
-        {"stateChanged(QVariant,QVariant)", "ftStateChanged(QVariant,QVariant)"},
-        {"progressChanged(QVariant,QVariant,QVariant)", "ftProgressChanged(QVariant,QVariant,QVariant)"},
-        {"contactNameChanged(QVariant,QVariant)", "contactNameChanged(QVariant,QVariant)"},
-    };
-    for (const auto& pair : pairs) {
-        const int signal = from->indexOfSignal(pair[0]);
-        const int method = to->indexOfMethod(pair[1]);
-        if (signal < 0 || method < 0) {
-            LOG_ERROR() << "The chat pane has no " << pair[1];
-            continue;
-        }
-        m_ChatPaneConnections.append(
-            connect(m_MessageModel.data(), from->method(signal), m_ChatPane.data(), to->method(method)));
-    }
+    m_ChatPaneConnections = Models::Chat::MessageModel::connectToPane(m_MessageModel.data(), m_ChatPane.data());
 }
 
 } // namespace QML
