@@ -242,7 +242,10 @@ void TestChatPage::hostileMessagesRunNoScript_data()
     QTest::newRow("bidi and controls") << QStringLiteral("\u202Egnp.exe\x01\x1b[2J")
                                        << QStringLiteral("\u202Egnp.exe[2J");
     QTest::newRow("very long word") << QString(20000, QLatin1Char('m')) << QString(20000, QLatin1Char('m'));
-    QTest::newRow("1 MB") << QString(1024 * 1024, QLatin1Char('<')) << QString(1024 * 1024, QLatin1Char('<'));
+    // The page shows the start of a huge message, and says so.
+    QTest::newRow("1 MB") << QString(1024 * 1024, QLatin1Char('<'))
+                          << QString(20000, QLatin1Char('<'))
+                                 + QStringLiteral("(%1 more characters not shown)").arg(1024 * 1024 - 20000);
 }
 
 void TestChatPage::hostileMessagesRunNoScript()

@@ -82,6 +82,7 @@ private slots:
     void hostileMessagesRenderAsText_data();
     void hostileMessagesRenderAsText();
     void hugeMessageStaysLinear();
+    void hugeMessageShowsItsStart();
     void pendingBlocksComeOutInOrder();
     void rebuildRendersEverythingAgain();
     void shareTaggedMessagesNeverShow();
@@ -377,6 +378,20 @@ void TestMessageModel::hugeMessageStaysLinear()
     const QString html = Html::convertText(text, true, nullptr);
     QCOMPARE(ChatHtmlCheck::problemIn(html), QString());
     QVERIFY(html.size() > text.size());
+}
+
+void TestMessageModel::hugeMessageShowsItsStart()
+{
+    auto model = makeModel();
+    model->pageLoadFinishedDelayed();
+    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    source()->append(1, QStringLiteral("bob"), QString(20000, QLatin1Char('a')), kDay);
+    source()->append(1, QStringLiteral("bob"), QString(20001, QLatin1Char('b')), kDay);
+    QVERIFY(blockText(blocks, 0).endsWith(QString(20000, QLatin1Char('a')) + QStringLiteral("</div>")));
+    QVERIFY(blockText(blocks, 1).endsWith(QString(20000, QLatin1Char('b'))
+                                          + QStringLiteral("<br/>(1 more characters not shown)</div>")));
+    // The chat keeps the whole message.
+    QCOMPARE(source()->getMessages().at(1).getContentStr().size(), 20001);
 }
 
 void TestMessageModel::pendingBlocksComeOutInOrder()

@@ -25,6 +25,8 @@ using Vyx::Data::FTAdapter;
 
 namespace {
 
+constexpr int kMaxShownLength = 20000;
+
 const Vyx::Configuration::Config* clientConfig()
 {
     Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
@@ -259,7 +261,15 @@ QString MessageModel::createHtml(const Vyx::Data::Message::Data& message)
         const QString name = local ? m_OwnName : nameOf(message.getSender());
         html += Html::runHeader(local, message.getSender(), name, Utils::StringHelper::formatTime(time.time()));
     }
-    html += Html::content(local, Html::convertText(message.getContentStr(), m_LinksOn, m_Smileys));
+    // The page lays a huge text out in time that grows faster than its
+    // length (a message of 1 MB froze the window for minutes): it shows the
+    // start of such a message; the chat keeps all of it.
+    const QString text = message.getContentStr();
+    QString shown = Html::convertText(text.left(kMaxShownLength), m_LinksOn, m_Smileys);
+    if (text.size() > kMaxShownLength)
+        shown += QStringLiteral("<br/>")
+                 + Html::escape(tr("(%1 more characters not shown)").arg(text.size() - kMaxShownLength));
+    html += Html::content(local, shown);
     if (message.getStatus() & Vyx::Data::Comms::Status::TimedOut)
         html += QLatin1Char('\n') + Html::escape(tr("Request timed out, message wasn't sent."));
     m_LastSender = message.getSender();
