@@ -4,6 +4,7 @@
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Contacts/Properties.h>
 #include <Vyx/Controllers/CommsSessionController.h>

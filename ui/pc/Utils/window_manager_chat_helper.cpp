@@ -40,7 +40,7 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
 
     auto* model = new Models::Chat::MessageModel(m_Contacts, true, window);
     model->setParticipants(session->getParticipants());
-    model->setSourceModel(chat);
+    model->setSourceModel(chat->getChatModel());
     if (m_Contacts) {
         if (Vyx::Contacts::ContactPtr own = m_Contacts->ownContact())
             model->setOwnDisplayName(own->getDisplayName());
@@ -49,6 +49,9 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
     // without a contact still gets its transcript, only no transfers.
     if (!chat->isGroupChat() && !session->getContact())
         LOG_INFO() << "Chat of " << session->objectName() << " has no contact: no file transfers";
+    connect(chat, &Vyx::Controllers::ChatInterface::typersChanged, model, &Models::Chat::MessageModel::typersChanged);
+    connect(chat, &Vyx::Controllers::ChatInterface::ftRejectedByExtension, model,
+            &Models::Chat::MessageModel::onFtRejectedByExtension);
     window->setMessageModel(model);
 
     QPointer<QML::CommunicationsWindow> guarded(window);

@@ -2,6 +2,7 @@
 
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 
 namespace Vyx {
@@ -104,6 +105,10 @@ ChatInterface* CommunicationSession::ensureChat(const QString& chatId)
                     controller->sendChatMessage(self, text);
             },
             this);
+        m_Chat->setTypingSender([controller, self](bool typing) {
+            if (controller && self)
+                controller->chatsController()->sendTyping(self, typing);
+        });
     } else if (m_Chat->objectId().isEmpty()) {
         m_Chat->setObjectId(chatId);
     }

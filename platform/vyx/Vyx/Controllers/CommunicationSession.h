@@ -79,6 +79,8 @@ public:
     void addParticipants(const QString& contactId, const QString& uri);
 
     // Used by the controller.
+    // The service named a session the user opened (it had a local id).
+    void setId(const QString& id) { m_Id = id; }
     void setState(uint state);
     void setCall(const MediaEngine::Call& call);
     ChatInterface* ensureChat(const QString& chatId);

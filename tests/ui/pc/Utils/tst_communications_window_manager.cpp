@@ -30,6 +30,7 @@
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
@@ -384,7 +385,7 @@ void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce()
     Models::Chat::MessageModel* model = window->getMessageModel();
     QVERIFY(model);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QCOMPARE(model->sourceModel(), session->getChat());
+    QCOMPARE(model->sourceModel(), session->getChat()->getChatModel());
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->ftModel(), nullptr);
     QVERIFY(!model->isLastEventFileTransfer());
