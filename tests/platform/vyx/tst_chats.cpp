@@ -2,13 +2,17 @@
 // to each other; every message carries the service's id and time, both
 // sides hold it in their chat model, typing notices reach the party's chat,
 // failures mark the message as not sent, and hostile events change
-// nothing. Also the XMPP address helpers.
+// nothing. Rooms: joining with and without password and each refusal,
+// messages in a room, a new room configured first, configuration, members
+// and deletion for the owner only. Also vCards, forms and the XMPP address
+// helpers.
 #include "demo_credentials.h"
 
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Models/ChatModel.h>
 #include <Vyx/Service/Areas/ChatsArea.h>
@@ -16,6 +20,7 @@
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
 #include <Vyx/Services/Xmpp/XmppJidValidator.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Utils/Jid.h>
@@ -25,6 +30,8 @@
 #include <QtTest>
 
 using Vyx::Controllers::ChatInterface;
+using Vyx::Controllers::XmppChat;
+namespace ChatError = Vyx::Controllers::ChatError;
 using Vyx::Controllers::CommsSessionController;
 using Vyx::Controllers::CommunicationSession;
 using Vyx::Controllers::XmppChatController;
@@ -55,6 +62,18 @@ private slots:
     void jidHelpers();
     void roomTypes_data();
     void roomTypes();
+    void roomJoinErrors_data();
+    void roomJoinErrors();
+    void passwordRetriedAndCanceled();
+    void roomMessagesBothWays();
+    void newRoomIsConfiguredFirst();
+    void ownerOnlyRoomOperations();
+    void vCards();
+    void formsTravelUnchanged();
+    void hostileForms_data();
+    void hostileForms();
+    void hostileRoomAddresses_data();
+    void hostileRoomAddresses();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -440,6 +459,306 @@ void TestChats::roomTypes()
     QCOMPARE(validator.getRoomType(room, &ok), type);
     QCOMPARE(ok, valid);
     QCOMPARE(validator.getRoomType(room, nullptr), type);
+}
+
+// --- rooms ---------------------------------------------------------------------------------------
+
+void TestChats::roomJoinErrors_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("open room") << "bob@demo.tavo" << "lobby" << "" << 0;
+    QTest::newRow("password missing") << "alice@demo.tavo" << "secret" << "" << int(ChatError::PasswordRequired);
+    QTest::newRow("password wrong") << "alice@demo.tavo" << "secret" << "open up" << int(ChatError::WrongPassword);
+    QTest::newRow("password right") << "alice@demo.tavo" << "secret" << "sesame" << 0;
+    QTest::newRow("owner needs none") << "bob@demo.tavo" << "secret" << "" << 0;
+    QTest::newRow("members only") << "alice@demo.tavo" << "board" << "" << int(ChatError::MembersOnly);
+    QTest::newRow("member") << "bob@demo.tavo" << "board" << "" << 0;
+    QTest::newRow("banned") << "alice@demo.tavo" << "quiet" << "" << int(ChatError::Banned);
+}
+
+void TestChats::roomJoinErrors()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, room);
+    QFETCH(QString, password);
+    QFETCH(int, error);
+    SessionManagerBase* session = signIn(user);
+    QVERIFY(session);
+    const QString jid = room + QStringLiteral("@conference.demo.tavo");
+    XmppChat* chat = chats(session)->joinRoom(jid, password);
+    QVERIFY(chat);
+    QCOMPARE(chat->getState(), int(XmppChat::Joining));
+    QVERIFY(chat->isRoom() && chat->isGroupChat());
+    QSignalSpy failed(chat, &ChatInterface::authorizationFailed);
+    settle();
+    if (error == 0) {
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(chat->getState(), int(XmppChat::Active));
+        QVERIFY(comms(session)->getSessions().first()->getId().startsWith(QLatin1String("session-")));
+        QCOMPARE(comms(session)->getSessions().first()->getState(), 9u);
+    } else {
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).toString(), jid);
+        QCOMPARE(int(failed.first().at(1).value<ChatError::ChatRoomJoinError>()), error);
+    }
+}
+
+void TestChats::passwordRetriedAndCanceled()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    const QString jid = QStringLiteral("secret@conference.demo.tavo");
+    XmppChat* chat = chats(alice)->joinRoom(jid);
+    QSignalSpy failed(chat, &ChatInterface::authorizationFailed);
+    settle();
+    QCOMPARE(failed.size(), 1);
+    chats(alice)->passwordEntered(jid, QStringLiteral("nope"));
+    settle();
+    QCOMPARE(failed.size(), 2);
+    QCOMPARE(failed.last().at(1).value<ChatError::ChatRoomJoinError>(), ChatError::WrongPassword);
+    // One session for the room, whatever the tries.
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    chats(alice)->passwordEntered(jid, QStringLiteral("sesame"));
+    settle();
+    QCOMPARE(failed.size(), 2);
+    QCOMPARE(chat->getState(), int(XmppChat::Active));
+    QCOMPARE(chat->subject(), QStringLiteral("Secret"));
+
+    // Cancelling the prompt of another room ends that room's session.
+    XmppChat* quiet = chats(alice)->joinRoom(QStringLiteral("Quiet@Conference.demo.tavo"));
+    QPointer<CommunicationSession> quietSession = comms(alice)->getSessions().last();
+    settle();
+    QCOMPARE(comms(alice)->getSessions().size(), 2);
+    QSignalSpy closed(quiet, &ChatInterface::closed);
+    chats(alice)->passwordEnterCanceled(QStringLiteral("quiet@conference.demo.tavo"));
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QTRY_VERIFY(!quietSession);
+    // Cancelling for a room one is in changes nothing.
+    chats(alice)->passwordEnterCanceled(jid);
+    QCOMPARE(chat->getState(), int(XmppChat::Active));
+}
+
+void TestChats::roomMessagesBothWays()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    const QString jid = QStringLiteral("lobby@conference.demo.tavo");
+    XmppChat* atAlice = chats(alice)->joinRoom(jid);
+    XmppChat* atBob = chats(bob)->joinRoom(jid);
+    settle();
+    atAlice->sendMessage(QStringLiteral("Morning all"));
+    settle();
+    m_Service->scheduler()->advance(2000);
+    atBob->setComposing(true);
+    settle();
+    QCOMPARE(atAlice->typers(), QStringList{jid + QStringLiteral("/bob")});
+    atBob->sendMessage(QStringLiteral("Morning"));
+    settle();
+    QCOMPARE(atAlice->typers(), QStringList());
+
+    const QList<Msg::Data>& aliceSide = atAlice->getChatModel()->getMessages();
+    const QList<Msg::Data>& bobSide = atBob->getChatModel()->getMessages();
+    QCOMPARE(aliceSide.size(), 2);
+    QCOMPARE(bobSide.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(aliceSide.at(i).getId(), bobSide.at(i).getId());
+        QCOMPARE(aliceSide.at(i).getTimestamp(), bobSide.at(i).getTimestamp());
+    }
+    QCOMPARE(bobSide.first().getSender(), jid + QStringLiteral("/alice"));
+    QCOMPARE(aliceSide.first().getTimestamp().msecsTo(aliceSide.last().getTimestamp()), qint64(2000));
+}
+
+void TestChats::newRoomIsConfiguredFirst()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    const QString jid = QStringLiteral("project-x@conference.demo.tavo");
+    QSignalSpy config(chats(alice), &XmppChatController::xmppRoomConfigReceived);
+    XmppChat* chat = chats(alice)->joinRoom(jid);
+    settle();
+    QCOMPARE(config.size(), 1);
+    QCOMPARE(config.first().at(2).value<XmppChat*>(), chat);
+    QCOMPARE(chat->getState(), int(XmppChat::Creating));
+    QXmppDataForm form = config.first().at(1).value<QXmppDataForm>();
+    QCOMPARE(form.fields().size(), 8);
+
+    QList<QXmppDataForm::Field> fields = form.fields();
+    for (QXmppDataForm::Field& field : fields) {
+        if (field.key() == QLatin1String("muc#roomconfig_roomname"))
+            field.setValue(QStringLiteral("Project X"));
+        else if (field.key() == QLatin1String("muc#roomconfig_passwordprotectedroom"))
+            field.setValue(true);
+        else if (field.key() == QLatin1String("muc#roomconfig_roomsecret"))
+            field.setValue(QStringLiteral("x-files"));
+    }
+    form.setFields(fields);
+    QSignalSpy applied(chats(alice), &XmppChatController::roomConfigurationApplied);
+    chats(alice)->roomConfigured(jid, form);
+    settle();
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(chat->getState(), int(XmppChat::Active));
+    QCOMPARE(chat->subject(), QStringLiteral("Project X"));
+
+    // The new password holds for others.
+    XmppChat* atBob = chats(bob)->joinRoom(jid);
+    QSignalSpy failed(atBob, &ChatInterface::authorizationFailed);
+    settle();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().at(1).value<ChatError::ChatRoomJoinError>(), ChatError::PasswordRequired);
+
+    // The owner's configuration comes back as it was set.
+    config.clear();
+    chats(alice)->requestRoomConfiguration(jid);
+    settle();
+    QCOMPARE(config.size(), 1);
+    const QXmppDataForm again = config.first().at(1).value<QXmppDataForm>();
+    QStringList values;
+    for (const QXmppDataForm::Field& field : again.fields())
+        values << field.key() + QLatin1Char('=') + field.value().toString();
+    QVERIFY(values.contains(QStringLiteral("muc#roomconfig_roomname=Project X")));
+    QVERIFY(values.contains(QStringLiteral("muc#roomconfig_roomsecret=x-files")));
+    QCOMPARE(config.first().at(2).value<XmppChat*>(), chat);
+}
+
+void TestChats::ownerOnlyRoomOperations()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    const QString jid = QStringLiteral("lobby@conference.demo.tavo");
+    XmppChat* atBob = chats(bob)->joinRoom(jid);
+    settle();
+
+    QSignalSpy forbidden(chats(bob), &XmppChatController::roomConfigurationForbidden);
+    QSignalSpy destructionFailed(chats(bob), &XmppChatController::roomDestructionFailed);
+    QSignalSpy bobMembers(chats(bob), &XmppChatController::memberListReceived);
+    chats(bob)->requestRoomConfiguration(jid);
+    chats(bob)->roomConfigured(jid, QXmppDataForm());
+    chats(bob)->requestRoomMembers(jid);
+    chats(bob)->destroyRoom(jid);
+    settle();
+    QCOMPARE(forbidden.size(), 2);
+    QCOMPARE(destructionFailed.size(), 1);
+    QCOMPARE(destructionFailed.first().at(0).toString(), jid);
+    QCOMPARE(bobMembers.size(), 0);
+
+    QSignalSpy members(chats(alice), &XmppChatController::memberListReceived);
+    chats(alice)->requestRoomMembers(jid);
+    settle();
+    QCOMPARE(members.size(), 1);
+    QCOMPARE(members.first().at(1).toStringList(), QStringList{QStringLiteral("alice@demo.tavo")});
+
+    // The owner deletes the room: Bob's chat ends, and the address is free.
+    QSignalSpy bobClosed(atBob, &ChatInterface::closed);
+    QSignalSpy destroyed(chats(alice), &XmppChatController::roomDestroyed);
+    chats(alice)->destroyRoom(jid);
+    settle();
+    QCOMPARE(bobClosed.size(), 1);
+    QCOMPARE(atBob->getState(), int(XmppChat::Left));
+    QCOMPARE(destroyed.size(), 0); // alice was not in it
+    QVERIFY(!Vyx::Service::ChatsArea::findRoom(m_Service, jid));
+    atBob->close();
+    settle();
+    QSignalSpy config(chats(bob), &XmppChatController::xmppRoomConfigReceived);
+    XmppChat* again = chats(bob)->joinRoom(jid);
+    settle();
+    QCOMPARE(config.size(), 1);
+    QCOMPARE(again->getState(), int(XmppChat::Creating));
+    QCOMPARE(Vyx::Service::ChatsArea::findRoom(m_Service, jid)->account, QStringLiteral("bob@demo.tavo"));
+}
+
+void TestChats::vCards()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QSignalSpy received(chats(alice), &XmppChatController::vCardReceived);
+    QVERIFY(chats(alice)->requestVCard(QStringLiteral("bob@demo.tavo"), false));
+    QVERIFY(chats(alice)->requestVCard(QStringLiteral("nobody@demo.tavo"), false));
+    QVERIFY(!chats(alice)->requestVCard(QStringLiteral("<not an address>"), false));
+    settle();
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().at(0).toString(), QStringLiteral("bob@demo.tavo"));
+    QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(received.first().at(1).toString().toLatin1())),
+             QStringLiteral("myroom-bob@conference.demo.tavo"));
+}
+
+void TestChats::formsTravelUnchanged()
+{
+    QXmppDataForm form(QXmppDataForm::Form);
+    QXmppDataForm::Field name(QXmppDataForm::Field::TextSingleField, QStringLiteral("muc#roomconfig_roomname"),
+                              QStringLiteral("<b>Room</b>\x01"), false, QStringLiteral("Name"));
+    QXmppDataForm::Field flag(QXmppDataForm::Field::BooleanField, QStringLiteral("muc#roomconfig_membersonly"), true);
+    QXmppDataForm::Field list(QXmppDataForm::Field::ListSingleField, QStringLiteral("muc#roomconfig_maxusers"),
+                              QStringLiteral("20"));
+    list.setOptions({{QStringLiteral("10"), QStringLiteral("10")}, {QStringLiteral("20"), QStringLiteral("20")}});
+    QXmppDataForm::Field multi(QXmppDataForm::Field::JidMultiField, QStringLiteral("muc#roomconfig_roomadmins"),
+                               QStringList{QStringLiteral("a@b.c"), QStringLiteral("d@e.f")});
+    form.setFields({name, flag, list, multi});
+    const QXmppDataForm back = XmppChatController::formFromVariant(XmppChatController::formToVariant(form));
+    QCOMPARE(back.fields().size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(back.fields().at(i).key(), form.fields().at(i).key());
+        QCOMPARE(back.fields().at(i).type(), form.fields().at(i).type());
+        QCOMPARE(back.fields().at(i).value(), form.fields().at(i).value());
+        QCOMPARE(back.fields().at(i).label(), form.fields().at(i).label());
+        QCOMPARE(back.fields().at(i).options(), form.fields().at(i).options());
+    }
+}
+
+void TestChats::hostileForms_data()
+{
+    QTest::addColumn<QVariant>("fields");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("not a list") << QVariant(QStringLiteral("<form/>")) << 0;
+    QTest::newRow("empty") << QVariant(QVariantList()) << 0;
+    QTest::newRow("field without name") << QVariant(QVariantList{QVariantMap{{QStringLiteral("value"), 1}}}) << 0;
+    QTest::newRow("unknown type") << QVariant(QVariantList{QVariantMap{{QStringLiteral("var"), QStringLiteral("x")},
+                                                                       {QStringLiteral("type"), QStringLiteral("\x01")}}})
+                                  << 1;
+    QTest::newRow("broken options")
+        << QVariant(QVariantList{QVariantMap{{QStringLiteral("var"), QStringLiteral("x")},
+                                             {QStringLiteral("options"), QVariantList{1, QVariantList{1}}}}})
+        << 1;
+}
+
+void TestChats::hostileForms()
+{
+    QFETCH(QVariant, fields);
+    QFETCH(int, kept);
+    QCOMPARE(XmppChatController::formFromVariant(fields).fields().size(), kept);
+}
+
+void TestChats::hostileRoomAddresses_data()
+{
+    QTest::addColumn<QString>("jid");
+    QTest::newRow("empty") << "";
+    QTest::newRow("no domain") << "lobby";
+    QTest::newRow("markup") << "<script>@conference.demo.tavo";
+    QTest::newRow("control") << QStringLiteral("lob\x01by@conference.demo.tavo");
+    QTest::newRow("huge") << QString(3000, QLatin1Char('r')) + QStringLiteral("@conference.demo.tavo");
+}
+
+void TestChats::hostileRoomAddresses()
+{
+    QFETCH(QString, jid);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QVERIFY(!chats(alice)->joinRoom(jid));
+    chats(alice)->requestRoomConfiguration(jid);
+    chats(alice)->destroyRoom(jid);
+    chats(alice)->requestRoomMembers(jid);
+    chats(alice)->handleEvent({QStringLiteral("chats"), QStringLiteral("room-message"), jid,
+                               {{QStringLiteral("text"), jid}}});
+    chats(alice)->handleEvent({QStringLiteral("chats"), QStringLiteral("room-destroyed"), jid, {}});
+    settle();
+    QVERIFY(comms(alice)->getSessions().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestChats)

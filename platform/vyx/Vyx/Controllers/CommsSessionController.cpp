@@ -321,6 +321,11 @@ void CommsSessionController::createWebCollabSession(const QStringList& addresses
                << addresses.size() << " addresses ignored";
 }
 
+void CommsSessionController::createGroupChat(const QString& roomJid)
+{
+    m_Chats->joinRoom(roomJid);
+}
+
 void CommsSessionController::handleActivateSessionOfCall(Vyx::MediaEngine::Call call)
 {
     if (CommunicationSession* session = getSession(call))

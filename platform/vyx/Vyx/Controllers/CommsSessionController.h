@@ -77,6 +77,8 @@ public slots:
     // (each may be empty). Reported as roomSessionRequested.
     void createMyRoomSession(const QString& call, const QString& chat, const QString& webcollab);
     void createWebCollabSession(const QStringList& addresses);
+    // Enters the chat room with that address (its session and window follow).
+    void createGroupChat(const QString& roomJid);
     void handleActivateSessionOfCall(Vyx::MediaEngine::Call call);
 
 signals:
