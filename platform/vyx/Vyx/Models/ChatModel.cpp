@@ -1,75 +1,187 @@
 #include "ChatModel.h"
 
-#include <Vyx/Controllers/ChatInterface.h>
-
-#include <QTimer>
-
 namespace Vyx {
 namespace Models {
 
-ChatModel::ChatModel(Controllers::ChatInterface* chat, const QString& ownId, QObject* parent)
-    : QObject(parent)
-    , m_Chat(chat)
-    , m_OwnId(ownId)
+namespace Msg = Vyx::Data::Message;
+using Msg::Data;
+
+ChatModel::ChatModel(QObject* parent)
+    : QAbstractListModel(parent)
 {
-    if (chat)
-        connect(chat, &Controllers::ChatInterface::messageAppended, this, &ChatModel::chatMessage);
+    qRegisterMetaType<Vyx::Data::Message::Data>("Vyx::Data::Message::Data");
 }
 
-void ChatModel::chatMessage(const QString& from, const QString& text)
+bool ChatModel::startsRun(int index) const
 {
-    if (from.isEmpty())
-        append(0, m_OwnId, text, QDateTime::currentDateTime());
-    else
-        append(1, from, text, QDateTime::currentDateTime());
+    if (index <= 0)
+        return true;
+    const Data& previous = m_Shown.at(index - 1);
+    const Data& message = m_Shown.at(index);
+    if (previous.getDirection() != message.getDirection() || previous.getSender() != message.getSender())
+        return true;
+    const QDateTime before = previous.getTimestamp();
+    const QDateTime now = message.getTimestamp();
+    return !before.isValid() || !now.isValid() || before.msecsTo(now) > RunGapMs;
 }
 
-void ChatModel::append(int direction, const QString& sender, const QString& text, const QDateTime& time, int status)
+void ChatModel::addMessage(Data message)
 {
-    Data::Message::Data message;
-    message.setDirection(direction);
-    message.setSender(sender);
-    message.setContentStr(text);
-    message.setTimestamp(time);
-    message.setStatus(status);
-    message.setId(QString::number(m_NextId++));
-    message.setIsFirstMessage(m_Messages.isEmpty() || m_Messages.constLast().getSender() != sender
-                              || m_Messages.constLast().getDirection() != direction);
-    if (direction == 1)
+    const int row = m_Shown.size();
+    beginInsertRows(QModelIndex(), row, row);
+    m_All.append(message);
+    m_Shown.append(message);
+    m_Shown.last().setIsFirstMessage(startsRun(row));
+    m_All.last().setIsFirstMessage(m_Shown.last().getIsFirstMessage());
+    endInsertRows();
+    if (message.getDirection() == Msg::Received) {
         ++m_Unread;
-    m_Messages.append(message);
-    emit messageAdded(m_Messages.size() - 1, m_Messages.last());
+        emit unreadCountChanged();
+    }
+    emit messageAdded(row, m_Shown.last());
+}
+
+bool ChatModel::updateMessage(const QString& id, const Data& message)
+{
+    auto matches = [&](const Data& kept) {
+        if (!id.isEmpty())
+            return kept.getId() == id;
+        return kept.getId().isEmpty() && kept.getDirection() == message.getDirection()
+               && kept.getContentStr() == message.getContentStr();
+    };
+    for (Data& kept : m_All) {
+        if (matches(kept)) {
+            const bool first = kept.getIsFirstMessage();
+            kept = message;
+            kept.setIsFirstMessage(first);
+            break;
+        }
+    }
+    for (int row = 0; row < m_Shown.size(); ++row) {
+        if (!matches(m_Shown.at(row)))
+            continue;
+        const bool first = m_Shown.at(row).getIsFirstMessage();
+        m_Shown[row] = message;
+        m_Shown[row].setIsFirstMessage(first);
+        emit dataChanged(index(row), index(row));
+        emit messageUpdated(row, m_Shown[row]);
+        return true;
+    }
+    return false;
+}
+
+bool ChatModel::removeMessage(const QString& id)
+{
+    if (id.isEmpty())
+        return false;
+    for (int i = 0; i < m_All.size(); ++i) {
+        if (m_All.at(i).getId() == id) {
+            m_All.removeAt(i);
+            break;
+        }
+    }
+    for (int row = 0; row < m_Shown.size(); ++row) {
+        if (m_Shown.at(row).getId() != id)
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        Data removed = m_Shown.takeAt(row);
+        endRemoveRows();
+        emit messageRemoved(row, removed);
+        return true;
+    }
+    return false;
+}
+
+void ChatModel::applyAge()
+{
+    m_Shown.clear();
+    qint64 reach = -1;
+    switch (m_Age) {
+    case Yesterday:
+        reach = 2 * 24 * 3600 * qint64(1000);
+        break;
+    case LastWeek:
+        reach = 7 * 24 * 3600 * qint64(1000);
+        break;
+    case LastMonth:
+        reach = 31 * 24 * 3600 * qint64(1000);
+        break;
+    case Conversation:
+    case All:
+        break;
+    }
+    const QDateTime newest = m_All.isEmpty() ? QDateTime() : m_All.last().getTimestamp();
+    for (const Data& message : qAsConst(m_All)) {
+        if (reach >= 0 && newest.isValid() && message.getTimestamp().isValid()
+            && message.getTimestamp().msecsTo(newest) > reach)
+            continue;
+        m_Shown.append(message);
+    }
+    for (int row = 0; row < m_Shown.size(); ++row)
+        m_Shown[row].setIsFirstMessage(startsRun(row));
 }
 
 void ChatModel::getMessagesFrom(MessageAge age)
 {
-    Q_UNUSED(age)
-    // Everything of this chat is kept in memory: every age shows it all.
-    QTimer::singleShot(0, this, &ChatModel::modelReset);
-}
-
-void ChatModel::setMessagesRead()
-{
-    m_Unread = 0;
+    beginResetModel();
+    m_Age = (age >= Conversation && age <= All) ? age : Conversation;
+    applyAge();
+    endResetModel();
 }
 
 void ChatModel::deleteHistory()
 {
-    m_Messages.clear();
-    m_Unread = 0;
-    emit modelReset();
+    beginResetModel();
+    m_All.clear();
+    m_Shown.clear();
+    endResetModel();
+    setMessagesRead();
 }
 
-bool ChatModel::deleteMessage(const QString& id)
+void ChatModel::setMessagesRead()
 {
-    for (int i = 0; i < m_Messages.size(); ++i) {
-        if (m_Messages.at(i).getId() == id) {
-            Data::Message::Data removed = m_Messages.takeAt(i);
-            emit messageRemoved(i, removed);
-            return true;
-        }
+    if (m_Unread == 0)
+        return;
+    m_Unread = 0;
+    emit unreadCountChanged();
+}
+
+int ChatModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_Shown.size();
+}
+
+QVariant ChatModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    const Data& message = m_Shown.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case ContentRole:
+        return message.getContentStr();
+    case IdRole:
+        return message.getId();
+    case DirectionRole:
+        return message.getDirection();
+    case TimestampRole:
+        return message.getTimestamp();
+    case SenderRole:
+        return message.getSender();
+    case StatusRole:
+        return message.getStatus();
+    case FirstMessageRole:
+        return message.getIsFirstMessage();
+    default:
+        return QVariant();
     }
-    return false;
+}
+
+QHash<int, QByteArray> ChatModel::roleNames() const
+{
+    return {{IdRole, "messageId"},    {DirectionRole, "direction"}, {TimestampRole, "timestamp"},
+            {SenderRole, "sender"},   {ContentRole, "content"},     {StatusRole, "status"},
+            {FirstMessageRole, "isFirstMessage"}};
 }
 
 } // namespace Models

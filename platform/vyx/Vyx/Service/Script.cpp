@@ -2,6 +2,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
 #include <Vyx/Service/Commands.h>
 #include <Vyx/Service/Protocol.h>

@@ -2,6 +2,8 @@
 #include <Vyx/Sessions/MessageWaiting.h>
 #include "SessionManagerBase.h"
 
+#include <Vyx/Controllers/XmppChatController.h>
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Presence/PresenceController.h>
@@ -182,6 +184,11 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_Timeline);
     m_MessageWaiting = new MessageWaiting(this);
     m_Channel->addController(m_MessageWaiting);
+}
+
+Controllers::XmppChatController* SessionManagerBase::xmppChatController() const
+{
+    return m_CommsSessionController ? m_CommsSessionController->chatsController() : nullptr;
 }
 
 Vyx::Utils::SharedPointer<Contacts::Contacts> SessionManagerBase::contactsManager() const

@@ -28,6 +28,14 @@ using Vyx::Data::FTAdapter;
 
 namespace {
 
+// A message as the chat's controller adds it (the id counts up).
+void addTo(Vyx::Models::ChatModel* model, int direction, const QString& sender, const QString& text,
+           const QDateTime& time, int status = Vyx::Data::Comms::Status::Delivered)
+{
+    static int id = 0;
+    model->addMessage(Vyx::Data::Message::Data(QString::number(++id), direction, time, sender, text, status));
+}
+
 const QDateTime kTime(QDate(2026, 3, 4), QTime(10, 15));
 
 // The session as the pane reads it: its chat.
@@ -204,10 +212,10 @@ bool TestChatPage::click(const QString& selector)
 
 void TestChatPage::blocksReachThePageInOrder()
 {
-    m_Chat->getChatModel()->append(1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("before the page"), kTime);
+    addTo(m_Chat->getChatModel(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("before the page"), kTime);
     open();
     QCOMPARE(count(QStringLiteral("#messagelist .remote_content")), 1);
-    m_Chat->getChatModel()->append(1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("second"), kTime);
+    addTo(m_Chat->getChatModel(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("second"), kTime);
     m_Chat->sendMessage(QStringLiteral("mine"));
     QCOMPARE(count(QStringLiteral("#messagelist .remote_content")), 2);
     QCOMPARE(count(QStringLiteral("#messagelist .local_content")), 1);
@@ -218,7 +226,7 @@ void TestChatPage::blocksReachThePageInOrder()
     QCOMPARE(eval(QStringLiteral("document.querySelector('#messagelist').firstElementChild.className")).toString(),
              QStringLiteral("system_msg"));
     // A rebuild (a new history age) shows the same messages once each.
-    m_Model->updateMessagesFrom(MessageModel::LastWeek);
+    m_Model->updateMessagesFrom(MessageModel::All);
     QTRY_VERIFY_WITH_TIMEOUT(m_Model->pageLoaded(), 20000);
     QTRY_COMPARE(count(QStringLiteral("#messagelist .remote_content")), 2);
     QCOMPARE(count(QStringLiteral("#messagelist .local_content")), 1);
@@ -254,7 +262,7 @@ void TestChatPage::hostileMessagesRunNoScript()
     QFETCH(QString, shown);
     open();
     QSignalSpy accepted(m_Model.get(), &MessageModel::acceptFt);
-    m_Chat->getChatModel()->append(1, QStringLiteral("sip:bob@demo.tavo"), text, kTime);
+    addTo(m_Chat->getChatModel(), 1, QStringLiteral("sip:bob@demo.tavo"), text, kTime);
     QCOMPARE(count(QStringLiteral("#messagelist .remote_content")), 1);
     QCOMPARE(eval(QStringLiteral("document.querySelector('.remote_content').textContent")).toString(), shown);
     // Hovering and clicking the message runs nothing either.
@@ -292,7 +300,7 @@ void TestChatPage::onlyTheBridgeIsVisibleToScripts()
 void TestChatPage::namesChangeInPlace()
 {
     open();
-    m_Chat->getChatModel()->append(1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("hi"), kTime);
+    addTo(m_Chat->getChatModel(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("hi"), kTime);
     QCOMPARE(eval(QStringLiteral("document.querySelector('.sender').textContent")).toString(),
              QStringLiteral("sip:bob@demo.tavo"));
     m_Model->participantNameChanged(QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("<b>Bob</b>"));

@@ -31,6 +31,14 @@ namespace Html = Models::Chat::Html;
 
 namespace {
 
+// A message as the chat's controller adds it (the id counts up).
+void addTo(Vyx::Models::ChatModel* model, int direction, const QString& sender, const QString& text,
+           const QDateTime& time, int status = Vyx::Data::Comms::Status::Delivered)
+{
+    static int id = 0;
+    model->addMessage(Vyx::Data::Message::Data(QString::number(++id), direction, time, sender, text, status));
+}
+
 // The client's configuration as the transfers' size limits read it.
 class ConfigShell : public Utils::ApplicationShell
 {
@@ -194,9 +202,9 @@ void TestMessageModel::datesAndRuns()
     model->pageLoadFinishedDelayed();
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     const QString dateLine = QStringLiteral("<div class='date'>");
-    source()->append(1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("one"), kDay);
-    source()->append(1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("two"), kDay.addSecs(60));
-    source()->append(1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("three"),
+    addTo(source(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("one"), kDay);
+    addTo(source(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("two"), kDay.addSecs(60));
+    addTo(source(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("three"),
                      QDateTime(kDay.date().addDays(1), QTime(0, 1)));
     QCOMPARE(blocks.size(), 3);
     QVERIFY(blockText(blocks, 0).startsWith(dateLine));
@@ -208,11 +216,8 @@ void TestMessageModel::datesAndRuns()
     QCOMPARE(blocks.at(0).at(1), QVariant(false));
 
     // A message that is not the first of a run has no header, even from someone else.
-    Vyx::Data::Message::Data odd;
-    odd.setDirection(1);
-    odd.setSender(QStringLiteral("sip:carol@demo.tavo"));
-    odd.setContentStr(QStringLiteral("x"));
-    odd.setTimestamp(QDateTime(kDay.date().addDays(1), QTime(0, 2)));
+    Vyx::Data::Message::Data odd(QStringLiteral("x1"), 1, QDateTime(kDay.date().addDays(1), QTime(0, 2)),
+                                 QStringLiteral("sip:carol@demo.tavo"), QStringLiteral("x"));
     odd.setIsFirstMessage(false);
     model->messageAdded(0, odd);
     QCOMPARE(blocks.size(), 4);
@@ -227,7 +232,7 @@ void TestMessageModel::ownAndReceivedHeaders()
     QSignalSpy incoming(model.get(), &MessageModel::incomingMessage);
     QSignalSpy received(model.get(), &MessageModel::lastMessageReceivedChanged);
     const QString time = Utils::StringHelper::formatTime(kDay.time());
-    source()->append(0, QStringLiteral("me"), QStringLiteral("hi"), kDay);
+    addTo(source(), 0, QStringLiteral("me"), QStringLiteral("hi"), kDay);
     QCOMPARE(blockText(blocks, 0), Html::dateLine(kDay.date())
                                        + QStringLiteral("<span class='local_sender'><span class='sender me'>Me</span> %1</span>"
                                                         "<div class='local_content'>hi</div>")
@@ -235,7 +240,7 @@ void TestMessageModel::ownAndReceivedHeaders()
     QCOMPARE(incoming.size(), 0);
     QCOMPARE(received.size(), 0);
     model->setOwnDisplayName(QStringLiteral("Alice <A>"));
-    source()->append(1, QStringLiteral("sip:x<y>@demo.tavo"), QStringLiteral("ho"), kDay);
+    addTo(source(), 1, QStringLiteral("sip:x<y>@demo.tavo"), QStringLiteral("ho"), kDay);
     QCOMPARE(blockText(blocks, 1),
              QStringLiteral("<div class ='remote_sender_bg'><span class='remote_sender'><span class='sender "
                             "sipxydemotavo'>sip:x&lt;y&gt;@demo.tavo</span> %1</span></div><div class='remote_content'>ho</div>")
@@ -243,7 +248,7 @@ void TestMessageModel::ownAndReceivedHeaders()
     QCOMPARE(incoming.size(), 1);
     QCOMPARE(received.size(), 1);
     QCOMPARE(model->lastMessageReceived(), kDay);
-    source()->append(0, QStringLiteral("me"), QStringLiteral("again"), kDay);
+    addTo(source(), 0, QStringLiteral("me"), QStringLiteral("again"), kDay);
     QVERIFY(blockText(blocks, 2).contains(QStringLiteral("'sender me'>Alice &lt;A&gt;</span>")));
 }
 
@@ -253,7 +258,7 @@ void TestMessageModel::senderIdIsCleaned()
     model->pageLoadFinishedDelayed();
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     QSignalSpy names(model.get(), &MessageModel::contactNameChanged);
-    source()->append(1, QStringLiteral("a.b-c_d/e"), QStringLiteral("x"), kDay);
+    addTo(source(), 1, QStringLiteral("a.b-c_d/e"), QStringLiteral("x"), kDay);
     QVERIFY(blockText(blocks, 0).contains(QStringLiteral("class='sender ab-c_de'")));
     model->participantNameChanged(QStringLiteral("a.b-c_d/e"), QStringLiteral("Ann"));
     QCOMPARE(names.size(), 1);
@@ -269,10 +274,10 @@ void TestMessageModel::timedOutMessage()
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
-    source()->append(0, QStringLiteral("me"), QStringLiteral("lost"), kDay, Vyx::Data::Comms::Status::TimedOut);
+    addTo(source(), 0, QStringLiteral("me"), QStringLiteral("lost"), kDay, Vyx::Data::Comms::Status::TimedOut);
     QVERIFY(blockText(blocks, 0).endsWith(
         QStringLiteral("<div class='local_content'>lost</div>\nRequest timed out, message wasn&#39;t sent.")));
-    source()->append(0, QStringLiteral("me"), QStringLiteral("sent"), kDay, Vyx::Data::Comms::Status::Sent);
+    addTo(source(), 0, QStringLiteral("me"), QStringLiteral("sent"), kDay, Vyx::Data::Comms::Status::Delivered);
     QVERIFY(!blockText(blocks, 1).contains(QStringLiteral("timed out")));
 }
 
@@ -356,7 +361,7 @@ void TestMessageModel::hostileMessagesRenderAsText()
     model->participantNameChanged(QStringLiteral("evil"), text);
     model->pageLoadFinishedDelayed();
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
-    source()->append(1, QStringLiteral("evil"), text, kDay);
+    addTo(source(), 1, QStringLiteral("evil"), text, kDay);
     const QString block = blockText(blocks, 0);
     const QString content = Html::content(false, Html::convertText(text, true, &smileys));
     QVERIFY(block.endsWith(content));
@@ -385,8 +390,8 @@ void TestMessageModel::hugeMessageShowsItsStart()
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
-    source()->append(1, QStringLiteral("bob"), QString(20000, QLatin1Char('a')), kDay);
-    source()->append(1, QStringLiteral("bob"), QString(20001, QLatin1Char('b')), kDay);
+    addTo(source(), 1, QStringLiteral("bob"), QString(20000, QLatin1Char('a')), kDay);
+    addTo(source(), 1, QStringLiteral("bob"), QString(20001, QLatin1Char('b')), kDay);
     QVERIFY(blockText(blocks, 0).endsWith(QString(20000, QLatin1Char('a')) + QStringLiteral("</div>")));
     QVERIFY(blockText(blocks, 1).endsWith(QString(20000, QLatin1Char('b'))
                                           + QStringLiteral("<br/>(1 more characters not shown)</div>")));
@@ -399,8 +404,8 @@ void TestMessageModel::pendingBlocksComeOutInOrder()
     auto model = makeModel();
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     QSignalSpy incoming(model.get(), &MessageModel::incomingMessage);
-    source()->append(1, QStringLiteral("bob"), QStringLiteral("first"), kDay);
-    source()->append(1, QStringLiteral("bob"), QStringLiteral("second"), kDay);
+    addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("first"), kDay);
+    addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("second"), kDay);
     model->onShowAddUsersInfo();
     QCOMPARE(blocks.size(), 0);
     QCOMPARE(incoming.size(), 2);
@@ -419,7 +424,7 @@ void TestMessageModel::pendingBlocksComeOutInOrder()
     // A new history age clears the flag: blocks wait again.
     model->updateMessagesFrom(MessageModel::LastWeek);
     QVERIFY(!model->pageLoaded());
-    source()->append(1, QStringLiteral("bob"), QStringLiteral("third"), kDay);
+    addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("third"), kDay);
     QCOMPARE(blocks.size(), 4);
 }
 
@@ -427,8 +432,8 @@ void TestMessageModel::rebuildRendersEverythingAgain()
 {
     auto model = makeModel();
     QSignalSpy html(model.get(), &MessageModel::htmlChanged);
-    source()->append(1, QStringLiteral("bob"), QStringLiteral("one"), kDay);
-    source()->append(1, QStringLiteral("bob"), QStringLiteral("two"), kDay);
+    addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("one"), kDay);
+    addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("two"), kDay);
     model->updateMessagesFrom(MessageModel::All);
     QTRY_COMPARE(html.size(), 1);
     const QString page = model->htmlContent();
@@ -441,7 +446,7 @@ void TestMessageModel::rebuildRendersEverythingAgain()
     model->modelReset();
     QCOMPARE(model->htmlContent(), page);
     // A removed message rebuilds the page without it.
-    QVERIFY(source()->deleteMessage(source()->getMessages().at(0).getId()));
+    QVERIFY(source()->removeMessage(source()->getMessages().at(0).getId()));
     QVERIFY(!model->htmlContent().contains(QStringLiteral(">one<")));
 }
 
@@ -450,7 +455,7 @@ void TestMessageModel::shareTaggedMessagesNeverShow()
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
-    source()->append(1, QStringLiteral("bob"), QStringLiteral("<webcollab id='1'/>"), kDay);
+    addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("<webcollab id='1'/>"), kDay);
     QCOMPARE(blocks.size(), 0);
     model->modelReset();
     QVERIFY(!model->htmlContent().contains(QStringLiteral("webcollab")));
@@ -596,7 +601,7 @@ void TestMessageModel::participantNames()
     QCOMPARE(names.size(), 3);
     QCOMPARE(names.at(2).at(1).toString(), QStringLiteral("Ann A."));
     // A received message shows the stored name.
-    source()->append(1, QStringLiteral("sip:ann@demo.tavo"), QStringLiteral("hi"), kDay);
+    addTo(source(), 1, QStringLiteral("sip:ann@demo.tavo"), QStringLiteral("hi"), kDay);
     QVERIFY(blockText(blocks, 1).contains(QStringLiteral(">Ann A.</span>")));
 }
 
@@ -810,7 +815,7 @@ void TestMessageModel::transferHeaders()
     Vyx::Models::FTModel fts(QStringLiteral("sip:bob@demo.tavo"));
     auto model = makeModel();
     model->participantNameChanged(QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("Bob <B>"));
-    source()->append(1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("file coming"), kDay);
+    addTo(source(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("file coming"), kDay);
     // An earlier transfer goes before the message.
     fts.add(transfer(QStringLiteral("early"), FTAdapter::Sent, FTAdapter::Outgoing, kDay.addSecs(-10)));
     fts.add(transfer(QStringLiteral("a"), FTAdapter::Failed, FTAdapter::Incoming, kDay.addSecs(10)));
@@ -869,7 +874,7 @@ void TestMessageModel::lastEventFileTransfer()
     model->setFtModel(&fts);
     fts.add(transfer(QStringLiteral("ft1"), FTAdapter::WaitingForUs, FTAdapter::Incoming, kDay));
     QVERIFY(model->isLastEventFileTransfer());
-    source()->append(1, QStringLiteral("bob"), QStringLiteral("later"), kDay.addSecs(5));
+    addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("later"), kDay.addSecs(5));
     QVERIFY(!model->isLastEventFileTransfer());
     model->clearFtModel();
     QVERIFY(!model->isLastEventFileTransfer());

@@ -321,7 +321,11 @@ void MessageModel::messageRemoved(int index, Vyx::Data::Message::Data& message)
 void MessageModel::messageUpdated(int index, Vyx::Data::Message::Data& message)
 {
     Q_UNUSED(index)
-    Q_UNUSED(message)
+    // A message that could not be sent says so: the page is drawn again
+    // with its time-out line. Other updates (an id, the service's time)
+    // change nothing that shows.
+    if (message.getStatus() & Vyx::Data::Comms::Status::TimedOut)
+        modelReset();
 }
 
 void MessageModel::modelReset()

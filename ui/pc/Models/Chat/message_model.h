@@ -35,7 +35,7 @@ class MessageModel : public QObject
 
 public:
     enum MessageAge {
-        Recent = Vyx::Models::ChatModel::Recent,
+        Recent = Vyx::Models::ChatModel::Conversation,
         Yesterday = Vyx::Models::ChatModel::Yesterday,
         LastWeek = Vyx::Models::ChatModel::LastWeek,
         LastMonth = Vyx::Models::ChatModel::LastMonth,
