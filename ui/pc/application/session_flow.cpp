@@ -20,6 +20,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Core/Logging/TraceScope.h>
+#include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>

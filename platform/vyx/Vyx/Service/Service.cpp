@@ -6,6 +6,7 @@
 #include <Vyx/Service/AreaHandler.h>
 #include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/Areas/ChatsArea.h>
+#include <Vyx/Service/Areas/FilesArea.h>
 #include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
@@ -105,6 +106,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new PresenceArea(this));
     addHandler(new CallsArea(this));
     addHandler(new ChatsArea(this));
+    addHandler(new FilesArea(this));
     addHandler(new TimelineArea(this));
     addHandler(new MessageWaitingArea(this));
     startPresenceSchedules();

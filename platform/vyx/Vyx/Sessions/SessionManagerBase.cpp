@@ -2,6 +2,8 @@
 #include <Vyx/Sessions/MessageWaiting.h>
 #include "SessionManagerBase.h"
 
+#include <Vyx/Controllers/FileTransferController.h>
+
 #include <Vyx/Controllers/XmppChatController.h>
 
 #include <Hyl/Core/Logging/Log.h>
@@ -184,6 +186,8 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_Timeline);
     m_MessageWaiting = new MessageWaiting(this);
     m_Channel->addController(m_MessageWaiting);
+    m_FileTransfers = new Controllers::FileTransferController(this);
+    m_Channel->addController(m_FileTransfers);
 }
 
 Controllers::XmppChatController* SessionManagerBase::xmppChatController() const

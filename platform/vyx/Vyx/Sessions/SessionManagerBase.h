@@ -29,6 +29,7 @@ namespace Controllers {
 class ExecutiveHandler;
 class CommsSessionController;
 class XmppChatController;
+class FileTransferController;
 }
 namespace Models {
 class Timeline;
@@ -175,7 +176,7 @@ public:
     // The chats (one-to-one and rooms); null until the session is open.
     Controllers::XmppChatController* xmppChatController() const;
     QObject* myroomController() const { return nullptr; }
-    QObject* fileTransferController() const { return nullptr; }
+    Controllers::FileTransferController* fileTransferController() const { return m_FileTransfers; }
     QObject* blfServiceHolder() const { return nullptr; }
     QObject* credentialsControl() const { return nullptr; }
     QObject* locationService() const { return nullptr; }
@@ -241,6 +242,7 @@ private:
     Controllers::CommsSessionController* m_CommsSessionController = nullptr;
     Models::Timeline* m_Timeline = nullptr;
     MessageWaiting* m_MessageWaiting = nullptr;
+    Controllers::FileTransferController* m_FileTransfers = nullptr;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;

@@ -9,9 +9,11 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QCloseEvent>
 #include <QQmlContext>
 
@@ -272,6 +274,25 @@ void CommunicationsWindow::chatPaneReady(QQuickItem* pane)
         return;
     m_ChatPane = pane;
     wireChatPane();
+}
+
+void CommunicationsWindow::sendFileClicked()
+{
+    if (!m_Session || !m_SessionManager || !m_SessionManager->fileTransferController())
+        return;
+    auto* dialog = new QFileDialog(this, tr("Send File"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<CommunicationsWindow> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
+        if (!self || !self->m_Session || !self->m_SessionManager)
+            return;
+        QString reason;
+        if (!self->m_SessionManager->fileTransferController()->sendFile(self->m_Session->getPeerAddress(), path,
+                                                                         &reason))
+            LOG_WARNING() << "File not sent: " << reason;
+    });
+    dialog->open();
 }
 
 void CommunicationsWindow::showProhibitedExtensionsClicked()

@@ -104,6 +104,8 @@ public:
     Q_INVOKABLE void end();
     // The page's "Read more..." of a file type that may not be sent.
     Q_INVOKABLE void showProhibitedExtensionsClicked();
+    // Offers a file of the user's choice to the party of a one-to-one chat.
+    Q_INVOKABLE void sendFileClicked();
     // The chat pane announces itself when its document is complete.
     Q_INVOKABLE void chatPaneReady(QQuickItem* pane);
 

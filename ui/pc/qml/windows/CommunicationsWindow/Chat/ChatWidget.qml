@@ -119,10 +119,35 @@ Item {
     BackgroundTextInput {
         id: input
         objectName: "messageInput"
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        anchors { left: parent.left; right: sendFile.left; rightMargin: 6; bottom: parent.bottom }
         emptyText: qsTr("Type a message")
         maximumLength: chatWidget.model && chatWidget.model.maxMessageLength > 0 ? chatWidget.model.maxMessageLength
                                                                                   : 32767
         onAccepted: chatWidget.send()
+    }
+
+    Rectangle {
+        id: sendFile
+        objectName: "sendFileButton"
+        visible: chatWidget.model !== null && chatWidget.chat !== null && !chatWidget.chat.isGroupChat
+        width: visible ? sendFileText.implicitWidth + 16 : 0
+        height: input.height
+        anchors { right: parent.right; bottom: parent.bottom }
+        radius: tavoStyle.metrics.controlRadius
+        color: sendFileArea.containsMouse ? tavoStyle.colors.hoverBackground : tavoStyle.colors.lightBackground
+        border.color: tavoStyle.colors.mediumDivider
+        Text {
+            id: sendFileText
+            anchors.centerIn: parent
+            text: qsTr("Send File...")
+            color: tavoStyle.colors.darkText
+            font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+        }
+        MouseArea {
+            id: sendFileArea
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: rootWindow.sendFileClicked()
+        }
     }
 }

@@ -6,21 +6,11 @@ function latest() {
     return window.qml ? window.qml.getLatestMessage() : "";
 }
 
-function isNearBottom() {
-    var body = document.body;
-    return !body || window.innerHeight + window.pageYOffset >= body.scrollHeight - 40;
-}
-
-function scrollToBottom() {
-    window.scrollTo(0, document.body.scrollHeight);
-}
-
 // Adds the latest block at the end of the transcript (or at its start).
 function addMessage(prepend) {
     var list = document.getElementById("messagelist");
     if (!list)
         return;
-    var follow = isNearBottom();
     var holder = document.createElement("div");
     holder.innerHTML = String(latest());
     var fragment = document.createDocumentFragment();
@@ -30,8 +20,8 @@ function addMessage(prepend) {
         list.insertBefore(fragment, list.firstChild);
     else
         list.appendChild(fragment);
-    if (follow)
-        scrollToBottom();
+    // The pane's view keeps the end in sight; reading the page's height
+    // here would lay the whole transcript out for every message.
 }
 
 // Replaces the inside of a file-transfer block by the latest value.
