@@ -86,10 +86,13 @@ QString convertWord(QString text)
     // 1. An e-mail address gets a blank after it.
     if (text.contains(QLatin1Char('@')))
         text.replace(emailExpression(), QStringLiteral("\\1 "));
-    // 2. Web addresses are taken out and replaced by ids.
+    // 2. Web addresses are taken out and replaced by ids. A word without
+    // ":/", "www" or both "." and "/" holds none: the expression is skipped.
     QList<QPair<QString, QString>> links; // id, link markup
+    const bool mayHoldAddress = text.contains(QLatin1String(":/")) || text.contains(QLatin1String("www"))
+                                || (text.contains(QLatin1Char('.')) && text.contains(QLatin1Char('/')));
     int from = 0;
-    for (;;) {
+    while (mayHoldAddress) {
         const QRegularExpressionMatch match = webExpression().match(text, from);
         if (!match.hasMatch())
             break;
@@ -174,6 +177,10 @@ QString convertText(const QString& input, bool links, const Vyx::Models::Smileys
     if (smileys)
         text = smileys->replaceSmileysWithUid(text);
     QString html;
+    // Without "@", ":/", "www" or "/" the text holds no address to link.
+    if (links && !text.contains(QLatin1Char('@')) && !text.contains(QLatin1Char('/'))
+        && !text.contains(QLatin1String("www")))
+        links = false;
     if (links) {
         html.reserve(text.size() + text.size() / 4);
         // Word by word: no link or address spans whitespace.
