@@ -18,6 +18,7 @@
 #include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Models/ChatModel.h>
+#include <Vyx/Models/Smileys.h>
 #include <Vyx/Services/Xmpp/XmppJidValidator.h>
 #include <Vyx/Settings.h>
 
@@ -44,6 +45,7 @@ WindowManagerChatHelper::WindowManagerChatHelper(NotificationManager* notificati
     : QObject(parent)
     , m_NotificationManager(notificationManager)
     , m_MessagePlayer(new Sounds::IncomingMessagePlayer(this))
+    , m_Smileys(new Vyx::Models::SmileysPtr(this))
 {
     qRegisterMetaType<QXmppDataForm>("QXmppDataForm");
 }
@@ -109,6 +111,7 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
     const bool makeLinks = !(configuration && configuration->isSet(NoChatLinksId));
     auto* model = new Models::Chat::MessageModel(m_Contacts, makeLinks, window);
     model->setParticipants(session->getParticipants());
+    model->setSmileys(m_Smileys);
     model->setSourceModel(chat->getChatModel());
     if (m_Contacts) {
         if (Vyx::Contacts::ContactPtr own = m_Contacts->ownContact())
