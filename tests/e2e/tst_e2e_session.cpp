@@ -999,6 +999,7 @@ private slots:
                            QStringLiteral("session"),
                            QStringLiteral("communications window manager"),
                            QStringLiteral("action-provider factory"),
+                           QStringLiteral("menu actions of the session"),
                            QStringLiteral("communications windows initialised"),
                            QStringLiteral("login window deleted"),
                            QStringLiteral("main window"),

@@ -30,6 +30,7 @@ set(TAVO_LAYER_menus
 set(TAVO_LAYER_windows
   libqml/
   Providers/factory
+  Providers/menu_action_provider_factory
   Utils/communications_window_manager
   Utils/window_manager_call_helper
   Utils/window_manager_chat_helper
