@@ -44,11 +44,6 @@ enum ConfigurationValue {
     PasswordUpdate = 441,
 };
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Providers::MenuActionProvider", text);
-}
-
 } // namespace
 
 MenuActionProvider* MenuActionProvider::create(QObject* parent)
@@ -80,8 +75,10 @@ QList<int> MenuActionProvider::actionIds() const
 
 QList<Vyx::Actions::Action::Id> MenuActionProvider::getActions() const
 {
-    return {Action::RetrieveParkedCall, Action::RetrieveParkedCallFromPhone, Action::PullCall, Action::AddContact,
-            Action::TestCall, Action::CallCentre, Action::UpdatePassword};
+    return {Action::RetrieveParkedCall, Action::RetrieveParkedCallFromPhone,
+            Action::PullCall,           Action::AddContact,
+            Action::TestCall,           Action::CallCentre,
+            Action::UpdatePassword};
 }
 
 QAction* MenuActionProvider::addAction(int id)
@@ -127,9 +124,7 @@ QString MenuActionProvider::getActionText(int id) const
     case CopyGuestJoinLink: return tr("Copy &Guest Join Link");
     case ResetGuestJoinLink: return tr("&Reset Guest Join Link");
     case TestCall: return tr("&Test Call");
-    default:
-        LOG_ERROR() << "no such action: " << id;
-        return QString();
+    default: LOG_ERROR() << "no such action: " << id; return QString();
     }
 }
 
@@ -204,10 +199,8 @@ void MenuActionProvider::applySessionActions(const Vyx::Configuration::Config* c
         connect(guestHandler, &XmppGuestHandler::requestingInvitationData, this,
                 &MenuActionProvider::waitForInvitation);
         connect(guestHandler, &XmppGuestHandler::invitationGenerated, this, &MenuActionProvider::invitationReady);
-        connect(guestHandler, &XmppGuestHandler::resettingInvitation, this,
-                &MenuActionProvider::releaseCopyInvitation);
-        connect(guestHandler, &XmppGuestHandler::enableFeatureActions, this,
-                &MenuActionProvider::enableGuestActions);
+        connect(guestHandler, &XmppGuestHandler::resettingInvitation, this, &MenuActionProvider::releaseCopyInvitation);
+        connect(guestHandler, &XmppGuestHandler::enableFeatureActions, this, &MenuActionProvider::enableGuestActions);
     }
     m_GuestHandler = guestHandler;
     if (guestHandler)
@@ -297,8 +290,8 @@ void MenuActionProvider::fillRetrieveParkedCallMenu(QMenu* menu, QMenu* subMenu)
             target = menu->addMenu(tr("Retrieve Parked Call"));
         }
     }
-    const QKeySequence retrieveKeys =
-        Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sRetrieveParkedCall);
+    const QKeySequence retrieveKeys
+        = Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sRetrieveParkedCall);
     if (parked) {
         parked->setShortcut(retrieveKeys);
         target->addAction(parked);
@@ -319,7 +312,8 @@ QMenu* MenuActionProvider::fillSortContactsMenu(QMenu* menu, QWidget* parent)
             connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     }
     const Vyx::Settings settings(Vyx::Settings::User);
-    const bool byFirstName = settings.value(QStringLiteral("contactlist/sort")).toString() == QLatin1String("first name");
+    const bool byFirstName
+        = settings.value(QStringLiteral("contactlist/sort")).toString() == QLatin1String("first name");
     auto add = [menu](QAction* action, bool checked) {
         if (!action)
             return;
@@ -329,7 +323,8 @@ QMenu* MenuActionProvider::fillSortContactsMenu(QMenu* menu, QWidget* parent)
     add(getAction(SortByFirstName), byFirstName);
     add(getAction(SortByLastName), !byFirstName);
     menu->addSeparator();
-    add(getAction(ShowOfflineContacts), settings.value(QStringLiteral("contactlist/showOfflineContacts"), true).toBool());
+    add(getAction(ShowOfflineContacts),
+        settings.value(QStringLiteral("contactlist/showOfflineContacts"), true).toBool());
     add(getAction(ShowProfilePhotos), settings.value(QStringLiteral("contactlist/showProfilePhotos"), false).toBool());
     add(getAction(ShowStatus), settings.value(QStringLiteral("contactlist/showPresenceStatus"), false).toBool());
     return menu;

@@ -77,11 +77,6 @@ const SubActionLabel SubActionLabels[] = {
     {49, QT_TRANSLATE_NOOP3("Utils::ActionsHelper", "%1Conference", "%1 is the hotkey location")},
 };
 
-QString tr(const char* text, const char* comment = nullptr)
-{
-    return QCoreApplication::translate("Utils::ActionsHelper", text, comment);
-}
-
 // The contact a provider's actions act on, when its source is a contact.
 Vyx::Contacts::IContact* sourceContact(const Vyx::Actions::Provider* provider)
 {
@@ -110,8 +105,7 @@ ActionsHelper::ActionsHelper(Vyx::Contacts::Contacts* contactsManager,
     : QObject(parent)
     , m_ContactsManager(contactsManager)
     , m_Controller(controller)
-{
-}
+{}
 
 bool ActionsHelper::isActionActive(int actionId, const Vyx::Actions::Provider* provider)
 {
@@ -160,10 +154,10 @@ QString ActionsHelper::getSubActionText(const Vyx::Actions::ActionData& subActio
             break;
         }
     }
-    const QString value = contact
-                              ? contact->getProperty(static_cast<Vyx::Contacts::Properties::Key>(subAction.getPropertyType()))
-                                    .toString()
-                              : QString();
+    const QString value
+        = contact ? contact->getProperty(static_cast<Vyx::Contacts::Properties::Key>(subAction.getPropertyType()))
+                        .toString()
+                  : QString();
     return label + QStringLiteral(": ") + value;
 }
 
@@ -205,8 +199,7 @@ QAction* ActionsHelper::createAction(const Vyx::Actions::Action* action, Vyx::Ac
     // A contact source stands for a one-contact selection: no Add Contact for
     // someone already in the list, no call with someone already in one.
     if (Vyx::Contacts::IContact* contact = sourceContact(provider)) {
-        const bool listed = m_ContactsManager && !contact->isTemporary()
-                            && m_ContactsManager->getContactEntry(contact);
+        const bool listed = m_ContactsManager && !contact->isTemporary() && m_ContactsManager->getContactEntry(contact);
         if ((id == Vyx::Actions::Action::AddContact && listed) || isInActiveCallWith(id, contact)) {
             LOG_INFO() << "";
             return nullptr;
@@ -258,8 +251,8 @@ QMenu* ActionsHelper::createMenu(Vyx::Actions::Provider* provider, QAction* anch
         if (context != TeamTelephonyContext && (id == Action::AnswerCall || id == Action::AnswerCallFromPhone))
             continue;
         if ((context == HistoryContext || context == TeamTelephonyContext)
-            && !(communication || id == Action::CopyProperty || id == Action::ViewProfile
-                 || id == Action::EditProfile || id == Action::AddContact))
+            && !(communication || id == Action::CopyProperty || id == Action::ViewProfile || id == Action::EditProfile
+                 || id == Action::AddContact))
             continue;
         if (id == Action::CopyProperty && context != HistoryContext)
             continue;
@@ -337,9 +330,9 @@ QList<QAction*> ActionsHelper::createGroupActions(Vyx::Contacts::IGroup* group, 
         return commands;
     QObject* factory = this->parent();
     const QString name = group->getName();
-    for (QAction* command : {groupCommand(tr("Edit %1").arg(name), group, SLOT(editGroupTriggered()), factory, parent),
-                             groupCommand(tr("Remove %1").arg(name), group, SLOT(removeGroupTriggered()), factory,
-                                          parent)}) {
+    for (QAction* command :
+         {groupCommand(tr("Edit %1").arg(name), group, SLOT(editGroupTriggered()), factory, parent),
+          groupCommand(tr("Remove %1").arg(name), group, SLOT(removeGroupTriggered()), factory, parent)}) {
         if (command)
             commands << command;
     }

@@ -48,9 +48,9 @@ QByteArray document(const QList<int>& trueValues)
 class SessionProvider : public Providers::MenuActionProviderWin
 {
 public:
-    using MenuActionProviderWin::MenuActionProviderWin;
     using MenuActionProviderWin::applyContactListActions;
     using MenuActionProviderWin::applySessionActions;
+    using MenuActionProviderWin::MenuActionProviderWin;
 };
 
 QStringList menuTexts(const QMenu* menu)
@@ -120,7 +120,8 @@ private slots:
         QObject owner;
         MenuActionProvider* provider = MenuActionProvider::create(&owner);
         QVERIFY(qobject_cast<Providers::MenuActionProviderWin*>(provider));
-        QCOMPARE(provider->actionIds(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
+        QCOMPARE(provider->actionIds(),
+                 (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
     }
 
     void unknownIdsGiveNull_data()
@@ -229,7 +230,8 @@ void TestMenuActionProvider::sessionVisibility_data()
     QTest::addColumn<QList<int>>("values");
     QTest::addColumn<QList<int>>("shown");
     QTest::addColumn<QList<int>>("hidden");
-    QTest::newRow("nothing set") << QList<int>{} << QList<int>{3, 9, 10} << QList<int>{2, 6, 7, 8, 11, 12, 13, 17, 19, 20, 21, 22};
+    QTest::newRow("nothing set") << QList<int>{} << QList<int>{3, 9, 10}
+                                 << QList<int>{2, 6, 7, 8, 11, 12, 13, 17, 19, 20, 21, 22};
     QTest::newRow("client calls only") << QList<int>{85} << QList<int>{3} << QList<int>{6, 7, 8, 22};
     QTest::newRow("parking without client calls") << QList<int>{80, 79, 71} << QList<int>{} << QList<int>{6, 7, 8, 22};
     QTest::newRow("retrieve from client") << QList<int>{85, 80} << QList<int>{6} << QList<int>{7, 8};
@@ -266,8 +268,10 @@ void TestMenuActionProvider::parkedCallTextsFollowVisibility_data()
     QTest::addColumn<QStringList>("menu");
     QTest::addColumn<QStringList>("subMenu");
     const QString plain = QStringLiteral("&Retrieve Parked Call");
-    QTest::newRow("both") << QList<int>{85, 80, 398} << QStringLiteral("With Demo Phone") << QStringLiteral("With Phone")
-                          << QStringList{QStringLiteral("&Pull Call"), QStringLiteral("Retrieve Parked Call"), QStringLiteral("-")}
+    QTest::newRow("both") << QList<int>{85, 80, 398} << QStringLiteral("With Demo Phone")
+                          << QStringLiteral("With Phone")
+                          << QStringList{QStringLiteral("&Pull Call"), QStringLiteral("Retrieve Parked Call"),
+                                         QStringLiteral("-")}
                           << QStringList{QStringLiteral("With Demo Phone"), QStringLiteral("With Phone")};
     QTest::newRow("value 80 off") << QList<int>{85, 398} << plain << plain
                                   << QStringList{QStringLiteral("&Pull Call"), plain, plain, QStringLiteral("-")}
@@ -324,7 +328,8 @@ void TestMenuActionProvider::sortMenuFollowsSettings_data()
     QTest::newRow("nothing stored") << QVariantMap{} << QList<bool>{false, true, true, false, false};
     QTest::newRow("first name") << QVariantMap{{QStringLiteral("contactlist/sort"), QStringLiteral("first name")}}
                                 << QList<bool>{true, false, true, false, false};
-    QTest::newRow("garbage sort") << QVariantMap{{QStringLiteral("contactlist/sort"), QStringLiteral("first name\n<b>")}}
+    QTest::newRow("garbage sort") << QVariantMap{{QStringLiteral("contactlist/sort"),
+                                                  QStringLiteral("first name\n<b>")}}
                                   << QList<bool>{false, true, true, false, false};
     QTest::newRow("switches") << QVariantMap{{QStringLiteral("contactlist/showOfflineContacts"), false},
                                              {QStringLiteral("contactlist/showProfilePhotos"), true},

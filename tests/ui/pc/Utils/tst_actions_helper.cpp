@@ -203,19 +203,20 @@ void TestActionsHelper::menuPerContext_data()
     QTest::addColumn<Ids>("offered");
     QTest::addColumn<int>("context");
     QTest::addColumn<QStringList>("menu");
-    const Ids all{A::AnswerCall, A::AnswerCallFromPhone, A::Chat, A::Call, A::Email, A::CopyProperty, A::SetFavorite,
-                  A::ViewProfile, A::AddContact};
-    QTest::newRow("contact") << all << 2
-                             << QStringList{"Chat", "Call", "Email", "-", "Set as Favorite", "View Profile", "Add Contact"};
+    const Ids all{A::AnswerCall,   A::AnswerCallFromPhone, A::Chat,        A::Call,      A::Email,
+                  A::CopyProperty, A::SetFavorite,         A::ViewProfile, A::AddContact};
+    QTest::newRow("contact") << all << 2 << QStringList{"Chat",         "Call",       "Email", "-", "Set as Favorite",
+                                                        "View Profile", "Add Contact"};
     QTest::newRow("history: copy phone number only here")
         << all << 4 << QStringList{"Chat", "Call", "-", "Copy Phone Number", "View Profile", "Add Contact"};
     QTest::newRow("team telephony: answers with separators")
-        << all << 8 << QStringList{"Answer Call", "Answer Call from Phone", "-", "Chat", "Call", "-", "View Profile", "Add Contact"};
+        << all << 8 << QStringList{"Answer Call", "Answer Call from Phone", "-",          "Chat", "Call",
+                                   "-",           "View Profile",           "Add Contact"};
     QTest::newRow("team telephony: answer without the phone's")
         << Ids{A::AnswerCall, A::Call} << 8 << QStringList{"Answer Call", "-", "Call"};
     QTest::newRow("search field: communications only") << all << 32 << QStringList{"Chat", "Call"};
-    QTest::newRow("active communications: add texts") << Ids{A::Chat, A::Call, A::VideoCall} << 16
-                                                      << QStringList{"Add Chat", "Add Call", "Add Video"};
+    QTest::newRow("active communications: add texts")
+        << Ids{A::Chat, A::Call, A::VideoCall} << 16 << QStringList{"Add Chat", "Add Call", "Add Video"};
     QTest::newRow("nothing offered") << Ids{} << 2 << QStringList{};
 }
 
@@ -313,12 +314,12 @@ void TestActionsHelper::groupCommands_data()
     QTest::addColumn<int>("groupId");
     QTest::addColumn<QStringList>("commands");
     QTest::newRow("favorites: none") << int(Vyx::Contacts::IGroup::FavoritesId) << QStringList{};
-    QTest::newRow("all contacts: no moves") << int(Vyx::Contacts::IGroup::AllContactsId)
-                                            << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-"};
-    QTest::newRow("first group") << 11 << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-", "Move Down", "Move Last"};
-    QTest::newRow("middle group") << 12
-                                  << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-", "Move First", "Move Up",
-                                                 "Move Down", "Move Last"};
+    QTest::newRow("all contacts: no moves")
+        << int(Vyx::Contacts::IGroup::AllContactsId) << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-"};
+    QTest::newRow("first group") << 11
+                                 << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-", "Move Down", "Move Last"};
+    QTest::newRow("middle group") << 12 << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-",        "Move First",
+                                                       "Move Up",       "Move Down",       "Move Last"};
     QTest::newRow("last group") << 13 << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-", "Move First", "Move Up"};
     QTest::newRow("unknown group") << 99 << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-"};
 }
@@ -331,8 +332,8 @@ void addGroups(Vyx::Contacts::Contacts& contacts)
     QVariantList groups;
     for (int id : {11, 12, 13})
         groups << QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), QStringLiteral("g%1").arg(id)}};
-    contacts.handleEvent({QStringLiteral("contacts"), QStringLiteral("groups"), QString(),
-                          {{QStringLiteral("groups"), groups}}});
+    contacts.handleEvent(
+        {QStringLiteral("contacts"), QStringLiteral("groups"), QString(), {{QStringLiteral("groups"), groups}}});
 }
 
 } // namespace
