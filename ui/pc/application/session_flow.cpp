@@ -227,6 +227,9 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
                                          configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
 
+    step("screen size");
+    handScreenSize();
+
     // The communications windows of the session and its action-provider
     // factory; the windows manager is initialised once the factory exists.
     step("communications window manager");
@@ -292,6 +295,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         // previous session.
         QObject::disconnect(m_ApiController, nullptr, nullptr, nullptr);
         if (ok) {
+            step("connector notification");
+            openConnectorNotification();
             QAction* open = m_Menus->getAction(Providers::MenuActionProvider::OpenApplication);
             CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::showClientWindowCommand, open,
                      [open] { emit open->triggered(); });

@@ -26,8 +26,10 @@ class MenuActionProvider;
 } // namespace Providers
 namespace QML {
 class CallSettings;
+class ConnectorNotification;
 class LoginWindow;
 class MainWindow;
+class PresenceRequestDialog;
 } // namespace QML
 namespace Utils {
 class CommunicationsWindowManager;
@@ -54,6 +56,9 @@ public:
     SessionFlow(Application& application, Vyx::Client* client, Providers::MenuActionProvider* menus,
                 Utils::WindowManager& windowManager, Hyl::Crypto::Blowfish& cipher,
                 Preferences::Watcher* preferencesWatcher, Vyx::ApiProvider::Controller* apiController, QObject* parent);
+    // Takes the windows that outlive a session (the add-ins' notification)
+    // along.
+    ~SessionFlow() override;
 
     // The tray icon and the notification manager, made after the login window.
     void setTray(Tray* tray);
@@ -81,6 +86,14 @@ public:
     QDir userSettingsDir() const { return m_UserSettingsDir; }
     // The steps the last opening of a session ran, in order.
     QStringList openedSteps() const { return m_OpenedSteps; }
+    // The window of add-ins waiting for the user's decision (made at the
+    // first session opening, it lives until it is closed) and the session's
+    // presence-request window; null when there is none.
+    QML::ConnectorNotification* connectorNotification() const;
+    QML::PresenceRequestDialog* presenceRequestDialog() const;
+    // The desktop changed: the session's call controller is told the
+    // primary screen's size.
+    void screenResized();
 
     void signin(const QString& username, const QString& password, const Vyx::Configuration::Config* configuration,
                 const QString& dapiAddress);
@@ -106,6 +119,12 @@ private:
     void forcedLogoutNotice();
     void authorizationFailedNotice();
 
+    // Steps of the session's opening and closing (session_flow_windows.cpp).
+    void handScreenSize();
+    void openConnectorNotification();
+    void openPresenceRequestDialog(Vyx::Sessions::SessionManagerBase& session);
+    void closePresenceRequestDialog();
+
     Application& m_Application;
     Vyx::Client* m_Client;
     Providers::MenuActionProvider* m_Menus;
@@ -126,4 +145,6 @@ private:
     Utils::CommunicationsWindowManager* m_CommsWindowManager = nullptr;
     Providers::Factory* m_ProvidersFactory = nullptr;
     QStringList m_OpenedSteps;
+    QPointer<QML::ConnectorNotification> m_ConnectorNotification;
+    QPointer<QML::PresenceRequestDialog> m_PresenceRequestDialog;
 };
