@@ -13,6 +13,7 @@
 #include "libqml/components/about/about.h"
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/connectornotification/connector_notification.h"
+#include "libqml/components/presencerequest/presence_request_dialog.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "application/program.h"
@@ -26,6 +27,7 @@
 #include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Service/World.h>
+#include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
@@ -899,6 +901,69 @@ private slots:
         QVERIFY(readyLoginWindow());
     }
 
+    // Someone asks to watch the user's presence: the session's presence
+    // request window shows who; Accept, pressed, tells the service. A
+    // request left waiting comes again with the next session; the window
+    // goes with its session.
+    void presenceRequestAnsweredFromItsWindow()
+    {
+        auto dialogs = [] {
+            QList<QML::PresenceRequestDialog*> out;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QML::PresenceRequestDialog*>(w))
+                    out << dialog;
+            return out;
+        };
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+        QCOMPARE(dialogs().size(), 1);
+        QPointer<QML::PresenceRequestDialog> dialog = dialogs().first();
+        QVERIFY(!dialog->isVisible());
+
+        Vyx::Service::Script script(service());
+        QString error;
+        QVERIFY2(script.run(QStringLiteral("presence-request sip:zoe@elsewhere.example \"Zoe Zimmer\""), nullptr, &error),
+                 qPrintable(error));
+        QVERIFY2(script.run(QStringLiteral("presence-request sip:yann@elsewhere.example"), nullptr, &error),
+                 qPrintable(error));
+        QTRY_VERIFY(dialog->isVisible());
+        QTRY_COMPARE(dialog->height(), 130);
+        QTRY_VERIFY(TestSupport::findItem(dialog->view(), QStringLiteral("acceptButton_0")));
+        QCOMPARE(TestSupport::findItem(dialog->view(), QStringLiteral("requesterName_0"))->property("text").toString(),
+                 QStringLiteral("Zoe Zimmer"));
+        PRESS(dialog->view(), "acceptButton_0");
+        QTRY_COMPARE(dialog->height(), 80);
+        QVERIFY(Vyx::Service::ContactsArea::isWatcher(service(), QStringLiteral("alice@demo.tavo"),
+                                                      QStringLiteral("sip:zoe@elsewhere.example")));
+        QCOMPARE(Vyx::Service::ContactsArea::presenceRequests(service(), QStringLiteral("alice@demo.tavo")),
+                 QStringList{QStringLiteral("yann@elsewhere.example")});
+
+        PRESS(main->view(), "signOutButton");
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(readyLoginWindow());
+        QTRY_VERIFY(dialog.isNull());
+
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        main = shownMainWindow();
+        QVERIFY(main);
+        QCOMPARE(dialogs().size(), 1);
+        dialog = dialogs().first();
+        QTRY_VERIFY(dialog->isVisible());
+        QTRY_VERIFY(TestSupport::findItem(dialog->view(), QStringLiteral("declineButton_0")));
+        QCOMPARE(TestSupport::findItem(dialog->view(), QStringLiteral("requesterAddress_0"))->property("text").toString(),
+                 QStringLiteral("sip:yann@elsewhere.example"));
+        PRESS(dialog->view(), "declineButton_0");
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(Vyx::Service::ContactsArea::presenceRequests(service(), QStringLiteral("alice@demo.tavo")).isEmpty());
+        QVERIFY(!Vyx::Service::ContactsArea::isWatcher(service(), QStringLiteral("alice@demo.tavo"),
+                                                       QStringLiteral("sip:yann@elsewhere.example")));
+        PRESS(main->view(), "signOutButton");
+        QTRY_COMPARE(closed.count(), 2);
+        QVERIFY(readyLoginWindow());
+    }
+
     // The session's calls know the size of the primary screen from the
     // session's opening on, and again whenever the desktop changes.
     void screenSizeReachesTheCalls()
@@ -1099,6 +1164,7 @@ private slots:
                            QStringLiteral("main window"),
                            QStringLiteral("main window wiring"),
                            QStringLiteral("main window activated"),
+                           QStringLiteral("presence-request window"),
                            QStringLiteral("on top, close and preferences"),
                            QStringLiteral("main window shown"),
                            QStringLiteral("add-in API"),
@@ -1141,6 +1207,8 @@ private slots:
             "QML::LoginWindow",
             "QML::CallSettings",
             "QML::ConnectorNotification",
+            "QML::PresenceRequestDialog",
+            "Vyx::Models::PresenceRequests",
             "Providers::Factory",
             "Providers::ConfigXML",
             "Providers::MediaVolumeHelper",

@@ -273,6 +273,9 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     step("main window activated");
     main->activate();
 
+    step("presence-request window");
+    openPresenceRequestDialog(session);
+
     step("on top, close and preferences");
     // The action and the application outlive the session: the connection of
     // an earlier session is replaced, or Always on Top would toggle once per
@@ -443,6 +446,7 @@ void SessionFlow::sessionClosed()
     m_CommsWindowManager = nullptr;
 
     m_Session.clear();
+    closePresenceRequestDialog();
 
     if (m_LoginWindow) {
         updateLoginWindowActions();

@@ -8,6 +8,7 @@
 #include "application/application.h"
 #include "application/shell_log.h"
 #include "libqml/components/connectornotification/connector_notification.h"
+#include "libqml/components/presencerequest/presence_request_dialog.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/ApiProvider/Controller.h>
@@ -22,12 +23,18 @@ using Vyx::Sessions::SessionManagerBase;
 
 SessionFlow::~SessionFlow()
 {
+    delete m_PresenceRequestDialog.data();
     delete m_ConnectorNotification.data();
 }
 
 QML::ConnectorNotification* SessionFlow::connectorNotification() const
 {
     return m_ConnectorNotification.data();
+}
+
+QML::PresenceRequestDialog* SessionFlow::presenceRequestDialog() const
+{
+    return m_PresenceRequestDialog.data();
 }
 
 void SessionFlow::screenResized()
@@ -57,4 +64,16 @@ void SessionFlow::openConnectorNotification()
         return;
     if (QAbstractItemModel* pending = m_ApiController->getModel(1))
         m_ConnectorNotification = new QML::ConnectorNotification(pending, nullptr);
+}
+
+void SessionFlow::openPresenceRequestDialog(SessionManagerBase& session)
+{
+    delete m_PresenceRequestDialog.data();
+    m_PresenceRequestDialog
+        = new QML::PresenceRequestDialog(&session, session.contactsManager(), m_Application.isMessageOnTop());
+}
+
+void SessionFlow::closePresenceRequestDialog()
+{
+    delete m_PresenceRequestDialog.data();
 }
