@@ -873,8 +873,9 @@ private slots:
         QVERIFY(!window->isVisible());
         QCOMPARE(window->addinsModel(), api->getModel(1));
 
-        QPointer<Vyx::ApiProvider::ConnectorData> addin = api->connectAddin(
-            QStringLiteral("Notes"), QStringLiteral("Ardel Global"), QStringLiteral("Notes of calls"), QStringLiteral("3.0"));
+        QPointer<Vyx::ApiProvider::ConnectorData> addin
+            = api->connectAddin(QStringLiteral("Notes"), QStringLiteral("Ardel Global"),
+                                QStringLiteral("Notes of calls"), QStringLiteral("3.0"));
         QVERIFY(addin);
         QTRY_VERIFY(window->isVisible());
         const QJsonObject showWindow{{QStringLiteral("request"), QStringLiteral("showWindow")}};
@@ -924,8 +925,9 @@ private slots:
 
         Vyx::Service::Script script(service());
         QString error;
-        QVERIFY2(script.run(QStringLiteral("presence-request sip:zoe@elsewhere.example \"Zoe Zimmer\""), nullptr, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            script.run(QStringLiteral("presence-request sip:zoe@elsewhere.example \"Zoe Zimmer\""), nullptr, &error),
+            qPrintable(error));
         QVERIFY2(script.run(QStringLiteral("presence-request sip:yann@elsewhere.example"), nullptr, &error),
                  qPrintable(error));
         QTRY_VERIFY(dialog->isVisible());
@@ -952,8 +954,9 @@ private slots:
         dialog = dialogs().first();
         QTRY_VERIFY(dialog->isVisible());
         QTRY_VERIFY(TestSupport::findItem(dialog->view(), QStringLiteral("declineButton_0")));
-        QCOMPARE(TestSupport::findItem(dialog->view(), QStringLiteral("requesterAddress_0"))->property("text").toString(),
-                 QStringLiteral("sip:yann@elsewhere.example"));
+        QCOMPARE(
+            TestSupport::findItem(dialog->view(), QStringLiteral("requesterAddress_0"))->property("text").toString(),
+            QStringLiteral("sip:yann@elsewhere.example"));
         PRESS(dialog->view(), "declineButton_0");
         QTRY_VERIFY(!dialog->isVisible());
         QVERIFY(Vyx::Service::ContactsArea::presenceRequests(service(), QStringLiteral("alice@demo.tavo")).isEmpty());

@@ -187,9 +187,8 @@ bool CallsArea::end(Service* service, const QString& callId, const QString& reas
     const QVariantMap data = withSession(*call, {{QStringLiteral("reason"), reason}});
     // An incoming call that ends while it still rings, neither declined nor
     // ended by the user, is a missed call: one more new communication.
-    const bool missed = call->data.value(QStringLiteral("incoming")).toBool()
-                        && call->state == QLatin1String("ringing") && reason != QLatin1String("declined")
-                        && reason != QLatin1String("hung-up");
+    const bool missed = call->data.value(QStringLiteral("incoming")).toBool() && call->state == QLatin1String("ringing")
+                        && reason != QLatin1String("declined") && reason != QLatin1String("hung-up");
     const QString from = call->data.value(QStringLiteral("from")).toString();
     world.removeObject(callId);
     if (!session.isEmpty())
