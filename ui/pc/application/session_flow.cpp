@@ -17,6 +17,7 @@
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "media_engine_configurator.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Core/Logging/TraceScope.h>
@@ -25,6 +26,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
@@ -227,6 +229,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
                                          configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
 
+    createMediaEngineConfigurator(session);
+
     // The communications windows of the session and its action-provider
     // factory; the windows manager is initialised once the factory exists.
     step("communications window manager");
@@ -336,6 +340,23 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     }
 }
 
+// The user's audio and video preferences reach the media engine while the
+// session lives; without the preferences watcher or either media handler
+// there is nothing to configure.
+void SessionFlow::createMediaEngineConfigurator(SessionManagerBase& session)
+{
+    Vyx::MediaEngine::CallControllerBase* calls = session.callController();
+    if (!m_PreferencesWatcher || !calls)
+        return;
+    Vyx::MediaEngine::IMediaHandlerAudio* audio = calls->GetMediaHandlerAudio();
+    Vyx::MediaEngine::IMediaHandlerVideo* video = calls->GetMediaHandlerVideo();
+    if (!audio || !video)
+        return;
+    step("media engine configurator");
+    delete m_MediaEngineConfigurator;
+    m_MediaEngineConfigurator = new MediaEngineConfigurator(m_PreferencesWatcher, audio, video, &m_Application);
+}
+
 void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::State state,
                                SessionManagerBase::Error error)
 {
@@ -436,6 +457,7 @@ void SessionFlow::sessionClosed()
     m_ProvidersFactory = nullptr;
     delete m_CommsWindowManager;
     m_CommsWindowManager = nullptr;
+    delete m_MediaEngineConfigurator;
 
     m_Session.clear();
 

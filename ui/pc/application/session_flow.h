@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media_engine_configurator.h"
+
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QStringList>
 
 class Application;
+
 class NotificationManager;
 class Tray;
 
@@ -74,6 +77,7 @@ public:
     // The open session's communications windows and action-provider
     // factory (null without a session).
     Utils::CommunicationsWindowManager* commsWindowManager() const { return m_CommsWindowManager; }
+    MediaEngineConfigurator* mediaEngineConfigurator() const { return m_MediaEngineConfigurator.data(); }
     Providers::Factory* providersFactory() const { return m_ProvidersFactory; }
     QPointer<QML::MainWindow> mainWindow() const;
     bool hasSession() const;
@@ -97,6 +101,7 @@ public:
 
 private:
     void step(const char* name);
+    void createMediaEngineConfigurator(Vyx::Sessions::SessionManagerBase& session);
     QML::LoginWindow* createLoginWindow();
     void updateLoginWindowActions();
     // Closes the call-settings window of a session for call settings only,
@@ -125,5 +130,7 @@ private:
     // Owned; made when a session opens, deleted when it closes.
     Utils::CommunicationsWindowManager* m_CommsWindowManager = nullptr;
     Providers::Factory* m_ProvidersFactory = nullptr;
+    // A child of the application; deleted when the session closes.
+    QPointer<MediaEngineConfigurator> m_MediaEngineConfigurator;
     QStringList m_OpenedSteps;
 };

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Script.h>
@@ -422,6 +423,28 @@ QList<Command> makeTable()
             MessageWaitingArea::setMessages(call.service, call.account, call.arguments.at(0).toInt(),
                                             call.arguments.value(1, QStringLiteral("0")).toInt());
         };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("camera-plugged"), QStringLiteral("<name> [display name]"),
+                  QStringLiteral("a camera is plugged into the user's computer (the media engine sees it)"),
+                  Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return !a.isEmpty() && !a.first().isEmpty() ? QString()
+                                                        : QStringLiteral("camera-plugged needs the camera's name");
+        };
+        c.run = [](CommandCall& call) {
+            MediaArea::plugCamera(call.service, call.account, call.arguments.first(), textFrom(call, 1));
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("camera-unplugged"), QStringLiteral("<name>"),
+                  QStringLiteral("a camera is unplugged from the user's computer"), Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 ? QString() : QStringLiteral("camera-unplugged needs the camera's name");
+        };
+        c.run = [](CommandCall& call) { MediaArea::unplugCamera(call.service, call.account, call.arguments.first()); };
         add(c);
     }
     {
