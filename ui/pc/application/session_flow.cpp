@@ -11,6 +11,7 @@
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/contact_notification.h"
 #include "Utils/window_manager.h"
 #include "Utils/window_utils.h"
 #include "application/settings_folders.h"
@@ -237,6 +238,11 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     delete m_CommsWindowManager;
     m_CommsWindowManager = new Utils::CommunicationsWindowManager(m_NotificationManager, contacts,
                                                                   m_PreferencesWatcher);
+    if (session.getSessionType() == 1) {
+        step("contact presence sound");
+        delete m_ContactOnlinePlayer;
+        m_ContactOnlinePlayer = new Utils::ContactNotification::ContactOnlinePlayer(contacts, nullptr);
+    }
     step("action-provider factory");
     delete m_ProvidersFactory;
     m_ProvidersFactory = new Providers::Factory(&session, contacts, m_CommsWindowManager,
@@ -457,6 +463,8 @@ void SessionFlow::sessionClosed()
     m_ProvidersFactory = nullptr;
     delete m_CommsWindowManager;
     m_CommsWindowManager = nullptr;
+    delete m_ContactOnlinePlayer;
+    m_ContactOnlinePlayer = nullptr;
     delete m_MediaEngineConfigurator;
 
     m_Session.clear();

@@ -33,6 +33,9 @@ class LoginWindow;
 class MainWindow;
 } // namespace QML
 namespace Utils {
+namespace ContactNotification {
+class ContactOnlinePlayer;
+}
 class CommunicationsWindowManager;
 class WindowManager;
 } // namespace Utils
@@ -78,6 +81,7 @@ public:
     // factory (null without a session).
     Utils::CommunicationsWindowManager* commsWindowManager() const { return m_CommsWindowManager; }
     MediaEngineConfigurator* mediaEngineConfigurator() const { return m_MediaEngineConfigurator.data(); }
+    Utils::ContactNotification::ContactOnlinePlayer* contactOnlinePlayer() const { return m_ContactOnlinePlayer; }
     Providers::Factory* providersFactory() const { return m_ProvidersFactory; }
     QPointer<QML::MainWindow> mainWindow() const;
     bool hasSession() const;
@@ -132,5 +136,7 @@ private:
     Providers::Factory* m_ProvidersFactory = nullptr;
     // A child of the application; deleted when the session closes.
     QPointer<MediaEngineConfigurator> m_MediaEngineConfigurator;
+    // The sound of contacts coming online; owned, deleted when the session closes.
+    Utils::ContactNotification::ContactOnlinePlayer* m_ContactOnlinePlayer = nullptr;
     QStringList m_OpenedSteps;
 };

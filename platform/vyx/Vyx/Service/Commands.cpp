@@ -2,6 +2,7 @@
 
 #include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
+#include <Vyx/Service/Areas/PresenceArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Script.h>
@@ -394,6 +395,20 @@ QList<Command> makeTable()
         c.run = [](CommandCall& call) {
             call.script->setPresence(call.arguments.at(0), presenceNumber(call.arguments.at(1)), textFrom(call, 2),
                                      call.account);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("presence-everyone"), QStringLiteral("<1-19> [status text]"),
+                  QStringLiteral("every directory contact takes the presence at once; each session hears of it in one event"),
+                  Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.isEmpty() || !presenceNumber(a.at(0)))
+                return QStringLiteral("presence-everyone needs a number from 1 to 19");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            PresenceArea::changeEveryone(call.service, presenceNumber(call.arguments.at(0)), textFrom(call, 1));
         };
         add(c);
     }
