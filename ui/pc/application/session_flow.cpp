@@ -11,12 +11,14 @@
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/contact_notification.h"
 #include "Utils/window_manager.h"
 #include "Utils/window_utils.h"
 #include "application/settings_folders.h"
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "media_engine_configurator.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Core/Logging/TraceScope.h>
@@ -25,6 +27,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
@@ -227,6 +230,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
                                          configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
 
+    createMediaEngineConfigurator(session);
+
     step("screen size");
     handScreenSize();
 
@@ -236,6 +241,11 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     delete m_CommsWindowManager;
     m_CommsWindowManager = new Utils::CommunicationsWindowManager(m_NotificationManager, contacts,
                                                                   m_PreferencesWatcher);
+    if (session.getSessionType() == 1) {
+        step("contact presence sound");
+        delete m_ContactOnlinePlayer;
+        m_ContactOnlinePlayer = new Utils::ContactNotification::ContactOnlinePlayer(contacts, nullptr);
+    }
     step("action-provider factory");
     delete m_ProvidersFactory;
     m_ProvidersFactory = new Providers::Factory(&session, contacts, m_CommsWindowManager,
@@ -344,6 +354,23 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     }
 }
 
+// The user's audio and video preferences reach the media engine while the
+// session lives; without the preferences watcher or either media handler
+// there is nothing to configure.
+void SessionFlow::createMediaEngineConfigurator(SessionManagerBase& session)
+{
+    Vyx::MediaEngine::CallControllerBase* calls = session.callController();
+    if (!m_PreferencesWatcher || !calls)
+        return;
+    Vyx::MediaEngine::IMediaHandlerAudio* audio = calls->GetMediaHandlerAudio();
+    Vyx::MediaEngine::IMediaHandlerVideo* video = calls->GetMediaHandlerVideo();
+    if (!audio || !video)
+        return;
+    step("media engine configurator");
+    delete m_MediaEngineConfigurator;
+    m_MediaEngineConfigurator = new MediaEngineConfigurator(m_PreferencesWatcher, audio, video, &m_Application);
+}
+
 void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::State state,
                                SessionManagerBase::Error error)
 {
@@ -444,6 +471,9 @@ void SessionFlow::sessionClosed()
     m_ProvidersFactory = nullptr;
     delete m_CommsWindowManager;
     m_CommsWindowManager = nullptr;
+    delete m_ContactOnlinePlayer;
+    m_ContactOnlinePlayer = nullptr;
+    delete m_MediaEngineConfigurator;
 
     m_Session.clear();
     closePresenceRequestDialog();

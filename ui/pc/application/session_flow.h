@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media_engine_configurator.h"
+
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QStringList>
 
 class Application;
+
 class NotificationManager;
 class Tray;
 
@@ -32,6 +35,9 @@ class MainWindow;
 class PresenceRequestDialog;
 } // namespace QML
 namespace Utils {
+namespace ContactNotification {
+class ContactOnlinePlayer;
+}
 class CommunicationsWindowManager;
 class WindowManager;
 } // namespace Utils
@@ -79,6 +85,8 @@ public:
     // The open session's communications windows and action-provider
     // factory (null without a session).
     Utils::CommunicationsWindowManager* commsWindowManager() const { return m_CommsWindowManager; }
+    MediaEngineConfigurator* mediaEngineConfigurator() const { return m_MediaEngineConfigurator.data(); }
+    Utils::ContactNotification::ContactOnlinePlayer* contactOnlinePlayer() const { return m_ContactOnlinePlayer; }
     Providers::Factory* providersFactory() const { return m_ProvidersFactory; }
     QPointer<QML::MainWindow> mainWindow() const;
     bool hasSession() const;
@@ -110,6 +118,7 @@ public:
 
 private:
     void step(const char* name);
+    void createMediaEngineConfigurator(Vyx::Sessions::SessionManagerBase& session);
     QML::LoginWindow* createLoginWindow();
     void updateLoginWindowActions();
     // Closes the call-settings window of a session for call settings only,
@@ -144,6 +153,10 @@ private:
     // Owned; made when a session opens, deleted when it closes.
     Utils::CommunicationsWindowManager* m_CommsWindowManager = nullptr;
     Providers::Factory* m_ProvidersFactory = nullptr;
+    // A child of the application; deleted when the session closes.
+    QPointer<MediaEngineConfigurator> m_MediaEngineConfigurator;
+    // The sound of contacts coming online; owned, deleted when the session closes.
+    Utils::ContactNotification::ContactOnlinePlayer* m_ContactOnlinePlayer = nullptr;
     QStringList m_OpenedSteps;
     QPointer<QML::ConnectorNotification> m_ConnectorNotification;
     QPointer<QML::PresenceRequestDialog> m_PresenceRequestDialog;

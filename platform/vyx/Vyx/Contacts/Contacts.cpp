@@ -346,6 +346,21 @@ void Contacts::handleEvent(const Backend::Event& event)
     }
 }
 
+void Contacts::applyPresences(const QList<PresenceChange>& changes)
+{
+    QList<int> changed;
+    for (const PresenceChange& change : changes) {
+        if (m_Own && m_Own->serverId() == change.serverId)
+            m_Own->getPresence()->update(change.state, change.statusText, change.manual);
+        if (IContact* contact = m_Contacts.value(change.serverId)) {
+            contact->getPresence()->update(change.state, change.statusText, change.manual);
+            changed.append(change.serverId);
+        }
+    }
+    if (!changed.isEmpty())
+        emit presencesChanged(changed);
+}
+
 void Contacts::applyPresence(int serverId, int state, const QString& statusText, bool manual)
 {
     if (m_Own && m_Own->serverId() == serverId)

@@ -77,6 +77,15 @@ public:
     void handleEvent(const Backend::Event& event) override;
     // Called by the presence controller with the service's contact id.
     void applyPresence(int serverId, int state, const QString& statusText, bool manual);
+    struct PresenceChange
+    {
+        int serverId;
+        int state;
+        QString statusText;
+        bool manual;
+    };
+    // Many contacts at once: one presencesChanged() for all of them.
+    void applyPresences(const QList<PresenceChange>& changes);
 
 signals:
     void groupAdded(Vyx::Contacts::GroupPtr group);
@@ -84,6 +93,8 @@ signals:
     // Contacts of the roster arrived (one slice of it).
     void contactsAdded(const QList<int>& ids);
     void presenceChanged(int contactId);
+    // The presence of many contacts changed in one go.
+    void presencesChanged(const QList<int>& contactIds);
     void favouritesChanged();
     // The user's groups and favourites arrived (at the start of a session).
     void groupsReceived();

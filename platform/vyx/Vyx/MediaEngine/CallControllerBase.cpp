@@ -25,6 +25,7 @@ bool answered(const CallBasePtr* call)
 CallControllerBase::CallControllerBase(QObject* parent)
     : QObject(parent)
     , m_Audio(new IMediaHandlerAudio(this))
+    , m_Video(new IMediaHandlerVideo(this))
 {}
 
 void CallControllerBase::addCall(const Call& call)

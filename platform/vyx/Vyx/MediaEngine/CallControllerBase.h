@@ -2,6 +2,7 @@
 
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/MediaEngine/IMediaHandlerAudio.h>
+#include <Vyx/MediaEngine/IMediaHandlerVideo.h>
 
 #include <QList>
 #include <QObject>
@@ -23,6 +24,8 @@ public:
 
     QList<Call> getCalls() const { return m_Calls; }
     IMediaHandlerAudio* GetMediaHandlerAudio() const { return m_Audio; }
+    // The cameras and their capture resolution; owned.
+    IMediaHandlerVideo* GetMediaHandlerVideo() const { return m_Video; }
 
     // Used by the communication-session controller.
     void addCall(const Call& call);
@@ -60,6 +63,7 @@ private:
 
     QList<Call> m_Calls;
     IMediaHandlerAudio* m_Audio;
+    IMediaHandlerVideo* m_Video;
     bool m_SampleRateSupported = true;
     QSize m_ScreenResolution;
 };
