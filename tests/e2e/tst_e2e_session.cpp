@@ -850,8 +850,9 @@ private slots:
     }
 
     // An add-in that waits for the user's decision shows the "New Add-ins"
-    // window; its Enable button lets the add-in's requests through. The
-    // window outlives the sign-out, and the next session makes no second one.
+    // window, made once the program has started; its Enable button lets the
+    // add-in's requests through. The window outlives the sign-out, and no
+    // session makes a second one.
     void waitingAddinIsEnabledFromItsWindow()
     {
         auto* api = m_App->findChild<Vyx::ApiProvider::Controller*>();
@@ -863,13 +864,14 @@ private slots:
                     out << window;
             return out;
         };
+        QTRY_COMPARE(windows().size(), 1);
+        QPointer<QML::ConnectorNotification> window = windows().first();
         QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         signIn(QStringLiteral("alice"), QStringLiteral("alice"));
         QPointer<QML::MainWindow> main = shownMainWindow();
         QVERIFY(main);
-        QCOMPARE(windows().size(), 1);
-        QPointer<QML::ConnectorNotification> window = windows().first();
+        QCOMPARE(windows(), QList<QML::ConnectorNotification*>{window.data()});
         QVERIFY(!window->isVisible());
         QCOMPARE(window->addinsModel(), api->getModel(1));
 
@@ -897,8 +899,21 @@ private slots:
         main = shownMainWindow();
         QVERIFY(main);
         QCOMPARE(windows(), QList<QML::ConnectorNotification*>{window.data()});
+        // Closed by the user, it goes; the next session makes a new one.
+        window->close();
+        QTRY_VERIFY(window.isNull());
         PRESS(main->view(), "signOutButton");
         QTRY_COMPARE(closed.count(), 2);
+        QVERIFY(readyLoginWindow());
+        QVERIFY(windows().isEmpty());
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QTRY_COMPARE(opened.count(), 3);
+        main = shownMainWindow();
+        QVERIFY(main);
+        QCOMPARE(windows().size(), 1);
+        QCOMPARE(windows().first()->addinsModel(), api->getModel(1));
+        PRESS(main->view(), "signOutButton");
+        QTRY_COMPARE(closed.count(), 3);
         QVERIFY(readyLoginWindow());
     }
 
