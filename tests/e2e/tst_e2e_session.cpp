@@ -1156,8 +1156,10 @@ private slots:
             << QStringLiteral("alice")
             << QStringList{QStringLiteral("forced sign-out"),
                            QStringLiteral("session"),
+                           QStringLiteral("media engine configurator"),
                            QStringLiteral("screen size"),
                            QStringLiteral("communications window manager"),
+                           QStringLiteral("contact presence sound"),
                            QStringLiteral("action-provider factory"),
                            QStringLiteral("communications windows initialised"),
                            QStringLiteral("login window deleted"),
