@@ -307,6 +307,17 @@ QStringList Application::sessionOpenedSteps() const
     return flow ? flow->openedSteps() : QStringList();
 }
 
+Vyx::Sessions::SessionManagerBase* Application::session() const
+{
+    SessionFlow* flow = sessionFlow();
+    return flow && flow->hasSession() ? m_Session.data() : nullptr;
+}
+
+void Application::initExternalServiceVerification()
+{
+    m_Commands->initExternalServiceVerification(session());
+}
+
 void Application::cbSessionOpened(Vyx::Sessions::SessionManagerBase& session)
 {
     m_Session = &session;
@@ -320,6 +331,7 @@ void Application::cbSessionClosed(Vyx::Sessions::SessionManagerBase& session)
 {
     Q_UNUSED(session)
     m_Session.clear();
+    m_Commands->sessionClosed();
     delete m_TavoUrlHandler.data();
     if (SessionFlow* flow = sessionFlow())
         flow->sessionClosed();

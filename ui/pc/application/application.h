@@ -170,6 +170,13 @@ public:
     Vyx::Client* client() const;
     // The set-up steps the last session opening ran, in order.
     QStringList sessionOpenedSteps() const;
+    // The open full session (null while signed out and for a session for
+    // the call settings only).
+    Vyx::Sessions::SessionManagerBase* session() const;
+    // The menu commands and dialogs.
+    ApplicationCommands* commands() const { return m_Commands; }
+    // Sets up the emergency-address verification of the open session.
+    void initExternalServiceVerification();
 
 private:
     void createMenuProviderAndActions();

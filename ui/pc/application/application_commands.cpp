@@ -2,6 +2,7 @@
 
 #include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
+#include "Utils/external_service_verification.h"
 #include "Utils/help_interface.h"
 #include "application/application.h"
 #include "application/logging_setup.h"
@@ -15,6 +16,9 @@
 #include <Vyx/Utils/ConfigurationIds.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/Path.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Utils/Credentials/CredentialsData.h>
+#include <Vyx/Utils/Credentials/CredentialsManager.h>
 
 #include <QAction>
 #include <QApplication>
@@ -55,14 +59,90 @@ void ApplicationCommands::openPreferences(int tab)
     preferences->trigger();
 }
 
+void ApplicationCommands::initExternalServiceVerification(Vyx::Sessions::SessionManagerBase* session)
+{
+    using Verification = Utils::ExternalServiceVerification;
+    if (!session)
+        return;
+    delete m_ExternalServiceVerification.data();
+    m_ExternalServiceVerification.clear();
+
+    const Vyx::Configuration::Config* configuration = session->getConfig();
+    if (!configuration)
+        return;
+    const bool required
+        = configuration->isSet(Verification::RequiredAtSignIn) || configuration->isSet(Verification::RequiredOnRequest);
+    const bool allowed = configuration->isSet(Verification::Allowed);
+    if (!required || !allowed)
+        return;
+
+    Vyx::Utils::Credentials::CredentialsData credentials;
+    if (Vyx::Utils::Credentials::CredentialsManager* manager = session->getCredentialsManager())
+        manager->getCurrentCredentials(Vyx::Utils::Credentials::Dapi, credentials);
+
+    auto* verification = new Verification(&m_Application);
+    m_ExternalServiceVerification = verification;
+    verification->setUrl(configuration->getString(Verification::ServiceUrl));
+    verification->setCredentials(credentials.getUsername(), credentials.getPassword());
+    verification->setCredentialsInQuery(configuration->isSet(Verification::CredentialsInQuery));
+
+    if (configuration->isSet(Verification::RequiredAtSignIn)) {
+        m_EmergencyAddressUpdateRequested = false;
+        verification->start();
+    }
+    CONNECT4(session, &Vyx::Sessions::SessionManagerBase::reconnectingFinished, verification, &Verification::start);
+    CONNECT4(verification, &Verification::verificationFailed, &m_Application,
+             &Application::cbUpdateEmergencyAddressFailed);
+}
+
+void ApplicationCommands::sessionClosed()
+{
+    // Later: a sign-out may come from the verification's own failure signal.
+    if (m_ExternalServiceVerification)
+        m_ExternalServiceVerification->deleteLater();
+    m_ExternalServiceVerification.clear();
+}
+
+Utils::ExternalServiceVerification* ApplicationCommands::externalServiceVerification() const
+{
+    return m_ExternalServiceVerification.data();
+}
+
 void ApplicationCommands::updateEmergencyAddress()
 {
-    APP_LOG(EInfo, "cbActionUpdateEmergencyAddress") << "Update emergency address";
+    if (m_ExternalServiceVerification) {
+        APP_LOG(EInfo, "cbActionUpdateEmergencyAddress") << "Updating of emergency address started from actions menu";
+        m_EmergencyAddressUpdateRequested = true;
+        m_ExternalServiceVerification->update();
+        return;
+    }
+    // Signed out, or a session for the call settings only: there is no
+    // configuration to take the address from.
+    Vyx::Sessions::SessionManagerBase* session = m_Application.session();
+    const Vyx::Configuration::Config* configuration = session ? session->getConfig() : nullptr;
+    if (!configuration) {
+        APP_LOG(EError, "cbActionUpdateEmergencyAddress") << "Cannot update the emergency address without a session";
+        return;
+    }
+    const QString url = configuration->getString(Utils::ExternalServiceVerification::ServiceUrl);
+    const QString problem = Utils::ExternalServiceVerification::addressProblem(url);
+    if (!problem.isEmpty()) {
+        APP_LOG(EError, "cbActionUpdateEmergencyAddress") << "Not opening the emergency address page: " << problem;
+        return;
+    }
+    APP_LOG(EInfo, "cbActionUpdateEmergencyAddress")
+        << "Opening address in default browser: " << Utils::ExternalServiceVerification::loggable(QUrl(url));
+    QDesktopServices::openUrl(QUrl(url));
 }
 
 void ApplicationCommands::emergencyAddressUpdateFailed()
 {
-    APP_LOG(EWarning, "cbUpdateEmergencyAddressFailed") << "Emergency address update failed";
+    if (m_EmergencyAddressUpdateRequested)
+        return;
+    APP_LOG(EInfo, "cbUpdateEmergencyAddressFailed")
+        << "Updating of emergency address canceled and action not started by user, throwing the user away";
+    if (QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut))
+        signOut->trigger();
 }
 
 void ApplicationCommands::help()

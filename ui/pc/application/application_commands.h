@@ -16,9 +16,15 @@ class About;
 namespace Providers {
 class MenuActionProvider;
 }
+namespace Utils {
+class ExternalServiceVerification;
+}
 namespace Vyx {
 namespace ApiProvider {
 class Controller;
+}
+namespace Sessions {
+class SessionManagerBase;
 }
 } // namespace Vyx
 
@@ -38,6 +44,15 @@ public:
     void about();
     void preferences();
     void openPreferences(int tab);
+    // The emergency-address verification of a session that opened: made
+    // when the session's configuration asks for it (values 428 or 429, and
+    // 431), replacing the one of an earlier session; started at once with
+    // value 428.
+    void initExternalServiceVerification(Vyx::Sessions::SessionManagerBase* session);
+    // The session closed: its verification goes.
+    void sessionClosed();
+    Utils::ExternalServiceVerification* externalServiceVerification() const;
+    bool emergencyAddressUpdateRequested() const { return m_EmergencyAddressUpdateRequested; }
     void updateEmergencyAddress();
     void emergencyAddressUpdateFailed();
     void help();
@@ -72,4 +87,8 @@ private:
     Providers::MenuActionProvider* m_Menus;
     // The one About window while it is open.
     QPointer<QML::About> m_AboutWindow;
+    QPointer<Utils::ExternalServiceVerification> m_ExternalServiceVerification;
+    // The user asked for the emergency-address update (a failure then keeps
+    // the session).
+    bool m_EmergencyAddressUpdateRequested = false;
 };

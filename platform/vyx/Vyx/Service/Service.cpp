@@ -247,6 +247,16 @@ void Service::release()
         connection->resume();
 }
 
+Account* Service::dataAccount(const QString& user)
+{
+    const QString key = user.trimmed().toLower();
+    for (Account& account : m_Data.accounts) {
+        if (account.user == key)
+            return &account;
+    }
+    return nullptr;
+}
+
 void Service::announceNewVersion(bool mandatory, const QUrl& url)
 {
     m_Scheduler->post(0, this, [this, mandatory, url] {

@@ -60,6 +60,10 @@ public:
     ~Service() override;
 
     const DemoData& data() const { return m_Data; }
+    // An account of the data, to change (tests, scripts): sign-ins from now
+    // on see the change (its configuration, password, expiry). Null for an
+    // unknown account (full form, any letter case).
+    Account* dataAccount(const QString& user);
     // The world the service owns (presence, rosters, objects with ids).
     World& world() const { return *m_World; }
     Scheduler* scheduler() const { return m_Scheduler; }
