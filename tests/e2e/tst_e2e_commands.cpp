@@ -7,6 +7,8 @@
 // with the mouse and fields typed into.
 
 #include "Dialogs/message_window.h"
+#include "Dialogs/password_change_notification.h"
+#include "Dialogs/simple_credentials_dialog.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/external_service_verification.h"
 #include "application/application.h"
@@ -22,6 +24,8 @@
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QJsonDocument>
@@ -40,6 +44,18 @@
 using Hyl::Core::Logging::ApacheLogger;
 using TestSupport::LoopbackHttpServer;
 using Utils::ExternalServiceVerification;
+
+// An object of the core library that asks for proxy credentials.
+class ProxyCaller : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QStringList> answers;
+
+public slots:
+    void answer(const QString& user, const QString& password) { answers << QStringList{user, password}; }
+};
 
 class TestCommands : public QObject
 {
@@ -66,6 +82,31 @@ private:
                 return box;
         }
         return nullptr;
+    }
+
+    static Dialogs::PasswordChangeNotification* passwordWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<Dialogs::PasswordChangeNotification*>(w))
+                if (window->isVisible())
+                    return window;
+        return nullptr;
+    }
+
+    static Dialogs::SimpleCredentialsDialog* credentialsDialog()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<Dialogs::SimpleCredentialsDialog*>(w))
+                if (dialog->isVisible())
+                    return dialog;
+        return nullptr;
+    }
+
+    static void typeInto(QLineEdit* edit, const QString& text)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
     }
 
     static QString press(QWidget* button)
@@ -157,6 +198,10 @@ private slots:
     {
         signOut();
         QVERIFY(serviceIdle());
+        if (Vyx::Service::Account* bob = service()->dataAccount(QStringLiteral("bob@demo.tavo"))) {
+            bob->password = QStringLiteral("bob");
+            bob->passwordExpiryDays = 5;
+        }
         for (auto it = m_SavedConfiguration.begin(); it != m_SavedConfiguration.end(); ++it)
             service()->dataAccount(it.key())->configuration = it.value();
         m_SavedConfiguration.clear();
@@ -338,6 +383,230 @@ private slots:
                     w->close();
             QTRY_COMPARE(closed.count(), 1);
         }
+    }
+
+    // --- the password --------------------------------------------------------------------
+
+    // bob's service says his password expires in 5 days: the notice comes
+    // after sign-in; Update Now, the form, and the service takes the new
+    // password, with which bob signs in next time (without a notice).
+    void bobChangesHisExpiringPassword()
+    {
+        QPointer<QML::MainWindow> main = TestSupport::signInByKeys(m_App, "bob", "bob");
+        QVERIFY(main);
+        QPointer<Dialogs::PasswordChangeNotification> window;
+        QTRY_VERIFY((window = passwordWindow()));
+        QCOMPARE(window->message(), QStringLiteral("Your password expires in 5 day(s). Please update your password."));
+        QCOMPARE(window->okButton()->text(), QStringLiteral("Update Now"));
+        QVERIFY(!window->oldPasswordEdit()->isVisible());
+
+        QVERIFY2(press(window->okButton()).isEmpty(), "Update Now");
+        QVERIFY(window->oldPasswordEdit()->isVisible());
+        typeInto(window->oldPasswordEdit(), "bob");
+        typeInto(window->newPasswordEdit(), "b0b-2");
+        typeInto(window->newPasswordEdit2(), "b0b-2");
+        QVERIFY2(press(window->okButton()).isEmpty(), "Update");
+        QTRY_COMPARE(window->mode(), Dialogs::PasswordChangeNotification::Succeeded);
+        QCOMPARE(window->message(), QStringLiteral("The password has been changed successfully."));
+        QCOMPARE(service()->dataAccount(QStringLiteral("bob@demo.tavo"))->password, QStringLiteral("b0b-2"));
+        QVERIFY2(press(window->okButton()).isEmpty(), "OK");
+        QTRY_VERIFY(!window);
+
+        signOut();
+        QVERIFY(TestSupport::signInByKeys(m_App, "bob", "b0b-2"));
+        QVERIFY(serviceIdle());
+        QVERIFY(!passwordWindow());
+    }
+
+    // A wrong current password that only the service knows is refused
+    // with its text and code; OK leads back to the form.
+    void refusedPasswordChange()
+    {
+        QVERIFY(TestSupport::signInByKeys(m_App, "bob", "bob"));
+        QPointer<Dialogs::PasswordChangeNotification> window;
+        QTRY_VERIFY((window = passwordWindow()));
+        QVERIFY2(press(window->okButton()).isEmpty(), "Update Now");
+        // The service changed the password meanwhile (another client).
+        service()->dataAccount(QStringLiteral("bob@demo.tavo"))->password = QStringLiteral("elsewhere");
+        typeInto(window->oldPasswordEdit(), "bob");
+        typeInto(window->newPasswordEdit(), "b0b-3");
+        typeInto(window->newPasswordEdit2(), "b0b-3");
+        QVERIFY2(press(window->okButton()).isEmpty(), "Update");
+        QTRY_COMPARE(window->mode(), Dialogs::PasswordChangeNotification::Failed);
+        QCOMPARE(window->message(), QStringLiteral("The current password is not correct.\nError Code:401"));
+        QVERIFY2(press(window->okButton()).isEmpty(), "OK");
+        QCOMPARE(window->mode(), Dialogs::PasswordChangeNotification::UpdateForm);
+        QVERIFY2(press(window->cancelButton()).isEmpty(), "Cancel");
+        QTRY_VERIFY(!window);
+    }
+
+    // Update Password from the menu opens the form; asking again only raises it.
+    void updatePasswordFromTheMenu()
+    {
+        QVERIFY(TestSupport::signInByKeys(m_App, "alice", "alice"));
+        action(Providers::MenuActionProvider::UpdatePassword)->trigger();
+        QPointer<Dialogs::PasswordChangeNotification> window;
+        QTRY_VERIFY((window = passwordWindow()));
+        QCOMPARE(window->mode(), Dialogs::PasswordChangeNotification::UpdateForm);
+        QCOMPARE(window->message(), QStringLiteral("Enter the information below to update your password."));
+        typeInto(window->oldPasswordEdit(), "al");
+        TestSupport::LogCapture log;
+        action(Providers::MenuActionProvider::UpdatePassword)->trigger();
+        QTRY_COMPARE(log.count(ApacheLogger::EInfo, "(asked by the user)"), 1);
+        QCOMPARE(passwordWindow(), window.data());
+        QCOMPARE(window->oldPasswordEdit()->text(), QStringLiteral("al"));
+        QVERIFY2(press(window->cancelButton()).isEmpty(), "Cancel");
+        QTRY_VERIFY(!window);
+    }
+
+    // Without the web services' profile path there is nothing to change.
+    void passwordWithoutProfilePath()
+    {
+        setConfiguration(QStringLiteral("alice@demo.tavo"), {{387, QString()}});
+        QVERIFY(TestSupport::signInByKeys(m_App, "alice", "alice"));
+        TestSupport::LogCapture log;
+        m_App->checkIfPasswordUpdateNeeded(3);
+        QCOMPARE(log.count(ApacheLogger::EError, "Dapi profile path not configured"), 1);
+        QVERIFY(!passwordWindow());
+    }
+
+    // --- proxy credentials ---------------------------------------------------------------
+
+    void proxyCredentials_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<bool>("secured");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("answer");
+        QTest::newRow("HTTP, OK") << false << false << "ok" << QStringList{"proxy-user", "pr0xy&<b>"};
+        QTest::newRow("HTTPS, Cancel") << false << true << "cancel" << QStringList{"", ""};
+        QTest::newRow("error") << true << false << "" << QStringList{"", ""};
+    }
+
+    void proxyCredentials()
+    {
+        QFETCH(bool, error);
+        QFETCH(bool, secured);
+        QFETCH(QString, button);
+        QFETCH(QStringList, answer);
+        ProxyCaller caller;
+        emit m_App->client()->requestProxyCredentials(error, QStringLiteral("preset"), QString(), secured, &caller,
+                                                      QStringLiteral(SLOT(answer(QString, QString))));
+        // The answer never comes inside the request.
+        QCOMPARE(caller.answers.size(), 0);
+        if (error) {
+            QTRY_COMPARE(caller.answers.size(), 1);
+            QVERIFY(!credentialsDialog());
+        } else {
+            QPointer<Dialogs::SimpleCredentialsDialog> dialog = credentialsDialog();
+            QVERIFY(dialog);
+            const QString protocol = secured ? QStringLiteral("HTTPS") : QStringLiteral("HTTP");
+            QCOMPARE(dialog->windowTitle(), protocol + QStringLiteral(" Connectivity"));
+            QVERIFY(dialog->message().startsWith(QStringLiteral("Secured %1 proxy was detected during %1 "
+                                                                "connectivity test.")
+                                                     .arg(protocol)));
+            QCOMPARE(dialog->usernameEdit()->text(), QStringLiteral("preset"));
+            if (button == QLatin1String("ok")) {
+                typeInto(dialog->usernameEdit(), answer.at(0));
+                typeInto(dialog->passwordEdit(), answer.at(1));
+                QVERIFY2(press(dialog->okButton()).isEmpty(), "OK");
+            } else {
+                QVERIFY2(press(dialog->cancelButton()).isEmpty(), "Cancel");
+            }
+            QTRY_VERIFY(!dialog);
+            QCOMPARE(caller.answers.size(), 1);
+        }
+        QCOMPARE(caller.answers.first(), answer);
+    }
+
+    // Requests the program cannot answer are logged and open nothing.
+    void proxyCredentialsWithBadCallbacks_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("callback");
+        QTest::addColumn<bool>("withCaller");
+        QTest::newRow("empty") << false << "" << true;
+        QTest::newRow("no argument list") << true << "1answer" << true;
+        QTest::newRow("unknown slot") << false << "1nothing(QString,QString)" << true;
+        QTest::newRow("unknown slot, error") << true << "1nothing(QString,QString)" << true;
+        QTest::newRow("markup") << false << "<script>(x)</script>" << true;
+        QTest::newRow("no caller") << false << "1answer(QString,QString)" << false;
+    }
+
+    void proxyCredentialsWithBadCallbacks()
+    {
+        QFETCH(bool, error);
+        QFETCH(QString, callback);
+        QFETCH(bool, withCaller);
+        ProxyCaller caller;
+        TestSupport::LogCapture log;
+        emit m_App->client()->requestProxyCredentials(error, QString(), QString(), false,
+                                                      withCaller ? &caller : nullptr, callback);
+        QVERIFY(!credentialsDialog());
+        QCOMPARE(log.count([](const TestSupport::LogCapture::Record& r) {
+            return r.level == ApacheLogger::EError
+                   && r.function == QByteArray("Application::onRequestProxyCredentials");
+        }),
+                 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(caller.answers.size(), 0);
+    }
+
+    // --- the other commands --------------------------------------------------------------
+
+    void alwaysOnTop()
+    {
+        QPointer<QML::MainWindow> main = TestSupport::signInByKeys(m_App, "alice", "alice");
+        QVERIFY(main);
+        QAction* onTop = action(Providers::MenuActionProvider::AlwaysOnTop);
+        QVERIFY(!m_App->isMessageOnTop());
+        onTop->trigger();
+        QVERIFY(onTop->isChecked());
+        QVERIFY(m_App->isMessageOnTop());
+        QVERIFY(main->isAlwaysOnTop());
+        onTop->trigger();
+        QVERIFY(!onTop->isChecked());
+        QVERIFY(!m_App->isMessageOnTop());
+        QVERIFY(!main->isAlwaysOnTop());
+    }
+
+    // The page comes from the action's "tab" property, which is reset after.
+    void preferencesPage_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("5") << 5 << 5;
+        QTest::newRow("7") << 7 << 0;
+        QTest::newRow("-1") << -1 << 0;
+        QTest::newRow("0") << 0 << 0;
+    }
+
+    void preferencesPage()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, opened);
+        m_App->openPreferences(asked);
+        QCOMPARE(m_App->commands()->lastPreferencesPage(), opened);
+        QAction* preferences = action(Providers::MenuActionProvider::Preferences);
+        QVERIFY(!preferences->property("tab").isValid());
+        // A plain trigger (the menu) opens the first page.
+        preferences->trigger();
+        QCOMPARE(m_App->commands()->lastPreferencesPage(), 0);
+    }
+
+    void sessionDebugWindowNeedsASession()
+    {
+        TestSupport::LogCapture log;
+        m_App->showSessionDebugWindow();
+        QCOMPARE(log.count(ApacheLogger::EError, "Session not set!"), 1);
+    }
+
+    void logFolderOpens()
+    {
+        m_App->openLogFolder();
+        QVERIFY(!m_OpenedUrls.isEmpty());
+        QVERIFY(m_OpenedUrls.last().isLocalFile());
+        QVERIFY(m_OpenedUrls.last().toLocalFile().endsWith(QStringLiteral("/logs")));
     }
 };
 

@@ -313,6 +313,12 @@ Vyx::Sessions::SessionManagerBase* Application::session() const
     return flow && flow->hasSession() ? m_Session.data() : nullptr;
 }
 
+Providers::Factory* Application::providersFactory() const
+{
+    SessionFlow* flow = sessionFlow();
+    return flow ? flow->providersFactory() : nullptr;
+}
+
 void Application::initExternalServiceVerification()
 {
     m_Commands->initExternalServiceVerification(session());
@@ -364,7 +370,7 @@ void Application::cbActionAbout()
 
 void Application::cbActionPreferences()
 {
-    m_Commands->preferences();
+    m_Commands->preferences(sender());
 }
 
 void Application::cbActionUpdateEmergencyAddress()
@@ -459,8 +465,7 @@ void Application::onShowDisclaimerDialog()
 void Application::onRequestProxyCredentials(bool error, QString username, QString password, bool isSecured,
                                             QObject* caller, QString callback)
 {
-    Q_UNUSED(password)
-    m_Commands->requestProxyCredentials(error, username, isSecured, caller, callback);
+    m_Commands->requestProxyCredentials(error, username, password, isSecured, caller, callback);
 }
 
 void Application::startingLogout()

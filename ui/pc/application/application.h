@@ -37,6 +37,7 @@ class MainWindow;
 
 namespace Providers {
 class DefaultCallActionProvider;
+class Factory;
 class MenuActionProvider;
 } // namespace Providers
 
@@ -175,6 +176,8 @@ public:
     Vyx::Sessions::SessionManagerBase* session() const;
     // The menu commands and dialogs.
     ApplicationCommands* commands() const { return m_Commands; }
+    // The open session's action-provider factory, or null.
+    Providers::Factory* providersFactory() const;
     // Sets up the emergency-address verification of the open session.
     void initExternalServiceVerification();
 

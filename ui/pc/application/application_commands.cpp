@@ -1,6 +1,9 @@
 #include "application/application_commands.h"
 
 #include "Dialogs/message_window.h"
+#include "Dialogs/password_change_notification.h"
+#include "Dialogs/simple_credentials_dialog.h"
+#include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/external_service_verification.h"
 #include "Utils/help_interface.h"
@@ -12,6 +15,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 
 #include <Vyx/ApiProvider/Controller.h>
+#include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Utils/ConfigurationIds.h>
 #include <Vyx/Settings.h>
@@ -23,6 +27,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+
+namespace {
+
+// Text: the web services' profile path; the password change needs it.
+constexpr int DapiProfilePath = 387;
+
+} // namespace
 
 ApplicationCommands::ApplicationCommands(Application& application, Providers::MenuActionProvider* menus,
                                          QObject* parent)
@@ -45,9 +56,18 @@ void ApplicationCommands::about()
     m_AboutWindow->raise();
 }
 
-void ApplicationCommands::preferences()
+void ApplicationCommands::preferences(QObject* sender)
 {
-    APP_LOG(EInfo, "cbActionPreferences") << "Preferences";
+    int tab = 0;
+    if (sender) {
+        tab = sender->property("tab").toInt();
+        // The next plain trigger opens the first page again.
+        sender->setProperty("tab", QVariant());
+    }
+    m_LastPreferencesPage = tab;
+    // The preferences window comes with the settings windows; until then
+    // the request is only noted.
+    APP_LOG(EInfo, "cbActionPreferences") << "Preferences, page " << tab;
 }
 
 void ApplicationCommands::openPreferences(int tab)
@@ -157,7 +177,11 @@ void ApplicationCommands::help()
 
 void ApplicationCommands::addContact()
 {
-    APP_LOG(EInfo, "cbActionAddContact") << "Add contact";
+    // A new-contact card of the session's factory; the card comes with the
+    // contact list, until then the request is only noted.
+    APP_LOG(EInfo, "cbActionAddContact") << "Add contact"
+                                         << (m_Application.session() ? ": new contact card"
+                                                                     : " (signed out: no contact list)");
 }
 
 void ApplicationCommands::activate()
@@ -185,7 +209,21 @@ void ApplicationCommands::updatePassword()
 
 void ApplicationCommands::alwaysOnTop()
 {
-    APP_LOG(EInfo, "cbAlwaysOnTop") << "Always on top";
+    Providers::Factory* factory = m_Application.providersFactory();
+    QAction* action = m_Menus->getAction(Providers::MenuActionProvider::AlwaysOnTop);
+    // The action is checkable: its state is the user's choice, kept by the
+    // session's factory for the windows and message boxes that follow.
+    if (factory && action && action->isCheckable())
+        factory->setAlwaysOnTop(action->isChecked());
+    QPointer<QML::MainWindow> main = m_Application.mainWindow();
+    if (main && action)
+        main->setAlwaysOnTop(action->isChecked());
+    const bool onTop = m_Application.isMessageOnTop();
+    if (factory)
+        factory->setAlwaysOnTop(onTop);
+    if (action && action->isChecked() != onTop)
+        action->setChecked(onTop);
+    APP_LOG(EInfo, "cbAlwaysOnTop") << "Always on top: " << onTop;
 }
 
 void ApplicationCommands::enableBasicLogging(bool enable)
@@ -213,6 +251,44 @@ void ApplicationCommands::checkPasswordUpdate(int days, bool userInitiated)
 {
     APP_LOG(EInfo, "checkIfPasswordUpdateNeeded")
         << "Password expires in " << days << " days" << (userInitiated ? " (asked by the user)" : "");
+    const Vyx::Configuration::Config* configuration = m_Application.config();
+    const QString profile = configuration ? configuration->getString(DapiProfilePath) : QString();
+    if (profile.isEmpty()) {
+        APP_LOG(EError, "checkIfPasswordUpdateNeeded") << "Dapi profile path not configured";
+        return;
+    }
+    Vyx::Client* client = m_Application.client();
+    Vyx::Utils::Credentials::CredentialsManager* manager = client ? client->getCredentialsManager() : nullptr;
+    if (!manager)
+        return;
+    if (m_PasswordChangeNotification) {
+        m_PasswordChangeNotification->showAndActivate();
+        return;
+    }
+    Vyx::Sessions::SessionManagerBase* session = m_Application.session();
+    auto* window
+        = new Dialogs::PasswordChangeNotification(client->getUserCredentials(), Vyx::Utils::Credentials::Dapi, days,
+                                                  session != nullptr, m_Application.isMessageOnTop(), nullptr);
+    m_PasswordChangeNotification = window;
+    window->setUserInitiated(userInitiated);
+    using Window = Dialogs::PasswordChangeNotification;
+    CONNECT4(window, &Window::saveCredentials, manager, &Vyx::Utils::Credentials::CredentialsManager::addCredentials);
+    CONNECT4(window, &Window::sendCredentials, client, &Vyx::Client::sendCredentials);
+    CONNECT4(window, &Window::pwdUpdateFailedOrCancelled, client, &Vyx::Client::pwdUpdateFailedOrCancelled);
+    CONNECT4(window, &Window::pwdUpdateSuccessful, client, &Vyx::Client::pwdUpdateSuccessful);
+    CONNECT4(client, &Vyx::Client::passwordChangeResult, window, &Window::passwordChangeResult);
+    CONNECT4(client, &Vyx::Client::pwdUpdateNetworkError, window, &Window::pwdUpdateNetworkError);
+    // The session has no credentials control of its own yet: a dismissed
+    // notice is not remembered beyond the session.
+    if (userInitiated || days < 0)
+        window->showUpdateForm();
+    else
+        window->showExpiryNotice();
+}
+
+Dialogs::PasswordChangeNotification* ApplicationCommands::passwordChangeNotification() const
+{
+    return m_PasswordChangeNotification.data();
 }
 
 void ApplicationCommands::licenceAccepted(bool result)
@@ -259,16 +335,51 @@ void ApplicationCommands::askDisclaimer()
         emit disclaimerRejected();
 }
 
-void ApplicationCommands::requestProxyCredentials(bool error, const QString& username, bool isSecured, QObject* caller,
-                                                  const QString& callback)
+void ApplicationCommands::requestProxyCredentials(bool error, const QString& username, const QString& password,
+                                                  bool isSecured, QObject* caller, const QString& callback)
 {
     APP_LOG(EInfo, "onRequestProxyCredentials")
         << "Proxy credentials requested (error " << error << ", user " << username << ", secured " << isSecured
         << ", caller " << caller << ", callback " << callback << ")";
+    // The callback comes as SLOT() gives it: a code digit, the name, the
+    // argument list.
+    const int parenthesis = callback.indexOf(QLatin1Char('('));
+    if (!caller || callback.size() < 2 || parenthesis < 2) {
+        APP_LOG(EError, "onRequestProxyCredentials") << "No caller to answer: " << callback;
+        return;
+    }
+    if (error) {
+        const QByteArray method = callback.left(parenthesis).mid(1).toLatin1();
+        if (!QMetaObject::invokeMethod(caller, method.constData(), Qt::QueuedConnection, Q_ARG(QString, QString()),
+                                       Q_ARG(QString, QString())))
+            APP_LOG(EError, "onRequestProxyCredentials") << "The caller has no " << callback;
+        return;
+    }
+    const QString protocol = isSecured ? QStringLiteral("HTTPS") : QStringLiteral("HTTP");
+    const QString title = Application::tr("%1 Connectivity", "%1 is HTTP or HTTPS").arg(protocol);
+    const QString message
+        = Application::tr("Secured %1 proxy was detected during %1 connectivity test. Ask system administrator for "
+                          "valid credentials in order to access the network. If credentials are not provided, some "
+                          "of the application's features may be unavailable.",
+                          "%1 is HTTP or HTTPS")
+              .arg(protocol);
+    auto* dialog = new Dialogs::SimpleCredentialsDialog(title, message, username, password, nullptr);
+    if (!QObject::connect(dialog, SIGNAL(credentialsProvided(const QString&, const QString&)), caller,
+                          callback.toLatin1().constData())) {
+        APP_LOG(EError, "onRequestProxyCredentials") << "The caller cannot take the answer " << callback;
+        delete dialog;
+        return;
+    }
+    dialog->show();
 }
 
 void ApplicationCommands::showSessionDebugWindow()
 {
+    if (!m_Application.session()) {
+        APP_LOG(EError, "showSessionDebugWindow") << "Session not set!";
+        return;
+    }
+    // The developer window comes with the debugging tools.
     APP_LOG(EInfo, "showSessionDebugWindow") << "Session debug window";
 }
 

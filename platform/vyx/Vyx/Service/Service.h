@@ -4,6 +4,8 @@
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/DemoData.h>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 
@@ -104,6 +106,14 @@ public:
 
     // Sends an event to every open session of `account`.
     void sendToAccount(const QString& account, const Backend::Event& event);
+
+    // Changes the password of an account (the web services' password
+    // change); `done` (with `context` alive) gets the outcome from the event
+    // loop: success, or the error's text and code (404 unknown account, 401
+    // wrong current password, 400 empty new password). A new password also
+    // ends the account's expiry notice.
+    void changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
+                        QObject* context, std::function<void(bool ok, const QString& error, int code)> done);
 
     // The service tells its clients that a new program version is out
     // (`newVersionAnnounced`, from the event loop).
