@@ -8,7 +8,7 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,20 +71,20 @@ void PasswordChangeNotification::setupForm()
 
     m_InputWidget = new QWidget(m_Content);
     m_InputWidget->setObjectName(QStringLiteral("inputWidget"));
-    auto* inputs = new QVBoxLayout(m_InputWidget);
+    // Labels in one column, so that the fields line up.
+    auto* inputs = new QGridLayout(m_InputWidget);
     inputs->setObjectName(QStringLiteral("verticalLayout_2"));
     inputs->setContentsMargins(0, 0, 0, 0);
     auto addRow = [this, inputs](const char* labelName, const char* editName, QLabel** label, QLineEdit** edit) {
-        auto* row = new QHBoxLayout;
+        const int row = inputs->rowCount();
         *label = new QLabel(m_InputWidget);
         (*label)->setObjectName(QLatin1String(labelName));
         *edit = new QLineEdit(m_InputWidget);
         (*edit)->setObjectName(QLatin1String(editName));
         (*edit)->setEchoMode(QLineEdit::Password);
         (*edit)->setMinimumHeight(20);
-        row->addWidget(*label);
-        row->addWidget(*edit, 1);
-        inputs->addLayout(row);
+        inputs->addWidget(*label, row, 0);
+        inputs->addWidget(*edit, row, 1);
     };
     addRow("oldPassLabel", "oldPassEdit", &m_OldPassLabel, &m_OldPassEdit);
     addRow("newPassLabel2", "newPassEdit", &m_NewPassLabel, &m_NewPassEdit);
