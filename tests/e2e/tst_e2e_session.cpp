@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(log.messages("QML::MainWindow::showRoomsList").size(), 1);
 
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
     }
 
@@ -272,12 +272,14 @@ private slots:
         QVERIFY(m_App->loginWindow() == nullptr);
         QPointer<SessionManagerBase> firstSession = m_App->client()->currentSession();
         QVERIFY(firstSession);
-        QCOMPARE(firstMain->userName(), QStringLiteral("alice@demo.tavo"));
+        QVERIFY(firstMain->property("ownContact").value<QObject*>());
+        QTRY_COMPARE(firstMain->property("ownContact").value<QObject*>()->property("uiName").toString(),
+                     QStringLiteral("Alice Archer"));
 
         // Sign Out on the main window: it leaves the screen at once, the
         // login window comes back, the session closes.
-        PRESS(firstMain->view(), "signOutButton");
-        QVERIFY(m_App->mainWindow().isNull());
+        CHOOSE(TestSupport::menuBarOf(firstMain), "File", "Sign Out");
+        QTRY_VERIFY(m_App->mainWindow().isNull());
         QVERIFY(!firstMain || !firstMain->isVisible());
         QVERIFY(m_App->loginWindow());
         QTRY_VERIFY(firstMain.isNull());
@@ -300,7 +302,7 @@ private slots:
         QCOMPARE(mainWindows, 1);
         QCOMPARE(loginWindows, 0);
 
-        PRESS(secondMain->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(secondMain), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 2);
         QVERIFY(readyLoginWindow());
     }
@@ -436,7 +438,7 @@ private slots:
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         QPointer<QML::MainWindow> main = shownMainWindow();
         QVERIFY(main);
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
     }
@@ -510,7 +512,7 @@ private slots:
         QCOMPARE(m_App->mainWindow(), main);
         QCOMPARE(m_App->client()->currentSession(), session.data());
 
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
     }
 
@@ -544,7 +546,7 @@ private slots:
         });
 
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(seen, (QStringList{QStringLiteral("closed: main window gone, login window there"),
                                     QStringLiteral("deleted: room link dropped")}));
@@ -726,7 +728,7 @@ private slots:
             QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
             QPointer<QML::MainWindow> main = shownMainWindow();
             QVERIFY(main);
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), 1);
         } else {
             // Refused: no session, and the login window can sign in again.
@@ -751,7 +753,7 @@ private slots:
         QVERIFY(main->isVisible());
 
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
     }
@@ -787,7 +789,7 @@ private slots:
             QVERIFY(main);
             QCOMPARE(QFile::exists(entry), QByteArray(user) == "alice");
             QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), 1);
             QVERIFY(readyLoginWindow());
         }
@@ -828,7 +830,7 @@ private slots:
             QCOMPARE(replies.count(), 2); // one request each: no connection made twice
 
             QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), 1);
         }
         QVERIFY(readyLoginWindow());
@@ -993,23 +995,22 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("full session")
-            << QStringLiteral("alice")
-            << QStringList{QStringLiteral("forced sign-out"),
-                           QStringLiteral("session"),
-                           QStringLiteral("communications window manager"),
-                           QStringLiteral("action-provider factory"),
-                           QStringLiteral("communications windows initialised"),
-                           QStringLiteral("login window deleted"),
-                           QStringLiteral("main window"),
-                           QStringLiteral("main window wiring"),
-                           QStringLiteral("main window activated"),
-                           QStringLiteral("on top, close and preferences"),
-                           QStringLiteral("main window shown"),
-                           QStringLiteral("add-in API"),
-                           QStringLiteral("add-in presence"),
-                           QStringLiteral("voice mails"),
-                           QStringLiteral("availability menu in the tray")};
+        QTest::newRow("full session") << QStringLiteral("alice")
+                                      << QStringList{QStringLiteral("forced sign-out"),
+                                                     QStringLiteral("session"),
+                                                     QStringLiteral("communications window manager"),
+                                                     QStringLiteral("action-provider factory"),
+                                                     QStringLiteral("communications windows initialised"),
+                                                     QStringLiteral("login window deleted"),
+                                                     QStringLiteral("main window"),
+                                                     QStringLiteral("main window wiring"),
+                                                     QStringLiteral("main window activated"),
+                                                     QStringLiteral("on top, close and preferences"),
+                                                     QStringLiteral("main window shown"),
+                                                     QStringLiteral("add-in API"),
+                                                     QStringLiteral("add-in presence"),
+                                                     QStringLiteral("voice mails"),
+                                                     QStringLiteral("availability menu in the tray")};
         QTest::newRow("call settings only")
             << QStringLiteral("carol")
             << QStringList{QStringLiteral("forced sign-out"), QStringLiteral("call settings only")};
@@ -1026,7 +1027,7 @@ private slots:
         QCOMPARE(m_App->sessionOpenedSteps(), steps);
 
         if (QPointer<QML::MainWindow> main = shownMainWindow()) {
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         } else {
             QPointer<QML::CallSettings> callSettings;
             QTRY_VERIFY((callSettings = callSettingsWindow()));
@@ -1119,7 +1120,7 @@ private slots:
             else
                 QCOMPARE(signedIn, signedInFirst);
 
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), round);
             QVERIFY(readyLoginWindow());
             QTRY_VERIFY(main.isNull());
