@@ -1163,6 +1163,7 @@ private slots:
                            QStringLiteral("communications window manager"),
                            QStringLiteral("contact presence sound"),
                            QStringLiteral("action-provider factory"),
+                           QStringLiteral("menu actions of the session"),
                            QStringLiteral("communications windows initialised"),
                            QStringLiteral("login window deleted"),
                            QStringLiteral("main window"),

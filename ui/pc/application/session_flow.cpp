@@ -255,6 +255,15 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     CONNECT4(m_ProvidersFactory->getCommsSessionWatcherEnabler(),
              &Vyx::Actions::CommsSessionWatcherEnabler::commsSessionsLimitExceeded, m_CommsWindowManager,
              &Utils::CommunicationsWindowManager::closeLastSessionWithChatOnly);
+    // The application's menu actions follow the session: what it shows,
+    // and the core actions behind some of them.
+    step("menu actions of the session");
+    if (m_Menus) {
+        m_Menus->updateSessionActions(&session);
+        m_Menus->updateContactListActions(&session);
+        m_Menus->setSessionActive(true);
+        m_Menus->setProviderFactory(m_ProvidersFactory);
+    }
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
@@ -441,6 +450,8 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
 
 void SessionFlow::startLogout(bool exiting)
 {
+    if (m_Menus)
+        m_Menus->setSessionActive(false);
     if (m_Tray)
         m_Tray->clearMenus();
     releaseWindow(m_MainWindow);
