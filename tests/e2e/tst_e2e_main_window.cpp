@@ -7,6 +7,7 @@
 
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
+#include "Utils/menu_handler.h"
 #include "Utils/presence_helper.h"
 #include "Utils/window_geometry.h"
 #include "application/application.h"
@@ -176,7 +177,7 @@ private slots:
         const QStringList steps = main->constructionSteps();
         const QStringList built{
             "base window",      "settings", "relays",        "contact model", "contact selection handler",
-            "actions provider", "timeline", "badge handler", "menu bar"};
+            "actions provider", "timeline", "badge handler", "menu handler",  "menu bar"};
         QCOMPARE(steps.mid(0, built.size()), built);
         const int document = steps.indexOf(QStringLiteral("document"));
         QVERIFY(document > 0);
@@ -309,6 +310,32 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(textOf(main->view(), QStringLiteral("availabilityText")), QStringLiteral("Away"));
         QCOMPARE(alicesPresenceInTheService(), 5);
+    }
+
+    // The own-contact menu of the left pane's flag starts with the same
+    // availability menu.
+    void availabilityFromTheOwnContactMenu()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        Utils::PresenceHelper* presence = presenceHelperOf(main);
+        QVERIFY(presence);
+        QTRY_VERIFY(presence->menu()->isEnabled());
+        QTRY_VERIFY(main->isXmppConnected());
+        auto* menus = qobject_cast<Utils::MenuHandler*>(
+            main->view()->rootContext()->contextProperty(QStringLiteral("menuHandler")).value<QObject*>());
+        QVERIFY(menus);
+        const QString pressed
+            = TestSupport::clickItem(main->view(), QStringLiteral("ownPresenceFlag"), Qt::RightButton);
+        QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+        QTRY_VERIFY(menus->currentMenu() && menus->currentMenu()->isVisible());
+        QMenu* own = menus->currentMenu();
+        QCOMPARE(own->actions().first()->menu(), presence->menu());
+        const QString problem = chooseFromSubmenu(own, QStringLiteral("Availability"), QStringLiteral("Busy"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("availabilityText")), QStringLiteral("Busy"));
+        QCOMPARE(alicesPresenceInTheService(), 17);
+        QCOMPARE(checkedStates(presence->menu()), QList<int>{17});
     }
 
     // The application relays the contacts manager's groupAdded and

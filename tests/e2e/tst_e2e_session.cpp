@@ -1154,29 +1154,28 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("full session")
-            << QStringLiteral("alice")
-            << QStringList{QStringLiteral("forced sign-out"),
-                           QStringLiteral("session"),
-                           QStringLiteral("media engine configurator"),
-                           QStringLiteral("screen size"),
-                           QStringLiteral("communications window manager"),
-                           QStringLiteral("contact presence sound"),
-                           QStringLiteral("action-provider factory"),
-                           QStringLiteral("menu actions of the session"),
-                           QStringLiteral("communications windows initialised"),
-                           QStringLiteral("login window deleted"),
-                           QStringLiteral("main window"),
-                           QStringLiteral("main window wiring"),
-                           QStringLiteral("main window activated"),
-                           QStringLiteral("presence-request window"),
-                           QStringLiteral("on top, close and preferences"),
-                           QStringLiteral("main window shown"),
-                           QStringLiteral("add-in API"),
-                           QStringLiteral("connector notification"),
-                           QStringLiteral("add-in presence"),
-                           QStringLiteral("voice mails"),
-                           QStringLiteral("availability menu in the tray")};
+        QTest::newRow("full session") << QStringLiteral("alice")
+                                      << QStringList{QStringLiteral("forced sign-out"),
+                                                     QStringLiteral("session"),
+                                                     QStringLiteral("media engine configurator"),
+                                                     QStringLiteral("screen size"),
+                                                     QStringLiteral("communications window manager"),
+                                                     QStringLiteral("contact presence sound"),
+                                                     QStringLiteral("action-provider factory"),
+                                                     QStringLiteral("menu actions of the session"),
+                                                     QStringLiteral("communications windows initialised"),
+                                                     QStringLiteral("login window deleted"),
+                                                     QStringLiteral("main window"),
+                                                     QStringLiteral("main window wiring"),
+                                                     QStringLiteral("main window activated"),
+                                                     QStringLiteral("presence-request window"),
+                                                     QStringLiteral("on top, close and preferences"),
+                                                     QStringLiteral("main window shown"),
+                                                     QStringLiteral("add-in API"),
+                                                     QStringLiteral("connector notification"),
+                                                     QStringLiteral("add-in presence"),
+                                                     QStringLiteral("voice mails"),
+                                                     QStringLiteral("availability menu in the tray")};
         QTest::newRow("call settings only")
             << QStringLiteral("carol")
             << QStringList{QStringLiteral("forced sign-out"), QStringLiteral("call settings only")};

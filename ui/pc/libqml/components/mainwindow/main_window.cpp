@@ -10,6 +10,7 @@
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/badge_handler.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/menu_handler.h"
 #include "Utils/presence_helper.h"
 #include "Utils/qml_helper.h"
 #include "Utils/selection_handlers.h"
@@ -130,14 +131,22 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         = new Utils::BadgeHandler(m_TimelineModel.data(), s ? static_cast<QObject*>(s->messageWaiting()) : nullptr,
                                   QQuickImageProvider::Pixmap, this);
 
+    // The pop-up menus of the buttons and lists.
+    step("menu handler");
+    auto* textHandler = new Utils::TextFieldActionsHandler(this);
+    m_MenuHandler
+        = new Utils::MenuHandler(s, factory, menuActions, nullptr, nullptr, nullptr, nullptr, commsManager, this);
+    connectMenuHandler();
+    m_MenuHandler->setTextfieldActionsHandler(textHandler);
+    setTextFieldActionsHandler(textHandler);
+
     // The menu bar, with the session's availability menu in its Window menu.
     step("menu bar");
-    auto* textHandler = new Utils::TextFieldActionsHandler(this);
-    setTextFieldActionsHandler(textHandler);
     const Utils::MenuBarLayout layout(Utils::MenuBar::Context::EMainWindow, true);
     m_MenuBarHandler = new Utils::MenuBarHandler(layout, menuActions, textHandler, this);
     m_MenuBarHandler->setPresenceHelper(factory ? factory->getPresenceHelper() : nullptr);
     setMenuBar(m_MenuBarHandler->createMenuBar());
+    m_MenuHandler->setMenuActionStore(m_MenuBarHandler);
 
     m_SearchTimer.setSingleShot(true);
     m_SearchTimer.setInterval(1000);
@@ -154,6 +163,13 @@ MainWindow::~MainWindow()
     // The document binds to this object: let it go while the object is whole.
     if (view())
         view()->setSource(QUrl());
+}
+
+void MainWindow::connectMenuHandler()
+{
+    CONNECT4(m_MenuHandler, &Utils::MenuHandler::openMenu, this, &MainWindow::openMenu);
+    CONNECT4(m_MenuHandler, &Utils::MenuHandler::startMyRoom, this, qOverload<>(&MainWindow::startMyRoom));
+    CONNECT4(m_MenuHandler, &Utils::MenuHandler::changeAvatarTriggered, this, &MainWindow::changeAvatar);
 }
 
 void MainWindow::step(const char* name)
@@ -203,7 +219,7 @@ bool MainWindow::activate()
                                   m_BadgeHandler.data(),
                                   nullptr,
                                   nullptr,
-                                  nullptr,
+                                  m_MenuHandler,
                                   m_FavoriteModel,
                                   m_ProvidersFactory ? m_ProvidersFactory->profilePictureHelper() : nullptr,
                                   m_ProvidersFactory ? m_ProvidersFactory->mediaVolumeHelper() : nullptr,

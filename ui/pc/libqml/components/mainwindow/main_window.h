@@ -37,6 +37,7 @@ class ActiveSelectionHandler;
 class CommunicationsWindowManager;
 class ContactSelectionHandler;
 class MenuBarHandler;
+class MenuHandler;
 class PresenceHelper;
 class TimelineSelectionHandler;
 } // namespace Utils
@@ -161,6 +162,7 @@ private slots:
     void onXmppConnectStateChanged();
 
 private:
+    void connectMenuHandler();
     void step(const char* name);
     void showView(const QString& view, int leftPaneButton);
     Vyx::Sessions::SessionManagerBase* session() const;
@@ -188,6 +190,7 @@ private:
     // Owned by the window until activate() gives it to the view's engine.
     QPointer<Utils::BadgeHandler> m_BadgeHandler;
     QAbstractItemModel* m_FavoriteModel = nullptr;
+    Utils::MenuHandler* m_MenuHandler = nullptr;
     Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
     // Bound to the setting "mainWindow/ownPresenceExpanded" when the account
     // has XMPP (configuration value 372), else a plain false.
