@@ -92,7 +92,9 @@ private:
 
     void signOut(QML::MainWindow* main)
     {
-        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("signOutButton")).isEmpty());
+        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                             QStringLiteral("Sign Out"))
+                    .isEmpty());
         QVERIFY(readyLoginWindow());
     }
 
@@ -200,7 +202,10 @@ private slots:
     {
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
-        auto badgeCount = [&main] { return badgeText(main); };
+        auto badgeCount = [&main]() -> QString {
+            QQuickItem* badge = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
+            return badge && badge->isVisible() ? badge->property("text").toString() : QString();
+        };
         QCOMPARE(badgeCount(), QString());
         QVERIFY(play(QStringLiteral("missed-call bob\nvoice-mails 2 1\n")));
         QTRY_COMPARE(main->badgeHandler()->badgeCount(), 3);
@@ -213,7 +218,9 @@ private slots:
         QVERIFY(main);
         QTRY_COMPARE(badgeCount(), QStringLiteral("2"));
         QVERIFY(play(QStringLiteral("voice-mails 9999 0\n")));
-        QTRY_COMPARE(badgeCount(), QStringLiteral("10001"));
+        // The handler counts them all; the badge shows the shared cap.
+        QTRY_COMPARE(main->badgeHandler()->badgeCount(), 10001);
+        QTRY_COMPARE(badgeCount(), QStringLiteral("99+"));
         signOut(main);
     }
 

@@ -6,6 +6,7 @@
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/actions_helper.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/presence_helper.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
@@ -237,9 +238,13 @@ void MenuHandler::showMyRoomMenu(bool forLeftPaneIcon)
 void MenuHandler::showOwnContactMenu(bool showAvailabilityMenu)
 {
     auto* menu = new QMenu;
-    // The availability sub-menu is the presence helper's; until the session
-    // has one, the menu offers the photo entries alone.
-    Q_UNUSED(showAvailabilityMenu)
+    // The session's shared availability menu first (the helper keeps it; the
+    // pop-up only shows it), then the photo entries.
+    Utils::PresenceHelper* presenceHelper = m_Factory ? m_Factory->getPresenceHelper() : nullptr;
+    if (showAvailabilityMenu && presenceHelper && presenceHelper->menu()) {
+        menu->addMenu(presenceHelper->menu());
+        menu->addSeparator();
+    }
     QAction* change = addEntry(menu, tr("Change Profile Photo"), &MenuHandler::changeAvatarTriggered);
     QAction* clear = addEntry(menu, tr("Clear Profile Photo"), &MenuHandler::clearAvatarTriggered);
     Vyx::Contacts::Contacts* contacts = m_Session ? m_Session->contactsManager().data() : nullptr;

@@ -282,12 +282,24 @@ void TestMenuHandler::ownContactMenu()
     QScopedPointer<MenuHandler> menus(handler({}));
     QSignalSpy change(menus.data(), &MenuHandler::changeAvatarTriggered);
     QSignalSpy clear(menus.data(), &MenuHandler::clearAvatarTriggered);
-    menus->showOwnContactMenu(true);
+    // Without the availability menu: the photo entries alone.
+    menus->showOwnContactMenu(false);
     QCOMPARE(texts(m_Opened.at(0)), (QStringList{"Change Profile Photo", "Clear Profile Photo"}));
     for (QAction* action : m_Opened.at(0)->actions())
         action->trigger();
     QCOMPARE(change.count(), 1);
     QCOMPARE(clear.count(), 1);
+
+    // With it: the session's shared availability menu and a separator first.
+    menus->showOwnContactMenu(true);
+    QCOMPARE(m_Opened.size(), 2);
+    const QList<QAction*> actions = m_Opened.at(1)->actions();
+    QCOMPARE(actions.size(), 4);
+    QVERIFY(actions.at(0)->menu());
+    QCOMPARE(actions.at(0)->menu()->title(), QStringLiteral("&Availability"));
+    QCOMPARE(actions.at(0)->menu()->actions().size(), 4);
+    QVERIFY(actions.at(1)->isSeparator());
+    QCOMPARE(texts(m_Opened.at(1)).mid(2), (QStringList{"Change Profile Photo", "Clear Profile Photo"}));
 }
 
 void TestMenuHandler::contactsMenuIsTheSortMenu()

@@ -37,6 +37,7 @@ namespace Utils {
 
 class ActionsHelper;
 class AggregationEnabler;
+class PresenceHelper;
 class ProxyAction;
 class TextFieldActionsHandler;
 
@@ -54,6 +55,11 @@ public:
     Q_INVOKABLE QObject* getVoterObject(int id);
     // Labels are not built by this store: always null (logged for bad ids).
     Q_INVOKABLE QObject* getLabelObject(int id) const;
+
+    // The session's presence helper, whose availability menu the store puts
+    // where the description asks for it (set before the menus are built).
+    void setPresenceHelper(PresenceHelper* helper);
+    PresenceHelper* presenceHelper() const;
 
     virtual void setTextFieldActionsHandler(QObject* handler);
     TextFieldActionsHandler* textFieldActionsHandler() const;
@@ -101,6 +107,7 @@ protected:
     QMultiMap<int, QPointer<QMenu>> m_Menus;
     QMap<int, QPointer<ProxyAction>> m_ProvidersActions;
     QMap<int, QAction*> m_MenuBarActions;
+    QPointer<QObject> m_PresenceHelper;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
     QPointer<Vyx::Actions::Provider> m_CoreProvider;
     ActionsHelper* m_ActionsHelper = nullptr;
