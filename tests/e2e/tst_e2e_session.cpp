@@ -1173,6 +1173,7 @@ private slots:
         QTest::newRow("full session") << QStringLiteral("alice")
                                       << QStringList{QStringLiteral("forced sign-out"),
                                                      QStringLiteral("session"),
+                                                     QStringLiteral("external service verification"),
                                                      QStringLiteral("media engine configurator"),
                                                      QStringLiteral("screen size"),
                                                      QStringLiteral("communications window manager"),
