@@ -15,6 +15,9 @@ set(TAVO_LAYER_foundation
   Utils/Menu/keyboard_shortcuts
 )
 set(TAVO_LAYER_services
+  media_engine_configurator
+  Utils/contact_notification
+  Utils/blf_call_alert_handler
   Utils/window_manager
   Utils/drag_starter
   Utils/Sounds/
@@ -30,10 +33,14 @@ set(TAVO_LAYER_menus
 set(TAVO_LAYER_windows
   libqml/
   Providers/factory
+  Providers/menu_action_provider_factory
   Utils/communications_window_manager
+  Utils/menu_handler
+  Utils/Menu/menu_bar_handler_session
   Utils/window_manager_call_helper
   Utils/window_manager_chat_helper
   Utils/tavo_url_handler
+  Utils/external_service_verification
   libqml/components/
   Dialogs/
   Tray/

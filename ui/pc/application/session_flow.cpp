@@ -1,4 +1,6 @@
 #include "application/session_flow.h"
+
+#include "Utils/presence_helper.h"
 #include "application/url_protocols.h"
 
 #include "application/application.h"
@@ -11,12 +13,14 @@
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/contact_notification.h"
 #include "Utils/window_manager.h"
 #include "Utils/window_utils.h"
 #include "application/settings_folders.h"
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "media_engine_configurator.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Core/Logging/TraceScope.h>
@@ -26,6 +30,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
@@ -224,9 +229,16 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
 
     step("session");
     m_Session = &session;
+    step("external service verification");
+    m_Application.initExternalServiceVerification();
     UrlProtocols::registerCalltoProtocol(true,
                                          configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
+
+    createMediaEngineConfigurator(session);
+
+    step("screen size");
+    handScreenSize();
 
     // The communications windows of the session and its action-provider
     // factory; the windows manager is initialised once the factory exists.
@@ -234,6 +246,11 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     delete m_CommsWindowManager;
     m_CommsWindowManager = new Utils::CommunicationsWindowManager(m_NotificationManager, contacts,
                                                                   m_PreferencesWatcher);
+    if (session.getSessionType() == 1) {
+        step("contact presence sound");
+        delete m_ContactOnlinePlayer;
+        m_ContactOnlinePlayer = new Utils::ContactNotification::ContactOnlinePlayer(contacts, nullptr);
+    }
     step("action-provider factory");
     delete m_ProvidersFactory;
     m_ProvidersFactory = new Providers::Factory(&session, contacts, m_CommsWindowManager,
@@ -241,6 +258,15 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     CONNECT4(m_ProvidersFactory->getCommsSessionWatcherEnabler(),
              &Vyx::Actions::CommsSessionWatcherEnabler::commsSessionsLimitExceeded, m_CommsWindowManager,
              &Utils::CommunicationsWindowManager::closeLastSessionWithChatOnly);
+    // The application's menu actions follow the session: what it shows,
+    // and the core actions behind some of them.
+    step("menu actions of the session");
+    if (m_Menus) {
+        m_Menus->updateSessionActions(&session);
+        m_Menus->updateContactListActions(&session);
+        m_Menus->setSessionActive(true);
+        m_Menus->setProviderFactory(m_ProvidersFactory);
+    }
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
@@ -263,6 +289,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     if (contacts) {
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupAdded, main, &QML::MainWindow::hasGroupsChanged);
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupRemoved, main, &QML::MainWindow::hasGroupsChanged);
+        // The roster's groups arrive once the window is up.
+        CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupsReceived, main, &QML::MainWindow::hasGroupsChanged);
     }
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, &session,
@@ -270,6 +298,9 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
 
     step("main window activated");
     main->activate();
+
+    step("presence-request window");
+    openPresenceRequestDialog(session);
 
     step("on top, close and preferences");
     // The action and the application outlive the session: the connection of
@@ -293,6 +324,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         // previous session.
         QObject::disconnect(m_ApiController, nullptr, nullptr, nullptr);
         if (ok) {
+            step("connector notification");
+            openConnectorNotification();
             QAction* open = m_Menus->getAction(Providers::MenuActionProvider::OpenApplication);
             CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::showClientWindowCommand, open,
                      [open] { emit open->triggered(); });
@@ -335,6 +368,30 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::callVoicemail, m_CommsWindowManager,
                  &Utils::CommunicationsWindowManager::checkVoiceMails);
     }
+
+    // The availability menu also sits in the tray's menu.
+    if (Utils::PresenceHelper* presence = m_ProvidersFactory->getPresenceHelper()) {
+        step("availability menu in the tray");
+        if (m_Tray)
+            m_Tray->addMenu(presence->menu());
+    }
+}
+
+// The user's audio and video preferences reach the media engine while the
+// session lives; without the preferences watcher or either media handler
+// there is nothing to configure.
+void SessionFlow::createMediaEngineConfigurator(SessionManagerBase& session)
+{
+    Vyx::MediaEngine::CallControllerBase* calls = session.callController();
+    if (!m_PreferencesWatcher || !calls)
+        return;
+    Vyx::MediaEngine::IMediaHandlerAudio* audio = calls->GetMediaHandlerAudio();
+    Vyx::MediaEngine::IMediaHandlerVideo* video = calls->GetMediaHandlerVideo();
+    if (!audio || !video)
+        return;
+    step("media engine configurator");
+    delete m_MediaEngineConfigurator;
+    m_MediaEngineConfigurator = new MediaEngineConfigurator(m_PreferencesWatcher, audio, video, &m_Application);
 }
 
 void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::State state,
@@ -396,6 +453,8 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
 
 void SessionFlow::startLogout(bool exiting)
 {
+    if (m_Menus)
+        m_Menus->setSessionActive(false);
     if (m_Tray)
         m_Tray->clearMenus();
     releaseWindow(m_MainWindow);
@@ -437,8 +496,12 @@ void SessionFlow::sessionClosed()
     m_ProvidersFactory = nullptr;
     delete m_CommsWindowManager;
     m_CommsWindowManager = nullptr;
+    delete m_ContactOnlinePlayer;
+    m_ContactOnlinePlayer = nullptr;
+    delete m_MediaEngineConfigurator;
 
     m_Session.clear();
+    closePresenceRequestDialog();
 
     if (m_LoginWindow) {
         updateLoginWindowActions();

@@ -9,6 +9,7 @@
 #include <Vyx/Service/Areas/FilesArea.h>
 #include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
+#include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scheduler.h>
@@ -109,6 +110,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new FilesArea(this));
     addHandler(new TimelineArea(this));
     addHandler(new MessageWaitingArea(this));
+    addHandler(new MediaArea(this));
     startPresenceSchedules();
 }
 
@@ -256,6 +258,37 @@ void Service::release()
     m_HoldState = -1;
     for (Connection* connection : connections())
         connection->resume();
+}
+
+Account* Service::dataAccount(const QString& user)
+{
+    const QString key = user.trimmed().toLower();
+    for (Account& account : m_Data.accounts) {
+        if (account.user == key)
+            return &account;
+    }
+    return nullptr;
+}
+
+void Service::changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
+                             QObject* context, std::function<void(bool, const QString&, int)> done)
+{
+    m_Scheduler->post(0, context, [this, account, oldPassword, newPassword, done] {
+        Account* found = dataAccount(account);
+        if (!found) {
+            done(false, QStringLiteral("Unknown account."), 404);
+        } else if (found->password != oldPassword) {
+            LOG_INFO() << "Password change of " << account << " refused: wrong current password";
+            done(false, QStringLiteral("The current password is not correct."), 401);
+        } else if (newPassword.isEmpty()) {
+            done(false, QStringLiteral("The new password must not be empty."), 400);
+        } else {
+            LOG_INFO() << "Password of " << account << " changed";
+            found->password = newPassword;
+            found->passwordExpiryDays = -1;
+            done(true, QString(), 0);
+        }
+    });
 }
 
 void Service::announceNewVersion(bool mandatory, const QUrl& url)

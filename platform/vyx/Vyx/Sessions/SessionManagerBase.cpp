@@ -1,5 +1,7 @@
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Sessions/MessageWaiting.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
+#include <Vyx/MediaEngine/MediaDevices.h>
 #include "SessionManagerBase.h"
 
 #include <Vyx/Controllers/FileTransferController.h>
@@ -188,6 +190,8 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_MessageWaiting);
     m_FileTransfers = new Controllers::FileTransferController(this);
     m_Channel->addController(m_FileTransfers);
+    m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(), this);
+    m_Channel->addController(m_MediaDevices);
 }
 
 Controllers::XmppChatController* SessionManagerBase::xmppChatController() const

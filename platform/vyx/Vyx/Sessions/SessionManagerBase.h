@@ -21,6 +21,7 @@ class Config;
 }
 namespace MediaEngine {
 class CallControllerBase;
+class MediaDevices;
 }
 namespace Dapi {
 class DapiCallback;
@@ -40,6 +41,11 @@ class PresenceController;
 namespace Service {
 class Connection;
 }
+namespace Services {
+namespace Xmpp {
+class XmppGuestHandler;
+}
+} // namespace Services
 namespace Utils {
 namespace Credentials {
 class CredentialsManager;
@@ -181,6 +187,8 @@ public:
     QObject* credentialsControl() const { return nullptr; }
     QObject* locationService() const { return nullptr; }
     QObject* locationSource() const { return nullptr; }
+    // The guest join link of the user's room: the service offers none yet.
+    Services::Xmpp::XmppGuestHandler* guestHandler() const { return nullptr; }
     // The message-waiting object (signal messages(QVariant voice, QVariant video)).
     QObject* messageSource() const;
 
@@ -243,6 +251,7 @@ private:
     Models::Timeline* m_Timeline = nullptr;
     MessageWaiting* m_MessageWaiting = nullptr;
     Controllers::FileTransferController* m_FileTransfers = nullptr;
+    MediaEngine::MediaDevices* m_MediaDevices = nullptr;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;
