@@ -45,8 +45,7 @@ class BenchSession : public QObject
 public:
     explicit BenchSession(QObject* chat)
         : m_Chat(chat)
-    {
-    }
+    {}
     QObject* chat() const { return m_Chat; }
 
 private:
@@ -63,8 +62,7 @@ public:
     BenchWindow(Models::Chat::MessageModel* model, QObject* session)
         : m_Model(model)
         , m_Session(session)
-    {
-    }
+    {}
     QObject* messageModel() const { return m_Model; }
     QObject* session() const { return m_Session; }
     Q_INVOKABLE void chatPaneReady(QQuickItem* item)
@@ -195,10 +193,10 @@ int main(int argc, char** argv)
         appendProgram << median(program);
         appendEval << median(empty);
     }
-    std::printf("chat transcript of %d messages, 800x600, %d rounds (load %.2f)\n", messages, rounds,
-                loadAverage());
+    std::printf("chat transcript of %d messages, 800x600, %d rounds (load %.2f)\n", messages, rounds, loadAverage());
     const double op = median(openProgram), ob = median(openBare);
-    std::printf("open        chat pane %9.2f ms   bare QWebPage %9.2f ms   ratio %.2f\n", op, ob, ob > 0 ? op / ob : 0.0);
+    std::printf("open        chat pane %9.2f ms   bare QWebPage %9.2f ms   ratio %.2f\n", op, ob,
+                ob > 0 ? op / ob : 0.0);
     const double ap = median(appendProgram), ae = median(appendEval);
     std::printf("append one  chat pane %9.3f ms   empty evaluateJavaScript %9.3f ms   ratio %.2f\n", ap, ae,
                 ae > 0 ? ap / ae : 0.0);

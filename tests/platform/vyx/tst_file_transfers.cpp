@@ -108,7 +108,8 @@ void TestFileTransfers::controllerComesWithTheSession()
     SessionManagerBase* alice = signIn(QStringLiteral("alice"));
     QVERIFY(alice);
     QVERIFY(alice->fileTransferController());
-    Vyx::Models::FTModel* model = alice->fileTransferController()->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"));
+    Vyx::Models::FTModel* model
+        = alice->fileTransferController()->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"));
     QVERIFY(model);
     // One model per party, whatever the address's spelling.
     QCOMPARE(alice->fileTransferController()->getCreateFTModel(QStringLiteral("BOB@demo.tavo")), model);
@@ -127,11 +128,10 @@ void TestFileTransfers::fileMovesIntoTheChosenFolder()
     const QString chosen = m_Dir->filePath(QStringLiteral("chosen"));
     QVERIFY(QDir().mkpath(chosen));
     QStringList asked;
-    bob->fileTransferController()->setFolderChooser(
-        [&asked, chosen](FTAdapter* ft, std::function<void(QString)> done) {
-            asked.append(ft->getFileName());
-            done(chosen);
-        });
+    bob->fileTransferController()->setFolderChooser([&asked, chosen](FTAdapter* ft, std::function<void(QString)> done) {
+        asked.append(ft->getFileName());
+        done(chosen);
+    });
 
     FTAdapter* received = offer(alice, bob, path);
     QVERIFY(received);
@@ -140,9 +140,11 @@ void TestFileTransfers::fileMovesIntoTheChosenFolder()
     QCOMPARE(received->getFileName(), QStringLiteral("plan.bin"));
     QCOMPARE(received->getFileSize(), qint64(data.size()));
     QCOMPARE(received->getPeerId(), QStringLiteral("sip:alice@demo.tavo"));
-    Vyx::Models::FTModel* bobsModel = bob->fileTransferController()->getCreateFTModel(QStringLiteral("sip:alice@demo.tavo"));
+    Vyx::Models::FTModel* bobsModel
+        = bob->fileTransferController()->getCreateFTModel(QStringLiteral("sip:alice@demo.tavo"));
     QCOMPARE(bobsModel->getLastFt(), received);
-    Vyx::Models::FTModel* alicesModel = alice->fileTransferController()->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"));
+    Vyx::Models::FTModel* alicesModel
+        = alice->fileTransferController()->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"));
     FTAdapter* sent = alicesModel->getLastFt();
     QVERIFY(sent);
     QCOMPARE(sent->getState(), FTAdapter::Offered);
@@ -177,16 +179,22 @@ void TestFileTransfers::declinedOfferLeavesNothing()
     QVERIFY(QDir().mkpath(chosen));
     FTAdapter* received = offer(alice, bob, writeFile(QStringLiteral("a.txt"), "abc"));
     QVERIFY(received);
-    FTAdapter* sent = alice->fileTransferController()->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"))->getLastFt();
-    bob->fileTransferController()->getCreateFTModel(QStringLiteral("sip:alice@demo.tavo"))->cancelFtClicked(received->getId());
+    FTAdapter* sent
+        = alice->fileTransferController()->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"))->getLastFt();
+    bob->fileTransferController()
+        ->getCreateFTModel(QStringLiteral("sip:alice@demo.tavo"))
+        ->cancelFtClicked(received->getId());
     settle();
     QCOMPARE(received->getState(), FTAdapter::Cancelled);
     QCOMPARE(sent->getState(), FTAdapter::Cancelled);
     // A chooser that gives no folder declines too.
-    bob->fileTransferController()->setFolderChooser([](FTAdapter*, std::function<void(QString)> done) { done(QString()); });
+    bob->fileTransferController()->setFolderChooser(
+        [](FTAdapter*, std::function<void(QString)> done) { done(QString()); });
     FTAdapter* second = offer(alice, bob, writeFile(QStringLiteral("b.txt"), "def"));
     QVERIFY(second);
-    bob->fileTransferController()->getCreateFTModel(QStringLiteral("sip:alice@demo.tavo"))->acceptFtClicked(second->getId());
+    bob->fileTransferController()
+        ->getCreateFTModel(QStringLiteral("sip:alice@demo.tavo"))
+        ->acceptFtClicked(second->getId());
     settle();
     QCOMPARE(second->getState(), FTAdapter::Cancelled);
     QVERIFY(QDir(chosen).entryList(QDir::Files).isEmpty());
@@ -201,14 +209,17 @@ void TestFileTransfers::cancelledWhileRunning()
     QVERIFY(QDir().mkpath(chosen));
     FTAdapter* received = offer(alice, bob, writeFile(QStringLiteral("big.bin"), QByteArray(1024 * 1024, 'x')));
     QVERIFY(received);
-    FTAdapter* sent = alice->fileTransferController()->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"))->getLastFt();
+    FTAdapter* sent
+        = alice->fileTransferController()->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"))->getLastFt();
     bob->fileTransferController()->accept(received, chosen);
     // A few chunks, then the sender cancels.
     for (int i = 0; i < 5; ++i)
         m_Service->scheduler()->runOne();
     QCOMPARE(received->getState(), FTAdapter::Running);
     QVERIFY(received->getBytesDone() > 0 && received->getBytesDone() < 1024 * 1024);
-    alice->fileTransferController()->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"))->cancelFtClicked(sent->getId());
+    alice->fileTransferController()
+        ->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"))
+        ->cancelFtClicked(sent->getId());
     settle();
     QCOMPARE(received->getState(), FTAdapter::Cancelled);
     QCOMPARE(sent->getState(), FTAdapter::Cancelled);
@@ -275,11 +286,10 @@ void TestFileTransfers::hostileOfferedNames()
     SessionManagerBase* bob = signIn(QStringLiteral("bob"));
     QVERIFY(alice && bob);
     QSignalSpy incoming(bob->fileTransferController(), &FileTransferController::incomingTransfer);
-    alice->fileTransferController()->channel()->request(
-        QStringLiteral("files"), QStringLiteral("offer"), QString(),
-        {{QStringLiteral("to"), QStringLiteral("sip:bob@demo.tavo")},
-         {QStringLiteral("name"), name},
-         {QStringLiteral("data"), QByteArray("payload")}});
+    alice->fileTransferController()->channel()->request(QStringLiteral("files"), QStringLiteral("offer"), QString(),
+                                                        {{QStringLiteral("to"), QStringLiteral("sip:bob@demo.tavo")},
+                                                         {QStringLiteral("name"), name},
+                                                         {QStringLiteral("data"), QByteArray("payload")}});
     settle();
     QCOMPARE(incoming.size(), 1);
     auto* received = incoming.at(0).at(0).value<FTAdapter*>();

@@ -108,35 +108,34 @@ bool FileTransferController::sendFile(const QString& peer, const QString& path, 
     const QByteArray data = file.readAll();
     const QString name = info.fileName();
     QPointer<FileTransferController> self(this);
-    channel()->request(
-        area(), QStringLiteral("offer"), QString(),
-        {{QStringLiteral("to"), peer}, {QStringLiteral("name"), name}, {QStringLiteral("data"), data}}, this,
-        [self, peer, path, name, size = data.size()](const Backend::Reply& reply) {
-            if (!self)
-                return;
-            if (!reply.success) {
-                LOG_WARNING() << "File " << path << " not offered: " << reply.error;
-                emit self->transferFailed(peer, reply.error);
-                return;
-            }
-            const QString id = reply.data.value(QStringLiteral("id")).toString();
-            auto* transfer = new FTAdapter(id, self);
-            transfer->setFileName(name);
-            transfer->setLocalFilePath(path);
-            transfer->setFileSize(size);
-            transfer->setDirection(FTAdapter::Outgoing);
-            transfer->setPeerId(peer);
-            transfer->setSenderId(QString());
-            transfer->setTime(QDateTime::currentDateTime());
-            transfer->setState(FTAdapter::Offered);
-            QPointer<FileTransferController> guard(self);
-            transfer->setCanceller([guard](FTAdapter* ft, bool) {
-                if (guard)
-                    guard->decline(ft);
-            });
-            self->m_Transfers.insert(id, transfer);
-            self->getCreateFTModel(peer)->add(transfer);
-        });
+    channel()->request(area(), QStringLiteral("offer"), QString(),
+                       {{QStringLiteral("to"), peer}, {QStringLiteral("name"), name}, {QStringLiteral("data"), data}},
+                       this, [self, peer, path, name, size = data.size()](const Backend::Reply& reply) {
+                           if (!self)
+                               return;
+                           if (!reply.success) {
+                               LOG_WARNING() << "File " << path << " not offered: " << reply.error;
+                               emit self->transferFailed(peer, reply.error);
+                               return;
+                           }
+                           const QString id = reply.data.value(QStringLiteral("id")).toString();
+                           auto* transfer = new FTAdapter(id, self);
+                           transfer->setFileName(name);
+                           transfer->setLocalFilePath(path);
+                           transfer->setFileSize(size);
+                           transfer->setDirection(FTAdapter::Outgoing);
+                           transfer->setPeerId(peer);
+                           transfer->setSenderId(QString());
+                           transfer->setTime(QDateTime::currentDateTime());
+                           transfer->setState(FTAdapter::Offered);
+                           QPointer<FileTransferController> guard(self);
+                           transfer->setCanceller([guard](FTAdapter* ft, bool) {
+                               if (guard)
+                                   guard->decline(ft);
+                           });
+                           self->m_Transfers.insert(id, transfer);
+                           self->getCreateFTModel(peer)->add(transfer);
+                       });
     return true;
 }
 
@@ -194,14 +193,12 @@ void FileTransferController::decline(FTAdapter* transfer)
     case FTAdapter::Sent:
     case FTAdapter::Received:
     case FTAdapter::Cancelled:
-    case FTAdapter::Failed:
-        return;
-    default:
-        break;
+    case FTAdapter::Failed: return;
+    default: break;
     }
-    channel()->request(area(), transfer->getState() == FTAdapter::WaitingForUs ? QStringLiteral("decline")
-                                                                                 : QStringLiteral("cancel"),
-                       transfer->getId());
+    channel()->request(
+        area(), transfer->getState() == FTAdapter::WaitingForUs ? QStringLiteral("decline") : QStringLiteral("cancel"),
+        transfer->getId());
 }
 
 void FileTransferController::finishReceiving(FTAdapter* transfer, bool complete)

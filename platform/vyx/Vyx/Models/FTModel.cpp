@@ -50,10 +50,8 @@ void FTModel::deleteHistory()
         case Data::FTAdapter::Failed:
         case Data::FTAdapter::TimedOut:
         case Data::FTAdapter::EncryptionMismatch:
-        case Data::FTAdapter::Received:
-            break;
-        default:
-            kept.append(transfer);
+        case Data::FTAdapter::Received: break;
+        default: kept.append(transfer);
         }
     }
     m_Transfers = kept;

@@ -11,8 +11,8 @@ struct Smiley
 };
 // Longer codes first, so that ":-)" is not read as ":-" and ")".
 const Smiley kSmileys[] = {
-    {":-)", "smile"}, {":)", "smile"}, {":-(", "sad"}, {":(", "sad"}, {";-)", "wink"}, {";)", "wink"},
-    {":-D", "laugh"}, {":D", "laugh"},
+    {":-)", "smile"}, {":)", "smile"}, {":-(", "sad"},   {":(", "sad"},
+    {";-)", "wink"},  {";)", "wink"},  {":-D", "laugh"}, {":D", "laugh"},
 };
 const char* const kImages[] = {"smile", "sad", "wink", "laugh"};
 constexpr ushort kFirstUid = 0xE100;

@@ -14,8 +14,9 @@ inline QString problemIn(const QString& html)
 {
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     static const QRegularExpression link(QStringLiteral("^<a href=\"(https?://|mailto:)[^\"<>]*\">$"));
-    static const QRegularExpression smiley(QStringLiteral(
-        "^<img class='smiley' width=\"16\" height=\"16\" src=\"qrc:/windows/CommunicationsWindow/Chat/smiley_[a-z]+\\.png\" />$"));
+    static const QRegularExpression smiley(
+        QStringLiteral("^<img class='smiley' width=\"16\" height=\"16\" "
+                       "src=\"qrc:/windows/CommunicationsWindow/Chat/smiley_[a-z]+\\.png\" />$"));
     int openLinks = 0;
     QRegularExpressionMatchIterator it = tag.globalMatch(html);
     while (it.hasNext()) {

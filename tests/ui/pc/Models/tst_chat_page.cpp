@@ -47,8 +47,7 @@ class FakeSession : public QObject
 public:
     explicit FakeSession(Vyx::Controllers::ChatInterface* chat)
         : m_Chat(chat)
-    {
-    }
+    {}
     QObject* chat() const { return m_Chat; }
 
 private:
@@ -66,8 +65,7 @@ public:
     FakeWindow(MessageModel* model, QObject* session)
         : m_Model(model)
         , m_Session(session)
-    {
-    }
+    {}
     QObject* messageModel() const { return m_Model; }
     QObject* session() const { return m_Session; }
     Q_INVOKABLE void showProhibitedExtensionsClicked() { ++prohibited; }
@@ -91,10 +89,7 @@ class UrlRecorder : public QObject
     Q_OBJECT
 
 public:
-    UrlRecorder()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
-    }
+    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
     ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
     QList<QUrl> urls;
 
@@ -201,7 +196,9 @@ QVariant TestChatPage::eval(const QString& script) const
 int TestChatPage::count(const QString& selector) const
 {
     return eval(QStringLiteral("document.querySelectorAll(%1).length")
-                    .arg(QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)))
+                    .arg(QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact))
+                             .mid(1)
+                             .chopped(1)))
         .toInt();
 }
 
@@ -281,10 +278,11 @@ void TestChatPage::onlyTheBridgeIsVisibleToScripts()
 {
     open();
     const QStringList objects
-        = eval(QStringLiteral("(function(){ var found = [];"
-                              " for (var name in window) { try { var v = window[name];"
-                              "  if (v && typeof v === 'object' && 'objectName' in v) found.push(name); } catch (e) {} }"
-                              " return found; })()"))
+        = eval(
+              QStringLiteral("(function(){ var found = [];"
+                             " for (var name in window) { try { var v = window[name];"
+                             "  if (v && typeof v === 'object' && 'objectName' in v) found.push(name); } catch (e) {} }"
+                             " return found; })()"))
               .toStringList();
     QCOMPARE(objects, QStringList{QStringLiteral("qml")});
     QCOMPARE(eval(QStringLiteral("typeof rootWindow + typeof tavoStyle + typeof commsWindow")).toString(),
@@ -385,7 +383,8 @@ void TestChatPage::receivedFileOpensAndShowsItsFolder()
     UrlRecorder recorder;
     QVERIFY(click(QStringLiteral("#filetransfer-ft-3 .filedetails .ft_button")));
     QVERIFY(click(QStringLiteral("#filetransfer-ft-3 .filedetails .ft_button:last-child")));
-    QCOMPARE(recorder.urls, (QList<QUrl>{QUrl::fromLocalFile(path), QUrl::fromLocalFile(QDir(dir.path()).absolutePath())}));
+    QCOMPARE(recorder.urls,
+             (QList<QUrl>{QUrl::fromLocalFile(path), QUrl::fromLocalFile(QDir(dir.path()).absolutePath())}));
     QVERIFY(QDir(recorder.urls.at(1).toLocalFile()).exists());
     // Gone: the block says so in place, and nothing is opened.
     QVERIFY(QFile::remove(path));

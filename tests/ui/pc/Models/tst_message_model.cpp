@@ -164,7 +164,8 @@ FTAdapter* TestMessageModel::transfer(const QString& id, int state, int directio
 void TestMessageModel::startsWithAnEmptyPage()
 {
     auto model = makeModel();
-    QCOMPARE(model->htmlContent(), Html::pageHead(QString()) + QStringLiteral("<body><div id='messagelist'></div></body>"));
+    QCOMPARE(model->htmlContent(),
+             Html::pageHead(QString()) + QStringLiteral("<body><div id='messagelist'></div></body>"));
     QVERIFY(model->htmlContent().startsWith(QStringLiteral(
         "<html><head><style type='text/css'><!----></style><script language='javascript' type='text/javascript' "
         "src='qrc:/windows/CommunicationsWindow/Chat/progressbar.js'></script>")));
@@ -205,7 +206,7 @@ void TestMessageModel::datesAndRuns()
     addTo(source(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("one"), kDay);
     addTo(source(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("two"), kDay.addSecs(60));
     addTo(source(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("three"),
-                     QDateTime(kDay.date().addDays(1), QTime(0, 1)));
+          QDateTime(kDay.date().addDays(1), QTime(0, 1)));
     QCOMPARE(blocks.size(), 3);
     QVERIFY(blockText(blocks, 0).startsWith(dateLine));
     QVERIFY(!blockText(blocks, 1).contains(dateLine));
@@ -233,17 +234,19 @@ void TestMessageModel::ownAndReceivedHeaders()
     QSignalSpy received(model.get(), &MessageModel::lastMessageReceivedChanged);
     const QString time = Utils::StringHelper::formatTime(kDay.time());
     addTo(source(), 0, QStringLiteral("me"), QStringLiteral("hi"), kDay);
-    QCOMPARE(blockText(blocks, 0), Html::dateLine(kDay.date())
-                                       + QStringLiteral("<span class='local_sender'><span class='sender me'>Me</span> %1</span>"
-                                                        "<div class='local_content'>hi</div>")
-                                             .arg(time));
+    QCOMPARE(blockText(blocks, 0),
+             Html::dateLine(kDay.date())
+                 + QStringLiteral("<span class='local_sender'><span class='sender me'>Me</span> %1</span>"
+                                  "<div class='local_content'>hi</div>")
+                       .arg(time));
     QCOMPARE(incoming.size(), 0);
     QCOMPARE(received.size(), 0);
     model->setOwnDisplayName(QStringLiteral("Alice <A>"));
     addTo(source(), 1, QStringLiteral("sip:x<y>@demo.tavo"), QStringLiteral("ho"), kDay);
     QCOMPARE(blockText(blocks, 1),
-             QStringLiteral("<div class ='remote_sender_bg'><span class='remote_sender'><span class='sender "
-                            "sipxydemotavo'>sip:x&lt;y&gt;@demo.tavo</span> %1</span></div><div class='remote_content'>ho</div>")
+             QStringLiteral(
+                 "<div class ='remote_sender_bg'><span class='remote_sender'><span class='sender "
+                 "sipxydemotavo'>sip:x&lt;y&gt;@demo.tavo</span> %1</span></div><div class='remote_content'>ho</div>")
                  .arg(time));
     QCOMPARE(incoming.size(), 1);
     QCOMPARE(received.size(), 1);
@@ -288,7 +291,8 @@ void TestMessageModel::textConversion_data()
     QTest::addColumn<QString>("html");
     QTest::newRow("less-than and line feed") << QStringLiteral("a<b\nc") << true << QStringLiteral("a&lt;b<br/>c");
     QTest::newRow("web link") << QStringLiteral("see http://a.com/x?y=1&z=2 now") << true
-                              << QStringLiteral("see <a href=\"http://a.com/x?y=1&amp;z=2\">http://a.com/x?y=1&amp;z=2</a> now");
+                              << QStringLiteral(
+                                     "see <a href=\"http://a.com/x?y=1&amp;z=2\">http://a.com/x?y=1&amp;z=2</a> now");
     QTest::newRow("www without scheme") << QStringLiteral("www.example.org") << true
                                         << QStringLiteral("<a href=\"http://www.example.org\">www.example.org</a>");
     QTest::newRow("https") << QStringLiteral("https://a.org/") << true
@@ -299,19 +303,21 @@ void TestMessageModel::textConversion_data()
                                        << QStringLiteral("<a href=\"mailto:bob@demo.tavo\">bob@demo.tavo</a>");
     QTest::newRow("same address twice")
         << QStringLiteral("http://a.com/ and http://a.com/") << true
-        << QStringLiteral("<a href=\"http://a.com/\">http://a.com/</a> and <a href=\"http://a.com/\">http://a.com/</a>");
+        << QStringLiteral(
+               "<a href=\"http://a.com/\">http://a.com/</a> and <a href=\"http://a.com/\">http://a.com/</a>");
     QTest::newRow("links off") << QStringLiteral("http://a.com/ bob@demo.tavo <i>") << false
                                << QStringLiteral("http://a.com/ bob@demo.tavo &lt;i&gt;");
     QTest::newRow("attribute break in a link")
         << QStringLiteral("http://a.com/x\"onmouseover=\"alert(1)") << true
-        << QStringLiteral("<a href=\"http://a.com/x&quot;onmouseover=&quot;alert(1)\">http://a.com/x&quot;onmouseover=&quot;"
-                          "alert(1)</a>");
-    QTest::newRow("javascript scheme stays text") << QStringLiteral("javascript://%0aalert(1)") << true
-                                                  << QStringLiteral("javascript://%0aalert(1)");
-    QTest::newRow("file scheme stays text") << QStringLiteral("file:///etc/passwd") << true
-                                            << QStringLiteral("file:///etc/passwd");
-    QTest::newRow("control characters go") << QStringLiteral("a\x01\x1b[31mb\x7f\u0085c\td") << true
-                                           << QStringLiteral("a[31mbc\td");
+        << QStringLiteral(
+               "<a href=\"http://a.com/x&quot;onmouseover=&quot;alert(1)\">http://a.com/x&quot;onmouseover=&quot;"
+               "alert(1)</a>");
+    QTest::newRow("javascript scheme stays text")
+        << QStringLiteral("javascript://%0aalert(1)") << true << QStringLiteral("javascript://%0aalert(1)");
+    QTest::newRow("file scheme stays text")
+        << QStringLiteral("file:///etc/passwd") << true << QStringLiteral("file:///etc/passwd");
+    QTest::newRow("control characters go")
+        << QStringLiteral("a\x01\x1b[31mb\x7f\u0085c\td") << true << QStringLiteral("a[31mbc\td");
     QTest::newRow("percent signs stay") << QStringLiteral("%1 %2 %3") << true << QStringLiteral("%1 %2 %3");
     QTest::newRow("quotes") << QStringLiteral("'\"") << true << QStringLiteral("&#39;&quot;");
 }
@@ -335,8 +341,7 @@ void TestMessageModel::hostileMessagesRenderAsText_data()
     QTest::newRow("javascript link") << QStringLiteral("javascript:alert(1) JAVASCRIPT://x%0aalert(1)");
     QTest::newRow("data link") << QStringLiteral("data://text/html,<script>alert(1)</script>");
     QTest::newRow("mailto with markup") << QStringLiteral("a<b>@x.com c\"@d.ef mailto:x@y.com\"><script>");
-    QTest::newRow("bidi and controls")
-        << QStringLiteral("\u202Egnp.exe \u2066x\u2069 \u200F\x00\x07\x1b]0;title\x07");
+    QTest::newRow("bidi and controls") << QStringLiteral("\u202Egnp.exe \u2066x\u2069 \u200F\x00\x07\x1b]0;title\x07");
     QTest::newRow("smiley codes around markup") << QStringLiteral(":)<b>:(</b>;-):D");
     QTest::newRow("private-use characters") << QStringLiteral("\uE100\uE101 text");
     QTest::newRow("very long word") << QString(5000, QLatin1Char('a')) + QStringLiteral("<i>");
@@ -375,8 +380,9 @@ void TestMessageModel::hugeMessageStaysLinear()
 {
     // A message of 1 MB: words of every kind the expressions look at.
     QString text;
-    const QStringList words{QStringLiteral("a.b.c.d.e.f.g.h"), QStringLiteral("x@y"), QStringLiteral("http://a.com/p"),
-                            QStringLiteral("<b>"), QString(300, QLatin1Char('w')), QStringLiteral("a.a.a.a.a.a@")};
+    const QStringList words{QStringLiteral("a.b.c.d.e.f.g.h"), QStringLiteral("x@y"),
+                            QStringLiteral("http://a.com/p"),  QStringLiteral("<b>"),
+                            QString(300, QLatin1Char('w')),    QStringLiteral("a.a.a.a.a.a@")};
     for (int i = 0; text.size() < 1024 * 1024; ++i)
         text += words.at(i % words.size()) + QLatin1Char(' ');
     text += QString(1024 * 1024, QLatin1Char('.'));
@@ -471,19 +477,22 @@ void TestMessageModel::systemLines_data()
     QTest::addColumn<bool>("timed");
     QTest::newRow("initial list") << 0 << 0 << 0 << QStringLiteral("In chat: &lt;b&gt;Ann&lt;/b&gt;, Bob") << false;
     QTest::newRow("joined") << 1 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; joined chat ") << true;
-    QTest::newRow("guest pending") << 2 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has requested to join your room ")
-                                   << true;
-    QTest::newRow("guest accepted") << 3 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has joined your room ") << true;
-    QTest::newRow("guest declined") << 4 << int(P::GuestPending) << 0
-                                    << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt;'s request to join your room has been declined ")
+    QTest::newRow("guest pending") << 2 << 0 << 0
+                                   << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has requested to join your room ") << true;
+    QTest::newRow("guest accepted") << 3 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has joined your room ")
                                     << true;
-    QTest::newRow("guest left") << 4 << int(P::Guest) << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has left the room ")
-                                << true;
+    QTest::newRow("guest declined") << 4 << int(P::GuestPending) << 0
+                                    << QStringLiteral(
+                                           "&lt;b&gt;Ann&lt;/b&gt;'s request to join your room has been declined ")
+                                    << true;
+    QTest::newRow("guest left") << 4 << int(P::Guest) << 0
+                                << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has left the room ") << true;
     QTest::newRow("guest dismissed") << 4 << int(P::Guest) << 1
                                      << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has been dismissed ") << true;
     QTest::newRow("member left") << 4 << int(P::Member) << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has left chat ")
                                  << true;
-    QTest::newRow("joined share") << 5 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; joined Desktop Share ") << true;
+    QTest::newRow("joined share") << 5 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; joined Desktop Share ")
+                                  << true;
     QTest::newRow("left share") << 6 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; left Desktop Share ") << true;
     QTest::newRow("room closed") << 7 << 0 << 0 << QStringLiteral("Your share has been closed.") << false;
 }
@@ -506,9 +515,7 @@ void TestMessageModel::systemLines()
     case 1: model->participantAdded({name, QStringLiteral("Bob")}, false); break;
     case 2: model->participantGuestPending(QStringLiteral("g1"), name); break;
     case 3: model->guestParticipantAccepted(name); break;
-    case 4:
-        model->participantRemoved(name, P::ChatAffiliation(affiliation), P::ParticipantLeaveReason(reason));
-        break;
+    case 4: model->participantRemoved(name, P::ChatAffiliation(affiliation), P::ParticipantLeaveReason(reason)); break;
     case 5: model->participantJoinedShare(name); break;
     case 6: model->participantLeftShare(name); break;
     default: model->onRoomClosed(); break;
@@ -657,9 +664,10 @@ void TestMessageModel::transferBlockByState()
             "onclick='window.qml.acceptClicked(\"ft1\"); return false;'>Accept</span> | <span class='ft_button' "
             "onclick='window.qml.cancelClicked(\"ft1\"); return false;'>Decline</span></div></span>")));
     } else {
-        QVERIFY2(block.contains(QStringLiteral("<div class='filename'><span>report.pdf</span><span>%1</span></div>")
-                                    .arg(filename)),
-                 qPrintable(block));
+        QVERIFY2(
+            block.contains(
+                QStringLiteral("<div class='filename'><span>report.pdf</span><span>%1</span></div>").arg(filename)),
+            qPrintable(block));
     }
     QVERIFY2(block.endsWith(QStringLiteral("<div class='filedetails'>%1</div></div>").arg(details)), qPrintable(block));
     QVERIFY(block.contains(QStringLiteral("<div class='filetransfer' id='filetransfer-ft1'>")));
@@ -694,7 +702,8 @@ void TestMessageModel::progressOffsets()
 
 void TestMessageModel::outgoingTooLargeIsCancelledWhenDrawn()
 {
-    ConfigShell shell("<configuration version=\"1\"><value id=\"1010\">1000</value><value id=\"1011\">1000</value></configuration>");
+    ConfigShell shell(
+        "<configuration version=\"1\"><value id=\"1010\">1000</value><value id=\"1011\">1000</value></configuration>");
     FTAdapter* big = transfer(QStringLiteral("big"), FTAdapter::Offered, FTAdapter::Outgoing);
     QList<bool> cancels;
     big->setCanceller([&cancels](FTAdapter*, bool notifyPeer) { cancels.append(notifyPeer); });
@@ -732,9 +741,11 @@ void TestMessageModel::hostileTransferNamesAndIds()
     model->addFiletransfer(ft);
     const QString block = blockText(blocks, 0);
     QVERIFY(block.contains(QStringLiteral("<span>&lt;img src=x onerror=alert(1)&gt;.pdf</span>")));
-    QVERIFY(block.contains(QStringLiteral("id='filetransfer-x&quot;);window.qml.openFileClicked(&quot;y&#39;&lt;b&gt;'")));
+    QVERIFY(
+        block.contains(QStringLiteral("id='filetransfer-x&quot;);window.qml.openFileClicked(&quot;y&#39;&lt;b&gt;'")));
     // In the handler the id is one JavaScript string: its quote is escaped.
-    QVERIFY(block.contains(QStringLiteral("acceptClicked(\"x\\&quot;);window.qml.openFileClicked(\\&quot;y&#39;&lt;b&gt;\")")));
+    QVERIFY(block.contains(
+        QStringLiteral("acceptClicked(\"x\\&quot;);window.qml.openFileClicked(\\&quot;y&#39;&lt;b&gt;\")")));
     QVERIFY(!block.contains(QStringLiteral("<b>")));
 }
 
@@ -750,7 +761,8 @@ void TestMessageModel::inPlaceUpdates_data()
     QTest::newRow("type, incoming") << 8 << 0 << true << QString();
     QTest::newRow("failed") << 9 << 0 << false << QStringLiteral("Transfer failed");
     QTest::newRow("timed out") << 10 << 0 << false << QStringLiteral("Transfer timed out");
-    QTest::newRow("encryption") << 18 << 0 << false << QStringLiteral("Transfer failed. Incompatible encryption level.");
+    QTest::newRow("encryption") << 18 << 0 << false
+                                << QStringLiteral("Transfer failed. Incompatible encryption level.");
     QTest::newRow("received, unchecked")
         << 19 << 0 << false
         << QStringLiteral("<span class='ft_button' onclick='window.qml.openFileClicked(\"ft1\"); return false;'>File "
@@ -854,7 +866,8 @@ void TestMessageModel::missingFileOnOpenAndShow()
     model->showFileInFolderClicked(QStringLiteral("ft1"));
     QCOMPARE(updates.size(), 2);
     for (const QList<QVariant>& update : updates)
-        QVERIFY(update.at(1).toString().endsWith(QStringLiteral("<div class='filedetails'>The file does not exist</div>")));
+        QVERIFY(
+            update.at(1).toString().endsWith(QStringLiteral("<div class='filedetails'>The file does not exist</div>")));
     // A rebuild says the same.
     model->modelReset();
     QVERIFY(model->htmlContent().contains(QStringLiteral("The file does not exist")));

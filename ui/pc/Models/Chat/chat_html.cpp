@@ -23,9 +23,10 @@ constexpr int kMaxLinkWord = 2048;
 const QRegularExpression& webExpression()
 {
     static const QRegularExpression expression(
-        QStringLiteral("\\b((?:(?:([a-z][\\w-]+:/{1,3})|www\\d{0,3}[.]|[a-z0-9.\\-]+[.][a-z]{2,4}/)(?:[^\\s()<>]+|\\(("
-                       "[^\\s()<>]+|(\\([^\\s()<>]+\\)))*\\))+(?:\\(([^\\s()<>]+|(\\([^\\s()<>]+\\)))*\\)|\\}\\]|[^\\s`!()"
-                       "\\[\\]{};:'\".,<>?%1%2%3%4%5%6])))")
+        QStringLiteral(
+            "\\b((?:(?:([a-z][\\w-]+:/{1,3})|www\\d{0,3}[.]|[a-z0-9.\\-]+[.][a-z]{2,4}/)(?:[^\\s()<>]+|\\(("
+            "[^\\s()<>]+|(\\([^\\s()<>]+\\)))*\\))+(?:\\(([^\\s()<>]+|(\\([^\\s()<>]+\\)))*\\)|\\}\\]|[^\\s`!()"
+            "\\[\\]{};:'\".,<>?%1%2%3%4%5%6])))")
             .arg(QChar(0x00AB), QChar(0x00BB), QChar(0x201C), QChar(0x201D), QChar(0x2018), QChar(0x2019)));
     return expression;
 }
@@ -210,7 +211,8 @@ QString convertText(const QString& input, bool links, const Vyx::Models::Smileys
 
 QString dateLine(const QDate& date)
 {
-    return QStringLiteral("<div class='date'>%1</div>").arg(escape(QLocale::system().toString(date, QLocale::ShortFormat)));
+    return QStringLiteral("<div class='date'>%1</div>")
+        .arg(escape(QLocale::system().toString(date, QLocale::ShortFormat)));
 }
 
 QString runHeader(bool own, const QString& senderId, const QString& name, const QString& time)

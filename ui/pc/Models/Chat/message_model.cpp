@@ -115,15 +115,20 @@ void MessageModel::setParticipants(Vyx::Data::CommsSessionParticipants* particip
         return;
     using P = Vyx::Data::CommsSessionParticipants;
     if (!connect(participants, &P::participantNameChanged, this, &MessageModel::participantNameChanged))
-        LOG_ERROR() << "___connect4_check___" << " failed";
+        LOG_ERROR() << "___connect4_check___"
+                    << " failed";
     if (!connect(participants, &P::participantAdded, this, &MessageModel::participantAdded))
-        LOG_ERROR() << "___connect4_check___" << " failed";
+        LOG_ERROR() << "___connect4_check___"
+                    << " failed";
     if (!connect(participants, &P::participantGuestPending, this, &MessageModel::participantGuestPending))
-        LOG_ERROR() << "___connect4_check___" << " failed";
+        LOG_ERROR() << "___connect4_check___"
+                    << " failed";
     if (!connect(participants, &P::participantRemoved, this, &MessageModel::participantRemoved))
-        LOG_ERROR() << "___connect4_check___" << " failed";
+        LOG_ERROR() << "___connect4_check___"
+                    << " failed";
     if (!connect(participants, &P::guestParticipantAccepted, this, &MessageModel::guestParticipantAccepted))
-        LOG_ERROR() << "___connect4_check___" << " failed";
+        LOG_ERROR() << "___connect4_check___"
+                    << " failed";
     for (Vyx::Data::CommsSessionParticipant* participant : participants->getParticipantsExcludeSelf()) {
         if (participant && !participant->name().isEmpty())
             participantNameChanged(participant->address(), participant->name());
@@ -494,10 +499,8 @@ void MessageModel::connectFt(FTAdapter* ft)
     case FTAdapter::Connecting:
     case FTAdapter::Running:
     case FTAdapter::WaitingForUs:
-    case FTAdapter::Negotiating:
-        break;
-    default:
-        return;
+    case FTAdapter::Negotiating: break;
+    default: return;
     }
     disconnect(ft, nullptr, this, nullptr);
     connect(ft, &FTAdapter::stateChanged, this, &MessageModel::ftStateChanged);
@@ -577,17 +580,11 @@ QString MessageModel::ftStatusUpdate(FTAdapter* ft, bool* known) const
 {
     *known = true;
     switch (ft->getState()) {
-    case FTAdapter::Sent:
-        return Html::escape(tr("File sent"));
-    case FTAdapter::Failed:
-        return Html::escape(tr("Transfer failed"));
-    case FTAdapter::TimedOut:
-        return Html::escape(tr("Transfer timed out"));
-    case FTAdapter::EncryptionMismatch:
-        return Html::escape(tr("Transfer failed. Incompatible encryption level."));
-    default:
-        *known = false;
-        return QString();
+    case FTAdapter::Sent: return Html::escape(tr("File sent"));
+    case FTAdapter::Failed: return Html::escape(tr("Transfer failed"));
+    case FTAdapter::TimedOut: return Html::escape(tr("Transfer timed out"));
+    case FTAdapter::EncryptionMismatch: return Html::escape(tr("Transfer failed. Incompatible encryption level."));
+    default: *known = false; return QString();
     }
 }
 
@@ -730,8 +727,8 @@ void MessageModel::onFileTransferRejected(FTAdapter::RejectReason reason)
 
 void MessageModel::onFtRejectedByExtension()
 {
-    addHtml(Html::systemLine(Html::ftTypeNotAllowed(tr("Type of selected file(s) is not allowed to be sent."),
-                                                    tr("Read more..."))),
+    addHtml(Html::systemLine(
+                Html::ftTypeNotAllowed(tr("Type of selected file(s) is not allowed to be sent."), tr("Read more..."))),
             false, false);
 }
 

@@ -299,7 +299,7 @@ void CommunicationsWindow::sendFileClicked()
             return;
         QString reason;
         if (!self->m_SessionManager->fileTransferController()->sendFile(self->m_Session->getPeerAddress(), path,
-                                                                         &reason))
+                                                                        &reason))
             LOG_WARNING() << "File not sent: " << reason;
     });
     dialog->open();
