@@ -852,8 +852,9 @@ private slots:
     }
 
     // An add-in that waits for the user's decision shows the "New Add-ins"
-    // window; its Enable button lets the add-in's requests through. The
-    // window outlives the sign-out, and the next session makes no second one.
+    // window, made once the program has started; its Enable button lets the
+    // add-in's requests through. The window outlives the sign-out, and no
+    // session makes a second one.
     void waitingAddinIsEnabledFromItsWindow()
     {
         auto* api = m_App->findChild<Vyx::ApiProvider::Controller*>();
@@ -865,18 +866,20 @@ private slots:
                     out << window;
             return out;
         };
+        QTRY_COMPARE(windows().size(), 1);
+        QPointer<QML::ConnectorNotification> window = windows().first();
         QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         signIn(QStringLiteral("alice"), QStringLiteral("alice"));
         QPointer<QML::MainWindow> main = shownMainWindow();
         QVERIFY(main);
-        QCOMPARE(windows().size(), 1);
-        QPointer<QML::ConnectorNotification> window = windows().first();
+        QCOMPARE(windows(), QList<QML::ConnectorNotification*>{window.data()});
         QVERIFY(!window->isVisible());
         QCOMPARE(window->addinsModel(), api->getModel(1));
 
-        QPointer<Vyx::ApiProvider::ConnectorData> addin = api->connectAddin(
-            QStringLiteral("Notes"), QStringLiteral("Ardel Global"), QStringLiteral("Notes of calls"), QStringLiteral("3.0"));
+        QPointer<Vyx::ApiProvider::ConnectorData> addin
+            = api->connectAddin(QStringLiteral("Notes"), QStringLiteral("Ardel Global"),
+                                QStringLiteral("Notes of calls"), QStringLiteral("3.0"));
         QVERIFY(addin);
         QTRY_VERIFY(window->isVisible());
         const QJsonObject showWindow{{QStringLiteral("request"), QStringLiteral("showWindow")}};
@@ -898,8 +901,21 @@ private slots:
         main = shownMainWindow();
         QVERIFY(main);
         QCOMPARE(windows(), QList<QML::ConnectorNotification*>{window.data()});
+        // Closed by the user, it goes; the next session makes a new one.
+        window->close();
+        QTRY_VERIFY(window.isNull());
         CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 2);
+        QVERIFY(readyLoginWindow());
+        QVERIFY(windows().isEmpty());
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QTRY_COMPARE(opened.count(), 3);
+        main = shownMainWindow();
+        QVERIFY(main);
+        QCOMPARE(windows().size(), 1);
+        QCOMPARE(windows().first()->addinsModel(), api->getModel(1));
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_COMPARE(closed.count(), 3);
         QVERIFY(readyLoginWindow());
     }
 
@@ -926,8 +942,9 @@ private slots:
 
         Vyx::Service::Script script(service());
         QString error;
-        QVERIFY2(script.run(QStringLiteral("presence-request sip:zoe@elsewhere.example \"Zoe Zimmer\""), nullptr, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            script.run(QStringLiteral("presence-request sip:zoe@elsewhere.example \"Zoe Zimmer\""), nullptr, &error),
+            qPrintable(error));
         QVERIFY2(script.run(QStringLiteral("presence-request sip:yann@elsewhere.example"), nullptr, &error),
                  qPrintable(error));
         QTRY_VERIFY(dialog->isVisible());
@@ -954,8 +971,9 @@ private slots:
         dialog = dialogs().first();
         QTRY_VERIFY(dialog->isVisible());
         QTRY_VERIFY(TestSupport::findItem(dialog->view(), QStringLiteral("declineButton_0")));
-        QCOMPARE(TestSupport::findItem(dialog->view(), QStringLiteral("requesterAddress_0"))->property("text").toString(),
-                 QStringLiteral("sip:yann@elsewhere.example"));
+        QCOMPARE(
+            TestSupport::findItem(dialog->view(), QStringLiteral("requesterAddress_0"))->property("text").toString(),
+            QStringLiteral("sip:yann@elsewhere.example"));
         PRESS(dialog->view(), "declineButton_0");
         QTRY_VERIFY(!dialog->isVisible());
         QVERIFY(Vyx::Service::ContactsArea::presenceRequests(service(), QStringLiteral("alice@demo.tavo")).isEmpty());
@@ -1157,6 +1175,7 @@ private slots:
         QTest::newRow("full session") << QStringLiteral("alice")
                                       << QStringList{QStringLiteral("forced sign-out"),
                                                      QStringLiteral("session"),
+                                                     QStringLiteral("external service verification"),
                                                      QStringLiteral("media engine configurator"),
                                                      QStringLiteral("screen size"),
                                                      QStringLiteral("communications window manager"),

@@ -40,6 +40,7 @@ set(TAVO_LAYER_windows
   Utils/window_manager_call_helper
   Utils/window_manager_chat_helper
   Utils/tavo_url_handler
+  Utils/external_service_verification
   libqml/components/
   Dialogs/
   Tray/

@@ -323,11 +323,13 @@ void TestWorld::presenceRequestsWaitForTheAnswer()
     zoe->subscribe();
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(requests->rowCount(), 1);
-    QVERIFY(ContactsArea::isWatcher(m_Service, QStringLiteral("alice@demo.tavo"), QStringLiteral("zoe@elsewhere.example")));
+    QVERIFY(
+        ContactsArea::isWatcher(m_Service, QStringLiteral("alice@demo.tavo"), QStringLiteral("zoe@elsewhere.example")));
     // A contact without a request has nothing to answer.
     zoe->unsubscribe();
     m_Service->scheduler()->runUntilIdle();
-    QVERIFY(ContactsArea::isWatcher(m_Service, QStringLiteral("alice@demo.tavo"), QStringLiteral("zoe@elsewhere.example")));
+    QVERIFY(
+        ContactsArea::isWatcher(m_Service, QStringLiteral("alice@demo.tavo"), QStringLiteral("zoe@elsewhere.example")));
 
     client->signout();
     m_Service->scheduler()->runUntilIdle();
@@ -341,7 +343,8 @@ void TestWorld::presenceRequestsWaitForTheAnswer()
     yann->unsubscribe();
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(waiting->rowCount(), 0);
-    QVERIFY(!ContactsArea::isWatcher(m_Service, QStringLiteral("alice@demo.tavo"), QStringLiteral("yann@elsewhere.example")));
+    QVERIFY(!ContactsArea::isWatcher(m_Service, QStringLiteral("alice@demo.tavo"),
+                                     QStringLiteral("yann@elsewhere.example")));
     QVERIFY(ContactsArea::presenceRequests(m_Service, QStringLiteral("alice@demo.tavo")).isEmpty());
 
     // Lines that are refused before anything plays.
@@ -370,9 +373,16 @@ void TestWorld::envelopeAnswersLaterAndRefusesNonsense_data()
     QTest::newRow("favourite not on roster") << "contacts" << "add-favourite" << "1" << QVariantMap() << false;
     QTest::newRow("hang up unknown call") << "calls" << "hang-up" << "call-77" << QVariantMap() << false;
     QTest::newRow("call without address") << "calls" << "place" << "" << QVariantMap() << false;
-    QTest::newRow("accept without request") << "contacts" << "accept-request" << "sip:zoe@x.example" << QVariantMap() << false;
-    QTest::newRow("decline without address") << "contacts" << "decline-request" << "" << QVariantMap() << false;
-    QTest::newRow("accept markup address") << "contacts" << "accept-request" << "<b>x</b>\n" << QVariantMap() << false;
+    QTest::newRow("accept without request") << "contacts"
+                                            << "accept-request"
+                                            << "sip:zoe@x.example" << QVariantMap() << false;
+    QTest::newRow("decline without address") << "contacts"
+                                             << "decline-request"
+                                             << "" << QVariantMap() << false;
+    QTest::newRow("accept markup address") << "contacts"
+                                           << "accept-request"
+                                           << "<b>x</b>\n"
+                                           << QVariantMap() << false;
 }
 
 void TestWorld::envelopeAnswersLaterAndRefusesNonsense()

@@ -228,6 +228,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
 
     step("session");
     m_Session = &session;
+    step("external service verification");
+    m_Application.initExternalServiceVerification();
     UrlProtocols::registerCalltoProtocol(true,
                                          configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();

@@ -102,6 +102,9 @@ public:
     // The desktop changed: the session's call controller is told the
     // primary screen's size.
     void screenResized();
+    // Makes the window of add-ins waiting for a decision unless one lives
+    // (after the start, and at each session opening).
+    void openConnectorNotification();
 
     void signin(const QString& username, const QString& password, const Vyx::Configuration::Config* configuration,
                 const QString& dapiAddress);
@@ -130,7 +133,6 @@ private:
 
     // Steps of the session's opening and closing (session_flow_windows.cpp).
     void handScreenSize();
-    void openConnectorNotification();
     void openPresenceRequestDialog(Vyx::Sessions::SessionManagerBase& session);
     void closePresenceRequestDialog();
 

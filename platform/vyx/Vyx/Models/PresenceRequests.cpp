@@ -30,15 +30,11 @@ QVariant PresenceRequests::data(const QModelIndex& index, int role) const
         return QVariant();
     const Request& request = m_Requests.at(index.row());
     switch (role) {
-    case ContactRole:
-        return QVariant::fromValue(static_cast<QObject*>(request.contact.data()));
+    case ContactRole: return QVariant::fromValue(static_cast<QObject*>(request.contact.data()));
     case Qt::DisplayRole:
-    case NameRole:
-        return request.name.isEmpty() ? request.address : request.name;
-    case AddressRole:
-        return request.address;
-    default:
-        return QVariant();
+    case NameRole: return request.name.isEmpty() ? request.address : request.name;
+    case AddressRole: return request.address;
+    default: return QVariant();
     }
 }
 

@@ -425,8 +425,8 @@ QList<Command> makeTable()
     }
     {
         Command c = command(QStringLiteral("presence-request"), QStringLiteral("<from> [name]"),
-                  QStringLiteral("someone asks to watch the user's presence (the presence-request window)"),
-                  Command::NeedsSession);
+                            QStringLiteral("someone asks to watch the user's presence (the presence-request window)"),
+                            Command::NeedsSession);
         c.check = [](const QStringList& a) {
             if (a.isEmpty() || a.size() > 2)
                 return QStringLiteral("presence-request needs the address of who asks, and may name them");

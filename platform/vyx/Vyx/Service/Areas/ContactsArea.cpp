@@ -47,7 +47,9 @@ QString requestKey(const QString& address)
 
 Backend::Event requestEvent(const QString& address, const QString& name)
 {
-    return Backend::Event{QStringLiteral("contacts"), QStringLiteral("presence-request"), address,
+    return Backend::Event{QStringLiteral("contacts"),
+                          QStringLiteral("presence-request"),
+                          address,
                           {{QStringLiteral("address"), address}, {QStringLiteral("name"), name}}};
 }
 

@@ -26,7 +26,8 @@ class PresenceRequestDialog : public Window
     Q_OBJECT
     Q_PROPERTY(QAbstractItemModel* model READ model CONSTANT)
     Q_PROPERTY(int itemHeight READ itemHeight WRITE setItemHeight NOTIFY itemHeightChanged)
-    Q_PROPERTY(int heightExtraSpacing READ heightExtraSpacing WRITE setHeightExtraSpacing NOTIFY heightExtraSpacingChanged)
+    Q_PROPERTY(
+        int heightExtraSpacing READ heightExtraSpacing WRITE setHeightExtraSpacing NOTIFY heightExtraSpacingChanged)
 
 public:
     PresenceRequestDialog(Vyx::Sessions::SessionManagerBase* sessionManager,

@@ -209,8 +209,9 @@ private slots:
         QVERIFY(window.isVisible());
         QTRY_COMPARE(text(window, QStringLiteral("connectorName_0")), name);
         QCOMPARE(text(window, QStringLiteral("descriptionLine_0")), QStringLiteral("Description: ") + description);
-        QCOMPARE(TestSupport::findItem(window.view(), QStringLiteral("connectorName_0"))->property("textFormat").toInt(),
-                 int(Qt::PlainText));
+        QCOMPARE(
+            TestSupport::findItem(window.view(), QStringLiteral("connectorName_0"))->property("textFormat").toInt(),
+            int(Qt::PlainText));
         PRESS(window.view(), "disableButton_0");
         QTRY_VERIFY(!window.isVisible());
     }

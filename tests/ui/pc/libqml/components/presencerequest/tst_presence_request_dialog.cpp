@@ -52,13 +52,17 @@ private:
 
     void request(const QString& address, const QString& name = QString())
     {
-        m_Channel->deliver(Event{QStringLiteral("contacts"), QStringLiteral("presence-request"), address,
+        m_Channel->deliver(Event{QStringLiteral("contacts"),
+                                 QStringLiteral("presence-request"),
+                                 address,
                                  {{QStringLiteral("address"), address}, {QStringLiteral("name"), name}}});
     }
 
     void answered(const QString& address, bool accepted)
     {
-        m_Channel->deliver(Event{QStringLiteral("contacts"), QStringLiteral("request-removed"), address,
+        m_Channel->deliver(Event{QStringLiteral("contacts"),
+                                 QStringLiteral("request-removed"),
+                                 address,
                                  {{QStringLiteral("accepted"), accepted}}});
     }
 
@@ -205,7 +209,8 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("rows");
-        QTest::newRow("markup name") << QStringLiteral("sip:m@x.example") << QStringLiteral("<b>Mal</b><img src=x>") << 1;
+        QTest::newRow("markup name") << QStringLiteral("sip:m@x.example") << QStringLiteral("<b>Mal</b><img src=x>")
+                                     << 1;
         QTest::newRow("script name") << QStringLiteral("sip:s@x.example") << QStringLiteral("Qt.quit()") << 1;
         QTest::newRow("control characters") << QStringLiteral("sip:c@x.example") << QStringLiteral("a\nb\tc\x01") << 1;
         QTest::newRow("huge name") << QStringLiteral("sip:h@x.example") << QString(100000, QLatin1Char('N')) << 1;
