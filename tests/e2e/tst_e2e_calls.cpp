@@ -201,10 +201,7 @@ private slots:
     {
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
-        auto badgeCount = [&main]() -> QString {
-            QQuickItem* badge = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
-            return badge && badge->isVisible() ? badge->property("text").toString() : QString();
-        };
+        auto badgeCount = [&main] { return badgeText(main); };
         QCOMPARE(badgeCount(), QString());
         QVERIFY(play(QStringLiteral("missed-call bob\nvoice-mails 2 1\n")));
         QTRY_COMPARE(main->badgeHandler()->badgeCount(), 3);
