@@ -150,7 +150,7 @@ private:
             return;
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         QVERIFY(TestSupport::activate(main));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
     }
 
