@@ -1008,7 +1008,8 @@ private slots:
                            QStringLiteral("main window shown"),
                            QStringLiteral("add-in API"),
                            QStringLiteral("add-in presence"),
-                           QStringLiteral("voice mails")};
+                           QStringLiteral("voice mails"),
+                           QStringLiteral("availability menu in the tray")};
         QTest::newRow("call settings only")
             << QStringLiteral("carol")
             << QStringList{QStringLiteral("forced sign-out"), QStringLiteral("call settings only")};
