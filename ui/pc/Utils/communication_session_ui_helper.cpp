@@ -25,12 +25,16 @@ CommunicationSessionUiHelper::CommunicationSessionUiHelper(Vyx::Utils::SharedPoi
     : QObject(parent)
     , m_Contacts(contacts)
 {
-    LOG_DEBUG() << "Utils::CommunicationSessionUiHelper" << " " << "Construct";
+    LOG_DEBUG() << "Utils::CommunicationSessionUiHelper"
+                << " "
+                << "Construct";
 }
 
 CommunicationSessionUiHelper::~CommunicationSessionUiHelper()
 {
-    LOG_DEBUG() << "Utils::CommunicationSessionUiHelper" << " " << "Destruct.";
+    LOG_DEBUG() << "Utils::CommunicationSessionUiHelper"
+                << " "
+                << "Destruct.";
 }
 
 void CommunicationSessionUiHelper::setCallServicesEnabler(Vyx::Actions::CallServicesEnabler* enabler)

@@ -17,7 +17,8 @@ public:
     // message without one.
     static int containsShareTags(const QString& message)
     {
-        static const struct {
+        static const struct
+        {
             const char* tag;
             int type;
         } tags[] = {{"[share-invite]", ShareInvite}, {"[share-start]", ShareStart}, {"[share-stop]", ShareStop}};

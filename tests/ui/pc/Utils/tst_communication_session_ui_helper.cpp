@@ -138,7 +138,7 @@ void TestCommunicationSessionUiHelper::callStateTexts_data()
     const QString incoming = QStringLiteral("Incoming Call");
     const QString active = QStringLiteral("Call Active");
     const QString held = QStringLiteral("On Hold");
-    const QString texts[] = {disconnected, calling, incoming, active, disconnected, active, disconnected,
+    const QString texts[] = {disconnected, calling, incoming, active, disconnected, active,  disconnected,
                              held,         held,    held,     held,   calling,      incoming};
     for (int state = 0; state <= 12; ++state)
         QTest::addRow("state %d", state) << state << texts[state];
@@ -315,10 +315,15 @@ void TestCommunicationSessionUiHelper::statusTips_data()
     s = SessionShape();
     s.state = 2;
     for (int kind : {0, 1, 4})
-        QTest::addRow("call of kind %d", kind) << [&] { s.callKind = kind; return s; }() << QStringLiteral("Call");
+        QTest::addRow("call of kind %d", kind) << [&] {
+            s.callKind = kind;
+            return s;
+        }() << QStringLiteral("Call");
     for (int kind : {2, 5})
-        QTest::addRow("desk-phone call of kind %d", kind)
-            << [&] { s.callKind = kind; return s; }() << QStringLiteral("Call from phone");
+        QTest::addRow("desk-phone call of kind %d", kind) << [&] {
+            s.callKind = kind;
+            return s;
+        }() << QStringLiteral("Call from phone");
     s.callKind = -1;
     QTest::newRow("call bit without call") << s << QString();
     s = SessionShape();
@@ -360,7 +365,9 @@ void TestCommunicationSessionUiHelper::displayNameFromJid_data()
     QTest::addColumn<QString>("displayName");
     QTest::addColumn<QString>("name");
     QTest::newRow("known, name only") << "bob@demo.tavo" << QString() << "Bob Baker";
-    QTest::newRow("known, display name set") << "bob@demo.tavo" << "Bobby" << "Bobby";
+    QTest::newRow("known, display name set") << "bob@demo.tavo"
+                                             << "Bobby"
+                                             << "Bobby";
     QTest::newRow("address with scheme and resource") << "xmpp:Bob@Demo.Tavo;x" << QString() << "Bob Baker";
     QTest::newRow("unknown") << "nobody@demo.tavo" << QString() << QString();
     QTest::newRow("empty") << QString() << QString() << QString();

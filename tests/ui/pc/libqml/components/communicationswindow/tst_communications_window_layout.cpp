@@ -137,13 +137,10 @@ void TestCommunicationsWindowLayout::table_data()
         "ChatWidget 240x155-240x*; ParticipantsPane 240x140-240x140; WebCollabWidget 420x275-*x*; "
         "VideoCallWidget 240x180-240x180",
         240, QSize(661, 350));
-    add("2 left pane, chat, share, presenter", "ECW", 2,
-        "[ParticipantsPane]|Border|ChatWidget|Border|WebCollabWidget",
-        "ChatWidget 420x255-*x*; ParticipantsPane 200x150-200x*; WebCollabWidget 200x275-200x*", 200,
-        QSize(822, 330));
+    add("2 left pane, chat, share, presenter", "ECW", 2, "[ParticipantsPane]|Border|ChatWidget|Border|WebCollabWidget",
+        "ChatWidget 420x255-*x*; ParticipantsPane 200x150-200x*; WebCollabWidget 200x275-200x*", 200, QSize(822, 330));
     add("3 video, chat, share, participant", "VCWP", 3, "[VideoCallWidget,ChatWidget]|WebCollabWidget",
-        "ChatWidget 240x155-240x*; WebCollabWidget 420x275-*x*; VideoCallWidget 240x180-240x180", -1,
-        QSize(660, 390));
+        "ChatWidget 240x155-240x*; WebCollabWidget 420x275-*x*; VideoCallWidget 240x180-240x180", -1, QSize(660, 390));
     add("3 video, chat, share, presenter", "VCW", 3, "ChatWidget|Border|VideoCallWidget|Border|WebCollabWidget",
         "ChatWidget 240x155-240x*; WebCollabWidget 200x275-200x*; VideoCallWidget 480x275-*x*", -1, QSize(922, 330));
     add("4 video, left pane, share, participant", "VEWP", 4,
@@ -167,8 +164,7 @@ void TestCommunicationsWindowLayout::table_data()
     add("6 chat, share", "CW", 6, "ChatWidget|Border|WebCollabWidget",
         "ChatWidget 420x255-*x*; WebCollabWidget 200x275-200x*", -1, QSize(621, 330));
     add("6 chat, share as participant", "CWP", 6, "ChatWidget|Border|WebCollabWidget",
-        "ChatWidget 240x155-240x*; WebCollabWidget 420x275-*x*; VideoCallWidget 240x180-240x180", -1,
-        QSize(661, 330));
+        "ChatWidget 240x155-240x*; WebCollabWidget 420x275-*x*; VideoCallWidget 240x180-240x180", -1, QSize(661, 330));
     add("7 chat, video", "CV", 7, "ChatWidget|Border|VideoCallWidget",
         "ChatWidget 240x155-240x*; VideoCallWidget 480x275-*x*", -1, QSize(721, 330));
     add("7 with the notifications strip", "CV", 7, "ChatWidget|Border|VideoCallWidget",
@@ -187,8 +183,8 @@ void TestCommunicationsWindowLayout::table_data()
     add("14 audio call, left pane", "AE", 14, "[ParticipantsPane]", "ParticipantsPane 200x150-*x*", Unlimited,
         QSize(480, 205));
     add("15 left pane", "E", 15, "[ParticipantsPane]", "ParticipantsPane 200x150-*x*", Unlimited, QSize(200, 205));
-    add("15 own room: wider participants", "EO", 15, "[ParticipantsPane]", "ParticipantsPane 205x150-*x*",
-        Unlimited, QSize(205, 205));
+    add("15 own room: wider participants", "EO", 15, "[ParticipantsPane]", "ParticipantsPane 205x150-*x*", Unlimited,
+        QSize(205, 205));
     add("16 nothing", "", 16, "", "", -1, QSize(FooterWidth, BaseHeight));
 }
 
@@ -219,7 +215,8 @@ void TestCommunicationsWindowLayout::passesKeepWhatTheyDoNotMove()
     // A chat that gains a call, then video, then loses the chat: each pass
     // starts from the boxes the one before left.
     Boxes boxes = initialBoxes();
-    const struct {
+    const struct
+    {
         const char* letters;
         const char* shown;
     } steps[] = {
@@ -239,8 +236,7 @@ void TestCommunicationsWindowLayout::passesKeepWhatTheyDoNotMove()
     }
     // After the last pass: the chat went to the content row, the call pane
     // and the share stayed in it, in their order, behind the left pane box.
-    QCOMPARE(boxes.contentRow,
-             (QList<Part>{LeftPaneBox, SharePane, VideoWidget, CallPane, ChatPane}));
+    QCOMPARE(boxes.contentRow, (QList<Part>{LeftPaneBox, SharePane, VideoWidget, CallPane, ChatPane}));
     QCOMPARE(boxes.leftPane, (QList<Part>{VideoHeader, DetailsPane, ParticipantsPane, ChatHeader}));
 }
 
