@@ -25,8 +25,8 @@ Rectangle {
     }
 
     Column {
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
-        spacing: 6
+        anchors { left: parent.left; right: buttons.left; verticalCenter: parent.verticalCenter; margins: 16 }
+        spacing: 4
         Text {
             objectName: "peerName"
             width: parent.width
@@ -55,18 +55,19 @@ Rectangle {
         }
     }
     Row {
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 12 }
+        id: buttons
+        anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
         spacing: 10
         LoginButton {
             objectName: "acceptButton"
             visible: root.ringingHere
-            width: (parent.width - parent.spacing) / 2
+            width: 110
             text: qsTr("Answer")
             onClicked: rootWindow.accept()
         }
         LoginButton {
             objectName: "endButton"
-            width: root.ringingHere ? (parent.width - parent.spacing) / 2 : parent.width
+            width: 110
             text: rootWindow.callOngoing ? qsTr("End Call") : qsTr("Close")
             onClicked: rootWindow.end()
         }
