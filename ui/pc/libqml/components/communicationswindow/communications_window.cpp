@@ -28,6 +28,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSortFilterProxyModel>
 #include <QTimer>
@@ -138,6 +139,10 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     setObjectName(QStringLiteral("CommunicationsWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
 
+    // One QML engine for every view of the window (a view per pane with
+    // an engine each opens several times slower: bench_comms_window).
+    m_Engine = new QQmlEngine(this);
+
     // 2. The panes, the video widget, the strip, the dividers, the dial pad
     // and the session texts.
     m_CallWidget = makePane(QStringLiteral("CallWidget"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
@@ -158,19 +163,19 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     m_VideoWidget->setAttribute(Qt::WA_StyledBackground);
     m_VideoWidget->setStyleSheet(QStringLiteral("background-color: black;"));
     m_VideoWidget->setAcceptDrops(false);
-    m_NotificationsWidget = new View(this);
+    m_NotificationsWidget = new View(m_Engine, this);
     m_NotificationsWidget->setObjectName(QStringLiteral("NotificationsWidget"));
     m_NotificationsWidget->setResizeMode(QQuickWidget::SizeRootObjectToView);
     m_NotificationsWidget->setMinimumHeight(StripMinimumHeight);
     m_NotificationsWidget->setMaximumHeight(StripMaximumHeight);
     m_NotificationsWidget->setAcceptDrops(false);
-    m_NotificationsWidget->rootContext()->setContextProperty(QStringLiteral("rootWindow"), this);
+    m_NotificationsWidget->context()->setContextProperty(QStringLiteral("rootWindow"), this);
     m_NotificationsWidget->hide();
     m_Borders = new BorderWidgetHandler(QStringLiteral("background-color:%%colors:mediumDivider%%;"), this);
-    m_Dialpad = new View(nullptr);
+    m_Dialpad = new View(m_Engine, nullptr);
     m_Dialpad->setObjectName(QStringLiteral("Dialpad"));
     m_Dialpad->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    m_Dialpad->rootContext()->setContextProperty(QStringLiteral("rootWindow"), this);
+    m_Dialpad->context()->setContextProperty(QStringLiteral("rootWindow"), this);
     m_Dialpad->setWindowTitle(tr("Dial Pad"));
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
         = sessionManager ? sessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
@@ -187,10 +192,10 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     m_Footer->setMaximumHeight(L::FooterHeight);
     m_SecurityBar->setMinimumHeight(L::SecurityBarHeight);
     m_SecurityBar->setMaximumHeight(L::SecurityBarHeight);
-    m_SecurityBar->rootContext()->setContextProperty(QStringLiteral("callClassificationsModel"), nullptr);
+    m_SecurityBar->context()->setContextProperty(QStringLiteral("callClassificationsModel"), nullptr);
     for (View* view : {m_CallWidget, m_ParticipantsPane})
-        view->rootContext()->setContextProperty(QStringLiteral("profilePictureHelper"), nullptr);
-    m_Footer->rootContext()->setContextProperty(QStringLiteral("mediaVolumeHelper"), nullptr);
+        view->context()->setContextProperty(QStringLiteral("profilePictureHelper"), nullptr);
+    m_Footer->context()->setContextProperty(QStringLiteral("mediaVolumeHelper"), nullptr);
 
     // 5. Layouts: the strip, the security bar, the content row, the footer.
     m_Content = new QVBoxLayout;
@@ -251,7 +256,7 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     const Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
     m_MenuBarHandler
         = new Utils::MenuBarHandler(menuLayout, shell ? shell->menuActionProvider() : nullptr, textHandler, this);
-    m_Footer->rootContext()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
+    m_Footer->context()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     setMenuBar(m_MenuBarHandler->createMenuBar());
 
     // 11. The chat service's state.
@@ -279,13 +284,13 @@ CommunicationsWindow::~CommunicationsWindow()
 
 View* CommunicationsWindow::makePane(const QString& name, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
 {
-    auto* view = new View(this);
+    auto* view = new View(m_Engine, this);
     view->setObjectName(name);
     view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     view->setSizePolicy(horizontal, vertical);
     view->setAcceptDrops(false);
-    view->rootContext()->setContextProperty(QStringLiteral("rootWindow"), this);
-    view->rootContext()->setContextProperty(QStringLiteral("commsSessionUiHelper"), nullptr);
+    view->context()->setContextProperty(QStringLiteral("rootWindow"), this);
+    view->context()->setContextProperty(QStringLiteral("commsSessionUiHelper"), nullptr);
     view->hide();
     return view;
 }
@@ -335,8 +340,8 @@ bool CommunicationsWindow::Activate()
     LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::Activate") << "CommunicationsWindow::Activate";
     for (View* view : {m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane, m_ParticipantsPane, m_VideoHeader,
                        m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget, m_Dialpad}) {
-        view->rootContext()->setContextProperty(QStringLiteral("commsSessionUiHelper"), m_UiHelper);
-        view->rootContext()->setContextProperty(QStringLiteral("commsWindow"), this);
+        view->context()->setContextProperty(QStringLiteral("commsSessionUiHelper"), m_UiHelper);
+        view->context()->setContextProperty(QStringLiteral("commsWindow"), this);
     }
     const QString root = QString::fromLatin1(DocumentRoot);
     const struct
@@ -359,8 +364,7 @@ bool CommunicationsWindow::Activate()
         {m_ParticipantsPane, "CommunicationsWindow/LeftPane/ParticipantsPane.qml"},
     };
     for (const auto& d : documents) {
-        d.view->setSource(QUrl(root + QLatin1String(d.document)));
-        if (d.view->status() != QQuickWidget::Ready)
+        if (!d.view->load(QUrl(root + QLatin1String(d.document))))
             LOG_ERROR() << "CommunicationsWindow: " << d.document << " did not load: " << d.view->errorText();
     }
     connect(m_Dialpad, &View::visibleChanged, this, &CommunicationsWindow::dialpadVisibleChanged);

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 class QAbstractItemModel;
+class QQmlEngine;
 
 namespace Providers {
 class Factory;
@@ -301,6 +302,7 @@ private:
     QString executiveTitle(const QString& title) const;
     void applyTitle(const QString& title);
 
+    QQmlEngine* m_Engine = nullptr;
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
     Vyx::Actions::Provider* m_SessionActionsProvider = nullptr;

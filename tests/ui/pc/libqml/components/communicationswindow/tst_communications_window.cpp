@@ -419,11 +419,14 @@ void TestCommunicationsWindow::panesShowTheSession()
                              "ChatHeader", "SecurityBar", "WebCollabWidget", "NotificationsWidget"}) {
         QML::View* pane = w->pane(QString::fromLatin1(name));
         QVERIFY2(pane && pane->rootObject(), name);
-        QCOMPARE(pane->rootContext()->contextProperty(QStringLiteral("rootWindow")).value<QObject*>(), w);
-        QCOMPARE(pane->rootContext()->contextProperty(QStringLiteral("commsSessionUiHelper")).value<QObject*>(),
+        QCOMPARE(pane->context()->contextProperty(QStringLiteral("rootWindow")).value<QObject*>(), w);
+        QCOMPARE(pane->context()->contextProperty(QStringLiteral("commsSessionUiHelper")).value<QObject*>(),
                  w->commsSessionUiHelperObject());
     }
     QVERIFY(w->dialpadView()->rootObject());
+    // One engine for every view of the window.
+    QCOMPARE(w->dialpadView()->engine(), w->pane(QStringLiteral("CallWidget"))->engine());
+    QCOMPARE(w->pane(QStringLiteral("Footer"))->engine(), w->pane(QStringLiteral("ChatWidget"))->engine());
     QVERIFY(!w->property("dialpadVisible").toBool());
     QML::View* call = w->pane(QStringLiteral("CallWidget"));
     QCOMPARE(TestSupport::findItem(call, QStringLiteral("peerName"))->property("text").toString(),
