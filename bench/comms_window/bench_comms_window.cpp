@@ -54,8 +54,7 @@ public:
     explicit RootStub(CommunicationSession* s, QObject* parent)
         : QObject(parent)
         , m_Session(s)
-    {
-    }
+    {}
     QObject* session() const { return m_Session; }
     QString peerName() const { return m_Session->getPeerName(); }
     QString stateText() const { return QStringLiteral("In call"); }
@@ -69,23 +68,28 @@ private:
 };
 
 const char* const PaneDocuments[] = {
-    "CommunicationsWindow/AudioCall/CallWidget.qml",     "CommunicationsWindow/Chat/ChatWidget.qml",
-    "CommunicationsWindow/Footer.qml",                   "CommunicationsWindow/SecurityBar.qml",
-    "CommunicationsWindow/WebCollab/WebCollabWidget.qml", "CommunicationsWindow/LeftPane/DetailsPane.qml",
-    "CommunicationsWindow/LeftPane/VideoHeader.qml",     "CommunicationsWindow/LeftPane/ChatHeader.qml",
-    "CommunicationsWindow/LeftPane/ParticipantsPane.qml", "Notifications/NotificationsWidget.qml",
+    "CommunicationsWindow/AudioCall/CallWidget.qml",
+    "CommunicationsWindow/Chat/ChatWidget.qml",
+    "CommunicationsWindow/Footer.qml",
+    "CommunicationsWindow/SecurityBar.qml",
+    "CommunicationsWindow/WebCollab/WebCollabWidget.qml",
+    "CommunicationsWindow/LeftPane/DetailsPane.qml",
+    "CommunicationsWindow/LeftPane/VideoHeader.qml",
+    "CommunicationsWindow/LeftPane/ChatHeader.qml",
+    "CommunicationsWindow/LeftPane/ParticipantsPane.qml",
+    "Notifications/NotificationsWidget.qml",
     "CommunicationsWindow/Dialpad/Dialpad.qml",
 };
 
 CommunicationSession* makeSession(int n, Vyx::Contacts::Contacts* contacts, QObject* owner)
 {
-    Vyx::Contacts::ContactPtr contact =
-        contacts->createTemporaryContact(QStringLiteral("sip:peer%1@demo.tavo").arg(n));
+    Vyx::Contacts::ContactPtr contact = contacts->createTemporaryContact(QStringLiteral("sip:peer%1@demo.tavo").arg(n));
     contact->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Peer %1").arg(n));
     auto* s = new CommunicationSession(QStringLiteral("session-%1").arg(n), QStringLiteral("sip:peer@demo.tavo"),
                                        QStringLiteral("Peer %1").arg(n), true, contact, nullptr);
     s->setParent(owner);
-    auto* call = new CallBasePtr(QStringLiteral("call-%1").arg(n), QStringLiteral("sip:peer@demo.tavo"), true, false, {});
+    auto* call
+        = new CallBasePtr(QStringLiteral("call-%1").arg(n), QStringLiteral("sip:peer@demo.tavo"), true, false, {});
     call->setCallState(CallBasePtr::InACall);
     s->setCall(Vyx::MediaEngine::Call(call));
     s->ensureChat(QStringLiteral("chat-%1").arg(n))->appendMessage(QStringLiteral("peer"), QStringLiteral("hello"));
@@ -256,8 +260,7 @@ int main(int argc, char** argv)
         for (const QString& side : sides) {
             const QPair<double, double> f = figures.value(side);
             out << QString::asprintf("%7d  %-8s  %15.1f  %17.0f  %10.2f  %12.2f\n", count, qPrintable(side), f.first,
-                                     f.second, f.first / qMax(0.001, floor.first),
-                                     f.second / qMax(1.0, floor.second));
+                                     f.second, f.first / qMax(0.001, floor.first), f.second / qMax(1.0, floor.second));
         }
         out.flush();
     }

@@ -89,7 +89,8 @@ bool View::load(const QUrl& source)
     }
     auto* component = new QQmlComponent(engine(), source, this);
     if (component->isLoading()) {
-        LOG_ERROR() << "QML::View::load" << " " << source.toString() << " loads asynchronously";
+        LOG_ERROR() << "QML::View::load"
+                    << " " << source.toString() << " loads asynchronously";
         return false;
     }
     QObject* item = component->isReady() ? component->create(m_OwnContext) : nullptr;

@@ -196,7 +196,8 @@ void TestCommunicationsWindow::layoutFollowsTheArrangement_data()
     QTest::addColumn<bool>("leftPane");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("shown");
-    const struct {
+    const struct
+    {
         const char* letters;
         bool left;
         int row;
@@ -277,8 +278,8 @@ void TestCommunicationsWindow::layoutFollowsTheArrangement()
     const int base = w->minimumHeight() - (row == 16 ? 0 : rowMinimum.height());
     QCOMPARE(base, w->getMenuBarHandler()->menuBar()->sizeHint().height() + L::FooterHeight);
     if (row != 16) {
-        const int width = in.audioCall && in.leftPane ? qMax(rowMinimum.width(), L::CallPaneMinimumWidth)
-                                                      : rowMinimum.width();
+        const int width
+            = in.audioCall && in.leftPane ? qMax(rowMinimum.width(), L::CallPaneMinimumWidth) : rowMinimum.width();
         QCOMPARE(w->minimumWidth(), width);
     }
     // A hidden window takes its minimum size.
