@@ -953,6 +953,11 @@ void CommunicationsWindow::applyTitle(const QString& title)
     }
 }
 
+QString CommunicationsWindow::windowTitle2() const
+{
+    return m_Alerted && !m_SavedTitle.isEmpty() ? m_SavedTitle : Window::windowTitle2();
+}
+
 void CommunicationsWindow::setRoomTitle()
 {
     setWindowTitle2(m_UiHelper->getFormCommunicationTitle(m_Session.data()));

@@ -145,6 +145,9 @@ public:
     void RemoveShareNotifications();
     void chatBecameGroup();
     void showAndActivate() override;
+    // The newest title, also while it waits for the activation of an
+    // alerted window (the task bar keeps the old one meanwhile).
+    QString windowTitle2() const override;
 
     Vyx::Controllers::CommunicationSession* getSession() const;
     QObject* getMenuActions() const { return nullptr; }

@@ -403,8 +403,10 @@ void TestCommunicationsWindow::titleWithPresence()
     w->alert(CommunicationsWindow::MessageAlert);
     QVERIFY(w->isAlerted());
     s->getContact()->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Bob"));
-    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Robert Baker (Unknown)"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: Robert Baker (Unknown)"));
+    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Bob (Unknown)"));
     w->setAlerted(false);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: Bob (Unknown)"));
     QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Bob (Unknown)"));
     // A group's title comes from the session texts, which need the
     // session's contacts (none here).
