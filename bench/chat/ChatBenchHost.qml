@@ -7,6 +7,5 @@ Item {
     Loader {
         anchors.fill: parent
         source: "qrc:/windows/CommunicationsWindow/Chat/ChatWidget.qml"
-        onLoaded: rootWindow.chatPaneReady(item)
     }
 }

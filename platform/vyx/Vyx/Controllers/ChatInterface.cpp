@@ -147,5 +147,16 @@ bool ChatInterface::deleteMessage(const QString& id)
     return m_Model->removeMessage(id);
 }
 
+void ChatInterface::setRoomDetails(const QString& name, const QString& ownerName, const QString& jid, bool owner)
+{
+    const bool subject = name != m_RoomName;
+    m_RoomName = name;
+    m_OwnerName = ownerName;
+    m_RoomJid = jid;
+    m_RoomOwner = owner;
+    if (subject)
+        emit subjectChanged();
+}
+
 } // namespace Controllers
 } // namespace Vyx

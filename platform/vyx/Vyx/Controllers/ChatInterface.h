@@ -76,6 +76,17 @@ public:
     // Sends a text: it shows at once, without id, and gets its id and time
     // when the service confirms it (confirmSent), or is marked as not sent
     // (sendingFailed).
+    // The text of the last message (sent or received), empty before any.
+    QString getLastMessage() const { return latestMessageText(); }
+
+    // A room's names: its name as the room gives it, the owner's name as
+    // the room announces it, the room's address; and whether the user owns
+    // the room. Empty (false) for a one-to-one chat.
+    QString getRoomName() const { return m_RoomName; }
+    QString getOwnerName() const { return m_OwnerName; }
+    QString getRoomJid() const { return m_RoomJid; }
+    bool isRoomOwner() const { return m_RoomOwner; }
+    void setRoomDetails(const QString& name, const QString& ownerName, const QString& jid, bool owner);
     Q_INVOKABLE void sendMessage(const QString& text);
     // Tells the peer whether the user is typing (only changes are sent).
     Q_INVOKABLE void setComposing(bool typing);
@@ -120,6 +131,10 @@ private:
     Models::ChatModel* m_Model;
     QStringList m_Typers;
     QString m_Subject;
+    QString m_RoomName;
+    QString m_OwnerName;
+    QString m_RoomJid;
+    bool m_RoomOwner = false;
 };
 
 } // namespace Controllers

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 
 // The chat pane as the communications window holds it: loaded once the
-// window has a transcript, announced to the window when complete.
+// window has a transcript, which announces itself to the window when complete.
 Item {
     width: 520
     height: 420
@@ -10,6 +10,5 @@ Item {
         objectName: "loader"
         anchors.fill: parent
         source: "qrc:/windows/CommunicationsWindow/Chat/ChatWidget.qml"
-        onLoaded: rootWindow.chatPaneReady(item)
     }
 }

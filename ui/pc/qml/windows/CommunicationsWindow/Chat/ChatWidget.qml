@@ -1,153 +1,163 @@
 import QtQuick 2.15
-import Kavrel 1.0
-import "../../../controls/EditBox"
+import "../../../controls"
 
-// The chat pane: the transcript page in a web view, the typing line, and
-// the field the user writes in. The window's message model hands blocks to
-// the page through the four functions below; the page reaches the program
-// only through the object "qml" (`jsObject`), which hands values over in
-// `lastMessage` so that no text from outside is ever part of a script.
-Item {
-    id: chatWidget
-    objectName: "chatWidget"
+// The chat pane: the messages of the session's chat and a line to write
+// the next one (Return or Send sends it).
+Rectangle {
+    id: root
+    objectName: "chatPane"
+    color: tavoStyle.colors.lightBackground
 
-    readonly property var model: rootWindow && rootWindow.messageModel ? rootWindow.messageModel : null
-    readonly property var chat: rootWindow && rootWindow.session ? rootWindow.session.chat : null
-    property alias messageView: messageView
+    signal preferenceActivated()
 
-    // Program to page.
+    readonly property var chat: rootWindow.session ? rootWindow.session.chat : null
+
+    readonly property var model: rootWindow.messageModel ? rootWindow.messageModel : null
+
+    function setForceFocus() { input.forceActiveFocus() }
+
+    // Program to page: the transcript model's four page signals arrive here
+    // (the window connects them once the pane is complete).
     function addMessage(messageHtml, prepend) {
-        jsObject.lastMessage = messageHtml
-        messageView.evaluateJavaScript("addMessage(" + (prepend === true || prepend === "true") + ");")
+        if (transcriptLoader.item) transcriptLoader.item.addMessage(messageHtml, prepend)
     }
     function ftStateChanged(id, innerHtml) {
-        jsObject.lastMessage = innerHtml
-        messageView.evaluateJavaScript("updateFt(" + JSON.stringify(String(id)) + ");")
+        if (transcriptLoader.item) transcriptLoader.item.ftStateChanged(id, innerHtml)
     }
     function ftProgressChanged(id, percent, bytes) {
-        var p = Number(percent)
-        messageView.evaluateJavaScript("setFtProgress(" + JSON.stringify(String(id)) + ", " + (isFinite(p) ? p : 0)
-                                       + ", " + JSON.stringify(String(bytes)) + ");")
+        if (transcriptLoader.item) transcriptLoader.item.ftProgressChanged(id, percent, bytes)
     }
     function contactNameChanged(contactId, newName) {
-        jsObject.lastMessage = newName
-        messageView.evaluateJavaScript("changeName(" + JSON.stringify(String(contactId)) + ");")
+        if (transcriptLoader.item) transcriptLoader.item.contactNameChanged(contactId, newName)
     }
-
+    Component.onCompleted: rootWindow.chatPaneReady(root)
     function send() {
-        var text = input.editText
-        if (text.trim().length === 0 || !chatWidget.chat)
-            return
-        chatWidget.chat.sendMessage(text)
-        input.editText = ""
+        if (root.chat && input.text.trim().length > 0) {
+            root.chat.sendMessage(input.text)
+            input.text = ""
+        }
     }
 
+    // The session's call while the chat takes the window: its state, and
+    // Answer and End.
+    readonly property var call: rootWindow.session ? rootWindow.session.call : null
+    readonly property bool ringingHere: call !== null && call.incoming && (call.state === 2 || call.state === 12)
     Rectangle {
-        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: statusLine.top }
-        color: tavoStyle.colors.whiteBackground
-        border.color: tavoStyle.colors.mediumDivider
-
-        Flickable {
-            id: flick
-            objectName: "transcript"
-            anchors { fill: parent; margins: 1 }
-            contentWidth: width
-            contentHeight: messageView.height
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            // New blocks at the end stay in view while the user is at the end.
-            property bool atEnd: true
-            onContentYChanged: atEnd = contentY >= contentHeight - height - 40
-            onContentHeightChanged: if (atEnd) contentY = Math.max(0, contentHeight - height)
-
-            WebView2 {
-                id: messageView
-                objectName: "messageView"
-                width: flick.width
-                preferredWidth: flick.width
-                preferredHeight: flick.height
-                html: chatWidget.model ? chatWidget.model.htmlContent : ""
-                onLoadFinished: if (chatWidget.model) chatWidget.model.pageLoadFinished()
-                onWheel: flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height,
-                                                               flick.contentY - delta / 3))
-                javaScriptWindowObjects: [
-                    QtObject {
-                        id: jsObject
-                        objectName: "jsObject"
-                        WebView2.windowObjectName: "qml"
-                        property var lastMessage: ""
-                        function getLatestMessage() { return lastMessage }
-                        function acceptClicked(transferId) {
-                            if (chatWidget.model) chatWidget.model.acceptFtClicked(String(transferId))
-                        }
-                        function cancelClicked(transferId) {
-                            if (chatWidget.model) chatWidget.model.cancelFtClicked(String(transferId))
-                        }
-                        function openFileClicked(transferId) {
-                            if (chatWidget.model) chatWidget.model.openFileClicked(String(transferId))
-                        }
-                        function showInFolderClicked(transferId) {
-                            if (chatWidget.model) chatWidget.model.showFileInFolderClicked(String(transferId))
-                        }
-                        function showProhibitedExtensionsClicked() {
-                            if (rootWindow) rootWindow.showProhibitedExtensionsClicked()
-                        }
-                        function performHtmlCommand(cmd, id) {
-                            if (cmd === "delete" && chatWidget.chat) chatWidget.chat.deleteMessage(String(id))
-                        }
-                    }
-                ]
+        id: callBar
+        objectName: "chatCallBar"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: visible ? 36 : 0
+        visible: rootWindow.callOngoing
+        color: tavoStyle.colors.mediumText
+        Text {
+            objectName: "chatCallState"
+            anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter; right: callButtons.left }
+            elide: Text.ElideRight
+            text: rootWindow.stateText
+            color: "white"
+            font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; bold: true }
+        }
+        Row {
+            id: callButtons
+            anchors { right: parent.right; rightMargin: 4; top: parent.top; bottom: parent.bottom; margins: 4 }
+            spacing: 4
+            LoginButton {
+                objectName: "chatAcceptButton"
+                visible: root.ringingHere
+                width: 80
+                height: parent.height
+                text: qsTr("Answer")
+                onClicked: rootWindow.accept()
+            }
+            LoginButton {
+                objectName: "chatEndButton"
+                width: 80
+                height: parent.height
+                text: qsTr("End Call")
+                onClicked: rootWindow.end()
             }
         }
     }
 
+    // The transcript page, once the window has a transcript model; the
+    // plain list of the chat's messages until then.
+    Loader {
+        id: transcriptLoader
+        objectName: "transcriptLoader"
+        anchors { left: parent.left; right: parent.right; top: callBar.bottom; bottom: statusLine.top; margins: 8 }
+        active: root.model !== null
+        source: "ChatTranscript.qml"
+        onLoaded: {
+            item.chat = Qt.binding(function() { return root.chat })
+            item.model = root.model
+        }
+    }
+    ListView {
+        id: messages
+        objectName: "chatMessages"
+        visible: !transcriptLoader.active
+        anchors.fill: transcriptLoader
+        clip: true
+        spacing: 4
+        model: root.chat ? root.chat.messages : []
+        onCountChanged: positionViewAtEnd()
+        delegate: Text {
+            width: messages.width
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: modelData
+            color: tavoStyle.colors.darkText
+            font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+        }
+    }
     Text {
         id: statusLine
         objectName: "typingLine"
-        anchors { left: parent.left; right: parent.right; bottom: input.top; bottomMargin: 4 }
-        height: tavoStyle.metrics.fontLabel + 6
+        anchors { left: parent.left; right: parent.right; bottom: entry.top; leftMargin: 8; rightMargin: 8 }
+        height: root.model ? tavoStyle.metrics.fontLabel + 6 : 0
         elide: Text.ElideRight
         textFormat: Text.PlainText
         color: tavoStyle.colors.mediumText
         font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
-        text: !chatWidget.model ? ""
-              : chatWidget.model.typingNotification !== "" ? chatWidget.model.typingNotification
-              : isNaN(chatWidget.model.lastMessageReceived) ? ""
-              : qsTr("Last message received %1").arg(Qt.formatTime(chatWidget.model.lastMessageReceived))
+        text: !root.model ? ""
+              : root.model.typingNotification !== "" ? root.model.typingNotification
+              : isNaN(root.model.lastMessageReceived) ? ""
+              : qsTr("Last message received %1").arg(Qt.formatTime(root.model.lastMessageReceived))
     }
-
-    BackgroundTextInput {
-        id: input
-        objectName: "messageInput"
-        anchors { left: parent.left; right: sendFile.left; rightMargin: 6; bottom: parent.bottom }
-        emptyText: qsTr("Type a message")
-        maximumLength: chatWidget.model && chatWidget.model.maxMessageLength > 0 ? chatWidget.model.maxMessageLength
-                                                                                  : 32767
-        onAccepted: chatWidget.send()
-    }
-
     Rectangle {
-        id: sendFile
-        objectName: "sendFileButton"
-        visible: chatWidget.model !== null && chatWidget.chat !== null && !chatWidget.chat.isGroupChat
-        width: visible ? sendFileText.implicitWidth + 16 : 0
-        height: input.height
-        anchors { right: parent.right; bottom: parent.bottom }
-        radius: tavoStyle.metrics.controlRadius
-        color: sendFileArea.containsMouse ? tavoStyle.colors.hoverBackground : tavoStyle.colors.lightBackground
-        border.color: tavoStyle.colors.mediumDivider
-        Text {
-            id: sendFileText
-            anchors.centerIn: parent
-            text: qsTr("Send File...")
+        id: entry
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
+        height: 32
+        border.color: tavoStyle.colors.mediumText
+        color: "white"
+        TextInput {
+            id: input
+            objectName: "chatInput"
+            anchors { left: parent.left; right: sendFileButton.left; verticalCenter: parent.verticalCenter; margins: 6 }
+            maximumLength: root.model && root.model.maxMessageLength > 0 ? root.model.maxMessageLength : 32767
+            clip: true
+            enabled: root.chat !== null
             color: tavoStyle.colors.darkText
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+            Keys.onReturnPressed: root.send()
+            Keys.onEnterPressed: root.send()
         }
-        MouseArea {
-            id: sendFileArea
-            anchors.fill: parent
-            hoverEnabled: true
+        LoginButton {
+            id: sendFileButton
+            objectName: "sendFileButton"
+            anchors { right: sendButton.left; rightMargin: 4; top: parent.top; bottom: parent.bottom }
+            visible: root.chat !== null && !root.chat.isGroupChat
+            width: visible ? 90 : 0
+            text: qsTr("Send File...")
             onClicked: rootWindow.sendFileClicked()
+        }
+        LoginButton {
+            id: sendButton
+            objectName: "sendButton"
+            anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+            width: 70
+            text: qsTr("Send")
+            onClicked: root.send()
         }
     }
 }
