@@ -18,6 +18,7 @@
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Service/Areas/TimelineArea.h>
 
 #include <QPointer>
 #include <QQuickItem>
@@ -79,6 +80,14 @@ private:
         }
         m_Scenario->start();
         return true;
+    }
+
+    // What the history's badge of the main window shows (empty while hidden).
+    static QString badgeText(QML::MainWindow* main)
+    {
+        QQuickItem* row = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
+        QQuickItem* count = TestSupport::findItem(main->view(), QStringLiteral("historyBadgeCount"));
+        return row && count && row->isVisible() ? count->property("text").toString() : QString();
     }
 
     void signOut(QML::MainWindow* main)
@@ -191,11 +200,7 @@ private slots:
     {
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
-        auto badgeCount = [&main]() -> QString {
-            QQuickItem* row = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
-            QQuickItem* count = TestSupport::findItem(main->view(), QStringLiteral("historyBadgeCount"));
-            return row && count && row->isVisible() ? count->property("text").toString() : QString();
-        };
+        auto badgeCount = [&main] { return badgeText(main); };
         QCOMPARE(badgeCount(), QString());
         QVERIFY(play(QStringLiteral("missed-call bob\nvoice-mails 2 1\n")));
         QTRY_COMPARE(main->badgeHandler()->badgeCount(), 3);
@@ -209,6 +214,26 @@ private slots:
         QTRY_COMPARE(badgeCount(), QStringLiteral("2"));
         QVERIFY(play(QStringLiteral("voice-mails 9999 0\n")));
         QTRY_COMPARE(badgeCount(), QStringLiteral("10001"));
+        signOut(main);
+    }
+
+    // A call that rings until its caller gives up is a missed call: the
+    // history's badge counts one more.
+    void unansweredCallRaisesTheBadge()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("voice-mails 0\n")));
+        const QString account = QStringLiteral("alice@demo.tavo");
+        QTRY_COMPARE(main->badgeHandler()->badgeCount(), Vyx::Service::TimelineArea::newCommsCount(service(), account));
+        const int before = main->badgeHandler()->badgeCount();
+        QTRY_COMPARE(badgeText(main), before ? QString::number(before) : QString());
+
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\nafter 1 s: hang-up c1\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QTRY_COMPARE(badgeText(main), QString::number(before + 1));
+        QTRY_VERIFY(callPopups().isEmpty());
+        QCOMPARE(Vyx::Service::TimelineArea::newCommsCount(service(), account), before + 1);
         signOut(main);
     }
 

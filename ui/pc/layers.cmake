@@ -15,6 +15,9 @@ set(TAVO_LAYER_foundation
   Utils/Menu/keyboard_shortcuts
 )
 set(TAVO_LAYER_services
+  media_engine_configurator
+  Utils/contact_notification
+  Utils/blf_call_alert_handler
   Utils/window_manager
   Utils/drag_starter
   Utils/Sounds/

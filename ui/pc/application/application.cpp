@@ -293,6 +293,8 @@ void Application::startDrag(QString mimeType, QByteArray data, QPixmap pixmap)
 void Application::screenResized(int n)
 {
     m_Commands->screenResized(n);
+    if (SessionFlow* flow = sessionFlow())
+        flow->screenResized();
 }
 
 void Application::ensureUserSettingsDirExists(QDir& dir, QString folder)

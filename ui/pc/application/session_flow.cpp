@@ -11,12 +11,14 @@
 #include "Providers/menu_action_provider.h"
 #include "Tray/tray.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/contact_notification.h"
 #include "Utils/window_manager.h"
 #include "Utils/window_utils.h"
 #include "application/settings_folders.h"
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "media_engine_configurator.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Core/Logging/TraceScope.h>
@@ -25,6 +27,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
@@ -227,12 +230,22 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
                                          configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
 
+    createMediaEngineConfigurator(session);
+
+    step("screen size");
+    handScreenSize();
+
     // The communications windows of the session and its action-provider
     // factory; the windows manager is initialised once the factory exists.
     step("communications window manager");
     delete m_CommsWindowManager;
     m_CommsWindowManager = new Utils::CommunicationsWindowManager(m_NotificationManager, contacts,
                                                                   m_PreferencesWatcher);
+    if (session.getSessionType() == 1) {
+        step("contact presence sound");
+        delete m_ContactOnlinePlayer;
+        m_ContactOnlinePlayer = new Utils::ContactNotification::ContactOnlinePlayer(contacts, nullptr);
+    }
     step("action-provider factory");
     delete m_ProvidersFactory;
     m_ProvidersFactory = new Providers::Factory(&session, contacts, m_CommsWindowManager,
@@ -270,6 +283,9 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     step("main window activated");
     main->activate();
 
+    step("presence-request window");
+    openPresenceRequestDialog(session);
+
     step("on top, close and preferences");
     // The action and the application outlive the session: the connection of
     // an earlier session is replaced, or Always on Top would toggle once per
@@ -292,6 +308,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         // previous session.
         QObject::disconnect(m_ApiController, nullptr, nullptr, nullptr);
         if (ok) {
+            step("connector notification");
+            openConnectorNotification();
             QAction* open = m_Menus->getAction(Providers::MenuActionProvider::OpenApplication);
             CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::showClientWindowCommand, open,
                      [open] { emit open->triggered(); });
@@ -334,6 +352,23 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::callVoicemail, m_CommsWindowManager,
                  &Utils::CommunicationsWindowManager::checkVoiceMails);
     }
+}
+
+// The user's audio and video preferences reach the media engine while the
+// session lives; without the preferences watcher or either media handler
+// there is nothing to configure.
+void SessionFlow::createMediaEngineConfigurator(SessionManagerBase& session)
+{
+    Vyx::MediaEngine::CallControllerBase* calls = session.callController();
+    if (!m_PreferencesWatcher || !calls)
+        return;
+    Vyx::MediaEngine::IMediaHandlerAudio* audio = calls->GetMediaHandlerAudio();
+    Vyx::MediaEngine::IMediaHandlerVideo* video = calls->GetMediaHandlerVideo();
+    if (!audio || !video)
+        return;
+    step("media engine configurator");
+    delete m_MediaEngineConfigurator;
+    m_MediaEngineConfigurator = new MediaEngineConfigurator(m_PreferencesWatcher, audio, video, &m_Application);
 }
 
 void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::State state,
@@ -436,8 +471,12 @@ void SessionFlow::sessionClosed()
     m_ProvidersFactory = nullptr;
     delete m_CommsWindowManager;
     m_CommsWindowManager = nullptr;
+    delete m_ContactOnlinePlayer;
+    m_ContactOnlinePlayer = nullptr;
+    delete m_MediaEngineConfigurator;
 
     m_Session.clear();
+    closePresenceRequestDialog();
 
     if (m_LoginWindow) {
         updateLoginWindowActions();

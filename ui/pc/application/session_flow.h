@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media_engine_configurator.h"
+
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QStringList>
 
 class Application;
+
 class NotificationManager;
 class Tray;
 
@@ -26,10 +29,15 @@ class MenuActionProvider;
 } // namespace Providers
 namespace QML {
 class CallSettings;
+class ConnectorNotification;
 class LoginWindow;
 class MainWindow;
+class PresenceRequestDialog;
 } // namespace QML
 namespace Utils {
+namespace ContactNotification {
+class ContactOnlinePlayer;
+}
 class CommunicationsWindowManager;
 class WindowManager;
 } // namespace Utils
@@ -54,6 +62,9 @@ public:
     SessionFlow(Application& application, Vyx::Client* client, Providers::MenuActionProvider* menus,
                 Utils::WindowManager& windowManager, Hyl::Crypto::Blowfish& cipher,
                 Preferences::Watcher* preferencesWatcher, Vyx::ApiProvider::Controller* apiController, QObject* parent);
+    // Takes the windows that outlive a session (the add-ins' notification)
+    // along.
+    ~SessionFlow() override;
 
     // The tray icon and the notification manager, made after the login window.
     void setTray(Tray* tray);
@@ -74,6 +85,8 @@ public:
     // The open session's communications windows and action-provider
     // factory (null without a session).
     Utils::CommunicationsWindowManager* commsWindowManager() const { return m_CommsWindowManager; }
+    MediaEngineConfigurator* mediaEngineConfigurator() const { return m_MediaEngineConfigurator.data(); }
+    Utils::ContactNotification::ContactOnlinePlayer* contactOnlinePlayer() const { return m_ContactOnlinePlayer; }
     Providers::Factory* providersFactory() const { return m_ProvidersFactory; }
     QPointer<QML::MainWindow> mainWindow() const;
     bool hasSession() const;
@@ -81,6 +94,17 @@ public:
     QDir userSettingsDir() const { return m_UserSettingsDir; }
     // The steps the last opening of a session ran, in order.
     QStringList openedSteps() const { return m_OpenedSteps; }
+    // The window of add-ins waiting for the user's decision (made at the
+    // first session opening, it lives until it is closed) and the session's
+    // presence-request window; null when there is none.
+    QML::ConnectorNotification* connectorNotification() const;
+    QML::PresenceRequestDialog* presenceRequestDialog() const;
+    // The desktop changed: the session's call controller is told the
+    // primary screen's size.
+    void screenResized();
+    // Makes the window of add-ins waiting for a decision unless one lives
+    // (after the start, and at each session opening).
+    void openConnectorNotification();
 
     void signin(const QString& username, const QString& password, const Vyx::Configuration::Config* configuration,
                 const QString& dapiAddress);
@@ -97,6 +121,7 @@ public:
 
 private:
     void step(const char* name);
+    void createMediaEngineConfigurator(Vyx::Sessions::SessionManagerBase& session);
     QML::LoginWindow* createLoginWindow();
     void updateLoginWindowActions();
     // Closes the call-settings window of a session for call settings only,
@@ -105,6 +130,11 @@ private:
     void afterSessionClosed(void (SessionFlow::*notice)());
     void forcedLogoutNotice();
     void authorizationFailedNotice();
+
+    // Steps of the session's opening and closing (session_flow_windows.cpp).
+    void handScreenSize();
+    void openPresenceRequestDialog(Vyx::Sessions::SessionManagerBase& session);
+    void closePresenceRequestDialog();
 
     Application& m_Application;
     Vyx::Client* m_Client;
@@ -125,5 +155,11 @@ private:
     // Owned; made when a session opens, deleted when it closes.
     Utils::CommunicationsWindowManager* m_CommsWindowManager = nullptr;
     Providers::Factory* m_ProvidersFactory = nullptr;
+    // A child of the application; deleted when the session closes.
+    QPointer<MediaEngineConfigurator> m_MediaEngineConfigurator;
+    // The sound of contacts coming online; owned, deleted when the session closes.
+    Utils::ContactNotification::ContactOnlinePlayer* m_ContactOnlinePlayer = nullptr;
     QStringList m_OpenedSteps;
+    QPointer<QML::ConnectorNotification> m_ConnectorNotification;
+    QPointer<QML::PresenceRequestDialog> m_PresenceRequestDialog;
 };

@@ -3,6 +3,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Models/ContactListModel.h>
 #include <Vyx/Models/Groups.h>
+#include <Vyx/Models/PresenceRequests.h>
 #include <Vyx/Presence/PresenceData.h>
 
 #include <QUrl>
@@ -52,6 +53,7 @@ Contacts::Contacts(QObject* parent)
     });
     m_ListModel = new Models::ContactListModel(this, this);
     m_GroupsModel = new Models::Groups(this, this);
+    m_Requests = new Models::PresenceRequests(this);
 }
 
 Contacts::~Contacts() = default;
@@ -157,7 +159,29 @@ QAbstractItemModel* Contacts::getModel(int flags) const
         return m_ListModel;
     if (flags == GroupsModel)
         return m_GroupsModel;
+    if (flags == PresenceRequestsModel)
+        return m_Requests;
     return nullptr;
+}
+
+void Contacts::subscribe(IContact* contact)
+{
+    const QString address = m_Requests->addressOf(contact);
+    if (address.isEmpty()) {
+        LOG_WARNING() << "No presence request to answer for contact " << (contact ? contact->getId() : -1);
+        return;
+    }
+    request(QStringLiteral("accept-request"), address);
+}
+
+void Contacts::unsubscribe(IContact* contact)
+{
+    const QString address = m_Requests->addressOf(contact);
+    if (address.isEmpty()) {
+        LOG_WARNING() << "No presence request to decline for contact " << (contact ? contact->getId() : -1);
+        return;
+    }
+    request(QStringLiteral("decline-request"), address);
 }
 
 void Contacts::addGroup(const QString& name)
@@ -297,6 +321,21 @@ void Contacts::handleEvent(const Backend::Event& event)
                 break;
             }
         }
+    } else if (kind == QLatin1String("presence-request")) {
+        // The requester is the contact of that address: a roster contact,
+        // else a temporary one named as the request says.
+        const QString address = event.data.value(QStringLiteral("address")).toString();
+        const QString name = event.data.value(QStringLiteral("name")).toString();
+        ContactPtr contact = getContactByAddress(address, true, true);
+        if (!contact) {
+            LOG_WARNING() << "A presence request without a usable address is ignored";
+            return;
+        }
+        if (contact->isTemporary() && !name.isEmpty())
+            contact->setProperty(Properties::Name, name);
+        m_Requests->add(address, name, contact);
+    } else if (kind == QLatin1String("request-removed")) {
+        m_Requests->remove(event.objectId);
     } else if (kind == QLatin1String("favourite-added") || kind == QLatin1String("favourite-removed")) {
         const int id = event.objectId.toInt();
         m_Favourites.removeAll(id);
@@ -305,6 +344,21 @@ void Contacts::handleEvent(const Backend::Event& event)
         rebuildBuiltInGroups();
         emit favouritesChanged();
     }
+}
+
+void Contacts::applyPresences(const QList<PresenceChange>& changes)
+{
+    QList<int> changed;
+    for (const PresenceChange& change : changes) {
+        if (m_Own && m_Own->serverId() == change.serverId)
+            m_Own->getPresence()->update(change.state, change.statusText, change.manual);
+        if (IContact* contact = m_Contacts.value(change.serverId)) {
+            contact->getPresence()->update(change.state, change.statusText, change.manual);
+            changed.append(change.serverId);
+        }
+    }
+    if (!changed.isEmpty())
+        emit presencesChanged(changed);
 }
 
 void Contacts::applyPresence(int serverId, int state, const QString& statusText, bool manual)

@@ -16,6 +16,7 @@ namespace Vyx {
 namespace Models {
 class ContactListModel;
 class Groups;
+class PresenceRequests;
 } // namespace Models
 namespace Contacts {
 
@@ -29,7 +30,7 @@ class Contacts : public Backend::AreaController
 
 public:
     // Model flags for getModel.
-    enum ModelFlag { ContactListModel = 1, GroupsModel = 2 };
+    enum ModelFlag { ContactListModel = 1, GroupsModel = 2, PresenceRequestsModel = 132 };
 
     explicit Contacts(QObject* parent = nullptr);
     ~Contacts() override;
@@ -58,18 +59,33 @@ public:
     QList<int> groupsOf(int contactId) const;
     QList<int> favourites() const { return m_Favourites; }
 
-    // 1: the contact list (groups with their contacts); 2: the groups.
-    // Null for other flags. The models belong to the manager.
+    // 1: the contact list (groups with their contacts); 2: the groups;
+    // 132: the presence requests waiting for an answer (the requesters as
+    // temporary contacts). Null for other flags. The models belong to the
+    // manager.
     QAbstractItemModel* getModel(int flags) const;
 
     // Requests; the change shows when the service reports it.
     void addGroup(const QString& name);
     void removeGroup(const GroupPtr& group);
     void setFavourite(const ContactPtr& contact, bool favourite);
+    // The contact may watch the user's presence (answers its presence
+    // request), or may not (declines it, or ends what it was allowed).
+    void subscribe(IContact* contact);
+    void unsubscribe(IContact* contact);
 
     void handleEvent(const Backend::Event& event) override;
     // Called by the presence controller with the service's contact id.
     void applyPresence(int serverId, int state, const QString& statusText, bool manual);
+    struct PresenceChange
+    {
+        int serverId;
+        int state;
+        QString statusText;
+        bool manual;
+    };
+    // Many contacts at once: one presencesChanged() for all of them.
+    void applyPresences(const QList<PresenceChange>& changes);
 
 signals:
     void groupAdded(Vyx::Contacts::GroupPtr group);
@@ -77,6 +93,8 @@ signals:
     // Contacts of the roster arrived (one slice of it).
     void contactsAdded(const QList<int>& ids);
     void presenceChanged(int contactId);
+    // The presence of many contacts changed in one go.
+    void presencesChanged(const QList<int>& contactIds);
     void favouritesChanged();
     // The user's groups and favourites arrived (at the start of a session).
     void groupsReceived();
@@ -100,6 +118,7 @@ private:
     bool m_RosterReceived = false;
     Models::ContactListModel* m_ListModel;
     Models::Groups* m_GroupsModel;
+    Models::PresenceRequests* m_Requests;
 };
 
 } // namespace Contacts

@@ -25,6 +25,7 @@ bool answered(const CallBasePtr* call)
 CallControllerBase::CallControllerBase(QObject* parent)
     : QObject(parent)
     , m_Audio(new IMediaHandlerAudio(this))
+    , m_Video(new IMediaHandlerVideo(this))
 {}
 
 void CallControllerBase::addCall(const Call& call)
@@ -68,6 +69,15 @@ void CallControllerBase::checkAudioSampleRate()
 {
     if (!m_SampleRateSupported)
         emit audioOutputSampleRateNotSupported();
+}
+
+void CallControllerBase::setScreenResolution(int width, int height)
+{
+    const QSize size(width, height);
+    if (width <= 0 || height <= 0 || size == m_ScreenResolution)
+        return;
+    m_ScreenResolution = size;
+    emit screenResolutionChanged(size);
 }
 
 } // namespace MediaEngine

@@ -2,9 +2,11 @@
 
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/MediaEngine/IMediaHandlerAudio.h>
+#include <Vyx/MediaEngine/IMediaHandlerVideo.h>
 
 #include <QList>
 #include <QObject>
+#include <QSize>
 
 namespace Vyx {
 namespace MediaEngine {
@@ -22,6 +24,8 @@ public:
 
     QList<Call> getCalls() const { return m_Calls; }
     IMediaHandlerAudio* GetMediaHandlerAudio() const { return m_Audio; }
+    // The cameras and their capture resolution; owned.
+    IMediaHandlerVideo* GetMediaHandlerVideo() const { return m_Video; }
 
     // Used by the communication-session controller.
     void addCall(const Call& call);
@@ -29,6 +33,12 @@ public:
     // The output device's sample rate as the service reports it; checked
     // by checkAudioSampleRate().
     void setSampleRateSupported(bool supported) { m_SampleRateSupported = supported; }
+
+    // The size of the primary screen, which bounds the video the media
+    // engine asks peers for; empty until the program tells it. Sizes that
+    // are not positive are ignored.
+    virtual void setScreenResolution(int width, int height);
+    QSize screenResolution() const { return m_ScreenResolution; }
 
 public slots:
     // Answers at once with audioOutputSampleRateNotSupported() when the
@@ -44,6 +54,7 @@ signals:
     void audioDeviceError(Vyx::MediaEngine::IMediaHandlerAudio::AvailableAudioDevices availableDevices);
     void audioOutputSampleRateNotSupported();
     void addingParticipantCallToConferenceFailed(int code, const QString& userdata);
+    void screenResolutionChanged(QSize size);
 
 private:
     // Before `call` is answered: false (and the question) while another
@@ -52,7 +63,9 @@ private:
 
     QList<Call> m_Calls;
     IMediaHandlerAudio* m_Audio;
+    IMediaHandlerVideo* m_Video;
     bool m_SampleRateSupported = true;
+    QSize m_ScreenResolution;
 };
 
 } // namespace MediaEngine

@@ -26,5 +26,20 @@ void IMediaHandlerAudio::setSystemMute(bool mute)
     emit outputMuteChanged();
 }
 
+void IMediaHandlerAudio::reloadSettings()
+{
+    ++m_SettingsReloads;
+}
+
+void IMediaHandlerAudio::setAutomaticGainControl(bool enabled)
+{
+    m_AutomaticGainControl = enabled;
+}
+
+void IMediaHandlerAudio::setRecordingFolder(const QString& folder)
+{
+    m_RecordingFolder = folder;
+}
+
 } // namespace MediaEngine
 } // namespace Vyx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 namespace Vyx {
 namespace MediaEngine {
@@ -26,6 +27,16 @@ public:
     void setSystemVolume(int volume);
     void setSystemMute(bool mute);
 
+    // The audio processing and recording settings, handed over in this
+    // order: reloadSettings() starts a new hand-over, then the automatic gain
+    // control and the folder of call recordings follow.
+    virtual void reloadSettings();
+    virtual void setAutomaticGainControl(bool enabled);
+    virtual void setRecordingFolder(const QString& folder);
+    bool automaticGainControl() const { return m_AutomaticGainControl; }
+    QString recordingFolder() const { return m_RecordingFolder; }
+    int settingsReloads() const { return m_SettingsReloads; }
+
 signals:
     void outputVolumeChanged();
     void outputMuteChanged();
@@ -34,6 +45,9 @@ signals:
 private:
     int m_Volume = DefaultVolume;
     bool m_Mute = false;
+    bool m_AutomaticGainControl = true;
+    QString m_RecordingFolder;
+    int m_SettingsReloads = 0;
 };
 
 } // namespace MediaEngine

@@ -13,6 +13,7 @@ ContactListModel::ContactListModel(Contacts::Contacts* contacts, QObject* parent
     using Contacts::Contacts;
     connect(contacts, &Contacts::contactsAdded, this, &ContactListModel::onContactsAdded);
     connect(contacts, &Contacts::presenceChanged, this, &ContactListModel::onPresenceChanged);
+    connect(contacts, &Contacts::presencesChanged, this, &ContactListModel::onPresencesChanged);
     connect(contacts, &Contacts::groupAdded, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::groupRemoved, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::favouritesChanged, this, &ContactListModel::rebuild);
@@ -85,6 +86,26 @@ void ContactListModel::onPresenceChanged(int contactId)
         const QModelIndex changed = index(offset(s) + 1 + it.value(), 0);
         emit dataChanged(changed, changed, {OnlineRole, PresenceStateRole, StatusTextRole});
     }
+}
+
+void ContactListModel::onPresencesChanged(const QList<int>& contactIds)
+{
+    int first = -1;
+    int last = -1;
+    for (int s = 0; s < m_Sections.size(); ++s) {
+        const int base = offset(s) + 1;
+        for (int id : contactIds) {
+            const auto it = m_Sections.at(s).position.constFind(id);
+            if (it == m_Sections.at(s).position.constEnd())
+                continue;
+            const int row = base + it.value();
+            first = first < 0 ? row : qMin(first, row);
+            last = qMax(last, row);
+        }
+    }
+    if (first < 0)
+        return;
+    emit dataChanged(index(first, 0), index(last, 0), {OnlineRole, PresenceStateRole, StatusTextRole});
 }
 
 int ContactListModel::offset(int section) const

@@ -64,6 +64,8 @@ private:
     void rebuild();
     void onContactsAdded(const QList<int>& ids);
     void onPresenceChanged(int contactId);
+    // One dataChanged() over the rows from the first to the last changed one.
+    void onPresencesChanged(const QList<int>& contactIds);
     bool locate(int row, int* section, int* position) const;
     int offset(int section) const;
 

@@ -16,6 +16,21 @@ void PresenceController::handleEvent(const Backend::Event& event)
 {
     if (!m_Contacts)
         return;
+    if (event.kind == QLatin1String("changed-many")) {
+        QList<Contacts::Contacts::PresenceChange> changes;
+        for (const QVariant& item : event.data.value(QStringLiteral("changes")).toList()) {
+            const QVariantMap change = item.toMap();
+            bool idOk = false;
+            const int id = change.value(QStringLiteral("id")).toInt(&idOk);
+            const int state = change.value(QStringLiteral("state")).toInt();
+            if (!idOk || state < 1 || state > 19)
+                continue;
+            changes.append({id, state, change.value(QStringLiteral("status")).toString(),
+                            change.value(QStringLiteral("manual")).toBool()});
+        }
+        m_Contacts->applyPresences(changes);
+        return;
+    }
     bool ok = false;
     const int serverId = event.objectId.toInt(&ok);
     if (!ok)

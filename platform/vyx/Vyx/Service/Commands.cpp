@@ -1,6 +1,9 @@
 #include "Commands.h"
+#include <Vyx/Service/Areas/ContactsArea.h>
 
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/MediaArea.h>
+#include <Vyx/Service/Areas/PresenceArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Script.h>
@@ -397,6 +400,20 @@ QList<Command> makeTable()
         add(c);
     }
     {
+        Command c = command(QStringLiteral("presence-everyone"), QStringLiteral("<1-19> [status text]"),
+                  QStringLiteral("every directory contact takes the presence at once; each session hears of it in one event"),
+                  Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.isEmpty() || !presenceNumber(a.at(0)))
+                return QStringLiteral("presence-everyone needs a number from 1 to 19");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            PresenceArea::changeEveryone(call.service, presenceNumber(call.arguments.at(0)), textFrom(call, 1));
+        };
+        add(c);
+    }
+    {
         Command c = command(QStringLiteral("missed-call"), QStringLiteral("<from>"),
                   QStringLiteral("a call from the party went unanswered: one more new communication"),
                   Command::NeedsSession);
@@ -404,6 +421,23 @@ QList<Command> makeTable()
             return a.size() == 1 ? QString() : QStringLiteral("missed-call needs the caller's address");
         };
         c.run = [](CommandCall& call) { TimelineArea::addMissedCall(call.service, call.account, call.arguments.first()); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("presence-request"), QStringLiteral("<from> [name]"),
+                            QStringLiteral("someone asks to watch the user's presence (the presence-request window)"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.isEmpty() || a.size() > 2)
+                return QStringLiteral("presence-request needs the address of who asks, and may name them");
+            if (a.first().trimmed().isEmpty() || a.first().size() > 1024)
+                return QStringLiteral("presence-request needs an address of 1 to 1024 characters");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            ContactsArea::addPresenceRequest(call.service, call.account, call.arguments.first(),
+                                             call.arguments.value(1));
+        };
         add(c);
     }
     {
@@ -422,6 +456,28 @@ QList<Command> makeTable()
             MessageWaitingArea::setMessages(call.service, call.account, call.arguments.at(0).toInt(),
                                             call.arguments.value(1, QStringLiteral("0")).toInt());
         };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("camera-plugged"), QStringLiteral("<name> [display name]"),
+                  QStringLiteral("a camera is plugged into the user's computer (the media engine sees it)"),
+                  Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return !a.isEmpty() && !a.first().isEmpty() ? QString()
+                                                        : QStringLiteral("camera-plugged needs the camera's name");
+        };
+        c.run = [](CommandCall& call) {
+            MediaArea::plugCamera(call.service, call.account, call.arguments.first(), textFrom(call, 1));
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("camera-unplugged"), QStringLiteral("<name>"),
+                  QStringLiteral("a camera is unplugged from the user's computer"), Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 ? QString() : QStringLiteral("camera-unplugged needs the camera's name");
+        };
+        c.run = [](CommandCall& call) { MediaArea::unplugCamera(call.service, call.account, call.arguments.first()); };
         add(c);
     }
     {

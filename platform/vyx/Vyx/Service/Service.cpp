@@ -8,6 +8,7 @@
 #include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
+#include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scheduler.h>
@@ -107,6 +108,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new ChatsArea(this));
     addHandler(new TimelineArea(this));
     addHandler(new MessageWaitingArea(this));
+    addHandler(new MediaArea(this));
     startPresenceSchedules();
 }
 

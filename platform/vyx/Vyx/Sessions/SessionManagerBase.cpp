@@ -1,5 +1,7 @@
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Sessions/MessageWaiting.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
+#include <Vyx/MediaEngine/MediaDevices.h>
 #include "SessionManagerBase.h"
 
 #include <Vyx/Controllers/XmppChatController.h>
@@ -184,6 +186,8 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_Timeline);
     m_MessageWaiting = new MessageWaiting(this);
     m_Channel->addController(m_MessageWaiting);
+    m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(), this);
+    m_Channel->addController(m_MediaDevices);
 }
 
 Controllers::XmppChatController* SessionManagerBase::xmppChatController() const

@@ -21,6 +21,7 @@ class Config;
 }
 namespace MediaEngine {
 class CallControllerBase;
+class MediaDevices;
 }
 namespace Dapi {
 class DapiCallback;
@@ -241,6 +242,7 @@ private:
     Controllers::CommsSessionController* m_CommsSessionController = nullptr;
     Models::Timeline* m_Timeline = nullptr;
     MessageWaiting* m_MessageWaiting = nullptr;
+    MediaEngine::MediaDevices* m_MediaDevices = nullptr;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;

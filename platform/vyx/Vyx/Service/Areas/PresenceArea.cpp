@@ -1,6 +1,7 @@
 #include "PresenceArea.h"
 
 #include <Vyx/Service/Connection.h>
+#include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 
@@ -18,6 +19,29 @@ void PresenceArea::change(Service* service, int contactId, int state, const QStr
     for (Connection* connection : service->openConnections()) {
         if (world.watches(connection->accountName(), contactId))
             connection->send(changed);
+    }
+    service->notifyWorldChanged();
+}
+
+void PresenceArea::changeEveryone(Service* service, int state, const QString& statusText)
+{
+    World& world = service->world();
+    const DemoData& data = service->data();
+    for (const Contact& contact : data.contacts)
+        world.setPresence(contact.id, PresenceState{state, statusText, false});
+    for (Connection* connection : service->openConnections()) {
+        QVariantList changes;
+        for (const Contact& contact : data.contacts) {
+            if (!world.watches(connection->accountName(), contact.id))
+                continue;
+            changes.append(QVariantMap{{QStringLiteral("id"), contact.id},
+                                       {QStringLiteral("state"), state},
+                                       {QStringLiteral("status"), statusText},
+                                       {QStringLiteral("manual"), false}});
+        }
+        if (!changes.isEmpty())
+            connection->send(Backend::Event{QStringLiteral("presence"), QStringLiteral("changed-many"), QString(),
+                                            {{QStringLiteral("changes"), changes}}});
     }
     service->notifyWorldChanged();
 }

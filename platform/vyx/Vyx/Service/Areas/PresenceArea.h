@@ -11,7 +11,7 @@ namespace Service {
 // Verbs: publish {state 1..19, manual}; set-status-text {text};
 // set-location {location}. Event "changed" <contact id> {state, status,
 // manual} reaches every session that has the contact on its roster or as
-// its own contact; "location" <contact id> {location} the account's own.
+// its own contact; "changed-many" {changes} carries many contacts at once; "location" <contact id> {location} the account's own.
 class PresenceArea : public AreaHandler
 {
 public:
@@ -21,6 +21,11 @@ public:
 
     // Sets a contact's presence and tells its watchers (scripts, profiles).
     static void change(Service* service, int contactId, int state, const QString& statusText, bool manual);
+    // Every directory contact takes this presence at once (as after the
+    // presence server restarted): each session gets one event
+    // "changed-many" {changes: [{id, state, status, manual}]} with the
+    // contacts it watches.
+    static void changeEveryone(Service* service, int state, const QString& statusText);
 };
 
 } // namespace Service

@@ -1,0 +1,92 @@
+#include "IMediaHandlerVideo.h"
+
+namespace Vyx {
+namespace MediaEngine {
+
+IMediaHandlerVideo::Camera::Camera(const QByteArray& name, const QString& displayName)
+    : m_Data(QSharedPointer<Data>::create())
+{
+    m_Data->name = name;
+    m_Data->displayName = displayName;
+}
+
+QByteArray IMediaHandlerVideo::Camera::name() const
+{
+    return m_Data ? m_Data->name : QByteArray();
+}
+
+QString IMediaHandlerVideo::Camera::dispname() const
+{
+    return m_Data ? m_Data->displayName : QString();
+}
+
+int IMediaHandlerVideo::Camera::selectedProfileLevel() const
+{
+    return m_Data ? m_Data->level : -1;
+}
+
+void IMediaHandlerVideo::Camera::setSelectedProfileLevel(int level)
+{
+    if (m_Data)
+        m_Data->level = level;
+}
+
+IMediaHandlerVideo::IMediaHandlerVideo(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<Camera>("Vyx::MediaEngine::IMediaHandlerVideo::Camera");
+}
+
+void IMediaHandlerVideo::getCameras(QList<Camera>& cameras) const
+{
+    cameras = m_Cameras;
+}
+
+bool IMediaHandlerVideo::selectCamera(const Camera& camera)
+{
+    if (camera.isNull() || !m_Cameras.contains(camera))
+        return false;
+    if (m_Current != camera) {
+        m_Current = camera;
+        emit currentCameraChanged();
+    }
+    return true;
+}
+
+IMediaHandlerVideo::Camera IMediaHandlerVideo::camera(const QByteArray& name) const
+{
+    for (const Camera& camera : m_Cameras)
+        if (camera.name() == name)
+            return camera;
+    return Camera();
+}
+
+void IMediaHandlerVideo::addCamera(const QByteArray& name, const QString& displayName)
+{
+    if (!camera(name).isNull())
+        return;
+    const Camera added(name, displayName);
+    m_Cameras.append(added);
+    // The first camera plugged in captures until something else is chosen.
+    if (m_Current.isNull()) {
+        m_Current = added;
+        emit currentCameraChanged();
+    }
+    emit cameraAdded(added);
+}
+
+void IMediaHandlerVideo::removeCamera(const QByteArray& name)
+{
+    const Camera removed = camera(name);
+    if (removed.isNull())
+        return;
+    m_Cameras.removeOne(removed);
+    if (m_Current == removed) {
+        m_Current = m_Cameras.isEmpty() ? Camera() : m_Cameras.first();
+        emit currentCameraChanged();
+    }
+    emit cameraRemoved(removed);
+}
+
+} // namespace MediaEngine
+} // namespace Vyx
