@@ -74,7 +74,8 @@ CommunicationSession* CommsSessionController::sessionFor(const QString& id, cons
     }
     Contacts::ContactPtr contact;
     QString name = peer;
-    if (m_Contacts) {
+    // A room is no contact: its session goes by the room's address.
+    if (m_Contacts && !id.startsWith(QLatin1String("local-room:"))) {
         contact = m_Contacts->getContactByAddress(peer, true, true);
         if (contact && !contact->getDisplayName().isEmpty())
             name = contact->getDisplayName();

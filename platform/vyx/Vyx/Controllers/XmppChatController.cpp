@@ -51,6 +51,8 @@ void XmppChatController::handleEvent(const Backend::Event& event)
         onRoomMessage(event);
     else if (event.kind == QLatin1String("room-destroyed"))
         onRoomDestroyed(event);
+    else if (event.kind == QLatin1String("enter-room"))
+        joinRoom(event.objectId, event.data.value(QStringLiteral("password")).toString());
     else if (event.kind == QLatin1String("room-typing")) {
         if (XmppChat* chat = roomChat(event.objectId))
             chat->setTyping(event.data.value(KeyFrom).toString(), event.data.value(QStringLiteral("typing")).toBool());
@@ -227,6 +229,10 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
             LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
             guarded->setState(XmppChat::Idle);
             emit guarded->authorizationFailed(room, error);
+            // Only a password can change the answer: without one to ask
+            // for, the room's session ends.
+            if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
+                guarded->close();
             return;
         }
         const QString sessionId = reply.data.value(KeySession).toString();
