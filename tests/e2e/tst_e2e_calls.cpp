@@ -85,14 +85,15 @@ private:
     // What the history's badge of the main window shows (empty while hidden).
     static QString badgeText(QML::MainWindow* main)
     {
-        QQuickItem* row = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
-        QQuickItem* count = TestSupport::findItem(main->view(), QStringLiteral("historyBadgeCount"));
-        return row && count && row->isVisible() ? count->property("text").toString() : QString();
+        QQuickItem* badge = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
+        return badge && badge->isVisible() ? badge->property("text").toString() : QString();
     }
 
     void signOut(QML::MainWindow* main)
     {
-        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("signOutButton")).isEmpty());
+        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                             QStringLiteral("Sign Out"))
+                    .isEmpty());
         QVERIFY(readyLoginWindow());
     }
 
@@ -213,7 +214,9 @@ private slots:
         QVERIFY(main);
         QTRY_COMPARE(badgeCount(), QStringLiteral("2"));
         QVERIFY(play(QStringLiteral("voice-mails 9999 0\n")));
-        QTRY_COMPARE(badgeCount(), QStringLiteral("10001"));
+        // The handler counts them all; the badge shows the shared cap.
+        QTRY_COMPARE(main->badgeHandler()->badgeCount(), 10001);
+        QTRY_COMPARE(badgeCount(), QStringLiteral("99+"));
         signOut(main);
     }
 

@@ -1,4 +1,6 @@
 #include "application/session_flow.h"
+
+#include "Utils/presence_helper.h"
 #include "application/url_protocols.h"
 
 #include "application/application.h"
@@ -226,6 +228,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
 
     step("session");
     m_Session = &session;
+    step("external service verification");
+    m_Application.initExternalServiceVerification();
     UrlProtocols::registerCalltoProtocol(true,
                                          configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
@@ -253,6 +257,15 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     CONNECT4(m_ProvidersFactory->getCommsSessionWatcherEnabler(),
              &Vyx::Actions::CommsSessionWatcherEnabler::commsSessionsLimitExceeded, m_CommsWindowManager,
              &Utils::CommunicationsWindowManager::closeLastSessionWithChatOnly);
+    // The application's menu actions follow the session: what it shows,
+    // and the core actions behind some of them.
+    step("menu actions of the session");
+    if (m_Menus) {
+        m_Menus->updateSessionActions(&session);
+        m_Menus->updateContactListActions(&session);
+        m_Menus->setSessionActive(true);
+        m_Menus->setProviderFactory(m_ProvidersFactory);
+    }
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
@@ -275,6 +288,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     if (contacts) {
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupAdded, main, &QML::MainWindow::hasGroupsChanged);
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupRemoved, main, &QML::MainWindow::hasGroupsChanged);
+        // The roster's groups arrive once the window is up.
+        CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupsReceived, main, &QML::MainWindow::hasGroupsChanged);
     }
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, &session,
@@ -351,6 +366,13 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         step("voice mails");
         CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::callVoicemail, m_CommsWindowManager,
                  &Utils::CommunicationsWindowManager::checkVoiceMails);
+    }
+
+    // The availability menu also sits in the tray's menu.
+    if (Utils::PresenceHelper* presence = m_ProvidersFactory->getPresenceHelper()) {
+        step("availability menu in the tray");
+        if (m_Tray)
+            m_Tray->addMenu(presence->menu());
     }
 }
 
@@ -430,6 +452,8 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
 
 void SessionFlow::startLogout(bool exiting)
 {
+    if (m_Menus)
+        m_Menus->setSessionActive(false);
     if (m_Tray)
         m_Tray->clearMenus();
     releaseWindow(m_MainWindow);
