@@ -1190,7 +1190,8 @@ private slots:
                            QStringLiteral("add-in API"),
                            QStringLiteral("connector notification"),
                            QStringLiteral("add-in presence"),
-                           QStringLiteral("voice mails")};
+                           QStringLiteral("voice mails"),
+                           QStringLiteral("availability menu in the tray")};
         QTest::newRow("call settings only")
             << QStringLiteral("carol")
             << QStringList{QStringLiteral("forced sign-out"), QStringLiteral("call settings only")};

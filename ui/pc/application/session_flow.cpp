@@ -1,4 +1,6 @@
 #include "application/session_flow.h"
+
+#include "Utils/presence_helper.h"
 #include "application/url_protocols.h"
 
 #include "application/application.h"
@@ -351,6 +353,13 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         step("voice mails");
         CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::callVoicemail, m_CommsWindowManager,
                  &Utils::CommunicationsWindowManager::checkVoiceMails);
+    }
+
+    // The availability menu also sits in the tray's menu.
+    if (Utils::PresenceHelper* presence = m_ProvidersFactory->getPresenceHelper()) {
+        step("availability menu in the tray");
+        if (m_Tray)
+            m_Tray->addMenu(presence->menu());
     }
 }
 

@@ -27,10 +27,22 @@ void ChatInterface::sendMessage(const QString& text)
 
 void ChatInterface::appendMessage(const QString& from, const QString& text)
 {
+    m_LastMessage = text;
     m_Messages.append((from.isEmpty() ? QStringLiteral("me") : from) + QStringLiteral(": ") + text);
     emit messagesChanged();
     if (!from.isEmpty())
         emit messageReceived(from, text);
+}
+
+void ChatInterface::setRoomDetails(const QString& name, const QString& ownerName, const QString& jid, bool owner)
+{
+    const bool subject = name != m_RoomName;
+    m_RoomName = name;
+    m_OwnerName = ownerName;
+    m_RoomJid = jid;
+    m_RoomOwner = owner;
+    if (subject)
+        emit subjectChanged();
 }
 
 } // namespace Controllers

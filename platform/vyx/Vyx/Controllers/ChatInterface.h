@@ -37,6 +37,17 @@ public:
     void setAlertsPending(bool pending) { m_AlertsPending = pending; }
 
     QStringList messages() const { return m_Messages; }
+    // The text of the last message (sent or received), empty before any.
+    QString getLastMessage() const { return m_LastMessage; }
+
+    // A room's names: its name as the room gives it, the owner's name as
+    // the room announces it, the room's address; and whether the user owns
+    // the room. Empty (false) for a one-to-one chat.
+    QString getRoomName() const { return m_RoomName; }
+    QString getOwnerName() const { return m_OwnerName; }
+    QString getRoomJid() const { return m_RoomJid; }
+    bool isRoomOwner() const { return m_RoomOwner; }
+    void setRoomDetails(const QString& name, const QString& ownerName, const QString& jid, bool owner);
     Q_INVOKABLE void sendMessage(const QString& text);
     // Used by the controller: a message arrived (or was sent).
     void appendMessage(const QString& from, const QString& text);
@@ -46,6 +57,7 @@ signals:
     void messagesChanged();
     void messageReceived(const QString& from, const QString& text);
     void closed(const QString& reason);
+    void subjectChanged();
 
 private:
     QString m_Id;
@@ -53,6 +65,11 @@ private:
     bool m_Group = false;
     bool m_AlertsPending = true;
     QStringList m_Messages;
+    QString m_LastMessage;
+    QString m_RoomName;
+    QString m_OwnerName;
+    QString m_RoomJid;
+    bool m_RoomOwner = false;
 };
 
 } // namespace Controllers

@@ -118,5 +118,17 @@ void CommunicationSession::setHasAssociatedFirstCall(bool associated)
     emit hasAssociatedFirstCallChanged();
 }
 
+void CommunicationSession::setMyRoomSession(bool myRoom, bool own)
+{
+    m_MyRoom = myRoom;
+    m_OwnMyRoom = own;
+}
+
+void CommunicationSession::setSecurityClassificationsEnabled(bool chat, bool call)
+{
+    m_ChatClassifications = chat;
+    m_CallClassifications = call;
+}
+
 } // namespace Controllers
 } // namespace Vyx

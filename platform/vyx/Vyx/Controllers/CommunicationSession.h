@@ -67,6 +67,19 @@ public:
     bool chatActive() const { return m_State & ChatMedia; }
     bool isGroup() const { return m_State & GroupMedia; }
     bool chatAccepted() const { return m_ChatAccepted; }
+    // The chat part was ever started in this session (its window shows the
+    // chat header from then on).
+    bool chatActivated() const { return m_Chat != nullptr; }
+
+    // A personal room: anyone's, and the user's own one.
+    bool isMyRoomSession() const { return m_MyRoom; }
+    bool isOwnMyRoomSession() const { return m_MyRoom && m_OwnMyRoom; }
+    void setMyRoomSession(bool myRoom, bool own);
+    // Whether the service classifies the security of chats and calls (it
+    // does not yet: false unless set).
+    bool getChatSecurityClassificationsEnabled() const { return m_ChatClassifications; }
+    bool getCallSecurityClassificationsEnabled() const { return m_CallClassifications; }
+    void setSecurityClassificationsEnabled(bool chat, bool call);
 
     // The user takes the incoming chat.
     Q_INVOKABLE void acceptChat();
@@ -112,6 +125,10 @@ private:
     uint m_State = NoMedia;
     bool m_ChatAccepted = false;
     bool m_AssociatedFirstCall = false;
+    bool m_MyRoom = false;
+    bool m_OwnMyRoom = false;
+    bool m_ChatClassifications = false;
+    bool m_CallClassifications = false;
     Contacts::ContactPtr m_Contact;
     QPointer<CommsSessionController> m_Controller;
     MediaEngine::Call m_Call;

@@ -760,7 +760,9 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     QVERIFY(window->isVisible());
     QVERIFY(popups(*m_Notifications).isEmpty());
     QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
-    QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("peerName"))->property("text").toString(),
+    QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("peerName"))
+                 ->property("text")
+                 .toString(),
              QStringLiteral("Bob Baker"));
     // The ring-back tone plays until bob answers; the call carries his name.
     QVERIFY(m_Manager->callHelper()->isRingingBack());
@@ -768,11 +770,16 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     m_Service->scheduler()->advance(3000);
     QCOMPARE(window->stateText(), QStringLiteral("In call"));
     QVERIFY(!m_Manager->callHelper()->isRingingBack());
-    QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("stateText"))->property("text").toString(),
+    QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("stateText"))
+                 ->property("text")
+                 .toString(),
              QStringLiteral("In call"));
-    QVERIFY(!TestSupport::findItem(window->view(), QStringLiteral("acceptButton"))->isVisible());
-    QSignalSpy clicked(TestSupport::findItem(window->view(), QStringLiteral("endButton")), SIGNAL(clicked()));
-    QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("endButton")).isEmpty(), "endButton");
+    QVERIFY(!TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("acceptButton"))
+                 ->isVisible());
+    QSignalSpy clicked(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")),
+                       SIGNAL(clicked()));
+    QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")).isEmpty(),
+             "endButton");
     QCOMPARE(clicked.size(), 1);
     QTRY_COMPARE((m_Service->scheduler()->runUntilIdle(), window->stateText()), QStringLiteral("Call ended"));
 }

@@ -1,5 +1,7 @@
 #include "Utils/Menu/menu_action_store.h"
 
+#include "Utils/presence_helper.h"
+
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/proxy_action.h"
@@ -270,6 +272,16 @@ QList<QMenu*> MenuActionStore::getMenus(MenuBar::MenuId::Value id) const
     return result;
 }
 
+void MenuActionStore::setPresenceHelper(PresenceHelper* helper)
+{
+    m_PresenceHelper = helper;
+}
+
+PresenceHelper* MenuActionStore::presenceHelper() const
+{
+    return static_cast<PresenceHelper*>(m_PresenceHelper.data());
+}
+
 QMenu* MenuActionStore::createMenu(const MenuBarLayoutItem& item, QWidget* parent)
 {
     CHECK_STATEMENT(item.getType() == MenuBar::ItemType::EMenu);
@@ -307,6 +319,15 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
         break;
     }
     case ItemType::EMenu: {
+        if (item.getId() == MenuId::EAvailability) {
+            // The session's shared availability menu: one set of entries and
+            // one checked state with the tray and the own-contact menu.
+            CHECK_RETURN(presenceHelper());
+            QMenu* availability = presenceHelper()->createAvailabilityMenu();
+            m_Menus.insert(item.getId(), availability);
+            menu->addMenu(availability);
+            break;
+        }
         QMenu* subMenu = createMenu(item, menu);
         populateMenu(subMenu, item, MenuBar::Appearance::EUndecided);
         menu->addMenu(subMenu);

@@ -28,6 +28,7 @@ class MenuActionProvider;
 namespace Utils {
 
 class AggregationEnabler;
+class PresenceHelper;
 class ProxyAction;
 class TextFieldActionsHandler;
 
@@ -45,6 +46,11 @@ public:
     Q_INVOKABLE QObject* getVoterObject(int id);
     // Labels are not built by this store: always null (logged for bad ids).
     Q_INVOKABLE QObject* getLabelObject(int id) const;
+
+    // The session's presence helper, whose availability menu the store puts
+    // where the description asks for it (set before the menus are built).
+    void setPresenceHelper(PresenceHelper* helper);
+    PresenceHelper* presenceHelper() const;
 
     virtual void setTextFieldActionsHandler(QObject* handler);
     TextFieldActionsHandler* textFieldActionsHandler() const;
@@ -86,6 +92,7 @@ protected:
     QMultiMap<int, QPointer<QMenu>> m_Menus;
     QMap<int, QPointer<ProxyAction>> m_ProvidersActions;
     QMap<int, QAction*> m_MenuBarActions;
+    QPointer<QObject> m_PresenceHelper;
 };
 
 } // namespace Utils
