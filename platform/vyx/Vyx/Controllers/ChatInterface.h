@@ -15,6 +15,8 @@ class ChatInterface : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isGroupChat READ isGroupChat NOTIFY groupChanged)
     Q_PROPERTY(QStringList messages READ messages NOTIFY messagesChanged)
+    // What the chat is about for a pop-up: its last message.
+    Q_PROPERTY(QString reason READ getLastMessage NOTIFY messagesChanged)
 
 public:
     // How the chat sends a text to its peer.

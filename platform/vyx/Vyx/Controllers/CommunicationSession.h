@@ -29,6 +29,10 @@ class CommunicationSession : public QObject
     Q_PROPERTY(QString sessionId READ getId CONSTANT)
     Q_PROPERTY(QString peer READ getPeerAddress CONSTANT)
     Q_PROPERTY(QString peerName READ getPeerName CONSTANT)
+    // The other party's contact (null when the address matches none).
+    Q_PROPERTY(QObject* contact READ contactObject CONSTANT)
+    Q_PROPERTY(bool isGroup READ isGroup NOTIFY stateChanged)
+    Q_PROPERTY(bool myRoom READ isOwnMyRoomSession CONSTANT)
     Q_PROPERTY(bool incoming READ isIncoming CONSTANT)
     Q_PROPERTY(QObject* call READ callObject NOTIFY callChanged)
     Q_PROPERTY(QObject* chat READ chatObject NOTIFY chatActiveChanged)
@@ -47,6 +51,7 @@ public:
     bool isIncoming() const { return m_Incoming; }
     uint getState() const { return m_State; }
     Contacts::ContactPtr getContact() const { return m_Contact; }
+    QObject* contactObject() const;
 
     MediaEngine::Call getCall() const { return m_Call; }
     ChatInterface* getChat() const { return m_Chat; }
@@ -88,6 +93,10 @@ public:
     Q_INVOKABLE void endCall();
     // Ends everything and removes the session.
     Q_INVOKABLE void close();
+    // The user's answer to a guest who asks to join the room (by the
+    // guest's jid): the guest's pop-up goes either way.
+    Q_INVOKABLE void handleNewGuestRequestAccepted(const QString& jid);
+    Q_INVOKABLE void handleNewGuestRequestRejected(const QString& jid);
     // Adds a party (by contact id as text, and address).
     void addParticipants(const QString& contactId, const QString& uri);
 
@@ -106,6 +115,7 @@ signals:
     void showGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
     void hideGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
     void hasAssociatedFirstCallChanged();
+    void guestRequestAnswered(const QString& jid, bool admitted);
     void callStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
     void videoStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
     void ringing(Vyx::MediaEngine::Call call);
