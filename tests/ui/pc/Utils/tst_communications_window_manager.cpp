@@ -19,6 +19,7 @@
 #include "Widgets/Notifications/communication_notification.h"
 #include "Widgets/Notifications/notification.h"
 #include "application/ApplicationInfo.h"
+#include "libqml/components/communicationswindow/communication_window_dialpad.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
@@ -37,11 +38,13 @@
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QAbstractItemModelTester>
 #include <QPointer>
 #include <QPushButton>
@@ -158,6 +161,7 @@ private slots:
     void unknownNotificationTypeLoadsNothing();
     void declineOnThePopUpIsSeenByTheCaller();
     void videoCallAnsweredWithVideoFromItsNotification();
+    void dialPadSendsTonesInOrder();
 
 private:
     // A session of the scripted controller with a call and/or chat for
@@ -1328,6 +1332,93 @@ void TestCommunicationsWindowManager::videoCallAnsweredWithVideoFromItsNotificat
     QCOMPARE(answered->getVideoWindowId(), quintptr(0));
     QCOMPARE(answered->getPreviewWindowId(), quintptr(0));
     QVERIFY(!answered->videoRenderer()->isRendering());
+}
+
+void TestCommunicationsWindowManager::dialPadSendsTonesInOrder()
+{
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString callId = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QPointer<CommunicationNotification> popup = popupOf(callId);
+    QVERIFY(popup);
+    CommunicationSession* session = popup->getSession();
+    QPointer<CommunicationsWindow> window = m_Manager->findWindow(session);
+    QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(session->getCall()->getCallState(), CallBasePtr::InACall);
+    auto received = [this, callId] {
+        m_Service->scheduler()->runUntilIdle();
+        const Vyx::Service::WorldObject* call = m_Service->world().object(callId);
+        return call ? call->data.value(QStringLiteral("dtmf")).toString() : QStringLiteral("<gone>");
+    };
+
+    // The footer's Dial Pad button opens it.
+    QML::CommunicationWindowDialpad* dialpad = window->dialpadView();
+    QVERIFY(!dialpad->isVisible());
+    QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerDialpadButton"))
+                 .isEmpty(),
+             "footerDialpadButton");
+    QTRY_VERIFY(dialpad->isVisible());
+    QVERIFY(window->property("dialpadVisible").toBool());
+    QCOMPARE(dialpad->getSession(), static_cast<QObject*>(session));
+
+    // Clicks on the keys.
+    for (const char* key : {"dialpadKey_1", "dialpadKey_2", "dialpadKey_hash", "dialpadKey_star", "dialpadKey_0"})
+        QVERIFY2(TestSupport::clickItem(dialpad, QString::fromLatin1(key)).isEmpty(), key);
+    QTRY_COMPARE(received(), QStringLiteral("12#*0"));
+    // Keys: digits, "*", "#", Return and the keypad's Enter; a held key's
+    // repeats send nothing more.
+    QTest::keyClick(dialpad, Qt::Key_3);
+    QTest::keyClick(dialpad, Qt::Key_Asterisk);
+    QTest::keyClick(dialpad, Qt::Key_Return);
+    QTest::keyClick(dialpad, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(dialpad, Qt::Key_A);
+    QTest::keyPress(dialpad, Qt::Key_9);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"), true);
+    QApplication::sendEvent(dialpad, &repeat);
+    QTest::keyRelease(dialpad, Qt::Key_9);
+    // Ctrl with a digit still sends the digit.
+    QTest::keyClick(dialpad, Qt::Key_5, Qt::ControlModifier);
+    QTRY_COMPARE(received(), QStringLiteral("12#*03*##95"));
+    // Digits typed into the window itself send tones too.
+    QTest::keyClick(window.data(), Qt::Key_8);
+    QTRY_COMPARE(received(), QStringLiteral("12#*03*##958"));
+    QCOMPARE(TestSupport::findItem(dialpad, QStringLiteral("dialpadNumber"))->property("text").toString(),
+             QStringLiteral("12#*03*##958"));
+    QCOMPARE(session->getCall()->sentTones(), QStringLiteral("12#*03*##958"));
+
+    // Ctrl+V sends the clipboard's number as one sequence: the plus and the
+    // digits only.
+    QGuiApplication::clipboard()->setText(QStringLiteral("+1 (555) 123-4567 <b>x</b>"));
+    QTest::keyClick(dialpad, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(received(), QStringLiteral("12#*03*##958+15551234567"));
+    // A clipboard without a dial-pad character sends nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("no number\x01"));
+    QTest::keyClick(dialpad, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(received(), QStringLiteral("12#*03*##958+15551234567"));
+
+    // Escape hides it; on a hidden dial pad Escape does nothing.
+    QSignalSpy visibility(window.data(), &CommunicationsWindow::dialpadVisibleChanged);
+    QTest::keyClick(dialpad, Qt::Key_Escape);
+    QVERIFY(!dialpad->isVisible());
+    QVERIFY(!visibility.isEmpty());
+    visibility.clear();
+    dialpad->handleKeyPress(nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    dialpad->handleKeyPress(&escape);
+    QVERIFY(visibility.isEmpty());
+
+    // Once the call is over no tone goes out.
+    QVERIFY(m_Script->hangUp(callId));
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(session->getCall()->getCallState(), CallBasePtr::NotInACall);
+    QTest::keyClick(window.data(), Qt::Key_4);
+    QCoreApplication::processEvents();
+    QCOMPARE(session->getCall()->sentTones(), QStringLiteral("12#*03*##958+15551234567"));
 }
 
 #include "tst_communications_window_manager.moc"

@@ -1055,7 +1055,18 @@ void CommunicationsWindow::setDialpadVisible(bool visible)
 {
     if (!m_Dialpad || visible == m_Dialpad->isVisible())
         return;
-    m_Dialpad->setVisible(visible);
+    if (!visible) {
+        m_Dialpad->hideDialpad();
+        return;
+    }
+    // Over the window's bottom-right corner, above the footer.
+    m_Dialpad->adjustSize();
+    const QSize size = m_Dialpad->size();
+    const int footer = m_Footer && m_Footer->isVisible() ? m_Footer->height() : 0;
+    m_Dialpad->move(mapToGlobal(QPoint(qMax(0, width() - size.width() - 12), qMax(0, height() - footer - size.height()))));
+    m_Dialpad->show();
+    m_Dialpad->raise();
+    m_Dialpad->activateWindow();
 }
 
 void CommunicationsWindow::setBrevError(const QString& error)
