@@ -111,14 +111,15 @@ private:
     // What the history's badge of the main window shows (empty while hidden).
     static QString badgeText(QML::MainWindow* main)
     {
-        QQuickItem* row = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
-        QQuickItem* count = TestSupport::findItem(main->view(), QStringLiteral("historyBadgeCount"));
-        return row && count && row->isVisible() ? count->property("text").toString() : QString();
+        QQuickItem* badge = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
+        return badge && badge->isVisible() ? badge->property("text").toString() : QString();
     }
 
     void signOut(QML::MainWindow* main)
     {
-        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("signOutButton")).isEmpty());
+        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                             QStringLiteral("Sign Out"))
+                    .isEmpty());
         QVERIFY(readyLoginWindow());
     }
 
@@ -226,6 +227,41 @@ private slots:
         QTRY_VERIFY(window.isNull());
     }
 
+    // The window of a call an assistant takes for an executive names the
+    // caller as the executive's settings say.
+    void executiveCallTitles_data()
+    {
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("title");
+        const QString executive = QStringLiteral("executive=sip:carol@demo.tavo ");
+        QTest::newRow("originator's name and number")
+            << executive + QStringLiteral("name-mode=Originator number-mode=Originator")
+            << QStringLiteral("Bruno Bell (bob) is calling for Carol Chen");
+        QTest::newRow("originator's name, executive's number")
+            << executive + QStringLiteral("name-mode=Originator number-mode=Executive")
+            << QStringLiteral("Bruno Bell  is calling for Carol Chen");
+        QTest::newRow("executive's name, originator's number")
+            << executive + QStringLiteral("name-mode=Executive number-mode=Originator")
+            << QStringLiteral("Bruno Bell (bob)");
+        QTest::newRow("executive's name and number")
+            << executive + QStringLiteral("name-mode=Executive number-mode=Executive") << QStringLiteral("Bruno Bell");
+    }
+
+    void executiveCallTitles()
+    {
+        QFETCH(QString, details);
+        QFETCH(QString, title);
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo name=\"Bruno Bell\" ") + details
+                     + QStringLiteral(" as c1\n")));
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QTRY_COMPARE(window->windowTitle2(), title);
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
     void incomingCallDeclinedFromItsNotification()
     {
         QPointer<QML::MainWindow> main = signIn();
@@ -292,7 +328,9 @@ private slots:
         QVERIFY(main);
         QTRY_COMPARE(badgeCount(), QStringLiteral("2"));
         QVERIFY(play(QStringLiteral("voice-mails 9999 0\n")));
-        QTRY_COMPARE(badgeCount(), QStringLiteral("10001"));
+        // The handler counts them all; the badge shows the shared cap.
+        QTRY_COMPARE(main->badgeHandler()->badgeCount(), 10001);
+        QTRY_COMPARE(badgeCount(), QStringLiteral("99+"));
         signOut(main);
     }
 

@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(log.messages("QML::MainWindow::showRoomsList").size(), 1);
 
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
     }
 
@@ -287,12 +287,14 @@ private slots:
         QVERIFY(m_App->loginWindow() == nullptr);
         QPointer<SessionManagerBase> firstSession = m_App->client()->currentSession();
         QVERIFY(firstSession);
-        QCOMPARE(firstMain->userName(), QStringLiteral("alice@demo.tavo"));
+        QVERIFY(firstMain->property("ownContact").value<QObject*>());
+        QTRY_COMPARE(firstMain->property("ownContact").value<QObject*>()->property("uiName").toString(),
+                     QStringLiteral("Alice Archer"));
 
         // Sign Out on the main window: it leaves the screen at once, the
         // login window comes back, the session closes.
-        PRESS(firstMain->view(), "signOutButton");
-        QVERIFY(m_App->mainWindow().isNull());
+        CHOOSE(TestSupport::menuBarOf(firstMain), "File", "Sign Out");
+        QTRY_VERIFY(m_App->mainWindow().isNull());
         QVERIFY(!firstMain || !firstMain->isVisible());
         QVERIFY(m_App->loginWindow());
         QTRY_VERIFY(firstMain.isNull());
@@ -315,7 +317,7 @@ private slots:
         QCOMPARE(mainWindows, 1);
         QCOMPARE(loginWindows, 0);
 
-        PRESS(secondMain->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(secondMain), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 2);
         QVERIFY(readyLoginWindow());
     }
@@ -451,7 +453,7 @@ private slots:
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         QPointer<QML::MainWindow> main = shownMainWindow();
         QVERIFY(main);
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
     }
@@ -525,7 +527,7 @@ private slots:
         QCOMPARE(m_App->mainWindow(), main);
         QCOMPARE(m_App->client()->currentSession(), session.data());
 
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
     }
 
@@ -559,7 +561,7 @@ private slots:
         });
 
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(seen, (QStringList{QStringLiteral("closed: main window gone, login window there"),
                                     QStringLiteral("deleted: room link dropped")}));
@@ -741,7 +743,7 @@ private slots:
             QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
             QPointer<QML::MainWindow> main = shownMainWindow();
             QVERIFY(main);
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), 1);
         } else {
             // Refused: no session, and the login window can sign in again.
@@ -766,7 +768,7 @@ private slots:
         QVERIFY(main->isVisible());
 
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
     }
@@ -802,7 +804,7 @@ private slots:
             QVERIFY(main);
             QCOMPARE(QFile::exists(entry), QByteArray(user) == "alice");
             QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), 1);
             QVERIFY(readyLoginWindow());
         }
@@ -843,7 +845,7 @@ private slots:
             QCOMPARE(replies.count(), 2); // one request each: no connection made twice
 
             QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), 1);
         }
         QVERIFY(readyLoginWindow());
@@ -890,7 +892,7 @@ private slots:
         QVERIFY(api->handleRequest(addin, showWindow));
         QTRY_COMPARE(shown.count(), 1);
 
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
         QVERIFY(window);
@@ -902,7 +904,7 @@ private slots:
         // Closed by the user, it goes; the next session makes a new one.
         window->close();
         QTRY_VERIFY(window.isNull());
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 2);
         QVERIFY(readyLoginWindow());
         QVERIFY(windows().isEmpty());
@@ -912,7 +914,7 @@ private slots:
         QVERIFY(main);
         QCOMPARE(windows().size(), 1);
         QCOMPARE(windows().first()->addinsModel(), api->getModel(1));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 3);
         QVERIFY(readyLoginWindow());
     }
@@ -957,7 +959,7 @@ private slots:
         QCOMPARE(Vyx::Service::ContactsArea::presenceRequests(service(), QStringLiteral("alice@demo.tavo")),
                  QStringList{QStringLiteral("yann@elsewhere.example")});
 
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
         QTRY_VERIFY(dialog.isNull());
@@ -977,7 +979,7 @@ private slots:
         QVERIFY(Vyx::Service::ContactsArea::presenceRequests(service(), QStringLiteral("alice@demo.tavo")).isEmpty());
         QVERIFY(!Vyx::Service::ContactsArea::isWatcher(service(), QStringLiteral("alice@demo.tavo"),
                                                        QStringLiteral("sip:yann@elsewhere.example")));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 2);
         QVERIFY(readyLoginWindow());
     }
@@ -1003,7 +1005,7 @@ private slots:
         QCOMPARE(calls->screenResolution(), screen.size());
 
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
         // Without a session nothing is told.
@@ -1170,28 +1172,29 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("full session")
-            << QStringLiteral("alice")
-            << QStringList{QStringLiteral("forced sign-out"),
-                           QStringLiteral("session"),
-                           QStringLiteral("media engine configurator"),
-                           QStringLiteral("screen size"),
-                           QStringLiteral("communications window manager"),
-                           QStringLiteral("contact presence sound"),
-                           QStringLiteral("action-provider factory"),
-                           QStringLiteral("communications windows initialised"),
-                           QStringLiteral("login window deleted"),
-                           QStringLiteral("main window"),
-                           QStringLiteral("main window wiring"),
-                           QStringLiteral("main window activated"),
-                           QStringLiteral("presence-request window"),
-                           QStringLiteral("on top, close and preferences"),
-                           QStringLiteral("main window shown"),
-                           QStringLiteral("add-in API"),
-                           QStringLiteral("connector notification"),
-                           QStringLiteral("add-in presence"),
-                           QStringLiteral("voice mails"),
-                           QStringLiteral("availability menu in the tray")};
+        QTest::newRow("full session") << QStringLiteral("alice")
+                                      << QStringList{QStringLiteral("forced sign-out"),
+                                                     QStringLiteral("session"),
+                                                     QStringLiteral("external service verification"),
+                                                     QStringLiteral("media engine configurator"),
+                                                     QStringLiteral("screen size"),
+                                                     QStringLiteral("communications window manager"),
+                                                     QStringLiteral("contact presence sound"),
+                                                     QStringLiteral("action-provider factory"),
+                                                     QStringLiteral("menu actions of the session"),
+                                                     QStringLiteral("communications windows initialised"),
+                                                     QStringLiteral("login window deleted"),
+                                                     QStringLiteral("main window"),
+                                                     QStringLiteral("main window wiring"),
+                                                     QStringLiteral("main window activated"),
+                                                     QStringLiteral("presence-request window"),
+                                                     QStringLiteral("on top, close and preferences"),
+                                                     QStringLiteral("main window shown"),
+                                                     QStringLiteral("add-in API"),
+                                                     QStringLiteral("connector notification"),
+                                                     QStringLiteral("add-in presence"),
+                                                     QStringLiteral("voice mails"),
+                                                     QStringLiteral("availability menu in the tray")};
         QTest::newRow("call settings only")
             << QStringLiteral("carol")
             << QStringList{QStringLiteral("forced sign-out"), QStringLiteral("call settings only")};
@@ -1208,7 +1211,7 @@ private slots:
         QCOMPARE(m_App->sessionOpenedSteps(), steps);
 
         if (QPointer<QML::MainWindow> main = shownMainWindow()) {
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         } else {
             QPointer<QML::CallSettings> callSettings;
             QTRY_VERIFY((callSettings = callSettingsWindow()));
@@ -1304,7 +1307,7 @@ private slots:
             else
                 QCOMPARE(signedIn, signedInFirst);
 
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), round);
             QVERIFY(readyLoginWindow());
             QTRY_VERIFY(main.isNull());

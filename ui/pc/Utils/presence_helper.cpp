@@ -44,8 +44,7 @@ QString tr(const char* text)
 
 PresenceAction::PresenceAction(QObject* parent)
     : QAction(parent)
-{
-}
+{}
 
 PresenceHelper::PresenceHelper(Vyx::Presence::PresenceData* presence, QObject* parent)
     : QObject(parent)
@@ -143,36 +142,26 @@ QString PresenceHelper::availabilityText(int state, bool indicateIfManual, bool 
 {
     const bool manual = indicateIfManual && isManual;
     switch (state) {
-    case 1:
-        return tr("Pending");
+    case 1: return tr("Pending");
     case 2:
-    case 3:
-        return manual ? tr("Manual Offline") : tr("Offline");
+    case 3: return manual ? tr("Manual Offline") : tr("Offline");
     case 4:
     case 5:
-    case 6:
-        return manual ? tr("Manual Away") : tr("Away");
+    case 6: return manual ? tr("Manual Away") : tr("Away");
     case 7:
-    case 10:
-        return manual ? tr("Manual Available") : tr("Available");
-    case 8:
-        return tr("Deskphone");
-    case 9:
-        return tr("Mobile");
+    case 10: return manual ? tr("Manual Available") : tr("Available");
+    case 8: return tr("Deskphone");
+    case 9: return tr("Mobile");
     case 11:
     case 16:
     case 17:
     case 18:
-    case 19:
-        return manual ? tr("Manual Busy") : tr("Busy");
+    case 19: return manual ? tr("Manual Busy") : tr("Busy");
     case 12:
-    case 13:
-        return tr("Meeting");
+    case 13: return tr("Meeting");
     case 14:
-    case 15:
-        return tr("Call");
-    default:
-        return QString();
+    case 15: return tr("Call");
+    default: return QString();
     }
 }
 
@@ -209,23 +198,18 @@ int PresenceHelper::availabilityStateOf(int state)
 {
     switch (state) {
     case 2:
-    case 3:
-        return 2;
+    case 3: return 2;
     case 4:
     case 5:
-    case 6:
-        return 5;
+    case 6: return 5;
     case 7:
-    case 10:
-        return 10;
+    case 10: return 10;
     case 11:
     case 16:
     case 17:
     case 18:
-    case 19:
-        return 17;
-    default:
-        return 0;
+    case 19: return 17;
+    default: return 0;
     }
 }
 

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QVariant>
 
-
 namespace Vyx {
 namespace Presence {
 class PresenceData;

@@ -309,6 +309,23 @@ QStringList Application::sessionOpenedSteps() const
     return flow ? flow->openedSteps() : QStringList();
 }
 
+Vyx::Sessions::SessionManagerBase* Application::session() const
+{
+    SessionFlow* flow = sessionFlow();
+    return flow && flow->hasSession() ? m_Session.data() : nullptr;
+}
+
+Providers::Factory* Application::providersFactory() const
+{
+    SessionFlow* flow = sessionFlow();
+    return flow ? flow->providersFactory() : nullptr;
+}
+
+void Application::initExternalServiceVerification()
+{
+    m_Commands->initExternalServiceVerification(session());
+}
+
 void Application::cbSessionOpened(Vyx::Sessions::SessionManagerBase& session)
 {
     m_Session = &session;
@@ -322,6 +339,7 @@ void Application::cbSessionClosed(Vyx::Sessions::SessionManagerBase& session)
 {
     Q_UNUSED(session)
     m_Session.clear();
+    m_Commands->sessionClosed();
     delete m_TavoUrlHandler.data();
     if (SessionFlow* flow = sessionFlow())
         flow->sessionClosed();
@@ -354,7 +372,7 @@ void Application::cbActionAbout()
 
 void Application::cbActionPreferences()
 {
-    m_Commands->preferences();
+    m_Commands->preferences(sender());
 }
 
 void Application::cbActionUpdateEmergencyAddress()
@@ -449,8 +467,7 @@ void Application::onShowDisclaimerDialog()
 void Application::onRequestProxyCredentials(bool error, QString username, QString password, bool isSecured,
                                             QObject* caller, QString callback)
 {
-    Q_UNUSED(password)
-    m_Commands->requestProxyCredentials(error, username, isSecured, caller, callback);
+    m_Commands->requestProxyCredentials(error, username, password, isSecured, caller, callback);
 }
 
 void Application::startingLogout()

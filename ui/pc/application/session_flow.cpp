@@ -228,6 +228,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
 
     step("session");
     m_Session = &session;
+    step("external service verification");
+    m_Application.initExternalServiceVerification();
     UrlProtocols::registerCalltoProtocol(true,
                                          configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
@@ -255,6 +257,15 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     CONNECT4(m_ProvidersFactory->getCommsSessionWatcherEnabler(),
              &Vyx::Actions::CommsSessionWatcherEnabler::commsSessionsLimitExceeded, m_CommsWindowManager,
              &Utils::CommunicationsWindowManager::closeLastSessionWithChatOnly);
+    // The application's menu actions follow the session: what it shows,
+    // and the core actions behind some of them.
+    step("menu actions of the session");
+    if (m_Menus) {
+        m_Menus->updateSessionActions(&session);
+        m_Menus->updateContactListActions(&session);
+        m_Menus->setSessionActive(true);
+        m_Menus->setProviderFactory(m_ProvidersFactory);
+    }
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
@@ -277,6 +288,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     if (contacts) {
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupAdded, main, &QML::MainWindow::hasGroupsChanged);
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupRemoved, main, &QML::MainWindow::hasGroupsChanged);
+        // The roster's groups arrive once the window is up.
+        CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupsReceived, main, &QML::MainWindow::hasGroupsChanged);
     }
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, &session,
@@ -439,6 +452,8 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
 
 void SessionFlow::startLogout(bool exiting)
 {
+    if (m_Menus)
+        m_Menus->setSessionActive(false);
     if (m_Tray)
         m_Tray->clearMenus();
     releaseWindow(m_MainWindow);

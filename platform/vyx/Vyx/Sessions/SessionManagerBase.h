@@ -39,6 +39,11 @@ class PresenceController;
 namespace Service {
 class Connection;
 }
+namespace Services {
+namespace Xmpp {
+class XmppGuestHandler;
+}
+} // namespace Services
 namespace Utils {
 namespace Credentials {
 class CredentialsManager;
@@ -179,6 +184,8 @@ public:
     QObject* credentialsControl() const { return nullptr; }
     QObject* locationService() const { return nullptr; }
     QObject* locationSource() const { return nullptr; }
+    // The guest join link of the user's room: the service offers none yet.
+    Services::Xmpp::XmppGuestHandler* guestHandler() const { return nullptr; }
     // The message-waiting object (signal messages(QVariant voice, QVariant video)).
     QObject* messageSource() const;
 

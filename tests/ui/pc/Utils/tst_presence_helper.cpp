@@ -138,7 +138,8 @@ void TestPresenceHelper::textTable_data()
         {1 << 30, "", ""},
     };
     for (const auto& row : rows)
-        QTest::addRow("%d", row.state) << row.state << QString::fromLatin1(row.plain) << QString::fromLatin1(row.manual);
+        QTest::addRow("%d", row.state) << row.state << QString::fromLatin1(row.plain)
+                                       << QString::fromLatin1(row.manual);
 }
 
 void TestPresenceHelper::textTable()
@@ -270,8 +271,8 @@ void TestPresenceHelper::choosingByMouseReachesAnotherClient()
     SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
     SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
     QVERIFY(alice && bob);
-    const Vyx::Contacts::ContactPtr aliceAtBob =
-        bob->contactsManager()->getContactByAddress(QStringLiteral("sip:alice@demo.tavo"), false, false);
+    const Vyx::Contacts::ContactPtr aliceAtBob
+        = bob->contactsManager()->getContactByAddress(QStringLiteral("sip:alice@demo.tavo"), false, false);
     QVERIFY(aliceAtBob);
     Vyx::Presence::PresenceData* own = alice->contactsManager()->ownContact()->getPresence();
     PresenceHelper helper(own, nullptr);

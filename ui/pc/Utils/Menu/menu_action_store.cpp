@@ -6,9 +6,15 @@
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/proxy_action.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/actions_helper.h"
 #include "Utils/help_interface.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -111,28 +117,43 @@ const TextEntry kMenuTitles[] = {
     {MenuId::EEdit, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Edit", "Edit menu title")},
     {MenuId::EContacts, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Contacts", "Contacts menu title")},
     {MenuId::ECalls, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&alls", "Calls menu title")},
-    {MenuId::EConversations, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&onversations", "Conversations menu title")},
+    {MenuId::EConversations,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&onversations", "Conversations menu title")},
     {MenuId::EWindow, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Window", "Window menu title")},
     {MenuId::EHelp, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Help", "Help menu title")},
-    {MenuId::ECommunication, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Communication", "Communication menu title")},
+    {MenuId::ECommunication,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Communication", "Communication menu title")},
     {MenuId::EContact, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Contact", "Contact menu title")},
     {MenuId::EGroups, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Groups", "In Contacts/ menu")},
-    {MenuId::EExecutiveAssistant, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Executive Assistant", "In Calls/ menu")},
+    {MenuId::EExecutiveAssistant,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Executive Assistant", "In Calls/ menu")},
     {MenuId::EVoiceMail, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Voicemail", "In Calls/ menu")},
-    {MenuId::ESharing, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Sharing", "In Conversations/any_communication/ and Communication/ menus")},
-    {MenuId::ETransferTo, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Transfer To", "In Conversations/any_communication/ and Communication/ menus")},
-    {MenuId::EConferenceWith, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Confe&rence With", "In Conversations/any_communication/ and Communication/ menus")},
+    {MenuId::ESharing, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Sharing",
+                                          "In Conversations/any_communication/ and Communication/ menus")},
+    {MenuId::ETransferTo, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Transfer To",
+                                             "In Conversations/any_communication/ and Communication/ menus")},
+    {MenuId::EConferenceWith, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Confe&rence With",
+                                                 "In Conversations/any_communication/ and Communication/ menus")},
     {MenuId::EShowOrMarkCalls, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&History - Calls", "In Window/ menu")},
     {MenuId::EShowOrMarkChats, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "History - Chats", "In Window/ menu")},
-    {MenuId::EShowOrMarkVoiceMails, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "History - Voicemail", "In Window/ menu")},
-    {MenuId::EProfile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Pr&ofile", "In Contacts/, Communication/any_participant/, Conversations/any_communication/any_participant/ and Contact/ menus")},
+    {MenuId::EShowOrMarkVoiceMails,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "History - Voicemail", "In Window/ menu")},
+    {MenuId::EProfile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Pr&ofile",
+                                          "In Contacts/, Communication/any_participant/, "
+                                          "Conversations/any_communication/any_participant/ and Contact/ menus")},
     {MenuId::EAddToGroup, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Add to Group", "In .../Profile/ menu")},
-    {MenuId::ERemoveFromGroup, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Remove from Group", "In .../Profile/ menu")},
-    {MenuId::ECallSecurity, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call Sec&urity", "In ../any_communication/ and Communication/ menus")},
-    {MenuId::ECallRecording, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call &Recording", "In ../any_communication/ and Communication/ menus")},
-    {MenuId::EInviteToMyRoom, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&My Room Invitations", "In Conversations/ menus")},
+    {MenuId::ERemoveFromGroup,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Remove from Group", "In .../Profile/ menu")},
+    {MenuId::ECallSecurity, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call Sec&urity",
+                                               "In ../any_communication/ and Communication/ menus")},
+    {MenuId::ECallRecording, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call &Recording",
+                                                "In ../any_communication/ and Communication/ menus")},
+    {MenuId::EInviteToMyRoom,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&My Room Invitations", "In Conversations/ menus")},
     {MenuId::EProfilePhoto, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Profile Photo", "In Window/ menus")},
-    {MenuId::ERetrieveParkedCall, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Retrieve Parked Call", "In Calls/ menus")},
+    {MenuId::ERetrieveParkedCall,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Retrieve Parked Call", "In Calls/ menus")},
+    {MenuId::EDefaultCallType, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Default Call Type", "In Calls/ menus")},
 };
 
 template <size_t N>
@@ -332,10 +353,41 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
         populateMenu(subMenu, item, MenuBar::Appearance::EUndecided);
         menu->addMenu(subMenu);
         setActionDetails(subMenu->menuAction(), item);
+        if (item.getId() == MenuId::ERetrieveParkedCall && m_Session && m_MenuActionProvider)
+            m_MenuActionProvider->fillRetrieveParkedCallMenu(menu, subMenu);
+        if (m_Session)
+            hideIfEmpty(subMenu);
         break;
     }
     case ItemType::ESeparator:
         menu->addSeparator();
+        break;
+    case ItemType::EVyxAction:
+        if (m_Session) {
+            placeCoreAction(menu, item);
+            break;
+        }
+        LOG_ERROR() << "unsupported type: " << MenuBar::enumToString(item.getType());
+        CHECK_STATEMENT(false);
+        break;
+    case ItemType::ELayout:
+        if (m_Session) {
+            placeSection(menu, item);
+            break;
+        }
+        LOG_ERROR() << "unsupported type: " << MenuBar::enumToString(item.getType());
+        CHECK_STATEMENT(false);
+        break;
+    case ItemType::EActionGroup:
+    case ItemType::EText:
+    case ItemType::ECommsWindowAction:
+        if (m_Session) {
+            // The window's own entries: placed by the window once it offers them.
+            LOG_DEBUG() << "left to the window: " << itemToString(item);
+            break;
+        }
+        LOG_ERROR() << "unsupported type: " << MenuBar::enumToString(item.getType());
+        CHECK_STATEMENT(false);
         break;
     default:
         // Core actions, action groups, sections and labels need the services
@@ -399,9 +451,21 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     case ActionId::EAlwaysOnTop:
         connectWindowAction(action, id);
         break;
+    case ActionId::EShowMainWindow: connectProviderAction(action, 4, Qt::QueuedConnection); break;
+    case ActionId::EHideCommsWindow:
+        action->setEnabled(m_Window != nullptr);
+        if (m_Window)
+            connect(action, &QAction::triggered, m_Window, &QWidget::hide);
+        break;
     default:
-        // The remaining commands belong to windows of a signed-in session.
-        LOG_ERROR() << "unwired id: " << MenuBar::enumToString(id);
+        // The remaining commands belong to the window that shows them: it
+        // connects them (getAction) and decides when they apply.
+        if (m_Session) {
+            // Hidden until the window takes it up: no entry that does nothing.
+            LOG_DEBUG() << "left to the window: " << MenuBar::enumToString(id);
+            action->setVisible(false);
+        } else
+            LOG_ERROR() << "unwired id: " << MenuBar::enumToString(id);
         break;
     }
 
@@ -496,6 +560,74 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
 
 void MenuActionStore::setActionDetails(QAction*, const MenuBarLayoutItem&)
 {
+}
+
+void MenuActionStore::setSessionServices(Vyx::Sessions::SessionManagerBase* session, Vyx::Actions::Provider* provider)
+{
+    m_Session = session;
+    if (m_CoreProvider && m_CoreProvider != provider)
+        delete m_CoreProvider.data();
+    m_CoreProvider = provider;
+    if (provider && provider->parent() != this)
+        provider->setParent(this);
+    delete m_ActionsHelper;
+    m_ActionsHelper = nullptr;
+    if (!session)
+        return;
+    m_ActionsHelper = new ActionsHelper(session->contactsManager().data(), session->commsSessionController(), this);
+    if (!provider || !m_Window)
+        return;
+    auto* communication
+        = qobject_cast<Vyx::Controllers::CommunicationSession*>(m_Window->property("session").value<QObject*>());
+    if (communication && communication->getContact())
+        provider->setActionSource(communication->getContact().data());
+}
+
+void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item)
+{
+    QAction* action = ActionsHelper::createActionById(item.getId(), m_CoreProvider, menu, false);
+    if (!action)
+        return;
+    if (!item.getKeySequence().isEmpty())
+        action->setShortcut(item.getKeySequence());
+    action->setProperty("coreActionId", item.getId());
+    menu->addAction(action);
+    // What the user already does with the party changes while the window is
+    // open: the entries are decided each time the menu opens.
+    if (!menu->property("coreActionsFollowed").toBool()) {
+        menu->setProperty("coreActionsFollowed", true);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateCoreActions(menu); });
+    }
+    updateCoreActions(menu);
+}
+
+void MenuActionStore::updateCoreActions(QMenu* menu)
+{
+    QObject* source = m_CoreProvider ? m_CoreProvider->getActionSource() : nullptr;
+    for (QAction* action : menu->actions()) {
+        const QVariant id = action->property("coreActionId");
+        if (!id.isValid())
+            continue;
+        const Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(id.toInt()) : nullptr;
+        const bool inCall = m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id.toInt(), source);
+        action->setVisible(core && core->isEnabled() && !inCall);
+    }
+}
+
+void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
+{
+    const MenuBarLayout section(static_cast<MenuBar::Context::Value>(item.getId()), item.withShortcut());
+    for (const MenuBarLayoutItem& each : section.getSubItems())
+        populateMenu(menu, each);
+}
+
+void MenuActionStore::hideIfEmpty(QMenu* menu)
+{
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible())
+            return;
+    }
+    menu->menuAction()->setVisible(false);
 }
 
 AggregationEnabler* MenuActionStore::getCreateAggregator(QObject* object)

@@ -30,9 +30,21 @@ CommunicationWindowDialpad::CommunicationWindowDialpad(QObject* session, QWidget
     : View(parent)
     , m_Session(session)
 {
+    setUp();
+}
+
+CommunicationWindowDialpad::CommunicationWindowDialpad(QQmlEngine* engine, QObject* session, QWidget* parent)
+    : View(engine, parent)
+    , m_Session(session)
+{
+    setUp();
+}
+
+void CommunicationWindowDialpad::setUp()
+{
     setObjectName(QStringLiteral("Dialpad"));
     setResizeMode(QQuickWidget::SizeRootObjectToView);
-    rootContext()->setContextProperty(QStringLiteral("rootWindow"), this);
+    context()->setContextProperty(QStringLiteral("rootWindow"), this);
     setWindowFlags(Qt::FramelessWindowHint);
 }
 

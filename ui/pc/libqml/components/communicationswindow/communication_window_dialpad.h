@@ -19,6 +19,8 @@ class CommunicationWindowDialpad : public View
 
 public:
     CommunicationWindowDialpad(QObject* session, QWidget* parent = nullptr);
+    // Over the engine the window's panes share.
+    CommunicationWindowDialpad(QQmlEngine* engine, QObject* session, QWidget* parent);
 
     QObject* getSession() const { return m_Session.data(); }
 
@@ -35,6 +37,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void setUp();
+
     QPointer<QObject> m_Session;
 };
 

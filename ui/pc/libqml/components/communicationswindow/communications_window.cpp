@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSortFilterProxyModel>
 #include <QTimer>
@@ -141,6 +142,10 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     setObjectName(QStringLiteral("CommunicationsWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
 
+    // One QML engine for every view of the window (a view per pane with
+    // an engine each opens several times slower: bench_comms_window).
+    m_Engine = new QQmlEngine(this);
+
     // 2. The panes, the video widget, the strip, the dividers, the dial pad
     // and the session texts.
     m_CallWidget = makePane(QStringLiteral("CallWidget"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
@@ -161,17 +166,17 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     m_VideoWidget->setAttribute(Qt::WA_StyledBackground);
     m_VideoWidget->setStyleSheet(QStringLiteral("background-color: black;"));
     m_VideoWidget->setAcceptDrops(false);
-    m_NotificationsWidget = new View(this);
+    m_NotificationsWidget = new View(m_Engine, this);
     m_NotificationsWidget->setObjectName(QStringLiteral("NotificationsWidget"));
     m_NotificationsWidget->setResizeMode(QQuickWidget::SizeRootObjectToView);
     m_NotificationsWidget->setMinimumHeight(StripMinimumHeight);
     m_NotificationsWidget->setMaximumHeight(StripMaximumHeight);
     m_NotificationsWidget->setAcceptDrops(false);
-    m_NotificationsWidget->rootContext()->setContextProperty(QStringLiteral("rootWindow"), this);
+    m_NotificationsWidget->context()->setContextProperty(QStringLiteral("rootWindow"), this);
     m_NotificationsWidget->hide();
     m_Borders = new BorderWidgetHandler(QStringLiteral("background-color:%%colors:mediumDivider%%;"), this);
     // The dial pad is a window of its own (no parent); the window deletes it.
-    m_Dialpad = new CommunicationWindowDialpad(m_Session.data(), nullptr);
+    m_Dialpad = new CommunicationWindowDialpad(m_Engine, m_Session.data(), nullptr);
     m_Dialpad->setWindowTitle(tr("Dial Pad"));
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
         = sessionManager ? sessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
@@ -188,10 +193,10 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     m_Footer->setMaximumHeight(L::FooterHeight);
     m_SecurityBar->setMinimumHeight(L::SecurityBarHeight);
     m_SecurityBar->setMaximumHeight(L::SecurityBarHeight);
-    m_SecurityBar->rootContext()->setContextProperty(QStringLiteral("callClassificationsModel"), nullptr);
+    m_SecurityBar->context()->setContextProperty(QStringLiteral("callClassificationsModel"), nullptr);
     for (View* view : {m_CallWidget, m_ParticipantsPane})
-        view->rootContext()->setContextProperty(QStringLiteral("profilePictureHelper"), nullptr);
-    m_Footer->rootContext()->setContextProperty(QStringLiteral("mediaVolumeHelper"), nullptr);
+        view->context()->setContextProperty(QStringLiteral("profilePictureHelper"), nullptr);
+    m_Footer->context()->setContextProperty(QStringLiteral("mediaVolumeHelper"), nullptr);
 
     // 5. Layouts: the strip, the security bar, the content row, the footer.
     m_Content = new QVBoxLayout;
@@ -250,9 +255,10 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     setTextFieldActionsHandler(textHandler);
     Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
     const Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
-    m_MenuBarHandler
-        = new Utils::MenuBarHandler(menuLayout, shell ? shell->menuActionProvider() : nullptr, textHandler, this);
-    m_Footer->rootContext()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
+    // The application's actions and the session's on the party.
+    m_MenuBarHandler = new Utils::MenuBarHandler(menuLayout, sessionManager, shell ? shell->menuActionProvider() : nullptr,
+                                                 factory, nullptr, nullptr, textHandler, this);
+    m_Footer->context()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     setMenuBar(m_MenuBarHandler->createMenuBar());
 
     // 11. The chat service's state.
@@ -269,8 +275,8 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
 CommunicationsWindow::~CommunicationsWindow()
 {
     // The documents bind to this window: they go while it is whole.
-    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane, m_ParticipantsPane, m_VideoHeader,
-                       m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget}) {
+    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane,
+                                                   m_ParticipantsPane, m_VideoHeader, m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget}) {
         delete view;
     }
     delete m_Dialpad;
@@ -280,21 +286,21 @@ CommunicationsWindow::~CommunicationsWindow()
 
 View* CommunicationsWindow::makePane(const QString& name, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
 {
-    auto* view = new View(this);
+    auto* view = new View(m_Engine, this);
     view->setObjectName(name);
     view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     view->setSizePolicy(horizontal, vertical);
     view->setAcceptDrops(false);
-    view->rootContext()->setContextProperty(QStringLiteral("rootWindow"), this);
-    view->rootContext()->setContextProperty(QStringLiteral("commsSessionUiHelper"), nullptr);
+    view->context()->setContextProperty(QStringLiteral("rootWindow"), this);
+    view->context()->setContextProperty(QStringLiteral("commsSessionUiHelper"), nullptr);
     view->hide();
     return view;
 }
 
 View* CommunicationsWindow::pane(const QString& objectName) const
 {
-    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane, m_ParticipantsPane, m_VideoHeader,
-                       m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget}) {
+    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane,
+                                                   m_ParticipantsPane, m_VideoHeader, m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget}) {
         if (view && view->objectName() == objectName)
             return view;
     }
@@ -334,10 +340,10 @@ bool CommunicationsWindow::Activate()
         return true;
     m_Activated = true;
     LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::Activate") << "CommunicationsWindow::Activate";
-    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane, m_ParticipantsPane, m_VideoHeader,
-                       m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget, m_Dialpad}) {
-        view->rootContext()->setContextProperty(QStringLiteral("commsSessionUiHelper"), m_UiHelper);
-        view->rootContext()->setContextProperty(QStringLiteral("commsWindow"), this);
+    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane,
+                                                   m_ParticipantsPane, m_VideoHeader, m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget, m_Dialpad}) {
+        view->context()->setContextProperty(QStringLiteral("commsSessionUiHelper"), m_UiHelper);
+        view->context()->setContextProperty(QStringLiteral("commsWindow"), this);
     }
     const QString root = QString::fromLatin1(DocumentRoot);
     const struct
@@ -360,8 +366,7 @@ bool CommunicationsWindow::Activate()
         {m_ParticipantsPane, "CommunicationsWindow/LeftPane/ParticipantsPane.qml"},
     };
     for (const auto& d : documents) {
-        d.view->setSource(QUrl(root + QLatin1String(d.document)));
-        if (d.view->status() != QQuickWidget::Ready)
+        if (!d.view->load(QUrl(root + QLatin1String(d.document))))
             LOG_ERROR() << "CommunicationsWindow: " << d.document << " did not load: " << d.view->errorText();
     }
     connect(m_Dialpad, &View::visibleChanged, this, &CommunicationsWindow::dialpadVisibleChanged);
@@ -964,6 +969,11 @@ void CommunicationsWindow::applyTitle(const QString& title)
         setWindowTitle2(title);
         m_SavedTitle.clear();
     }
+}
+
+QString CommunicationsWindow::windowTitle2() const
+{
+    return m_Alerted && !m_SavedTitle.isEmpty() ? m_SavedTitle : Window::windowTitle2();
 }
 
 void CommunicationsWindow::setRoomTitle()

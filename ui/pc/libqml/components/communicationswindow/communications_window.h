@@ -12,6 +12,7 @@
 #include <QVariant>
 
 class QAbstractItemModel;
+class QQmlEngine;
 
 namespace Providers {
 class Factory;
@@ -150,6 +151,9 @@ public:
     void RemoveShareNotifications();
     void chatBecameGroup();
     void showAndActivate() override;
+    // The newest title, also while it waits for the activation of an
+    // alerted window (the task bar keeps the old one meanwhile).
+    QString windowTitle2() const override;
 
     Vyx::Controllers::CommunicationSession* getSession() const;
     QObject* getMenuActions() const { return nullptr; }
@@ -308,6 +312,7 @@ private:
     QString executiveTitle(const QString& title) const;
     void applyTitle(const QString& title);
 
+    QQmlEngine* m_Engine = nullptr;
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
     Vyx::Actions::Provider* m_SessionActionsProvider = nullptr;

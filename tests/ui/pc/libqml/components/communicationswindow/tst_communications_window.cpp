@@ -198,7 +198,8 @@ void TestCommunicationsWindow::layoutFollowsTheArrangement_data()
     QTest::addColumn<bool>("leftPane");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("shown");
-    const struct {
+    const struct
+    {
         const char* letters;
         bool left;
         int row;
@@ -279,8 +280,8 @@ void TestCommunicationsWindow::layoutFollowsTheArrangement()
     const int base = w->minimumHeight() - (row == 16 ? 0 : rowMinimum.height());
     QCOMPARE(base, w->getMenuBarHandler()->menuBar()->sizeHint().height() + L::FooterHeight);
     if (row != 16) {
-        const int width = in.audioCall && in.leftPane ? qMax(rowMinimum.width(), L::CallPaneMinimumWidth)
-                                                      : rowMinimum.width();
+        const int width
+            = in.audioCall && in.leftPane ? qMax(rowMinimum.width(), L::CallPaneMinimumWidth) : rowMinimum.width();
         QCOMPARE(w->minimumWidth(), width);
     }
     // A hidden window takes its minimum size.
@@ -404,8 +405,10 @@ void TestCommunicationsWindow::titleWithPresence()
     w->alert(CommunicationsWindow::MessageAlert);
     QVERIFY(w->isAlerted());
     s->getContact()->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Bob"));
-    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Robert Baker (Unknown)"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: Robert Baker (Unknown)"));
+    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Bob (Unknown)"));
     w->setAlerted(false);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: Bob (Unknown)"));
     QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Bob (Unknown)"));
     // A group's title comes from the session texts, which need the
     // session's contacts (none here).
@@ -421,11 +424,14 @@ void TestCommunicationsWindow::panesShowTheSession()
                              "ChatHeader", "SecurityBar", "WebCollabWidget", "NotificationsWidget"}) {
         QML::View* pane = w->pane(QString::fromLatin1(name));
         QVERIFY2(pane && pane->rootObject(), name);
-        QCOMPARE(pane->rootContext()->contextProperty(QStringLiteral("rootWindow")).value<QObject*>(), w);
-        QCOMPARE(pane->rootContext()->contextProperty(QStringLiteral("commsSessionUiHelper")).value<QObject*>(),
+        QCOMPARE(pane->context()->contextProperty(QStringLiteral("rootWindow")).value<QObject*>(), w);
+        QCOMPARE(pane->context()->contextProperty(QStringLiteral("commsSessionUiHelper")).value<QObject*>(),
                  w->commsSessionUiHelperObject());
     }
     QVERIFY(w->dialpadView()->rootObject());
+    // One engine for every view of the window.
+    QCOMPARE(w->dialpadView()->engine(), w->pane(QStringLiteral("CallWidget"))->engine());
+    QCOMPARE(w->pane(QStringLiteral("Footer"))->engine(), w->pane(QStringLiteral("ChatWidget"))->engine());
     QVERIFY(!w->property("dialpadVisible").toBool());
     QML::View* call = w->pane(QStringLiteral("CallWidget"));
     QCOMPARE(TestSupport::findItem(call, QStringLiteral("peerName"))->property("text").toString(),
