@@ -256,8 +256,9 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
     const Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
     // The application's actions and the session's on the party.
-    m_MenuBarHandler = new Utils::MenuBarHandler(menuLayout, sessionManager, shell ? shell->menuActionProvider() : nullptr,
-                                                 factory, nullptr, nullptr, textHandler, this);
+    m_MenuBarHandler
+        = new Utils::MenuBarHandler(menuLayout, sessionManager, shell ? shell->menuActionProvider() : nullptr, factory,
+                                    nullptr, nullptr, textHandler, this);
     m_Footer->context()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     setMenuBar(m_MenuBarHandler->createMenuBar());
 
