@@ -15,6 +15,7 @@ namespace Controllers {
 
 class ChatInterface;
 class CommsSessionController;
+class XmppChat;
 
 // The communication of the user with one party: its call and its chat,
 // by the service's session id ("session-2"). Its state is a word of media
@@ -97,13 +98,20 @@ public:
     // guest's jid): the guest's pop-up goes either way.
     Q_INVOKABLE void handleNewGuestRequestAccepted(const QString& jid);
     Q_INVOKABLE void handleNewGuestRequestRejected(const QString& jid);
+    // Ends the chat (a notification the user ignored): the session goes
+    // when nothing else is in it.
+    Q_INVOKABLE void closeChat();
     // Adds a party (by contact id as text, and address).
     void addParticipants(const QString& contactId, const QString& uri);
 
     // Used by the controller.
+    // The service named a session the user opened (it had a local id).
+    void setId(const QString& id) { m_Id = id; }
     void setState(uint state);
     void setCall(const MediaEngine::Call& call);
     ChatInterface* ensureChat(const QString& chatId);
+    // The chat of a room session (the room's address).
+    XmppChat* ensureRoomChat(const QString& roomJid);
     void setHasAssociatedFirstCall(bool associated);
 
 signals:

@@ -32,6 +32,7 @@
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/MediaEngine/VideoRenderer.h>
 #include <Vyx/Service/Clock.h>
@@ -242,8 +243,13 @@ CommunicationSession* TestCommunicationsWindowManager::scripted(bool incoming, u
     if (state & CommunicationSession::CallMedia)
         session->setCall(
             Vyx::MediaEngine::Call(new CallBasePtr(QStringLiteral("call-%1").arg(m_Next), peer, incoming, false, {})));
-    if (state & CommunicationSession::ChatMedia)
-        session->ensureChat(QStringLiteral("chat-%1").arg(m_Next))->setGroupChat(groupChat);
+    if (state & CommunicationSession::ChatMedia) {
+        Vyx::Controllers::ChatInterface* chat = session->ensureChat(QStringLiteral("chat-%1").arg(m_Next));
+        chat->setGroupChat(groupChat);
+        // A chat the party starts comes with its first message.
+        if (incoming)
+            chat->appendMessage(peer, QStringLiteral("Hello"));
+    }
     session->setWebCollab(share);
     return session;
 }
@@ -398,7 +404,7 @@ void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce()
     Models::Chat::MessageModel* model = window->getMessageModel();
     QVERIFY(model);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QCOMPARE(model->sourceModel(), session->getChat());
+    QCOMPARE(model->sourceModel(), session->getChat()->getChatModel());
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->ftModel(), nullptr);
     QVERIFY(!model->isLastEventFileTransfer());
