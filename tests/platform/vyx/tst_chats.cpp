@@ -74,6 +74,8 @@ private slots:
     void hostileForms();
     void hostileRoomAddresses_data();
     void hostileRoomAddresses();
+    void scenarioEntersARoom_data();
+    void scenarioEntersARoom();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -237,7 +239,7 @@ void TestChats::typingNotices()
     bobChat->sendMessage(QStringLiteral("Yes"));
     settle();
     QCOMPARE(aliceChat->typers(), QStringList());
-    QCOMPARE(aliceChat->latestMessageText(), QStringLiteral("Yes"));
+    QCOMPARE(aliceChat->getLastMessage(), QStringLiteral("Yes"));
 }
 
 void TestChats::typingOpensNoChat()
@@ -512,6 +514,19 @@ void TestChats::passwordRetriedAndCanceled()
     SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
     QVERIFY(alice);
     const QString jid = QStringLiteral("secret@conference.demo.tavo");
+
+    // Cancelling the prompt ends the room's session.
+    XmppChat* first = chats(alice)->joinRoom(QStringLiteral("Secret@Conference.demo.tavo"));
+    QPointer<CommunicationSession> firstSession = comms(alice)->getSessions().value(0);
+    QSignalSpy firstFailed(first, &ChatInterface::authorizationFailed);
+    settle();
+    QCOMPARE(firstFailed.size(), 1);
+    QSignalSpy closed(first, &ChatInterface::closed);
+    chats(alice)->passwordEnterCanceled(jid);
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(comms(alice)->getSessions().isEmpty());
+    QTRY_VERIFY(!firstSession);
+
     XmppChat* chat = chats(alice)->joinRoom(jid);
     QSignalSpy failed(chat, &ChatInterface::authorizationFailed);
     settle();
@@ -527,20 +542,16 @@ void TestChats::passwordRetriedAndCanceled()
     QCOMPARE(failed.size(), 2);
     QCOMPARE(chat->getState(), int(XmppChat::Active));
     QCOMPARE(chat->subject(), QStringLiteral("Secret"));
-
-    // Cancelling the prompt of another room ends that room's session.
-    XmppChat* quiet = chats(alice)->joinRoom(QStringLiteral("Quiet@Conference.demo.tavo"));
-    QPointer<CommunicationSession> quietSession = comms(alice)->getSessions().last();
-    settle();
-    QCOMPARE(comms(alice)->getSessions().size(), 2);
-    QSignalSpy closed(quiet, &ChatInterface::closed);
-    chats(alice)->passwordEnterCanceled(QStringLiteral("quiet@conference.demo.tavo"));
-    QCOMPARE(closed.size(), 1);
-    QCOMPARE(comms(alice)->getSessions().size(), 1);
-    QTRY_VERIFY(!quietSession);
     // Cancelling for a room one is in changes nothing.
     chats(alice)->passwordEnterCanceled(jid);
     QCOMPARE(chat->getState(), int(XmppChat::Active));
+
+    // A refusal no password can change ends the room's session by itself.
+    QPointer<XmppChat> quiet = chats(alice)->joinRoom(QStringLiteral("quiet@conference.demo.tavo"));
+    QCOMPARE(comms(alice)->getSessions().size(), 2);
+    settle();
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QTRY_VERIFY(!quiet);
 }
 
 void TestChats::roomMessagesBothWays()
@@ -759,6 +770,43 @@ void TestChats::hostileRoomAddresses()
     chats(alice)->handleEvent({QStringLiteral("chats"), QStringLiteral("room-destroyed"), jid, {}});
     settle();
     QVERIFY(comms(alice)->getSessions().isEmpty());
+}
+
+void TestChats::scenarioEntersARoom_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("state");
+
+    QTest::newRow("open room") << "join-room lobby@conference.demo.tavo" << true << int(XmppChat::Active);
+    QTest::newRow("with password") << "join-room secret@conference.demo.tavo sesame" << true << int(XmppChat::Active);
+    QTest::newRow("password missing") << "join-room secret@conference.demo.tavo" << true << int(XmppChat::Idle);
+    QTest::newRow("new room") << "@alice join-room new@conference.demo.tavo" << true << int(XmppChat::Creating);
+    QTest::newRow("no address") << "join-room lobby" << false << -1;
+    QTest::newRow("nothing") << "join-room" << false << -1;
+    QTest::newRow("too much") << "join-room a@b c d" << false << -1;
+}
+
+void TestChats::scenarioEntersARoom()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, accepted);
+    QFETCH(int, state);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    Vyx::Service::Script script(m_Service);
+    QString error;
+    QCOMPARE(script.run(line, nullptr, &error), accepted);
+    QCOMPARE(error.isEmpty(), accepted);
+    settle();
+    if (!accepted) {
+        QVERIFY(comms(alice)->getSessions().isEmpty());
+        return;
+    }
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    auto* chat = qobject_cast<XmppChat*>(comms(alice)->getSessions().first()->getChat());
+    QVERIFY(chat && chat->isRoom());
+    QCOMPARE(chat->getState(), state);
 }
 
 QTEST_GUILESS_MAIN(TestChats)

@@ -170,7 +170,7 @@ void WindowManagerChatHelper::showChatNotification(CommunicationSession* session
             << "function preconditions not met!";
         return;
     }
-    const QString latest = chat->latestMessageText();
+    const QString latest = chat->getLastMessage();
     // Share invitations get no chat notification.
     if (containsShareTags(latest))
         return;

@@ -41,7 +41,7 @@ QStringList ChatInterface::messages() const
     return lines;
 }
 
-QString ChatInterface::latestMessageText() const
+QString ChatInterface::getLastMessage() const
 {
     const QList<Data>& all = m_Model->getMessages();
     return all.isEmpty() ? QString() : all.last().getContentStr();

@@ -36,6 +36,8 @@ class ChatInterface : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isGroupChat READ isGroupChat NOTIFY groupChanged)
     Q_PROPERTY(QStringList messages READ messages NOTIFY messagesChanged)
+    // What the chat is about for a pop-up: its last message.
+    Q_PROPERTY(QString reason READ getLastMessage NOTIFY messagesChanged)
     Q_PROPERTY(QStringList typers READ typers NOTIFY typersChanged)
     Q_PROPERTY(QString subject READ subject NOTIFY subjectChanged)
 
@@ -66,18 +68,7 @@ public:
     // The messages as "sender: text" ("me" for one's own), oldest first.
     QStringList messages() const;
     // The latest message's text (empty without messages).
-    QString latestMessageText() const;
-
-    QStringList typers() const { return m_Typers; }
-    QString subject() const { return m_Subject; }
-    void setSubject(const QString& subject);
-
-    void setTypingSender(TypingSender sender) { m_TypingSender = std::move(sender); }
-    // Sends a text: it shows at once, without id, and gets its id and time
-    // when the service confirms it (confirmSent), or is marked as not sent
-    // (sendingFailed).
-    // The text of the last message (sent or received), empty before any.
-    QString getLastMessage() const { return latestMessageText(); }
+    QString getLastMessage() const;
 
     // A room's names: its name as the room gives it, the owner's name as
     // the room announces it, the room's address; and whether the user owns
@@ -87,6 +78,15 @@ public:
     QString getRoomJid() const { return m_RoomJid; }
     bool isRoomOwner() const { return m_RoomOwner; }
     void setRoomDetails(const QString& name, const QString& ownerName, const QString& jid, bool owner);
+
+    QStringList typers() const { return m_Typers; }
+    QString subject() const { return m_Subject; }
+    void setSubject(const QString& subject);
+
+    void setTypingSender(TypingSender sender) { m_TypingSender = std::move(sender); }
+    // Sends a text: it shows at once, without id, and gets its id and time
+    // when the service confirms it (confirmSent), or is marked as not sent
+    // (sendingFailed).
     Q_INVOKABLE void sendMessage(const QString& text);
     // Tells the peer whether the user is typing (only changes are sent).
     Q_INVOKABLE void setComposing(bool typing);

@@ -74,7 +74,8 @@ CommunicationSession* CommsSessionController::sessionFor(const QString& id, cons
     }
     Contacts::ContactPtr contact;
     QString name = peer;
-    if (m_Contacts) {
+    // A room is no contact: its session goes by the room's address.
+    if (m_Contacts && !id.startsWith(QLatin1String("local-room:"))) {
         contact = m_Contacts->getContactByAddress(peer, true, true);
         if (contact && !contact->getDisplayName().isEmpty())
             name = contact->getDisplayName();
@@ -119,9 +120,10 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
         QPointer<CommsSessionController> self(this);
         MediaEngine::Call call(new MediaEngine::CallBasePtr(event.objectId, peer, incoming,
                                                             event.data.value(QStringLiteral("video")).toBool(),
-                                                            [self](const QString& verb, const QString& callId) {
+                                                            [self](const QString& verb, const QString& callId,
+                                                                   const QVariantMap& arguments) {
                                                                 if (self)
-                                                                    self->request(verb, callId);
+                                                                    self->request(verb, callId, arguments);
                                                             }));
         const QVariantMap& data = event.data;
         // The other party's address (for an outgoing call, the called one).

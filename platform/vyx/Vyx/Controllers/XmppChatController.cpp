@@ -51,6 +51,8 @@ void XmppChatController::handleEvent(const Backend::Event& event)
         onRoomMessage(event);
     else if (event.kind == QLatin1String("room-destroyed"))
         onRoomDestroyed(event);
+    else if (event.kind == QLatin1String("enter-room"))
+        joinRoom(event.objectId, event.data.value(QStringLiteral("password")).toString());
     else if (event.kind == QLatin1String("room-typing")) {
         if (XmppChat* chat = roomChat(event.objectId))
             chat->setTyping(event.data.value(KeyFrom).toString(), event.data.value(QStringLiteral("typing")).toBool());
@@ -227,13 +229,20 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
             LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
             guarded->setState(XmppChat::Idle);
             emit guarded->authorizationFailed(room, error);
+            // Only a password can change the answer: without one to ask
+            // for, the room's session ends.
+            if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
+                guarded->close();
             return;
         }
         const QString sessionId = reply.data.value(KeySession).toString();
         if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
             && !self->m_Sessions->findSession(sessionId))
             guardedSession->setId(sessionId);
-        guarded->setSubject(reply.data.value(QStringLiteral("name")).toString());
+        const QString name = reply.data.value(QStringLiteral("name")).toString();
+        const QString owner = reply.data.value(QStringLiteral("owner")).toString();
+        guarded->setSubject(name);
+        guarded->setRoomDetails(name, owner, room, reply.data.value(QStringLiteral("owned")).toBool());
         if (reply.data.value(QStringLiteral("created")).toBool()) {
             guarded->setState(XmppChat::Creating);
             emit self->xmppRoomConfigReceived(room, formFromVariant(reply.data.value(QStringLiteral("form"))),

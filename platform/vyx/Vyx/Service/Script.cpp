@@ -221,6 +221,17 @@ int Script::dial(const QString& to, bool video, const QString& account)
     return count;
 }
 
+int Script::joinRoom(const QString& room, const QString& password, const QString& account)
+{
+    int count = 0;
+    for (Connection* connection : targets(account, "a room")) {
+        connection->send(Backend::Event{QStringLiteral("chats"), QStringLiteral("enter-room"), room,
+                                        {{QStringLiteral("password"), password}}});
+        ++count;
+    }
+    return count;
+}
+
 QString Script::sendMessage(const QString& from, const QString& text, const QString& account)
 {
     QString id;

@@ -243,7 +243,7 @@ void TestWindowManagerChatHelper::roomJoinErrorKinds()
     QVERIFY(alice);
     makeManager(alice);
     const QString jid = room + QStringLiteral("@conference.demo.tavo");
-    XmppChat* chat = chats(alice)->joinRoom(jid, password);
+    QPointer<XmppChat> chat = chats(alice)->joinRoom(jid, password);
     QVERIFY(chat);
     QVERIFY(m_Manager->findWindow(alice->commsSessionController()->getSessions().first()));
     settle();
@@ -261,7 +261,15 @@ void TestWindowManagerChatHelper::roomJoinErrorKinds()
         QCOMPARE(boxes.first()->text(), boxText);
         QCOMPARE(boxes.first()->iconType(), int(Dialogs::MessageWindow::Warning));
     }
-    QCOMPARE(chat->getState(), int(promptText.isEmpty() && boxTitle.isEmpty() ? XmppChat::Active : XmppChat::Idle));
+    // Entered, or waiting for the password; refused for good, the room's
+    // session and window are gone.
+    if (boxTitle.isEmpty()) {
+        QVERIFY(chat);
+        QCOMPARE(chat->getState(), int(promptText.isEmpty() ? XmppChat::Active : XmppChat::Idle));
+    } else {
+        QVERIFY(!chat);
+        QVERIFY(alice->commsSessionController()->getSessions().isEmpty());
+    }
 }
 
 void TestWindowManagerChatHelper::passwordPromptOncePerFailure()

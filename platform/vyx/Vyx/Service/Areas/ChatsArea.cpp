@@ -287,6 +287,8 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         QVariantMap data{{QStringLiteral("room"), jid},
                          {KeySession, session},
                          {KeyName, room->data.value(KeyName)},
+                         {QStringLiteral("owner"), room->account},
+                         {QStringLiteral("owned"), room->account == me},
                          {QStringLiteral("created"), created}};
         if (created)
             data.insert(QStringLiteral("form"), roomForm(*room));
