@@ -993,22 +993,23 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("full session")
-            << QStringLiteral("alice")
-            << QStringList{QStringLiteral("forced sign-out"),
-                           QStringLiteral("session"),
-                           QStringLiteral("communications window manager"),
-                           QStringLiteral("action-provider factory"),
-                           QStringLiteral("communications windows initialised"),
-                           QStringLiteral("login window deleted"),
-                           QStringLiteral("main window"),
-                           QStringLiteral("main window wiring"),
-                           QStringLiteral("main window activated"),
-                           QStringLiteral("on top, close and preferences"),
-                           QStringLiteral("main window shown"),
-                           QStringLiteral("add-in API"),
-                           QStringLiteral("add-in presence"),
-                           QStringLiteral("voice mails")};
+        QTest::newRow("full session") << QStringLiteral("alice")
+                                      << QStringList{QStringLiteral("forced sign-out"),
+                                                     QStringLiteral("session"),
+                                                     QStringLiteral("media engine configurator"),
+                                                     QStringLiteral("communications window manager"),
+                                                     QStringLiteral("contact presence sound"),
+                                                     QStringLiteral("action-provider factory"),
+                                                     QStringLiteral("communications windows initialised"),
+                                                     QStringLiteral("login window deleted"),
+                                                     QStringLiteral("main window"),
+                                                     QStringLiteral("main window wiring"),
+                                                     QStringLiteral("main window activated"),
+                                                     QStringLiteral("on top, close and preferences"),
+                                                     QStringLiteral("main window shown"),
+                                                     QStringLiteral("add-in API"),
+                                                     QStringLiteral("add-in presence"),
+                                                     QStringLiteral("voice mails")};
         QTest::newRow("call settings only")
             << QStringLiteral("carol")
             << QStringList{QStringLiteral("forced sign-out"), QStringLiteral("call settings only")};

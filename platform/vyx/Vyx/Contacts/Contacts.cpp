@@ -2,6 +2,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Models/ContactListModel.h>
+#include <Vyx/Models/BlfContactsModel.h>
 #include <Vyx/Models/Groups.h>
 #include <Vyx/Presence/PresenceData.h>
 
@@ -52,6 +53,7 @@ Contacts::Contacts(QObject* parent)
     });
     m_ListModel = new Models::ContactListModel(this, this);
     m_GroupsModel = new Models::Groups(this, this);
+    m_BlfModel = new Models::BlfContactsModel(this, this);
 }
 
 Contacts::~Contacts() = default;
@@ -157,6 +159,8 @@ QAbstractItemModel* Contacts::getModel(int flags) const
         return m_ListModel;
     if (flags == GroupsModel)
         return m_GroupsModel;
+    if (flags == BlfContactsModel)
+        return m_BlfModel;
     return nullptr;
 }
 
@@ -305,6 +309,11 @@ void Contacts::handleEvent(const Backend::Event& event)
         rebuildBuiltInGroups();
         emit favouritesChanged();
     }
+}
+
+void Contacts::setWatchedLines(const QList<int>& ids)
+{
+    m_BlfModel->setLines(ids);
 }
 
 void Contacts::applyPresences(const QList<PresenceChange>& changes)

@@ -16,6 +16,7 @@ namespace Vyx {
 namespace Models {
 class ContactListModel;
 class Groups;
+class BlfContactsModel;
 } // namespace Models
 namespace Contacts {
 
@@ -29,7 +30,7 @@ class Contacts : public Backend::AreaController
 
 public:
     // Model flags for getModel.
-    enum ModelFlag { ContactListModel = 1, GroupsModel = 2 };
+    enum ModelFlag { ContactListModel = 1, GroupsModel = 2, BlfContactsModel = 0x4000 };
 
     explicit Contacts(QObject* parent = nullptr);
     ~Contacts() override;
@@ -58,7 +59,8 @@ public:
     QList<int> groupsOf(int contactId) const;
     QList<int> favourites() const { return m_Favourites; }
 
-    // 1: the contact list (groups with their contacts); 2: the groups.
+    // 1: the contact list (groups with their contacts); 2: the groups;
+    // 0x4000: the watched lines of team telephony.
     // Null for other flags. The models belong to the manager.
     QAbstractItemModel* getModel(int flags) const;
 
@@ -79,6 +81,8 @@ public:
     };
     // Many contacts at once: one presencesChanged() for all of them.
     void applyPresences(const QList<PresenceChange>& changes);
+    // The team-telephony lines the user watches (contact ids, in order).
+    void setWatchedLines(const QList<int>& ids);
 
 signals:
     void groupAdded(Vyx::Contacts::GroupPtr group);
@@ -111,6 +115,7 @@ private:
     bool m_RosterReceived = false;
     Models::ContactListModel* m_ListModel;
     Models::Groups* m_GroupsModel;
+    Models::BlfContactsModel* m_BlfModel;
 };
 
 } // namespace Contacts

@@ -2,6 +2,7 @@
 #include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/MediaEngine/MediaDevices.h>
+#include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include "SessionManagerBase.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -186,6 +187,8 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_MessageWaiting);
     m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(), this);
     m_Channel->addController(m_MediaDevices);
+    m_BlfServiceHolder = new Sip::Utils::IServiceHolder(contactsManager(), this);
+    m_Channel->addController(m_BlfServiceHolder);
 }
 
 Vyx::Utils::SharedPointer<Contacts::Contacts> SessionManagerBase::contactsManager() const

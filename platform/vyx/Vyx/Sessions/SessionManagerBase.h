@@ -36,6 +36,13 @@ class Timeline;
 namespace Presence {
 class PresenceController;
 }
+namespace Sessions {
+namespace Sip {
+namespace Utils {
+class IServiceHolder;
+}
+} // namespace Sip
+} // namespace Sessions
 namespace Service {
 class Connection;
 }
@@ -175,7 +182,8 @@ public:
     QObject* xmppChatController() const { return nullptr; }
     QObject* myroomController() const { return nullptr; }
     QObject* fileTransferController() const { return nullptr; }
-    QObject* blfServiceHolder() const { return nullptr; }
+    // Team telephony's watched lines (null before the session is open).
+    Sip::Utils::IServiceHolder* blfServiceHolder() const { return m_BlfServiceHolder; }
     QObject* credentialsControl() const { return nullptr; }
     QObject* locationService() const { return nullptr; }
     QObject* locationSource() const { return nullptr; }
@@ -241,6 +249,7 @@ private:
     Models::Timeline* m_Timeline = nullptr;
     MessageWaiting* m_MessageWaiting = nullptr;
     MediaEngine::MediaDevices* m_MediaDevices = nullptr;
+    Sip::Utils::IServiceHolder* m_BlfServiceHolder = nullptr;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;

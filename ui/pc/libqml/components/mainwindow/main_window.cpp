@@ -10,6 +10,7 @@
 #include "Utils/communications_window_manager.h"
 #include "Utils/window_manager_chat_helper.h"
 #include "Utils/window_manager.h"
+#include "libqml/components/blf_window/blf_window.h"
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -18,6 +19,9 @@
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/Client.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Settings.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAction>
@@ -32,6 +36,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     , m_Client(client)
     , m_MenuActions(menuActions)
 {
+    m_Factory = factory;
     if (factory) {
         m_ConfigXml = factory->configXML();
         m_ProfilePictureHelper = factory->profilePictureHelper();
@@ -53,7 +58,10 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                                              QQuickImageProvider::Pixmap, this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    delete m_BlfWindow.data();
+}
 
 Utils::CommunicationsWindowManager* MainWindow::commsWindowManager() const
 {
@@ -125,10 +133,50 @@ void MainWindow::exitApplication()
     triggerAction(Providers::MenuActionProvider::Exit);
 }
 
-void MainWindow::preferencesChanged() {}
+void MainWindow::preferencesChanged()
+{
+    placeBlfWindow();
+}
 void MainWindow::cbSessionClosed() {}
 void MainWindow::myRoomReady() {}
-void MainWindow::createBlfWindow(bool) {}
+void MainWindow::createBlfWindow(bool available)
+{
+    LOG_INFO() << "blfAvailable: " << available;
+    Vyx::Sessions::SessionManagerBase* s = session();
+    const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
+    if (!available || m_BlfWindow || !s || !config || !config->isSet(159))
+        return;
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = s->contactsManager();
+    CHECK_RETURN(contacts);
+    const bool onTop = Vyx::Settings(Vyx::Settings::User)
+                           .value(QStringLiteral("settings/teamTelephonyWindowAlwaysOnTop"), true)
+                           .toBool();
+    m_BlfWindow = new BlfWindow(contacts->getModel(Vyx::Contacts::Contacts::BlfContactsModel), s, nullptr,
+                                m_Factory.data(), m_CommsManager.data(), onTop, config->isSet(74), nullptr);
+    placeBlfWindow();
+    // The user works in this window: the new one beside it leaves it the
+    // focus that showing it may have taken.
+    if (isVisible() && m_BlfWindow->isVisible())
+        activateWindow();
+}
+
+void MainWindow::placeBlfWindow()
+{
+    const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
+    if (!m_BlfWindow || (config && config->isSet(4)))
+        return;
+    const QRect frame = frameGeometry();
+    m_BlfWindow->placeBeside(frame.left(), frame.top(), frame.right(), frame.bottom());
+    m_BlfWindow->applySettings();
+}
+
+void MainWindow::showBlfWindow()
+{
+    CHECK_RETURN(m_BlfWindow);
+    Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/showTeamTelephonyWindow"), true);
+    m_BlfWindow->showAndActivate();
+    placeBlfWindow();
+}
 void MainWindow::onMessages(const QVariant&, const QVariant&) {}
 void MainWindow::showRoomsList()
 {

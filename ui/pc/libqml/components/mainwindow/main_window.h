@@ -3,6 +3,7 @@
 #include "libqml/window/qml_window.h"
 
 #include "Utils/badge_handler.h"
+#include "libqml/components/blf_window/blf_window.h"
 
 #include <QPointer>
 
@@ -66,12 +67,16 @@ public slots:
     void cbSessionClosed();
     void myRoomReady();
     void createBlfWindow(bool available);
+    // Shows the team-telephony window again (the user hid it).
+    void showBlfWindow();
     void onMessages(const QVariant& messages, const QVariant& details);
     void showRoomsList();
 
 public:
     // The session's communications windows (null without).
     Utils::CommunicationsWindowManager* commsWindowManager() const;
+    // The team-telephony window (null until the service offers it).
+    BlfWindow* blfWindow() const { return m_BlfWindow.data(); }
 
 private:
     QPointer<QObject> m_ConfigXml;
@@ -83,6 +88,10 @@ private:
     QPointer<Utils::CommunicationsWindowManager> m_CommsManager;
     Vyx::Sessions::SessionManagerBase* session() const;
     void triggerAction(int id);
+    void placeBlfWindow();
+
+    QPointer<Providers::Factory> m_Factory;
+    QPointer<BlfWindow> m_BlfWindow;
 
     QPointer<Vyx::Client> m_Client;
     QPointer<Providers::MenuActionProvider> m_MenuActions;
