@@ -11,11 +11,13 @@
 #include "application/program.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "Providers/menu_action_provider.h"
 
 #include <Vyx/Client.h>
 
 #include "bench_support.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -63,7 +65,7 @@ int measure(Application& application)
             return 1;
         }
         settle();
-        application.mainWindow()->signOut();
+        application.menuActionProvider()->getAction(Providers::MenuActionProvider::SignOut)->trigger();
         if (!waitFor([&] { return closed == round && application.loginWindow(); }, 30000)) {
             std::printf("round %d: session not closed within 30 s\n", round);
             return 1;

@@ -86,14 +86,16 @@ bool signIn(Application& app, bool keys)
     }));
 }
 
-// Presses the main window's button, or its shortcut.
-bool leave(Application& app, bool keys, const QString& button, Qt::Key key)
+// Chooses the entry of the main window's File menu by mouse, or presses its
+// shortcut.
+bool leave(Application& app, bool keys, const QString& entry, Qt::Key key)
 {
     QPointer<QML::MainWindow> main = app.mainWindow();
     if (!main)
-        return step(button, QStringLiteral("no main window"));
+        return step(entry, QStringLiteral("no main window"));
     if (!keys)
-        return step(QStringLiteral("press ") + button, TestSupport::clickItem(main->view(), button));
+        return step(QStringLiteral("choose File > ") + entry,
+                    TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"), entry));
     if (!step(QStringLiteral("main window active"), TestSupport::activate(main)))
         return false;
     QTest::keyClick(main->view(), key, Qt::ControlModifier);
@@ -120,9 +122,10 @@ void quitFromTheLoginWindow(Application& app)
 
 void walkTheMainRoad(Application& app, bool keys)
 {
-    const bool done = signIn(app, keys) && leave(app, keys, QStringLiteral("signOutButton"), Qt::Key_O)
+    const bool done = signIn(app, keys) && leave(app, keys, QStringLiteral("Sign Out"), Qt::Key_O)
                       && step(QStringLiteral("main window gone"), waitFor([&] { return app.mainWindow().isNull(); }))
-                      && signIn(app, keys) && leave(app, keys, QStringLiteral("exitButton"), Qt::Key_Q);
+                      && signIn(app, keys)
+                      && leave(app, keys, QStringLiteral("Exit ") + QCoreApplication::applicationName(), Qt::Key_Q);
     if (!done)
         QCoreApplication::exit(3);
 }

@@ -21,6 +21,7 @@
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Service/Areas/TimelineArea.h>
 
 #include <QPointer>
 #include <QQuickItem>
@@ -84,9 +85,19 @@ private:
         return true;
     }
 
+    // What the history's badge of the main window shows (empty while hidden).
+    static QString badgeText(QML::MainWindow* main)
+    {
+        QQuickItem* row = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
+        QQuickItem* count = TestSupport::findItem(main->view(), QStringLiteral("historyBadgeCount"));
+        return row && count && row->isVisible() ? count->property("text").toString() : QString();
+    }
+
     void signOut(QML::MainWindow* main)
     {
-        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("signOutButton")).isEmpty());
+        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                             QStringLiteral("Sign Out"))
+                    .isEmpty());
         QVERIFY(readyLoginWindow());
     }
 
@@ -195,9 +206,8 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         auto badgeCount = [&main]() -> QString {
-            QQuickItem* row = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
-            QQuickItem* count = TestSupport::findItem(main->view(), QStringLiteral("historyBadgeCount"));
-            return row && count && row->isVisible() ? count->property("text").toString() : QString();
+            QQuickItem* badge = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
+            return badge && badge->isVisible() ? badge->property("text").toString() : QString();
         };
         QCOMPARE(badgeCount(), QString());
         QVERIFY(play(QStringLiteral("missed-call bob\nvoice-mails 2 1\n")));
@@ -211,7 +221,29 @@ private slots:
         QVERIFY(main);
         QTRY_COMPARE(badgeCount(), QStringLiteral("2"));
         QVERIFY(play(QStringLiteral("voice-mails 9999 0\n")));
-        QTRY_COMPARE(badgeCount(), QStringLiteral("10001"));
+        // The handler counts them all; the badge shows the shared cap.
+        QTRY_COMPARE(main->badgeHandler()->badgeCount(), 10001);
+        QTRY_COMPARE(badgeCount(), QStringLiteral("99+"));
+        signOut(main);
+    }
+
+    // A call that rings until its caller gives up is a missed call: the
+    // history's badge counts one more.
+    void unansweredCallRaisesTheBadge()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("voice-mails 0\n")));
+        const QString account = QStringLiteral("alice@demo.tavo");
+        QTRY_COMPARE(main->badgeHandler()->badgeCount(), Vyx::Service::TimelineArea::newCommsCount(service(), account));
+        const int before = main->badgeHandler()->badgeCount();
+        QTRY_COMPARE(badgeText(main), before ? QString::number(before) : QString());
+
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\nafter 1 s: hang-up c1\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QTRY_COMPARE(badgeText(main), QString::number(before + 1));
+        QTRY_VERIFY(callPopups().isEmpty());
+        QCOMPARE(Vyx::Service::TimelineArea::newCommsCount(service(), account), before + 1);
         signOut(main);
     }
 

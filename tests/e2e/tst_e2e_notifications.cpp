@@ -125,7 +125,9 @@ private slots:
         QTRY_VERIFY(popup.isNull());
         QTRY_COMPARE(upper->geometry().bottomRight(), area.bottomRight() - QPoint(6, 8));
 
-        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("signOutButton")).isEmpty());
+        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                             QStringLiteral("Sign Out"))
+                    .isEmpty());
         QTRY_VERIFY(popups().isEmpty());
     }
 
@@ -151,7 +153,9 @@ private slots:
         QVERIFY(closed.isValid());
         Vyx::Service::Script script(service());
         if (how == QLatin1String("button")) {
-            QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("signOutButton")).isEmpty());
+            QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                                 QStringLiteral("Sign Out"))
+                        .isEmpty());
         } else if (how == QLatin1String("keys")) {
             QVERIFY(TestSupport::activate(main));
             QTest::keyClick(main->view(), Qt::Key_O, Qt::ControlModifier);

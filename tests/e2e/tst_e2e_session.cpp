@@ -12,6 +12,8 @@
 #include "application/url_protocols.h"
 #include "libqml/components/about/about.h"
 #include "libqml/components/callsettings/call_settings.h"
+#include "libqml/components/connectornotification/connector_notification.h"
+#include "libqml/components/presencerequest/presence_request_dialog.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "application/program.h"
@@ -22,8 +24,10 @@
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Service/World.h>
+#include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
@@ -35,6 +39,8 @@
 #include <QJsonObject>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDesktopWidget>
+#include <QScreen>
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -186,6 +192,15 @@ private:
             PRESS(login->view(), "signInButton");
     }
 
+    // What the desktop says when a screen changes its size.
+    static void desktopResized()
+    {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        emit QApplication::desktop()->resized(0);
+        QT_WARNING_POP
+    }
+
     QPointer<QML::MainWindow> shownMainWindow() const
     {
         QTest::qWaitFor([this] { return m_App->mainWindow() && m_App->mainWindow()->isVisible(); }, 10000);
@@ -254,7 +269,7 @@ private slots:
         QCOMPARE(log.messages("QML::MainWindow::showRoomsList").size(), 1);
 
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
     }
 
@@ -272,12 +287,14 @@ private slots:
         QVERIFY(m_App->loginWindow() == nullptr);
         QPointer<SessionManagerBase> firstSession = m_App->client()->currentSession();
         QVERIFY(firstSession);
-        QCOMPARE(firstMain->userName(), QStringLiteral("alice@demo.tavo"));
+        QVERIFY(firstMain->property("ownContact").value<QObject*>());
+        QTRY_COMPARE(firstMain->property("ownContact").value<QObject*>()->property("uiName").toString(),
+                     QStringLiteral("Alice Archer"));
 
         // Sign Out on the main window: it leaves the screen at once, the
         // login window comes back, the session closes.
-        PRESS(firstMain->view(), "signOutButton");
-        QVERIFY(m_App->mainWindow().isNull());
+        CHOOSE(TestSupport::menuBarOf(firstMain), "File", "Sign Out");
+        QTRY_VERIFY(m_App->mainWindow().isNull());
         QVERIFY(!firstMain || !firstMain->isVisible());
         QVERIFY(m_App->loginWindow());
         QTRY_VERIFY(firstMain.isNull());
@@ -300,7 +317,7 @@ private slots:
         QCOMPARE(mainWindows, 1);
         QCOMPARE(loginWindows, 0);
 
-        PRESS(secondMain->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(secondMain), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 2);
         QVERIFY(readyLoginWindow());
     }
@@ -436,7 +453,7 @@ private slots:
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         QPointer<QML::MainWindow> main = shownMainWindow();
         QVERIFY(main);
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
     }
@@ -510,7 +527,7 @@ private slots:
         QCOMPARE(m_App->mainWindow(), main);
         QCOMPARE(m_App->client()->currentSession(), session.data());
 
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
     }
 
@@ -544,7 +561,7 @@ private slots:
         });
 
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(seen, (QStringList{QStringLiteral("closed: main window gone, login window there"),
                                     QStringLiteral("deleted: room link dropped")}));
@@ -726,7 +743,7 @@ private slots:
             QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
             QPointer<QML::MainWindow> main = shownMainWindow();
             QVERIFY(main);
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), 1);
         } else {
             // Refused: no session, and the login window can sign in again.
@@ -751,7 +768,7 @@ private slots:
         QVERIFY(main->isVisible());
 
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-        PRESS(main->view(), "signOutButton");
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
     }
@@ -787,7 +804,7 @@ private slots:
             QVERIFY(main);
             QCOMPARE(QFile::exists(entry), QByteArray(user) == "alice");
             QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), 1);
             QVERIFY(readyLoginWindow());
         }
@@ -828,10 +845,172 @@ private slots:
             QCOMPARE(replies.count(), 2); // one request each: no connection made twice
 
             QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), 1);
         }
         QVERIFY(readyLoginWindow());
+    }
+
+    // An add-in that waits for the user's decision shows the "New Add-ins"
+    // window, made once the program has started; its Enable button lets the
+    // add-in's requests through. The window outlives the sign-out, and no
+    // session makes a second one.
+    void waitingAddinIsEnabledFromItsWindow()
+    {
+        auto* api = m_App->findChild<Vyx::ApiProvider::Controller*>();
+        QVERIFY(api);
+        auto windows = [] {
+            QList<QML::ConnectorNotification*> out;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<QML::ConnectorNotification*>(w))
+                    out << window;
+            return out;
+        };
+        QTRY_COMPARE(windows().size(), 1);
+        QPointer<QML::ConnectorNotification> window = windows().first();
+        QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+        QCOMPARE(windows(), QList<QML::ConnectorNotification*>{window.data()});
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->addinsModel(), api->getModel(1));
+
+        QPointer<Vyx::ApiProvider::ConnectorData> addin
+            = api->connectAddin(QStringLiteral("Notes"), QStringLiteral("Ardel Global"),
+                                QStringLiteral("Notes of calls"), QStringLiteral("3.0"));
+        QVERIFY(addin);
+        QTRY_VERIFY(window->isVisible());
+        const QJsonObject showWindow{{QStringLiteral("request"), QStringLiteral("showWindow")}};
+        QVERIFY(!api->handleRequest(addin, showWindow)); // not enabled yet
+        QTRY_VERIFY(TestSupport::findItem(window->view(), QStringLiteral("enableButton_0")));
+        PRESS(window->view(), "enableButton_0");
+        QTRY_COMPARE(addin->state(), int(Vyx::ApiProvider::ConnectorData::Accepted));
+        QTRY_VERIFY(!window->isVisible());
+        QSignalSpy shown(action(Providers::MenuActionProvider::OpenApplication), &QAction::triggered);
+        QVERIFY(api->handleRequest(addin, showWindow));
+        QTRY_COMPARE(shown.count(), 1);
+
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(readyLoginWindow());
+        QVERIFY(window);
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QTRY_COMPARE(opened.count(), 2);
+        main = shownMainWindow();
+        QVERIFY(main);
+        QCOMPARE(windows(), QList<QML::ConnectorNotification*>{window.data()});
+        // Closed by the user, it goes; the next session makes a new one.
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_COMPARE(closed.count(), 2);
+        QVERIFY(readyLoginWindow());
+        QVERIFY(windows().isEmpty());
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QTRY_COMPARE(opened.count(), 3);
+        main = shownMainWindow();
+        QVERIFY(main);
+        QCOMPARE(windows().size(), 1);
+        QCOMPARE(windows().first()->addinsModel(), api->getModel(1));
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_COMPARE(closed.count(), 3);
+        QVERIFY(readyLoginWindow());
+    }
+
+    // Someone asks to watch the user's presence: the session's presence
+    // request window shows who; Accept, pressed, tells the service. A
+    // request left waiting comes again with the next session; the window
+    // goes with its session.
+    void presenceRequestAnsweredFromItsWindow()
+    {
+        auto dialogs = [] {
+            QList<QML::PresenceRequestDialog*> out;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QML::PresenceRequestDialog*>(w))
+                    out << dialog;
+            return out;
+        };
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+        QCOMPARE(dialogs().size(), 1);
+        QPointer<QML::PresenceRequestDialog> dialog = dialogs().first();
+        QVERIFY(!dialog->isVisible());
+
+        Vyx::Service::Script script(service());
+        QString error;
+        QVERIFY2(
+            script.run(QStringLiteral("presence-request sip:zoe@elsewhere.example \"Zoe Zimmer\""), nullptr, &error),
+            qPrintable(error));
+        QVERIFY2(script.run(QStringLiteral("presence-request sip:yann@elsewhere.example"), nullptr, &error),
+                 qPrintable(error));
+        QTRY_VERIFY(dialog->isVisible());
+        QTRY_COMPARE(dialog->height(), 130);
+        QTRY_VERIFY(TestSupport::findItem(dialog->view(), QStringLiteral("acceptButton_0")));
+        QCOMPARE(TestSupport::findItem(dialog->view(), QStringLiteral("requesterName_0"))->property("text").toString(),
+                 QStringLiteral("Zoe Zimmer"));
+        PRESS(dialog->view(), "acceptButton_0");
+        QTRY_COMPARE(dialog->height(), 80);
+        QVERIFY(Vyx::Service::ContactsArea::isWatcher(service(), QStringLiteral("alice@demo.tavo"),
+                                                      QStringLiteral("sip:zoe@elsewhere.example")));
+        QCOMPARE(Vyx::Service::ContactsArea::presenceRequests(service(), QStringLiteral("alice@demo.tavo")),
+                 QStringList{QStringLiteral("yann@elsewhere.example")});
+
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(readyLoginWindow());
+        QTRY_VERIFY(dialog.isNull());
+
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        main = shownMainWindow();
+        QVERIFY(main);
+        QCOMPARE(dialogs().size(), 1);
+        dialog = dialogs().first();
+        QTRY_VERIFY(dialog->isVisible());
+        QTRY_VERIFY(TestSupport::findItem(dialog->view(), QStringLiteral("declineButton_0")));
+        QCOMPARE(
+            TestSupport::findItem(dialog->view(), QStringLiteral("requesterAddress_0"))->property("text").toString(),
+            QStringLiteral("sip:yann@elsewhere.example"));
+        PRESS(dialog->view(), "declineButton_0");
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(Vyx::Service::ContactsArea::presenceRequests(service(), QStringLiteral("alice@demo.tavo")).isEmpty());
+        QVERIFY(!Vyx::Service::ContactsArea::isWatcher(service(), QStringLiteral("alice@demo.tavo"),
+                                                       QStringLiteral("sip:yann@elsewhere.example")));
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_COMPARE(closed.count(), 2);
+        QVERIFY(readyLoginWindow());
+    }
+
+    // The session's calls know the size of the primary screen from the
+    // session's opening on, and again whenever the desktop changes.
+    void screenSizeReachesTheCalls()
+    {
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+        SessionManagerBase* session = m_App->client()->currentSession();
+        QVERIFY(session && session->callController());
+        Vyx::MediaEngine::CallControllerBase* calls = session->callController();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY(screen.width() > 0);
+        QCOMPARE(calls->screenResolution(), screen.size());
+
+        calls->setScreenResolution(1, 1);
+        QSignalSpy told(calls, &Vyx::MediaEngine::CallControllerBase::screenResolutionChanged);
+        desktopResized();
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(calls->screenResolution(), screen.size());
+
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(readyLoginWindow());
+        // Without a session nothing is told.
+        desktopResized();
+        QCOMPARE(told.count(), 1);
     }
 
     // An account for call settings only: its window, and one sign-out
@@ -996,20 +1175,26 @@ private slots:
         QTest::newRow("full session") << QStringLiteral("alice")
                                       << QStringList{QStringLiteral("forced sign-out"),
                                                      QStringLiteral("session"),
+                                                     QStringLiteral("external service verification"),
                                                      QStringLiteral("media engine configurator"),
+                                                     QStringLiteral("screen size"),
                                                      QStringLiteral("communications window manager"),
                                                      QStringLiteral("contact presence sound"),
                                                      QStringLiteral("action-provider factory"),
+                                                     QStringLiteral("menu actions of the session"),
                                                      QStringLiteral("communications windows initialised"),
                                                      QStringLiteral("login window deleted"),
                                                      QStringLiteral("main window"),
                                                      QStringLiteral("main window wiring"),
                                                      QStringLiteral("main window activated"),
+                                                     QStringLiteral("presence-request window"),
                                                      QStringLiteral("on top, close and preferences"),
                                                      QStringLiteral("main window shown"),
                                                      QStringLiteral("add-in API"),
+                                                     QStringLiteral("connector notification"),
                                                      QStringLiteral("add-in presence"),
-                                                     QStringLiteral("voice mails")};
+                                                     QStringLiteral("voice mails"),
+                                                     QStringLiteral("availability menu in the tray")};
         QTest::newRow("call settings only")
             << QStringLiteral("carol")
             << QStringList{QStringLiteral("forced sign-out"), QStringLiteral("call settings only")};
@@ -1026,7 +1211,7 @@ private slots:
         QCOMPARE(m_App->sessionOpenedSteps(), steps);
 
         if (QPointer<QML::MainWindow> main = shownMainWindow()) {
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         } else {
             QPointer<QML::CallSettings> callSettings;
             QTRY_VERIFY((callSettings = callSettingsWindow()));
@@ -1045,6 +1230,9 @@ private slots:
             "QML::MainWindow",
             "QML::LoginWindow",
             "QML::CallSettings",
+            "QML::ConnectorNotification",
+            "QML::PresenceRequestDialog",
+            "Vyx::Models::PresenceRequests",
             "Providers::Factory",
             "Providers::ConfigXML",
             "Providers::MediaVolumeHelper",
@@ -1119,7 +1307,7 @@ private slots:
             else
                 QCOMPARE(signedIn, signedInFirst);
 
-            PRESS(main->view(), "signOutButton");
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
             QTRY_COMPARE(closed.count(), round);
             QVERIFY(readyLoginWindow());
             QTRY_VERIFY(main.isNull());

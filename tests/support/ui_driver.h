@@ -142,6 +142,12 @@ inline QString clickMenuEntry(QMenu* menu, const QString& entry)
     return QStringLiteral("no entry ") + entry;
 }
 
+// The menu bar of a window (null when it has none).
+inline QMenuBar* menuBarOf(QWidget* window)
+{
+    return window ? window->findChild<QMenuBar*>() : nullptr;
+}
+
 // Opens a menu of the menu bar with the mouse and clicks its entry whose text
 // (without "&" and anything after a tab) is `entry`.
 inline QString chooseMenuEntry(QMenuBar* bar, const QString& title, const QString& entry)

@@ -33,10 +33,14 @@ set(TAVO_LAYER_menus
 set(TAVO_LAYER_windows
   libqml/
   Providers/factory
+  Providers/menu_action_provider_factory
   Utils/communications_window_manager
+  Utils/menu_handler
+  Utils/Menu/menu_bar_handler_session
   Utils/window_manager_call_helper
   Utils/window_manager_chat_helper
   Utils/tavo_url_handler
+  Utils/external_service_verification
   libqml/components/
   Dialogs/
   Tray/

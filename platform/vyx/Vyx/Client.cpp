@@ -17,6 +17,7 @@
 #include <QMetaMethod>
 #include <QRegularExpression>
 #include <QTime>
+#include <QTimer>
 
 namespace Vyx {
 
@@ -88,6 +89,7 @@ void Client::setUp(QObject* signOutAction, QObject* exitAction)
         LOG_INFO() << "Service event logging " << (enable ? "on" : "off");
     });
     connect(this, &Client::clearLogs, this, [this] { m_EventTrace.clear(); });
+    connect(this, &Client::sendCredentials, this, &Client::changePassword);
     connect(this, &Client::disclaimerAccepted, this, [this] { answerDisclaimer(true); });
     connect(this, &Client::disclaimerRejected, this, [this] { answerDisclaimer(false); });
     connect(m_Service, &Service::Service::newVersionAnnounced, this, [this](bool mandatory, const QUrl& url) {
@@ -313,6 +315,20 @@ void Client::follow(SessionManagerBase* manager, Service::Connection* connection
         emit sessionClosed(*manager);
     });
     connect(connection, &Connection::finished, this, [this, manager] { finish(manager); });
+}
+
+void Client::changePassword(const QString& oldPassword, const QString& newPassword)
+{
+    const QString account = m_Session ? m_Session->getUsername() : m_Credentials->getLoginUsername();
+    if (!m_Service || account.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { emit pwdUpdateNetworkError(); });
+        return;
+    }
+    trace(QStringLiteral("password change"));
+    m_Service->changePassword(account, oldPassword, newPassword, this, [this](bool ok, const QString& error, int code) {
+        trace(ok ? QStringLiteral("password changed") : QStringLiteral("password change refused (%1)").arg(code));
+        emit passwordChangeResult(ok, Dapi::DapiErrorInfo{error, code});
+    });
 }
 
 void Client::prepareAccountFolder(SessionManagerBase* manager)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Vyx/Dapi/DapiErrorInfo.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
@@ -134,12 +135,17 @@ signals:
     // the sign-in). Without a receiver the disclosure counts as accepted.
     void showDisclaimerDialog();
     void credentialsUpdateNeeded(int days);
+    // The answer to `sendCredentials` (the web services' password change).
+    void passwordChangeResult(bool succeeded, const Vyx::Dapi::DapiErrorInfo& error);
 
     // Signals that others forward into the client; it follows them itself.
     void advancedLoggingEnabled(bool enable);
     void clearLogs();
     void disclaimerAccepted();
     void disclaimerRejected();
+    // Changes the password of the signed-in account (or of the login
+    // account): answered by `passwordChangeResult`, or `pwdUpdateNetworkError`
+    // without a service.
     void sendCredentials(const QString& oldPassword, const QString& newPassword);
     void pwdUpdateFailedOrCancelled();
     void pwdUpdateSuccessful();
@@ -158,6 +164,7 @@ private:
     QString resolveAddress(const QString& dapiAddress, const Utils::Credentials::UserCredentials& credentials,
                            int loginType, const Configuration::Config* configuration) const;
     void trace(const QString& event);
+    void changePassword(const QString& oldPassword, const QString& newPassword);
 
     QString m_ProgramFolder;
     Service::Service* m_Service = nullptr;

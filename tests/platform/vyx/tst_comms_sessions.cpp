@@ -19,6 +19,8 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Models/Timeline.h>
+#include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
@@ -52,6 +54,8 @@ private slots:
     void placedCallMeetsTheProfile();
     void incomingCallAnsweredHeldAndEnded();
     void missedCallRemovesItsSession();
+    void missedCallsCountOnTheTimeline_data();
+    void missedCallsCountOnTheTimeline();
     void userDeclinesARingingCall();
     void ringTimeOutEndsAnUnansweredCall();
     void chatJoinsTheCallsSession();
@@ -219,6 +223,56 @@ void TestCommsSessions::missedCallRemovesItsSession()
     // The service forgot the session too.
     for (const Vyx::Service::WorldObject& object : m_Service->world().objects())
         QVERIFY2(object.kind != QLatin1String("session"), qPrintable(object.id));
+}
+
+// Which endings of a call count as missed on the account's timeline (the
+// history's badge): an incoming call that stops ringing without the user.
+void TestCommsSessions::missedCallsCountOnTheTimeline_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("missed");
+    QTest::newRow("caller gives up") << "caller hangs up" << 1;
+    QTest::newRow("ring time-out") << "time-out" << 1;
+    QTest::newRow("far side busy while ringing") << "busy" << 1;
+    QTest::newRow("user declines") << "user declines" << 0;
+    QTest::newRow("answered, then ended") << "answered" << 0;
+    QTest::newRow("user's own call unanswered") << "outgoing" << 0;
+}
+
+void TestCommsSessions::missedCallsCountOnTheTimeline()
+{
+    QFETCH(QString, ending);
+    QFETCH(int, missed);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice && alice->timeline());
+    QCOMPARE(alice->timeline()->newCommsCount(), 0);
+    QSignalSpy changed(alice->timeline(), &Vyx::Models::Timeline::newCommsCountChanged);
+    if (ending == QLatin1String("outgoing")) {
+        // Dave's profile declines after 1.5 s.
+        comms(alice)->createCall(QStringLiteral("sip:dave@demo.tavo"));
+        m_Service->scheduler()->advance(2000);
+    } else {
+        const QString callId = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
+        m_Service->scheduler()->runUntilIdle();
+        CommunicationSession* session = comms(alice)->getSessions().first();
+        if (ending == QLatin1String("caller hangs up")) {
+            QVERIFY(m_Script->hangUp(callId));
+        } else if (ending == QLatin1String("busy")) {
+            QVERIFY(m_Script->hangUp(callId, QStringLiteral("busy")));
+        } else if (ending == QLatin1String("time-out")) {
+            m_Service->scheduler()->advance(Vyx::Service::CallsArea::RingTimeoutMs + 1000);
+        } else if (ending == QLatin1String("user declines")) {
+            session->endCall();
+        } else {
+            session->getCall()->accept();
+            m_Service->scheduler()->runUntilIdle();
+            QVERIFY(m_Script->hangUp(callId));
+        }
+    }
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(Vyx::Service::TimelineArea::newCommsCount(m_Service, QStringLiteral("alice@demo.tavo")), missed);
+    QCOMPARE(alice->timeline()->newCommsCount(), missed);
+    QCOMPARE(changed.count(), missed);
 }
 
 void TestCommsSessions::userDeclinesARingingCall()

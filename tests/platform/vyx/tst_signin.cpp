@@ -696,7 +696,9 @@ void TestSignin::laterEventsReachTheSession()
     QVERIFY(m_Script->hangUp(call));
     QVERIFY(!m_Script->hangUp(call));
     settle();
-    QCOMPARE(seen.last(), QStringLiteral("calls ended call-1 "));
+    // Ended while it rang: a missed call on the timeline, after the end.
+    QCOMPARE(seen.mid(seen.size() - 2),
+             (QStringList{QStringLiteral("calls ended call-1 "), QStringLiteral("timeline new-comms  ")}));
 }
 
 void TestSignin::newVersionAnnounced()

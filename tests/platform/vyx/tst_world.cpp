@@ -16,6 +16,8 @@
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/World.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
@@ -65,6 +67,7 @@ private slots:
     void twoClientsSeeEachOther();
     void contactListFollowsTheRoster();
     void worldOutlivesTheSession();
+    void presenceRequestsWaitForTheAnswer();
     void rosterArrivesInSlicesUnderTheTester();
     void envelopeAnswersLaterAndRefusesNonsense_data();
     void envelopeAnswersLaterAndRefusesNonsense();
@@ -289,6 +292,68 @@ void TestWorld::rosterArrivesInSlicesUnderTheTester()
     QCOMPARE(rows, 2);
 }
 
+// Someone asks to watch the user's presence: the request waits in the
+// contacts manager's list (also across a sign-out) until the user answers
+// it through the requester's contact; the service remembers the answer.
+void TestWorld::presenceRequestsWaitForTheAnswer()
+{
+    using Vyx::Service::ContactsArea;
+    Vyx::Client* client = newClient();
+    SessionManagerBase* alice = signIn(client, QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QAbstractItemModel* requests = alice->contactsManager()->getModel(132);
+    QVERIFY(requests);
+    QAbstractItemModelTester tester(requests, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(requests->rowCount(), 0);
+
+    Vyx::Service::Script script(m_Service);
+    QString error;
+    QVERIFY2(script.run(QStringLiteral("presence-request sip:zoe@elsewhere.example \"Zoe Zimmer\""), nullptr, &error),
+             qPrintable(error));
+    QVERIFY(script.run(QStringLiteral("presence-request yann@elsewhere.example")));
+    // The same person asking again stays one request.
+    QVERIFY(script.run(QStringLiteral("presence-request SIP:Zoe@Elsewhere.example \"Zoe Z.\"")));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(requests->rowCount(), 2);
+    QCOMPARE(requests->index(0, 0).data(Qt::UserRole + 1).toString(), QStringLiteral("Zoe Z."));
+    auto* zoe = qobject_cast<Vyx::Contacts::IContact*>(requests->index(0, 0).data(327).value<QObject*>());
+    QVERIFY(zoe && zoe->isTemporary());
+    QCOMPARE(requests->roleNames().value(327), QByteArray("contact"));
+
+    zoe->subscribe();
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(requests->rowCount(), 1);
+    QVERIFY(
+        ContactsArea::isWatcher(m_Service, QStringLiteral("alice@demo.tavo"), QStringLiteral("zoe@elsewhere.example")));
+    // A contact without a request has nothing to answer.
+    zoe->unsubscribe();
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(
+        ContactsArea::isWatcher(m_Service, QStringLiteral("alice@demo.tavo"), QStringLiteral("zoe@elsewhere.example")));
+
+    client->signout();
+    m_Service->scheduler()->runUntilIdle();
+    SessionManagerBase* again = signIn(client, QStringLiteral("alice@demo.tavo"));
+    QVERIFY(again);
+    QAbstractItemModel* waiting = again->contactsManager()->getModel(132);
+    QCOMPARE(waiting->rowCount(), 1);
+    QCOMPARE(waiting->index(0, 0).data(Qt::UserRole + 2).toString(), QStringLiteral("yann@elsewhere.example"));
+    auto* yann = qobject_cast<Vyx::Contacts::IContact*>(waiting->index(0, 0).data(327).value<QObject*>());
+    QVERIFY(yann);
+    yann->unsubscribe();
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(waiting->rowCount(), 0);
+    QVERIFY(!ContactsArea::isWatcher(m_Service, QStringLiteral("alice@demo.tavo"),
+                                     QStringLiteral("yann@elsewhere.example")));
+    QVERIFY(ContactsArea::presenceRequests(m_Service, QStringLiteral("alice@demo.tavo")).isEmpty());
+
+    // Lines that are refused before anything plays.
+    for (const QString& line : {QStringLiteral("presence-request"), QStringLiteral("presence-request \"  \""),
+                                QStringLiteral("presence-request a b c"),
+                                QStringLiteral("presence-request ") + QString(2000, QLatin1Char('x'))})
+        QVERIFY2(!script.run(line), qPrintable(line));
+}
+
 void TestWorld::envelopeAnswersLaterAndRefusesNonsense_data()
 {
     QTest::addColumn<QString>("area");
@@ -308,6 +373,16 @@ void TestWorld::envelopeAnswersLaterAndRefusesNonsense_data()
     QTest::newRow("favourite not on roster") << "contacts" << "add-favourite" << "1" << QVariantMap() << false;
     QTest::newRow("hang up unknown call") << "calls" << "hang-up" << "call-77" << QVariantMap() << false;
     QTest::newRow("call without address") << "calls" << "place" << "" << QVariantMap() << false;
+    QTest::newRow("accept without request") << "contacts"
+                                            << "accept-request"
+                                            << "sip:zoe@x.example" << QVariantMap() << false;
+    QTest::newRow("decline without address") << "contacts"
+                                             << "decline-request"
+                                             << "" << QVariantMap() << false;
+    QTest::newRow("accept markup address") << "contacts"
+                                           << "accept-request"
+                                           << "<b>x</b>\n"
+                                           << QVariantMap() << false;
 }
 
 void TestWorld::envelopeAnswersLaterAndRefusesNonsense()

@@ -4,10 +4,14 @@
 #include "Providers/media_volume_helper.h"
 #include "Providers/profile_picture_helper.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/presence_helper.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
+#include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/MediaEngine/MediaHandlerBase.h>
@@ -32,6 +36,28 @@ Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
         Vyx::MediaEngine::MediaHandlerBase* media = Vyx::MediaEngine::MediaHandlerBase::m_This;
         m_MediaVolumeHelper = new MediaVolumeHelper(media ? media->GetMediaHandlerAudio() : nullptr, this);
     }
+
+    // Value 6: the service offers presence.
+    m_Session = session;
+    const Vyx::Contacts::ContactPtr own = contacts ? contacts->ownContact() : Vyx::Contacts::ContactPtr();
+    Vyx::Presence::PresenceData* presence = own ? own->getPresence() : nullptr;
+    if (configuration && configuration->isSet(6) && presence) {
+        m_PresenceHelper = new Utils::PresenceHelper(presence, this);
+        CONNECT4(session, &Vyx::Sessions::SessionManagerBase::reconnectionStateChanged, m_PresenceHelper,
+                 &Utils::PresenceHelper::sessionReconnectionStateChanged);
+        if (Vyx::Sessions::SubSession* xmpp = session->xmppSession())
+            CONNECT3(xmpp, &Vyx::Sessions::SubSession::stateValueChanged, &Factory::updatePresenceMenus);
+        updatePresenceMenus();
+    }
+}
+
+void Factory::updatePresenceMenus()
+{
+    CHECK_RETURN(m_PresenceHelper);
+    const Vyx::Sessions::SubSession* xmpp = m_Session ? m_Session->xmppSession() : nullptr;
+    const bool offlineMode = m_Session && !m_Session->isXmppEnabled();
+    m_PresenceHelper->setMenusEnabled((xmpp && xmpp->getState() == Vyx::Sessions::SubSession::Connected)
+                                      || offlineMode);
 }
 
 Factory::~Factory() = default;

@@ -8,7 +8,8 @@
 
 namespace Utils {
 class CommunicationsWindowManager;
-}
+class PresenceHelper;
+} // namespace Utils
 
 namespace Providers {
 
@@ -43,15 +44,24 @@ public:
     // audio (configuration value 85 or 100), else null.
     ProfilePictureHelper* profilePictureHelper() const { return m_ProfilePictureHelper; }
     MediaVolumeHelper* mediaVolumeHelper() const { return m_MediaVolumeHelper; }
+    // The session's presence texts and availability menus: made when the
+    // service offers presence (configuration value 6) and the own contact
+    // has presence data, else null.
+    Utils::PresenceHelper* getPresenceHelper() const { return m_PresenceHelper; }
 
 private:
     void onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
+    // The availability menus are enabled while presence can be published:
+    // the XMPP connection is up, or the account has no XMPP at all.
+    void updatePresenceMenus();
 
     QPointer<Utils::CommunicationsWindowManager> m_WindowManager;
     QPointer<QObject> m_FileTransferController;
     ConfigXML* m_ConfigXML;
     ProfilePictureHelper* m_ProfilePictureHelper;
     MediaVolumeHelper* m_MediaVolumeHelper = nullptr;
+    Utils::PresenceHelper* m_PresenceHelper = nullptr;
+    QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
 };
 
 } // namespace Providers

@@ -1,11 +1,50 @@
 #include "menu_action_provider.h"
 
+#include "Utils/Menu/keyboard_shortcuts.h"
+
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Services/Xmpp/XmppGuestHandler.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 
 namespace Providers {
+
+namespace {
+
+using Vyx::Actions::Action;
+
+// The core action each linked application action runs, in linking order.
+const QList<QPair<int, Action::Id>> CoreLinks = {
+    {MenuActionProvider::RetrieveParkedCall, Action::RetrieveParkedCall},
+    {MenuActionProvider::RetrieveParkedCallFromPhone, Action::RetrieveParkedCallFromPhone},
+    {MenuActionProvider::PullCall, Action::PullCall},
+    {MenuActionProvider::AddContact, Action::AddContact},
+    {MenuActionProvider::TestCall, Action::TestCall},
+    {MenuActionProvider::CopyGuestJoinLink, Action::CopyGuestJoinLink},
+    {MenuActionProvider::ResetGuestJoinLink, Action::ResetGuestJoinLink},
+    {MenuActionProvider::CallCenter, Action::CallCentre},
+    {MenuActionProvider::UpdatePassword, Action::UpdatePassword},
+};
+
+// Server configuration values that decide which session actions show.
+enum ConfigurationValue {
+    ClientCalls = 85,
+    RetrieveParkedCalls = 80,
+    PhoneCalls = 398,
+    PullCalls = 79,
+    TestCalls = 71,
+    ContactListOptions = 372,
+    EmergencyAddress = 429,
+    PasswordUpdate = 441,
+};
+
+} // namespace
 
 MenuActionProvider* MenuActionProvider::create(QObject* parent)
 {
@@ -13,8 +52,13 @@ MenuActionProvider* MenuActionProvider::create(QObject* parent)
 }
 
 MenuActionProvider::MenuActionProvider(QObject* parent)
-    : QObject(parent)
+    : Vyx::Actions::Source(parent)
 {
+    m_GuestLinkTimer.setSingleShot(true);
+    // A coarse timer may fire 5% early: the server gets its full time.
+    m_GuestLinkTimer.setTimerType(Qt::PreciseTimer);
+    m_GuestLinkTimer.setInterval(GuestLinkTimeoutMs);
+    connect(&m_GuestLinkTimer, &QTimer::timeout, this, &MenuActionProvider::releaseCopyInvitation);
 }
 
 MenuActionProvider::~MenuActionProvider() = default;
@@ -29,6 +73,14 @@ QList<int> MenuActionProvider::actionIds() const
     return m_Actions.keys();
 }
 
+QList<Vyx::Actions::Action::Id> MenuActionProvider::getActions() const
+{
+    return {Action::RetrieveParkedCall, Action::RetrieveParkedCallFromPhone,
+            Action::PullCall,           Action::AddContact,
+            Action::TestCall,           Action::CallCentre,
+            Action::UpdatePassword};
+}
+
 QAction* MenuActionProvider::addAction(int id)
 {
     QAction* action = m_Actions.value(id, nullptr);
@@ -38,51 +90,169 @@ QAction* MenuActionProvider::addAction(int id)
         action->setData(id);
         m_Actions.insert(id, action);
     }
-    action->setText(actionText(id));
+    action->setText(getActionText(id));
     return action;
 }
 
-QString MenuActionProvider::actionText(int id)
+QString MenuActionProvider::getActionText(int id) const
 {
+    const QAction* parked = getAction(RetrieveParkedCall);
+    const QAction* parkedFromPhone = getAction(RetrieveParkedCallFromPhone);
+    const bool parkedSubMenu = parked && parkedFromPhone && parked->isVisible() && parkedFromPhone->isVisible();
     switch (id) {
-    case About:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "&About %1")
-            .arg(QCoreApplication::applicationName());
-    case Preferences: return QCoreApplication::translate("Providers::MenuActionProvider", "&Preferences...");
-    case CallCenter: return QCoreApplication::translate("Providers::MenuActionProvider", "Call Ce&nter");
-    case SortByFirstName: return QCoreApplication::translate("Providers::MenuActionProvider", "Sort by First Name");
-    case SortByLastName: return QCoreApplication::translate("Providers::MenuActionProvider", "Sort by Last Name");
-    case ShowOfflineContacts: return QCoreApplication::translate("Providers::MenuActionProvider", "Show Offline Contacts");
-    case ShowProfilePhotos: return QCoreApplication::translate("Providers::MenuActionProvider", "Show Profile Photos");
-    case ShowStatus: return QCoreApplication::translate("Providers::MenuActionProvider", "Show Status");
-    case CopyGuestJoinLink: return QCoreApplication::translate("Providers::MenuActionProvider", "Copy &Guest Join Link");
-    case ResetGuestJoinLink: return QCoreApplication::translate("Providers::MenuActionProvider", "&Reset Guest Join Link");
-    case TestCall: return QCoreApplication::translate("Providers::MenuActionProvider", "&Test Call");
-    case CallSettings: return QCoreApplication::translate("Providers::MenuActionProvider", "&Call Settings...");
-    case OpenApplication: return QCoreApplication::translate("Providers::MenuActionProvider", "Open Application");
-    case AddContact: return QCoreApplication::translate("Providers::MenuActionProvider", "&Add Contact...");
-    case SignOut: return QCoreApplication::translate("Providers::MenuActionProvider", "&Sign Out");
-    case Exit: return QCoreApplication::translate("Providers::MenuActionProvider", "Exit");
-    case Help: return QCoreApplication::translate("Providers::MenuActionProvider", "&Help");
-    case UpdateEmergencyAddress:
-        return QCoreApplication::translate("Providers::MenuActionProvider", "Update &Emergency Address...");
-    case AlwaysOnTop: return QCoreApplication::translate("Providers::MenuActionProvider", "Always on &Top");
-    case UpdatePassword: return QCoreApplication::translate("Providers::MenuActionProvider", "Update &Password...");
-    default:
-        return QString();
+    case About: return tr("&About %1").arg(QCoreApplication::applicationName());
+    case Preferences: return tr("&Preferences...");
+    case CallCenter: return tr("Call Ce&nter");
+    case CallSettings: return tr("&Call Settings...");
+    case OpenApplication: return tr("Open Application");
+    case AddContact: return tr("&Add Contact...");
+    case RetrieveParkedCall:
+        return parkedSubMenu ? tr("With %1").arg(QCoreApplication::applicationName()) : tr("&Retrieve Parked Call");
+    case RetrieveParkedCallFromPhone: return parkedSubMenu ? tr("With Phone") : tr("&Retrieve Parked Call");
+    case PullCall: return tr("&Pull Call");
+    case SortByFirstName: return tr("Sort by First Name");
+    case SortByLastName: return tr("Sort by Last Name");
+    case ShowOfflineContacts: return tr("Show Offline Contacts");
+    case ShowProfilePhotos: return tr("Show Profile Photos");
+    case ShowStatus: return tr("Show Status");
+    case SignOut: return tr("&Sign Out");
+    case Exit: return tr("Exit");
+    case Help: return tr("&Help");
+    case UpdateEmergencyAddress: return tr("Update &Emergency Address...");
+    case AlwaysOnTop: return tr("Always on &Top");
+    case UpdatePassword: return tr("Update &Password...");
+    case CopyGuestJoinLink: return tr("Copy &Guest Join Link");
+    case ResetGuestJoinLink: return tr("&Reset Guest Join Link");
+    case TestCall: return tr("&Test Call");
+    default: LOG_ERROR() << "no such action: " << id; return QString();
     }
 }
 
 void MenuActionProvider::retranslate()
 {
-    for (auto it = m_Actions.cbegin(); it != m_Actions.cend(); ++it)
-        it.value()->setText(actionText(it.key()));
+    // A copy: a text may not change the map, but nothing here relies on it.
+    const QMap<int, QAction*> actions = m_Actions;
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it)
+        it.value()->setText(getActionText(it.key()));
 }
 
-void MenuActionProvider::showCallCenterAction()
+void MenuActionProvider::setSessionActive(bool active)
 {
-    if (QAction* action = getAction(CallCenter))
-        action->setVisible(true);
+    Q_UNUSED(active)
+}
+
+void MenuActionProvider::setCoreProvider(Vyx::Actions::Provider* provider)
+{
+    if (m_CoreProvider && m_CoreProvider != provider)
+        delete m_CoreProvider.data();
+    m_CoreProvider = provider;
+    if (!provider)
+        return;
+    if (provider->parent() != this)
+        provider->setParent(this);
+    provider->setActionSource(this);
+    provider->setAcceptedActions(getActions(), true);
+    for (const auto& link : CoreLinks) {
+        if (QAction* action = getAction(link.first))
+            provider->linkQAction(action, link.second);
+    }
+}
+
+void MenuActionProvider::setVisible(int id, bool visible)
+{
+    if (QAction* action = getAction(id))
+        action->setVisible(visible);
+}
+
+void MenuActionProvider::updateSessionActions(Vyx::Sessions::SessionManagerBase* session)
+{
+    if (!session) {
+        LOG_ERROR() << "updateSessionActions: no session";
+        return;
+    }
+    applySessionActions(session->getConfig(), session->guestHandler());
+}
+
+void MenuActionProvider::applySessionActions(const Vyx::Configuration::Config* configuration,
+                                             Vyx::Services::Xmpp::XmppGuestHandler* guestHandler)
+{
+    auto isSet = [configuration](int id) { return configuration && configuration->isSet(id); };
+
+    // Every session of this service has its call settings window.
+    setVisible(CallSettings, true);
+    setVisible(RetrieveParkedCall, isSet(ClientCalls) && isSet(RetrieveParkedCalls));
+    setVisible(RetrieveParkedCallFromPhone, isSet(PhoneCalls) && isSet(RetrieveParkedCalls));
+    setVisible(PullCall, isSet(ClientCalls) && isSet(PullCalls));
+    setVisible(TestCall, isSet(ClientCalls) && isSet(TestCalls));
+    // Shown once the call-centre agent service is assigned.
+    setVisible(CallCenter, false);
+    setVisible(CopyGuestJoinLink, guestHandler != nullptr);
+    setVisible(ResetGuestJoinLink, guestHandler != nullptr);
+    setVisible(UpdateEmergencyAddress, isSet(EmergencyAddress));
+    setVisible(UpdatePassword, isSet(PasswordUpdate));
+
+    if (m_GuestHandler && m_GuestHandler != guestHandler)
+        disconnect(m_GuestHandler, nullptr, this, nullptr);
+    m_GuestLinkTimer.stop();
+    if (guestHandler && m_GuestHandler != guestHandler) {
+        using Vyx::Services::Xmpp::XmppGuestHandler;
+        connect(guestHandler, &XmppGuestHandler::requestingInvitationData, this,
+                &MenuActionProvider::waitForInvitation);
+        connect(guestHandler, &XmppGuestHandler::invitationGenerated, this, &MenuActionProvider::invitationReady);
+        connect(guestHandler, &XmppGuestHandler::resettingInvitation, this, &MenuActionProvider::releaseCopyInvitation);
+        connect(guestHandler, &XmppGuestHandler::enableFeatureActions, this, &MenuActionProvider::enableGuestActions);
+    }
+    m_GuestHandler = guestHandler;
+    if (guestHandler)
+        enableGuestActions(false);
+    retranslate();
+}
+
+void MenuActionProvider::updateContactListActions(Vyx::Sessions::SessionManagerBase* session)
+{
+    if (!session) {
+        LOG_ERROR() << "updateContactListActions: no session";
+        return;
+    }
+    applyContactListActions(session->getConfig());
+}
+
+void MenuActionProvider::applyContactListActions(const Vyx::Configuration::Config* configuration)
+{
+    const bool options = configuration && configuration->isSet(ContactListOptions);
+    for (int id : {ShowOfflineContacts, ShowProfilePhotos, ShowStatus})
+        setVisible(id, options);
+    setVisible(SortByFirstName, true);
+    setVisible(SortByLastName, true);
+    retranslate();
+}
+
+void MenuActionProvider::waitForInvitation(const QString& room)
+{
+    Q_UNUSED(room)
+    if (QAction* copy = getAction(CopyGuestJoinLink))
+        copy->setEnabled(false);
+    // A second request waits its own full time.
+    m_GuestLinkTimer.start();
+}
+
+void MenuActionProvider::invitationReady(const QString& room, const QString& invitation)
+{
+    Q_UNUSED(room)
+    Q_UNUSED(invitation)
+    m_GuestLinkTimer.stop();
+    if (QAction* copy = getAction(CopyGuestJoinLink))
+        copy->setEnabled(true);
+}
+
+void MenuActionProvider::releaseCopyInvitation()
+{
+    m_GuestLinkTimer.stop();
+    QAction* copy = getAction(CopyGuestJoinLink);
+    if (copy && !copy->isEnabled()) {
+        LOG_ERROR() << "Server did not reply. Enable.";
+        copy->setEnabled(true);
+    }
 }
 
 void MenuActionProvider::enableGuestActions(bool enabled)
@@ -93,18 +263,84 @@ void MenuActionProvider::enableGuestActions(bool enabled)
     }
 }
 
+void MenuActionProvider::showCallCenterAction()
+{
+    setVisible(CallCenter, true);
+}
+
+void MenuActionProvider::fillRetrieveParkedCallMenu(QMenu* menu, QMenu* subMenu)
+{
+    if (!menu) {
+        LOG_ERROR() << "fillRetrieveParkedCallMenu: no menu";
+        return;
+    }
+    QAction* pull = getAction(PullCall);
+    QAction* parked = getAction(RetrieveParkedCall);
+    QAction* parkedFromPhone = getAction(RetrieveParkedCallFromPhone);
+    if (pull) {
+        pull->setShortcut(Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sPullCall));
+        menu->addAction(pull);
+    }
+    QMenu* target = menu;
+    if (parked && parkedFromPhone && parked->isVisible() && parkedFromPhone->isVisible()) {
+        if (subMenu) {
+            menu->addMenu(subMenu);
+            target = subMenu;
+        } else {
+            target = menu->addMenu(tr("Retrieve Parked Call"));
+        }
+    }
+    const QKeySequence retrieveKeys
+        = Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sRetrieveParkedCall);
+    if (parked) {
+        parked->setShortcut(retrieveKeys);
+        target->addAction(parked);
+    }
+    if (parkedFromPhone) {
+        if (!parked)
+            parkedFromPhone->setShortcut(retrieveKeys);
+        target->addAction(parkedFromPhone);
+    }
+    menu->addSeparator();
+}
+
+QMenu* MenuActionProvider::fillSortContactsMenu(QMenu* menu, QWidget* parent)
+{
+    if (!menu) {
+        menu = new QMenu(tr("Sort Contacts"), parent);
+        if (!parent)
+            connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    }
+    const Vyx::Settings settings(Vyx::Settings::User);
+    const bool byFirstName
+        = settings.value(QStringLiteral("contactlist/sort")).toString() == QLatin1String("first name");
+    auto add = [menu](QAction* action, bool checked) {
+        if (!action)
+            return;
+        action->setChecked(checked);
+        menu->addAction(action);
+    };
+    add(getAction(SortByFirstName), byFirstName);
+    add(getAction(SortByLastName), !byFirstName);
+    menu->addSeparator();
+    add(getAction(ShowOfflineContacts),
+        settings.value(QStringLiteral("contactlist/showOfflineContacts"), true).toBool());
+    add(getAction(ShowProfilePhotos), settings.value(QStringLiteral("contactlist/showProfilePhotos"), false).toBool());
+    add(getAction(ShowStatus), settings.value(QStringLiteral("contactlist/showPresenceStatus"), false).toBool());
+    return menu;
+}
+
 MenuActionProviderWin::MenuActionProviderWin(QObject* parent)
     : MenuActionProvider(parent)
 {
-    for (int id : {About, Preferences, CallCenter, CallSettings, OpenApplication, AddContact, SortByFirstName,
-                   SortByLastName, ShowOfflineContacts, ShowProfilePhotos, ShowStatus, SignOut, Exit, Help,
-                   UpdateEmergencyAddress, AlwaysOnTop, UpdatePassword, CopyGuestJoinLink, ResetGuestJoinLink,
-                   TestCall})
+    for (int id = About; id <= TestCall; ++id)
         addAction(id);
     for (int id : {ShowOfflineContacts, ShowProfilePhotos, ShowStatus})
         getAction(id)->setCheckable(true);
-    for (int id : {CallCenter, CopyGuestJoinLink, ResetGuestJoinLink, TestCall})
+    for (int id : {CallCenter, RetrieveParkedCall, RetrieveParkedCallFromPhone, PullCall, CopyGuestJoinLink,
+                   ResetGuestJoinLink, TestCall})
         getAction(id)->setVisible(false);
+    retranslate();
 
     getAction(Preferences)->setProperty("tab", 0);
     getAction(AlwaysOnTop)->setCheckable(true);

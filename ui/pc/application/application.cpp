@@ -293,6 +293,8 @@ void Application::startDrag(QString mimeType, QByteArray data, QPixmap pixmap)
 void Application::screenResized(int n)
 {
     m_Commands->screenResized(n);
+    if (SessionFlow* flow = sessionFlow())
+        flow->screenResized();
 }
 
 void Application::ensureUserSettingsDirExists(QDir& dir, QString folder)
@@ -305,6 +307,23 @@ QStringList Application::sessionOpenedSteps() const
 {
     SessionFlow* flow = sessionFlow();
     return flow ? flow->openedSteps() : QStringList();
+}
+
+Vyx::Sessions::SessionManagerBase* Application::session() const
+{
+    SessionFlow* flow = sessionFlow();
+    return flow && flow->hasSession() ? m_Session.data() : nullptr;
+}
+
+Providers::Factory* Application::providersFactory() const
+{
+    SessionFlow* flow = sessionFlow();
+    return flow ? flow->providersFactory() : nullptr;
+}
+
+void Application::initExternalServiceVerification()
+{
+    m_Commands->initExternalServiceVerification(session());
 }
 
 void Application::cbSessionOpened(Vyx::Sessions::SessionManagerBase& session)
@@ -320,6 +339,7 @@ void Application::cbSessionClosed(Vyx::Sessions::SessionManagerBase& session)
 {
     Q_UNUSED(session)
     m_Session.clear();
+    m_Commands->sessionClosed();
     delete m_TavoUrlHandler.data();
     if (SessionFlow* flow = sessionFlow())
         flow->sessionClosed();
@@ -352,7 +372,7 @@ void Application::cbActionAbout()
 
 void Application::cbActionPreferences()
 {
-    m_Commands->preferences();
+    m_Commands->preferences(sender());
 }
 
 void Application::cbActionUpdateEmergencyAddress()
@@ -447,8 +467,7 @@ void Application::onShowDisclaimerDialog()
 void Application::onRequestProxyCredentials(bool error, QString username, QString password, bool isSecured,
                                             QObject* caller, QString callback)
 {
-    Q_UNUSED(password)
-    m_Commands->requestProxyCredentials(error, username, isSecured, caller, callback);
+    m_Commands->requestProxyCredentials(error, username, password, isSecured, caller, callback);
 }
 
 void Application::startingLogout()

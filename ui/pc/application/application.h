@@ -37,6 +37,7 @@ class MainWindow;
 
 namespace Providers {
 class DefaultCallActionProvider;
+class Factory;
 class MenuActionProvider;
 } // namespace Providers
 
@@ -170,6 +171,15 @@ public:
     Vyx::Client* client() const;
     // The set-up steps the last session opening ran, in order.
     QStringList sessionOpenedSteps() const;
+    // The open full session (null while signed out and for a session for
+    // the call settings only).
+    Vyx::Sessions::SessionManagerBase* session() const;
+    // The menu commands and dialogs.
+    ApplicationCommands* commands() const { return m_Commands; }
+    // The open session's action-provider factory, or null.
+    Providers::Factory* providersFactory() const;
+    // Sets up the emergency-address verification of the open session.
+    void initExternalServiceVerification();
 
 private:
     void createMenuProviderAndActions();

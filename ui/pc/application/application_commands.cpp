@@ -1,7 +1,11 @@
 #include "application/application_commands.h"
 
 #include "Dialogs/message_window.h"
+#include "Dialogs/password_change_notification.h"
+#include "Dialogs/simple_credentials_dialog.h"
+#include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
+#include "Utils/external_service_verification.h"
 #include "Utils/help_interface.h"
 #include "application/application.h"
 #include "application/logging_setup.h"
@@ -11,14 +15,25 @@
 #include "libqml/components/mainwindow/main_window.h"
 
 #include <Vyx/ApiProvider/Controller.h>
+#include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Utils/ConfigurationIds.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/Path.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Utils/Credentials/CredentialsData.h>
+#include <Vyx/Utils/Credentials/CredentialsManager.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+
+namespace {
+
+// Text: the web services' profile path; the password change needs it.
+constexpr int DapiProfilePath = 387;
+
+} // namespace
 
 ApplicationCommands::ApplicationCommands(Application& application, Providers::MenuActionProvider* menus,
                                          QObject* parent)
@@ -41,9 +56,18 @@ void ApplicationCommands::about()
     m_AboutWindow->raise();
 }
 
-void ApplicationCommands::preferences()
+void ApplicationCommands::preferences(QObject* sender)
 {
-    APP_LOG(EInfo, "cbActionPreferences") << "Preferences";
+    int tab = 0;
+    if (sender) {
+        tab = sender->property("tab").toInt();
+        // The next plain trigger opens the first page again.
+        sender->setProperty("tab", QVariant());
+    }
+    m_LastPreferencesPage = tab;
+    // The preferences window comes with the settings windows; until then
+    // the request is only noted.
+    APP_LOG(EInfo, "cbActionPreferences") << "Preferences, page " << tab;
 }
 
 void ApplicationCommands::openPreferences(int tab)
@@ -55,14 +79,90 @@ void ApplicationCommands::openPreferences(int tab)
     preferences->trigger();
 }
 
+void ApplicationCommands::initExternalServiceVerification(Vyx::Sessions::SessionManagerBase* session)
+{
+    using Verification = Utils::ExternalServiceVerification;
+    if (!session)
+        return;
+    delete m_ExternalServiceVerification.data();
+    m_ExternalServiceVerification.clear();
+
+    const Vyx::Configuration::Config* configuration = session->getConfig();
+    if (!configuration)
+        return;
+    const bool required
+        = configuration->isSet(Verification::RequiredAtSignIn) || configuration->isSet(Verification::RequiredOnRequest);
+    const bool allowed = configuration->isSet(Verification::Allowed);
+    if (!required || !allowed)
+        return;
+
+    Vyx::Utils::Credentials::CredentialsData credentials;
+    if (Vyx::Utils::Credentials::CredentialsManager* manager = session->getCredentialsManager())
+        manager->getCurrentCredentials(Vyx::Utils::Credentials::Dapi, credentials);
+
+    auto* verification = new Verification(&m_Application);
+    m_ExternalServiceVerification = verification;
+    verification->setUrl(configuration->getString(Verification::ServiceUrl));
+    verification->setCredentials(credentials.getUsername(), credentials.getPassword());
+    verification->setCredentialsInQuery(configuration->isSet(Verification::CredentialsInQuery));
+
+    if (configuration->isSet(Verification::RequiredAtSignIn)) {
+        m_EmergencyAddressUpdateRequested = false;
+        verification->start();
+    }
+    CONNECT4(session, &Vyx::Sessions::SessionManagerBase::reconnectingFinished, verification, &Verification::start);
+    CONNECT4(verification, &Verification::verificationFailed, &m_Application,
+             &Application::cbUpdateEmergencyAddressFailed);
+}
+
+void ApplicationCommands::sessionClosed()
+{
+    // Later: a sign-out may come from the verification's own failure signal.
+    if (m_ExternalServiceVerification)
+        m_ExternalServiceVerification->deleteLater();
+    m_ExternalServiceVerification.clear();
+}
+
+Utils::ExternalServiceVerification* ApplicationCommands::externalServiceVerification() const
+{
+    return m_ExternalServiceVerification.data();
+}
+
 void ApplicationCommands::updateEmergencyAddress()
 {
-    APP_LOG(EInfo, "cbActionUpdateEmergencyAddress") << "Update emergency address";
+    if (m_ExternalServiceVerification) {
+        APP_LOG(EInfo, "cbActionUpdateEmergencyAddress") << "Updating of emergency address started from actions menu";
+        m_EmergencyAddressUpdateRequested = true;
+        m_ExternalServiceVerification->update();
+        return;
+    }
+    // Signed out, or a session for the call settings only: there is no
+    // configuration to take the address from.
+    Vyx::Sessions::SessionManagerBase* session = m_Application.session();
+    const Vyx::Configuration::Config* configuration = session ? session->getConfig() : nullptr;
+    if (!configuration) {
+        APP_LOG(EError, "cbActionUpdateEmergencyAddress") << "Cannot update the emergency address without a session";
+        return;
+    }
+    const QString url = configuration->getString(Utils::ExternalServiceVerification::ServiceUrl);
+    const QString problem = Utils::ExternalServiceVerification::addressProblem(url);
+    if (!problem.isEmpty()) {
+        APP_LOG(EError, "cbActionUpdateEmergencyAddress") << "Not opening the emergency address page: " << problem;
+        return;
+    }
+    APP_LOG(EInfo, "cbActionUpdateEmergencyAddress")
+        << "Opening address in default browser: " << Utils::ExternalServiceVerification::loggable(QUrl(url));
+    QDesktopServices::openUrl(QUrl(url));
 }
 
 void ApplicationCommands::emergencyAddressUpdateFailed()
 {
-    APP_LOG(EWarning, "cbUpdateEmergencyAddressFailed") << "Emergency address update failed";
+    if (m_EmergencyAddressUpdateRequested)
+        return;
+    APP_LOG(EInfo, "cbUpdateEmergencyAddressFailed")
+        << "Updating of emergency address canceled and action not started by user, throwing the user away";
+    if (QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut))
+        signOut->trigger();
 }
 
 void ApplicationCommands::help()
@@ -77,7 +177,11 @@ void ApplicationCommands::help()
 
 void ApplicationCommands::addContact()
 {
-    APP_LOG(EInfo, "cbActionAddContact") << "Add contact";
+    // A new-contact card of the session's factory; the card comes with the
+    // contact list, until then the request is only noted.
+    APP_LOG(EInfo, "cbActionAddContact") << "Add contact"
+                                         << (m_Application.session() ? ": new contact card"
+                                                                     : " (signed out: no contact list)");
 }
 
 void ApplicationCommands::activate()
@@ -105,7 +209,21 @@ void ApplicationCommands::updatePassword()
 
 void ApplicationCommands::alwaysOnTop()
 {
-    APP_LOG(EInfo, "cbAlwaysOnTop") << "Always on top";
+    Providers::Factory* factory = m_Application.providersFactory();
+    QAction* action = m_Menus->getAction(Providers::MenuActionProvider::AlwaysOnTop);
+    // The action is checkable: its state is the user's choice, kept by the
+    // session's factory for the windows and message boxes that follow.
+    if (factory && action && action->isCheckable())
+        factory->setAlwaysOnTop(action->isChecked());
+    QPointer<QML::MainWindow> main = m_Application.mainWindow();
+    if (main && action)
+        main->setAlwaysOnTop(action->isChecked());
+    const bool onTop = m_Application.isMessageOnTop();
+    if (factory)
+        factory->setAlwaysOnTop(onTop);
+    if (action && action->isChecked() != onTop)
+        action->setChecked(onTop);
+    APP_LOG(EInfo, "cbAlwaysOnTop") << "Always on top: " << onTop;
 }
 
 void ApplicationCommands::enableBasicLogging(bool enable)
@@ -133,6 +251,44 @@ void ApplicationCommands::checkPasswordUpdate(int days, bool userInitiated)
 {
     APP_LOG(EInfo, "checkIfPasswordUpdateNeeded")
         << "Password expires in " << days << " days" << (userInitiated ? " (asked by the user)" : "");
+    const Vyx::Configuration::Config* configuration = m_Application.config();
+    const QString profile = configuration ? configuration->getString(DapiProfilePath) : QString();
+    if (profile.isEmpty()) {
+        APP_LOG(EError, "checkIfPasswordUpdateNeeded") << "Dapi profile path not configured";
+        return;
+    }
+    Vyx::Client* client = m_Application.client();
+    Vyx::Utils::Credentials::CredentialsManager* manager = client ? client->getCredentialsManager() : nullptr;
+    if (!manager)
+        return;
+    if (m_PasswordChangeNotification) {
+        m_PasswordChangeNotification->showAndActivate();
+        return;
+    }
+    Vyx::Sessions::SessionManagerBase* session = m_Application.session();
+    auto* window
+        = new Dialogs::PasswordChangeNotification(client->getUserCredentials(), Vyx::Utils::Credentials::Dapi, days,
+                                                  session != nullptr, m_Application.isMessageOnTop(), nullptr);
+    m_PasswordChangeNotification = window;
+    window->setUserInitiated(userInitiated);
+    using Window = Dialogs::PasswordChangeNotification;
+    CONNECT4(window, &Window::saveCredentials, manager, &Vyx::Utils::Credentials::CredentialsManager::addCredentials);
+    CONNECT4(window, &Window::sendCredentials, client, &Vyx::Client::sendCredentials);
+    CONNECT4(window, &Window::pwdUpdateFailedOrCancelled, client, &Vyx::Client::pwdUpdateFailedOrCancelled);
+    CONNECT4(window, &Window::pwdUpdateSuccessful, client, &Vyx::Client::pwdUpdateSuccessful);
+    CONNECT4(client, &Vyx::Client::passwordChangeResult, window, &Window::passwordChangeResult);
+    CONNECT4(client, &Vyx::Client::pwdUpdateNetworkError, window, &Window::pwdUpdateNetworkError);
+    // The session has no credentials control of its own yet: a dismissed
+    // notice is not remembered beyond the session.
+    if (userInitiated || days < 0)
+        window->showUpdateForm();
+    else
+        window->showExpiryNotice();
+}
+
+Dialogs::PasswordChangeNotification* ApplicationCommands::passwordChangeNotification() const
+{
+    return m_PasswordChangeNotification.data();
 }
 
 void ApplicationCommands::licenceAccepted(bool result)
@@ -179,16 +335,51 @@ void ApplicationCommands::askDisclaimer()
         emit disclaimerRejected();
 }
 
-void ApplicationCommands::requestProxyCredentials(bool error, const QString& username, bool isSecured, QObject* caller,
-                                                  const QString& callback)
+void ApplicationCommands::requestProxyCredentials(bool error, const QString& username, const QString& password,
+                                                  bool isSecured, QObject* caller, const QString& callback)
 {
     APP_LOG(EInfo, "onRequestProxyCredentials")
         << "Proxy credentials requested (error " << error << ", user " << username << ", secured " << isSecured
         << ", caller " << caller << ", callback " << callback << ")";
+    // The callback comes as SLOT() gives it: a code digit, the name, the
+    // argument list.
+    const int parenthesis = callback.indexOf(QLatin1Char('('));
+    if (!caller || callback.size() < 2 || parenthesis < 2) {
+        APP_LOG(EError, "onRequestProxyCredentials") << "No caller to answer: " << callback;
+        return;
+    }
+    if (error) {
+        const QByteArray method = callback.left(parenthesis).mid(1).toLatin1();
+        if (!QMetaObject::invokeMethod(caller, method.constData(), Qt::QueuedConnection, Q_ARG(QString, QString()),
+                                       Q_ARG(QString, QString())))
+            APP_LOG(EError, "onRequestProxyCredentials") << "The caller has no " << callback;
+        return;
+    }
+    const QString protocol = isSecured ? QStringLiteral("HTTPS") : QStringLiteral("HTTP");
+    const QString title = Application::tr("%1 Connectivity", "%1 is HTTP or HTTPS").arg(protocol);
+    const QString message
+        = Application::tr("Secured %1 proxy was detected during %1 connectivity test. Ask system administrator for "
+                          "valid credentials in order to access the network. If credentials are not provided, some "
+                          "of the application's features may be unavailable.",
+                          "%1 is HTTP or HTTPS")
+              .arg(protocol);
+    auto* dialog = new Dialogs::SimpleCredentialsDialog(title, message, username, password, nullptr);
+    if (!QObject::connect(dialog, SIGNAL(credentialsProvided(const QString&, const QString&)), caller,
+                          callback.toLatin1().constData())) {
+        APP_LOG(EError, "onRequestProxyCredentials") << "The caller cannot take the answer " << callback;
+        delete dialog;
+        return;
+    }
+    dialog->show();
 }
 
 void ApplicationCommands::showSessionDebugWindow()
 {
+    if (!m_Application.session()) {
+        APP_LOG(EError, "showSessionDebugWindow") << "Session not set!";
+        return;
+    }
+    // The developer window comes with the debugging tools.
     APP_LOG(EInfo, "showSessionDebugWindow") << "Session debug window";
 }
 

@@ -9,6 +9,9 @@
 
 class Application;
 
+namespace Dialogs {
+class PasswordChangeNotification;
+}
 namespace QML {
 class About;
 }
@@ -16,9 +19,15 @@ class About;
 namespace Providers {
 class MenuActionProvider;
 }
+namespace Utils {
+class ExternalServiceVerification;
+}
 namespace Vyx {
 namespace ApiProvider {
 class Controller;
+}
+namespace Sessions {
+class SessionManagerBase;
 }
 } // namespace Vyx
 
@@ -36,8 +45,21 @@ public:
     ~ApplicationCommands() override;
 
     void about();
-    void preferences();
+    // The Preferences action: the page comes from the sender's "tab"
+    // property, which is then reset.
+    void preferences(QObject* sender);
+    // The page the last preferences request asked for.
+    int lastPreferencesPage() const { return m_LastPreferencesPage; }
     void openPreferences(int tab);
+    // The emergency-address verification of a session that opened: made
+    // when the session's configuration asks for it (values 428 or 429, and
+    // 431), replacing the one of an earlier session; started at once with
+    // value 428.
+    void initExternalServiceVerification(Vyx::Sessions::SessionManagerBase* session);
+    // The session closed: its verification goes.
+    void sessionClosed();
+    Utils::ExternalServiceVerification* externalServiceVerification() const;
+    bool emergencyAddressUpdateRequested() const { return m_EmergencyAddressUpdateRequested; }
     void updateEmergencyAddress();
     void emergencyAddressUpdateFailed();
     void help();
@@ -52,13 +74,19 @@ public:
     // told to clear its own.
     void deleteLogFiles(Vyx::ApiProvider::Controller* apiController);
     void openLogFolder();
+    // The password notice (days to expiry; a form when the user asked or
+    // the password expired): one window at a time.
     void checkPasswordUpdate(int days, bool userInitiated);
+    Dialogs::PasswordChangeNotification* passwordChangeNotification() const;
     void licenceAccepted(bool result);
     // The emergency-call disclosure: emits disclaimerAccepted() or
     // disclaimerRejected(), or ends the program when the service says so.
     void askDisclaimer();
-    void requestProxyCredentials(bool error, const QString& username, bool isSecured, QObject* caller,
-                                 const QString& callback);
+    // Asks for proxy credentials and answers `caller`'s `callback` (a slot
+    // signature as SLOT() gives it) once: the typed values, or two empty
+    // strings when the user declines or the request reports an error.
+    void requestProxyCredentials(bool error, const QString& username, const QString& password, bool isSecured,
+                                 QObject* caller, const QString& callback);
     void showSessionDebugWindow();
     void newVersionFound(bool mandatory, const QUrl& url);
     void screenResized(int n);
@@ -72,4 +100,10 @@ private:
     Providers::MenuActionProvider* m_Menus;
     // The one About window while it is open.
     QPointer<QML::About> m_AboutWindow;
+    QPointer<Utils::ExternalServiceVerification> m_ExternalServiceVerification;
+    QPointer<Dialogs::PasswordChangeNotification> m_PasswordChangeNotification;
+    int m_LastPreferencesPage = -1;
+    // The user asked for the emergency-address update (a failure then keeps
+    // the session).
+    bool m_EmergencyAddressUpdateRequested = false;
 };

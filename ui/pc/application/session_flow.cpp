@@ -1,4 +1,6 @@
 #include "application/session_flow.h"
+
+#include "Utils/presence_helper.h"
 #include "application/url_protocols.h"
 
 #include "application/application.h"
@@ -227,11 +229,16 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
 
     step("session");
     m_Session = &session;
+    step("external service verification");
+    m_Application.initExternalServiceVerification();
     UrlProtocols::registerCalltoProtocol(true,
                                          configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
 
     createMediaEngineConfigurator(session);
+
+    step("screen size");
+    handScreenSize();
 
     // The communications windows of the session and its action-provider
     // factory; the windows manager is initialised once the factory exists.
@@ -251,6 +258,15 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     CONNECT4(m_ProvidersFactory->getCommsSessionWatcherEnabler(),
              &Vyx::Actions::CommsSessionWatcherEnabler::commsSessionsLimitExceeded, m_CommsWindowManager,
              &Utils::CommunicationsWindowManager::closeLastSessionWithChatOnly);
+    // The application's menu actions follow the session: what it shows,
+    // and the core actions behind some of them.
+    step("menu actions of the session");
+    if (m_Menus) {
+        m_Menus->updateSessionActions(&session);
+        m_Menus->updateContactListActions(&session);
+        m_Menus->setSessionActive(true);
+        m_Menus->setProviderFactory(m_ProvidersFactory);
+    }
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
@@ -273,6 +289,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     if (contacts) {
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupAdded, main, &QML::MainWindow::hasGroupsChanged);
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupRemoved, main, &QML::MainWindow::hasGroupsChanged);
+        // The roster's groups arrive once the window is up.
+        CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupsReceived, main, &QML::MainWindow::hasGroupsChanged);
     }
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, &session,
@@ -281,6 +299,9 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
 
     step("main window activated");
     main->activate();
+
+    step("presence-request window");
+    openPresenceRequestDialog(session);
 
     step("on top, close and preferences");
     // The action and the application outlive the session: the connection of
@@ -304,6 +325,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         // previous session.
         QObject::disconnect(m_ApiController, nullptr, nullptr, nullptr);
         if (ok) {
+            step("connector notification");
+            openConnectorNotification();
             QAction* open = m_Menus->getAction(Providers::MenuActionProvider::OpenApplication);
             CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::showClientWindowCommand, open,
                      [open] { emit open->triggered(); });
@@ -345,6 +368,13 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         step("voice mails");
         CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::callVoicemail, m_CommsWindowManager,
                  &Utils::CommunicationsWindowManager::checkVoiceMails);
+    }
+
+    // The availability menu also sits in the tray's menu.
+    if (Utils::PresenceHelper* presence = m_ProvidersFactory->getPresenceHelper()) {
+        step("availability menu in the tray");
+        if (m_Tray)
+            m_Tray->addMenu(presence->menu());
     }
 }
 
@@ -437,6 +467,8 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
 
 void SessionFlow::startLogout(bool exiting)
 {
+    if (m_Menus)
+        m_Menus->setSessionActive(false);
     if (m_Tray)
         m_Tray->clearMenus();
     releaseWindow(m_MainWindow);
@@ -483,6 +515,7 @@ void SessionFlow::sessionClosed()
     delete m_MediaEngineConfigurator;
 
     m_Session.clear();
+    closePresenceRequestDialog();
 
     if (m_LoginWindow) {
         updateLoginWindowActions();

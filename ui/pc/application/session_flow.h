@@ -29,8 +29,10 @@ class MenuActionProvider;
 } // namespace Providers
 namespace QML {
 class CallSettings;
+class ConnectorNotification;
 class LoginWindow;
 class MainWindow;
+class PresenceRequestDialog;
 } // namespace QML
 namespace Utils {
 namespace ContactNotification {
@@ -60,6 +62,9 @@ public:
     SessionFlow(Application& application, Vyx::Client* client, Providers::MenuActionProvider* menus,
                 Utils::WindowManager& windowManager, Hyl::Crypto::Blowfish& cipher,
                 Preferences::Watcher* preferencesWatcher, Vyx::ApiProvider::Controller* apiController, QObject* parent);
+    // Takes the windows that outlive a session (the add-ins' notification)
+    // along.
+    ~SessionFlow() override;
 
     // The tray icon and the notification manager, made after the login window.
     void setTray(Tray* tray);
@@ -89,6 +94,17 @@ public:
     QDir userSettingsDir() const { return m_UserSettingsDir; }
     // The steps the last opening of a session ran, in order.
     QStringList openedSteps() const { return m_OpenedSteps; }
+    // The window of add-ins waiting for the user's decision (made at the
+    // first session opening, it lives until it is closed) and the session's
+    // presence-request window; null when there is none.
+    QML::ConnectorNotification* connectorNotification() const;
+    QML::PresenceRequestDialog* presenceRequestDialog() const;
+    // The desktop changed: the session's call controller is told the
+    // primary screen's size.
+    void screenResized();
+    // Makes the window of add-ins waiting for a decision unless one lives
+    // (after the start, and at each session opening).
+    void openConnectorNotification();
 
     void signin(const QString& username, const QString& password, const Vyx::Configuration::Config* configuration,
                 const QString& dapiAddress);
@@ -116,6 +132,11 @@ private:
     void forcedLogoutNotice();
     void authorizationFailedNotice();
 
+    // Steps of the session's opening and closing (session_flow_windows.cpp).
+    void handScreenSize();
+    void openPresenceRequestDialog(Vyx::Sessions::SessionManagerBase& session);
+    void closePresenceRequestDialog();
+
     Application& m_Application;
     Vyx::Client* m_Client;
     Providers::MenuActionProvider* m_Menus;
@@ -140,4 +161,6 @@ private:
     // The sound of contacts coming online; owned, deleted when the session closes.
     Utils::ContactNotification::ContactOnlinePlayer* m_ContactOnlinePlayer = nullptr;
     QStringList m_OpenedSteps;
+    QPointer<QML::ConnectorNotification> m_ConnectorNotification;
+    QPointer<QML::PresenceRequestDialog> m_PresenceRequestDialog;
 };

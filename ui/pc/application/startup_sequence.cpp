@@ -314,6 +314,9 @@ void StartupSequence::afterFirstFrame()
     SettingsFolders::log_SSL_TLS_SupportedCiphers();
     UrlProtocols::registerTavoProtocol(true);
     QML::ensureXmppTypes();
+    // Add-ins may ask to connect before anyone signs in.
+    if (m_SessionFlow)
+        m_SessionFlow->openConnectorNotification();
 }
 
 void StartupSequence::applyLogLevels()

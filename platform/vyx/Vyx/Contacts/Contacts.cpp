@@ -4,6 +4,7 @@
 #include <Vyx/Models/ContactListModel.h>
 #include <Vyx/Models/BlfContactsModel.h>
 #include <Vyx/Models/Groups.h>
+#include <Vyx/Models/PresenceRequests.h>
 #include <Vyx/Presence/PresenceData.h>
 
 #include <QUrl>
@@ -54,6 +55,7 @@ Contacts::Contacts(QObject* parent)
     m_ListModel = new Models::ContactListModel(this, this);
     m_GroupsModel = new Models::Groups(this, this);
     m_BlfModel = new Models::BlfContactsModel(this, this);
+    m_Requests = new Models::PresenceRequests(this);
 }
 
 Contacts::~Contacts() = default;
@@ -161,7 +163,29 @@ QAbstractItemModel* Contacts::getModel(int flags) const
         return m_GroupsModel;
     if (flags == BlfContactsModel)
         return m_BlfModel;
+    if (flags == PresenceRequestsModel)
+        return m_Requests;
     return nullptr;
+}
+
+void Contacts::subscribe(IContact* contact)
+{
+    const QString address = m_Requests->addressOf(contact);
+    if (address.isEmpty()) {
+        LOG_WARNING() << "No presence request to answer for contact " << (contact ? contact->getId() : -1);
+        return;
+    }
+    request(QStringLiteral("accept-request"), address);
+}
+
+void Contacts::unsubscribe(IContact* contact)
+{
+    const QString address = m_Requests->addressOf(contact);
+    if (address.isEmpty()) {
+        LOG_WARNING() << "No presence request to decline for contact " << (contact ? contact->getId() : -1);
+        return;
+    }
+    request(QStringLiteral("decline-request"), address);
 }
 
 void Contacts::addGroup(const QString& name)
@@ -301,6 +325,21 @@ void Contacts::handleEvent(const Backend::Event& event)
                 break;
             }
         }
+    } else if (kind == QLatin1String("presence-request")) {
+        // The requester is the contact of that address: a roster contact,
+        // else a temporary one named as the request says.
+        const QString address = event.data.value(QStringLiteral("address")).toString();
+        const QString name = event.data.value(QStringLiteral("name")).toString();
+        ContactPtr contact = getContactByAddress(address, true, true);
+        if (!contact) {
+            LOG_WARNING() << "A presence request without a usable address is ignored";
+            return;
+        }
+        if (contact->isTemporary() && !name.isEmpty())
+            contact->setProperty(Properties::Name, name);
+        m_Requests->add(address, name, contact);
+    } else if (kind == QLatin1String("request-removed")) {
+        m_Requests->remove(event.objectId);
     } else if (kind == QLatin1String("favourite-added") || kind == QLatin1String("favourite-removed")) {
         const int id = event.objectId.toInt();
         m_Favourites.removeAll(id);

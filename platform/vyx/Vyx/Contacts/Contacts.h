@@ -17,6 +17,7 @@ namespace Models {
 class ContactListModel;
 class Groups;
 class BlfContactsModel;
+class PresenceRequests;
 } // namespace Models
 namespace Contacts {
 
@@ -30,7 +31,7 @@ class Contacts : public Backend::AreaController
 
 public:
     // Model flags for getModel.
-    enum ModelFlag { ContactListModel = 1, GroupsModel = 2, BlfContactsModel = 0x4000 };
+    enum ModelFlag { ContactListModel = 1, GroupsModel = 2, PresenceRequestsModel = 132, BlfContactsModel = 0x4000 };
 
     explicit Contacts(QObject* parent = nullptr);
     ~Contacts() override;
@@ -60,14 +61,19 @@ public:
     QList<int> favourites() const { return m_Favourites; }
 
     // 1: the contact list (groups with their contacts); 2: the groups;
-    // 0x4000: the watched lines of team telephony.
-    // Null for other flags. The models belong to the manager.
+    // 132: the presence requests waiting for an answer (the requesters as
+    // temporary contacts); 0x4000: the watched lines of team telephony. Null
+    // for other flags. The models belong to the manager.
     QAbstractItemModel* getModel(int flags) const;
 
     // Requests; the change shows when the service reports it.
     void addGroup(const QString& name);
     void removeGroup(const GroupPtr& group);
     void setFavourite(const ContactPtr& contact, bool favourite);
+    // The contact may watch the user's presence (answers its presence
+    // request), or may not (declines it, or ends what it was allowed).
+    void subscribe(IContact* contact);
+    void unsubscribe(IContact* contact);
 
     void handleEvent(const Backend::Event& event) override;
     // Called by the presence controller with the service's contact id.
@@ -116,6 +122,7 @@ private:
     Models::ContactListModel* m_ListModel;
     Models::Groups* m_GroupsModel;
     Models::BlfContactsModel* m_BlfModel;
+    Models::PresenceRequests* m_Requests;
 };
 
 } // namespace Contacts

@@ -1,5 +1,7 @@
 #include "IContact.h"
 
+#include <Vyx/Contacts/Contacts.h>
+
 #include <Vyx/Presence/PresenceData.h>
 
 namespace Vyx {
@@ -43,6 +45,18 @@ QString IContact::getPrimaryText() const
             return text;
     }
     return QString();
+}
+
+void IContact::subscribe()
+{
+    if (auto* manager = qobject_cast<Contacts*>(parent()))
+        manager->subscribe(this);
+}
+
+void IContact::unsubscribe()
+{
+    if (auto* manager = qobject_cast<Contacts*>(parent()))
+        manager->unsubscribe(this);
 }
 
 void IContact::setTemporary(bool temporary)

@@ -60,6 +60,10 @@ public:
     void setTemporary(bool temporary);
     bool isSearchResult() const { return false; }
     bool isSubscribed() const { return !m_Temporary; }
+    // Lets the contact watch the user's presence (answers its presence
+    // request), or declines that; through the contacts manager that owns it.
+    void subscribe();
+    void unsubscribe();
     // True for contacts that Remove Contacts must leave alone (the own
     // contact).
     bool isUnremovable() const { return m_Id == 0; }

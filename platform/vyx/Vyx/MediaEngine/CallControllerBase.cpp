@@ -71,5 +71,14 @@ void CallControllerBase::checkAudioSampleRate()
         emit audioOutputSampleRateNotSupported();
 }
 
+void CallControllerBase::setScreenResolution(int width, int height)
+{
+    const QSize size(width, height);
+    if (width <= 0 || height <= 0 || size == m_ScreenResolution)
+        return;
+    m_ScreenResolution = size;
+    emit screenResolutionChanged(size);
+}
+
 } // namespace MediaEngine
 } // namespace Vyx

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSize>
 
 namespace Vyx {
 namespace MediaEngine {
@@ -33,6 +34,12 @@ public:
     // by checkAudioSampleRate().
     void setSampleRateSupported(bool supported) { m_SampleRateSupported = supported; }
 
+    // The size of the primary screen, which bounds the video the media
+    // engine asks peers for; empty until the program tells it. Sizes that
+    // are not positive are ignored.
+    virtual void setScreenResolution(int width, int height);
+    QSize screenResolution() const { return m_ScreenResolution; }
+
 public slots:
     // Answers at once with audioOutputSampleRateNotSupported() when the
     // output device's rate is not supported.
@@ -47,6 +54,7 @@ signals:
     void audioDeviceError(Vyx::MediaEngine::IMediaHandlerAudio::AvailableAudioDevices availableDevices);
     void audioOutputSampleRateNotSupported();
     void addingParticipantCallToConferenceFailed(int code, const QString& userdata);
+    void screenResolutionChanged(QSize size);
 
 private:
     // Before `call` is answered: false (and the question) while another
@@ -57,6 +65,7 @@ private:
     IMediaHandlerAudio* m_Audio;
     IMediaHandlerVideo* m_Video;
     bool m_SampleRateSupported = true;
+    QSize m_ScreenResolution;
 };
 
 } // namespace MediaEngine

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include <Vyx/Service/Areas/ContactsArea.h>
 
 #include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/Areas/BlfArea.h>
@@ -423,6 +424,23 @@ QList<Command> makeTable()
             return a.size() == 1 ? QString() : QStringLiteral("missed-call needs the caller's address");
         };
         c.run = [](CommandCall& call) { TimelineArea::addMissedCall(call.service, call.account, call.arguments.first()); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("presence-request"), QStringLiteral("<from> [name]"),
+                            QStringLiteral("someone asks to watch the user's presence (the presence-request window)"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.isEmpty() || a.size() > 2)
+                return QStringLiteral("presence-request needs the address of who asks, and may name them");
+            if (a.first().trimmed().isEmpty() || a.first().size() > 1024)
+                return QStringLiteral("presence-request needs an address of 1 to 1024 characters");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            ContactsArea::addPresenceRequest(call.service, call.account, call.arguments.first(),
+                                             call.arguments.value(1));
+        };
         add(c);
     }
     {

@@ -251,6 +251,37 @@ void Service::release()
         connection->resume();
 }
 
+Account* Service::dataAccount(const QString& user)
+{
+    const QString key = user.trimmed().toLower();
+    for (Account& account : m_Data.accounts) {
+        if (account.user == key)
+            return &account;
+    }
+    return nullptr;
+}
+
+void Service::changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
+                             QObject* context, std::function<void(bool, const QString&, int)> done)
+{
+    m_Scheduler->post(0, context, [this, account, oldPassword, newPassword, done] {
+        Account* found = dataAccount(account);
+        if (!found) {
+            done(false, QStringLiteral("Unknown account."), 404);
+        } else if (found->password != oldPassword) {
+            LOG_INFO() << "Password change of " << account << " refused: wrong current password";
+            done(false, QStringLiteral("The current password is not correct."), 401);
+        } else if (newPassword.isEmpty()) {
+            done(false, QStringLiteral("The new password must not be empty."), 400);
+        } else {
+            LOG_INFO() << "Password of " << account << " changed";
+            found->password = newPassword;
+            found->passwordExpiryDays = -1;
+            done(true, QString(), 0);
+        }
+    });
+}
+
 void Service::announceNewVersion(bool mandatory, const QUrl& url)
 {
     m_Scheduler->post(0, this, [this, mandatory, url] {

@@ -4,6 +4,8 @@
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/DemoData.h>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 
@@ -60,6 +62,10 @@ public:
     ~Service() override;
 
     const DemoData& data() const { return m_Data; }
+    // An account of the data, to change (tests, scripts): sign-ins from now
+    // on see the change (its configuration, password, expiry). Null for an
+    // unknown account (full form, any letter case).
+    Account* dataAccount(const QString& user);
     // The world the service owns (presence, rosters, objects with ids).
     World& world() const { return *m_World; }
     Scheduler* scheduler() const { return m_Scheduler; }
@@ -100,6 +106,14 @@ public:
 
     // Sends an event to every open session of `account`.
     void sendToAccount(const QString& account, const Backend::Event& event);
+
+    // Changes the password of an account (the web services' password
+    // change); `done` (with `context` alive) gets the outcome from the event
+    // loop: success, or the error's text and code (404 unknown account, 401
+    // wrong current password, 400 empty new password). A new password also
+    // ends the account's expiry notice.
+    void changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
+                        QObject* context, std::function<void(bool ok, const QString& error, int code)> done);
 
     // The service tells its clients that a new program version is out
     // (`newVersionAnnounced`, from the event loop).

@@ -46,6 +46,11 @@ class IServiceHolder;
 namespace Service {
 class Connection;
 }
+namespace Services {
+namespace Xmpp {
+class XmppGuestHandler;
+}
+} // namespace Services
 namespace Utils {
 namespace Credentials {
 class CredentialsManager;
@@ -187,6 +192,8 @@ public:
     QObject* credentialsControl() const { return nullptr; }
     QObject* locationService() const { return nullptr; }
     QObject* locationSource() const { return nullptr; }
+    // The guest join link of the user's room: the service offers none yet.
+    Services::Xmpp::XmppGuestHandler* guestHandler() const { return nullptr; }
     // The message-waiting object (signal messages(QVariant voice, QVariant video)).
     QObject* messageSource() const;
 

@@ -1,6 +1,15 @@
 #include "Providers/menu_action_provider.h"
+#include "Utils/Menu/keyboard_shortcuts.h"
+
+#include "log_capture.h"
+
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Services/Xmpp/XmppGuestHandler.h>
+#include <Vyx/Settings.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
@@ -25,6 +34,32 @@ public:
     }
     bool isEmpty() const override { return false; }
 };
+
+// A configuration document with these values set to "true".
+QByteArray document(const QList<int>& trueValues)
+{
+    QByteArray xml("<configuration name=\"Test\" version=\"1\">");
+    for (int id : trueValues)
+        xml += "<value id=\"" + QByteArray::number(id) + "\">true</value>";
+    return xml + "</configuration>";
+}
+
+// Reaches the session rules without a signed-in session.
+class SessionProvider : public Providers::MenuActionProviderWin
+{
+public:
+    using MenuActionProviderWin::applyContactListActions;
+    using MenuActionProviderWin::applySessionActions;
+    using MenuActionProviderWin::MenuActionProviderWin;
+};
+
+QStringList menuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
 
 } // namespace
 
@@ -59,6 +94,9 @@ private slots:
         QTest::newRow("17 Update Emergency Address") << 17 << QStringLiteral("Update &Emergency Address...");
         QTest::newRow("18 Always on Top") << 18 << QStringLiteral("Always on &Top");
         QTest::newRow("19 Update Password") << 19 << QStringLiteral("Update &Password...");
+        QTest::newRow("6 Retrieve Parked Call") << 6 << QStringLiteral("&Retrieve Parked Call");
+        QTest::newRow("7 Retrieve Parked Call from phone") << 7 << QStringLiteral("&Retrieve Parked Call");
+        QTest::newRow("8 Pull Call") << 8 << QStringLiteral("&Pull Call");
     }
 
     void actionsById()
@@ -82,13 +120,14 @@ private slots:
         QObject owner;
         MenuActionProvider* provider = MenuActionProvider::create(&owner);
         QVERIFY(qobject_cast<Providers::MenuActionProviderWin*>(provider));
-        QCOMPARE(provider->actionIds(), (QList<int>{0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
+        QCOMPARE(provider->actionIds(),
+                 (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
     }
 
     void unknownIdsGiveNull_data()
     {
         QTest::addColumn<int>("id");
-        for (int id : {-1, 6, 7, 8, 23, 1000})
+        for (int id : {-1, 23, 1000, -2147483647 - 1})
             QTest::addRow("%d", id) << id;
     }
 
@@ -123,7 +162,7 @@ private slots:
     {
         QObject owner;
         MenuActionProvider* provider = MenuActionProvider::create(&owner);
-        for (int id : {2, 20, 21, 22})
+        for (int id : {2, 6, 7, 8, 20, 21, 22})
             QVERIFY2(!provider->getAction(id)->isVisible(), qPrintable(QString::number(id)));
         for (int id : {9, 10, 11, 12, 13})
             QVERIFY2(provider->getAction(id)->isVisible(), qPrintable(QString::number(id)));
@@ -151,6 +190,19 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
+    void sessionVisibility_data();
+    void sessionVisibility();
+    void parkedCallTextsFollowVisibility_data();
+    void parkedCallTextsFollowVisibility();
+    void givenSubMenuHoldsParkedCalls();
+    void sortMenuFollowsSettings_data();
+    void sortMenuFollowsSettings();
+    void guestLinkWaitsForTheServer();
+    void noGuestHandlerHidesGuestLinks();
+    void coreProviderRunsLinkedActions_data();
+    void coreProviderRunsLinkedActions();
+    void unlinkedActionsRunNothing();
+
     void retranslate()
     {
         QObject owner;
@@ -172,6 +224,251 @@ private slots:
         QVERIFY(provider->getAction(MenuActionProvider::Preferences)->property("tab").isValid());
     }
 };
+
+void TestMenuActionProvider::sessionVisibility_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<QList<int>>("hidden");
+    QTest::newRow("nothing set") << QList<int>{} << QList<int>{3, 9, 10}
+                                 << QList<int>{2, 6, 7, 8, 11, 12, 13, 17, 19, 20, 21, 22};
+    QTest::newRow("client calls only") << QList<int>{85} << QList<int>{3} << QList<int>{6, 7, 8, 22};
+    QTest::newRow("parking without client calls") << QList<int>{80, 79, 71} << QList<int>{} << QList<int>{6, 7, 8, 22};
+    QTest::newRow("retrieve from client") << QList<int>{85, 80} << QList<int>{6} << QList<int>{7, 8};
+    QTest::newRow("retrieve from both") << QList<int>{85, 80, 398} << QList<int>{6, 7} << QList<int>{8};
+    QTest::newRow("phone only") << QList<int>{398, 80} << QList<int>{7} << QList<int>{6};
+    QTest::newRow("pull and test call") << QList<int>{85, 79, 71} << QList<int>{8, 22} << QList<int>{6, 7};
+    QTest::newRow("contact list options") << QList<int>{372} << QList<int>{9, 10, 11, 12, 13} << QList<int>{};
+    QTest::newRow("emergency address and password") << QList<int>{429, 441} << QList<int>{17, 19} << QList<int>{};
+}
+
+void TestMenuActionProvider::sessionVisibility()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(QList<int>, shown);
+    QFETCH(QList<int>, hidden);
+    const Vyx::Configuration::Config configuration(document(values), QString());
+    QVERIFY(configuration.isValid());
+    QObject owner;
+    auto* provider = new SessionProvider(&owner);
+    provider->showCallCenterAction();
+    provider->applySessionActions(&configuration, nullptr);
+    provider->applyContactListActions(&configuration);
+    for (int id : shown)
+        QVERIFY2(provider->getAction(id)->isVisible(), qPrintable(QString::number(id)));
+    for (int id : hidden)
+        QVERIFY2(!provider->getAction(id)->isVisible(), qPrintable(QString::number(id)));
+}
+
+void TestMenuActionProvider::parkedCallTextsFollowVisibility_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QString>("fromClient");
+    QTest::addColumn<QString>("fromPhone");
+    QTest::addColumn<QStringList>("menu");
+    QTest::addColumn<QStringList>("subMenu");
+    const QString plain = QStringLiteral("&Retrieve Parked Call");
+    QTest::newRow("both") << QList<int>{85, 80, 398} << QStringLiteral("With Demo Phone")
+                          << QStringLiteral("With Phone")
+                          << QStringList{QStringLiteral("&Pull Call"), QStringLiteral("Retrieve Parked Call"),
+                                         QStringLiteral("-")}
+                          << QStringList{QStringLiteral("With Demo Phone"), QStringLiteral("With Phone")};
+    QTest::newRow("value 80 off") << QList<int>{85, 398} << plain << plain
+                                  << QStringList{QStringLiteral("&Pull Call"), plain, plain, QStringLiteral("-")}
+                                  << QStringList{};
+}
+
+void TestMenuActionProvider::parkedCallTextsFollowVisibility()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(QString, fromClient);
+    QFETCH(QString, fromPhone);
+    QFETCH(QStringList, menu);
+    QFETCH(QStringList, subMenu);
+    const Vyx::Configuration::Config configuration(document(values), QString());
+    QObject owner;
+    auto* provider = new SessionProvider(&owner);
+    provider->applySessionActions(&configuration, nullptr);
+    QCOMPARE(provider->getAction(MenuActionProvider::RetrieveParkedCall)->text(), fromClient);
+    QCOMPARE(provider->getAction(MenuActionProvider::RetrieveParkedCallFromPhone)->text(), fromPhone);
+
+    QMenu calls;
+    provider->fillRetrieveParkedCallMenu(&calls, nullptr);
+    QCOMPARE(menuTexts(&calls), menu);
+    QMenu* inner = calls.actions().at(1)->menu();
+    QCOMPARE(inner ? menuTexts(inner) : QStringList(), subMenu);
+    const QKeySequence retrieve = Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sRetrieveParkedCall);
+    QCOMPARE(provider->getAction(MenuActionProvider::RetrieveParkedCall)->shortcut(), retrieve);
+    // Action 6 exists, so the phone's entry never takes the shortcut.
+    QVERIFY(provider->getAction(MenuActionProvider::RetrieveParkedCallFromPhone)->shortcut().isEmpty());
+    QCOMPARE(provider->getAction(MenuActionProvider::PullCall)->shortcut(),
+             Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sPullCall));
+}
+
+void TestMenuActionProvider::givenSubMenuHoldsParkedCalls()
+{
+    const Vyx::Configuration::Config configuration(document({85, 80, 398}), QString());
+    QObject owner;
+    auto* provider = new SessionProvider(&owner);
+    provider->applySessionActions(&configuration, nullptr);
+    QMenu calls;
+    QMenu* retrieve = new QMenu(QStringLiteral("given"), &calls);
+    provider->fillRetrieveParkedCallMenu(&calls, retrieve);
+    QCOMPARE(calls.actions().at(1)->menu(), retrieve);
+    QCOMPARE(menuTexts(retrieve), (QStringList{QStringLiteral("With Demo Phone"), QStringLiteral("With Phone")}));
+    TestSupport::LogCapture log;
+    provider->fillRetrieveParkedCallMenu(nullptr, nullptr);
+    QVERIFY(log.countAtLeast(0, QStringLiteral("no menu")) == 1);
+}
+
+void TestMenuActionProvider::sortMenuFollowsSettings_data()
+{
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QList<bool>>("checked"); // 9, 10, 11, 12, 13
+    QTest::newRow("nothing stored") << QVariantMap{} << QList<bool>{false, true, true, false, false};
+    QTest::newRow("first name") << QVariantMap{{QStringLiteral("contactlist/sort"), QStringLiteral("first name")}}
+                                << QList<bool>{true, false, true, false, false};
+    QTest::newRow("garbage sort") << QVariantMap{{QStringLiteral("contactlist/sort"),
+                                                  QStringLiteral("first name\n<b>")}}
+                                  << QList<bool>{false, true, true, false, false};
+    QTest::newRow("switches") << QVariantMap{{QStringLiteral("contactlist/showOfflineContacts"), false},
+                                             {QStringLiteral("contactlist/showProfilePhotos"), true},
+                                             {QStringLiteral("contactlist/showPresenceStatus"), true}}
+                              << QList<bool>{false, true, false, true, true};
+}
+
+void TestMenuActionProvider::sortMenuFollowsSettings()
+{
+    QFETCH(QVariantMap, settings);
+    QFETCH(QList<bool>, checked);
+    {
+        Vyx::Settings store(Vyx::Settings::User);
+        store.remove(QStringLiteral("contactlist"));
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            store.setValue(it.key(), it.value());
+    }
+    QObject owner;
+    MenuActionProvider* provider = MenuActionProvider::create(&owner);
+    for (int id : {9, 10})
+        provider->getAction(id)->setCheckable(true);
+    QWidget parent;
+    QMenu* menu = provider->fillSortContactsMenu(nullptr, &parent);
+    QCOMPARE(menu->parent(), &parent);
+    QCOMPARE(menu->title(), QStringLiteral("Sort Contacts"));
+    QCOMPARE(menuTexts(menu), (QStringList{QStringLiteral("Sort by First Name"), QStringLiteral("Sort by Last Name"),
+                                           QStringLiteral("-"), QStringLiteral("Show Offline Contacts"),
+                                           QStringLiteral("Show Profile Photos"), QStringLiteral("Show Status")}));
+    const QList<int> ids{9, 10, 11, 12, 13};
+    for (int i = 0; i < ids.size(); ++i)
+        QVERIFY2(provider->getAction(ids.at(i))->isChecked() == checked.at(i), qPrintable(QString::number(ids.at(i))));
+}
+
+void TestMenuActionProvider::guestLinkWaitsForTheServer()
+{
+    QObject owner;
+    auto* provider = new SessionProvider(&owner);
+    Vyx::Services::Xmpp::XmppGuestHandler guests;
+    provider->applySessionActions(nullptr, &guests);
+    QAction* copy = provider->getAction(MenuActionProvider::CopyGuestJoinLink);
+    QAction* reset = provider->getAction(MenuActionProvider::ResetGuestJoinLink);
+    QVERIFY(copy->isVisible());
+    QVERIFY(reset->isVisible());
+    // Disabled until the handler says guest links may be asked for.
+    QVERIFY(!copy->isEnabled());
+    emit guests.enableFeatureActions(true);
+    QVERIFY(copy->isEnabled());
+    QVERIFY(reset->isEnabled());
+
+    // Answered: Copy is back at once.
+    emit guests.requestingInvitationData(QStringLiteral("room"));
+    QVERIFY(!copy->isEnabled());
+    emit guests.invitationGenerated(QStringLiteral("room"), QStringLiteral("https://guest.example/j/1"));
+    QVERIFY(copy->isEnabled());
+
+    // Reset: Copy is offered again.
+    emit guests.requestingInvitationData(QStringLiteral("room"));
+    emit guests.resettingInvitation(QStringLiteral("room"));
+    QVERIFY(copy->isEnabled());
+
+    // No answer: offered again after the timeout, with a line in the log.
+    TestSupport::LogCapture log;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    emit guests.requestingInvitationData(QStringLiteral("room"));
+    QVERIFY(!copy->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(copy->isEnabled(), MenuActionProvider::GuestLinkTimeoutMs * 3);
+    QVERIFY(elapsed.elapsed() >= MenuActionProvider::GuestLinkTimeoutMs - 50);
+    QVERIFY(log.countAtLeast(0, QStringLiteral("Server did not reply. Enable.")) == 1);
+}
+
+void TestMenuActionProvider::noGuestHandlerHidesGuestLinks()
+{
+    QObject owner;
+    auto* provider = new SessionProvider(&owner);
+    {
+        Vyx::Services::Xmpp::XmppGuestHandler guests;
+        provider->applySessionActions(nullptr, &guests);
+        QVERIFY(provider->getAction(MenuActionProvider::CopyGuestJoinLink)->isVisible());
+    }
+    // The next session has none: hidden, and the old handler's signals are gone.
+    provider->applySessionActions(nullptr, nullptr);
+    QVERIFY(!provider->getAction(MenuActionProvider::CopyGuestJoinLink)->isVisible());
+    QVERIFY(!provider->getAction(MenuActionProvider::ResetGuestJoinLink)->isVisible());
+}
+
+void TestMenuActionProvider::coreProviderRunsLinkedActions_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("coreId");
+    QTest::newRow("retrieve parked call") << 6 << int(Vyx::Actions::Action::RetrieveParkedCall);
+    QTest::newRow("retrieve from phone") << 7 << int(Vyx::Actions::Action::RetrieveParkedCallFromPhone);
+    QTest::newRow("pull call") << 8 << int(Vyx::Actions::Action::PullCall);
+    QTest::newRow("add contact") << 5 << int(Vyx::Actions::Action::AddContact);
+    QTest::newRow("test call") << 22 << int(Vyx::Actions::Action::TestCall);
+    QTest::newRow("call center") << 2 << int(Vyx::Actions::Action::CallCentre);
+    QTest::newRow("update password") << 19 << int(Vyx::Actions::Action::UpdatePassword);
+}
+
+void TestMenuActionProvider::coreProviderRunsLinkedActions()
+{
+    QFETCH(int, id);
+    QFETCH(int, coreId);
+    QObject owner;
+    MenuActionProvider* provider = MenuActionProvider::create(&owner);
+    QCOMPARE(provider->getSourceType(), int(Vyx::Actions::Source::MenuProvider));
+    auto* core = new Vyx::Actions::Provider;
+    provider->setCoreProvider(core);
+    QCOMPARE(core->parent(), provider);
+    QCOMPARE(core->getActionSource(), provider);
+    QList<int> ran;
+    QList<int> sources;
+    connect(core, &Vyx::Actions::Provider::actionTriggered, this,
+            [&ran, &sources](Vyx::Actions::ActionData& data, Vyx::Actions::Source& source) {
+                ran << data.getId();
+                sources << source.getSourceType();
+            });
+    provider->getAction(id)->trigger();
+    QCOMPARE(ran, QList<int>{coreId});
+    QCOMPARE(sources, QList<int>{int(Vyx::Actions::Source::MenuProvider)});
+
+    // A new session's provider replaces the old one, which goes.
+    QPointer<Vyx::Actions::Provider> old(core);
+    provider->setCoreProvider(new Vyx::Actions::Provider);
+    QVERIFY(old.isNull());
+}
+
+void TestMenuActionProvider::unlinkedActionsRunNothing()
+{
+    QObject owner;
+    MenuActionProvider* provider = MenuActionProvider::create(&owner);
+    auto* core = new Vyx::Actions::Provider;
+    provider->setCoreProvider(core);
+    int ran = 0;
+    connect(core, &Vyx::Actions::Provider::actionTriggered, this, [&ran] { ++ran; });
+    for (int id : {0, 1, 14, 15, 20, 21})
+        provider->getAction(id)->trigger();
+    QCOMPARE(ran, 0);
+}
 
 QTEST_MAIN(TestMenuActionProvider)
 #include "tst_menu_action_provider.moc"

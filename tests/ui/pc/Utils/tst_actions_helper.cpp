@@ -2,9 +2,15 @@
 
 #include <Vyx/Actions/Action.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Actions/ActionData.h>
 #include <Vyx/Actions/Source.h>
+#include <Vyx/Backend/Envelope.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Contacts/IGroup.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,16 +22,66 @@ class FixedSource : public Vyx::Actions::Source
     Q_OBJECT
 
 public:
-    explicit FixedSource(QList<Vyx::Actions::Action::Id> ids)
+    explicit FixedSource(QList<Vyx::Actions::Action::Id> ids, int type = ContactSource)
         : m_Ids(std::move(ids))
+        , m_Type(type)
     {
     }
     QList<Vyx::Actions::Action::Id> getActions() const override { return m_Ids; }
-    int getSourceType() const override { return ContactSource; }
+    int getSourceType() const override { return m_Type; }
 
 private:
     QList<Vyx::Actions::Action::Id> m_Ids;
+    int m_Type;
 };
+
+// What receives the group commands (the session's factory in the program).
+class GroupCommandReceiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<int> edited;
+    QList<int> removed;
+
+public slots:
+    void editGroupTriggered() { edited << qobject_cast<QAction*>(sender())->data().toInt(); }
+    void removeGroupTriggered() { removed << qobject_cast<QAction*>(sender())->data().toInt(); }
+};
+
+// A group that can be moved.
+class MovableGroup : public Vyx::Contacts::IGroup
+{
+    Q_OBJECT
+
+public:
+    using IGroup::IGroup;
+    QStringList moves;
+
+public slots:
+    void moveFirst() { moves << QStringLiteral("first"); }
+    void moveUp() { moves << QStringLiteral("up"); }
+    void moveDown() { moves << QStringLiteral("down"); }
+    void moveLast() { moves << QStringLiteral("last"); }
+};
+
+QStringList texts(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* action : menu->actions())
+        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return out;
+}
+
+QStringList texts(const QList<QAction*>& actions)
+{
+    QStringList out;
+    for (const QAction* action : actions)
+        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return out;
+}
+
+using Ids = QList<Vyx::Actions::Action::Id>;
 
 } // namespace
 
@@ -38,6 +94,16 @@ private slots:
     void text();
     void createdActionFollowsTheCoreAction();
     void noActionForWhatIsNotOffered();
+    void menuPerContext_data();
+    void menuPerContext();
+    void anchorAndPosition();
+    void actionById();
+    void subActionText_data();
+    void subActionText();
+    void groupCommands_data();
+    void groupCommands();
+    void groupCommandsRun();
+    void groupMenu();
 };
 
 void TestActionsHelper::text_data()
@@ -129,6 +195,199 @@ void TestActionsHelper::noActionForWhatIsNotOffered()
     chat->setEnabled(false);
     QCOMPARE(helper.createAction(chat, &provider, &parent, 2), nullptr);
     QVERIFY(parent.findChildren<QAction*>().isEmpty());
+}
+
+void TestActionsHelper::menuPerContext_data()
+{
+    using A = Vyx::Actions::Action;
+    QTest::addColumn<Ids>("offered");
+    QTest::addColumn<int>("context");
+    QTest::addColumn<QStringList>("menu");
+    const Ids all{A::AnswerCall,   A::AnswerCallFromPhone, A::Chat,        A::Call,      A::Email,
+                  A::CopyProperty, A::SetFavorite,         A::ViewProfile, A::AddContact};
+    QTest::newRow("contact") << all << 2 << QStringList{"Chat",         "Call",       "Email", "-", "Set as Favorite",
+                                                        "View Profile", "Add Contact"};
+    QTest::newRow("history: copy phone number only here")
+        << all << 4 << QStringList{"Chat", "Call", "-", "Copy Phone Number", "View Profile", "Add Contact"};
+    QTest::newRow("team telephony: answers with separators")
+        << all << 8 << QStringList{"Answer Call", "Answer Call from Phone", "-",          "Chat", "Call",
+                                   "-",           "View Profile",           "Add Contact"};
+    QTest::newRow("team telephony: answer without the phone's")
+        << Ids{A::AnswerCall, A::Call} << 8 << QStringList{"Answer Call", "-", "Call"};
+    QTest::newRow("search field: communications only") << all << 32 << QStringList{"Chat", "Call"};
+    QTest::newRow("active communications: add texts")
+        << Ids{A::Chat, A::Call, A::VideoCall} << 16 << QStringList{"Add Chat", "Add Call", "Add Video"};
+    QTest::newRow("nothing offered") << Ids{} << 2 << QStringList{};
+}
+
+void TestActionsHelper::menuPerContext()
+{
+    QFETCH(Ids, offered);
+    QFETCH(int, context);
+    QFETCH(QStringList, menu);
+    Vyx::Actions::Provider provider;
+    FixedSource source(offered, Vyx::Actions::Source::ContactComposite);
+    provider.setActionSource(&source);
+    Utils::ActionsHelper helper(nullptr, nullptr);
+    QScopedPointer<QMenu> made(helper.createMenu(&provider, nullptr, context, nullptr));
+    QVERIFY(made);
+    QCOMPARE(made->parent(), nullptr);
+    QCOMPARE(texts(made.data()), menu);
+}
+
+void TestActionsHelper::anchorAndPosition()
+{
+    using A = Vyx::Actions::Action;
+    Utils::ActionsHelper helper(nullptr, nullptr);
+    QAction anchor(QStringLiteral("Groups"));
+    {
+        // The anchor goes before View Profile, the separator after it.
+        Vyx::Actions::Provider provider;
+        FixedSource source({A::Chat, A::Call, A::ViewProfile, A::SetFavorite}, Vyx::Actions::Source::ContactComposite);
+        provider.setActionSource(&source);
+        int position = -1;
+        QScopedPointer<QMenu> menu(helper.createMenu(&provider, &anchor, 2, &position));
+        QCOMPARE(texts(menu.data()), (QStringList{"Chat", "Call", "Groups", "-", "View Profile", "Set as Favorite"}));
+        QCOMPARE(position, 2);
+    }
+    {
+        // A contact's menu without View Profile ends with the anchor.
+        Vyx::Actions::Provider provider;
+        FixedSource source({A::Chat, A::Call});
+        provider.setActionSource(&source);
+        int position = 5;
+        QScopedPointer<QMenu> menu(helper.createMenu(&provider, &anchor, 2, &position));
+        QCOMPARE(texts(menu.data()), (QStringList{"Chat", "Call", "-", "Groups"}));
+        QCOMPARE(position, 5);
+    }
+}
+
+void TestActionsHelper::actionById()
+{
+    Vyx::Actions::Provider provider;
+    FixedSource source({Vyx::Actions::Action::Chat});
+    provider.setActionSource(&source);
+    QObject parent;
+    QAction* chat = Utils::ActionsHelper::createActionById(Vyx::Actions::Action::Chat, &provider, &parent, true);
+    QVERIFY(chat);
+    QCOMPARE(chat->parent(), &parent);
+    QCOMPARE(chat->text(), QStringLiteral("Add Chat"));
+    QSignalSpy triggered(&provider, &Vyx::Actions::Provider::actionTriggered);
+    chat->trigger();
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(Utils::ActionsHelper::createActionById(Vyx::Actions::Action::Call, &provider, &parent, false), nullptr);
+    QCOMPARE(Utils::ActionsHelper::createActionById(Vyx::Actions::Action::Call, nullptr, &parent, false), nullptr);
+}
+
+void TestActionsHelper::subActionText_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("accelerator");
+    QTest::addColumn<bool>("withContact");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("work") << 20 << false << true << QStringLiteral("Work: 2001");
+    QTest::newRow("mobile") << 21 << false << true << QStringLiteral("Mobile: +1 555 0100");
+    QTest::newRow("mobile with accelerator") << 21 << true << true << QStringLiteral("&Mobile: +1 555 0100");
+    QTest::newRow("personal") << 22 << true << true << QStringLiteral("&Personal: ");
+    QTest::newRow("extension") << 23 << false << false << QStringLiteral("Extension: ");
+    QTest::newRow("conference") << 49 << false << true << QStringLiteral("Conference: <b>bridge</b>\n");
+    QTest::newRow("unknown kind") << 7 << true << true << QStringLiteral(": Engineer");
+}
+
+void TestActionsHelper::subActionText()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, accelerator);
+    QFETCH(bool, withContact);
+    QFETCH(QString, text);
+    Vyx::Contacts::IContact contact(7, nullptr);
+    contact.setProperty(Vyx::Contacts::Properties::Address, QStringLiteral("2001"));
+    contact.setProperty(static_cast<Vyx::Contacts::Properties::Key>(21), QStringLiteral("+1 555 0100"));
+    contact.setProperty(static_cast<Vyx::Contacts::Properties::Key>(49), QStringLiteral("<b>bridge</b>\n"));
+    contact.setProperty(Vyx::Contacts::Properties::Title, QStringLiteral("Engineer"));
+    const Vyx::Actions::ActionData sub(Vyx::Actions::Action::Call, kind);
+    QCOMPARE(Utils::ActionsHelper::getSubActionText(sub, withContact ? &contact : nullptr, accelerator), text);
+}
+
+void TestActionsHelper::groupCommands_data()
+{
+    QTest::addColumn<int>("groupId");
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("favorites: none") << int(Vyx::Contacts::IGroup::FavoritesId) << QStringList{};
+    QTest::newRow("all contacts: no moves")
+        << int(Vyx::Contacts::IGroup::AllContactsId) << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-"};
+    QTest::newRow("first group") << 11
+                                 << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-", "Move Down", "Move Last"};
+    QTest::newRow("middle group") << 12 << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-",        "Move First",
+                                                       "Move Up",       "Move Down",       "Move Last"};
+    QTest::newRow("last group") << 13 << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-", "Move First", "Move Up"};
+    QTest::newRow("unknown group") << 99 << QStringList{"Edit <i>x</i>", "Remove <i>x</i>", "-"};
+}
+
+namespace {
+
+// A contacts manager with the user's groups 11, 12 and 13.
+void addGroups(Vyx::Contacts::Contacts& contacts)
+{
+    QVariantList groups;
+    for (int id : {11, 12, 13})
+        groups << QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), QStringLiteral("g%1").arg(id)}};
+    contacts.handleEvent(
+        {QStringLiteral("contacts"), QStringLiteral("groups"), QString(), {{QStringLiteral("groups"), groups}}});
+}
+
+} // namespace
+
+void TestActionsHelper::groupCommands()
+{
+    QFETCH(int, groupId);
+    QFETCH(QStringList, commands);
+    Vyx::Contacts::Contacts contacts;
+    addGroups(contacts);
+    QCOMPARE(contacts.groups().size(), 5);
+    GroupCommandReceiver factory;
+    Utils::ActionsHelper helper(&contacts, &factory);
+    MovableGroup group(groupId, QStringLiteral("<i>x</i>"));
+    QObject parent;
+    const QList<QAction*> made = helper.createGroupActions(&group, &parent);
+    QCOMPARE(texts(made), commands);
+    for (QAction* action : made)
+        QCOMPARE(action->parent(), &parent);
+}
+
+void TestActionsHelper::groupCommandsRun()
+{
+    Vyx::Contacts::Contacts contacts;
+    addGroups(contacts);
+    GroupCommandReceiver factory;
+    Utils::ActionsHelper helper(&contacts, &factory);
+    MovableGroup group(12, QStringLiteral("Team"));
+    QObject parent;
+    const QList<QAction*> made = helper.createGroupActions(&group, &parent);
+    for (QAction* action : made)
+        action->trigger();
+    QCOMPARE(factory.edited, QList<int>{12});
+    QCOMPARE(factory.removed, QList<int>{12});
+    QCOMPARE(group.moves, (QStringList{"first", "up", "down", "last"}));
+
+    // Nothing that carries the commands out: no entries for them.
+    Utils::ActionsHelper orphan(&contacts, nullptr);
+    Vyx::Contacts::IGroup plain(12, QStringLiteral("Team"));
+    QVERIFY(orphan.createGroupActions(&plain, &parent).isEmpty());
+    QVERIFY(orphan.createGroupActions(nullptr, &parent).isEmpty());
+}
+
+void TestActionsHelper::groupMenu()
+{
+    Vyx::Contacts::Contacts contacts;
+    addGroups(contacts);
+    GroupCommandReceiver factory;
+    Utils::ActionsHelper helper(&contacts, &factory);
+    Vyx::Actions::Provider provider;
+    FixedSource source({Vyx::Actions::Action::Chat});
+    provider.setActionSource(&source);
+    QScopedPointer<QMenu> menu(helper.createGroupMenu(&provider));
+    QCOMPARE(texts(menu.data()), QStringList{"Chat"});
 }
 
 QTEST_MAIN(TestActionsHelper)

@@ -1,12 +1,20 @@
 #include "Utils/Menu/menu_action_store.h"
 
+#include "Utils/presence_helper.h"
+
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/proxy_action.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/actions_helper.h"
 #include "Utils/help_interface.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -270,6 +278,16 @@ QList<QMenu*> MenuActionStore::getMenus(MenuBar::MenuId::Value id) const
     return result;
 }
 
+void MenuActionStore::setPresenceHelper(PresenceHelper* helper)
+{
+    m_PresenceHelper = helper;
+}
+
+PresenceHelper* MenuActionStore::presenceHelper() const
+{
+    return static_cast<PresenceHelper*>(m_PresenceHelper.data());
+}
+
 QMenu* MenuActionStore::createMenu(const MenuBarLayoutItem& item, QWidget* parent)
 {
     CHECK_STATEMENT(item.getType() == MenuBar::ItemType::EMenu);
@@ -307,14 +325,54 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
         break;
     }
     case ItemType::EMenu: {
+        if (item.getId() == MenuId::EAvailability) {
+            // The session's shared availability menu: one set of entries and
+            // one checked state with the tray and the own-contact menu.
+            CHECK_RETURN(presenceHelper());
+            QMenu* availability = presenceHelper()->createAvailabilityMenu();
+            m_Menus.insert(item.getId(), availability);
+            menu->addMenu(availability);
+            break;
+        }
         QMenu* subMenu = createMenu(item, menu);
         populateMenu(subMenu, item, MenuBar::Appearance::EUndecided);
         menu->addMenu(subMenu);
         setActionDetails(subMenu->menuAction(), item);
+        if (item.getId() == MenuId::ERetrieveParkedCall && m_Session && m_MenuActionProvider)
+            m_MenuActionProvider->fillRetrieveParkedCallMenu(menu, subMenu);
+        if (m_Session)
+            hideIfEmpty(subMenu);
         break;
     }
     case ItemType::ESeparator:
         menu->addSeparator();
+        break;
+    case ItemType::EVyxAction:
+        if (m_Session) {
+            placeCoreAction(menu, item);
+            break;
+        }
+        LOG_ERROR() << "unsupported type: " << MenuBar::enumToString(item.getType());
+        CHECK_STATEMENT(false);
+        break;
+    case ItemType::ELayout:
+        if (m_Session) {
+            placeSection(menu, item);
+            break;
+        }
+        LOG_ERROR() << "unsupported type: " << MenuBar::enumToString(item.getType());
+        CHECK_STATEMENT(false);
+        break;
+    case ItemType::EActionGroup:
+    case ItemType::EText:
+    case ItemType::ECommsWindowAction:
+        if (m_Session) {
+            // The window's own entries: placed by the window once it offers them.
+            LOG_DEBUG() << "left to the window: " << itemToString(item);
+            break;
+        }
+        LOG_ERROR() << "unsupported type: " << MenuBar::enumToString(item.getType());
+        CHECK_STATEMENT(false);
         break;
     default:
         // Core actions, action groups, sections and labels need the services
@@ -378,9 +436,21 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     case ActionId::EAlwaysOnTop:
         connectWindowAction(action, id);
         break;
+    case ActionId::EShowMainWindow: connectProviderAction(action, 4, Qt::QueuedConnection); break;
+    case ActionId::EHideCommsWindow:
+        action->setEnabled(m_Window != nullptr);
+        if (m_Window)
+            connect(action, &QAction::triggered, m_Window, &QWidget::hide);
+        break;
     default:
-        // The remaining commands belong to windows of a signed-in session.
-        LOG_ERROR() << "unwired id: " << MenuBar::enumToString(id);
+        // The remaining commands belong to the window that shows them: it
+        // connects them (getAction) and decides when they apply.
+        if (m_Session) {
+            // Hidden until the window takes it up: no entry that does nothing.
+            LOG_DEBUG() << "left to the window: " << MenuBar::enumToString(id);
+            action->setVisible(false);
+        } else
+            LOG_ERROR() << "unwired id: " << MenuBar::enumToString(id);
         break;
     }
 
@@ -475,6 +545,56 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
 
 void MenuActionStore::setActionDetails(QAction*, const MenuBarLayoutItem&)
 {
+}
+
+void MenuActionStore::setSessionServices(Vyx::Sessions::SessionManagerBase* session, Vyx::Actions::Provider* provider)
+{
+    m_Session = session;
+    if (m_CoreProvider && m_CoreProvider != provider)
+        delete m_CoreProvider.data();
+    m_CoreProvider = provider;
+    if (provider && provider->parent() != this)
+        provider->setParent(this);
+    delete m_ActionsHelper;
+    m_ActionsHelper = nullptr;
+    if (!session)
+        return;
+    m_ActionsHelper = new ActionsHelper(session->contactsManager().data(), session->commsSessionController(), this);
+    if (!provider || !m_Window)
+        return;
+    auto* communication
+        = qobject_cast<Vyx::Controllers::CommunicationSession*>(m_Window->property("session").value<QObject*>());
+    if (communication && communication->getContact())
+        provider->setActionSource(communication->getContact().data());
+}
+
+void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item)
+{
+    Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(item.getId()) : nullptr;
+    QAction* action = core && m_ActionsHelper
+                          ? m_ActionsHelper->createAction(core, m_CoreProvider, menu, ActionsHelper::ContactContext)
+                          : nullptr;
+    if (!action)
+        return;
+    if (!item.getKeySequence().isEmpty())
+        action->setShortcut(item.getKeySequence());
+    menu->addAction(action);
+}
+
+void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
+{
+    const MenuBarLayout section(static_cast<MenuBar::Context::Value>(item.getId()), item.withShortcut());
+    for (const MenuBarLayoutItem& each : section.getSubItems())
+        populateMenu(menu, each);
+}
+
+void MenuActionStore::hideIfEmpty(QMenu* menu)
+{
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible())
+            return;
+    }
+    menu->menuAction()->setVisible(false);
 }
 
 AggregationEnabler* MenuActionStore::getCreateAggregator(QObject* object)

@@ -5,12 +5,20 @@
 // by its MenuId, and QML access to actions and to voters on their enabled
 // and visible states (context property "menuBarHandler").
 //
-// This store serves the windows whose menus consist of application actions
-// and menu-bar commands; entries that need a signed-in session's services
-// (core actions, action groups, sections, labels) are logged and left out.
+// Without a session the store serves the windows whose menus consist of
+// application actions and menu-bar commands (the login window). With a
+// session and a core actions provider (the communications window's form of
+// MenuBarHandler) it also places the core actions of sections such as
+// Communication's chat and calls, and fills Retrieve Parked Call from the
+// application actions. Action groups, labels and the communications
+// window's own actions are the window's; until it supplies them they are
+// left out, and a sub-menu left empty is hidden.
 
 #include "Utils/Menu/menu_bar.h"
 #include "Utils/Menu/menu_bar_layout.h"
+
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QMap>
 #include <QMultiMap>
@@ -27,7 +35,9 @@ class MenuActionProvider;
 
 namespace Utils {
 
+class ActionsHelper;
 class AggregationEnabler;
+class PresenceHelper;
 class ProxyAction;
 class TextFieldActionsHandler;
 
@@ -46,6 +56,11 @@ public:
     // Labels are not built by this store: always null (logged for bad ids).
     Q_INVOKABLE QObject* getLabelObject(int id) const;
 
+    // The session's presence helper, whose availability menu the store puts
+    // where the description asks for it (set before the menus are built).
+    void setPresenceHelper(PresenceHelper* helper);
+    PresenceHelper* presenceHelper() const;
+
     virtual void setTextFieldActionsHandler(QObject* handler);
     TextFieldActionsHandler* textFieldActionsHandler() const;
 
@@ -60,6 +75,12 @@ public:
     QAction* getCreateProviderAction(int providerActionId, QObject* parent);
 
     virtual void setActionDetails(QAction* action, const MenuBarLayoutItem& item);
+
+    // The session's services for the entries that act on it: the core
+    // actions come from `provider` (taken over by the store), acting on the
+    // contact of the window's communication session (its property "session").
+    void setSessionServices(Vyx::Sessions::SessionManagerBase* session, Vyx::Actions::Provider* provider);
+    Vyx::Actions::Provider* coreProvider() const { return m_CoreProvider; }
 
     // The one enabler of an object, kept in its dynamic property
     // "objectAggregator": all voters required for actions, any for menus.
@@ -86,6 +107,15 @@ protected:
     QMultiMap<int, QPointer<QMenu>> m_Menus;
     QMap<int, QPointer<ProxyAction>> m_ProvidersActions;
     QMap<int, QAction*> m_MenuBarActions;
+    QPointer<QObject> m_PresenceHelper;
+    QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
+    QPointer<Vyx::Actions::Provider> m_CoreProvider;
+    ActionsHelper* m_ActionsHelper = nullptr;
+
+private:
+    void placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item);
+    void placeSection(QMenu* menu, const MenuBarLayoutItem& item);
+    void hideIfEmpty(QMenu* menu);
 };
 
 } // namespace Utils

@@ -8,7 +8,16 @@
 #include <QMenuBar>
 #include <QPointer>
 
+namespace Providers {
+class Factory;
+}
+
 namespace Utils {
+
+namespace Actions {
+class CommunicationsWindowMenuActions;
+class ParticipantMenuActions;
+} // namespace Actions
 
 class MenuBarHandler : public MenuActionStore
 {
@@ -18,6 +27,15 @@ public:
     // The login window's form; also usable with both pointers null.
     MenuBarHandler(const MenuBarLayout& layout, Providers::MenuActionProvider* menuActionProvider,
                    TextFieldActionsHandler* textFieldActionsHandler, QObject* parent);
+    // The communications window's form: the session's core actions on the
+    // window's party come from a provider of the factory; the window's own
+    // actions (`menuActions`, `participantMenuActions`; either may be null)
+    // are kept for the window, which wires its commands through getAction.
+    MenuBarHandler(const MenuBarLayout& layout, Vyx::Sessions::SessionManagerBase* session,
+                   Providers::MenuActionProvider* menuActionProvider, Providers::Factory* factory,
+                   Utils::Actions::CommunicationsWindowMenuActions* menuActions,
+                   Utils::Actions::ParticipantMenuActions* participantMenuActions,
+                   TextFieldActionsHandler* textFieldActionsHandler, QWidget* window);
     ~MenuBarHandler() override;
 
     // Builds the menu bar once and returns it (null for an empty description).
@@ -37,9 +55,14 @@ public slots:
     void setWindow(QWidget* window);
     void setWindow();
 
+    Utils::Actions::CommunicationsWindowMenuActions* commsWindowMenuActions() const { return m_CommsWindowMenuActions; }
+    Utils::Actions::ParticipantMenuActions* participantMenuActions() const { return m_ParticipantMenuActions; }
+
 private:
     QPointer<QMenuBar> m_MenuBar;
     MenuBarLayout m_Layout;
+    Utils::Actions::CommunicationsWindowMenuActions* m_CommsWindowMenuActions = nullptr;
+    Utils::Actions::ParticipantMenuActions* m_ParticipantMenuActions = nullptr;
 };
 
 } // namespace Utils

@@ -1,4 +1,5 @@
 #include "CallsArea.h"
+#include "TimelineArea.h"
 
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Scheduler.h>
@@ -184,10 +185,17 @@ bool CallsArea::end(Service* service, const QString& callId, const QString& reas
     const QString link = call->data.value(KeyLink).toString();
     const QString session = call->data.value(KeySession).toString();
     const QVariantMap data = withSession(*call, {{QStringLiteral("reason"), reason}});
+    // An incoming call that ends while it still rings, neither declined nor
+    // ended by the user, is a missed call: one more new communication.
+    const bool missed = call->data.value(QStringLiteral("incoming")).toBool() && call->state == QLatin1String("ringing")
+                        && reason != QLatin1String("declined") && reason != QLatin1String("hung-up");
+    const QString from = call->data.value(QStringLiteral("from")).toString();
     world.removeObject(callId);
     if (!session.isEmpty())
         dropSessionIfEmpty(service, session);
     service->sendToAccount(account, Backend::Event{Calls, QStringLiteral("ended"), callId, data});
+    if (missed)
+        TimelineArea::addMissedCall(service, account, from);
     // The other side of a call between two accounts ends with it.
     if (!link.isEmpty() && world.object(link)) {
         const QString theirs = reason == QLatin1String("hung-up") ? QStringLiteral("remote") : reason;

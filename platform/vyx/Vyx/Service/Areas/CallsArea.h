@@ -55,7 +55,9 @@ public:
     // A call to `connection`'s account was diverted elsewhere before it
     // rang (event "diverted-elsewhere" {from}); returns the call's id.
     static QString divertElsewhere(Service* service, Connection* connection, const QString& from);
-    // Ends a call from the far side; false for an unknown id.
+    // Ends a call from the far side; false for an unknown id. An incoming
+    // call that still rang, unless the user declined or ended it, counts as
+    // a missed call on the account's timeline.
     static bool end(Service* service, const QString& callId, const QString& reason);
     // The far side answers, declines, holds or resumes a call; false for
     // an unknown id or a call in the wrong state.

@@ -32,7 +32,62 @@ QVariantMap groupRecord(const Group& group)
     return {{QStringLiteral("id"), group.id}, {QStringLiteral("name"), group.name}, {QStringLiteral("contacts"), members}};
 }
 
+const QString PresenceRequests = QStringLiteral("presence-requests");
+const QString Watchers = QStringLiteral("presence-watchers");
+const int MaximumAddressLength = 1024;
+
+// Addresses compare without "sip:", blanks and letter case.
+QString requestKey(const QString& address)
+{
+    QString key = address.trimmed().toLower();
+    if (key.startsWith(QLatin1String("sip:")))
+        key = key.mid(4);
+    return key;
+}
+
+Backend::Event requestEvent(const QString& address, const QString& name)
+{
+    return Backend::Event{QStringLiteral("contacts"),
+                          QStringLiteral("presence-request"),
+                          address,
+                          {{QStringLiteral("address"), address}, {QStringLiteral("name"), name}}};
+}
+
 } // namespace
+
+bool ContactsArea::addPresenceRequest(Service* service, const QString& account, const QString& address,
+                                      const QString& name)
+{
+    const QString key = requestKey(address);
+    if (key.isEmpty() || key.size() > MaximumAddressLength)
+        return false;
+    QStringList accounts;
+    if (!account.isEmpty()) {
+        accounts << account;
+    } else {
+        for (Connection* connection : service->openConnections())
+            if (!accounts.contains(connection->accountName()))
+                accounts << connection->accountName();
+    }
+    const QString shown = address.trimmed();
+    for (const QString& who : accounts) {
+        service->world().account(who).areas[PresenceRequests].insert(
+            key, QVariantMap{{QStringLiteral("address"), shown}, {QStringLiteral("name"), name}});
+        service->sendToAccount(who, requestEvent(shown, name));
+    }
+    service->notifyWorldChanged();
+    return true;
+}
+
+QStringList ContactsArea::presenceRequests(Service* service, const QString& account)
+{
+    return service->world().account(account).areas.value(PresenceRequests).keys();
+}
+
+bool ContactsArea::isWatcher(Service* service, const QString& account, const QString& address)
+{
+    return service->world().account(account).areas.value(Watchers).value(requestKey(address)).toBool();
+}
 
 QVariantMap ContactsArea::contactRecord(const Contact& contact, const PresenceState& presence)
 {
@@ -80,6 +135,13 @@ void ContactsArea::sessionOpened(Connection* connection)
                            {{QStringLiteral("groups"), groups},
                             {QStringLiteral("favourites"), favourites},
                             {QStringLiteral("count"), state.contacts.size()}}));
+
+    // Presence requests that wait for the user's answer.
+    for (const QVariant& value : state.areas.value(PresenceRequests)) {
+        const QVariantMap request = value.toMap();
+        connection->send(requestEvent(request.value(QStringLiteral("address")).toString(),
+                                      request.value(QStringLiteral("name")).toString()));
+    }
 
     // The roster in slices, each made and sent in a pass of its own, so
     // that neither side spends long in one pass however long the roster.
@@ -150,6 +212,20 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
             state.favourites.removeAll(id);
         service()->sendToAccount(account, event(area(), add ? QStringLiteral("favourite-added") : QStringLiteral("favourite-removed"),
                                                 request.target));
+        return ok(request);
+    }
+    if (request.verb == QLatin1String("accept-request") || request.verb == QLatin1String("decline-request")) {
+        const QString key = requestKey(request.target);
+        QVariantMap& waiting = state.areas[PresenceRequests];
+        if (key.isEmpty() || !waiting.contains(key))
+            return error(request, QStringLiteral("no presence request from \"%1\"").arg(request.target));
+        const QString address = waiting.value(key).toMap().value(QStringLiteral("address")).toString();
+        const bool accepted = request.verb == QLatin1String("accept-request");
+        waiting.remove(key);
+        state.areas[Watchers].insert(key, accepted);
+        service()->sendToAccount(account, event(area(), QStringLiteral("request-removed"), address,
+                                                {{QStringLiteral("accepted"), accepted}}));
+        service()->notifyWorldChanged();
         return ok(request);
     }
     return error(request, QStringLiteral("contacts: unknown verb \"%1\"").arg(request.verb));

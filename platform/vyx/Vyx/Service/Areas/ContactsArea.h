@@ -15,8 +15,13 @@ namespace Service {
 // their directory id as object id; groups with "g" and their id.
 //
 // Verbs: add-group {name} -> {group}; remove-group <g-id>;
-// add-favourite <contact id>; remove-favourite <contact id>.
-// Events: group-added, group-removed, favourite-added, favourite-removed.
+// add-favourite <contact id>; remove-favourite <contact id>;
+// accept-request <address> and decline-request <address> (a presence
+// request: the requester may, or may not, watch the user's presence).
+// Events: group-added, group-removed, favourite-added, favourite-removed,
+// presence-request <address> {address, name} (at session opening for each
+// request still waiting, and when one arrives), request-removed <address>
+// {accepted}.
 class ContactsArea : public AreaHandler
 {
 public:
@@ -28,6 +33,17 @@ public:
     void sessionOpened(Connection* connection) override;
 
     void sendBatch(Connection* connection, int from);
+
+    // Someone asks to watch the account's presence; an empty account means
+    // every account with an open session. False for an empty address. A
+    // second request from the same address replaces the first.
+    static bool addPresenceRequest(Service* service, const QString& account, const QString& address,
+                                   const QString& name);
+    // The addresses whose requests wait for the account's answer.
+    static QStringList presenceRequests(Service* service, const QString& account);
+    // Whether the account let the address watch its presence (accepted a
+    // request from it).
+    static bool isWatcher(Service* service, const QString& account, const QString& address);
 
     // A directory contact as the area sends it.
     static QVariantMap contactRecord(const Contact& contact, const PresenceState& presence);

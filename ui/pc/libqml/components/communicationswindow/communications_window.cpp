@@ -1,4 +1,7 @@
 #include "libqml/components/communicationswindow/communications_window.h"
+
+#include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/application_shell.h"
 #include "Models/Chat/message_model.h"
 
 #include "Providers/factory.h"
@@ -51,6 +54,13 @@ void CommunicationsWindow::Activate()
         return;
     m_Activated = true;
     view()->rootContext()->setContextProperty(QStringLiteral("commsWindow"), this);
+    // The menu bar: the application's actions and the session's on the party.
+    Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
+    m_MenuBarHandler = new Utils::MenuBarHandler(Utils::MenuBarLayout(Utils::MenuBar::Context::ECommsWindow, true),
+                                                 m_SessionManager, shell ? shell->menuActionProvider() : nullptr,
+                                                 m_Factory, nullptr, nullptr, nullptr, this);
+    setMenuBar(m_MenuBarHandler->createMenuBar());
+    view()->rootContext()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     if (!loadQML(QStringLiteral("qrc:/windows/CommunicationsWindow/CommunicationsWindow.qml")))
         LOG_ERROR() << "The communications window's document did not load";
     resize(360, 320);

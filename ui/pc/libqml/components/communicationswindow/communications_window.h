@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QStringList>
 
+namespace Utils {
+class MenuBarHandler;
+}
 namespace Providers {
 class Factory;
 }
@@ -70,6 +73,8 @@ public:
     void showAndActivate() override;
 
     Vyx::Controllers::CommunicationSession* getSession() const;
+    // The window's menu bar (made when the window is activated).
+    Utils::MenuBarHandler* getMenuBarHandler() const { return m_MenuBarHandler; }
     QObject* getMenuActions() const { return nullptr; }
     // The chat transcript model (null until the chat helper sets one; the
     // window's child from then on).
@@ -120,6 +125,7 @@ private:
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
     QPointer<Providers::Factory> m_Factory;
+    Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
     QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
     QStringList m_Trail;
     QPointer<Models::Chat::MessageModel> m_MessageModel;

@@ -3,134 +3,433 @@
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
 #include "Providers/media_volume_helper.h"
-#include "Providers/profile_picture_helper.h"
-
 #include "Providers/menu_action_provider.h"
+#include "Providers/profile_picture_helper.h"
+#include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/Menu/menu_bar_layout.h"
+#include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/badge_handler.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/menu_handler.h"
+#include "Utils/presence_helper.h"
+#include "Utils/qml_helper.h"
+#include "Utils/selection_handlers.h"
+#include "Utils/window_geometry.h"
 #include "Utils/window_manager_chat_helper.h"
-#include "Utils/window_manager.h"
-#include "libqml/components/blf_window/blf_window.h"
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <Vyx/Models/Timeline.h>
-#include <Vyx/Sessions/MessageWaiting.h>
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
-#include <Vyx/Settings.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Models/Timeline.h>
+#include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SubSession.h>
+#include <Vyx/Settings.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
 
 namespace QML {
+
+namespace {
+
+// Configuration value 372: the account has XMPP (chat and presence).
+constexpr int XmppEnabledId = 372;
+
+const char* const kOwnPresenceExpanded = "mainWindow/ownPresenceExpanded";
+
+QQuickItem* activeViewItem(QQuickItem* root)
+{
+    return root ? root->findChild<QQuickItem*>(QStringLiteral("activeView")) : nullptr;
+}
+
+} // namespace
 
 MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
                        Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager,
                        bool alwaysOnTop, QWidget* parent)
     : Window(alwaysOnTop, parent)
+    , m_ProvidersFactory(factory)
+    , m_CommsWindowManager(commsManager)
     , m_Client(client)
     , m_MenuActions(menuActions)
 {
-    m_Factory = factory;
-    if (factory) {
-        m_ConfigXml = factory->configXML();
-        m_ProfilePictureHelper = factory->profilePictureHelper();
-        m_MediaVolumeHelper = factory->mediaVolumeHelper();
-    }
     Q_UNUSED(commsDatabase)
-    m_CommsManager = commsManager;
-    // A project room made in a chat shows in the rooms list.
-    if (commsManager && commsManager->chatHelper())
-        connect(commsManager->chatHelper(), &Utils::WindowManagerChatHelper::projectRoomCreated, this,
-                &MainWindow::showRoomsList, Qt::UniqueConnection);
+    step("base window");
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    Vyx::Sessions::SessionManagerBase* s = session();
-    if (s)
-        CONNECT4(s, SIGNAL(accountChanged()), this, SIGNAL(accountChanged()));
-    m_BadgeHandler = new Utils::BadgeHandler(s ? s->timeline() : nullptr,
-                                             s ? static_cast<QObject*>(s->messageWaiting()) : nullptr,
-                                             QQuickImageProvider::Pixmap, this);
+    m_Session = client ? client->currentSession() : nullptr;
+    Vyx::Sessions::SessionManagerBase* s = m_Session.data();
+    const Vyx::Configuration::Config* config = s ? s->getConfig() : nullptr;
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
+        = s ? s->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
+
+    // Settings of the contact list and the own presence block.
+    step("settings");
+    const bool xmppEnabled = config && config->isSet(XmppEnabledId);
+    {
+        const Vyx::Settings user(Vyx::Settings::User);
+        m_ShowStatus = user.value(QStringLiteral("contactlist/showPresenceStatus"), false).toBool();
+        if (xmppEnabled) {
+            m_OwnPresenceExpandedBound = true;
+            m_OwnPresenceExpanded = user.value(QLatin1String(kOwnPresenceExpanded), true).toBool();
+        }
+    }
+    setWindowTitle(QCoreApplication::applicationName());
+
+    // Relays from the client and to the communications windows.
+    step("relays");
+    if (commsManager) {
+        CONNECT4(this, &MainWindow::checkVoiceMails, commsManager,
+                 &Utils::CommunicationsWindowManager::checkVoiceMails);
+        // A project room made in a chat shows in the rooms list.
+        if (commsManager->chatHelper())
+            connect(commsManager->chatHelper(), &Utils::WindowManagerChatHelper::projectRoomCreated, this,
+                    &MainWindow::showRoomsList, Qt::UniqueConnection);
+    }
+    // The client reports the XMPP connection through its sub-session, and
+    // the roster through the contacts manager.
+    if (Vyx::Sessions::SubSession* xmpp = s ? s->xmppSession() : nullptr)
+        CONNECT4(xmpp, &Vyx::Sessions::SubSession::stateValueChanged, this, &MainWindow::onXmppConnectStateChanged);
+    if (contacts)
+        CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::rosterComplete, this,
+                 &MainWindow::xmppRosterReceivedChanged);
+
+    // The full contact list and its selection rules.
+    step("contact model");
+    m_ContactModel = contacts ? contacts->getModel(Vyx::Contacts::Contacts::ContactListModel) : nullptr;
+    if (m_ContactModel) {
+        step("contact selection handler");
+        m_ContactSelectionModel = new QItemSelectionModel(m_ContactModel, this);
+        m_ContactSelectionHandler
+            = new Utils::ContactSelectionHandler(m_ContactModel, m_ContactSelectionModel, contacts, this);
+    }
+
+    // The communication buttons' provider.
+    if (factory) {
+        step("actions provider");
+        m_ActionsProvider = factory->createActionsProvider(this, true);
+        m_ActionsProvider->setAcceptedActions({Vyx::Actions::Action::Id(3), Vyx::Actions::Action::Id(4),
+                                               Vyx::Actions::Action::Id(5), Vyx::Actions::Action::Id(6),
+                                               Vyx::Actions::Action::Id(15), Vyx::Actions::Action::Id(16)},
+                                              false);
+    }
+
+    // History: the timeline and the badge of its button.
+    step("timeline");
+    m_TimelineModel = s ? s->timeline() : nullptr;
+    step("badge handler");
+    m_BadgeHandler
+        = new Utils::BadgeHandler(m_TimelineModel.data(), s ? static_cast<QObject*>(s->messageWaiting()) : nullptr,
+                                  QQuickImageProvider::Pixmap, this);
+
+    // The pop-up menus of the buttons and lists.
+    step("menu handler");
+    auto* textHandler = new Utils::TextFieldActionsHandler(this);
+    m_MenuHandler
+        = new Utils::MenuHandler(s, factory, menuActions, nullptr, nullptr, nullptr, nullptr, commsManager, this);
+    connectMenuHandler();
+    m_MenuHandler->setTextfieldActionsHandler(textHandler);
+    setTextFieldActionsHandler(textHandler);
+
+    // The menu bar, with the session's availability menu in its Window menu.
+    step("menu bar");
+    const Utils::MenuBarLayout layout(Utils::MenuBar::Context::EMainWindow, true);
+    m_MenuBarHandler = new Utils::MenuBarHandler(layout, menuActions, textHandler, this);
+    m_MenuBarHandler->setPresenceHelper(factory ? factory->getPresenceHelper() : nullptr);
+    setMenuBar(m_MenuBarHandler->createMenuBar());
+    m_MenuHandler->setMenuActionStore(m_MenuBarHandler);
+
+    m_SearchTimer.setSingleShot(true);
+    m_SearchTimer.setInterval(1000);
 }
 
 MainWindow::~MainWindow()
 {
+    // Where the window was, for the next sign-in.
+    Vyx::Settings app(Vyx::Settings::Application);
+    app.setValue(QStringLiteral("mainwindowpos/x"), pos().x());
+    app.setValue(QStringLiteral("mainwindowpos/y"), pos().y());
+    app.setValue(QStringLiteral("mainwindowsize/w"), geometry().width());
+    app.setValue(QStringLiteral("mainwindowsize/h"), geometry().height());
+    // The document binds to this object: let it go while the object is whole.
+    if (view())
+        view()->setSource(QUrl());
     delete m_BlfWindow.data();
 }
 
-Utils::CommunicationsWindowManager* MainWindow::commsWindowManager() const
+void MainWindow::connectMenuHandler()
 {
-    return m_CommsManager.data();
+    CONNECT4(m_MenuHandler, &Utils::MenuHandler::openMenu, this, &MainWindow::openMenu);
+    CONNECT4(m_MenuHandler, &Utils::MenuHandler::startMyRoom, this, qOverload<>(&MainWindow::startMyRoom));
+    CONNECT4(m_MenuHandler, &Utils::MenuHandler::changeAvatarTriggered, this, &MainWindow::changeAvatar);
 }
 
-QObject* MainWindow::configXml() const
+void MainWindow::step(const char* name)
 {
-    return m_ConfigXml.data();
+    m_ConstructionSteps.append(QString::fromLatin1(name));
 }
 
-void MainWindow::activate()
+QStringList MainWindow::contextPropertyNames()
 {
-    CHECK_RETURN(!m_Activated);
+    return {QStringLiteral("activeModel"),
+            QStringLiteral("activeSelectionHandler"),
+            QStringLiteral("contactModel"),
+            QStringLiteral("selectionHandler"),
+            QStringLiteral("actionsProvider"),
+            QStringLiteral("timelineSelectionHandler"),
+            QStringLiteral("timelineModel"),
+            QStringLiteral("proxyTimelineModel"),
+            QStringLiteral("badgeHandler"),
+            QStringLiteral("errorInfoModel"),
+            QStringLiteral("chatRoomsFilter"),
+            QStringLiteral("menuHandler"),
+            QStringLiteral("favoriteModel"),
+            QStringLiteral("profilePictureHelper"),
+            QStringLiteral("mediaVolumeHelper"),
+            QStringLiteral("guestHelper"),
+            QStringLiteral("activeCommsDragDropHandler"),
+            QStringLiteral("presenceHelper"),
+            QStringLiteral("focusHelper")};
+}
+
+bool MainWindow::activate()
+{
+    CHECK_RETURN_VALUE(!m_Activated, false);
     m_Activated = true;
-    view()->rootContext()->setContextProperty(QStringLiteral("mainWindow"), this);
-    view()->rootContext()->setContextProperty(QStringLiteral("session"), session());
-    view()->rootContext()->setContextProperty(QStringLiteral("profilePictureHelper"), m_ProfilePictureHelper.data());
-    view()->rootContext()->setContextProperty(QStringLiteral("mediaVolumeHelper"), m_MediaVolumeHelper.data());
+    QQmlContext* context = view()->rootContext();
+    // Every name the document reads is set before it loads; those whose
+    // objects this build does not make yet are null, and the document
+    // leaves out what needs them.
+    const QList<QObject*> objects{nullptr,
+                                  m_ActiveSelectionHandler,
+                                  m_ContactModel,
+                                  m_ContactSelectionHandler,
+                                  m_ActionsProvider,
+                                  m_TimelineSelectionHandler,
+                                  m_TimelineModel.data(),
+                                  nullptr,
+                                  m_BadgeHandler.data(),
+                                  nullptr,
+                                  nullptr,
+                                  m_MenuHandler,
+                                  m_FavoriteModel,
+                                  m_ProvidersFactory ? m_ProvidersFactory->profilePictureHelper() : nullptr,
+                                  m_ProvidersFactory ? m_ProvidersFactory->mediaVolumeHelper() : nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  m_ProvidersFactory ? m_ProvidersFactory->getPresenceHelper() : nullptr,
+                                  new FocusHelper(this)};
+    const QStringList names = contextPropertyNames();
+    for (int i = 0; i < names.size(); ++i) {
+        m_ConstructionSteps.append(QStringLiteral("context ") + names.at(i));
+        context->setContextProperty(names.at(i), objects.at(i));
+    }
     if (m_BadgeHandler) {
-        view()->rootContext()->setContextProperty(QStringLiteral("badgeHandler"), m_BadgeHandler.data());
+        step("badge image provider");
         // The engine owns its image providers and deletes them with itself.
         m_BadgeHandler->setParent(nullptr);
         view()->engine()->addImageProvider(QStringLiteral("badge"), m_BadgeHandler.data());
     }
-    loadQML(QStringLiteral("qrc:/windows/MainWindow/MainWindow.qml"));
-    resize(320, 560);
-    Utils::WindowManager::centerWindow(this);
+
+    step("document");
+    const bool loaded = loadQML(QStringLiteral("qrc:/windows/MainWindow/MainWindow.qml"));
+    QQuickItem* activeView = activeViewItem(view()->rootObject());
+    bool connected = false;
+    if (activeView) {
+        m_ActiveView = activeView->state();
+        connected = connect(activeView, &QQuickItem::stateChanged, this, &MainWindow::activeViewChanged);
+    }
+
+    step("geometry");
+    const Vyx::Settings app(Vyx::Settings::Application);
+    const int x = app.value(QStringLiteral("mainwindowpos/x"), 0).toInt();
+    const int y = app.value(QStringLiteral("mainwindowpos/y"), 0).toInt();
+    const int w = app.value(QStringLiteral("mainwindowsize/w"), 0).toInt();
+    const int h = app.value(QStringLiteral("mainwindowsize/h"), 0).toInt();
+    LOG_INFO() << "x:" << x << ", y:" << y << ", w:" << w << ", h:" << h;
+    Utils::WindowGeometry::restoreGeometry(this, QRect(x, y, w, h));
+    return activeView ? connected : loaded;
 }
 
 Vyx::Sessions::SessionManagerBase* MainWindow::session() const
 {
-    return m_Client ? m_Client->currentSession() : nullptr;
+    return m_Session.data();
 }
 
-QString MainWindow::displayName() const
+Utils::CommunicationsWindowManager* MainWindow::commsWindowManager() const
+{
+    return m_CommsWindowManager.data();
+}
+
+QObject* MainWindow::configXml() const
+{
+    return m_ProvidersFactory ? m_ProvidersFactory->configXML() : nullptr;
+}
+
+QObject* MainWindow::ownContact() const
 {
     Vyx::Sessions::SessionManagerBase* s = session();
-    return s ? s->getDisplayName() : QString();
+    if (!s || !s->contactsManager())
+        return nullptr;
+    return s->contactsManager()->ownContact().data();
 }
 
-QString MainWindow::userName() const
+bool MainWindow::hasMyRoom() const
 {
     Vyx::Sessions::SessionManagerBase* s = session();
-    return s ? s->getUsername() : QString();
+    return s && s->myroomController();
 }
 
-QString MainWindow::serviceAddress() const
+bool MainWindow::isXmppConnected() const
+{
+    return m_Client && m_Client->isXmppConnected();
+}
+
+bool MainWindow::isXmppError() const
 {
     Vyx::Sessions::SessionManagerBase* s = session();
-    return s ? s->getServiceAddress() : QString();
+    if (!s || !s->isXmppEnabled())
+        return false;
+    const Vyx::Sessions::SubSession* xmpp = s->xmppSession();
+    return (xmpp && xmpp->getState() == Vyx::Sessions::SubSession::Failed) || !s->isSignedIn();
 }
 
-void MainWindow::triggerAction(int id)
+bool MainWindow::isRosterReceived() const
 {
-    CHECK_RETURN(m_MenuActions);
-    QAction* action = m_MenuActions->getAction(id);
-    CHECK_RETURN(action);
-    action->trigger();
+    Vyx::Sessions::SessionManagerBase* s = session();
+    if (!s)
+        return false;
+    if (!s->isXmppEnabled() || m_OfflineMode)
+        return true;
+    return isXmppConnected() && s->contactsManager() && s->contactsManager()->rosterReceived();
 }
 
-void MainWindow::signOut()
+bool MainWindow::hasGroups() const
 {
-    triggerAction(Providers::MenuActionProvider::SignOut);
+    Vyx::Sessions::SessionManagerBase* s = session();
+    if (!s || !s->contactsManager())
+        return false;
+    // The list of groups without the favourites: "All Contacts" and the
+    // user's own groups.
+    int count = 0;
+    for (const Vyx::Contacts::GroupPtr& group : s->contactsManager()->groups()) {
+        if (group && group->getId() != QmlHelper::FavoritesGroupId)
+            ++count;
+    }
+    return count > 1;
 }
 
-void MainWindow::exitApplication()
+int MainWindow::onlineContactsCount() const
 {
-    triggerAction(Providers::MenuActionProvider::Exit);
+    return 0;
+}
+
+void MainWindow::setOwnPresenceExpanded(bool expanded)
+{
+    if (expanded == m_OwnPresenceExpanded)
+        return;
+    m_OwnPresenceExpanded = expanded;
+    if (m_OwnPresenceExpandedBound) {
+        Vyx::Settings user(Vyx::Settings::User);
+        user.setValue(QLatin1String(kOwnPresenceExpanded), expanded);
+    }
+    emit ownPresenceExpandedChanged();
+}
+
+void MainWindow::onXmppConnectStateChanged()
+{
+    emit xmppConnectStateChanged();
+    emit xmppRosterReceivedChanged();
+}
+
+void MainWindow::showView(const QString& name, int leftPaneButton)
+{
+    Q_UNUSED(leftPaneButton)
+    QQuickItem* activeView = activeViewItem(view()->rootObject());
+    if (!activeView)
+        return;
+    activeView->setState(name);
+}
+
+void MainWindow::showContactList()
+{
+    showView(QStringLiteral("contactsView"), 0);
+}
+
+void MainWindow::showRoomsList()
+{
+    LOG_INFO() << "Rooms list";
+    showView(QStringLiteral("roomsView"), 1);
+}
+
+void MainWindow::showHistory()
+{
+    showView(QStringLiteral("historyView"), 2);
+}
+
+void MainWindow::showDialpad()
+{
+    showView(QStringLiteral("dialpadView"), 3);
+}
+
+void MainWindow::showEnterpriseDirectory()
+{
+    showView(QStringLiteral("directoryView"), 4);
+}
+
+void MainWindow::showWebLinks()
+{
+    showView(QStringLiteral("webButtonView"), 5);
+}
+
+void MainWindow::activeViewChanged(const QString& view)
+{
+    if (m_ContactSelectionHandler)
+        m_ContactSelectionHandler->clearSelection();
+    m_ActiveView = view;
+    emit selectActiveSession();
+}
+
+void MainWindow::setSearchFieldFocused()
+{
+    showContactList();
+    if (!QMetaObject::invokeMethod(view()->rootObject(), "setSearchFieldFocused"))
+        LOG_ERROR() << "QMetaObject::invokeMethod( m_DeclarativeView->rootObject(), \"setSearchFieldFocused\" )"
+                    << " failed";
+}
+
+void MainWindow::clearSearchField()
+{
+    if (!QMetaObject::invokeMethod(view()->rootObject(), "clearSearchField"))
+        LOG_ERROR() << "QMetaObject::invokeMethod( m_DeclarativeView->rootObject(), \"clearSearchField\" )"
+                    << " failed";
+}
+
+void MainWindow::searchTextChanged(QString text, bool clearSelection)
+{
+    m_SearchText = text;
+    if (clearSelection && m_ContactSelectionHandler)
+        m_ContactSelectionHandler->clearSelection();
+}
+
+void MainWindow::searchTextChanged(QString text)
+{
+    searchTextChanged(text, true);
+}
+
+void MainWindow::changeAvatar()
+{
+    // Choosing a picture comes with the profile photo commands.
+    LOG_INFO() << "Change of the profile photo asked for";
 }
 
 void MainWindow::preferencesChanged()
@@ -138,7 +437,15 @@ void MainWindow::preferencesChanged()
     placeBlfWindow();
 }
 void MainWindow::cbSessionClosed() {}
-void MainWindow::myRoomReady() {}
+
+void MainWindow::myRoomReady()
+{
+    if (m_MyRoomReady)
+        return;
+    m_MyRoomReady = true;
+    emit myRoomReadyChanged();
+}
+
 void MainWindow::createBlfWindow(bool available)
 {
     LOG_INFO() << "blfAvailable: " << available;
@@ -151,8 +458,16 @@ void MainWindow::createBlfWindow(bool available)
     const bool onTop = Vyx::Settings(Vyx::Settings::User)
                            .value(QStringLiteral("settings/teamTelephonyWindowAlwaysOnTop"), true)
                            .toBool();
-    m_BlfWindow = new BlfWindow(contacts->getModel(Vyx::Contacts::Contacts::BlfContactsModel), s, nullptr,
-                                m_Factory.data(), m_CommsManager.data(), onTop, config->isSet(74), nullptr);
+    m_BlfWindow = new BlfWindow(contacts->getModel(Vyx::Contacts::Contacts::BlfContactsModel), s, m_MenuHandler,
+                                m_ProvidersFactory.data(), m_CommsWindowManager.data(), onTop, config->isSet(74),
+                                nullptr);
+    // Window > Team Telephony shows it again once the user hid it.
+    if (QAction* action = m_MenuBarHandler ? m_MenuBarHandler->getAction(Utils::MenuBar::ActionId::ETeamTelephony)
+                                           : nullptr) {
+        action->setEnabled(true);
+        action->setVisible(true);
+        connect(action, &QAction::triggered, this, &MainWindow::showBlfWindow, Qt::UniqueConnection);
+    }
     placeBlfWindow();
     // The user works in this window: the new one beside it leaves it the
     // focus that showing it may have taken.
@@ -178,10 +493,5 @@ void MainWindow::showBlfWindow()
     placeBlfWindow();
 }
 void MainWindow::onMessages(const QVariant&, const QVariant&) {}
-void MainWindow::showRoomsList()
-{
-    // The rooms list comes with rooms; until then the request is logged.
-    LOG_INFO() << "Rooms list asked for";
-}
 
 } // namespace QML

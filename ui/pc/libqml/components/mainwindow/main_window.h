@@ -5,64 +5,154 @@
 #include "Utils/badge_handler.h"
 #include "libqml/components/blf_window/blf_window.h"
 
+#include <QItemSelection>
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+class QAbstractItemModel;
+class QItemSelectionModel;
 
 namespace Vyx {
 class Client;
-namespace Databases { class Comms; }
-namespace Sessions { class SessionManagerBase; }
+namespace Actions {
+class Provider;
+class ActionData;
+} // namespace Actions
+namespace Databases {
+class Comms;
 }
+namespace Models {
+class Timeline;
+}
+namespace Sessions {
+class SessionManagerBase;
+}
+} // namespace Vyx
 namespace Providers {
 class Factory;
 class MenuActionProvider;
-}
-namespace Utils { class CommunicationsWindowManager; }
+} // namespace Providers
+namespace Utils {
+class ActiveSelectionHandler;
+class CommunicationsWindowManager;
+class ContactSelectionHandler;
+class MenuBarHandler;
+class MenuHandler;
+class PresenceHelper;
+class TimelineSelectionHandler;
+} // namespace Utils
 
 namespace QML {
 
-// The signed-in user's main window.
+// The signed-in user's main window, drawn by
+// "qrc:/windows/MainWindow/MainWindow.qml": the own presence block, the
+// search bar, the view area and the left pane, with the menu bar above.
 //
-// This first form shows who is signed in, to which service, and offers Sign
-// Out and Exit; the contact list, presence, history and the rest of the main
-// window's content are built on it.
+// The constructor builds the members in a fixed order (models, selection
+// handlers, providers, badge, menus); activate() hands them to the document
+// as context properties, adds the "badge" image provider, and only then
+// loads the document and restores the saved geometry. The destructor saves
+// the geometry.
 class MainWindow : public Window
 {
     Q_OBJECT
-    Q_PROPERTY(QString displayName READ displayName NOTIFY accountChanged)
-    Q_PROPERTY(QString userName READ userName NOTIFY accountChanged)
-    Q_PROPERTY(QString serviceAddress READ serviceAddress NOTIFY accountChanged)
+    Q_PROPERTY(QObject* ownContact READ ownContact CONSTANT)
+    Q_PROPERTY(int timelinefilterflag READ getTimelineFilterFlag NOTIFY timelineFilterFlagChanged)
+    Q_PROPERTY(bool myRoomReady READ isMyRoomReady NOTIFY myRoomReadyChanged)
+    Q_PROPERTY(bool searching READ isSearching NOTIFY searchingChanged)
+    Q_PROPERTY(bool hasMyRoom READ hasMyRoom CONSTANT)
+    Q_PROPERTY(bool xmppConnected READ isXmppConnected NOTIFY xmppConnectStateChanged)
+    Q_PROPERTY(bool xmppError READ isXmppError NOTIFY xmppConnectStateChanged)
+    Q_PROPERTY(bool rosterReceived READ isRosterReceived NOTIFY xmppRosterReceivedChanged)
+    Q_PROPERTY(bool offlineMode READ isOfflineMode NOTIFY offlineModeChanged)
+    Q_PROPERTY(bool showOfflineContacts READ showOfflineContacts NOTIFY showOfflineContactsChanged)
+    Q_PROPERTY(bool showStatus READ showStatus NOTIFY showStatusChanged)
+    Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY hasGroupsChanged)
+    Q_PROPERTY(int onlineContactsCount READ onlineContactsCount NOTIFY onlineContactsCountChanged)
     // The session's configuration switches for documents (rootWindow.configXml).
     Q_PROPERTY(QObject* configXml READ configXml CONSTANT)
+    Q_PROPERTY(bool ownPresenceExpanded READ isOwnPresenceExpanded WRITE setOwnPresenceExpanded NOTIFY
+                   ownPresenceExpandedChanged)
 
 public:
     MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
-               Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager,
-               bool alwaysOnTop, QWidget* parent);
+               Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager, bool alwaysOnTop,
+               QWidget* parent);
     ~MainWindow() override;
 
-    // Sets the view's context properties and loads the document; once.
-    void activate();
+    // Sets the view's context properties and the image provider, loads the
+    // document and restores the saved geometry; once. False when the
+    // document did not load.
+    bool activate();
 
-    QString displayName() const;
-    QString userName() const;
-    QString serviceAddress() const;
+    // What the constructor and activate() did, in order (for the log and
+    // for checking the order).
+    QStringList constructionSteps() const { return m_ConstructionSteps; }
+    // The names of the context properties activate() sets, in order.
+    static QStringList contextPropertyNames();
+
+    QObject* ownContact() const;
+    int getTimelineFilterFlag() const { return m_TimelineFilterFlag; }
+    bool isMyRoomReady() const { return m_MyRoomReady; }
+    bool isSearching() const { return false; }
+    bool hasMyRoom() const;
+    bool isXmppConnected() const;
+    bool isXmppError() const;
+    bool isRosterReceived() const;
+    bool isOfflineMode() const { return m_OfflineMode; }
+    bool showOfflineContacts() const { return m_ShowOfflineContacts; }
+    bool showStatus() const { return m_ShowStatus; }
+    bool hasGroups() const;
+    int onlineContactsCount() const;
     QObject* configXml() const;
-    // The history button's badge (null before the constructor ends).
-    Utils::BadgeHandler* badgeHandler() const { return m_BadgeHandler.data(); }
+    bool isOwnPresenceExpanded() const { return m_OwnPresenceExpanded; }
+    void setOwnPresenceExpanded(bool expanded);
 
-    Q_INVOKABLE void signOut();
-    Q_INVOKABLE void exitApplication();
+    // The history button's badge (null once the view's engine is gone).
+    Utils::BadgeHandler* badgeHandler() const { return m_BadgeHandler.data(); }
+    // The session's communications windows (null without).
+    Utils::CommunicationsWindowManager* commsWindowManager() const;
+    Utils::MenuBarHandler* menuBarHandler() const { return m_MenuBarHandler; }
+    QString activeView() const { return m_ActiveView; }
 
 signals:
-    void accountChanged();
     void tavoLinkClicked(const QString& link);
-    void showSessionDebugWindow();
+    void timelineFilterFlagChanged();
+    void myRoomReadyChanged();
+    void searchingChanged();
     void startMyRoom(const QString roomId);
+    void startMyRoom();
+    void fetchCallLogs();
+    void xmppConnectStateChanged();
+    void xmppRosterReceivedChanged();
+    void offlineModeChanged();
+    void showOfflineContactsChanged();
+    void showStatusChanged();
     void hasGroupsChanged();
+    void onlineContactsCountChanged();
+    void dialpadText(QString text);
     void checkVoiceMails();
     void primarySortFieldChanged();
+    void selectActiveSession();
+    void showSessionDebugWindow();
+    void executiveCallContactChanged();
+    void ownPresenceExpandedChanged();
 
 public slots:
+    void showContactList();
+    void showRoomsList();
+    void showHistory();
+    void showDialpad();
+    void showEnterpriseDirectory();
+    void showWebLinks();
+    void activeViewChanged(const QString& view);
+    void setSearchFieldFocused();
+    void clearSearchField();
+    void searchTextChanged(QString text, bool clearSelection);
+    void searchTextChanged(QString text);
+    void changeAvatar();
+
     void preferencesChanged();
     void cbSessionClosed();
     void myRoomReady();
@@ -70,32 +160,54 @@ public slots:
     // Shows the team-telephony window again (the user hid it).
     void showBlfWindow();
     void onMessages(const QVariant& messages, const QVariant& details);
-    void showRoomsList();
+
+private slots:
+    void onXmppConnectStateChanged();
 
 public:
-    // The session's communications windows (null without).
-    Utils::CommunicationsWindowManager* commsWindowManager() const;
     // The team-telephony window (null until the service offers it).
     BlfWindow* blfWindow() const { return m_BlfWindow.data(); }
 
 private:
-    QPointer<QObject> m_ConfigXml;
-    // The factory's helpers for the volume slider and the contact pictures.
-    QPointer<QObject> m_ProfilePictureHelper;
-    QPointer<QObject> m_MediaVolumeHelper;
+    void connectMenuHandler();
+    void placeBlfWindow();
+    void step(const char* name);
+    void showView(const QString& view, int leftPaneButton);
+    Vyx::Sessions::SessionManagerBase* session() const;
+
+    QStringList m_ConstructionSteps;
+    QString m_ActiveView;
+    QPointer<Providers::Factory> m_ProvidersFactory;
+    QPointer<Utils::CommunicationsWindowManager> m_CommsWindowManager;
+    Utils::ContactSelectionHandler* m_ContactSelectionHandler = nullptr;
+    Utils::TimelineSelectionHandler* m_TimelineSelectionHandler = nullptr;
+    Utils::ActiveSelectionHandler* m_ActiveSelectionHandler = nullptr;
+    Vyx::Actions::Provider* m_ActionsProvider = nullptr;
+    QPointer<Vyx::Client> m_Client;
+    QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
+    QPointer<Providers::MenuActionProvider> m_MenuActions;
+    QString m_SearchText;
+    bool m_MyRoomReady = false;
+    bool m_OfflineMode = false;
+    bool m_ShowOfflineContacts = false;
+    bool m_ShowStatus = false;
+    QAbstractItemModel* m_ContactModel = nullptr;
+    QItemSelectionModel* m_ContactSelectionModel = nullptr;
+    QPointer<Vyx::Models::Timeline> m_TimelineModel;
+    int m_TimelineFilterFlag = 0;
     // Owned by the window until activate() gives it to the view's engine.
     QPointer<Utils::BadgeHandler> m_BadgeHandler;
-    QPointer<Utils::CommunicationsWindowManager> m_CommsManager;
-    Vyx::Sessions::SessionManagerBase* session() const;
-    void triggerAction(int id);
-    void placeBlfWindow();
-
-    QPointer<Providers::Factory> m_Factory;
-    QPointer<BlfWindow> m_BlfWindow;
-
-    QPointer<Vyx::Client> m_Client;
-    QPointer<Providers::MenuActionProvider> m_MenuActions;
+    QAbstractItemModel* m_FavoriteModel = nullptr;
+    Utils::MenuHandler* m_MenuHandler = nullptr;
+    Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
+    // Bound to the setting "mainWindow/ownPresenceExpanded" when the account
+    // has XMPP (configuration value 372), else a plain false.
+    bool m_OwnPresenceExpanded = false;
+    bool m_OwnPresenceExpandedBound = false;
+    bool m_ActiveCommsOpen = true;
+    QTimer m_SearchTimer;
     bool m_Activated = false;
+    QPointer<BlfWindow> m_BlfWindow;
 };
 
 } // namespace QML

@@ -1,7 +1,11 @@
 import QtQuick 2.15
-import "../../controls"
+import "qrc:/controls/EditBox"
+import "qrc:/controls/Badge"
+import "qrc:/controls/Button"
 
-// The signed-in user's main window: who is signed in, where, and the way out.
+// The signed-in user's main window: the left pane with the own presence
+// flag and the view buttons; on the right the own presence block, the
+// search bar and the view area.
 Rectangle {
     id: root
     objectName: "mainRoot"
@@ -10,137 +14,142 @@ Rectangle {
     height: tavoStyle.metrics.mainWindowHeight
     color: tavoStyle.colors.lightBackground
 
-    readonly property string lcp: (typeof rootWindow !== "undefined" && rootWindow) ? rootWindow.languageChangeProperty : ""
-    readonly property string shownName: mainWindow.displayName !== "" ? mainWindow.displayName : mainWindow.userName
+    readonly property string lcp: rootWindow.languageChangeProperty
+    readonly property QtObject ownContact: rootWindow.ownContact
+    readonly property bool hasGroups: rootWindow.hasGroups
+    property int voiceMailMessagesCount: 0
 
-    function initials(name) {
-        var parts = name.split(/[\s@._-]+/).filter(function(p) { return p.length > 0 })
-        if (parts.length === 0)
-            return "?"
-        if (parts.length === 1)
-            return parts[0].charAt(0).toUpperCase()
-        return (parts[0].charAt(0) + parts[1].charAt(0)).toUpperCase()
+    function clearSearchField() {
+        searchField.editText = ""
     }
+    function setSearchFieldFocused() {
+        searchField.input.forceActiveFocus()
+    }
+    function windowResized() {}
 
+    // The left pane: own presence flag and the view buttons.
     Rectangle {
-        id: header
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: tavoStyle.metrics.mainHeaderHeight
-        color: tavoStyle.colors.loginBackground
-
-        Rectangle {
-            id: avatar
-            objectName: "avatar"
-            width: tavoStyle.metrics.avatarSize; height: width; radius: width / 2
-            anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
-            color: tavoStyle.colors.defaultButton
-
-            Text {
-                anchors.centerIn: parent
-                text: root.initials(root.shownName)
-                color: tavoStyle.colors.whiteText
-                font { family: tavoStyle.fontFamily; pixelSize: 24; bold: true }
-            }
-
-            Rectangle {
-                objectName: "presenceDot"
-                width: tavoStyle.metrics.presenceBadgeSize; height: width; radius: width / 2
-                anchors { right: parent.right; bottom: parent.bottom }
-                color: "#3fb34f"
-                border { color: tavoStyle.colors.loginBackground; width: 2 }
-            }
-        }
+        id: leftPane
+        objectName: "leftPane"
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        width: tavoStyle.metrics.leftPaneWidth
+        color: tavoStyle.colors.mediumBackground
 
         Column {
-            anchors { left: avatar.right; leftMargin: 16; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            spacing: 4
+            anchors { left: parent.left; right: parent.right; top: parent.top }
 
-            Text {
-                objectName: "displayName"
-                width: parent.width
-                text: root.shownName
-                elide: Text.ElideRight
-                color: tavoStyle.colors.loginHighlightText
-                font { family: tavoStyle.fontFamily; pixelSize: 18; bold: true }
+            OwnPresenceFlag {
+                ownPresence: root.ownContact ? root.ownContact.presence : null
             }
-            Text {
-                objectName: "userName"
-                width: parent.width
-                text: mainWindow.userName
-                elide: Text.ElideRight
-                color: tavoStyle.colors.loginMediumText
-                font { family: tavoStyle.fontFamily; pixelSize: 12 }
-            }
-            Text {
-                objectName: "presence"
-                text: qsTr("Available") + root.lcp
-                color: tavoStyle.colors.loginMediumText
-                font { family: tavoStyle.fontFamily; pixelSize: 12 }
-            }
-        }
-    }
-
-    Column {
-        anchors { left: parent.left; right: parent.right; top: header.bottom; margins: 20 }
-        spacing: 6
-
-        Text {
-            text: qsTr("Signed in to") + root.lcp
-            color: tavoStyle.colors.mediumText
-            font { family: tavoStyle.fontFamily; pixelSize: 11 }
-        }
-        Text {
-            objectName: "serviceAddress"
-            width: parent.width
-            text: mainWindow.serviceAddress
-            elide: Text.ElideMiddle
-            color: tavoStyle.colors.darkText
-            font { family: tavoStyle.fontFamily; pixelSize: 13 }
-        }
-        Item { width: 1; height: 12 }
-        Text {
-            width: parent.width
-            wrapMode: Text.WordWrap
-            text: qsTr("Contacts, calls and chats will appear here.") + root.lcp
-            color: tavoStyle.colors.mediumText
-            font { family: tavoStyle.fontFamily; pixelSize: 12 }
-        }
-        // The history's badge: new communications and waiting voice messages.
-        Row {
-            objectName: "historyBadge"
-            spacing: 6
-            visible: typeof badgeHandler !== "undefined" && badgeHandler !== null && badgeHandler.badgeCount > 0
-            Image {
-                objectName: "historyBadgeImage"
-                width: 18; height: 18
-                sourceSize { width: 18; height: 18 }
-                source: parent.visible ? "image://badge/infoBadgeActive" : ""
-            }
-            Text {
-                objectName: "historyBadgeCount"
-                anchors.verticalCenter: parent.verticalCenter
-                text: parent.visible ? String(badgeHandler.badgeCount) : ""
-                color: tavoStyle.colors.darkText
-                font { family: tavoStyle.fontFamily; pixelSize: 12; bold: true }
+            Repeater {
+                model: [
+                    { name: "contactsView", label: qsTr("Contacts"), button: "contactsButton" },
+                    { name: "historyView", label: qsTr("History"), button: "historyButton" }
+                ]
+                delegate: Rectangle {
+                    objectName: modelData.button
+                    width: leftPane.width
+                    height: tavoStyle.metrics.leftPaneWidth
+                    color: activeView.state === modelData.name ? tavoStyle.colors.activeBackground
+                                                                 : tavoStyle.colors.transparentBackground
+                    Text {
+                        anchors.centerIn: parent
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: modelData.label + root.lcp
+                        color: tavoStyle.colors.darkText
+                        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontTiny }
+                    }
+                    Badge {
+                        objectName: modelData.name === "historyView" ? "historyBadge" : modelData.button + "Badge"
+                        anchors { right: parent.right; top: parent.top }
+                        visible: modelData.name === "historyView" && typeof badgeHandler !== "undefined"
+                                 && badgeHandler !== null && badgeHandler.badgeCount > 0
+                        count: visible ? badgeHandler.badgeCount : 0
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: activeView.state = modelData.name
+                    }
+                }
             }
         }
     }
 
-    Column {
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 20 }
-        spacing: 10
+    Item {
+        id: content
+        anchors { left: leftPane.right; right: parent.right; top: parent.top; bottom: parent.bottom }
 
-        LoginButton {
-            objectName: "signOutButton"
-            width: parent.width
-            text: qsTr("Sign Out") + root.lcp
-            onClicked: mainWindow.signOut()
+        PresenceInfo {
+            id: presenceInfo
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            currentContact: root.ownContact
+            height: rootWindow.ownPresenceExpanded ? tavoStyle.metrics.ownPresenceHeight : 0
+            visible: height > 0
+            Behavior on height {
+                NumberAnimation { duration: tavoStyle.metrics.ownPresenceAnimationMs }
+            }
         }
-        LoginButton {
-            objectName: "exitButton"
-            width: parent.width
-            text: qsTr("Exit") + root.lcp
-            onClicked: mainWindow.exitApplication()
+
+        Rectangle {
+            id: searchBar
+            objectName: "searchBar"
+            anchors { left: parent.left; right: parent.right; top: presenceInfo.bottom }
+            height: tavoStyle.metrics.textInputHeight + 2 * tavoStyle.metrics.controlPadding
+            color: tavoStyle.colors.mediumBackground
+
+            BackgroundTextInput {
+                id: searchField
+                objectName: "searchField"
+                anchors { fill: parent; margins: tavoStyle.metrics.controlPadding }
+                emptyText: qsTr("Search or dial") + root.lcp
+                onEditTextChanged: rootWindow.searchTextChanged(editText)
+            }
+        }
+
+        // The view area: the document names the view in its state.
+        Item {
+            id: activeView
+            objectName: "activeView"
+            anchors { left: parent.left; right: parent.right; top: searchBar.bottom; bottom: parent.bottom }
+            state: "contactsView"
+            states: [
+                State { name: "contactsView" },
+                State { name: "roomsView" },
+                State { name: "historyView" },
+                State { name: "dialpadView" },
+                State { name: "directoryView" },
+                State { name: "webButtonView" }
+            ]
+
+            ListView {
+                id: contactList
+                objectName: "contactList"
+                anchors.fill: parent
+                visible: activeView.state === "contactsView"
+                clip: true
+                model: typeof contactModel !== "undefined" ? contactModel : null
+                delegate: Text {
+                    width: contactList.width
+                    leftPadding: tavoStyle.metrics.controlPadding
+                    topPadding: tavoStyle.metrics.controlPadding / 2
+                    bottomPadding: tavoStyle.metrics.controlPadding / 2
+                    text: model.display
+                    elide: Text.ElideRight
+                    color: tavoStyle.colors.darkText
+                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+                }
+            }
+            Text {
+                objectName: "viewPlaceholder"
+                anchors.centerIn: parent
+                visible: activeView.state !== "contactsView"
+                text: qsTr("Nothing to show yet") + root.lcp
+                color: tavoStyle.colors.mediumText
+                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+            }
         }
     }
 }

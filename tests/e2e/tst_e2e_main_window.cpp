@@ -1,0 +1,482 @@
+// The main window in the running program: built in its order with every
+// context property before its document, the own presence block with live
+// presence, the availability menu chosen by mouse from the block, the menu
+// bar and the tray (one set of entries, one check), groups reaching the
+// document, the geometry kept between sign-ins, and Sign Out and Exit from
+// the menu bar and the tray's own menu.
+
+#include "Providers/factory.h"
+#include "Providers/menu_action_provider.h"
+#include "Utils/menu_handler.h"
+#include "Utils/presence_helper.h"
+#include "Utils/window_geometry.h"
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/mainwindow/main_window.h"
+
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QQmlContext>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using Vyx::Sessions::SessionManagerBase;
+
+namespace {
+
+QString textOf(QQuickWidget* view, const QString& name)
+{
+    QQuickItem* item = TestSupport::findItem(view, name);
+    return item ? item->property("text").toString() : QStringLiteral("<no item %1>").arg(name);
+}
+
+QList<int> checkedStates(const QMenu* menu)
+{
+    QList<int> states;
+    for (QAction* action : menu->actions()) {
+        if (action->isChecked())
+            states.append(action->data().toInt());
+    }
+    return states;
+}
+
+// The submenu of an open menu whose entry reads `title` (without "&").
+QMenu* submenuOf(QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu() && action->text().remove(QLatin1Char('&')) == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+// Opens the submenu `title` of an open menu with the mouse and clicks its
+// entry `entry`.
+QString chooseFromSubmenu(QMenu* menu, const QString& title, const QString& entry)
+{
+    if (!menu || !QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return QStringLiteral("the menu is not open");
+    QMenu* sub = submenuOf(menu, title);
+    if (!sub)
+        return QStringLiteral("no submenu ") + title;
+    const QPoint centre = menu->actionGeometry(sub->menuAction()).center();
+    QTest::mouseMove(menu, centre);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+    if (!QTest::qWaitFor([sub] { return sub->isVisible(); }))
+        return QStringLiteral("the submenu ") + title + QStringLiteral(" did not open");
+    const QString problem = TestSupport::clickMenuEntry(sub, entry);
+    if (!problem.isEmpty())
+        return problem;
+    if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
+        menu->close();
+    return QString();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestMainWindow(Application* app)
+        : m_App(app)
+    {}
+
+private:
+    Vyx::Service::Service* service() const { return m_App->client()->service(); }
+    QAction* action(int id) const { return m_App->menuActionProvider()->getAction(id); }
+
+    bool serviceIdle() const
+    {
+        return QTest::qWaitFor([this] { return service()->scheduler()->pendingCount() == 0; }, 10000);
+    }
+
+    QPointer<QML::MainWindow> signIn()
+    {
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
+        if (main)
+            (void)QTest::qWaitFor([main] { return main && main->view()->rootObject(); });
+        return main;
+    }
+
+    void signOutByMenuBar(QML::MainWindow* main)
+    {
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_VERIFY(m_App->mainWindow().isNull());
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    // The tray's own context menu (no tray host runs headless: it is popped
+    // up where a click on the icon would open it).
+    QMenu* trayMenu() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
+                    return menu;
+        return nullptr;
+    }
+
+    static Utils::PresenceHelper* presenceHelperOf(QML::MainWindow* main)
+    {
+        return qobject_cast<Utils::PresenceHelper*>(
+            main->view()->rootContext()->contextProperty(QStringLiteral("presenceHelper")).value<QObject*>());
+    }
+
+    int alicesPresenceInTheService() const
+    {
+        Vyx::Service::World& world = service()->world();
+        return world.presence(world.account(QStringLiteral("alice@demo.tavo")).ownContact).state;
+    }
+
+    Application* m_App;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void cleanup()
+    {
+        QVERIFY(serviceIdle());
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow())
+            signOutByMenuBar(main);
+        // Alice starts every test Available.
+        Vyx::Service::Script(service()).setPresence(QStringLiteral("alice"), 10);
+        QVERIFY(serviceIdle());
+    }
+
+    // Models, handlers, providers, badge and menus first; every context
+    // property and the image provider before the document.
+    void buildsInOrderAndSetsTheContextBeforeTheDocument()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        const QStringList steps = main->constructionSteps();
+        const QStringList built{
+            "base window",      "settings", "relays",        "contact model", "contact selection handler",
+            "actions provider", "timeline", "badge handler", "menu handler",  "menu bar"};
+        QCOMPARE(steps.mid(0, built.size()), built);
+        const int document = steps.indexOf(QStringLiteral("document"));
+        QVERIFY(document > 0);
+        QVERIFY(steps.indexOf(QStringLiteral("badge image provider")) < document);
+        QStringList context;
+        for (const QString& name : QML::MainWindow::contextPropertyNames()) {
+            const int at = steps.indexOf(QStringLiteral("context ") + name);
+            QVERIFY2(at > 0 && at < document, qPrintable(name));
+            context.append(name);
+        }
+        QCOMPARE(context.size(), 19);
+        QCOMPARE(steps.last(), QStringLiteral("geometry"));
+
+        // What the document was handed.
+        QQmlContext* root = main->view()->rootContext();
+        QVERIFY(presenceHelperOf(main));
+        QCOMPARE(root->contextProperty(QStringLiteral("badgeHandler")).value<QObject*>(),
+                 static_cast<QObject*>(main->badgeHandler()));
+        QVERIFY(root->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
+        QVERIFY(root->contextProperty(QStringLiteral("selectionHandler")).value<QObject*>());
+        QVERIFY(root->contextProperty(QStringLiteral("actionsProvider")).value<QObject*>());
+        QVERIFY(root->contextProperty(QStringLiteral("focusHelper")).value<QObject*>());
+        QCOMPARE(main->view()->engine()->imageProvider(QStringLiteral("badge")),
+                 static_cast<QQmlImageProviderBase*>(main->badgeHandler()));
+        // The root contract the window relies on.
+        QQuickItem* rootItem = main->view()->rootObject();
+        QVERIFY(rootItem->metaObject()->indexOfMethod("clearSearchField()") >= 0);
+        QVERIFY(rootItem->metaObject()->indexOfMethod("setSearchFieldFocused()") >= 0);
+        QVERIFY(rootItem->metaObject()->indexOfMethod("windowResized()") >= 0);
+        QVERIFY(rootItem->metaObject()->indexOfProperty("voiceMailMessagesCount") >= 0);
+        QCOMPARE(main->activeView(), QStringLiteral("contactsView"));
+        PRESS(main->view(), "historyButton");
+        QTRY_COMPARE(main->activeView(), QStringLiteral("historyView"));
+    }
+
+    void ownBlockShowsLivePresence()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(main->isOwnPresenceExpanded());
+        QQuickItem* block = TestSupport::findItem(main->view(), QStringLiteral("presenceInfo"));
+        QVERIFY(block);
+        QTRY_COMPARE(block->height(), 63.0);
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("ownName")), QStringLiteral("Alice Archer"));
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("availabilityText")), QStringLiteral("Available"));
+        QVERIFY(TestSupport::clickable(main->view(), TestSupport::findItem(main->view(), "ownAvatar")).isEmpty());
+        QVERIFY(TestSupport::findItem(main->view(), QStringLiteral("statusText")));
+
+        // The service changes alice's presence and status text: the block follows.
+        Vyx::Service::Script(service()).setPresence(QStringLiteral("alice"), 12, QStringLiteral("Planning"));
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("availabilityText")), QStringLiteral("Meeting"));
+        QTRY_COMPARE(TestSupport::findItem(main->view(), QStringLiteral("statusText"))->property("editText").toString(),
+                     QStringLiteral("Planning"));
+
+        // The flag in the left pane folds the block away and back.
+        PRESS(main->view(), "ownPresenceFlag");
+        QTRY_COMPARE(block->height(), 0.0);
+        QVERIFY(!main->isOwnPresenceExpanded());
+        PRESS(main->view(), "ownPresenceFlag");
+        QTRY_COMPARE(block->height(), 63.0);
+    }
+
+    void availabilityMenuOfTheBlockByMouse_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("state");
+        QTest::newRow("Away") << QStringLiteral("Away") << 5;
+        QTest::newRow("Busy") << QStringLiteral("Busy") << 17;
+        QTest::newRow("Offline") << QStringLiteral("Offline") << 2;
+    }
+
+    void availabilityMenuOfTheBlockByMouse()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, state);
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        Utils::PresenceHelper* presence = presenceHelperOf(main);
+        QVERIFY(presence);
+        QTRY_VERIFY(presence->menu()->isEnabled());
+        PRESS(main->view(), "availabilityLine");
+        const QString problem = TestSupport::clickMenuEntry(presence->menu(), entry);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("availabilityText")), entry);
+        QCOMPARE(alicesPresenceInTheService(), state);
+        Vyx::Service::World& world = service()->world();
+        QVERIFY(world.presence(world.account(QStringLiteral("alice@demo.tavo")).ownContact).manual);
+
+        // The menu bar's and the tray's menus show the same single check.
+        QMenu* window = TestSupport::barMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
+        QVERIFY(window);
+        QMenu* barAvailability = submenuOf(window, QStringLiteral("Availability"));
+        QVERIFY(barAvailability);
+        QMenu* tray = trayMenu();
+        QVERIFY(tray);
+        QMenu* trayAvailability = submenuOf(tray, QStringLiteral("Availability"));
+        QVERIFY(trayAvailability);
+        QCOMPARE(checkedStates(presence->menu()), QList<int>{state});
+        QCOMPARE(checkedStates(barAvailability), QList<int>{state});
+        QCOMPARE(checkedStates(trayAvailability), QList<int>{state});
+        QCOMPARE(barAvailability->actions(), presence->menu()->actions());
+    }
+
+    void availabilityFromTheMenuBarAndTheTray()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(presenceHelperOf(main));
+        QTRY_VERIFY(presenceHelperOf(main)->menu()->isEnabled());
+
+        // Window > Availability > Busy.
+        QMenuBar* bar = TestSupport::menuBarOf(main);
+        QMenu* window = TestSupport::barMenu(bar, QStringLiteral("Window"));
+        QVERIFY(window);
+        QVERIFY(TestSupport::activate(main));
+        const QPoint title = bar->actionGeometry(window->menuAction()).center();
+        QTest::mouseMove(bar, title);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+        QString problem = chooseFromSubmenu(window, QStringLiteral("Availability"), QStringLiteral("Busy"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("availabilityText")), QStringLiteral("Busy"));
+        QCOMPARE(alicesPresenceInTheService(), 17);
+
+        // The tray's menu > Availability > Away.
+        QMenu* tray = trayMenu();
+        QVERIFY(tray);
+        tray->popup(QPoint(40, 40));
+        QVERIFY(QTest::qWaitForWindowExposed(tray));
+        problem = chooseFromSubmenu(tray, QStringLiteral("Availability"), QStringLiteral("Away"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("availabilityText")), QStringLiteral("Away"));
+        QCOMPARE(alicesPresenceInTheService(), 5);
+    }
+
+    // The own-contact menu of the left pane's flag starts with the same
+    // availability menu.
+    void availabilityFromTheOwnContactMenu()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        Utils::PresenceHelper* presence = presenceHelperOf(main);
+        QVERIFY(presence);
+        QTRY_VERIFY(presence->menu()->isEnabled());
+        QTRY_VERIFY(main->isXmppConnected());
+        auto* menus = qobject_cast<Utils::MenuHandler*>(
+            main->view()->rootContext()->contextProperty(QStringLiteral("menuHandler")).value<QObject*>());
+        QVERIFY(menus);
+        const QString pressed
+            = TestSupport::clickItem(main->view(), QStringLiteral("ownPresenceFlag"), Qt::RightButton);
+        QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+        QTRY_VERIFY(menus->currentMenu() && menus->currentMenu()->isVisible());
+        QMenu* own = menus->currentMenu();
+        QCOMPARE(own->actions().first()->menu(), presence->menu());
+        const QString problem = chooseFromSubmenu(own, QStringLiteral("Availability"), QStringLiteral("Busy"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("availabilityText")), QStringLiteral("Busy"));
+        QCOMPARE(alicesPresenceInTheService(), 17);
+        QCOMPARE(checkedStates(presence->menu()), QList<int>{17});
+    }
+
+    // The application relays the contacts manager's groupAdded and
+    // groupRemoved to hasGroupsChanged; the document follows.
+    void groupsReachTheDocument()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QQuickItem* root = main->view()->rootObject();
+        Vyx::Contacts::Contacts* contacts = m_App->client()->currentSession()->contactsManager().data();
+        // The roster's groups arrive after the document loaded.
+        QTRY_VERIFY(root->property("hasGroups").toBool());
+        QSignalSpy changed(main.data(), &QML::MainWindow::hasGroupsChanged);
+        const QList<Vyx::Contacts::GroupPtr> before = contacts->groups();
+        QStringList removedNames;
+        for (const Vyx::Contacts::GroupPtr& group : before) {
+            if (contacts->getGroup(group->getId()) && group->getId() < 1000) {
+                removedNames.append(group->getName());
+                contacts->removeGroup(group);
+            }
+        }
+        QVERIFY(!removedNames.isEmpty());
+        QTRY_VERIFY(!root->property("hasGroups").toBool());
+        QVERIFY(changed.count() >= removedNames.size());
+        contacts->addGroup(QStringLiteral("Project Blue"));
+        QTRY_VERIFY(root->property("hasGroups").toBool());
+        // Put the demo's groups back for the tests after this one.
+        for (const QString& name : removedNames)
+            contacts->addGroup(name);
+        QVERIFY(serviceIdle());
+        for (const Vyx::Contacts::GroupPtr& group : contacts->groups())
+            if (group->getName() == QLatin1String("Project Blue"))
+                contacts->removeGroup(group);
+    }
+
+    void geometryIsRestored_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<bool>("keepsSize");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("inside the screen") << QRect(area.left() + 40, area.top() + 30, 560, 400) << true << true;
+        QTest::newRow("first start") << QRect() << false << false;
+        QTest::newRow("against the left edge") << QRect(area.left(), area.top() + 30, 560, 400) << false << true;
+        QTest::newRow("on a screen no longer there") << QRect(area.right() + 500, 40, 560, 400) << false << true;
+        QTest::newRow("larger than the screen")
+            << QRect(area.left() + 10, area.top() + 10, area.width() * 2, area.height() * 2) << false << false;
+    }
+
+    void geometryIsRestored()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(bool, applied);
+        QFETCH(bool, keepsSize);
+        {
+            Vyx::Settings settings(Vyx::Settings::Application);
+            settings.setValue(QStringLiteral("mainwindowpos/x"), saved.x());
+            settings.setValue(QStringLiteral("mainwindowpos/y"), saved.y());
+            settings.setValue(QStringLiteral("mainwindowsize/w"), saved.isValid() ? saved.width() : 0);
+            settings.setValue(QStringLiteral("mainwindowsize/h"), saved.isValid() ? saved.height() : 0);
+        }
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        if (applied) {
+            QCOMPARE(main->pos(), saved.topLeft());
+            QCOMPARE(main->size(), saved.size());
+        } else {
+            QVERIFY(area.contains(main->frameGeometry()));
+            QCOMPARE(main->size() == saved.size(), keepsSize);
+        }
+        // Moved and resized by the user: the next sign-in finds it there.
+        const QRect moved(area.left() + 60, area.top() + 50, 540, 480);
+        main->move(moved.topLeft());
+        main->resize(moved.size());
+        signOutByMenuBar(main);
+        QPointer<QML::MainWindow> again = signIn();
+        QVERIFY(again);
+        QCOMPARE(again->pos(), moved.topLeft());
+        QCOMPARE(again->size(), moved.size());
+    }
+
+    void signOutFromTheTray()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        QMenu* tray = trayMenu();
+        QVERIFY(tray);
+        tray->popup(QPoint(40, 40));
+        QVERIFY(QTest::qWaitForWindowExposed(tray));
+        const QString problem = TestSupport::clickMenuEntry(tray, QStringLiteral("Sign Out"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(main.isNull());
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        // The session's availability menu left the tray with it.
+        QVERIFY(!submenuOf(tray, QStringLiteral("Availability")));
+    }
+
+    // Exit ends the program: the last test, from the tray's menu of a
+    // signed-in session, leaves the event loop with 0.
+    void exitFromTheTrayLeavesWithZero()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QMenu* tray = trayMenu();
+        QVERIFY(tray);
+        QSignalSpy quitting(m_App->client(), SIGNAL(quit()));
+        QString problem = QStringLiteral("not run");
+        QTimer::singleShot(0, m_App, [&] {
+            tray->popup(QPoint(40, 40));
+            if (!QTest::qWaitForWindowExposed(tray)) {
+                problem = QStringLiteral("the tray menu did not show");
+                QCoreApplication::exit(98);
+                return;
+            }
+            problem = TestSupport::clickMenuEntry(tray, QStringLiteral("Exit"));
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, m_App, [] { QCoreApplication::exit(99); });
+        watchdog.start(20000);
+        const int code = QApplication::exec();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(code, 0);
+        QCOMPARE(quitting.count(), 1);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
+    Program::Options options;
+    options.singleInstance = false;
+    options.initialize = false;
+    options.run = [&argc, argv](Application& app) {
+        TestMainWindow test(&app);
+        return QTest::qExec(&test, argc, argv);
+    };
+    return Program::main(argc, argv, options);
+}
+
+#include "tst_e2e_main_window.moc"

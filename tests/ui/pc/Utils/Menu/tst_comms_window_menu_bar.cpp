@@ -1,0 +1,224 @@
+#include "Providers/factory.h"
+#include "Providers/menu_action_provider.h"
+#include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/Menu/text_field_actions_handler.h"
+
+#include "demo_credentials.h"
+
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Utils::MenuBar::ActionId;
+using Utils::MenuBar::Context;
+
+namespace {
+
+QStringList visibleTexts(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
+        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return out;
+}
+
+QMenu* topMenu(QMenuBar* bar, const QString& title)
+{
+    for (QAction* action : bar->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+QAction* entry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+// The communications window's menu bar over a real session of the embedded
+// service, with a call to bob.
+class TestCommsWindowMenuBar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void topMenus();
+    void fileMenuClosesTheWindow();
+    void communicationMenuOffersThePartysActions();
+    void emptySubMenusAreHidden();
+    void windowMenu();
+    void commandsLeftToTheWindowExist();
+    void withoutSessionServicesNothingActs();
+
+private:
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Vyx::Service::Service* m_Service = nullptr;
+    Vyx::Client* m_Client = nullptr;
+    Vyx::Sessions::SessionManagerBase* m_Session = nullptr;
+    Providers::Factory* m_Factory = nullptr;
+    Providers::MenuActionProvider* m_Menus = nullptr;
+    QPointer<Vyx::Controllers::CommunicationSession> m_Call;
+    QWidget* m_Window = nullptr;
+    Utils::MenuBarHandler* m_Handler = nullptr;
+    QMenuBar* m_Bar = nullptr;
+};
+
+void TestCommsWindowMenuBar::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Demo Phone"));
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), nullptr,
+                                          m_Clock);
+    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    QVERIFY(m_Client->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
+                             QStringLiteral("demo.tavo"), nullptr));
+    m_Service->scheduler()->runUntilIdle();
+    m_Session = m_Client->currentSession();
+    QVERIFY(m_Session && m_Session->isSignedIn());
+    m_Factory = new Providers::Factory(m_Session, m_Session->contactsManager(), nullptr, nullptr);
+    m_Menus = Providers::MenuActionProvider::create(this);
+    m_Session->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(!m_Session->commsSessionController()->getSessions().isEmpty());
+    m_Call = m_Session->commsSessionController()->getSessions().constFirst();
+    QVERIFY(m_Call->getContact());
+}
+
+void TestCommsWindowMenuBar::cleanupTestCase()
+{
+    delete m_Factory;
+}
+
+void TestCommsWindowMenuBar::init()
+{
+    m_Window = new QWidget;
+    m_Window->setProperty("session", QVariant::fromValue<QObject*>(m_Call.data()));
+    m_Handler
+        = new Utils::MenuBarHandler(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Session, m_Menus, m_Factory,
+                                    nullptr, nullptr, new Utils::TextFieldActionsHandler(m_Window), m_Window);
+    m_Bar = m_Handler->createMenuBar();
+    QVERIFY(m_Bar);
+}
+
+void TestCommsWindowMenuBar::cleanup()
+{
+    delete m_Window;
+    m_Window = nullptr;
+}
+
+void TestCommsWindowMenuBar::topMenus()
+{
+    QStringList titles;
+    for (QAction* action : m_Bar->actions())
+        if (action->isVisible())
+            titles << action->text();
+    QCOMPARE(titles, (QStringList{"&File", "&Edit", "C&alls", "&Communication", "&Window", "&Help"}));
+}
+
+void TestCommsWindowMenuBar::fileMenuClosesTheWindow()
+{
+    QMenu* file = topMenu(m_Bar, QStringLiteral("&File"));
+    QVERIFY(file);
+    QAction* close = entry(file, QStringLiteral("&Close"));
+    QVERIFY(close);
+    QVERIFY(close->isEnabled());
+    m_Window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_Window));
+    close->trigger();
+    QTRY_VERIFY(!m_Window->isVisible());
+    QVERIFY(entry(file, QStringLiteral("&Sign Out")));
+}
+
+void TestCommsWindowMenuBar::communicationMenuOffersThePartysActions()
+{
+    QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
+    QVERIFY(communication);
+    const QStringList texts = visibleTexts(communication);
+    QVERIFY2(texts.contains(QStringLiteral("Chat")), qPrintable(texts.join(QLatin1Char('|'))));
+    // Alice is in a call with bob already: no second call from this menu.
+    for (const QString& text : {"Call", "Call from Phone", "Video Call"})
+        QVERIFY2(!texts.contains(text), qPrintable(texts.join(QLatin1Char('|'))));
+    Vyx::Actions::Provider* core = m_Handler->coreProvider();
+    QVERIFY(core);
+    QList<int> ran;
+    connect(core, &Vyx::Actions::Provider::actionTriggered, this,
+            [&ran](Vyx::Actions::ActionData& data, Vyx::Actions::Source&) { ran << data.getId(); });
+    entry(communication, QStringLiteral("Chat"))->trigger();
+    QCOMPARE(ran, QList<int>{Vyx::Actions::Action::Chat});
+}
+
+void TestCommsWindowMenuBar::emptySubMenusAreHidden()
+{
+    QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
+    const QStringList texts = visibleTexts(communication);
+    for (const QString& title : {"&Transfer To", "Confe&rence With", "Call Sec&urity", "Call &Recording", "&Sharing"})
+        QVERIFY2(!texts.contains(title), qPrintable(title));
+    // Retrieve Parked Call: hidden while the session shows neither of its actions.
+    QMenu* calls = topMenu(m_Bar, QStringLiteral("C&alls"));
+    QVERIFY(!visibleTexts(calls).contains(QStringLiteral("&Retrieve Parked Call")));
+}
+
+void TestCommsWindowMenuBar::windowMenu()
+{
+    QMenu* window = topMenu(m_Bar, QStringLiteral("&Window"));
+    QAction* main = entry(window, QStringLiteral("Main &Window"));
+    QVERIFY(main);
+    QSignalSpy opened(m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &QAction::triggered);
+    main->trigger();
+    QTRY_COMPARE(opened.count(), 1);
+}
+
+void TestCommsWindowMenuBar::commandsLeftToTheWindowExist()
+{
+    // They exist for the window to wire, hidden until it shows them.
+    for (int id : {ActionId::ESendFile, ActionId::EShowInCallDialpad, ActionId::ELockAudioConference,
+                   ActionId::EMuteAllParticipants, ActionId::EStartShare}) {
+        QAction* action = m_Handler->getAction(id);
+        QVERIFY2(action, qPrintable(Utils::MenuBar::idToString(id)));
+        QVERIFY(!action->isVisible());
+    }
+    QVERIFY(m_Handler->getAction(ActionId::EHideCommsWindow)->isVisible());
+    m_Window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_Window));
+    m_Handler->getAction(ActionId::EHideCommsWindow)->trigger();
+    QVERIFY(!m_Window->isVisible());
+}
+
+void TestCommsWindowMenuBar::withoutSessionServicesNothingActs()
+{
+    QWidget window;
+    Utils::MenuBarHandler bare(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Session, m_Menus, nullptr, nullptr,
+                               nullptr, nullptr, &window);
+    QMenuBar* bar = bare.createMenuBar();
+    QVERIFY(bar);
+    QVERIFY(!bare.coreProvider());
+    QMenu* communication = topMenu(bar, QStringLiteral("&Communication"));
+    QVERIFY(!entry(communication, QStringLiteral("Chat")));
+}
+
+QTEST_MAIN(TestCommsWindowMenuBar)
+#include "tst_comms_window_menu_bar.moc"

@@ -1,0 +1,421 @@
+#include "Providers/factory.h"
+#include "Providers/menu_action_provider.h"
+#include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/menu_handler.h"
+
+#include "demo_credentials.h"
+#include "log_capture.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IGroup.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Utils::MenuHandler;
+
+namespace {
+
+QByteArray document(const QList<int>& trueValues)
+{
+    QByteArray xml("<configuration name=\"Test\" version=\"1\">");
+    for (int id : trueValues)
+        xml += "<value id=\"" + QByteArray::number(id) + "\">true</value>";
+    return xml + "</configuration>";
+}
+
+QStringList texts(const QMenu* menu)
+{
+    QStringList out;
+    if (!menu)
+        return out;
+    for (const QAction* action : menu->actions())
+        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return out;
+}
+
+QAction* entry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// The chat-room actions of the rooms list: a menu per room.
+class RoomActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList asked;
+
+    Q_INVOKABLE QMenu* createMenu(const QString& jid, const QString& name)
+    {
+        asked << jid + QLatin1Char('|') + name;
+        auto* menu = new QMenu;
+        menu->addAction(QStringLiteral("Join Room"));
+        return menu;
+    }
+};
+
+} // namespace
+
+class TestMenuHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void historyMenu_data();
+    void historyMenu();
+    void myRoomMenu_data();
+    void myRoomMenu();
+    void configureMyRoomOpensItsPage();
+    void addMenu_data();
+    void addMenu();
+    void ownContactMenu();
+    void contactsMenuIsTheSortMenu();
+    void onePopupAtATime();
+    void escapeClosesAndClearsTheFlag();
+    void chatRoomMenu_data();
+    void chatRoomMenu();
+    void textFieldMenu();
+    void groupMenu();
+    void providerActionChecked();
+
+private:
+    MenuHandler* handler(const QList<int>& values);
+
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Vyx::Service::Service* m_Service = nullptr;
+    Vyx::Client* m_Client = nullptr;
+    Vyx::Sessions::SessionManagerBase* m_Session = nullptr;
+    Providers::Factory* m_Factory = nullptr;
+    Providers::MenuActionProvider* m_Menus = nullptr;
+    Vyx::Configuration::Config* m_Configuration = nullptr;
+    RoomActions* m_Rooms = nullptr;
+    QList<QMenu*> m_Opened;
+};
+
+void TestMenuHandler::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Demo Phone"));
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), nullptr,
+                                          m_Clock);
+    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    QVERIFY(m_Client->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
+                             QStringLiteral("demo.tavo"), nullptr));
+    m_Service->scheduler()->runUntilIdle();
+    m_Session = m_Client->currentSession();
+    QVERIFY(m_Session && m_Session->isSignedIn());
+    m_Factory = new Providers::Factory(m_Session, m_Session->contactsManager(), nullptr, nullptr);
+    m_Menus = Providers::MenuActionProvider::create(this);
+    m_Rooms = new RoomActions;
+}
+
+void TestMenuHandler::cleanupTestCase()
+{
+    delete m_Rooms;
+    delete m_Factory;
+}
+
+void TestMenuHandler::cleanup()
+{
+    delete m_Configuration;
+    m_Configuration = nullptr;
+    m_Opened.clear();
+}
+
+MenuHandler* TestMenuHandler::handler(const QList<int>& values)
+{
+    delete m_Configuration;
+    m_Configuration = new Vyx::Configuration::Config(document(values), QString());
+    auto* made
+        = new MenuHandler(m_Session, m_Factory, m_Menus, m_Configuration, nullptr, nullptr, m_Rooms, nullptr, m_Menus);
+    connect(made, &MenuHandler::openMenu, this, [this](QMenu* menu) { m_Opened << menu; });
+    return made;
+}
+
+void TestMenuHandler::historyMenu_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QStringList>("menu");
+    QTest::newRow("calls only") << QList<int>{} << QStringList{"Mark Calls as Viewed"};
+    QTest::newRow("with chats") << QList<int>{
+        129} << QStringList{"Mark All as Viewed", "-", "Mark Chats as Viewed", "Mark Calls as Viewed"};
+    QTest::newRow("with voice mail") << QList<int>{
+        126} << QStringList{"Mark All as Viewed", "-", "Mark Calls as Viewed", "Mark Voicemails as Viewed"};
+    QTest::newRow("everything") << QList<int>{126, 129}
+                                << QStringList{"Mark All as Viewed", "-", "Mark Chats as Viewed",
+                                               "Mark Calls as Viewed", "Mark Voicemails as Viewed"};
+}
+
+void TestMenuHandler::historyMenu()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(QStringList, menu);
+    QScopedPointer<MenuHandler> menus(handler(values));
+    menus->showHistoryMenu();
+    QCOMPARE(m_Opened.size(), 1);
+    QCOMPARE(texts(m_Opened.at(0)), menu);
+    QCOMPARE(m_Opened.at(0)->parent(), nullptr);
+
+    const QList<QPair<QString, QSharedPointer<QSignalSpy>>> signals_{
+        {QStringLiteral("Mark All as Viewed"),
+         QSharedPointer<QSignalSpy>::create(menus.data(), &MenuHandler::clearMissedHistory)},
+        {QStringLiteral("Mark Chats as Viewed"),
+         QSharedPointer<QSignalSpy>::create(menus.data(), &MenuHandler::clearMissedChats)},
+        {QStringLiteral("Mark Calls as Viewed"),
+         QSharedPointer<QSignalSpy>::create(menus.data(), &MenuHandler::clearMissedCalls)},
+        {QStringLiteral("Mark Voicemails as Viewed"),
+         QSharedPointer<QSignalSpy>::create(menus.data(), &MenuHandler::clearUnreadVoiceMails)}};
+    for (const auto& each : signals_) {
+        if (QAction* action = entry(m_Opened.at(0), each.first))
+            action->trigger();
+        QCOMPARE(each.second->count(), menu.contains(each.first) ? 1 : 0);
+    }
+}
+
+void TestMenuHandler::myRoomMenu_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<bool>("leftPane");
+    QTest::addColumn<QStringList>("menu");
+    const QStringList room{"Join My Room", "-", "Copy My Room Invitation", "Email My Room Invitation"};
+    QTest::newRow("no room, rooms list") << QList<int>{63, 64} << false << QStringList{};
+    QTest::newRow("no room, left pane with rooms") << QList<int>{63, 64} << true << QStringList{"-", "Add Room"};
+    QTest::newRow("room") << QList<int>{62} << false << room;
+    QTest::newRow("room with its settings")
+        << QList<int>{62, 85} << false << room + QStringList{"-", "Configure My Room"};
+    QTest::newRow("settings hidden (68)") << QList<int>{62, 85, 68} << false << room;
+    QTest::newRow("settings hidden (61)") << QList<int>{62, 85, 61} << false << room;
+    QTest::newRow("left pane, rooms not allowed") << QList<int>{62, 63} << true << room;
+}
+
+void TestMenuHandler::myRoomMenu()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(bool, leftPane);
+    QFETCH(QStringList, menu);
+    QScopedPointer<MenuHandler> menus(handler(values));
+    QSignalSpy start(menus.data(), &MenuHandler::startMyRoom);
+    QSignalSpy copy(menus.data(), &MenuHandler::copyMyRoomInvitation);
+    QSignalSpy email(menus.data(), &MenuHandler::emailMyRoomInvitation);
+    menus->showMyRoomMenu(leftPane);
+    QCOMPARE(m_Opened.size(), 1);
+    QCOMPARE(texts(m_Opened.at(0)), menu);
+    if (!menu.contains(QStringLiteral("Join My Room")))
+        return;
+    entry(m_Opened.at(0), QStringLiteral("Join My Room"))->trigger();
+    entry(m_Opened.at(0), QStringLiteral("Copy My Room Invitation"))->trigger();
+    entry(m_Opened.at(0), QStringLiteral("Email My Room Invitation"))->trigger();
+    QCOMPARE(start.count(), 1);
+    QCOMPARE(copy.count(), 1);
+    QCOMPARE(email.count(), 1);
+}
+
+void TestMenuHandler::configureMyRoomOpensItsPage()
+{
+    QScopedPointer<MenuHandler> menus(handler({62, 85}));
+    QAction* preferences = m_Menus->getAction(Providers::MenuActionProvider::Preferences);
+    preferences->setProperty("tab", 0);
+    QSignalSpy opened(preferences, &QAction::triggered);
+    menus->showMyRoomMenu(false);
+    entry(m_Opened.at(0), QStringLiteral("Configure My Room"))->trigger();
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(preferences->property("tab").toInt(), 3);
+}
+
+void TestMenuHandler::addMenu_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QStringList>("menu");
+    QTest::newRow("no rooms") << QList<int>{} << QStringList{"Add Contact", "Add Conference Contact", "-", "Add Group"};
+    QTest::newRow("rooms allowed") << QList<int>{
+        63, 64} << QStringList{"Add Contact", "Add Conference Contact", "-", "Add Group", "-", "Add Room"};
+    QTest::newRow("rooms half allowed") << QList<int>{63}
+                                        << QStringList{"Add Contact", "Add Conference Contact", "-", "Add Group"};
+}
+
+void TestMenuHandler::addMenu()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(QStringList, menu);
+    QScopedPointer<MenuHandler> menus(handler(values));
+    QSignalSpy visible(menus.data(), &MenuHandler::addMenuVisibleChanged);
+    QSignalSpy addContact(menus.data(), &MenuHandler::addContactTriggered);
+    QSignalSpy addGroup(menus.data(), &MenuHandler::addGroupTriggered);
+    QVERIFY(!menus->isAddMenuVisible());
+    menus->showAddMenu();
+    QVERIFY(menus->isAddMenuVisible());
+    QCOMPARE(visible.count(), 1);
+    QCOMPARE(texts(m_Opened.at(0)), menu);
+    entry(m_Opened.at(0), QStringLiteral("Add Contact"))->trigger();
+    entry(m_Opened.at(0), QStringLiteral("Add Group"))->trigger();
+    QCOMPARE(addContact.count(), 1);
+    QCOMPARE(addGroup.count(), 1);
+    // Until the contact card exists there is nothing to add a conference
+    // contact with.
+    QVERIFY(!entry(m_Opened.at(0), QStringLiteral("Add Conference Contact"))->isEnabled());
+    if (QAction* room = entry(m_Opened.at(0), QStringLiteral("Add Room")))
+        QCOMPARE(room->isEnabled(), false); // no chat action on an empty selection
+}
+
+void TestMenuHandler::ownContactMenu()
+{
+    QScopedPointer<MenuHandler> menus(handler({}));
+    QSignalSpy change(menus.data(), &MenuHandler::changeAvatarTriggered);
+    QSignalSpy clear(menus.data(), &MenuHandler::clearAvatarTriggered);
+    // Without the availability menu: the photo entries alone.
+    menus->showOwnContactMenu(false);
+    QCOMPARE(texts(m_Opened.at(0)), (QStringList{"Change Profile Photo", "Clear Profile Photo"}));
+    for (QAction* action : m_Opened.at(0)->actions())
+        action->trigger();
+    QCOMPARE(change.count(), 1);
+    QCOMPARE(clear.count(), 1);
+
+    // With it: the session's shared availability menu and a separator first.
+    menus->showOwnContactMenu(true);
+    QCOMPARE(m_Opened.size(), 2);
+    const QList<QAction*> actions = m_Opened.at(1)->actions();
+    QCOMPARE(actions.size(), 4);
+    QVERIFY(actions.at(0)->menu());
+    QCOMPARE(actions.at(0)->menu()->title(), QStringLiteral("&Availability"));
+    QCOMPARE(actions.at(0)->menu()->actions().size(), 4);
+    QVERIFY(actions.at(1)->isSeparator());
+    QCOMPARE(texts(m_Opened.at(1)).mid(2), (QStringList{"Change Profile Photo", "Clear Profile Photo"}));
+}
+
+void TestMenuHandler::contactsMenuIsTheSortMenu()
+{
+    QScopedPointer<MenuHandler> menus(handler({}));
+    menus->showContactsMenu();
+    QCOMPARE(m_Opened.size(), 1);
+    QCOMPARE(m_Opened.at(0)->title(), QStringLiteral("Sort Contacts"));
+    QCOMPARE(m_Opened.at(0)->actions().at(0), m_Menus->getAction(Providers::MenuActionProvider::SortByFirstName));
+}
+
+void TestMenuHandler::onePopupAtATime()
+{
+    QScopedPointer<MenuHandler> menus(handler({126, 129}));
+    menus->showAddMenu();
+    QPointer<QMenu> first = m_Opened.at(0);
+    QVERIFY(menus->isAddMenuVisible());
+    menus->showHistoryMenu();
+    QCOMPARE(menus->currentMenu(), m_Opened.at(1));
+    // The Add menu ended: its flag is down and it goes (later).
+    QVERIFY(!menus->isAddMenuVisible());
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(QPointer<QMenu>(m_Opened.at(1)));
+
+    // The handler's own menus go with it.
+    QPointer<QMenu> second = m_Opened.at(1);
+    menus.reset();
+    QVERIFY(second.isNull());
+}
+
+void TestMenuHandler::escapeClosesAndClearsTheFlag()
+{
+    QScopedPointer<MenuHandler> menus(handler({}));
+    connect(menus.data(), &MenuHandler::openMenu, this, [](QMenu* menu) { menu->popup(QPoint(100, 100)); });
+    menus->showAddMenu();
+    QPointer<QMenu> menu = m_Opened.at(0);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(menus->isAddMenuVisible());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!menus->isAddMenuVisible());
+    QCOMPARE(menus->currentMenu(), nullptr);
+    QTRY_VERIFY(menu.isNull());
+}
+
+void TestMenuHandler::chatRoomMenu_data()
+{
+    QTest::addColumn<QString>("jid");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("team@rooms.demo.tavo") << QStringLiteral("Team");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("markup and controls") << QStringLiteral("<script>x</script>@r\n\t") << QStringLiteral("<b>\0x</b>");
+    QTest::newRow("huge") << QString(100000, QLatin1Char('r')) << QString(100000, QLatin1Char('n'));
+}
+
+void TestMenuHandler::chatRoomMenu()
+{
+    QFETCH(QString, jid);
+    QFETCH(QString, name);
+    QScopedPointer<MenuHandler> menus(handler({}));
+    m_Rooms->asked.clear();
+    menus->showChatRoomMenu(jid, name);
+    QCOMPARE(m_Rooms->asked, QStringList{jid + QLatin1Char('|') + name});
+    QCOMPARE(texts(m_Opened.at(0)), QStringList{"Join Room"});
+
+    // Without room actions nothing opens.
+    MenuHandler bare(m_Session, m_Factory, m_Menus, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    QSignalSpy opened(&bare, &MenuHandler::openMenu);
+    bare.showChatRoomMenu(jid, name);
+    QCOMPARE(opened.count(), 0);
+}
+
+void TestMenuHandler::textFieldMenu()
+{
+    QScopedPointer<MenuHandler> menus(handler({}));
+    QSignalSpy opened(menus.data(), &MenuHandler::openMenu);
+    menus->openTextFieldMenu();
+    QCOMPARE(opened.count(), 0); // no handler yet
+    Utils::TextFieldActionsHandler fields(nullptr);
+    QSignalSpy changed(menus.data(), &MenuHandler::textfieldActionsHandlerChanged);
+    QVERIFY(menus->setProperty("textfieldActionsHandler", QVariant::fromValue<QObject*>(&fields)));
+    QCOMPARE(changed.count(), 1);
+    fields.setSelectedText(QStringLiteral("selected"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    QSignalSpy copy(&fields, &Utils::TextFieldActionsHandler::copy);
+    menus->openTextFieldMenu();
+    QCOMPARE(texts(m_Opened.at(0)), (QStringList{"Cut", "Copy", "Paste", "-", "Select All"}));
+    entry(m_Opened.at(0), QStringLiteral("Copy"))->trigger();
+    QCOMPARE(copy.count(), 1);
+}
+
+void TestMenuHandler::groupMenu()
+{
+    QScopedPointer<MenuHandler> menus(handler({}));
+    QSignalSpy opened(menus.data(), &MenuHandler::openMenu);
+    menus->popupGroupMenu(nullptr);
+    menus->popupGroupMenu(menus.data());
+    QCOMPARE(opened.count(), 0);
+    Vyx::Contacts::IGroup favourites(Vyx::Contacts::IGroup::FavoritesId, QStringLiteral("Favorites"));
+    menus->popupGroupMenu(&favourites);
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(menus->isPopUpMenuVisible());
+    QCOMPARE(texts(m_Opened.at(0)), QStringList{});
+}
+
+void TestMenuHandler::providerActionChecked()
+{
+    QScopedPointer<MenuHandler> menus(handler({}));
+    QAction* first = m_Menus->getAction(Providers::MenuActionProvider::SortByFirstName);
+    QVERIFY(!first->isCheckable());
+    menus->setProviderActionChecked(Providers::MenuActionProvider::SortByFirstName, true);
+    QVERIFY(first->isCheckable());
+    QVERIFY(first->isChecked());
+    menus->setProviderActionChecked(Providers::MenuActionProvider::SortByFirstName, false);
+    QVERIFY(!first->isChecked());
+    menus->setProviderActionChecked(4711, true); // no such action: nothing
+}
+
+QTEST_MAIN(TestMenuHandler)
+#include "tst_menu_handler.moc"

@@ -1,0 +1,403 @@
+#include "Utils/menu_handler.h"
+
+#include "Providers/factory.h"
+#include "Providers/menu_action_provider.h"
+#include "Utils/Menu/menu_action_store.h"
+#include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/actions_helper.h"
+#include "Utils/communications_window_manager.h"
+#include "Utils/presence_helper.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Contacts/IGroup.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SubSession.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+
+namespace Utils {
+
+MenuHandler::MenuHandler(Vyx::Sessions::SessionManagerBase* session, Providers::Factory* factory,
+                         Providers::MenuActionProvider* menuActionProvider,
+                         const Vyx::Configuration::Config* clientConfiguration, QObject* activeCommsSource,
+                         QObject* contactSource, QObject* chatRoomActions,
+                         Utils::CommunicationsWindowManager* windowManager, QObject* parent)
+    : QObject(parent)
+    , m_Session(session)
+    , m_Factory(factory)
+    , m_MenuActionProvider(menuActionProvider)
+    , m_ClientConfiguration(clientConfiguration)
+    , m_ActiveCommsSource(activeCommsSource)
+    , m_ContactSource(contactSource)
+    , m_ChatRoomActions(chatRoomActions)
+    , m_WindowManager(windowManager)
+{
+    Vyx::Contacts::Contacts* contacts = session ? session->contactsManager().data() : nullptr;
+    Vyx::Controllers::CommsSessionController* controller = session ? session->commsSessionController() : nullptr;
+    // The helper sends the group commands to the factory; it is the
+    // handler's own all the same.
+    m_ActionsHelper = new ActionsHelper(contacts, controller, factory);
+    connect(this, &QObject::destroyed, m_ActionsHelper, &QObject::deleteLater);
+    if (factory) {
+        m_Provider = factory->createActionsProvider(this, true);
+        connect(m_Provider, &Vyx::Actions::Provider::actionTriggered, this,
+                [this](Vyx::Actions::ActionData& data, Vyx::Actions::Source&) { emit commActionTriggered(data); });
+    }
+}
+
+MenuHandler::~MenuHandler()
+{
+    for (const QPointer<QMenu>& menu : m_Owned)
+        delete menu.data();
+}
+
+QObject* MenuHandler::textfieldActionsHandler() const
+{
+    return m_TextFieldActionsHandler;
+}
+
+void MenuHandler::setTextfieldActionsHandler(QObject* handler)
+{
+    auto* typed = qobject_cast<TextFieldActionsHandler*>(handler);
+    if (typed == m_TextFieldActionsHandler)
+        return;
+    m_TextFieldActionsHandler = typed;
+    emit textfieldActionsHandlerChanged();
+}
+
+void MenuHandler::setMenuActionStore(MenuActionStore* store)
+{
+    m_Store = store;
+}
+
+bool MenuHandler::isSet(int value) const
+{
+    const Vyx::Configuration::Config* configuration = m_ClientConfiguration;
+    if (!configuration && m_Session)
+        configuration = m_Session->getConfig();
+    return configuration && configuration->isSet(value);
+}
+
+void MenuHandler::setProviderActionChecked(int id, bool checked)
+{
+    QAction* action = m_MenuActionProvider ? m_MenuActionProvider->getAction(id) : nullptr;
+    if (!action)
+        return;
+    action->setCheckable(true);
+    action->setChecked(checked);
+}
+
+Vyx::Actions::Provider* MenuHandler::providerFor(QObject* source)
+{
+    if (!m_Provider)
+        return nullptr;
+    if (auto* actionSource = qobject_cast<Vyx::Actions::Source*>(source))
+        m_Provider->setActionSource(actionSource);
+    else if (auto* contact = qobject_cast<Vyx::Contacts::IContact*>(source))
+        m_Provider->setActionSource(contact);
+    else
+        m_Provider->setActionSource(static_cast<Vyx::Actions::Source*>(nullptr));
+    return m_Provider;
+}
+
+QAction* MenuHandler::addEntry(QMenu* menu, const QString& text, void (MenuHandler::*signal)())
+{
+    QAction* action = menu->addAction(text);
+    connect(action, &QAction::triggered, this, signal);
+    return action;
+}
+
+QAction* MenuHandler::addRoomAction(QMenu* menu)
+{
+    if (!isSet(ChatRooms) || !isSet(ChatRoomCreation))
+        return nullptr;
+    auto* action = new QAction(tr("Add Room"), menu);
+    Vyx::Actions::Provider* provider = providerFor(m_ContactSource);
+    const Vyx::Actions::Action* chat = provider ? provider->getActionById(Vyx::Actions::Action::Chat) : nullptr;
+    const Vyx::Sessions::SubSession* xmpp = m_Session ? m_Session->xmppSession() : nullptr;
+    action->setEnabled(chat && chat->isEnabledByEnablers() && xmpp && xmpp->isConnected());
+    QPointer<Vyx::Sessions::SessionManagerBase> session = m_Session;
+    connect(action, &QAction::triggered, this, [session] {
+        Vyx::Controllers::CommsSessionController* controller = session ? session->commsSessionController() : nullptr;
+        if (controller)
+            controller->createChat(QList<Vyx::Contacts::ContactPtr>());
+    });
+    return action;
+}
+
+void MenuHandler::showAddMenu()
+{
+    auto* menu = new QMenu;
+    QAction* addContact = addEntry(menu, tr("Add Contact"), &MenuHandler::addContactTriggered);
+    QAction* addConference = menu->addAction(tr("Add Conference Contact"));
+    // The factory opens the contact card of a new conference contact, once
+    // it offers the card.
+    static const char* const ContactCard = "showContactCard(bool,Vyx::Contacts::IContact*,bool)";
+    QPointer<Providers::Factory> factory = m_Factory;
+    const bool cardOffered = factory && factory->metaObject()->indexOfMethod(ContactCard) >= 0;
+    addConference->setEnabled(cardOffered);
+    connect(addConference, &QAction::triggered, this, [factory] {
+        if (factory)
+            QMetaObject::invokeMethod(factory, "showContactCard", Q_ARG(bool, true),
+                                      Q_ARG(Vyx::Contacts::IContact*, nullptr), Q_ARG(bool, false));
+    });
+    menu->addSeparator();
+    QAction* addGroup = addEntry(menu, tr("Add Group"), &MenuHandler::addGroupTriggered);
+    if (QAction* room = addRoomAction(menu)) {
+        menu->addSeparator();
+        menu->addAction(room);
+    }
+    Vyx::Actions::Provider* provider = providerFor(m_ContactSource);
+    const Vyx::Actions::Action* core = provider ? provider->getActionById(Vyx::Actions::Action::AddContact) : nullptr;
+    // Only a core Add Contact that its enablers refuse closes the entries:
+    // where the service has no such action, adding stays the program's own.
+    if (core && !core->isEnabledByEnablers()) {
+        for (QAction* action : {addContact, addConference, addGroup})
+            action->setEnabled(false);
+    }
+    open(menu, AddMenu);
+}
+
+void MenuHandler::showHistoryMenu()
+{
+    auto* menu = new QMenu;
+    if (isSet(ChatHistory))
+        addEntry(menu, tr("Mark Chats as Viewed"), &MenuHandler::clearMissedChats);
+    addEntry(menu, tr("Mark Calls as Viewed"), &MenuHandler::clearMissedCalls);
+    if (isSet(VoiceMail))
+        addEntry(menu, tr("Mark Voicemails as Viewed"), &MenuHandler::clearUnreadVoiceMails);
+    if (menu->actions().size() > 1) {
+        QAction* first = menu->actions().constFirst();
+        auto* all = new QAction(tr("Mark All as Viewed"), menu);
+        connect(all, &QAction::triggered, this, &MenuHandler::clearMissedHistory);
+        menu->insertAction(first, all);
+        menu->insertSeparator(first);
+    }
+    open(menu, PlainMenu);
+}
+
+void MenuHandler::showContactsMenu()
+{
+    closeCurrent();
+    if (!m_MenuActionProvider) {
+        LOG_ERROR() << "showContactsMenu: no menu actions";
+        return;
+    }
+    open(m_MenuActionProvider->fillSortContactsMenu(nullptr, nullptr), PlainMenu);
+}
+
+void MenuHandler::showMyRoomMenu(bool forLeftPaneIcon)
+{
+    auto* menu = new QMenu;
+    if (isSet(MyRoom)) {
+        addEntry(menu, tr("Join My Room"), &MenuHandler::startMyRoom);
+        menu->addSeparator();
+        addEntry(menu, tr("Copy My Room Invitation"), &MenuHandler::copyMyRoomInvitation);
+        addEntry(menu, tr("Email My Room Invitation"), &MenuHandler::emailMyRoomInvitation);
+        if (m_Session && m_Session->guestHandler() && m_MenuActionProvider) {
+            menu->addSeparator();
+            for (int id : {Providers::MenuActionProvider::CopyGuestJoinLink,
+                           Providers::MenuActionProvider::ResetGuestJoinLink}) {
+                if (QAction* action = m_MenuActionProvider->getAction(id))
+                    menu->addAction(action);
+            }
+        }
+        QAction* preferences = m_MenuActionProvider
+                                   ? m_MenuActionProvider->getAction(Providers::MenuActionProvider::Preferences)
+                                   : nullptr;
+        if (preferences && isSet(ClientCalls) && !isSet(MyRoomSettingsHidden) && !isSet(ConfigureMyRoomHidden)) {
+            menu->addSeparator();
+            QAction* configure = menu->addAction(tr("Configure My Room"));
+            QPointer<QAction> target = preferences;
+            connect(configure, &QAction::triggered, this, [target] {
+                if (!target)
+                    return;
+                // The page of the preferences that holds the room's settings.
+                target->setProperty("tab", 3);
+                target->trigger();
+            });
+        }
+    }
+    if (forLeftPaneIcon) {
+        if (QAction* room = addRoomAction(menu)) {
+            menu->addSeparator();
+            menu->addAction(room);
+        }
+    }
+    open(menu, PlainMenu);
+}
+
+void MenuHandler::showOwnContactMenu(bool showAvailabilityMenu)
+{
+    auto* menu = new QMenu;
+    // The session's shared availability menu first (the helper keeps it; the
+    // pop-up only shows it), then the photo entries.
+    Utils::PresenceHelper* presenceHelper = m_Factory ? m_Factory->getPresenceHelper() : nullptr;
+    if (showAvailabilityMenu && presenceHelper && presenceHelper->menu()) {
+        menu->addMenu(presenceHelper->menu());
+        menu->addSeparator();
+    }
+    QAction* change = addEntry(menu, tr("Change Profile Photo"), &MenuHandler::changeAvatarTriggered);
+    QAction* clear = addEntry(menu, tr("Clear Profile Photo"), &MenuHandler::clearAvatarTriggered);
+    Vyx::Contacts::Contacts* contacts = m_Session ? m_Session->contactsManager().data() : nullptr;
+    const Vyx::Contacts::ContactPtr own = contacts ? contacts->ownContact() : Vyx::Contacts::ContactPtr();
+    const Vyx::Presence::PresenceData* presence = own ? own->getPresence() : nullptr;
+    if (presence && !presence->online()) {
+        change->setEnabled(false);
+        clear->setEnabled(false);
+    }
+    open(menu, PlainMenu);
+}
+
+void MenuHandler::showChatRoomMenu(const QString& roomJid, const QString& roomName)
+{
+    QMenu* menu = nullptr;
+    if (!m_ChatRoomActions
+        || !QMetaObject::invokeMethod(m_ChatRoomActions, "createMenu", Qt::DirectConnection, Q_RETURN_ARG(QMenu*, menu),
+                                      Q_ARG(QString, roomJid), Q_ARG(QString, roomName))
+        || !menu) {
+        LOG_WARNING() << "No menu for the room " << roomJid;
+        return;
+    }
+    open(menu, PlainMenu);
+}
+
+void MenuHandler::showExecutiveCallTransferMenu(QObject* session)
+{
+    // The transfer targets are the communications window's menu actions;
+    // without them there is nothing to offer.
+    LOG_INFO() << "No transfer targets for the session " << static_cast<const void*>(session);
+}
+
+void MenuHandler::showPopupMenu(bool forHistoryEntry, bool newComms)
+{
+    Q_UNUSED(newComms)
+    Vyx::Actions::Provider* provider = providerFor(m_ContactSource);
+    const int context = forHistoryEntry ? ActionsHelper::HistoryContext : ActionsHelper::ContactContext;
+    open(m_ActionsHelper->createMenu(provider, nullptr, context, nullptr), PopupMenu);
+}
+
+void MenuHandler::showActiveCommsPopupMenu(bool moreButtonClicked)
+{
+    Q_UNUSED(moreButtonClicked)
+    Vyx::Actions::Provider* provider = providerFor(m_ActiveCommsSource);
+    open(m_ActionsHelper->createMenu(provider, nullptr, ActionsHelper::ActiveCommsContext, nullptr), ActiveCommsMenu);
+}
+
+void MenuHandler::showBlfContactMenu(QObject* contact)
+{
+    Vyx::Actions::Provider* provider = providerFor(contact);
+    open(m_ActionsHelper->createMenu(provider, nullptr, ActionsHelper::TeamTelephonyContext, nullptr), PlainMenu);
+}
+
+void MenuHandler::popupGroupMenu(QObject* group)
+{
+    auto* typed = qobject_cast<Vyx::Contacts::IGroup*>(group);
+    if (!typed) {
+        LOG_WARNING() << "popupGroupMenu: no group";
+        return;
+    }
+    auto* menu = new QMenu;
+    menu->addActions(m_ActionsHelper->createGroupActions(typed, menu));
+    open(menu, PopupMenu);
+}
+
+void MenuHandler::openSearchFieldMenu()
+{
+    openTextFieldMenu();
+}
+
+void MenuHandler::openTextFieldMenu()
+{
+    if (!m_TextFieldActionsHandler) {
+        LOG_WARNING() << "openTextFieldMenu: no text field handler";
+        return;
+    }
+    auto* menu = new QMenu;
+    menu->addActions(m_TextFieldActionsHandler->createContextMenuActions(menu, false));
+    open(menu, PlainMenu);
+}
+
+QObject* MenuHandler::getCommsWindowAction(QObject* session, int id)
+{
+    Q_UNUSED(session)
+    Q_UNUSED(id)
+    return nullptr;
+}
+
+bool MenuHandler::getButtonEnabled(int id)
+{
+    Vyx::Actions::Provider* provider = providerFor(m_ContactSource);
+    const Vyx::Actions::Action* action = provider ? provider->getActionById(id) : nullptr;
+    return action && action->isEnabled();
+}
+
+void MenuHandler::setVisibleFlag(MenuKind kind, bool visible)
+{
+    bool* flag = nullptr;
+    void (MenuHandler::*changed)() = nullptr;
+    switch (kind) {
+    case AddMenu:
+        flag = &m_AddMenuVisible;
+        changed = &MenuHandler::addMenuVisibleChanged;
+        break;
+    case ActiveCommsMenu:
+        flag = &m_ActiveCommsMenuVisible;
+        changed = &MenuHandler::activeCommsMenuVisibleChanged;
+        break;
+    case PopupMenu:
+        flag = &m_PopUpMenuVisible;
+        changed = &MenuHandler::popUpMenuVisibleChanged;
+        break;
+    case PlainMenu: return;
+    }
+    if (*flag == visible)
+        return;
+    *flag = visible;
+    emit(this->*changed)();
+}
+
+void MenuHandler::closeCurrent()
+{
+    QMenu* menu = m_Current;
+    if (!menu)
+        return;
+    m_Current = nullptr;
+    // A shown menu tells its own end (aboutToHide); one never shown ends here.
+    if (menu->isVisible())
+        menu->hide();
+    else
+        emit menu->aboutToHide();
+}
+
+void MenuHandler::open(QMenu* menu, MenuKind kind, bool owned)
+{
+    closeCurrent();
+    if (!menu)
+        return;
+    if (owned)
+        m_Owned.append(menu);
+    m_Current = menu;
+    connect(menu, &QMenu::aboutToHide, this, [this, menu, kind, owned] {
+        if (m_Current == menu)
+            m_Current = nullptr;
+        setVisibleFlag(kind, false);
+        if (owned) {
+            m_Owned.removeAll(menu);
+            // Never inside the menu's own signal.
+            menu->deleteLater();
+        }
+    });
+    setVisibleFlag(kind, true);
+    emit openMenu(menu);
+}
+
+} // namespace Utils

@@ -1,0 +1,172 @@
+#pragma once
+
+// All pop-up menus of the main window: those of its buttons (Add, History,
+// Contacts, the rooms button, the own presence flag), the context menus of
+// its lists (contacts, history, active communications, monitored contacts,
+// groups, rooms, the search and text fields) and the executive transfer
+// menu. Every menu goes out through openMenu(menu), parentless; the main
+// window pops it up at the cursor. The handler keeps at most one pop-up
+// open: a new one closes the previous. A menu the handler made is deleted
+// (later, never inside its own signal) once it hides.
+
+#include <Vyx/Actions/ActionData.h>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+#include <QMenu>
+
+namespace Vyx {
+namespace Actions {
+class Provider;
+}
+namespace Configuration {
+class Config;
+}
+namespace Sessions {
+class SessionManagerBase;
+}
+} // namespace Vyx
+
+namespace Providers {
+class Factory;
+class MenuActionProvider;
+} // namespace Providers
+
+namespace Utils {
+
+class ActionsHelper;
+class CommunicationsWindowManager;
+class MenuActionStore;
+class TextFieldActionsHandler;
+
+class MenuHandler : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* textfieldActionsHandler READ textfieldActionsHandler WRITE setTextfieldActionsHandler NOTIFY
+                   textfieldActionsHandlerChanged)
+    Q_PROPERTY(bool popUpMenuVisible READ isPopUpMenuVisible NOTIFY popUpMenuVisibleChanged)
+    Q_PROPERTY(bool addMenuVisible READ isAddMenuVisible NOTIFY addMenuVisibleChanged)
+    Q_PROPERTY(bool activeCommsMenuVisible READ isActiveCommsMenuVisible NOTIFY activeCommsMenuVisibleChanged)
+
+public:
+    // Configuration values the menus follow.
+    enum ConfigurationValue {
+        ConfigureMyRoomHidden = 61,
+        MyRoom = 62,
+        ChatRooms = 63,
+        ChatRoomCreation = 64,
+        MyRoomSettingsHidden = 68,
+        ClientCalls = 85,
+        VoiceMail = 126,
+        ChatHistory = 129,
+    };
+
+    // `clientConfiguration` null: the session's. The sources are the
+    // selections of the main window's lists (action sources), the chat-room
+    // actions give the rooms' menus (`createMenu(jid, name)`); any may be null.
+    MenuHandler(Vyx::Sessions::SessionManagerBase* session, Providers::Factory* factory,
+                Providers::MenuActionProvider* menuActionProvider,
+                const Vyx::Configuration::Config* clientConfiguration, QObject* activeCommsSource,
+                QObject* contactSource, QObject* chatRoomActions, Utils::CommunicationsWindowManager* windowManager,
+                QObject* parent);
+    ~MenuHandler() override;
+
+    QObject* textfieldActionsHandler() const;
+    void setTextfieldActionsHandler(QObject* handler);
+    // The main window's menu-bar store, whose contacts menu the Contacts
+    // button may show.
+    void setMenuActionStore(MenuActionStore* store);
+
+    bool isPopUpMenuVisible() const { return m_PopUpMenuVisible; }
+    bool isAddMenuVisible() const { return m_AddMenuVisible; }
+    bool isActiveCommsMenuVisible() const { return m_ActiveCommsMenuVisible; }
+    // The pop-up open now (null when none).
+    QMenu* currentMenu() const { return m_Current; }
+
+    // Makes the provider's action `id` checkable and sets its state.
+    void setProviderActionChecked(int id, bool checked);
+
+    // Buttons of the main window.
+    Q_INVOKABLE void showAddMenu();
+    Q_INVOKABLE void showHistoryMenu();
+    Q_INVOKABLE void showContactsMenu();
+    Q_INVOKABLE void showMyRoomMenu(bool forLeftPaneIcon = false);
+    Q_INVOKABLE void showOwnContactMenu(bool showAvailabilityMenu);
+    Q_INVOKABLE void showChatRoomMenu(const QString& roomJid, const QString& roomName);
+    Q_INVOKABLE void showExecutiveCallTransferMenu(QObject* session);
+
+    // Context menus of the lists.
+    Q_INVOKABLE void showPopupMenu(bool forHistoryEntry, bool newComms);
+    Q_INVOKABLE void showActiveCommsPopupMenu(bool moreButtonClicked);
+    Q_INVOKABLE void showBlfContactMenu(QObject* contact);
+    Q_INVOKABLE void popupGroupMenu(QObject* group);
+    Q_INVOKABLE void openSearchFieldMenu();
+    // Copy, Cut, Paste and Select All for the focused text field.
+    Q_INVOKABLE void openTextFieldMenu();
+
+    // The action `id` of a communications window's menu actions, for the
+    // main window's documents; null while no window offers it.
+    Q_INVOKABLE QObject* getCommsWindowAction(QObject* session, int id);
+    // Whether the handler's provider offers core action `id`, enabled.
+    Q_INVOKABLE bool getButtonEnabled(int id);
+
+signals:
+    void openMenu(QMenu* menu);
+    void commActionTriggered(Vyx::Actions::ActionData& data);
+    void startMyRoom();
+    void copyMyRoomInvitation();
+    void emailMyRoomInvitation();
+    void changeAvatarTriggered();
+    void clearAvatarTriggered();
+    void addContactTriggered();
+    void addGroupTriggered();
+    void addContactsToGroup(int groupId);
+    void removeContactsFromGroup(int groupId);
+    void removeContactsTriggered();
+    void clearMissedHistory();
+    void clearMissedChats();
+    void clearMissedCalls();
+    void clearUnreadVoiceMails();
+    void deleteVoiceMails();
+    void popUpMenuVisibleChanged();
+    void addMenuVisibleChanged();
+    void activeCommsMenuVisibleChanged();
+    void textfieldActionsHandlerChanged();
+
+private:
+    enum MenuKind { PlainMenu, PopupMenu, AddMenu, ActiveCommsMenu };
+
+    bool isSet(int value) const;
+    // The handler's provider over a source (null: the contact selection).
+    Vyx::Actions::Provider* providerFor(QObject* source);
+    QAction* addRoomAction(QMenu* menu);
+    QAction* addEntry(QMenu* menu, const QString& text, void (MenuHandler::*signal)());
+    // Hands a menu out; `owned`: the handler deletes it once it hides.
+    void open(QMenu* menu, MenuKind kind, bool owned = true);
+    void closeCurrent();
+    void setVisibleFlag(MenuKind kind, bool visible);
+
+    QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
+    QPointer<Providers::Factory> m_Factory;
+    QPointer<Providers::MenuActionProvider> m_MenuActionProvider;
+    const Vyx::Configuration::Config* m_ClientConfiguration;
+    QPointer<QObject> m_ActiveCommsSource;
+    QPointer<QObject> m_ContactSource;
+    QPointer<QObject> m_ChatRoomActions;
+    QPointer<Utils::CommunicationsWindowManager> m_WindowManager;
+    QPointer<TextFieldActionsHandler> m_TextFieldActionsHandler;
+    QPointer<MenuActionStore> m_Store;
+    ActionsHelper* m_ActionsHelper;
+    QPointer<Vyx::Actions::Provider> m_Provider;
+    QPointer<QMenu> m_Current;
+    QList<QPointer<QMenu>> m_Owned;
+    bool m_PopUpMenuVisible = false;
+    bool m_AddMenuVisible = false;
+    bool m_ActiveCommsMenuVisible = false;
+};
+
+} // namespace Utils

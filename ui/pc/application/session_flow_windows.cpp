@@ -1,0 +1,79 @@
+// The steps of a session's opening and closing that concern the small
+// windows around the main window and the screen: the window of add-ins
+// waiting for the user's decision, the presence-request window and the
+// screen size handed to the session's calls.
+
+#include "application/session_flow.h"
+
+#include "application/application.h"
+#include "application/shell_log.h"
+#include "libqml/components/connectornotification/connector_notification.h"
+#include "libqml/components/presencerequest/presence_request_dialog.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/ApiProvider/Controller.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
+
+#include <QAbstractItemModel>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QRect>
+
+using Vyx::Sessions::SessionManagerBase;
+
+SessionFlow::~SessionFlow()
+{
+    delete m_PresenceRequestDialog.data();
+    delete m_ConnectorNotification.data();
+}
+
+QML::ConnectorNotification* SessionFlow::connectorNotification() const
+{
+    return m_ConnectorNotification.data();
+}
+
+QML::PresenceRequestDialog* SessionFlow::presenceRequestDialog() const
+{
+    return m_PresenceRequestDialog.data();
+}
+
+void SessionFlow::screenResized()
+{
+    if (m_Session)
+        handScreenSize();
+}
+
+void SessionFlow::handScreenSize()
+{
+    Vyx::MediaEngine::CallControllerBase* calls = m_Session ? m_Session->callController() : nullptr;
+    if (!calls)
+        return;
+    // Right minus left plus one, bottom minus top plus one: the whole screen.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    const QRect screen = primary->geometry();
+    calls->setScreenResolution(screen.right() - screen.left() + 1, screen.bottom() - screen.top() + 1);
+}
+
+void SessionFlow::openConnectorNotification()
+{
+    // The window outlives the session it was made in; one that the user
+    // closed is made again.
+    if (m_ConnectorNotification || !m_ApiController)
+        return;
+    if (QAbstractItemModel* pending = m_ApiController->getModel(1))
+        m_ConnectorNotification = new QML::ConnectorNotification(pending, nullptr);
+}
+
+void SessionFlow::openPresenceRequestDialog(SessionManagerBase& session)
+{
+    delete m_PresenceRequestDialog.data();
+    m_PresenceRequestDialog
+        = new QML::PresenceRequestDialog(&session, session.contactsManager(), m_Application.isMessageOnTop());
+}
+
+void SessionFlow::closePresenceRequestDialog()
+{
+    delete m_PresenceRequestDialog.data();
+}
