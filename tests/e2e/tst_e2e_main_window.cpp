@@ -163,8 +163,8 @@ private slots:
         QVERIFY(serviceIdle());
         if (QPointer<QML::MainWindow> main = m_App->mainWindow())
             signOutByMenuBar(main);
-        // Alice starts every test Available.
-        Vyx::Service::Script(service()).setPresence(QStringLiteral("alice"), 10);
+        // Alice starts every test Available, without a status text.
+        Vyx::Service::Script(service()).setPresence(QStringLiteral("alice"), 10, QString());
         QVERIFY(serviceIdle());
     }
 
@@ -238,6 +238,67 @@ private slots:
         QVERIFY(!main->isOwnPresenceExpanded());
         PRESS(main->view(), "ownPresenceFlag");
         QTRY_COMPARE(block->height(), 63.0);
+    }
+
+    // Status texts from the service, hostile ones included, show as plain
+    // text on one line, and looking at them changes nothing.
+    void statusTextFromTheServiceShowsPlainly_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("Lunch") << QStringLiteral("Lunch");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("markup") << QStringLiteral("<b>bold</b><img src=\"http://x.invalid/a.png\">")
+                                << QStringLiteral("<b>bold</b><img src=\"http://x.invalid/a.png\">");
+        QTest::newRow("script") << QStringLiteral("<script>Qt.quit()</script>")
+                                << QStringLiteral("<script>Qt.quit()</script>");
+        QTest::newRow("line breaks") << QStringLiteral("one\ntwo\r\nthree") << QStringLiteral("one two  three");
+        QTest::newRow("control characters") << QStringLiteral("a\x01b\x1bc") << QStringLiteral("a\x01b\x1bc");
+        QTest::newRow("huge") << QString(1024, QLatin1Char('x')) << QString(160, QLatin1Char('x'));
+    }
+
+    void statusTextFromTheServiceShowsPlainly()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        Vyx::Service::Script(service()).setPresence(QStringLiteral("alice"), 10, stored);
+        QQuickItem* field = TestSupport::findItem(main->view(), QStringLiteral("statusText"));
+        QVERIFY(field);
+        // Enabled once the own presence arrived (online).
+        QTRY_VERIFY(field->isEnabled());
+        QTRY_COMPARE(field->property("editText").toString(), shown);
+        // In and out of the field without typing: the stored text stays whole.
+        QTRY_VERIFY(main->isXmppConnected());
+        PRESS(main->view(), "statusText");
+        PRESS(main->view(), "searchField");
+        QVERIFY(serviceIdle());
+        Vyx::Service::World& world = service()->world();
+        QCOMPARE(world.presence(world.account(QStringLiteral("alice@demo.tavo")).ownContact).statusText, stored);
+    }
+
+    // Typed into the field, the status text reaches the service when the
+    // field is left with Return; Escape restores the stored one.
+    void statusTextTypedReachesTheService()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QTRY_VERIFY(main->isXmppConnected());
+        Vyx::Service::World& world = service()->world();
+        const int own = world.account(QStringLiteral("alice@demo.tavo")).ownContact;
+        QTRY_VERIFY(TestSupport::findItem(main->view(), QStringLiteral("statusText"))->isEnabled());
+        PRESS(main->view(), "statusText");
+        QTest::keyClicks(main->view(), QStringLiteral("Writing the plan"));
+        QTest::keyClick(main->view(), Qt::Key_Return);
+        QTRY_COMPARE(world.presence(own).statusText, QStringLiteral("Writing the plan"));
+        PRESS(main->view(), "statusText");
+        QTest::keyClicks(main->view(), QStringLiteral("never mind"));
+        QTest::keyClick(main->view(), Qt::Key_Escape);
+        QTRY_COMPARE(TestSupport::findItem(main->view(), QStringLiteral("statusText"))->property("editText").toString(),
+                     QStringLiteral("Writing the plan"));
+        QVERIFY(serviceIdle());
+        QCOMPARE(world.presence(own).statusText, QStringLiteral("Writing the plan"));
     }
 
     void availabilityMenuOfTheBlockByMouse_data()
@@ -423,6 +484,9 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        // The team-telephony window comes beside the main window once the
+        // service has told the lines; a new window closes an open menu.
+        QTRY_VERIFY(main->blfWindow());
         QMenu* tray = trayMenu();
         QVERIFY(tray);
         tray->popup(QPoint(40, 40));
@@ -442,6 +506,7 @@ private slots:
     {
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
+        QTRY_VERIFY(main->blfWindow());
         QMenu* tray = trayMenu();
         QVERIFY(tray);
         QSignalSpy quitting(m_App->client(), SIGNAL(quit()));

@@ -74,7 +74,10 @@ public:
     QString getPeer() const { return m_Peer; }
     bool isIncoming() const { return m_Incoming; }
     bool isVideo() const { return m_Video; }
-    int getType() const { return m_Video ? Video : Audio; }
+    // The call's kind (CallType); a call the service did not give another
+    // kind is a video or an audio call.
+    int getType() const { return m_Kind >= 0 ? m_Kind : (m_Video ? Video : Audio); }
+    void setType(int kind) { m_Kind = kind; }
     CallState getCallState() const { return m_State; }
     int getCallStateValue() const { return m_State; }
     // The video's state: the call's state while it is a video call.
@@ -144,6 +147,7 @@ private:
     QString m_Peer;
     bool m_Incoming;
     bool m_Video;
+    int m_Kind = -1;
     CallState m_State;
     QString m_EndReason;
     Requester m_Requester;

@@ -5,6 +5,8 @@
 #include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include "SessionManagerBase.h"
 
+#include <Vyx/Controllers/XmppChatController.h>
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Presence/PresenceController.h>
@@ -189,6 +191,11 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_MediaDevices);
     m_BlfServiceHolder = new Sip::Utils::IServiceHolder(contactsManager(), this);
     m_Channel->addController(m_BlfServiceHolder);
+}
+
+Controllers::XmppChatController* SessionManagerBase::xmppChatController() const
+{
+    return m_CommsSessionController ? m_CommsSessionController->chatsController() : nullptr;
 }
 
 Vyx::Utils::SharedPointer<Contacts::Contacts> SessionManagerBase::contactsManager() const

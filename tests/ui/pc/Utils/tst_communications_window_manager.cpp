@@ -30,6 +30,7 @@
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
@@ -228,8 +229,13 @@ CommunicationSession* TestCommunicationsWindowManager::scripted(bool incoming, u
     if (state & CommunicationSession::CallMedia)
         session->setCall(
             Vyx::MediaEngine::Call(new CallBasePtr(QStringLiteral("call-%1").arg(m_Next), peer, incoming, false, {})));
-    if (state & CommunicationSession::ChatMedia)
-        session->ensureChat(QStringLiteral("chat-%1").arg(m_Next))->setGroupChat(groupChat);
+    if (state & CommunicationSession::ChatMedia) {
+        Vyx::Controllers::ChatInterface* chat = session->ensureChat(QStringLiteral("chat-%1").arg(m_Next));
+        chat->setGroupChat(groupChat);
+        // A chat the party starts comes with its first message.
+        if (incoming)
+            chat->appendMessage(peer, QStringLiteral("Hello"));
+    }
     session->setWebCollab(share);
     return session;
 }
@@ -384,7 +390,7 @@ void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce()
     Models::Chat::MessageModel* model = window->getMessageModel();
     QVERIFY(model);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QCOMPARE(model->sourceModel(), session->getChat());
+    QCOMPARE(model->sourceModel(), session->getChat()->getChatModel());
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->ftModel(), nullptr);
     QVERIFY(!model->isLastEventFileTransfer());
@@ -760,7 +766,9 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     QVERIFY(window->isVisible());
     QVERIFY(popups(*m_Notifications).isEmpty());
     QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
-    QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("peerName"))->property("text").toString(),
+    QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("peerName"))
+                 ->property("text")
+                 .toString(),
              QStringLiteral("Bob Baker"));
     // The ring-back tone plays until bob answers; the call carries his name.
     QVERIFY(m_Manager->callHelper()->isRingingBack());
@@ -768,11 +776,16 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     m_Service->scheduler()->advance(3000);
     QCOMPARE(window->stateText(), QStringLiteral("In call"));
     QVERIFY(!m_Manager->callHelper()->isRingingBack());
-    QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("stateText"))->property("text").toString(),
+    QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("stateText"))
+                 ->property("text")
+                 .toString(),
              QStringLiteral("In call"));
-    QVERIFY(!TestSupport::findItem(window->view(), QStringLiteral("acceptButton"))->isVisible());
-    QSignalSpy clicked(TestSupport::findItem(window->view(), QStringLiteral("endButton")), SIGNAL(clicked()));
-    QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("endButton")).isEmpty(), "endButton");
+    QVERIFY(!TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("acceptButton"))
+                 ->isVisible());
+    QSignalSpy clicked(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")),
+                       SIGNAL(clicked()));
+    QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")).isEmpty(),
+             "endButton");
     QCOMPARE(clicked.size(), 1);
     QTRY_COMPARE((m_Service->scheduler()->runUntilIdle(), window->stateText()), QStringLiteral("Call ended"));
 }

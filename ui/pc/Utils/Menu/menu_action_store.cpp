@@ -117,28 +117,43 @@ const TextEntry kMenuTitles[] = {
     {MenuId::EEdit, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Edit", "Edit menu title")},
     {MenuId::EContacts, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Contacts", "Contacts menu title")},
     {MenuId::ECalls, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&alls", "Calls menu title")},
-    {MenuId::EConversations, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&onversations", "Conversations menu title")},
+    {MenuId::EConversations,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&onversations", "Conversations menu title")},
     {MenuId::EWindow, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Window", "Window menu title")},
     {MenuId::EHelp, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Help", "Help menu title")},
-    {MenuId::ECommunication, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Communication", "Communication menu title")},
+    {MenuId::ECommunication,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Communication", "Communication menu title")},
     {MenuId::EContact, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Contact", "Contact menu title")},
     {MenuId::EGroups, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Groups", "In Contacts/ menu")},
-    {MenuId::EExecutiveAssistant, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Executive Assistant", "In Calls/ menu")},
+    {MenuId::EExecutiveAssistant,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Executive Assistant", "In Calls/ menu")},
     {MenuId::EVoiceMail, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Voicemail", "In Calls/ menu")},
-    {MenuId::ESharing, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Sharing", "In Conversations/any_communication/ and Communication/ menus")},
-    {MenuId::ETransferTo, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Transfer To", "In Conversations/any_communication/ and Communication/ menus")},
-    {MenuId::EConferenceWith, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Confe&rence With", "In Conversations/any_communication/ and Communication/ menus")},
+    {MenuId::ESharing, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Sharing",
+                                          "In Conversations/any_communication/ and Communication/ menus")},
+    {MenuId::ETransferTo, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Transfer To",
+                                             "In Conversations/any_communication/ and Communication/ menus")},
+    {MenuId::EConferenceWith, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Confe&rence With",
+                                                 "In Conversations/any_communication/ and Communication/ menus")},
     {MenuId::EShowOrMarkCalls, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&History - Calls", "In Window/ menu")},
     {MenuId::EShowOrMarkChats, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "History - Chats", "In Window/ menu")},
-    {MenuId::EShowOrMarkVoiceMails, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "History - Voicemail", "In Window/ menu")},
-    {MenuId::EProfile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Pr&ofile", "In Contacts/, Communication/any_participant/, Conversations/any_communication/any_participant/ and Contact/ menus")},
+    {MenuId::EShowOrMarkVoiceMails,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "History - Voicemail", "In Window/ menu")},
+    {MenuId::EProfile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Pr&ofile",
+                                          "In Contacts/, Communication/any_participant/, "
+                                          "Conversations/any_communication/any_participant/ and Contact/ menus")},
     {MenuId::EAddToGroup, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Add to Group", "In .../Profile/ menu")},
-    {MenuId::ERemoveFromGroup, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Remove from Group", "In .../Profile/ menu")},
-    {MenuId::ECallSecurity, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call Sec&urity", "In ../any_communication/ and Communication/ menus")},
-    {MenuId::ECallRecording, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call &Recording", "In ../any_communication/ and Communication/ menus")},
-    {MenuId::EInviteToMyRoom, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&My Room Invitations", "In Conversations/ menus")},
+    {MenuId::ERemoveFromGroup,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Remove from Group", "In .../Profile/ menu")},
+    {MenuId::ECallSecurity, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call Sec&urity",
+                                               "In ../any_communication/ and Communication/ menus")},
+    {MenuId::ECallRecording, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call &Recording",
+                                                "In ../any_communication/ and Communication/ menus")},
+    {MenuId::EInviteToMyRoom,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&My Room Invitations", "In Conversations/ menus")},
     {MenuId::EProfilePhoto, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Profile Photo", "In Window/ menus")},
-    {MenuId::ERetrieveParkedCall, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Retrieve Parked Call", "In Calls/ menus")},
+    {MenuId::ERetrieveParkedCall,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Retrieve Parked Call", "In Calls/ menus")},
+    {MenuId::EDefaultCallType, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Default Call Type", "In Calls/ menus")},
 };
 
 template <size_t N>
@@ -570,15 +585,33 @@ void MenuActionStore::setSessionServices(Vyx::Sessions::SessionManagerBase* sess
 
 void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item)
 {
-    Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(item.getId()) : nullptr;
-    QAction* action = core && m_ActionsHelper
-                          ? m_ActionsHelper->createAction(core, m_CoreProvider, menu, ActionsHelper::ContactContext)
-                          : nullptr;
+    QAction* action = ActionsHelper::createActionById(item.getId(), m_CoreProvider, menu, false);
     if (!action)
         return;
     if (!item.getKeySequence().isEmpty())
         action->setShortcut(item.getKeySequence());
+    action->setProperty("coreActionId", item.getId());
     menu->addAction(action);
+    // What the user already does with the party changes while the window is
+    // open: the entries are decided each time the menu opens.
+    if (!menu->property("coreActionsFollowed").toBool()) {
+        menu->setProperty("coreActionsFollowed", true);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateCoreActions(menu); });
+    }
+    updateCoreActions(menu);
+}
+
+void MenuActionStore::updateCoreActions(QMenu* menu)
+{
+    QObject* source = m_CoreProvider ? m_CoreProvider->getActionSource() : nullptr;
+    for (QAction* action : menu->actions()) {
+        const QVariant id = action->property("coreActionId");
+        if (!id.isValid())
+            continue;
+        const Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(id.toInt()) : nullptr;
+        const bool inCall = m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id.toInt(), source);
+        action->setVisible(core && core->isEnabled() && !inCall);
+    }
 }
 
 void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)

@@ -114,6 +114,7 @@ protected:
 
 private:
     void placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item);
+    void updateCoreActions(QMenu* menu);
     void placeSection(QMenu* menu, const MenuBarLayoutItem& item);
     void hideIfEmpty(QMenu* menu);
 };

@@ -4,6 +4,7 @@
 #include "Utils/Menu/text_field_actions_handler.h"
 
 #include "demo_credentials.h"
+#include "log_capture.h"
 
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Client.h>
@@ -73,6 +74,9 @@ private slots:
     void windowMenu();
     void commandsLeftToTheWindowExist();
     void withoutSessionServicesNothingActs();
+    void buildsWithoutErrors();
+    // Last: it ends the call.
+    void callEntriesReturnWhenTheCallEnds();
 
 private:
     Vyx::Service::ManualClock* m_Clock = nullptr;
@@ -218,6 +222,34 @@ void TestCommsWindowMenuBar::withoutSessionServicesNothingActs()
     QVERIFY(!bare.coreProvider());
     QMenu* communication = topMenu(bar, QStringLiteral("&Communication"));
     QVERIFY(!entry(communication, QStringLiteral("Chat")));
+}
+
+void TestCommsWindowMenuBar::buildsWithoutErrors()
+{
+    TestSupport::LogCapture log;
+    QWidget window;
+    window.setProperty("session", QVariant::fromValue<QObject*>(m_Call.data()));
+    Utils::MenuBarHandler handler(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Session, m_Menus, m_Factory,
+                                  nullptr, nullptr, nullptr, &window);
+    QVERIFY(handler.createMenuBar());
+    QCOMPARE(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError, QString()), 0);
+}
+
+void TestCommsWindowMenuBar::callEntriesReturnWhenTheCallEnds()
+{
+    QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
+    QAction* call = entry(communication, QStringLiteral("Call"));
+    QVERIFY(call);
+    QVERIFY(!call->isVisible());
+    m_Call->endCall();
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(m_Session->commsSessionController()->getSessions().isEmpty()
+                || !m_Session->commsSessionController()->getSessions().constFirst()->callActive());
+    // Decided again as the menu opens.
+    communication->popup(QPoint(10, 10));
+    QTRY_VERIFY(call->isVisible());
+    QVERIFY(visibleTexts(communication).contains(QStringLiteral("Video Call")));
+    communication->hide();
 }
 
 QTEST_MAIN(TestCommsWindowMenuBar)

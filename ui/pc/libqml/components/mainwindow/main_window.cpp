@@ -458,12 +458,12 @@ void MainWindow::createBlfWindow(bool available)
     const bool onTop = Vyx::Settings(Vyx::Settings::User)
                            .value(QStringLiteral("settings/teamTelephonyWindowAlwaysOnTop"), true)
                            .toBool();
-    m_BlfWindow = new BlfWindow(contacts->getModel(Vyx::Contacts::Contacts::BlfContactsModel), s, m_MenuHandler,
-                                m_ProvidersFactory.data(), m_CommsWindowManager.data(), onTop, config->isSet(74),
-                                nullptr);
+    m_BlfWindow
+        = new BlfWindow(contacts->getModel(Vyx::Contacts::Contacts::BlfContactsModel), s, m_MenuHandler,
+                        m_ProvidersFactory.data(), m_CommsWindowManager.data(), onTop, config->isSet(74), nullptr);
     // Window > Team Telephony shows it again once the user hid it.
-    if (QAction* action = m_MenuBarHandler ? m_MenuBarHandler->getAction(Utils::MenuBar::ActionId::ETeamTelephony)
-                                           : nullptr) {
+    if (QAction* action
+        = m_MenuBarHandler ? m_MenuBarHandler->getAction(Utils::MenuBar::ActionId::ETeamTelephony) : nullptr) {
         action->setEnabled(true);
         action->setVisible(true);
         connect(action, &QAction::triggered, this, &MainWindow::showBlfWindow, Qt::UniqueConnection);

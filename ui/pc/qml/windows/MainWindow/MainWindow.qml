@@ -137,6 +137,7 @@ Rectangle {
                     topPadding: tavoStyle.metrics.controlPadding / 2
                     bottomPadding: tavoStyle.metrics.controlPadding / 2
                     text: model.display
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: tavoStyle.colors.darkText
                     font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }

@@ -84,6 +84,7 @@ Item {
         Text {
             objectName: "ownName"
             width: parent.width
+            textFormat: Text.PlainText
             text: block.currentContact ? block.currentContact.uiName : ""
             elide: Text.ElideRight
             color: tavoStyle.colors.blackText
@@ -151,29 +152,47 @@ Item {
         enabled: block.ownPresence !== null && block.ownPresence.online
         readOnly: !rootWindow.xmppConnected
         emptyText: qsTr("What's on your mind?") + block.lcp
-        editText: block.ownPresence ? block.ownPresence.statusText : ""
 
         readonly property int maximumLength: 160
 
+        // The stored text as the field shows it: one line, at most 160
+        // characters.
+        function shown(text) {
+            var cleaned = String(text).replace(/[\r\n]/g, " ")
+            return cleaned.length > maximumLength ? cleaned.substring(0, maximumLength) : cleaned
+        }
+        function refresh() {
+            if (!edit.activeFocus)
+                edit.text = shown(block.ownPresence ? block.ownPresence.statusText : "")
+        }
         function leave() {
             edit.focus = false
             block.forceActiveFocus()
         }
 
         Connections {
+            target: block.ownPresence
+            function onPresenceChanged() { statusEdit.refresh() }
+        }
+        Connections {
+            target: block
+            function onOwnPresenceChanged() { statusEdit.refresh() }
+        }
+        Connections {
             target: statusEdit.edit
             function onActiveFocusChanged() {
                 if (statusEdit.edit.activeFocus) {
                     statusEdit.edit.selectAll()
-                } else if (block.ownPresence && statusEdit.edit.text !== block.ownPresence.statusText) {
-                    block.ownPresence.setStatusText(statusEdit.edit.text)
+                    return
                 }
+                // Written back only when the user changed it.
+                var stored = block.ownPresence ? block.ownPresence.statusText : ""
+                if (block.ownPresence && statusEdit.edit.text !== statusEdit.shown(stored))
+                    block.ownPresence.setStatusText(statusEdit.edit.text)
             }
             function onTextChanged() {
                 var t = statusEdit.edit.text
-                var cleaned = t.replace(/[\r\n]/g, " ")
-                if (cleaned.length > statusEdit.maximumLength)
-                    cleaned = cleaned.substring(0, statusEdit.maximumLength)
+                var cleaned = statusEdit.shown(t)
                 if (cleaned !== t) {
                     var cursor = Math.min(statusEdit.edit.cursorPosition, cleaned.length)
                     statusEdit.edit.text = cleaned
@@ -182,6 +201,7 @@ Item {
             }
         }
         Component.onCompleted: {
+            refresh()
             edit.Keys.pressed.connect(function(event) {
                 if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Tab) {
                     statusEdit.leave()

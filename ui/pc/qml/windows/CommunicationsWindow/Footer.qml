@@ -1,0 +1,30 @@
+import QtQuick 2.15
+
+// The footer: what the session holds now, and the button that ends the
+// call or closes the window.
+Rectangle {
+    id: root
+    objectName: "footer"
+    color: tavoStyle.colors.lightBackground
+
+    function parentResized() {}
+
+    Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: tavoStyle.colors.mediumText; opacity: 0.3 }
+    Text {
+        objectName: "footerState"
+        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter; right: endText.left }
+        elide: Text.ElideRight
+        text: rootWindow.stateText
+        color: tavoStyle.colors.mediumText
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+    }
+    Text {
+        id: endText
+        objectName: "footerEndButton"
+        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+        text: rootWindow.callOngoing ? qsTr("End Call") : qsTr("Close")
+        color: tavoStyle.colors.darkText
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; underline: mouse.containsMouse }
+        MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; onClicked: rootWindow.end() }
+    }
+}
