@@ -146,13 +146,13 @@ private slots:
         QTRY_COMPARE(callPopups().size(), 1);
         QPointer<CommunicationNotification> popup = callPopups().first();
         QCOMPARE(popup->getType(), CommunicationNotification::CallNotification);
-        QCOMPARE(TestSupport::findItem(popup, QStringLiteral("callerName"))->property("text").toString(),
+        QCOMPARE(TestSupport::findItem(popup, QStringLiteral("headerText"))->property("text").toString(),
                  QStringLiteral("Bob Baker"));
         QCOMPARE(commsWindows().size(), 1);
         QPointer<CommunicationsWindow> window = commsWindows().first();
         QVERIFY(!window->isVisible());
 
-        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty(), "acceptButton");
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
         QTRY_VERIFY(popup.isNull());
         QTRY_VERIFY(window->isVisible());
         QTRY_COMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("stateText"))
@@ -204,7 +204,7 @@ private slots:
         QPointer<CommunicationsWindow> window = commsWindows().first();
         QVERIFY(!window->isVisible());
         QVERIFY(window->property("configXML").value<QObject*>());
-        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty(), "acceptButton");
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty(), "notificationArea");
         QTRY_VERIFY(popup.isNull());
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(window->getSession()->getState(), 1u);

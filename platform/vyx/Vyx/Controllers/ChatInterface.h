@@ -36,6 +36,8 @@ class ChatInterface : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isGroupChat READ isGroupChat NOTIFY groupChanged)
     Q_PROPERTY(QStringList messages READ messages NOTIFY messagesChanged)
+    // What the chat is about for a pop-up: its last message.
+    Q_PROPERTY(QString reason READ getLastMessage NOTIFY messagesChanged)
     Q_PROPERTY(QStringList typers READ typers NOTIFY typersChanged)
     Q_PROPERTY(QString subject READ subject NOTIFY subjectChanged)
 

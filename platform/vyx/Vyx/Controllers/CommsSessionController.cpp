@@ -120,9 +120,10 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
         QPointer<CommsSessionController> self(this);
         MediaEngine::Call call(new MediaEngine::CallBasePtr(event.objectId, peer, incoming,
                                                             event.data.value(QStringLiteral("video")).toBool(),
-                                                            [self](const QString& verb, const QString& callId) {
+                                                            [self](const QString& verb, const QString& callId,
+                                                                   const QVariantMap& arguments) {
                                                                 if (self)
-                                                                    self->request(verb, callId);
+                                                                    self->request(verb, callId, arguments);
                                                             }));
         const QVariantMap& data = event.data;
         // The other party's address (for an outgoing call, the called one).

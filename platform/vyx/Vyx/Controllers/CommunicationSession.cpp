@@ -6,6 +6,8 @@
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 
+#include <Hyl/Core/Logging/Log.h>
+
 namespace Vyx {
 namespace Controllers {
 
@@ -168,6 +170,23 @@ void CommunicationSession::setSecurityClassificationsEnabled(bool chat, bool cal
 {
     m_ChatClassifications = chat;
     m_CallClassifications = call;
+}
+
+void CommunicationSession::handleNewGuestRequestAccepted(const QString& jid)
+{
+    LOG_INFO() << "Session " << m_Id << ": guest " << jid << " admitted";
+    emit guestRequestAnswered(jid, true);
+}
+
+void CommunicationSession::handleNewGuestRequestRejected(const QString& jid)
+{
+    LOG_INFO() << "Session " << m_Id << ": guest " << jid << " turned away";
+    emit guestRequestAnswered(jid, false);
+}
+
+QObject* CommunicationSession::contactObject() const
+{
+    return m_Contact ? m_Contact.data() : nullptr;
 }
 
 } // namespace Controllers

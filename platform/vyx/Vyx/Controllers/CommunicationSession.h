@@ -30,6 +30,10 @@ class CommunicationSession : public QObject
     Q_PROPERTY(QString sessionId READ getId CONSTANT)
     Q_PROPERTY(QString peer READ getPeerAddress CONSTANT)
     Q_PROPERTY(QString peerName READ getPeerName CONSTANT)
+    // The other party's contact (null when the address matches none).
+    Q_PROPERTY(QObject* contact READ contactObject CONSTANT)
+    Q_PROPERTY(bool isGroup READ isGroup NOTIFY stateChanged)
+    Q_PROPERTY(bool myRoom READ isOwnMyRoomSession CONSTANT)
     Q_PROPERTY(bool incoming READ isIncoming CONSTANT)
     Q_PROPERTY(QObject* call READ callObject NOTIFY callChanged)
     Q_PROPERTY(QObject* chat READ chatObject NOTIFY chatActiveChanged)
@@ -48,6 +52,7 @@ public:
     bool isIncoming() const { return m_Incoming; }
     uint getState() const { return m_State; }
     Contacts::ContactPtr getContact() const { return m_Contact; }
+    QObject* contactObject() const;
 
     MediaEngine::Call getCall() const { return m_Call; }
     ChatInterface* getChat() const { return m_Chat; }
@@ -89,6 +94,10 @@ public:
     Q_INVOKABLE void endCall();
     // Ends everything and removes the session.
     Q_INVOKABLE void close();
+    // The user's answer to a guest who asks to join the room (by the
+    // guest's jid): the guest's pop-up goes either way.
+    Q_INVOKABLE void handleNewGuestRequestAccepted(const QString& jid);
+    Q_INVOKABLE void handleNewGuestRequestRejected(const QString& jid);
     // Ends the chat (a notification the user ignored): the session goes
     // when nothing else is in it.
     Q_INVOKABLE void closeChat();
@@ -114,6 +123,7 @@ signals:
     void showGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
     void hideGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
     void hasAssociatedFirstCallChanged();
+    void guestRequestAnswered(const QString& jid, bool admitted);
     void callStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
     void videoStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
     void ringing(Vyx::MediaEngine::Call call);

@@ -2,6 +2,8 @@
 #include "TimelineArea.h"
 
 #include <Vyx/Service/Connection.h>
+
+#include <algorithm>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
@@ -318,6 +320,23 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
     }
     if (request.verb == QLatin1String("hang-up")) {
         end(svc, request.target, QStringLiteral("hung-up"));
+        return ok(request);
+    }
+    if (request.verb == QLatin1String("dtmf")) {
+        // Tones reach the other party in the order they were sent; the
+        // call keeps them ("dtmf"), and so does the linked call's side.
+        const QString tones = request.arguments.value(QStringLiteral("tones")).toString();
+        static const QString allowed = QStringLiteral("0123456789*#+,");
+        const bool valid = !tones.isEmpty() && tones.size() <= 256
+                           && std::all_of(tones.begin(), tones.end(), [](QChar c) { return allowed.contains(c); });
+        if (!valid)
+            return error(request, QStringLiteral("no tones to send"));
+        if (call->state != QLatin1String("active"))
+            return error(request, QStringLiteral("call \"%1\" is not in progress").arg(request.target));
+        call->data[QStringLiteral("dtmf")] = call->data.value(QStringLiteral("dtmf")).toString() + tones;
+        if (other)
+            other->data[QStringLiteral("dtmfReceived")] = other->data.value(QStringLiteral("dtmfReceived")).toString() + tones;
+        svc->notifyWorldChanged();
         return ok(request);
     }
     return error(request, QStringLiteral("calls: unknown verb \"%1\"").arg(request.verb));

@@ -1,4 +1,7 @@
 #include "libqml/components/communicationswindow/communications_window.h"
+
+#include "Widgets/Custom/video_call.h"
+#include "libqml/components/communicationswindow/communication_window_dialpad.h"
 #include "Models/Chat/message_model.h"
 
 #include "Providers/config_xml.h"
@@ -157,7 +160,7 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
         = makePane(QStringLiteral("SecurityBar"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     m_WebCollabWidget
         = makePane(QStringLiteral("WebCollabWidget"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    m_VideoWidget = new QWidget(this);
+    m_VideoWidget = new Widgets::Custom::VideoCall(this);
     m_VideoWidget->setObjectName(QStringLiteral("VideoCallWidget"));
     m_VideoWidget->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     m_VideoWidget->setAttribute(Qt::WA_StyledBackground);
@@ -172,10 +175,8 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     m_NotificationsWidget->context()->setContextProperty(QStringLiteral("rootWindow"), this);
     m_NotificationsWidget->hide();
     m_Borders = new BorderWidgetHandler(QStringLiteral("background-color:%%colors:mediumDivider%%;"), this);
-    m_Dialpad = new View(m_Engine, nullptr);
-    m_Dialpad->setObjectName(QStringLiteral("Dialpad"));
-    m_Dialpad->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    m_Dialpad->context()->setContextProperty(QStringLiteral("rootWindow"), this);
+    // The dial pad is a window of its own (no parent); the window deletes it.
+    m_Dialpad = new CommunicationWindowDialpad(m_Engine, m_Session.data(), nullptr);
     m_Dialpad->setWindowTitle(tr("Dial Pad"));
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
         = sessionManager ? sessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
@@ -275,8 +276,8 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
 CommunicationsWindow::~CommunicationsWindow()
 {
     // The documents bind to this window: they go while it is whole.
-    for (View* view : {m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane, m_ParticipantsPane, m_VideoHeader,
-                       m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget}) {
+    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane,
+                                                   m_ParticipantsPane, m_VideoHeader, m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget}) {
         delete view;
     }
     delete m_Dialpad;
@@ -299,8 +300,8 @@ View* CommunicationsWindow::makePane(const QString& name, QSizePolicy::Policy ho
 
 View* CommunicationsWindow::pane(const QString& objectName) const
 {
-    for (View* view : {m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane, m_ParticipantsPane, m_VideoHeader,
-                       m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget}) {
+    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane,
+                                                   m_ParticipantsPane, m_VideoHeader, m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget}) {
         if (view && view->objectName() == objectName)
             return view;
     }
@@ -340,8 +341,8 @@ bool CommunicationsWindow::Activate()
         return true;
     m_Activated = true;
     LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::Activate") << "CommunicationsWindow::Activate";
-    for (View* view : {m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane, m_ParticipantsPane, m_VideoHeader,
-                       m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget, m_Dialpad}) {
+    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane,
+                                                   m_ParticipantsPane, m_VideoHeader, m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget, m_Dialpad}) {
         view->context()->setContextProperty(QStringLiteral("commsSessionUiHelper"), m_UiHelper);
         view->context()->setContextProperty(QStringLiteral("commsWindow"), this);
     }
@@ -370,6 +371,12 @@ bool CommunicationsWindow::Activate()
             LOG_ERROR() << "CommunicationsWindow: " << d.document << " did not load: " << d.view->errorText();
     }
     connect(m_Dialpad, &View::visibleChanged, this, &CommunicationsWindow::dialpadVisibleChanged);
+    connect(m_Dialpad, &CommunicationWindowDialpad::dialpadVisibleChanged, this,
+            &CommunicationsWindow::dialpadVisibleChanged);
+    connect(m_VideoWidget, &Widgets::Custom::VideoCall::videoDoubleClicked, this,
+            &CommunicationsWindow::toggleFullScreen);
+    connect(m_VideoWidget, &Widgets::Custom::VideoCall::videoEscapePressed, this,
+            &CommunicationsWindow::exitFullScreen);
     if (QQuickItem* share = m_WebCollabWidget->rootObject()) {
         if (share->metaObject()->indexOfSignal("doubleClicked()") >= 0)
             connect(share, SIGNAL(doubleClicked()), this, SLOT(toggleFullScreen()));
@@ -763,9 +770,19 @@ QSize CommunicationsWindow::minimumWindowSize() const
     return QSize(420, qMax(0, base.height()) + 310);
 }
 
+void CommunicationsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Digits typed into the window itself send tones.
+    if (m_Dialpad && !event->isAutoRepeat())
+        m_Dialpad->handleKeyPress(event);
+    Window::keyPressEvent(event);
+}
+
 void CommunicationsWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange) {
+        if (m_Dialpad && m_Dialpad->isVisible())
+            m_Dialpad->hideDialpad();
         const bool maximized = isMaximized();
         if (maximized != m_WasMaximized) {
             m_WasMaximized = maximized;
@@ -1020,6 +1037,7 @@ void CommunicationsWindow::setShowOwnVideo(bool show)
     if (!m_VideoWidget || show == m_ShowOwnVideo)
         return;
     m_ShowOwnVideo = show;
+    m_VideoWidget->setPreviewVisible(show);
     emit showOwnVideoChanged();
 }
 
@@ -1048,7 +1066,18 @@ void CommunicationsWindow::setDialpadVisible(bool visible)
 {
     if (!m_Dialpad || visible == m_Dialpad->isVisible())
         return;
-    m_Dialpad->setVisible(visible);
+    if (!visible) {
+        m_Dialpad->hideDialpad();
+        return;
+    }
+    // Over the window's bottom-right corner, above the footer.
+    m_Dialpad->adjustSize();
+    const QSize size = m_Dialpad->size();
+    const int footer = m_Footer && m_Footer->isVisible() ? m_Footer->height() : 0;
+    m_Dialpad->move(mapToGlobal(QPoint(qMax(0, width() - size.width() - 12), qMax(0, height() - footer - size.height()))));
+    m_Dialpad->show();
+    m_Dialpad->raise();
+    m_Dialpad->activateWindow();
 }
 
 void CommunicationsWindow::setBrevError(const QString& error)

@@ -17,6 +17,11 @@ class QQmlEngine;
 namespace Providers {
 class Factory;
 }
+namespace Widgets {
+namespace Custom {
+class VideoCall;
+}
+} // namespace Widgets
 namespace Vyx {
 namespace Actions {
 class Provider;
@@ -50,6 +55,7 @@ class MenuBarHandler;
 namespace QML {
 
 class View;
+class CommunicationWindowDialpad;
 
 // The one-pixel dividers between the side-by-side parts of a communications
 // window. Dividers are made on demand, named "Border1", "Border2", ... over
@@ -156,7 +162,7 @@ public:
     // window's child from then on).
     Models::Chat::MessageModel* getMessageModel() const;
     void setMessageModel(Models::Chat::MessageModel* model);
-    QWidget* getVideoCallWidget() const { return m_VideoWidget; }
+    Widgets::Custom::VideoCall* getVideoCallWidget() const { return m_VideoWidget; }
     Vyx::Actions::Provider* getActionsProvider() const { return m_SessionActionsProvider; }
     QAbstractItemModel* getParticipants() const { return participantsModel(); }
     void setParticipants(Vyx::Data::CommsSessionParticipants* participants);
@@ -165,7 +171,7 @@ public:
     // A pane by its object name ("CallWidget", "ChatWidget", "Footer", ...,
     // "NotificationsWidget"); null for another name.
     View* pane(const QString& objectName) const;
-    View* dialpadView() const { return m_Dialpad; }
+    CommunicationWindowDialpad* dialpadView() const { return m_Dialpad; }
     BorderWidgetHandler* borderHandler() const { return m_Borders; }
     // The arrangement of the last layout pass and what it was made from.
     CommsLayout::Boxes boxes() const { return m_Boxes; }
@@ -290,6 +296,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QSize minimumWindowSize() const override;
 
 private:
@@ -328,10 +335,10 @@ private:
     View* m_ChatHeader = nullptr;
     View* m_SecurityBar = nullptr;
     View* m_WebCollabWidget = nullptr;
-    QWidget* m_VideoWidget = nullptr;
+    Widgets::Custom::VideoCall* m_VideoWidget = nullptr;
     View* m_NotificationsWidget = nullptr;
     BorderWidgetHandler* m_Borders = nullptr;
-    View* m_Dialpad = nullptr;
+    CommunicationWindowDialpad* m_Dialpad = nullptr;
     Utils::CommunicationSessionUiHelper* m_UiHelper = nullptr;
     QVariant m_MeetMeError;
     bool m_VideoPanelVisible = true;

@@ -12,11 +12,26 @@ Rectangle {
     Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: tavoStyle.colors.mediumText; opacity: 0.3 }
     Text {
         objectName: "footerState"
-        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter; right: endText.left }
+        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter; right: dialpadText.left }
         elide: Text.ElideRight
         text: rootWindow.stateText
         color: tavoStyle.colors.mediumText
         font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+    }
+    Text {
+        id: dialpadText
+        objectName: "footerDialpadButton"
+        anchors { right: endText.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        visible: rootWindow.callOngoing
+        text: qsTr("Dial Pad")
+        color: tavoStyle.colors.darkText
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; underline: dialpadMouse.containsMouse }
+        MouseArea {
+            id: dialpadMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: rootWindow.dialpadVisible = !rootWindow.dialpadVisible
+        }
     }
     Text {
         id: endText

@@ -5,6 +5,8 @@
 // minimum size until a restored size fits the screen; the meet-me error;
 // the title; the panes' documents show the session.
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "Widgets/Custom/video_call.h"
+#include "libqml/components/communicationswindow/communication_window_dialpad.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
@@ -257,7 +259,7 @@ void TestCommunicationsWindow::layoutFollowsTheArrangement()
     // The sizes the pass set are on the widgets.
     const QMap<L::Part, L::Limits> limits = L::sizes(in);
     for (auto it = limits.begin(); it != limits.end(); ++it) {
-        QWidget* widget = it.key() == L::VideoWidget ? w->getVideoCallWidget() : w->pane(L::partName(it.key()));
+        QWidget* widget = it.key() == L::VideoWidget ? static_cast<QWidget*>(w->getVideoCallWidget()) : w->pane(L::partName(it.key()));
         QVERIFY(widget);
         if (it->minimum.width() >= 0)
             QCOMPARE(widget->minimumSize(), it->minimum);
