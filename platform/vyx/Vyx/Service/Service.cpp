@@ -9,6 +9,7 @@
 #include <Vyx/Service/Areas/FilesArea.h>
 #include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
+#include <Vyx/Service/Areas/BlfArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Protocol.h>
@@ -111,6 +112,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new TimelineArea(this));
     addHandler(new MessageWaitingArea(this));
     addHandler(new MediaArea(this));
+    addHandler(new BlfArea(this));
     startPresenceSchedules();
 }
 

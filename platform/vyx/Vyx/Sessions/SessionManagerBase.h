@@ -38,6 +38,13 @@ class Timeline;
 namespace Presence {
 class PresenceController;
 }
+namespace Sessions {
+namespace Sip {
+namespace Utils {
+class IServiceHolder;
+}
+} // namespace Sip
+} // namespace Sessions
 namespace Service {
 class Connection;
 }
@@ -183,7 +190,8 @@ public:
     Controllers::XmppChatController* xmppChatController() const;
     QObject* myroomController() const { return nullptr; }
     Controllers::FileTransferController* fileTransferController() const { return m_FileTransfers; }
-    QObject* blfServiceHolder() const { return nullptr; }
+    // Team telephony's watched lines (null before the session is open).
+    Sip::Utils::IServiceHolder* blfServiceHolder() const { return m_BlfServiceHolder; }
     QObject* credentialsControl() const { return nullptr; }
     QObject* locationService() const { return nullptr; }
     QObject* locationSource() const { return nullptr; }
@@ -252,6 +260,7 @@ private:
     MessageWaiting* m_MessageWaiting = nullptr;
     Controllers::FileTransferController* m_FileTransfers = nullptr;
     MediaEngine::MediaDevices* m_MediaDevices = nullptr;
+    Sip::Utils::IServiceHolder* m_BlfServiceHolder = nullptr;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;
