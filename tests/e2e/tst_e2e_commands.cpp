@@ -621,15 +621,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
-    Program::Options options;
-    options.singleInstance = false;
-    options.initialize = false;
-    options.run = [&argc, argv](Application& app) {
-        TestCommands test(&app);
-        return QTest::qExec(&test, argc, argv);
-    };
-    return Program::main(argc, argv, options);
+    return TestSupport::runInProgram<TestCommands>(argc, argv);
 }
 
 #include "tst_e2e_commands.moc"

@@ -533,15 +533,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
-    Program::Options options;
-    options.singleInstance = false;
-    options.initialize = false;
-    options.run = [&argc, argv](Application& app) {
-        TestMainWindow test(&app);
-        return QTest::qExec(&test, argc, argv);
-    };
-    return Program::main(argc, argv, options);
+    return TestSupport::runInProgram<TestMainWindow>(argc, argv);
 }
 
 #include "tst_e2e_main_window.moc"

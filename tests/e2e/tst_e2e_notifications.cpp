@@ -196,16 +196,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
-    // The test functions run the start-up sequence themselves.
-    Program::Options options;
-    options.singleInstance = false;
-    options.initialize = false;
-    options.run = [&argc, argv](Application& app) {
-        TestNotificationsE2E test(&app);
-        return QTest::qExec(&test, argc, argv);
-    };
-    return Program::main(argc, argv, options);
+    return TestSupport::runInProgram<TestNotificationsE2E>(argc, argv);
 }
 
 #include "tst_e2e_notifications.moc"

@@ -17,6 +17,7 @@
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "application/program.h"
+#include "e2e_sign_in.h"
 #include "libqml/style/qml_style.h"
 
 #include <Vyx/ApiProvider/ConnectorData.h>
@@ -1403,18 +1404,9 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
     // Every object of the run is counted (the sign-in rounds).
     TestSupport::LiveObjects::install();
-    // The test functions run the start-up sequence themselves.
-    Program::Options options;
-    options.singleInstance = false;
-    options.initialize = false;
-    options.run = [&argc, argv](Application& app) {
-        TestSession test(&app);
-        return QTest::qExec(&test, argc, argv);
-    };
-    return Program::main(argc, argv, options);
+    return TestSupport::runInProgram<TestSession>(argc, argv);
 }
 
 #include "tst_e2e_session.moc"

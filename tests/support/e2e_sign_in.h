@@ -4,6 +4,7 @@
 // waiting for the login window, and signing in the way a person does.
 
 #include "application/application.h"
+#include "application/program.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
@@ -14,6 +15,24 @@
 #include <QTest>
 
 namespace TestSupport {
+
+// The main of an end-to-end test: the real program's start, without the
+// single-instance check, without the simulated network delays, and with the
+// start-up sequence left to the test functions, which run `Test` on the
+// application object.
+template <class Test>
+int runInProgram(int argc, char** argv)
+{
+    qputenv("TAVO_SERVICE_DELAY_SCALE", "0");
+    Program::Options options;
+    options.singleInstance = false;
+    options.initialize = false;
+    options.run = [&argc, argv](Application& app) {
+        Test test(&app);
+        return QTest::qExec(&test, argc, argv);
+    };
+    return Program::main(argc, argv, options);
+}
 
 // The login window once it is on screen and ready for a sign-in, or null
 // after ten seconds.

@@ -25,25 +25,6 @@ namespace Utils {
 
 namespace {
 
-// The object's own pause timer: a single-shot QTimer.
-class RetryTimer : public QML::ViewTimer
-{
-public:
-    explicit RetryTimer(QObject* parent)
-        : QML::ViewTimer(parent)
-        , m_Timer(new QTimer(this))
-    {
-        m_Timer->setSingleShot(true);
-        connect(m_Timer, &QTimer::timeout, this, &QML::ViewTimer::timeout);
-    }
-    void start(int msec) override { m_Timer->start(msec); }
-    void stop() override { m_Timer->stop(); }
-    bool isActive() const override { return m_Timer->isActive(); }
-
-private:
-    QTimer* m_Timer;
-};
-
 const char* stateName(ExternalServiceVerification::State state)
 {
     const QMetaEnum states = QMetaEnum::fromType<ExternalServiceVerification::State>();
@@ -64,7 +45,7 @@ const char* const kAnsweredChallenge = "tavoAnsweredChallenge";
 ExternalServiceVerification::ExternalServiceVerification(QObject* parent, QML::ViewTimer* retryTimer)
     : QObject(parent)
     , m_Network(new QNetworkAccessManager(this))
-    , m_RetryTimer(retryTimer ? retryTimer : new RetryTimer(this))
+    , m_RetryTimer(retryTimer ? retryTimer : new QML::SingleShotViewTimer(this))
 {
     LOG_INFO() << "Constructing external service verification";
     m_RetryTimer->setParent(this);

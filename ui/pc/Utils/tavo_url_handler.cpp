@@ -18,25 +18,6 @@ namespace Utils {
 
 namespace {
 
-// The handler's own timer: a single-shot QTimer.
-class HandlerTimer : public QML::ViewTimer
-{
-public:
-    explicit HandlerTimer(QObject* parent)
-        : QML::ViewTimer(parent)
-        , m_Timer(new QTimer(this))
-    {
-        m_Timer->setSingleShot(true);
-        connect(m_Timer, &QTimer::timeout, this, &QML::ViewTimer::timeout);
-    }
-    void start(int msec) override { m_Timer->start(msec); }
-    void stop() override { m_Timer->stop(); }
-    bool isActive() const override { return m_Timer->isActive(); }
-
-private:
-    QTimer* m_Timer;
-};
-
 // Strict UTF-8: any invalid sequence refuses the whole text.
 bool toUtf8Text(const QByteArray& bytes, QString* text)
 {
@@ -146,7 +127,7 @@ QString TavoUrlHandler::vCardConferenceChat(const QString& value)
 
 TavoUrlHandler::TavoUrlHandler(const QString& payload, QML::ViewTimer* timer)
     : m_Payload(payload)
-    , m_Timer(timer ? timer : new HandlerTimer(this))
+    , m_Timer(timer ? timer : new QML::SingleShotViewTimer(this))
 {
     m_Timer->setParent(this);
     connect(m_Timer, &QML::ViewTimer::timeout, this, &TavoUrlHandler::onTimeout);

@@ -27,25 +27,6 @@ namespace {
 using Hyl::Core::Logging::ApacheLogger;
 
 // The view's own timers: single-shot QTimers.
-class SingleShotViewTimer : public ViewTimer
-{
-public:
-    explicit SingleShotViewTimer(QObject* parent)
-        : ViewTimer(parent)
-        , m_Timer(new QTimer(this))
-    {
-        m_Timer->setSingleShot(true);
-        connect(m_Timer, &QTimer::timeout, this, &ViewTimer::timeout);
-    }
-
-    void start(int msec) override { m_Timer->start(msec); }
-    void stop() override { m_Timer->stop(); }
-    bool isActive() const override { return m_Timer->isActive(); }
-
-private:
-    QTimer* m_Timer;
-};
-
 std::function<void()>& styleEditorOpener()
 {
     static std::function<void()> open;
@@ -57,6 +38,29 @@ std::function<void()>& styleEditorOpener()
 ViewTimer::ViewTimer(QObject* parent)
     : QObject(parent)
 {
+}
+
+SingleShotViewTimer::SingleShotViewTimer(QObject* parent)
+    : ViewTimer(parent)
+    , m_Timer(new QTimer(this))
+{
+    m_Timer->setSingleShot(true);
+    connect(m_Timer, &QTimer::timeout, this, &ViewTimer::timeout);
+}
+
+void SingleShotViewTimer::start(int msec)
+{
+    m_Timer->start(msec);
+}
+
+void SingleShotViewTimer::stop()
+{
+    m_Timer->stop();
+}
+
+bool SingleShotViewTimer::isActive() const
+{
+    return m_Timer->isActive();
 }
 
 View::View(QWidget* parent)

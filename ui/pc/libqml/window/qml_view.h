@@ -36,6 +36,23 @@ signals:
     void timeout();
 };
 
+// The real one: a single-shot QTimer. Views use it, and so do other objects
+// whose waits tests replace with timers they fire themselves.
+class SingleShotViewTimer : public ViewTimer
+{
+    Q_OBJECT
+
+public:
+    explicit SingleShotViewTimer(QObject* parent = nullptr);
+
+    void start(int msec) override;
+    void stop() override;
+    bool isActive() const override;
+
+private:
+    QTimer* m_Timer;
+};
+
 // The view that shows the program's QML documents: the one view inside each
 // QML window and the panes and pop-ups derived from it.
 //
