@@ -506,13 +506,13 @@ private slots:
             QTRY_VERIFY(!menu->isVisible());
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String(", "))));
-        // Conversations waits for my room and the list of communications.
-        QVERIFY2(titles == (QStringList{"File", "Edit", "Contacts", "Calls", "Window", "Help"}),
-                 qPrintable(titles.join(QLatin1Char('|'))));
         QVERIFY(serviceIdle());
         const QStringList errors = TestSupport::LogCapture::messagesOf(
             log.atLeast(Hyl::Core::Logging::ApacheLogger::EError));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        // Conversations waits for my room and the list of communications.
+        QVERIFY2(titles == (QStringList{"File", "Edit", "Contacts", "Calls", "Window", "Help"}),
+                 qPrintable(titles.join(QLatin1Char('|'))));
 
         // The window's own entries it serves; those of windows still to come are hidden.
         const QStringList window = visibleEntries(TestSupport::barMenu(bar, QStringLiteral("Window")));
