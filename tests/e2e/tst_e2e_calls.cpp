@@ -20,6 +20,7 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 
+#include <QBoxLayout>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtTest>
@@ -50,6 +51,31 @@ private:
                 if (popup->isVisible() && !popup->isClosed())
                     out << popup;
         return out;
+    }
+
+    using QView = QQuickWidget*;
+
+    // The panes of a window's content row that show, left to right, by
+    // object name; the left pane box as "[...]" while the left pane shows.
+    static QString shownPanes(CommunicationsWindow* window)
+    {
+        auto* row = qobject_cast<QBoxLayout*>(window->property("contentLayout").value<QObject*>());
+        auto* left = qobject_cast<QBoxLayout*>(window->property("leftPaneLayout").value<QObject*>());
+        QStringList out;
+        for (int i = 0; row && i < row->count(); ++i) {
+            QLayoutItem* item = row->itemAt(i);
+            if (item->widget() && !item->widget()->isHidden()) {
+                out << item->widget()->objectName();
+            } else if (item->layout() && item->layout() == left && window->leftPaneVisible()) {
+                QStringList inner;
+                for (int j = 0; j < left->count(); ++j) {
+                    if (QWidget* w = left->itemAt(j)->widget(); w && !w->isHidden())
+                        inner << w->objectName();
+                }
+                out << QLatin1Char('[') + inner.join(QLatin1Char(',')) + QLatin1Char(']');
+            }
+        }
+        return out.join(QLatin1Char('|'));
     }
 
     static QList<QPointer<CommunicationsWindow>> commsWindows()
@@ -117,17 +143,45 @@ private slots:
         QTRY_COMPARE(callPopups().size(), 1);
         QPointer<CommunicationNotification> popup = callPopups().first();
         QCOMPARE(popup->getType(), CommunicationNotification::CallNotification);
-        QCOMPARE(TestSupport::findItem(popup, QStringLiteral("callerName"))->property("text").toString(),
+        QCOMPARE(TestSupport::findItem(popup, QStringLiteral("headerText"))->property("text").toString(),
                  QStringLiteral("Bob Baker"));
         QCOMPARE(commsWindows().size(), 1);
         QPointer<CommunicationsWindow> window = commsWindows().first();
         QVERIFY(!window->isVisible());
 
-        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty(), "acceptButton");
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
         QTRY_VERIFY(popup.isNull());
         QTRY_VERIFY(window->isVisible());
-        QTRY_COMPARE(TestSupport::findItem(window->view(), QStringLiteral("stateText"))->property("text").toString(),
+        QTRY_COMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("stateText"))
+                         ->property("text")
+                         .toString(),
                      QStringLiteral("In call"));
+        // An audio call alone: the call pane, at least its minimum wide.
+        QCOMPARE(shownPanes(window), QStringLiteral("CallWidget"));
+        QVERIFY(window->minimumWidth() >= 480);
+        QTRY_VERIFY(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("callInfo"))
+                        ->property("text")
+                        .toString()
+                        .contains(QLatin1Char(':')));
+
+        // The caller writes during the call: the chat takes the window, and
+        // its call bar ends the call.
+        QVERIFY(play(QStringLiteral("message sip:bob@demo.tavo \"Shall I share my screen?\"\n")));
+        QTRY_COMPARE(shownPanes(window), QStringLiteral("ChatWidget"));
+        QTRY_COMPARE(TestSupport::findItem(window->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatMessages"))
+                         ->property("count")
+                         .toInt(),
+                     1);
+        QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatCallState"))
+                     ->property("text")
+                     .toString(),
+                 QStringLiteral("In call"));
+        QVERIFY(window->minimumWidth() >= 420);
+        QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatEndButton"))
+                     .isEmpty(),
+                 "chatEndButton");
+        QTRY_VERIFY(!window->callOngoing());
+        QCOMPARE(shownPanes(window), QStringLiteral("ChatWidget"));
 
         signOut(main);
         QTRY_VERIFY(window.isNull());
@@ -147,11 +201,63 @@ private slots:
         QPointer<CommunicationsWindow> window = commsWindows().first();
         QVERIFY(!window->isVisible());
         QVERIFY(window->property("configXML").value<QObject*>());
-        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty(), "acceptButton");
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty(), "notificationArea");
         QTRY_VERIFY(popup.isNull());
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(window->getSession()->getState(), 1u);
         QVERIFY(window->getSession()->chatAccepted());
+        // A chat alone: the chat pane with the message, and a line to answer.
+        QCOMPARE(shownPanes(window), QStringLiteral("ChatWidget"));
+        QView chat = window->pane(QStringLiteral("ChatWidget"));
+        QTRY_COMPARE(TestSupport::findItem(chat, QStringLiteral("chatMessages"))->property("count").toInt(), 1);
+        QVERIFY(TestSupport::clickItem(chat, QStringLiteral("chatInput")).isEmpty());
+        QTest::keyClicks(chat, QStringLiteral("Yes, call me"));
+        QVERIFY2(TestSupport::clickItem(chat, QStringLiteral("sendButton")).isEmpty(), "sendButton");
+        QTRY_COMPARE(TestSupport::findItem(chat, QStringLiteral("chatMessages"))->property("count").toInt(), 2);
+        QCOMPARE(window->getSession()->getChat()->messages().last(), QStringLiteral("me: Yes, call me"));
+
+        // The same party calls: the chat keeps the window and shows the call.
+        QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo as c2\n")));
+        QTRY_COMPARE(window->getSession()->getState(), 3u);
+        QCOMPARE(shownPanes(window), QStringLiteral("ChatWidget"));
+        QTRY_VERIFY(TestSupport::findItem(chat, QStringLiteral("chatCallBar"))->isVisible());
+        QCOMPARE(TestSupport::findItem(chat, QStringLiteral("chatCallState"))->property("text").toString(),
+                 QStringLiteral("Incoming call"));
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // The window of a call an assistant takes for an executive names the
+    // caller as the executive's settings say.
+    void executiveCallTitles_data()
+    {
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("title");
+        const QString executive = QStringLiteral("executive=sip:carol@demo.tavo ");
+        QTest::newRow("originator's name and number")
+            << executive + QStringLiteral("name-mode=Originator number-mode=Originator")
+            << QStringLiteral("Bruno Bell (bob) is calling for Carol Chen");
+        QTest::newRow("originator's name, executive's number")
+            << executive + QStringLiteral("name-mode=Originator number-mode=Executive")
+            << QStringLiteral("Bruno Bell  is calling for Carol Chen");
+        QTest::newRow("executive's name, originator's number")
+            << executive + QStringLiteral("name-mode=Executive number-mode=Originator")
+            << QStringLiteral("Bruno Bell (bob)");
+        QTest::newRow("executive's name and number")
+            << executive + QStringLiteral("name-mode=Executive number-mode=Executive") << QStringLiteral("Bruno Bell");
+    }
+
+    void executiveCallTitles()
+    {
+        QFETCH(QString, details);
+        QFETCH(QString, title);
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo name=\"Bruno Bell\" ") + details
+                     + QStringLiteral(" as c1\n")));
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QTRY_COMPARE(window->windowTitle2(), title);
         signOut(main);
         QTRY_VERIFY(window.isNull());
     }
@@ -180,7 +286,9 @@ private slots:
         QTRY_COMPARE(commsWindows().size(), 1);
         QPointer<CommunicationsWindow> window = commsWindows().first();
         QTRY_VERIFY(window->isVisible());
-        QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("peerName"))->property("text").toString(),
+        QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("peerName"))
+                     ->property("text")
+                     .toString(),
                  QStringLiteral("Bob Baker"));
         QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
         QVERIFY(callPopups().isEmpty());
@@ -188,9 +296,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), 10000);
 
         // The window's button ends it; closing the window ends the session.
-        QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("endButton")).isEmpty(), "endButton");
+        QVERIFY2(
+            TestSupport::clickItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")).isEmpty(),
+            "endButton");
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
-        QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("endButton")).isEmpty(), "endButton");
+        // The ended call stays in its pane; the footer closes the window.
+        QCOMPARE(shownPanes(window), QStringLiteral("CallWidget"));
+        QVERIFY2(
+            TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerEndButton")).isEmpty(),
+            "footerEndButton");
         QTRY_VERIFY(window.isNull());
         signOut(main);
     }

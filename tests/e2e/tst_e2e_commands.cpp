@@ -289,7 +289,10 @@ private slots:
             // Prepared, not asked: the menu's Update Emergency Address runs it.
             QVERIFY(m_App->commands()->externalServiceVerification());
             QVERIFY(!message(QStringLiteral("addressVerificationQuestion")));
-            action(Providers::MenuActionProvider::UpdateEmergencyAddress)->trigger();
+            QVERIFY(TestSupport::activate(main));
+            const QString chosen = TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                                                QStringLiteral("Update Emergency Address..."));
+            QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
         }
         QTRY_COMPARE(m_StatusSockets.size(), 1);
         QVERIFY2(pressBoxButton("addressVerificationWaiting", QDialogButtonBox::Cancel).isEmpty(), "Cancel");
@@ -443,8 +446,14 @@ private slots:
     // Update Password from the menu opens the form; asking again only raises it.
     void updatePasswordFromTheMenu()
     {
-        QVERIFY(TestSupport::signInByKeys(m_App, "alice", "alice"));
-        action(Providers::MenuActionProvider::UpdatePassword)->trigger();
+        // Value 441 offers the menu entry.
+        setConfiguration(QStringLiteral("alice@demo.tavo"), {{441, true}});
+        QPointer<QML::MainWindow> main = TestSupport::signInByKeys(m_App, "alice", "alice");
+        QVERIFY(main);
+        QVERIFY(TestSupport::activate(main));
+        const QString chosen = TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                                            QStringLiteral("Update Password..."));
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
         QPointer<Dialogs::PasswordChangeNotification> window;
         QTRY_VERIFY((window = passwordWindow()));
         QCOMPARE(window->mode(), Dialogs::PasswordChangeNotification::UpdateForm);

@@ -67,7 +67,14 @@ private:
         }
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program, arguments);
+        // A freshly copied program can be refused for a moment ("text file
+        // busy") while another process of the suite forks: try again then.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            process.start(program, arguments);
+            if (process.waitForStarted(30000) || process.error() != QProcess::FailedToStart)
+                break;
+            qWarning("starting %s failed: %s", qPrintable(program), qPrintable(process.errorString()));
+        }
         Run run;
         if (!process.waitForFinished(120000)) {
             process.kill();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/application_shell.h"
+
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Actions/Source.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
@@ -62,9 +64,9 @@ public:
         ShowOfflineContacts = 11,
         ShowProfilePhotos = 12,
         ShowStatus = 13,
-        SignOut = 14,
-        Exit = 15,
-        Help = 16,
+        SignOut = Utils::ApplicationShell::SignOutAction,
+        Exit = Utils::ApplicationShell::ExitAction,
+        Help = Utils::ApplicationShell::HelpAction,
         UpdateEmergencyAddress = 17,
         AlwaysOnTop = 18,
         UpdatePassword = 19,

@@ -36,6 +36,10 @@ public:
     virtual const Vyx::Configuration::Config* config() const = 0;
     // The application-wide menu actions; never null.
     virtual Providers::MenuActionProvider* menuActionProvider() const = 0;
+    // The ids of the application-wide actions that code below the menus asks
+    // for by number; Providers::MenuActionProvider's ids take these values.
+    enum MenuActionId { SignOutAction = 14, ExitAction = 15, HelpAction = 16 };
+
     // One of those actions by id (Providers::MenuActionProvider's ids), for
     // code below the menus; null for an unknown id.
     virtual QAction* menuAction(int id) const = 0;

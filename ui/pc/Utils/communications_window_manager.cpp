@@ -368,7 +368,7 @@ void CommunicationsWindowManager::displayGuestNotification(CommunicationSession*
 {
     LOG_CAT_FN(1, "AppLogger", "Utils::CommunicationsWindowManager::displayGuestNotification") << "Guest";
     if (session && session->chatActive() && findWindow(session))
-        m_ChatHelper->showGuestNotification(session, contact);
+        m_ChatHelper->showGuestNotification(session, contact, findWindow(session));
 }
 
 void CommunicationsWindowManager::destroyGuestNotification(CommunicationSession* session,

@@ -83,6 +83,21 @@ ExternalServiceVerification::~ExternalServiceVerification()
     deleteBoxes();
 }
 
+Dialogs::MessageWindow* ExternalServiceVerification::questionBox() const
+{
+    return m_QuestionBox.data();
+}
+
+Dialogs::MessageWindow* ExternalServiceVerification::waitingBox() const
+{
+    return m_WaitingBox.data();
+}
+
+Dialogs::MessageWindow* ExternalServiceVerification::failureBox() const
+{
+    return m_FailureBox.data();
+}
+
 void ExternalServiceVerification::setUrl(const QString& url)
 {
     m_Url = url;
@@ -318,14 +333,7 @@ void ExternalServiceVerification::finished()
     LOG_INFO() << "State: " << stateName(m_State);
 
     switch (m_State) {
-    case FetchingSession:
-        if (body.size() > MaxBodyBytes) {
-            LOG_ERROR() << "The session description is larger than " << MaxBodyBytes << " bytes";
-            fail(tr("The address service sent an answer that cannot be used. Please try again later."));
-            return;
-        }
-        handleSessionDescription(body);
-        break;
+    case FetchingSession: handleSessionDescription(body); break;
     case WaitingStatus:
         if (m_StatusFailed) {
             retryStatusLater();
@@ -344,37 +352,50 @@ void ExternalServiceVerification::finished()
     }
 }
 
-void ExternalServiceVerification::handleSessionDescription(const QByteArray& body)
+ExternalServiceVerification::SessionDescription
+ExternalServiceVerification::parseSessionDescription(const QByteArray& body)
 {
+    SessionDescription description;
+    if (body.size() > MaxBodyBytes) {
+        description.problem = QStringLiteral("the description is larger than %1 bytes").arg(MaxBodyBytes);
+        return description;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        LOG_ERROR() << "The session description is not a JSON object: " << parseError.errorString();
-        fail(tr("The address service sent an answer that cannot be used. Please try again later."));
-        return;
+        description.problem = QStringLiteral("the description is not a JSON object");
+        return description;
     }
     const QJsonObject object = document.object();
-    const QString redirect = object.value(QLatin1String("redirect_url")).toString();
-    const QString status = object.value(QLatin1String("status_url")).toString();
-    const QString token = object.value(QLatin1String("token")).toString();
-    LOG_INFO() << "redirectUrl: " << loggable(QUrl(redirect)) << "m_StatusUrl: " << loggable(QUrl(status))
-               << "token: " << token;
-
+    description.redirectUrl = object.value(QLatin1String("redirect_url")).toString();
+    description.statusUrl = object.value(QLatin1String("status_url")).toString();
+    description.token = object.value(QLatin1String("token")).toString();
     // Nothing opens before both addresses proved usable: a page address
     // made of the credentials alone would hand them to whatever the
     // browser makes of it.
-    const QString redirectProblem = addressProblem(redirect);
-    const QString statusProblem = addressProblem(status);
-    if (!redirectProblem.isEmpty() || !statusProblem.isEmpty()) {
-        LOG_ERROR() << "Unusable session description: redirect_url: "
-                    << (redirectProblem.isEmpty() ? QStringLiteral("usable") : redirectProblem)
-                    << ", status_url: " << (statusProblem.isEmpty() ? QStringLiteral("usable") : statusProblem);
+    const QString redirectProblem = addressProblem(description.redirectUrl);
+    const QString statusProblem = addressProblem(description.statusUrl);
+    if (!redirectProblem.isEmpty())
+        description.problem = QStringLiteral("redirect_url: ") + redirectProblem;
+    else if (!statusProblem.isEmpty())
+        description.problem = QStringLiteral("status_url: ") + statusProblem;
+    return description;
+}
+
+void ExternalServiceVerification::handleSessionDescription(const QByteArray& body)
+{
+    const SessionDescription description = parseSessionDescription(body);
+    LOG_INFO() << "redirectUrl: " << loggable(QUrl(description.redirectUrl))
+               << "m_StatusUrl: " << loggable(QUrl(description.statusUrl)) << "token: " << description.token;
+    if (!description.problem.isEmpty()) {
+        LOG_ERROR() << "Unusable session description: " << description.problem;
         fail(tr("The address service sent an answer that cannot be used. Please try again later."));
         return;
     }
 
-    m_StatusUrl = status;
-    const QUrl page = pageUrl(QUrl(redirect, QUrl::StrictMode), m_User, m_Password, m_CredentialsInQuery);
+    m_StatusUrl = description.statusUrl;
+    const QUrl page
+        = pageUrl(QUrl(description.redirectUrl, QUrl::StrictMode), m_User, m_Password, m_CredentialsInQuery);
     LOG_INFO() << "Opening address in default browser: " << loggable(page);
     if (!QDesktopServices::openUrl(page))
         LOG_WARNING() << "The browser could not be started for " << loggable(page);
@@ -471,21 +492,27 @@ bool ExternalServiceVerification::consumeStatusPieces()
     return false;
 }
 
-bool ExternalServiceVerification::handleStatusPiece(const QByteArray& piece)
+bool ExternalServiceVerification::statusCodeOf(const QByteArray& piece, int* code)
 {
     const QJsonDocument document = QJsonDocument::fromJson(piece);
-    if (!document.isObject()) {
-        LOG_WARNING() << "Ignoring a status piece that is not a JSON object";
+    if (!document.isObject())
         return false;
-    }
     const QJsonValue value = document.object().value(QLatin1String("statusCode"));
     const double number = value.toDouble(std::nan(""));
-    if (!value.isDouble() || std::floor(number) != number || std::fabs(number) > 1e9) {
-        // A piece without a code is no success.
+    // A piece without a code is no success.
+    if (!value.isDouble() || std::floor(number) != number || std::fabs(number) > 1e9)
+        return false;
+    *code = int(number);
+    return true;
+}
+
+bool ExternalServiceVerification::handleStatusPiece(const QByteArray& piece)
+{
+    int code = 0;
+    if (!statusCodeOf(piece, &code)) {
         LOG_WARNING() << "Ignoring a status piece without an integer statusCode";
         return false;
     }
-    const int code = int(number);
     LOG_INFO() << "Status Received: " << code;
     // The service answers: the status requests work again.
     m_StatusRetries = 0;

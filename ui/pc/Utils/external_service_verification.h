@@ -84,10 +84,10 @@ public:
     QString statusUrl() const { return m_StatusUrl; }
     // The status requests that failed in a row so far.
     int statusRetries() const { return m_StatusRetries; }
-    Dialogs::MessageWindow* questionBox() const { return m_QuestionBox.data(); }
-    Dialogs::MessageWindow* waitingBox() const { return m_WaitingBox.data(); }
+    Dialogs::MessageWindow* questionBox() const;
+    Dialogs::MessageWindow* waitingBox() const;
     // The box that told the user of the last failure, while it is open.
-    Dialogs::MessageWindow* failureBox() const { return m_FailureBox.data(); }
+    Dialogs::MessageWindow* failureBox() const;
     QNetworkAccessManager* networkAccessManager() const { return m_Network; }
 
     // The pause before the n-th retry (1-based): 1 s, 2 s, 4 s ..., at most 30 s.
@@ -102,6 +102,20 @@ public:
     // An address as it may be logged: without user-info and without the
     // value of a "pwd" query item.
     static QString loggable(const QUrl& url);
+
+    // A session description as the service sent it; `problem` says why it
+    // cannot be used (empty when both addresses are usable).
+    struct SessionDescription
+    {
+        QString redirectUrl;
+        QString statusUrl;
+        QString token;
+        QString problem;
+    };
+    static SessionDescription parseSessionDescription(const QByteArray& body);
+    // The status code of one status piece; false for a piece that is not a
+    // JSON object with an integer "statusCode".
+    static bool statusCodeOf(const QByteArray& piece, int* code);
 
 signals:
     void verificationFailed();

@@ -20,16 +20,13 @@ namespace Utils {
 
 namespace {
 
-// Application menu action ids of the window shortcuts.
-enum MenuActionId { kSignOutAction = 14, kExitAction = 15, kHelpAction = 16 };
-
 // The window shortcuts: an application menu action and its shortcut id.
 const QVector<std::pair<int, int>>& windowShortcutTable()
 {
     static const QVector<std::pair<int, int>> table{
-        {kExitAction, KeyboardShortcuts::sQuit},
-        {kSignOutAction, KeyboardShortcuts::sSignOut},
-        {kHelpAction, KeyboardShortcuts::sHelp},
+        {ApplicationShell::ExitAction, KeyboardShortcuts::sQuit},
+        {ApplicationShell::SignOutAction, KeyboardShortcuts::sSignOut},
+        {ApplicationShell::HelpAction, KeyboardShortcuts::sHelp},
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Contacts/Properties.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -279,12 +280,13 @@ void TavoUrlHandler::onMyRoomReady()
 
 bool TavoUrlHandler::requestVCard()
 {
-    // The session has no contact data service of its own yet: vCards arrive
-    // only through vCardReceived from whoever holds one.
-    QObject* service = m_Manager ? m_Manager->xmppChatController() : nullptr;
+    // The vCards come from the session's chats controller (the XMPP side).
+    Vyx::Controllers::XmppChatController* service = m_Manager ? m_Manager->xmppChatController() : nullptr;
     if (!m_XmppSession || !service)
         return false;
-    return QMetaObject::invokeMethod(service, "requestVCard", Q_ARG(QString, m_ContactJid), Q_ARG(bool, false));
+    connect(service, &Vyx::Controllers::XmppChatController::vCardReceived, this, &TavoUrlHandler::vCardReceived,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    return service->requestVCard(m_ContactJid, false);
 }
 
 void TavoUrlHandler::vCardReceived(const QString& jid, const QString& conferenceChat)

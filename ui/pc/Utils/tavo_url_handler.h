@@ -68,8 +68,8 @@ public:
     static QString decodeErrorText(DecodeError error);
     // The chat address in a vCard's conference-chat value: the vCards carry
     // it as the extension element "CONFCHAT", Base64 of UTF-8 text; empty
-    // when the value is not that. (The XMPP library stays out of the
-    // program's link: whoever reads the vCard hands over the element's text.)
+    // when the value is not that. (The session's chats controller reads the
+    // vCard and hands over the element's text.)
     static QString vCardConferenceChat(const QString& value);
 
     // `timer` (taken over) replaces the handler's own QTimer (tests).

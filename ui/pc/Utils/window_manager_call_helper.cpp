@@ -7,6 +7,7 @@
 #include "Utils/Sounds/temporary_file_player.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/string_helper.h"
+#include "Widgets/Custom/video_call.h"
 #include "Widgets/Notifications/communication_notification.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 
@@ -364,11 +365,21 @@ void WindowManagerCallHelper::addVideoRequest(Call call)
 void WindowManagerCallHelper::showVideo(QML::CommunicationsWindow* window, const Call& call)
 {
     window->showAndActivate();
-    QWidget* video = window->getVideoCallWidget();
+    Widgets::Custom::VideoCall* video = window->getVideoCallWidget();
     if (call && call->hasVideo() && video) {
-        call->setVideoWindowIds(video->winId(), video->winId());
-        // The media engine paints into it.
+        // The media engine paints the own camera into the preview and the
+        // other party into the widget itself.
+        const auto preview = quintptr(video->getPreviewWindowId().value<void*>());
+        const auto remote = quintptr(video->getVideoWindowId().value<void*>());
+        call->setVideoWindowIds(preview, remote);
         video->setUpdatesEnabled(false);
+        // The windows go with the communications window: the engine must
+        // not paint into them after that.
+        QPointer<CallBasePtr> guarded(call.get());
+        connect(video, &QObject::destroyed, call.get(), [guarded, preview, remote] {
+            if (guarded && guarded->getPreviewWindowId() == preview && guarded->getVideoWindowId() == remote)
+                guarded->setVideoWindowIds(0, 0);
+        });
     }
 }
 
@@ -394,6 +405,8 @@ void WindowManagerCallHelper::cbCallClosed()
     if (QML::CommunicationsWindow* window = windowOf(session))
         if (QWidget* video = window->getVideoCallWidget())
             video->setUpdatesEnabled(true);
+    if (CallBasePtr* call = session->getCall().get())
+        call->setVideoWindowIds(0, 0);
     // The session's call is over: whatever of it still rings stops.
     if (CallBasePtr* call = session->getCall().get()) {
         if (disconnect(call, &CallBasePtr::closed, this, &WindowManagerCallHelper::stopIncomingRinger)) {

@@ -1,29 +1,78 @@
 #include "Utils/window_manager_chat_helper.h"
 
-#include "Notifications/notification_manager.h"
+#include "Dialogs/configure_room.h"
+#include "Dialogs/delete_room_dialog.h"
+#include "Dialogs/message_window.h"
 #include "Models/Chat/message_model.h"
+#include "Notifications/notification_manager.h"
+#include "Utils/Sounds/temporary_file_player.h"
+#include "Widgets/Conference/xmpp_password_dialog.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
-#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/IContact.h>
+#include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Services/Xmpp/XmppJidValidator.h>
+#include <Vyx/Settings.h>
 
 namespace Utils {
 
+using Vyx::Controllers::ChatInterface;
 using Vyx::Controllers::CommunicationSession;
+using Vyx::Controllers::XmppChat;
+using Vyx::Controllers::XmppChatController;
+
+namespace {
+// Server configuration: the most occupants a room may have, and "no links
+// in chat messages".
+constexpr int MaxRoomOccupantsId = 65;
+constexpr int NoChatLinksId = 139;
+const QString ConfirmDeleteKey = QStringLiteral("settings/confirmations/deleteChatRoom");
+
+enum BoxKind { Information, Warning, Critical };
+} // namespace
 
 WindowManagerChatHelper::WindowManagerChatHelper(NotificationManager* notificationManager, QObject* parent)
     : QObject(parent)
     , m_NotificationManager(notificationManager)
-{}
+    , m_MessagePlayer(new Sounds::IncomingMessagePlayer(this))
+{
+    qRegisterMetaType<QXmppDataForm>("QXmppDataForm");
+}
 
-void WindowManagerChatHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
+XmppChatController* WindowManagerChatHelper::chatController() const
+{
+    return m_SessionManager ? m_SessionManager->xmppChatController() : nullptr;
+}
+
+bool WindowManagerChatHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                                          Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory)
 {
     m_Contacts = contacts;
     m_SessionManager = sessionManager;
     m_Factory = factory;
+    XmppChatController* controller = chatController();
+    // Without a chats controller nothing of the rooms is connected; with
+    // one, everything once.
+    if (!controller || m_ConnectedController == controller)
+        return true;
+    m_ConnectedController = controller;
+    connect(this, &WindowManagerChatHelper::passwordEnterCanceled, controller,
+            &XmppChatController::passwordEnterCanceled);
+    connect(this, &WindowManagerChatHelper::passwordEntered, controller, &XmppChatController::passwordEntered);
+    connect(controller, &XmppChatController::xmppRoomConfigReceived, this,
+            &WindowManagerChatHelper::xmppRoomConfigReceived);
+    connect(this, &WindowManagerChatHelper::roomConfigured, controller, &XmppChatController::roomConfigured);
+    connect(controller, &XmppChatController::roomDestructionFailed, this,
+            &WindowManagerChatHelper::roomDestructionFailed);
+    connect(controller, &XmppChatController::roomConfigurationForbidden, this,
+            &WindowManagerChatHelper::roomConfigurationForbidden);
+    connect(controller, &XmppChatController::memberListReceived, this, &WindowManagerChatHelper::onMemberListReceived);
+    return true;
 }
 
 bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, CommunicationSession* session)
@@ -36,24 +85,35 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
     window->note(QStringLiteral("set up chat"));
     if (window->getMessageModel())
         return true;
-    Vyx::Controllers::ChatInterface* chat = session->getChat();
+    ChatInterface* chat = session->getChat();
 
-    auto* model = new Models::Chat::MessageModel(m_Contacts, true, window);
+    const Vyx::Configuration::Config* configuration = m_SessionManager ? m_SessionManager->getConfig() : nullptr;
+    const bool makeLinks = !(configuration && configuration->isSet(NoChatLinksId));
+    auto* model = new Models::Chat::MessageModel(m_Contacts, makeLinks, window);
     model->setParticipants(session->getParticipants());
-    model->setSourceModel(chat);
+    model->setSourceModel(chat->getChatModel());
     if (m_Contacts) {
         if (Vyx::Contacts::ContactPtr own = m_Contacts->ownContact())
             model->setOwnDisplayName(own->getDisplayName());
     }
+    connect(chat, &ChatInterface::typersChanged, model, &Models::Chat::MessageModel::typersChanged);
+    connect(chat, &ChatInterface::ftRejectedByExtension, model, &Models::Chat::MessageModel::onFtRejectedByExtension);
     // A one-to-one chat offers file transfers to its contact; a session
     // without a contact still gets its transcript, only no transfers.
     if (!chat->isGroupChat() && !session->getContact())
         LOG_INFO() << "Chat of " << session->objectName() << " has no contact: no file transfers";
     window->setMessageModel(model);
 
+    connect(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
+            Qt::UniqueConnection);
+    connect(chat, &ChatInterface::messageSendingFailed, window, &QML::CommunicationsWindow::messageSendingFailed,
+            Qt::UniqueConnection);
+    connect(window, &QML::CommunicationsWindow::playIncomingMessageSound, m_MessagePlayer,
+            &Sounds::IncomingMessagePlayer::play, Qt::UniqueConnection);
+
     QPointer<QML::CommunicationsWindow> guarded(window);
     connect(
-        chat, &Vyx::Controllers::ChatInterface::messageReceived, window,
+        chat, &ChatInterface::messageReceived, window,
         [guarded] {
             if (guarded)
                 guarded->alert(QML::CommunicationsWindow::MessageAlert);
@@ -68,33 +128,65 @@ void WindowManagerChatHelper::onChatBecameGroup(QML::CommunicationsWindow* windo
         window->getMessageModel()->clearFtModel();
 }
 
+bool WindowManagerChatHelper::containsShareTags(const QString& text)
+{
+    // A screen-sharing invitation travels as a chat message in these tags.
+    return text.contains(QLatin1String("<share-invitation"), Qt::CaseInsensitive);
+}
+
 void WindowManagerChatHelper::showChatNotification(CommunicationSession* session, NotificationManager* notifications,
                                                    QML::CommunicationsWindow* window)
 {
-    if (!session || !notifications)
+    ChatInterface* chat = session ? session->getChat() : nullptr;
+    if (!session || !chat || !notifications || !window) {
+        LOG_CAT_FN(4, "AppLogger", "Utils::WindowManagerChatHelper::showChatNotification")
+            << "Utils::WindowManagerChatHelper::showChatNotification"
+            << " "
+            << "function preconditions not met!";
         return;
-    QML::CommunicationNotification* popup
-        = notifications->showCommunicationNotification(session, QML::CommunicationNotification::ChatNotification);
+    }
+    const QString latest = chat->getLastMessage();
+    // Share invitations get no chat notification.
+    if (containsShareTags(latest))
+        return;
+    Models::Chat::MessageModel* model = window->getMessageModel();
+    const bool pendingTransfer = model && model->isLastEventFileTransfer();
+    if (!chat->isGroupChat() && latest.isEmpty() && !pendingTransfer && !session->getWebCollab())
+        return;
+    QML::CommunicationNotification* popup = notifications->showCommunicationNotification(
+        session, pendingTransfer ? QML::CommunicationNotification::FiletransferNotification
+                                 : QML::CommunicationNotification::ChatNotification);
     if (!popup)
         return;
-    if (window)
-        window->note(QStringLiteral("chat notification"));
-    QPointer<CommunicationSession> guarded(session);
-    connect(popup, &QML::CommunicationNotification::chatNotificationAccepted, this, [this, guarded] {
-        if (!guarded)
-            return;
-        guarded->acceptChat();
-        emit chatAccepted(guarded);
-    });
+    window->note(QStringLiteral("chat notification"));
+    LOG_INFO() << "Chat notification for " << session->getId();
+    m_MessagePlayer->play();
+    connect(popup, &QML::CommunicationNotification::chatNotificationAccepted, this,
+            &WindowManagerChatHelper::chatNotificationAccepted);
+    connect(popup, &QML::CommunicationNotification::chatNotificationIgnored, session,
+            &CommunicationSession::closeChat);
+    connect(window, &QML::CommunicationsWindow::windowVisible, popup, &QWidget::close);
+    connect(chat, &ChatInterface::closed, popup, &QWidget::close);
+    // Once per chat, however many notifications it shows: one failure, one prompt.
+    connect(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
+            Qt::UniqueConnection);
 }
 
-void WindowManagerChatHelper::showGuestNotification(CommunicationSession* session, Vyx::Contacts::ContactPtr contact)
+void WindowManagerChatHelper::showGuestNotification(CommunicationSession* session, Vyx::Contacts::ContactPtr contact,
+                                                    QML::CommunicationsWindow* window)
 {
     if (!m_NotificationManager || !session)
         return;
-    if (QML::CommunicationNotification* popup = m_NotificationManager->showCommunicationNotification(
-            session, QML::CommunicationNotification::GuestNotification))
-        popup->setGuestContact(contact);
+    QML::CommunicationNotification* popup = m_NotificationManager->showCommunicationNotification(
+        session, QML::CommunicationNotification::GuestNotification);
+    if (!popup)
+        return;
+    popup->setGuestContact(contact);
+    m_MessagePlayer->play();
+    if (ChatInterface* chat = session->getChat())
+        connect(chat, &ChatInterface::closed, popup, &QWidget::close);
+    if (window)
+        connect(window, &QML::CommunicationsWindow::windowVisible, popup, &QWidget::close);
 }
 
 void WindowManagerChatHelper::clearFtModel(QML::CommunicationsWindow* window)
@@ -105,9 +197,173 @@ void WindowManagerChatHelper::clearFtModel(QML::CommunicationsWindow* window)
     onChatBecameGroup(window);
 }
 
-void WindowManagerChatHelper::failedToAddContacts(const QStringList& contacts)
+void WindowManagerChatHelper::chatNotificationAccepted()
 {
-    LOG_WARNING() << "Contacts could not be added to a session: " << contacts.join(QStringLiteral(", "));
+    auto* popup = qobject_cast<QML::CommunicationNotification*>(sender());
+    CommunicationSession* session = popup ? popup->getSession() : nullptr;
+    if (!session)
+        return;
+    session->acceptChat();
+    emit chatAccepted(session);
+}
+
+// --- rooms ---------------------------------------------------------------------------------------
+
+void WindowManagerChatHelper::handleAuthFailError(const QString& roomJid,
+                                                  Vyx::Controllers::ChatError::ChatRoomJoinError error)
+{
+    using namespace Vyx::Controllers::ChatError;
+    switch (error) {
+    case PasswordRequired:
+    case WrongPassword: {
+        auto* prompt = new Widgets::Conference::XmppPasswordDialog(roomJid, error, nullptr);
+        connect(prompt, &Widgets::Conference::XmppPasswordDialog::passwordEnterCanceled, this,
+                &WindowManagerChatHelper::passwordEnterCanceled);
+        connect(prompt, &Widgets::Conference::XmppPasswordDialog::passwordEntered, this,
+                &WindowManagerChatHelper::passwordEntered);
+        prompt->showAndActivate();
+        break;
+    }
+    case MembersOnly:
+        showBox(Warning, tr("Private Room"),
+                tr("This private room is restricted to members only. Since you are not a member of this room, you are "
+                   "not able to join."));
+        break;
+    case Banned:
+        showBox(Warning, tr("Error joining room"), tr("You are banned from the room and cannot join"));
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowManagerChatHelper::xmppRoomConfigReceived(const QString& roomJid, const QXmppDataForm& configuration,
+                                                     XmppChat* chat)
+{
+    Vyx::Services::Xmpp::XmppJidValidator validator;
+    if (validator.getRoomType(roomJid) == Vyx::Services::Xmpp::XmppJidValidator::MyRoomChat) {
+        showBox(Information, tr("Unable to Join"),
+                tr("It seems the room you have selected has not been configured. We are sorry for the "
+                   "inconvenience."));
+        if (chat)
+            chat->close();
+        return;
+    }
+    if (Dialogs::ConfigureRoom* open = configurationWindow(roomJid)) {
+        open->showAndActivate();
+        return;
+    }
+    if (validator.getRoomType(roomJid) == Vyx::Services::Xmpp::XmppJidValidator::AdHocGroupChat)
+        return;
+    const bool createMode = chat && chat->getState() == XmppChat::Creating;
+    const Vyx::Configuration::Config* configuration_ = m_SessionManager ? m_SessionManager->getConfig() : nullptr;
+    const int maximum = configuration_ ? configuration_->getInt(MaxRoomOccupantsId, 0) : 0;
+    auto* window = new Dialogs::ConfigureRoom(roomJid, configuration, createMode, maximum, m_Contacts, nullptr);
+    if (m_SessionManager && m_SessionManager->xmppSession())
+        connect(m_SessionManager->xmppSession(), &Vyx::Sessions::SubSession::stateChanged, window,
+                &Dialogs::ConfigureRoom::onXmppSessionStateChanged);
+    connect(window, &Dialogs::ConfigureRoom::roomConfigAccepted, this, &WindowManagerChatHelper::roomConfigAccepted);
+    connect(window, &QObject::destroyed, this, &WindowManagerChatHelper::roomConfigDestroyed);
+    if (createMode) {
+        connect(window, &Dialogs::ConfigureRoom::roomConfigCanceled, chat, &XmppChat::close);
+    } else if (XmppChatController* controller = chatController()) {
+        controller->requestRoomMembers(roomJid);
+        connect(window, &Dialogs::ConfigureRoom::removeParticipants, controller,
+                &XmppChatController::removeParticipantsFromChat);
+    }
+    m_RoomWindows.insert(roomJid, window);
+    window->showAndActivate();
+}
+
+Dialogs::ConfigureRoom* WindowManagerChatHelper::configurationWindow(const QString& roomJid) const
+{
+    return m_RoomWindows.value(roomJid).data();
+}
+
+void WindowManagerChatHelper::roomConfigAccepted(const QString& roomJid, const QXmppDataForm& configuration,
+                                                 bool createMode)
+{
+    emit roomConfigured(roomJid, configuration);
+    if (createMode)
+        emit projectRoomCreated();
+}
+
+void WindowManagerChatHelper::roomConfigDestroyed(QObject* window)
+{
+    for (auto it = m_RoomWindows.begin(); it != m_RoomWindows.end(); ++it) {
+        if (it.value() == window || it.value().isNull()) {
+            m_RoomWindows.erase(it);
+            return;
+        }
+    }
+}
+
+void WindowManagerChatHelper::onMemberListReceived(const QString& roomJid, const QStringList& members)
+{
+    if (Dialogs::ConfigureRoom* window = configurationWindow(roomJid))
+        window->setMembers(members);
+    else
+        LOG_CAT_FN(3, "AppLogger", "Utils::WindowManagerChatHelper::onMemberListReceived")
+            << "Received member list for room without config window: " << roomJid;
+}
+
+void WindowManagerChatHelper::deleteRoom(const QString& roomJid, const QString& roomName)
+{
+    XmppChatController* controller = chatController();
+    if (!controller)
+        return;
+    if (Vyx::Settings(Vyx::Settings::User).value(ConfirmDeleteKey, true).toBool()) {
+        auto* confirmation = new Dialogs::DeleteRoomDialog(roomJid, roomName, nullptr);
+        connect(confirmation, &Dialogs::DeleteRoomDialog::accepted, controller, &XmppChatController::destroyRoom);
+        confirmation->showAndActivate();
+    } else {
+        controller->destroyRoom(roomJid);
+    }
+}
+
+// --- message boxes -------------------------------------------------------------------------------
+
+bool WindowManagerChatHelper::alwaysOnTop() const
+{
+    return m_Factory && m_Factory->isAlwaysOnTop();
+}
+
+void WindowManagerChatHelper::showBox(int kind, const QString& title, const QString& text)
+{
+    Dialogs::MessageWindow* box = nullptr;
+    switch (kind) {
+    case Information:
+        box = Dialogs::MessageWindow::information(title, text, alwaysOnTop());
+        break;
+    case Warning:
+        box = Dialogs::MessageWindow::warning(title, text, alwaysOnTop());
+        break;
+    default:
+        box = Dialogs::MessageWindow::critical(title, text, alwaysOnTop());
+        // The critical ones go with the helper.
+        if (box)
+            connect(this, &QObject::destroyed, box, &QWidget::close);
+        break;
+    }
+}
+
+void WindowManagerChatHelper::roomConfigurationForbidden()
+{
+    showBox(Critical, tr("Error Editing Room"),
+            tr("You are not the owner of this room. Only the owner can edit the room."));
+}
+
+void WindowManagerChatHelper::roomDestructionFailed()
+{
+    showBox(Critical, tr("Error Deleting Room"),
+            tr("You are not the owner of this room. Only the owner can delete the room."));
+}
+
+void WindowManagerChatHelper::failedToAddContacts(const QStringList& contactNames)
+{
+    showBox(Critical, tr("Error adding people"),
+            tr("Unable to add the following people to the session because they have no IM address:\n%1")
+                .arg(contactNames.join(QStringLiteral("\n"))));
 }
 
 } // namespace Utils

@@ -2,37 +2,52 @@
 
 #include "Providers/factory.h"
 
-#include <Vyx/Sessions/SessionManagerBase.h>
-#include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/ContactPtr.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Utils/SharedPointer.h>
 
+#include <QXmppDataForm.h>
+
+#include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 class NotificationManager;
 
+namespace Dialogs {
+class ConfigureRoom;
+}
 namespace Providers {
 class Factory;
 }
 namespace QML {
 class CommunicationsWindow;
 }
+namespace Utils {
+namespace Sounds {
+class IncomingMessagePlayer;
+}
+} // namespace Utils
 namespace Vyx {
 namespace Controllers {
 class CommunicationSession;
-}
-namespace Sessions {
-class SessionManagerBase;
-}
+class XmppChat;
+class XmppChatController;
+} // namespace Controllers
 } // namespace Vyx
 
 namespace Utils {
 
-// The chat side of the communications window manager: binds a session's
-// chat to its window, and shows the notification of a chat someone else
-// started (open shows the window) and of a guest.
+// The chat side of the communications window manager: gives every window
+// its transcript model bound to its session's chat, shows the chat,
+// file-transfer and guest notifications with the incoming-message sound,
+// and handles what the chat rooms ask of the user: the password prompt,
+// the configuration windows with their member lists, the deletion with its
+// confirmation, and the error boxes.
 class WindowManagerChatHelper : public QObject
 {
     Q_OBJECT
@@ -40,7 +55,7 @@ class WindowManagerChatHelper : public QObject
 public:
     WindowManagerChatHelper(NotificationManager* notificationManager, QObject* parent);
 
-    void Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
+    bool Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                     Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory);
 
     // Gives the window its transcript model bound to the session's chat;
@@ -51,21 +66,50 @@ public:
     void onChatBecameGroup(QML::CommunicationsWindow* window);
     void showChatNotification(Vyx::Controllers::CommunicationSession* session, NotificationManager* notifications,
                               QML::CommunicationsWindow* window);
-    void showGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
+    void showGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact,
+                               QML::CommunicationsWindow* window = nullptr);
     void clearFtModel(QML::CommunicationsWindow* window);
 
+    // The open configuration window of a room (null when none).
+    Dialogs::ConfigureRoom* configurationWindow(const QString& roomJid) const;
+    Sounds::IncomingMessagePlayer* messagePlayer() const { return m_MessagePlayer; }
+    // Whether a text carries the tags of a screen-sharing invitation.
+    static bool containsShareTags(const QString& text);
+
 signals:
-    void chatAccepted(Vyx::Controllers::CommunicationSession* session);
+    void passwordEntered(const QString& roomJid, const QString& password);
+    void passwordEnterCanceled(const QString& roomJid);
+    void xmppRoomListFetched(QMap<QString, QString> rooms);
+    void roomConfigured(const QString& roomJid, const QXmppDataForm& configuration);
     void projectRoomCreated();
+    void chatAccepted(Vyx::Controllers::CommunicationSession* session);
 
 public slots:
-    void failedToAddContacts(const QStringList& contacts);
+    void roomConfigAccepted(const QString& roomJid, const QXmppDataForm& configuration, bool createMode);
+    void roomConfigDestroyed(QObject* window);
+    void handleAuthFailError(const QString& roomJid, Vyx::Controllers::ChatError::ChatRoomJoinError error);
+    void xmppRoomConfigReceived(const QString& roomJid, const QXmppDataForm& configuration,
+                                Vyx::Controllers::XmppChat* chat);
+    void deleteRoom(const QString& roomJid, const QString& roomName);
+    void roomDestructionFailed();
+    void roomConfigurationForbidden();
+    void failedToAddContacts(const QStringList& contactNames);
+    void onMemberListReceived(const QString& roomJid, const QStringList& members);
+    void chatNotificationAccepted();
 
 private:
+    bool alwaysOnTop() const;
+    void showBox(int kind, const QString& title, const QString& text);
+    Vyx::Controllers::XmppChatController* chatController() const;
+
     QPointer<NotificationManager> m_NotificationManager;
+    QHash<QString, QPointer<Dialogs::ConfigureRoom>> m_RoomWindows;
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
+    Sounds::IncomingMessagePlayer* m_MessagePlayer;
     QPointer<Providers::Factory> m_Factory;
+    // The chats controller whose signals are connected (once).
+    QPointer<QObject> m_ConnectedController;
 };
 
 } // namespace Utils

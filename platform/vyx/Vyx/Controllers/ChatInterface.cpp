@@ -1,13 +1,25 @@
 #include "ChatInterface.h"
 
+#include <Vyx/Models/ChatModel.h>
+
 namespace Vyx {
 namespace Controllers {
+
+namespace Msg = Vyx::Data::Message;
+using Msg::Data;
 
 ChatInterface::ChatInterface(const QString& id, Sender sender, QObject* parent)
     : QObject(parent)
     , m_Id(id)
     , m_Sender(std::move(sender))
-{}
+    , m_Model(new Models::ChatModel(this))
+{
+    qRegisterMetaType<Vyx::Controllers::ChatError::ChatRoomJoinError>(
+        "Vyx::Controllers::ChatError::ChatRoomJoinError");
+    qRegisterMetaType<Vyx::Controllers::ChatInterface*>("Vyx::Controllers::ChatInterface*");
+}
+
+ChatInterface::~ChatInterface() = default;
 
 void ChatInterface::setGroupChat(bool group)
 {
@@ -15,22 +27,130 @@ void ChatInterface::setGroupChat(bool group)
         return;
     m_Group = group;
     emit groupChanged();
+    if (group)
+        emit m_Model->showAddUsersInfo();
+}
+
+QStringList ChatInterface::messages() const
+{
+    QStringList lines;
+    for (const Data& message : m_Model->getMessages()) {
+        const QString who = message.getDirection() == Msg::Sent ? QStringLiteral("me") : message.getSender();
+        lines.append(who + QStringLiteral(": ") + message.getContentStr());
+    }
+    return lines;
+}
+
+QString ChatInterface::getLastMessage() const
+{
+    const QList<Data>& all = m_Model->getMessages();
+    return all.isEmpty() ? QString() : all.last().getContentStr();
+}
+
+void ChatInterface::setSubject(const QString& subject)
+{
+    if (subject == m_Subject)
+        return;
+    m_Subject = subject;
+    emit subjectChanged();
 }
 
 void ChatInterface::sendMessage(const QString& text)
 {
     if (text.trimmed().isEmpty() || !m_Sender)
         return;
+    m_Model->addMessage(Data(QString(), Msg::Sent, QDateTime::currentDateTime(), QString(), text));
+    emit messagesChanged();
+    m_Composing = false;
     m_Sender(text);
-    appendMessage(QString(), text);
+}
+
+void ChatInterface::setComposing(bool typing)
+{
+    if (typing == m_Composing)
+        return;
+    m_Composing = typing;
+    if (m_TypingSender)
+        m_TypingSender(typing);
+}
+
+bool ChatInterface::addMessage(const Data& message)
+{
+    if (!message.getId().isEmpty()) {
+        for (const Data& kept : m_Model->getMessages()) {
+            if (kept.getId() == message.getId())
+                return false;
+        }
+    }
+    const QString from = message.getSender();
+    if (message.getDirection() == Msg::Received)
+        setTyping(from, false);
+    m_Model->addMessage(message);
+    emit messagesChanged();
+    if (message.getDirection() == Msg::Received)
+        emit messageReceived(from, message.getContentStr());
+    return true;
 }
 
 void ChatInterface::appendMessage(const QString& from, const QString& text)
 {
-    m_Messages.append((from.isEmpty() ? QStringLiteral("me") : from) + QStringLiteral(": ") + text);
+    addMessage(Data(QString(), from.isEmpty() ? Msg::Sent : Msg::Received,
+                    QDateTime::currentDateTime(), from, text));
+}
+
+void ChatInterface::confirmSent(const QString& text, const QString& id, const QDateTime& time)
+{
+    Data confirmed(id, Msg::Sent, time.isValid() ? time : QDateTime::currentDateTime(), QString(), text,
+                   Vyx::Data::Comms::Status::Delivered);
+    if (!m_Model->updateMessage(QString(), confirmed))
+        addMessage(confirmed);
+}
+
+void ChatInterface::sendingFailed(const QString& text)
+{
+    Data failed(QString(), Msg::Sent, QDateTime::currentDateTime(), QString(), text,
+                Vyx::Data::Comms::Status::TimedOut);
+    // The service gave it no id: it gets one of its own, so that a second
+    // failure of the same text marks the next waiting message.
+    failed.setId(QStringLiteral("unsent-%1").arg(++m_Unsent));
+    if (!m_Model->updateMessage(QString(), failed))
+        m_Model->addMessage(failed);
     emit messagesChanged();
-    if (!from.isEmpty())
-        emit messageReceived(from, text);
+    emit messageSendingFailed();
+}
+
+void ChatInterface::setTyping(const QString& who, bool typing)
+{
+    if (who.isEmpty())
+        return;
+    QStringList typers = m_Typers;
+    if (typing && !typers.contains(who))
+        typers.append(who);
+    else if (!typing)
+        typers.removeAll(who);
+    if (typers == m_Typers)
+        return;
+    m_Typers = typers;
+    emit typersChanged(m_Typers);
+}
+
+void ChatInterface::clearTypers()
+{
+    if (m_Typers.isEmpty())
+        return;
+    m_Typers.clear();
+    emit typersChanged(m_Typers);
+}
+
+void ChatInterface::setRoomDetails(const QString& name, const QString& ownerName, const QString& jid, bool owner)
+{
+    const bool subject = name != m_RoomName;
+    m_RoomName = name;
+    m_OwnerName = ownerName;
+    m_RoomJid = jid;
+    m_RoomOwner = owner;
+    if (subject)
+        emit subjectChanged();
 }
 
 } // namespace Controllers

@@ -5,31 +5,13 @@
 
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <Hyl/Core/Logging/Log.h>
 
 namespace Vyx {
 namespace Controllers {
-
-// The area "chats" has its own controller on the channel; its events go to
-// the sessions as well.
-class CommsSessionController::ChatsPart : public Backend::AreaController
-{
-public:
-    explicit ChatsPart(CommsSessionController* owner)
-        : Backend::AreaController(QStringLiteral("chats"), owner)
-        , m_Owner(owner)
-    {}
-    void handleEvent(const Backend::Event& event) override { m_Owner->handleChatEvent(event); }
-    quint64 send(const QString& verb, const QString& target, const QVariantMap& arguments)
-    {
-        return request(verb, target, arguments);
-    }
-
-private:
-    CommsSessionController* m_Owner;
-};
 
 namespace {
 const QString KeySession = QStringLiteral("session");
@@ -41,7 +23,7 @@ CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* ses
     : Backend::AreaController(QStringLiteral("calls"), parent)
     , m_Session(session)
     , m_Contacts(contacts)
-    , m_Chats(new ChatsPart(this))
+    , m_Chats(new XmppChatController(this))
     , m_CallController(new MediaEngine::CallControllerBase(this))
     , m_Dapi(new Dapi::DapiCallback(this))
     , m_Executive(new ExecutiveHandler(this))
@@ -84,9 +66,16 @@ CommunicationSession* CommsSessionController::sessionFor(const QString& id, cons
 {
     if (CommunicationSession* session = findSession(id))
         return session;
+    // A chat the user opened before writing has a session of its own until
+    // the service names it: the service's session is that one.
+    if (CommunicationSession* opened = findSession(QStringLiteral("local-chat:") + peer)) {
+        opened->setId(id);
+        return opened;
+    }
     Contacts::ContactPtr contact;
     QString name = peer;
-    if (m_Contacts) {
+    // A room is no contact: its session goes by the room's address.
+    if (m_Contacts && !id.startsWith(QLatin1String("local-room:"))) {
         contact = m_Contacts->getContactByAddress(peer, true, true);
         if (contact && !contact->getDisplayName().isEmpty())
             name = contact->getDisplayName();
@@ -96,11 +85,6 @@ CommunicationSession* CommsSessionController::sessionFor(const QString& id, cons
     LOG_INFO() << "CommsSessionController: session " << id << (incoming ? " from " : " to ") << peer;
     emit sessionCreated(session, incoming);
     return session;
-}
-
-Backend::AreaController* CommsSessionController::chatsController() const
-{
-    return m_Chats;
 }
 
 void CommsSessionController::handleEvent(const Backend::Event& event)
@@ -136,9 +120,10 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
         QPointer<CommsSessionController> self(this);
         MediaEngine::Call call(new MediaEngine::CallBasePtr(event.objectId, peer, incoming,
                                                             event.data.value(QStringLiteral("video")).toBool(),
-                                                            [self](const QString& verb, const QString& callId) {
+                                                            [self](const QString& verb, const QString& callId,
+                                                                   const QVariantMap& arguments) {
                                                                 if (self)
-                                                                    self->request(verb, callId);
+                                                                    self->request(verb, callId, arguments);
                                                             }));
         const QVariantMap& data = event.data;
         // The other party's address (for an outgoing call, the called one).
@@ -229,21 +214,6 @@ void CommsSessionController::handleFailure(const Backend::Event& event)
     }
 }
 
-void CommsSessionController::handleChatEvent(const Backend::Event& event)
-{
-    if (event.kind != QLatin1String("message"))
-        return;
-    const QString sessionId = event.data.value(KeySession).toString();
-    const QString peer = event.data.value(KeyPeer).toString();
-    if (sessionId.isEmpty() || peer.isEmpty())
-        return;
-    CommunicationSession* session = sessionFor(sessionId, peer, true);
-    ChatInterface* chat = session->ensureChat(event.objectId);
-    chat->appendMessage(event.data.value(QStringLiteral("from")).toString(),
-                        event.data.value(QStringLiteral("text")).toString());
-    session->setState(session->getState() | CommunicationSession::ChatMedia);
-}
-
 void CommsSessionController::createCall(const QString& address, bool video)
 {
     const QString to = address.trimmed();
@@ -263,31 +233,12 @@ void CommsSessionController::createCall(const QString& address, bool video)
 
 void CommsSessionController::createChat(const QString& address, const QString& text)
 {
-    const QString to = address.trimmed();
-    if (to.isEmpty() || text.isEmpty())
-        return;
-    QPointer<CommsSessionController> self(this);
-    Backend::Channel* link = channel();
-    if (!link)
-        return;
-    link->request(QStringLiteral("chats"), QStringLiteral("send"), QString(),
-                  {{QStringLiteral("to"), to}, {QStringLiteral("text"), text}}, this,
-                  [self, to, text](const Backend::Reply& reply) {
-                      if (!self || !reply.success)
-                          return;
-                      CommunicationSession* session
-                          = self->sessionFor(reply.data.value(KeySession).toString(), to, false);
-                      ChatInterface* chat = session->ensureChat(reply.data.value(QStringLiteral("chat")).toString());
-                      chat->appendMessage(QString(), text);
-                      session->setState(session->getState() | CommunicationSession::ChatMedia);
-                  });
+    m_Chats->createChat(address, text);
 }
 
 void CommsSessionController::sendChatMessage(CommunicationSession* session, const QString& text)
 {
-    if (session)
-        m_Chats->send(QStringLiteral("send"), QString(),
-                      {{QStringLiteral("to"), session->getPeerAddress()}, {QStringLiteral("text"), text}});
+    m_Chats->sendMessage(session, text);
 }
 
 void CommsSessionController::closeSession(CommunicationSession* session)
@@ -297,7 +248,7 @@ void CommsSessionController::closeSession(CommunicationSession* session)
     if (session->getCall() && session->getCall()->getCallState() != MediaEngine::CallBasePtr::NotInACall)
         session->getCall()->close();
     if (session->getChat() && !session->getChat()->objectId().isEmpty())
-        m_Chats->send(QStringLiteral("close"), session->getChat()->objectId(), QVariantMap());
+        m_Chats->closeChat(session->getChat()->objectId());
     removeSession(session);
 }
 
@@ -370,6 +321,11 @@ void CommsSessionController::createWebCollabSession(const QStringList& addresses
 {
     LOG_INFO() << "CommsSessionController: screen sharing is not offered by the service; request for "
                << addresses.size() << " addresses ignored";
+}
+
+void CommsSessionController::createGroupChat(const QString& roomJid)
+{
+    m_Chats->joinRoom(roomJid);
 }
 
 void CommsSessionController::handleActivateSessionOfCall(Vyx::MediaEngine::Call call)

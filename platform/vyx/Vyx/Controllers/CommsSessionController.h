@@ -24,6 +24,7 @@ class DapiCallback;
 namespace Controllers {
 
 class ExecutiveHandler;
+class XmppChatController;
 
 // The client side of the areas "calls" and "chats": joins each call and
 // chat into the communication session the service names ("session-2") and
@@ -54,9 +55,9 @@ public:
     ExecutiveHandler* executiveHandler() const { return m_Executive; }
 
     void handleEvent(const Backend::Event& event) override;
-    // The controller of the area "chats" that feeds the sessions; the
-    // session manager adds it to the channel beside this one.
-    Backend::AreaController* chatsController() const;
+    // The controller of the area "chats" that feeds the sessions' chats;
+    // the session manager adds it to the channel beside this one.
+    XmppChatController* chatsController() const { return m_Chats; }
 
     // Places a call to an address; the session follows from the service.
     void createCall(const QString& address, bool video = false);
@@ -76,6 +77,8 @@ public slots:
     // (each may be empty). Reported as roomSessionRequested.
     void createMyRoomSession(const QString& call, const QString& chat, const QString& webcollab);
     void createWebCollabSession(const QStringList& addresses);
+    // Enters the chat room with that address (its session and window follow).
+    void createGroupChat(const QString& roomJid);
     void handleActivateSessionOfCall(Vyx::MediaEngine::Call call);
 
 signals:
@@ -95,17 +98,16 @@ signals:
     void roomSessionRequested(const QString& call, const QString& chat, const QString& webcollab);
 
 private:
-    class ChatsPart;
+    friend class XmppChatController;
     CommunicationSession* sessionFor(const QString& id, const QString& peer, bool incoming);
     void handleCallEvent(const Backend::Event& event);
-    void handleChatEvent(const Backend::Event& event);
     void handleFailure(const Backend::Event& event);
     void removeSession(CommunicationSession* session);
     QString addressOf(const Contacts::ContactPtr& contact, Contacts::Properties::Key key) const;
 
     QPointer<Sessions::SessionManagerBase> m_Session;
     Vyx::Utils::SharedPointer<Contacts::Contacts> m_Contacts;
-    ChatsPart* m_Chats;
+    XmppChatController* m_Chats;
     MediaEngine::CallControllerBase* m_CallController;
     Dapi::DapiCallback* m_Dapi;
     ExecutiveHandler* m_Executive;

@@ -2,7 +2,11 @@
 
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
+
+#include <Hyl/Core/Logging/Log.h>
 
 namespace Vyx {
 namespace Controllers {
@@ -97,17 +101,55 @@ ChatInterface* CommunicationSession::ensureChat(const QString& chatId)
     if (!m_Chat) {
         QPointer<CommsSessionController> controller = m_Controller;
         QPointer<CommunicationSession> self(this);
-        m_Chat = new ChatInterface(
-            chatId,
+        m_Chat = new XmppChat(
+            chatId, QString(),
             [controller, self](const QString& text) {
                 if (controller && self)
                     controller->sendChatMessage(self, text);
             },
             this);
+        m_Chat->setTypingSender([controller, self](bool typing) {
+            if (controller && self)
+                controller->chatsController()->sendTyping(self, typing);
+        });
     } else if (m_Chat->objectId().isEmpty()) {
         m_Chat->setObjectId(chatId);
     }
     return m_Chat;
+}
+
+XmppChat* CommunicationSession::ensureRoomChat(const QString& roomJid)
+{
+    if (m_Chat)
+        return qobject_cast<XmppChat*>(m_Chat);
+    QPointer<CommsSessionController> controller = m_Controller;
+    QPointer<CommunicationSession> self(this);
+    auto* chat = new XmppChat(
+        roomJid, roomJid,
+        [controller, self, roomJid](const QString& text) {
+            if (controller && self)
+                controller->chatsController()->sendRoomMessage(roomJid, text);
+        },
+        this);
+    m_Chat = chat;
+    chat->setTypingSender([controller, roomJid](bool typing) {
+        if (controller)
+            controller->chatsController()->sendRoomTyping(roomJid, typing);
+    });
+    connect(chat, &XmppChat::closeRequested, this, [self] {
+        if (self)
+            self->close();
+    });
+    return chat;
+}
+
+void CommunicationSession::closeChat()
+{
+    if (m_Call && m_Call->getCallState() != MediaEngine::CallBasePtr::NotInACall) {
+        setState(m_State & ~uint(ChatMedia));
+        return;
+    }
+    close();
 }
 
 void CommunicationSession::setHasAssociatedFirstCall(bool associated)
@@ -116,6 +158,35 @@ void CommunicationSession::setHasAssociatedFirstCall(bool associated)
         return;
     m_AssociatedFirstCall = associated;
     emit hasAssociatedFirstCallChanged();
+}
+
+void CommunicationSession::setMyRoomSession(bool myRoom, bool own)
+{
+    m_MyRoom = myRoom;
+    m_OwnMyRoom = own;
+}
+
+void CommunicationSession::setSecurityClassificationsEnabled(bool chat, bool call)
+{
+    m_ChatClassifications = chat;
+    m_CallClassifications = call;
+}
+
+void CommunicationSession::handleNewGuestRequestAccepted(const QString& jid)
+{
+    LOG_INFO() << "Session " << m_Id << ": guest " << jid << " admitted";
+    emit guestRequestAnswered(jid, true);
+}
+
+void CommunicationSession::handleNewGuestRequestRejected(const QString& jid)
+{
+    LOG_INFO() << "Session " << m_Id << ": guest " << jid << " turned away";
+    emit guestRequestAnswered(jid, false);
+}
+
+QObject* CommunicationSession::contactObject() const
+{
+    return m_Contact ? m_Contact.data() : nullptr;
 }
 
 } // namespace Controllers

@@ -15,6 +15,7 @@ namespace Controllers {
 
 class ChatInterface;
 class CommsSessionController;
+class XmppChat;
 
 // The communication of the user with one party: its call and its chat,
 // by the service's session id ("session-2"). Its state is a word of media
@@ -29,6 +30,10 @@ class CommunicationSession : public QObject
     Q_PROPERTY(QString sessionId READ getId CONSTANT)
     Q_PROPERTY(QString peer READ getPeerAddress CONSTANT)
     Q_PROPERTY(QString peerName READ getPeerName CONSTANT)
+    // The other party's contact (null when the address matches none).
+    Q_PROPERTY(QObject* contact READ contactObject CONSTANT)
+    Q_PROPERTY(bool isGroup READ isGroup NOTIFY stateChanged)
+    Q_PROPERTY(bool myRoom READ isOwnMyRoomSession CONSTANT)
     Q_PROPERTY(bool incoming READ isIncoming CONSTANT)
     Q_PROPERTY(QObject* call READ callObject NOTIFY callChanged)
     Q_PROPERTY(QObject* chat READ chatObject NOTIFY chatActiveChanged)
@@ -47,6 +52,7 @@ public:
     bool isIncoming() const { return m_Incoming; }
     uint getState() const { return m_State; }
     Contacts::ContactPtr getContact() const { return m_Contact; }
+    QObject* contactObject() const;
 
     MediaEngine::Call getCall() const { return m_Call; }
     ChatInterface* getChat() const { return m_Chat; }
@@ -67,6 +73,19 @@ public:
     bool chatActive() const { return m_State & ChatMedia; }
     bool isGroup() const { return m_State & GroupMedia; }
     bool chatAccepted() const { return m_ChatAccepted; }
+    // The chat part was ever started in this session (its window shows the
+    // chat header from then on).
+    bool chatActivated() const { return m_Chat != nullptr; }
+
+    // A personal room: anyone's, and the user's own one.
+    bool isMyRoomSession() const { return m_MyRoom; }
+    bool isOwnMyRoomSession() const { return m_MyRoom && m_OwnMyRoom; }
+    void setMyRoomSession(bool myRoom, bool own);
+    // Whether the service classifies the security of chats and calls (it
+    // does not yet: false unless set).
+    bool getChatSecurityClassificationsEnabled() const { return m_ChatClassifications; }
+    bool getCallSecurityClassificationsEnabled() const { return m_CallClassifications; }
+    void setSecurityClassificationsEnabled(bool chat, bool call);
 
     // The user takes the incoming chat.
     Q_INVOKABLE void acceptChat();
@@ -75,13 +94,24 @@ public:
     Q_INVOKABLE void endCall();
     // Ends everything and removes the session.
     Q_INVOKABLE void close();
+    // The user's answer to a guest who asks to join the room (by the
+    // guest's jid): the guest's pop-up goes either way.
+    Q_INVOKABLE void handleNewGuestRequestAccepted(const QString& jid);
+    Q_INVOKABLE void handleNewGuestRequestRejected(const QString& jid);
+    // Ends the chat (a notification the user ignored): the session goes
+    // when nothing else is in it.
+    Q_INVOKABLE void closeChat();
     // Adds a party (by contact id as text, and address).
     void addParticipants(const QString& contactId, const QString& uri);
 
     // Used by the controller.
+    // The service named a session the user opened (it had a local id).
+    void setId(const QString& id) { m_Id = id; }
     void setState(uint state);
     void setCall(const MediaEngine::Call& call);
     ChatInterface* ensureChat(const QString& chatId);
+    // The chat of a room session (the room's address).
+    XmppChat* ensureRoomChat(const QString& roomJid);
     void setHasAssociatedFirstCall(bool associated);
 
 signals:
@@ -93,6 +123,7 @@ signals:
     void showGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
     void hideGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
     void hasAssociatedFirstCallChanged();
+    void guestRequestAnswered(const QString& jid, bool admitted);
     void callStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
     void videoStateChanged(Vyx::MediaEngine::CallBasePtr* call, Vyx::MediaEngine::CallBasePtr::CallState state);
     void ringing(Vyx::MediaEngine::Call call);
@@ -112,6 +143,10 @@ private:
     uint m_State = NoMedia;
     bool m_ChatAccepted = false;
     bool m_AssociatedFirstCall = false;
+    bool m_MyRoom = false;
+    bool m_OwnMyRoom = false;
+    bool m_ChatClassifications = false;
+    bool m_CallClassifications = false;
     Contacts::ContactPtr m_Contact;
     QPointer<CommsSessionController> m_Controller;
     MediaEngine::Call m_Call;

@@ -1,6 +1,10 @@
 #include "Call.h"
 
+#include "VideoRenderer.h"
+
 #include <Vyx/Utils/Conversions.h>
+
+#include <Hyl/Core/Logging/Log.h>
 
 namespace Vyx {
 namespace MediaEngine {
@@ -49,6 +53,14 @@ void CallBasePtr::setVideoWindowIds(quintptr previewId, quintptr remoteId)
 {
     m_PreviewWindowId = previewId;
     m_VideoWindowId = remoteId;
+    if (!m_Renderer && !previewId && !remoteId)
+        return;
+    if (!m_Renderer)
+        m_Renderer = new VideoRenderer(this);
+    if (m_State == NotInACall)
+        m_Renderer->setWindows(0, 0);
+    else
+        m_Renderer->setWindows(previewId, remoteId);
 }
 
 void CallBasePtr::accept()
@@ -57,13 +69,13 @@ void CallBasePtr::accept()
         return;
     if (m_AnswerGate && !m_AnswerGate(this))
         return;
-    m_Requester(QStringLiteral("answer"), m_Id);
+    m_Requester(QStringLiteral("answer"), m_Id, {});
 }
 
 void CallBasePtr::cbCallConfirmed()
 {
     if (m_Incoming && (m_State == Incoming || m_State == WaitingForUs) && m_Requester)
-        m_Requester(QStringLiteral("answer"), m_Id);
+        m_Requester(QStringLiteral("answer"), m_Id, {});
 }
 
 void CallBasePtr::acceptAudioOnly()
@@ -76,19 +88,88 @@ void CallBasePtr::close()
     if (m_State == NotInACall || !m_Requester)
         return;
     const bool ringingHere = m_Incoming && (m_State == Incoming || m_State == WaitingForUs);
-    m_Requester(ringingHere ? QStringLiteral("decline") : QStringLiteral("hang-up"), m_Id);
+    m_Requester(ringingHere ? QStringLiteral("decline") : QStringLiteral("hang-up"), m_Id, {});
 }
 
 void CallBasePtr::hold()
 {
     if (m_State == InACall && m_Requester)
-        m_Requester(QStringLiteral("hold"), m_Id);
+        m_Requester(QStringLiteral("hold"), m_Id, {});
 }
 
 void CallBasePtr::resume()
 {
     if (m_State == OnHold && m_Requester)
-        m_Requester(QStringLiteral("resume"), m_Id);
+        m_Requester(QStringLiteral("resume"), m_Id, {});
+}
+
+namespace {
+
+bool toneInCall(CallBasePtr::CallState state)
+{
+    return state == CallBasePtr::InACall || state == CallBasePtr::InConference;
+}
+
+QString userPart(const QString& address)
+{
+    QString user = address.trimmed();
+    const int colon = user.indexOf(QLatin1Char(':'));
+    if (colon >= 0 && user.leftRef(colon).compare(QLatin1String("tel"), Qt::CaseInsensitive) != 0
+        && user.leftRef(colon).compare(QLatin1String("sip"), Qt::CaseInsensitive) != 0
+        && user.leftRef(colon).compare(QLatin1String("sips"), Qt::CaseInsensitive) != 0)
+        return QString();
+    if (colon >= 0)
+        user = user.mid(colon + 1);
+    return user.section(QLatin1Char('@'), 0, 0).section(QLatin1Char(';'), 0, 0);
+}
+
+} // namespace
+
+QString CallBasePtr::getPhoneNumber() const
+{
+    const QString user = userPart(m_Peer);
+    if (user.isEmpty())
+        return QString();
+    int digits = 0;
+    for (int i = 0; i < user.size(); ++i) {
+        const QChar c = user.at(i);
+        if (c.isDigit() && c.unicode() < 128)
+            ++digits;
+        else if (!(c == QLatin1Char('+') && i == 0) && c != QLatin1Char(' ') && c != QLatin1Char('-'))
+            return QString();
+    }
+    return digits > 0 ? user : QString();
+}
+
+QString CallBasePtr::getExecutiveName() const
+{
+    return m_ExecutiveUri.isNull() ? QString() : BTQS(m_ExecutiveUri->Username());
+}
+
+void CallBasePtr::sendDTMF(const QVariant& value)
+{
+    bool ok = false;
+    const int tone = value.toInt(&ok);
+    if (!ok || tone < 0 || tone > 11) {
+        LOG_WARNING() << "Call " << m_Id << ": no tone " << value.toString();
+        return;
+    }
+    const QChar c = tone == 10 ? QLatin1Char('*') : tone == 11 ? QLatin1Char('#') : QLatin1Char('0' + tone);
+    appendDTMFSequence(QString(c));
+}
+
+void CallBasePtr::appendDTMFSequence(const QString& sequence)
+{
+    if (!toneInCall(m_State) || !m_Requester)
+        return;
+    QString tones;
+    for (const QChar c : sequence)
+        if ((c.isDigit() && c.unicode() < 128) || QStringLiteral("*#+,").contains(c))
+            tones += c;
+    if (tones.isEmpty())
+        return;
+    m_SentTones += tones;
+    m_Requester(QStringLiteral("dtmf"), m_Id, {{QStringLiteral("tones"), tones}});
 }
 
 void CallBasePtr::setCallState(CallState state)
@@ -97,6 +178,9 @@ void CallBasePtr::setCallState(CallState state)
         return;
     const CallState old = m_State;
     m_State = state;
+    // An ended call shows no video.
+    if (state == NotInACall && m_Renderer)
+        m_Renderer->setWindows(0, 0);
     emit stateChanged();
     emit callStateChanged(this, state);
     if (m_Video)

@@ -8,11 +8,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
 namespace Vyx {
 namespace MediaEngine {
+
+class VideoRenderer;
 
 // A call of the session, by the id the service gives it ("call-3"). Held
 // through `Call` (a reference-counted handle); QML reads it as "Call".
@@ -28,6 +31,10 @@ class CallBasePtr : public QObject, public Hyl::Core::RefCountable
     Q_PROPERTY(bool incoming READ isIncoming CONSTANT)
     Q_PROPERTY(QString endReason READ getEndReason NOTIFY stateChanged)
     Q_PROPERTY(QString callerName READ getCallerName NOTIFY callerNameChanged)
+    Q_PROPERTY(int videoState READ getVideoState NOTIFY stateChanged)
+    Q_PROPERTY(QString phoneNumber READ getPhoneNumber CONSTANT)
+    Q_PROPERTY(bool isExecutive READ isExecutiveCall CONSTANT)
+    Q_PROPERTY(QString executiveName READ getExecutiveName CONSTANT)
 
 public:
     // 1 and 11 calling, 2 and 12 incoming, 3 and 5 active, 7 to 10 held.
@@ -60,7 +67,8 @@ public:
 
     // How a call asks the service for something: the verb ("answer",
     // "decline", "hang-up", "hold", "resume") for this call's id.
-    using Requester = std::function<void(const QString& verb, const QString& callId)>;
+    // "dtmf" carries the tones as the argument "tones".
+    using Requester = std::function<void(const QString& verb, const QString& callId, const QVariantMap& arguments)>;
     // Asked before an incoming call is answered; false holds the answer
     // back (the call controller asks the user first, and
     // cbCallConfirmed() answers).
@@ -74,7 +82,10 @@ public:
     QString getPeer() const { return m_Peer; }
     bool isIncoming() const { return m_Incoming; }
     bool isVideo() const { return m_Video; }
-    int getType() const { return m_Video ? Video : Audio; }
+    // The call's kind (CallType); a call the service did not give another
+    // kind is a video or an audio call.
+    int getType() const { return m_Kind >= 0 ? m_Kind : (m_Video ? Video : Audio); }
+    void setType(int kind) { m_Kind = kind; }
     CallState getCallState() const { return m_State; }
     int getCallStateValue() const { return m_State; }
     // The video's state: the call's state while it is a video call.
@@ -95,6 +106,12 @@ public:
     void setAddresses(const QString& from, const QString& transferred, const QString& executive,
                       const QString& conference, const QStringList& identities);
 
+    // The other party's telephone number: the user part of its address when
+    // that is a number ("+49 30 1234", "1234"), else empty.
+    QString getPhoneNumber() const;
+    // Who the executive call is for (the executive address's user part).
+    QString getExecutiveName() const;
+
     // The name the program shows for the other party.
     QString getCallerName() const { return m_CallerName; }
     void setCallerName(const QString& name);
@@ -103,8 +120,11 @@ public:
     bool isRingSuppressed() const { return m_RingSuppressed; }
     void setRingSuppressed(bool suppressed) { m_RingSuppressed = suppressed; }
 
-    // The windows the media engine paints the video into (0: none).
+    // The windows the media engine paints the video into (0: none): the
+    // engine paints while the call goes on and both are not 0.
     void setVideoWindowIds(quintptr previewId, quintptr remoteId);
+    // The engine's painter of this call's video (null before any window).
+    VideoRenderer* videoRenderer() const { return m_Renderer; }
     quintptr getPreviewWindowId() const { return m_PreviewWindowId; }
     quintptr getVideoWindowId() const { return m_VideoWindowId; }
 
@@ -119,6 +139,13 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void hold();
     Q_INVOKABLE void resume();
+    // Sends one tone while the call goes on: 0 to 9, 10 for "*", 11 for "#".
+    Q_INVOKABLE void sendDTMF(const QVariant& value);
+    // Sends a dialled sequence ("123#", "+49,,1") while the call goes on;
+    // characters other than digits, "*", "#", "+" and "," are dropped.
+    Q_INVOKABLE void appendDTMFSequence(const QString& sequence);
+    // The tones this call sent, in order.
+    QString sentTones() const { return m_SentTones; }
 
 public slots:
     // The user confirmed answering this call while another one goes on.
@@ -144,6 +171,7 @@ private:
     QString m_Peer;
     bool m_Incoming;
     bool m_Video;
+    int m_Kind = -1;
     CallState m_State;
     QString m_EndReason;
     Requester m_Requester;
@@ -157,6 +185,8 @@ private:
     bool m_RingSuppressed = false;
     quintptr m_PreviewWindowId = 0;
     quintptr m_VideoWindowId = 0;
+    QString m_SentTones;
+    VideoRenderer* m_Renderer = nullptr;
 };
 
 // The call state a service word stands for ("ringing", "active", "held",

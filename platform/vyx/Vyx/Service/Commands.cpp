@@ -364,6 +364,21 @@ QList<Command> makeTable()
         add(c);
     }
     {
+        Command c = command(QStringLiteral("join-room"), QStringLiteral("<room> [password]"),
+                            QStringLiteral("the user's program enters a chat room (lobby@conference.demo.tavo; a "
+                                           "room nobody has is made and configured first)"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.isEmpty() || a.size() > 2 || !a.first().contains(QLatin1Char('@')))
+                return QStringLiteral("join-room needs a room address and may end in a password");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            call.script->joinRoom(call.arguments.first(), call.arguments.value(1), call.account);
+        };
+        add(c);
+    }
+    {
         Command c = command(QStringLiteral("call-diverted"), QStringLiteral("[from]"),
                             QStringLiteral("a call to the user was diverted elsewhere (the program shows a notice); "
                                            "makes a call object"),

@@ -2,6 +2,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
 #include <Vyx/Service/Commands.h>
 #include <Vyx/Service/Protocol.h>
@@ -215,6 +216,17 @@ int Script::dial(const QString& to, bool video, const QString& account)
     int count = 0;
     for (Connection* connection : targets(account, "a call of the user")) {
         CallsArea::dial(m_Service, connection, to, video);
+        ++count;
+    }
+    return count;
+}
+
+int Script::joinRoom(const QString& room, const QString& password, const QString& account)
+{
+    int count = 0;
+    for (Connection* connection : targets(account, "a room")) {
+        connection->send(Backend::Event{QStringLiteral("chats"), QStringLiteral("enter-room"), room,
+                                        {{QStringLiteral("password"), password}}});
         ++count;
     }
     return count;

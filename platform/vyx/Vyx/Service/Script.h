@@ -70,6 +70,9 @@ public:
     // from elsewhere; the call's id arrives with the client's request.
     // Returns how many sessions were asked.
     int dial(const QString& to, bool video = false, const QString& account = QString());
+    // The user's client enters a chat room (as when the user picks it from
+    // elsewhere; a password when given). Returns how many sessions were asked.
+    int joinRoom(const QString& room, const QString& password = QString(), const QString& account = QString());
     // A remote party writes; returns the chat's id, empty when none is open.
     QString sendMessage(const QString& from, const QString& text, const QString& account = QString());
     // A directory contact (address, account or user name) changes presence

@@ -1,8 +1,11 @@
 #include "Service.h"
 
+#include <QDateTime>
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Service/AreaHandler.h>
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
@@ -97,6 +100,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     , m_World(new World(data))
     , m_Timing(timing)
     , m_Scheduler(new Scheduler(this, clock))
+    , m_StartedAt(QDateTime::currentMSecsSinceEpoch() - m_Scheduler->now())
 {
     addHandler(new ContactsArea(this));
     addHandler(new PresenceArea(this));
@@ -106,6 +110,11 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new MessageWaitingArea(this));
     addHandler(new MediaArea(this));
     startPresenceSchedules();
+}
+
+qint64 Service::wallTime() const
+{
+    return m_StartedAt + m_Scheduler->now();
 }
 
 void Service::addHandler(AreaHandler* handler)

@@ -70,6 +70,9 @@ public:
     World& world() const { return *m_World; }
     Scheduler* scheduler() const { return m_Scheduler; }
     const Timing& timing() const { return m_Timing; }
+    // The service's wall time (milliseconds since 1970): the time of its
+    // start plus its clock, so that a driven clock gives known times.
+    qint64 wallTime() const;
     void setTiming(const Timing& timing) { m_Timing = timing; }
 
     // A new connection for a sign-in, started at once (its first event
@@ -141,6 +144,7 @@ private:
     QList<int> m_NextOutcomes;
     int m_PermanentOutcome = -1;
     int m_HoldState = -1;
+    qint64 m_StartedAt;
 };
 
 } // namespace Service

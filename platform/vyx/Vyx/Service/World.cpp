@@ -61,6 +61,11 @@ WorldObject& World::createObject(const QString& kind, const QString& accountName
     return *m_Objects.insert(object.id, object);
 }
 
+QString World::newId(const QString& kind)
+{
+    return QStringLiteral("%1-%2").arg(kind).arg(++m_NextObject[kind]);
+}
+
 WorldObject* World::object(const QString& id)
 {
     auto it = m_Objects.find(id);

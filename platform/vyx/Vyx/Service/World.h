@@ -71,6 +71,9 @@ public:
 
     // A new object of `kind` with a fresh id ("call-1", "call-2", ...).
     WorldObject& createObject(const QString& kind, const QString& account);
+    // A new id of the form "<kind>-<n>" for something that is no object of
+    // its own (a chat message).
+    QString newId(const QString& kind);
     WorldObject* object(const QString& id);
     void removeObject(const QString& id);
     QList<WorldObject> objects() const { return m_Objects.values(); }

@@ -4,6 +4,8 @@
 #include <Vyx/MediaEngine/MediaDevices.h>
 #include "SessionManagerBase.h"
 
+#include <Vyx/Controllers/XmppChatController.h>
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Presence/PresenceController.h>
@@ -186,6 +188,11 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_MessageWaiting);
     m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(), this);
     m_Channel->addController(m_MediaDevices);
+}
+
+Controllers::XmppChatController* SessionManagerBase::xmppChatController() const
+{
+    return m_CommsSessionController ? m_CommsSessionController->chatsController() : nullptr;
 }
 
 Vyx::Utils::SharedPointer<Contacts::Contacts> SessionManagerBase::contactsManager() const

@@ -29,6 +29,7 @@ class DapiCallback;
 namespace Controllers {
 class ExecutiveHandler;
 class CommsSessionController;
+class XmppChatController;
 }
 namespace Models {
 class Timeline;
@@ -177,7 +178,8 @@ public:
     // session opened.
     Models::Timeline* timeline() const { return m_Timeline; }
     MessageWaiting* messageWaiting() const { return m_MessageWaiting; }
-    QObject* xmppChatController() const { return nullptr; }
+    // The chats (one-to-one and rooms); null until the session is open.
+    Controllers::XmppChatController* xmppChatController() const;
     QObject* myroomController() const { return nullptr; }
     QObject* fileTransferController() const { return nullptr; }
     QObject* blfServiceHolder() const { return nullptr; }

@@ -15,9 +15,11 @@
 #include "Utils/communications_window_manager.h"
 #include "Utils/window_manager_chat_helper.h"
 #include "Utils/window_manager_call_helper.h"
+#include "Widgets/Custom/video_call.h"
 #include "Widgets/Notifications/communication_notification.h"
 #include "Widgets/Notifications/notification.h"
 #include "application/ApplicationInfo.h"
+#include "libqml/components/communicationswindow/communication_window_dialpad.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
@@ -30,16 +32,20 @@
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/MediaEngine/VideoRenderer.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QAbstractItemModelTester>
 #include <QPointer>
 #include <QPushButton>
@@ -149,6 +155,15 @@ private slots:
     void eachWaitingCallGetsItsOwnQuestion();
     void questionAndTransferErrorCloseWithTheirCall();
 
+    void notificationDocuments_data();
+    void notificationDocuments();
+    void guestNotification_data();
+    void guestNotification();
+    void unknownNotificationTypeLoadsNothing();
+    void declineOnThePopUpIsSeenByTheCaller();
+    void videoCallAnsweredWithVideoFromItsNotification();
+    void dialPadSendsTonesInOrder();
+
 private:
     // A session of the scripted controller with a call and/or chat for
     // the bits of `state`.
@@ -228,8 +243,13 @@ CommunicationSession* TestCommunicationsWindowManager::scripted(bool incoming, u
     if (state & CommunicationSession::CallMedia)
         session->setCall(
             Vyx::MediaEngine::Call(new CallBasePtr(QStringLiteral("call-%1").arg(m_Next), peer, incoming, false, {})));
-    if (state & CommunicationSession::ChatMedia)
-        session->ensureChat(QStringLiteral("chat-%1").arg(m_Next))->setGroupChat(groupChat);
+    if (state & CommunicationSession::ChatMedia) {
+        Vyx::Controllers::ChatInterface* chat = session->ensureChat(QStringLiteral("chat-%1").arg(m_Next));
+        chat->setGroupChat(groupChat);
+        // A chat the party starts comes with its first message.
+        if (incoming)
+            chat->appendMessage(peer, QStringLiteral("Hello"));
+    }
     session->setWebCollab(share);
     return session;
 }
@@ -384,7 +404,7 @@ void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce()
     Models::Chat::MessageModel* model = window->getMessageModel();
     QVERIFY(model);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QCOMPARE(model->sourceModel(), session->getChat());
+    QCOMPARE(model->sourceModel(), session->getChat()->getChatModel());
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->ftModel(), nullptr);
     QVERIFY(!model->isLastEventFileTransfer());
@@ -492,7 +512,7 @@ void TestCommunicationsWindowManager::notificationsOnePerSessionAndKind()
     QTRY_COMPARE(m_Notifications->notifications().size(), 3);
 
     // The user's answer closes the pop-up.
-    QVERIFY2(TestSupport::clickItem(chat, QStringLiteral("declineButton")).isEmpty(), "declineButton");
+    QVERIFY2(TestSupport::clickItem(chat, QStringLiteral("ignoreButton")).isEmpty(), "ignoreButton");
     QTRY_VERIFY(chat->isClosed());
 }
 
@@ -682,7 +702,7 @@ void TestCommunicationsWindowManager::incomingCallAnsweredFromItsNotification()
     QCOMPARE(popups(*m_Notifications).size(), 1);
     CommunicationNotification* popup = popups(*m_Notifications).first();
     QVERIFY(popup->isVisible());
-    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("callerName"))->property("text").toString(),
+    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("headerText"))->property("text").toString(),
              QStringLiteral("Bob Baker"));
     CommunicationSession* session = popup->getSession();
     CommunicationsWindow* window = m_Manager->findWindow(session);
@@ -691,7 +711,7 @@ void TestCommunicationsWindowManager::incomingCallAnsweredFromItsNotification()
     // The incoming call flashed the window's task-bar entry.
     QVERIFY(window->alertMask() & CommunicationsWindow::CallAlert);
 
-    QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty(), "acceptButton");
+    QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(session->getCall()->getCallState(), CallBasePtr::InACall);
     QVERIFY(window->isVisible());
@@ -720,7 +740,7 @@ void TestCommunicationsWindowManager::audioOnlyCallAcceptedRaisesTheMainWindow()
     QVERIFY(session->isOnlyAudioCall());
     const int before = shell.raised;
 
-    QVERIFY(TestSupport::clickItem(popup, QStringLiteral("acceptButton")).isEmpty());
+    QVERIFY(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty());
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(session->getCall()->getCallState(), CallBasePtr::InACall);
     QCOMPARE(shell.raised, before + 1);
@@ -760,7 +780,9 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     QVERIFY(window->isVisible());
     QVERIFY(popups(*m_Notifications).isEmpty());
     QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
-    QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("peerName"))->property("text").toString(),
+    QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("peerName"))
+                 ->property("text")
+                 .toString(),
              QStringLiteral("Bob Baker"));
     // The ring-back tone plays until bob answers; the call carries his name.
     QVERIFY(m_Manager->callHelper()->isRingingBack());
@@ -768,11 +790,16 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     m_Service->scheduler()->advance(3000);
     QCOMPARE(window->stateText(), QStringLiteral("In call"));
     QVERIFY(!m_Manager->callHelper()->isRingingBack());
-    QCOMPARE(TestSupport::findItem(window->view(), QStringLiteral("stateText"))->property("text").toString(),
+    QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("stateText"))
+                 ->property("text")
+                 .toString(),
              QStringLiteral("In call"));
-    QVERIFY(!TestSupport::findItem(window->view(), QStringLiteral("acceptButton"))->isVisible());
-    QSignalSpy clicked(TestSupport::findItem(window->view(), QStringLiteral("endButton")), SIGNAL(clicked()));
-    QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("endButton")).isEmpty(), "endButton");
+    QVERIFY(!TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("acceptButton"))
+                 ->isVisible());
+    QSignalSpy clicked(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")),
+                       SIGNAL(clicked()));
+    QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")).isEmpty(),
+             "endButton");
     QCOMPARE(clicked.size(), 1);
     QTRY_COMPARE((m_Service->scheduler()->runUntilIdle(), window->stateText()), QStringLiteral("Call ended"));
 }
@@ -880,7 +907,7 @@ void TestCommunicationsWindowManager::callerNames()
     CommunicationNotification* popup = popupOf(call);
     QVERIFY(popup);
     QCOMPARE(popup->getSession()->getCall()->getCallerName(), name);
-    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("callerName"))->property("text").toString(), name);
+    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("headerText"))->property("text").toString(), name);
     Vyx::Contacts::ContactPtr contact = popup->getSession()->getContact();
     if (contact && contact->isTemporary())
         QCOMPARE(contact->getDisplayName() == name, temporaryContactRenamed);
@@ -906,7 +933,7 @@ void TestCommunicationsWindowManager::ringerStops()
     if (how == QLatin1String("second")) {
         const QString first = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
         m_Service->scheduler()->runUntilIdle();
-        QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("acceptButton")).isEmpty());
+        QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("audioButton")).isEmpty());
         m_Service->scheduler()->runUntilIdle();
         QVERIFY(!helper->isRinging());
     }
@@ -917,7 +944,7 @@ void TestCommunicationsWindowManager::ringerStops()
     QVERIFY(helper->isRinging());
     QVERIFY(!playing.isEmpty());
     if (how == QLatin1String("answer") || how == QLatin1String("second")) {
-        QVERIFY(TestSupport::clickItem(popupOf(call), QStringLiteral("acceptButton")).isEmpty());
+        QVERIFY(TestSupport::clickItem(popupOf(call), QStringLiteral("audioButton")).isEmpty());
         m_Service->scheduler()->runUntilIdle();
         if (how == QLatin1String("second")) {
             QTRY_COMPARE(boxes().size(), 1);
@@ -1006,7 +1033,7 @@ void TestCommunicationsWindowManager::callErrorBoxes()
     makeManager(alice);
     const QString call = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
     m_Service->scheduler()->runUntilIdle();
-    QVERIFY(TestSupport::clickItem(popupOf(call), QStringLiteral("acceptButton")).isEmpty());
+    QVERIFY(TestSupport::clickItem(popupOf(call), QStringLiteral("audioButton")).isEmpty());
     m_Service->scheduler()->runUntilIdle();
     QVERIFY(boxes().isEmpty());
     QString error;
@@ -1030,7 +1057,7 @@ void TestCommunicationsWindowManager::eachWaitingCallGetsItsOwnQuestion()
     makeManager(alice);
     const QString first = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
     m_Service->scheduler()->runUntilIdle();
-    QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("acceptButton")).isEmpty());
+    QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("audioButton")).isEmpty());
     m_Service->scheduler()->runUntilIdle();
 
     const QString second = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
@@ -1038,7 +1065,7 @@ void TestCommunicationsWindowManager::eachWaitingCallGetsItsOwnQuestion()
     m_Service->scheduler()->runUntilIdle();
     QPointer<CommunicationSession> secondSession = popupOf(second)->getSession();
     QPointer<CommunicationSession> thirdSession = popupOf(third)->getSession();
-    QVERIFY(TestSupport::clickItem(popupOf(second), QStringLiteral("acceptButton")).isEmpty());
+    QVERIFY(TestSupport::clickItem(popupOf(second), QStringLiteral("audioButton")).isEmpty());
     m_Service->scheduler()->runUntilIdle();
     QTRY_COMPARE(boxes().size(), 1);
     QPointer<Dialogs::MessageWindow> secondBox = boxes().first();
@@ -1047,7 +1074,7 @@ void TestCommunicationsWindowManager::eachWaitingCallGetsItsOwnQuestion()
 
     // The third call is answered while the question about the second is
     // open: the second stays unanswered and ringing, one box is shown.
-    QVERIFY(TestSupport::clickItem(popupOf(third), QStringLiteral("acceptButton")).isEmpty());
+    QVERIFY(TestSupport::clickItem(popupOf(third), QStringLiteral("audioButton")).isEmpty());
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(boxes().size(), 1);
     QVERIFY(secondBox && secondBox->isVisible() && !secondBox->isAnswered());
@@ -1078,13 +1105,13 @@ void TestCommunicationsWindowManager::questionAndTransferErrorCloseWithTheirCall
     makeManager(alice);
     const QString first = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
     m_Service->scheduler()->runUntilIdle();
-    QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("acceptButton")).isEmpty());
+    QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("audioButton")).isEmpty());
     m_Service->scheduler()->runUntilIdle();
 
     // The caller of the waiting call gives up while the question is open.
     const QString second = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
     m_Service->scheduler()->runUntilIdle();
-    QVERIFY(TestSupport::clickItem(popupOf(second), QStringLiteral("acceptButton")).isEmpty());
+    QVERIFY(TestSupport::clickItem(popupOf(second), QStringLiteral("audioButton")).isEmpty());
     m_Service->scheduler()->runUntilIdle();
     QTRY_COMPARE(boxes().size(), 1);
     QVERIFY(m_Script->hangUp(second));
@@ -1103,4 +1130,301 @@ void TestCommunicationsWindowManager::questionAndTransferErrorCloseWithTheirCall
 }
 
 QTEST_MAIN(TestCommunicationsWindowManager)
+void TestCommunicationsWindowManager::notificationDocuments_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("detailItem");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QStringList>("shownButtons");
+    QTest::addColumn<QStringList>("hiddenButtons");
+
+    const QStringList none;
+    QTest::newRow("audio call") << 0 << false << "sip:bob@demo.tavo" << "" << "Peer 1" << "secondRow"
+                                << "Incoming call" << QStringList{"audioButton", "declineButton", "ignoreButton"}
+                                << QStringList{"videoButton", "chatButton"};
+    QTest::newRow("video call") << 0 << true << "sip:bob@demo.tavo" << "" << "Peer 1" << "secondRow"
+                                << "Incoming call"
+                                << QStringList{"videoButton", "audioButton", "declineButton", "ignoreButton"}
+                                << QStringList{"chatButton"};
+    QTest::newRow("call from a number") << 0 << false << "sip:+4930123@demo.tavo" << "" << "Peer 1" << "secondRow"
+                                        << "+4930123 - Incoming call"
+                                        << QStringList{"audioButton", "declineButton"} << QStringList{"videoButton"};
+    QTest::newRow("call whose number is its name")
+        << 0 << false << "sip:555@demo.tavo" << "" << "555" << "secondRow" << "Incoming call"
+        << QStringList{"audioButton", "declineButton"} << none;
+    QTest::newRow("chat") << 1 << false << "sip:bob@demo.tavo" << "Are you free?" << "Peer 1" << "reasonText"
+                          << "Are you free?" << QStringList{"notificationArea", "ignoreButton"} << none;
+    QTest::newRow("chat with markup") << 1 << false << "sip:bob@demo.tavo" << "<b>hi</b>\x01" << "Peer 1"
+                                      << "reasonText" << "<b>hi</b>\x01" << QStringList{"notificationArea"} << none;
+    QTest::newRow("file transfer") << 2 << false << "sip:bob@demo.tavo" << "a.txt" << "Peer 1" << "reasonText"
+                                   << "Incoming file transfer" << QStringList{"notificationArea", "ignoreButton"}
+                                   << none;
+}
+
+void TestCommunicationsWindowManager::notificationDocuments()
+{
+    QFETCH(int, type);
+    QFETCH(bool, video);
+    QFETCH(QString, peer);
+    QFETCH(QString, message);
+    QFETCH(QString, header);
+    QFETCH(QString, detailItem);
+    QFETCH(QString, detail);
+    QFETCH(QStringList, shownButtons);
+    QFETCH(QStringList, hiddenButtons);
+
+    const QString name = header == QLatin1String("555") ? header : QStringLiteral("Peer 1");
+    auto* session = new CommunicationSession(QStringLiteral("session-x"), peer, name, true,
+                                             Vyx::Contacts::ContactPtr(), m_Scripted);
+    if (type == CommunicationNotification::CallNotification)
+        session->setCall(Vyx::MediaEngine::Call(new CallBasePtr(QStringLiteral("call-x"), peer, true, video, {})));
+    else
+        session->ensureChat(QStringLiteral("chat-x"))->appendMessage(peer, message);
+    auto type_ = static_cast<CommunicationNotification::NotificationType>(type);
+    QPointer<CommunicationNotification> popup = m_Notifications->showCommunicationNotification(session, type_);
+    QVERIFY(popup);
+    QCOMPARE(popup->status(), QQuickWidget::Ready);
+    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("headerText"))->property("text").toString(), header);
+    QCOMPARE(TestSupport::findItem(popup, detailItem)->property("text").toString(), detail);
+    for (const QString& button : shownButtons)
+        QVERIFY2(TestSupport::findItem(popup, button) && TestSupport::findItem(popup, button)->isVisible(),
+                 qPrintable(button));
+    for (const QString& button : hiddenButtons)
+        QVERIFY2(!TestSupport::findItem(popup, button) || !TestSupport::findItem(popup, button)->isVisible(),
+                 qPrintable(button));
+    // The view takes the size of its document: a video call is wider.
+    if (type == CommunicationNotification::CallNotification)
+        QCOMPARE(popup->width() == 490, video);
+    if (type == CommunicationNotification::CallNotification) {
+        QCOMPARE(TestSupport::findItem(popup, QStringLiteral("audioButtonLabel"))->property("text").toString(),
+                 QStringLiteral("Audio"));
+        QCOMPARE(TestSupport::findItem(popup, QStringLiteral("declineButtonLabel"))->property("text").toString(),
+                 QStringLiteral("Decline"));
+    }
+
+    // The ignore button raises the type's ignored signal, which closes it.
+    QSignalSpy callIgnored(popup.data(), &CommunicationNotification::callNotificationIgnored);
+    QSignalSpy chatIgnored(popup.data(), &CommunicationNotification::chatNotificationIgnored);
+    QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("ignoreButton")).isEmpty(), "ignoreButton");
+    QCOMPARE(callIgnored.size(), type == 0 ? 1 : 0);
+    QCOMPARE(chatIgnored.size(), type == 0 ? 0 : 1);
+    QTRY_VERIFY(popup.isNull());
+}
+
+void TestCommunicationsWindowManager::guestNotification_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("canAccept");
+    QTest::newRow("named guest") << "sip:bob@demo.tavo" << "Bob Baker (guest) requests to join your room." << true;
+    QTest::newRow("two letters") << "sip:xy@demo.tavo" << "Unknown (guest) requests to join your room." << false;
+    QTest::newRow("no contact") << "" << "Unknown (guest) requests to join your room." << false;
+}
+
+void TestCommunicationsWindowManager::guestNotification()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, text);
+    QFETCH(bool, canAccept);
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    CommunicationSession* session = scripted(true, 1);
+    QPointer<CommunicationNotification> popup
+        = m_Notifications->showCommunicationNotification(session, CommunicationNotification::GuestNotification);
+    QVERIFY(popup);
+    Vyx::Contacts::ContactPtr guest;
+    if (!address.isEmpty()) {
+        guest = alice->contactsManager()->getContactByAddress(address, true, true);
+        QVERIFY(guest);
+        if (address.contains(QLatin1String("xy@")))
+            guest->setDisplayName(QStringLiteral("Xy"));
+    }
+    QSignalSpy changed(popup.data(), &CommunicationNotification::guestContactChanged);
+    popup->setGuestContact(guest);
+    // The same contact again still tells.
+    popup->setGuestContact(guest);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(popup->property("contact").value<QObject*>(), static_cast<QObject*>(guest.data()));
+    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("guestText"))->property("text").toString(), text);
+    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("acceptButton"))->isVisible(), canAccept);
+    QSignalSpy answered(session, &CommunicationSession::guestRequestAnswered);
+    const QString button = canAccept ? QStringLiteral("acceptButton") : QStringLiteral("declineButton");
+    QVERIFY2(TestSupport::clickItem(popup, button).isEmpty(), qPrintable(button));
+    QCOMPARE(answered.size(), 1);
+    QCOMPARE(answered.first().at(1).toBool(), canAccept);
+    QCOMPARE(answered.first().at(0).toString(), guest ? guest->getJid() : QString());
+    QTRY_VERIFY(popup.isNull());
+}
+
+void TestCommunicationsWindowManager::unknownNotificationTypeLoadsNothing()
+{
+    CommunicationSession* session = scripted(true, 2);
+    auto* popup = new CommunicationNotification(session, static_cast<CommunicationNotification::NotificationType>(4));
+    popup->load();
+    QVERIFY(popup->source().isEmpty());
+    QVERIFY(!popup->rootObject());
+    delete popup;
+    QVERIFY(CommunicationNotification::documentFor(static_cast<CommunicationNotification::NotificationType>(-1))
+                .isEmpty());
+}
+
+void TestCommunicationsWindowManager::declineOnThePopUpIsSeenByTheCaller()
+{
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    // Bob signs in to the same service and calls Alice.
+    Vyx::Client bobClient(nullptr, nullptr, QString(), m_Service);
+    QVERIFY(bobClient.signin(credentialsFor(QStringLiteral("bob@demo.tavo")), nullptr, QStringLiteral("demo.tavo"),
+                             nullptr));
+    m_Service->scheduler()->runUntilIdle();
+    Vyx::Sessions::SessionManagerBase* bob = bobClient.currentSession();
+    QVERIFY(bob && bob->isSignedIn());
+    bob->commsSessionController()->createCall(QStringLiteral("sip:alice@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(bob->commsSessionController()->getSessions().size(), 1);
+    CommunicationSession* bobsSession = bob->commsSessionController()->getSessions().first();
+    Vyx::MediaEngine::Call bobsCall = bobsSession->getCall();
+    QVERIFY(bobsCall);
+    QCOMPARE(popups(*m_Notifications).size(), 1);
+    QPointer<CommunicationNotification> popup = popups(*m_Notifications).first();
+    // The pop-up sits at the bottom right of the area.
+    QVERIFY(QRect(0, 0, 1280, 800).contains(popup->geometry()));
+    QVERIFY2(popup->geometry().right() >= 1260, qPrintable(QString::number(popup->geometry().right())));
+    QVERIFY2(popup->geometry().bottom() >= 780, qPrintable(QString::number(popup->geometry().bottom())));
+
+    QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("declineButton")).isEmpty(), "declineButton");
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(popup.isNull());
+    QCOMPARE(bobsCall->getCallState(), CallBasePtr::NotInACall);
+    QCOMPARE(bobsCall->getEndReason(), QStringLiteral("declined"));
+}
+
+void TestCommunicationsWindowManager::videoCallAnsweredWithVideoFromItsNotification()
+{
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString call = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"), true);
+    m_Service->scheduler()->runUntilIdle();
+    QPointer<CommunicationNotification> popup = popupOf(call);
+    QVERIFY(popup);
+    CommunicationSession* session = popup->getSession();
+    QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("videoButton")).isEmpty(), "videoButton");
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(popup.isNull());
+    QCOMPARE(session->getCall()->getCallState(), CallBasePtr::InACall);
+    QPointer<CommunicationsWindow> window = m_Manager->findWindow(session);
+    QTRY_VERIFY(window->isVisible());
+
+    // The media engine got the video area's and its preview's native
+    // windows, and paints while the widget's own updates are off.
+    Widgets::Custom::VideoCall* video = window->getVideoCallWidget();
+    Vyx::MediaEngine::Call answered = session->getCall();
+    QCOMPARE(answered->getVideoWindowId(), quintptr(video->getVideoWindowId().value<void*>()));
+    QCOMPARE(answered->getPreviewWindowId(), quintptr(video->getPreviewWindowId().value<void*>()));
+    QVERIFY(answered->getVideoWindowId() != answered->getPreviewWindowId());
+    QVERIFY(!video->updatesEnabled());
+    QVERIFY(answered->videoRenderer()->isRendering());
+    QTRY_VERIFY(answered->videoRenderer()->frameCount() >= 2);
+
+    // Closing the window takes the windows back from the engine.
+    window->close();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(answered->getVideoWindowId(), quintptr(0));
+    QCOMPARE(answered->getPreviewWindowId(), quintptr(0));
+    QVERIFY(!answered->videoRenderer()->isRendering());
+}
+
+void TestCommunicationsWindowManager::dialPadSendsTonesInOrder()
+{
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString callId = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QPointer<CommunicationNotification> popup = popupOf(callId);
+    QVERIFY(popup);
+    CommunicationSession* session = popup->getSession();
+    QPointer<CommunicationsWindow> window = m_Manager->findWindow(session);
+    QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(session->getCall()->getCallState(), CallBasePtr::InACall);
+    auto received = [this, callId] {
+        m_Service->scheduler()->runUntilIdle();
+        const Vyx::Service::WorldObject* call = m_Service->world().object(callId);
+        return call ? call->data.value(QStringLiteral("dtmf")).toString() : QStringLiteral("<gone>");
+    };
+
+    // The footer's Dial Pad button opens it.
+    QML::CommunicationWindowDialpad* dialpad = window->dialpadView();
+    QVERIFY(!dialpad->isVisible());
+    QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerDialpadButton"))
+                 .isEmpty(),
+             "footerDialpadButton");
+    QTRY_VERIFY(dialpad->isVisible());
+    QVERIFY(window->property("dialpadVisible").toBool());
+    QCOMPARE(dialpad->getSession(), static_cast<QObject*>(session));
+
+    // Clicks on the keys.
+    for (const char* key : {"dialpadKey_1", "dialpadKey_2", "dialpadKey_hash", "dialpadKey_star", "dialpadKey_0"})
+        QVERIFY2(TestSupport::clickItem(dialpad, QString::fromLatin1(key)).isEmpty(), key);
+    QTRY_COMPARE(received(), QStringLiteral("12#*0"));
+    // Keys: digits, "*", "#", Return and the keypad's Enter; a held key's
+    // repeats send nothing more.
+    QTest::keyClick(dialpad, Qt::Key_3);
+    QTest::keyClick(dialpad, Qt::Key_Asterisk);
+    QTest::keyClick(dialpad, Qt::Key_Return);
+    QTest::keyClick(dialpad, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(dialpad, Qt::Key_A);
+    QTest::keyPress(dialpad, Qt::Key_9);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"), true);
+    QApplication::sendEvent(dialpad, &repeat);
+    QTest::keyRelease(dialpad, Qt::Key_9);
+    // Ctrl with a digit still sends the digit.
+    QTest::keyClick(dialpad, Qt::Key_5, Qt::ControlModifier);
+    QTRY_COMPARE(received(), QStringLiteral("12#*03*##95"));
+    // Digits typed into the window itself send tones too.
+    QTest::keyClick(window.data(), Qt::Key_8);
+    QTRY_COMPARE(received(), QStringLiteral("12#*03*##958"));
+    QCOMPARE(TestSupport::findItem(dialpad, QStringLiteral("dialpadNumber"))->property("text").toString(),
+             QStringLiteral("12#*03*##958"));
+    QCOMPARE(session->getCall()->sentTones(), QStringLiteral("12#*03*##958"));
+
+    // Ctrl+V sends the clipboard's number as one sequence: the plus and the
+    // digits only.
+    QGuiApplication::clipboard()->setText(QStringLiteral("+1 (555) 123-4567 <b>x</b>"));
+    QTest::keyClick(dialpad, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(received(), QStringLiteral("12#*03*##958+15551234567"));
+    // A clipboard without a dial-pad character sends nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("no number\x01"));
+    QTest::keyClick(dialpad, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(received(), QStringLiteral("12#*03*##958+15551234567"));
+
+    // Escape hides it; on a hidden dial pad Escape does nothing.
+    QSignalSpy visibility(window.data(), &CommunicationsWindow::dialpadVisibleChanged);
+    QTest::keyClick(dialpad, Qt::Key_Escape);
+    QVERIFY(!dialpad->isVisible());
+    QVERIFY(!visibility.isEmpty());
+    visibility.clear();
+    dialpad->handleKeyPress(nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    dialpad->handleKeyPress(&escape);
+    QVERIFY(visibility.isEmpty());
+
+    // Once the call is over no tone goes out.
+    QVERIFY(m_Script->hangUp(callId));
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(session->getCall()->getCallState(), CallBasePtr::NotInACall);
+    QTest::keyClick(window.data(), Qt::Key_4);
+    QCoreApplication::processEvents();
+    QCOMPARE(session->getCall()->sentTones(), QStringLiteral("12#*03*##958+15551234567"));
+}
+
 #include "tst_communications_window_manager.moc"

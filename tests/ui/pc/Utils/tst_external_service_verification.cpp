@@ -117,6 +117,7 @@ private slots:
     void closingTheWaitingBoxFails();
     void cancelWhileWaitingForStatus();
 
+    void updateAgainReplacesTheRunningFlow();
     void failedStatusRequestsBackOff();
     void answeringServiceResetsTheRetries();
 
@@ -661,6 +662,26 @@ void TestExternalServiceVerification::cancelWhileWaitingForStatus()
     QCOMPARE(m_Timer->starts(), 0);
     QCOMPARE(m_Failed->count(), 1);
     QCOMPARE(m_Succeeded->count(), 0);
+}
+
+void TestExternalServiceVerification::updateAgainReplacesTheRunningFlow()
+{
+    routeDescription(goodDescription());
+    routeStreamedStatus();
+    startFlow();
+    QTRY_COMPARE(m_StatusSockets.size(), 1);
+    QPointer<Dialogs::MessageWindow> firstBox = m_Verification->waitingBox();
+    m_Verification->update();
+    // The running request and its box give way to the new ones.
+    QTRY_VERIFY(!m_StatusSockets.first());
+    QTRY_VERIFY(!firstBox);
+    QVERIFY(m_Verification->waitingBox());
+    QTRY_COMPARE(m_StatusSockets.size(), 2);
+    QCOMPARE(m_Server->count("/session"), 2);
+    QCOMPARE(m_Failed->count(), 0);
+    LoopbackHttpServer::sendChunk(m_StatusSockets.last(), "{\"statusCode\":0}\n");
+    QTRY_COMPARE(m_Succeeded->count(), 1);
+    QCOMPARE(m_Failed->count(), 0);
 }
 
 void TestExternalServiceVerification::failedStatusRequestsBackOff()

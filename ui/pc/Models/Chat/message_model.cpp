@@ -1,6 +1,5 @@
 #include "Models/Chat/message_model.h"
 
-#include <Vyx/Controllers/ChatInterface.h>
 
 namespace Models {
 namespace Chat {
@@ -22,49 +21,59 @@ void MessageModel::setSmileys(QObject* smileys)
     m_Smileys = smileys;
 }
 
-void MessageModel::setSourceModel(Vyx::Controllers::ChatInterface* chat)
+void MessageModel::setSourceModel(Vyx::Models::ChatModel* model)
 {
-    if (m_Source == chat)
+    if (m_Source == model)
         return;
     if (m_Source)
         disconnect(m_Source.data(), nullptr, this, nullptr);
-    m_Source = chat;
-    if (chat)
-        connect(chat, &Vyx::Controllers::ChatInterface::messagesChanged, this, &MessageModel::sourceChanged);
-    beginResetModel();
-    m_Rows.clear();
-    if (chat) {
-        for (const QString& message : chat->messages()) {
-            // Messages read "sender: text".
-            const int colon = message.indexOf(QStringLiteral(": "));
-            m_Rows.append(colon < 0 ? qMakePair(QString(), message)
-                                    : qMakePair(message.left(colon), message.mid(colon + 2)));
-        }
+    m_Source = model;
+    if (model) {
+        using Vyx::Models::ChatModel;
+        connect(model, &ChatModel::messageAdded, this, &MessageModel::messageAdded);
+        connect(model, &ChatModel::messageRemoved, this, &MessageModel::messageRemoved);
+        connect(model, &ChatModel::messageUpdated, this, &MessageModel::messageUpdated);
+        connect(model, &ChatModel::modelReset, this, &MessageModel::modelReset);
     }
+    modelReset();
+}
+
+void MessageModel::modelReset()
+{
+    beginResetModel();
+    m_Count = m_Source ? m_Source->getMessages().size() : 0;
     endResetModel();
 }
 
-void MessageModel::sourceChanged()
+void MessageModel::messageAdded(int index, Vyx::Data::Message::Data& message)
 {
-    if (!m_Source)
-        return;
-    const QStringList messages = m_Source->messages();
-    if (messages.size() < m_Rows.size()) {
-        QPointer<Vyx::Controllers::ChatInterface> source = m_Source;
-        m_Source.clear();
-        setSourceModel(source);
+    Q_UNUSED(message);
+    if (!m_Source || index < 0 || index > m_Count || m_Count + 1 != m_Source->getMessages().size()) {
+        modelReset();
         return;
     }
-    if (messages.size() == m_Rows.size())
-        return;
-    beginInsertRows(QModelIndex(), m_Rows.size(), messages.size() - 1);
-    for (int i = m_Rows.size(); i < messages.size(); ++i) {
-        const QString& message = messages.at(i);
-        const int colon = message.indexOf(QStringLiteral(": "));
-        m_Rows.append(colon < 0 ? qMakePair(QString(), message)
-                                : qMakePair(message.left(colon), message.mid(colon + 2)));
-    }
+    beginInsertRows(QModelIndex(), index, index);
+    ++m_Count;
     endInsertRows();
+}
+
+void MessageModel::messageRemoved(int index, Vyx::Data::Message::Data& message)
+{
+    Q_UNUSED(message);
+    if (!m_Source || index < 0 || index >= m_Count || m_Count - 1 != m_Source->getMessages().size()) {
+        modelReset();
+        return;
+    }
+    beginRemoveRows(QModelIndex(), index, index);
+    --m_Count;
+    endRemoveRows();
+}
+
+void MessageModel::messageUpdated(int index, Vyx::Data::Message::Data& message)
+{
+    Q_UNUSED(message);
+    if (index >= 0 && index < m_Count)
+        emit dataChanged(this->index(index), this->index(index));
 }
 
 void MessageModel::setOwnDisplayName(const QString& name)
@@ -73,8 +82,8 @@ void MessageModel::setOwnDisplayName(const QString& name)
         return;
     m_OwnName = name;
     emit ownDisplayNameChanged();
-    if (!m_Rows.isEmpty())
-        emit dataChanged(index(0), index(m_Rows.size() - 1), {OwnRole});
+    if (m_Count > 0)
+        emit dataChanged(index(0), index(m_Count - 1), {OwnRole});
 }
 
 void MessageModel::setFtModel(QObject* ftModel)
@@ -107,22 +116,25 @@ void MessageModel::onFtRejectedByExtension()
 
 int MessageModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_Rows.size();
+    return parent.isValid() ? 0 : m_Count;
 }
 
 QVariant MessageModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
-    const QPair<QString, QString>& row = m_Rows.at(index.row());
+    if (!m_Source || index.row() >= m_Source->getMessages().size())
+        return QVariant();
+    const Vyx::Data::Message::Data& message = m_Source->getMessages().at(index.row());
+    const bool own = message.getDirection() == Vyx::Data::Message::Sent;
     switch (role) {
     case Qt::DisplayRole:
     case TextRole:
-        return row.second;
+        return message.getContentStr();
     case SenderRole:
-        return row.first;
+        return own ? m_OwnName : message.getSender();
     case OwnRole:
-        return !m_OwnName.isEmpty() && row.first == m_OwnName;
+        return own;
     default:
         return QVariant();
     }

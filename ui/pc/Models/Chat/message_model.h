@@ -7,14 +7,15 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Models/ChatModel.h>
 
 namespace Models {
 namespace Chat {
 
 // The transcript of a communications window: one row per message of the
-// session's chat (its source), in arrival order, with the sender and the
-// text; the people typing; the file-transfer model of a one-to-one chat.
+// session's chat model (its source; the messages stay there), in arrival
+// order, with the sender and the text; the people typing; the file-transfer
+// model of a one-to-one chat.
 class MessageModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -30,9 +31,9 @@ public:
     QObject* participants() const { return m_Participants; }
     void setSmileys(QObject* smileys);
     QObject* smileys() const { return m_Smileys; }
-    // The chat whose messages are the rows (null: no rows).
-    void setSourceModel(Vyx::Controllers::ChatInterface* chat);
-    Vyx::Controllers::ChatInterface* sourceModel() const { return m_Source; }
+    // The chat model whose messages are the rows (null: no rows).
+    void setSourceModel(Vyx::Models::ChatModel* model);
+    Vyx::Models::ChatModel* sourceModel() const { return m_Source; }
     void setOwnDisplayName(const QString& name);
     QString ownDisplayName() const { return m_OwnName; }
     void setFtModel(QObject* ftModel);
@@ -56,20 +57,22 @@ signals:
 public slots:
     void typersChanged(QStringList typers);
     void onFtRejectedByExtension();
+    void messageAdded(int index, Vyx::Data::Message::Data& message);
+    void messageRemoved(int index, Vyx::Data::Message::Data& message);
+    void messageUpdated(int index, Vyx::Data::Message::Data& message);
+    void modelReset();
 
 private:
-    void sourceChanged();
-
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
     bool m_MakeLinks;
     QPointer<QObject> m_Participants;
     QPointer<QObject> m_Smileys;
-    QPointer<Vyx::Controllers::ChatInterface> m_Source;
+    QPointer<Vyx::Models::ChatModel> m_Source;
     QPointer<QObject> m_FtModel;
     QString m_OwnName;
     QStringList m_Typers;
-    // The messages as rows: sender and text.
-    QList<QPair<QString, QString>> m_Rows;
+    // The rows announced so far (the source's count once it has told).
+    int m_Count = 0;
 };
 
 } // namespace Chat

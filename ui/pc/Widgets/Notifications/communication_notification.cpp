@@ -4,6 +4,7 @@
 #include <Vyx/Controllers/CommunicationSession.h>
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QQmlContext>
 #include <QUrl>
 
@@ -16,10 +17,13 @@ CommunicationNotification::CommunicationNotification(Vyx::Controllers::Communica
     , m_Type(type)
 {
     setObjectName(QStringLiteral("CommunicationNotification"));
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setResizeMode(QQuickWidget::SizeRootObjectToView);
+    setAutoFillBackground(false);
+    setClearColor(Qt::transparent);
+    // The pop-up takes the size of its document.
+    setResizeMode(QQuickWidget::SizeViewToRootObject);
     rootContext()->setContextProperty(QStringLiteral("rootWindow"), this);
     rootContext()->setContextProperty(QStringLiteral("session"), session);
 }
@@ -39,11 +43,15 @@ QString CommunicationNotification::documentFor(NotificationType type)
 
 void CommunicationNotification::load()
 {
-    setSource(QUrl(documentFor(m_Type)));
+    const QString document = documentFor(m_Type);
+    if (document.isEmpty()) {
+        LOG_WARNING() << "No notification document for the type " << int(m_Type);
+        setSource(QUrl());
+        return;
+    }
+    setSource(QUrl(document));
     if (status() == QQuickWidget::Error)
         LOG_ERROR() << "Notification document did not load: " << errorText();
-    const QSize size = initialSize().isValid() && !initialSize().isEmpty() ? initialSize() : QSize(300, 96);
-    resize(size);
 }
 
 Vyx::Controllers::CommunicationSession* CommunicationNotification::getSession() const
@@ -58,8 +66,14 @@ QObject* CommunicationNotification::sessionObject() const
 
 void CommunicationNotification::setGuestContact(const Vyx::Contacts::ContactPtr& contact)
 {
-    m_GuestContact = contact;
+    if (contact.data() != m_GuestContact.data())
+        m_GuestContact = contact;
     emit guestContactChanged();
+}
+
+QPoint CommunicationNotification::mousePos() const
+{
+    return mapFromGlobal(QCursor::pos());
 }
 
 QObject* CommunicationNotification::guestContactObject() const

@@ -4,6 +4,7 @@
 
 #include <Vyx/Contacts/ContactPtr.h>
 
+#include <QPoint>
 #include <QPointer>
 
 namespace Vyx {
@@ -23,9 +24,10 @@ class CommunicationNotification : public View
 {
     Q_OBJECT
     Q_PROPERTY(QObject* session READ sessionObject CONSTANT)
-    Q_PROPERTY(int type READ getType CONSTANT)
+    Q_PROPERTY(NotificationType type READ getType CONSTANT)
+    Q_PROPERTY(QPoint mousePos READ mousePos)
+    Q_PROPERTY(QObject* contact READ guestContactObject NOTIFY guestContactChanged)
     Q_PROPERTY(QString peerName READ peerName CONSTANT)
-    Q_PROPERTY(QObject* guestContact READ guestContactObject NOTIFY guestContactChanged)
 
 public:
     enum NotificationType {
@@ -40,15 +42,19 @@ public:
                               QWidget* parent = nullptr);
     ~CommunicationNotification() override;
 
-    // Sets the document of the pop-up's type.
+    // Sets the document of the pop-up's type (none for an unknown type).
     void load();
     static QString documentFor(NotificationType type);
 
     // The session (null once it is destroyed).
     Vyx::Controllers::CommunicationSession* getSession() const;
+    Vyx::Controllers::CommunicationSession* getCommunicationSession() const { return getSession(); }
     NotificationType getType() const { return m_Type; }
     Vyx::Contacts::ContactPtr getGuestContact() const { return m_GuestContact; }
+    // Emits guestContactChanged() on every call, the same contact too.
     void setGuestContact(const Vyx::Contacts::ContactPtr& contact);
+    // The cursor in the pop-up's coordinates.
+    QPoint mousePos() const;
 
     QObject* sessionObject() const;
     QObject* guestContactObject() const;
@@ -57,11 +63,11 @@ public:
     bool isClosed() const { return m_Closed; }
 
 signals:
-    void callNotificationAccepted();
     void chatNotificationAccepted();
+    void callNotificationAccepted();
     void webcollabNotificationAccepted();
-    void callNotificationIgnored();
     void chatNotificationIgnored();
+    void callNotificationIgnored();
     void webcollabNotificationIgnored();
     void guestContactChanged();
 

@@ -1,5 +1,9 @@
 #include "libqml/window/qml_view.h"
 
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "Utils/qml_helper.h"
 #include "Utils/window_utils.h"
@@ -60,6 +64,42 @@ View::View(QWidget* parent)
     , m_Helper(new QmlHelper(this))
     , m_Style(Style::instance())
 {
+    setUp();
+}
+
+View::View(QQmlEngine* engine, QWidget* parent)
+    : QQuickWidget(engine, parent)
+    , m_OwnContext(new QQmlContext(engine->rootContext(), this))
+    , m_Helper(new QmlHelper(this))
+    , m_Style(Style::instance())
+{
+    setUp();
+}
+
+QQmlContext* View::context() const
+{
+    return m_OwnContext ? m_OwnContext : rootContext();
+}
+
+bool View::load(const QUrl& source)
+{
+    if (!m_OwnContext) {
+        setSource(source);
+        return status() == QQuickWidget::Ready;
+    }
+    auto* component = new QQmlComponent(engine(), source, this);
+    if (component->isLoading()) {
+        LOG_ERROR() << "QML::View::load"
+                    << " " << source.toString() << " loads asynchronously";
+        return false;
+    }
+    QObject* item = component->isReady() ? component->create(m_OwnContext) : nullptr;
+    setContent(source, component, item);
+    return item && status() == QQuickWidget::Ready;
+}
+
+void View::setUp()
+{
     m_IdleTimer = new SingleShotViewTimer(this);
     m_IdleOnMoveTimer = new SingleShotViewTimer(this);
 
@@ -71,15 +111,19 @@ View::View(QWidget* parent)
     CONNECT4(m_IdleTimer, &ViewTimer::timeout, this, &View::timeout);
     CONNECT4(m_IdleOnMoveTimer, &ViewTimer::timeout, this, &View::idleOnMoveTimeout);
 
-    QQmlContext* context = rootContext();
+    QQmlContext* context = this->context();
     context->setContextProperty(QStringLiteral("rootView"), this);
     context->setContextProperty(QStringLiteral("tavoStyle"), m_Style.data());
     context->setContextProperty(QStringLiteral("qmlHelper"), m_Helper);
 
     // Run-time errors of the document (bindings, scripts) go to the log with
     // their file, line and message, once.
+    // A shared engine's warnings are logged by the first view over it.
     engine()->setOutputWarningsToStandardError(false);
-    CONNECT4(engine(), &QQmlEngine::warnings, this, &View::logWarnings);
+    if (!engine()->property("tavoWarningsLogged").toBool()) {
+        engine()->setProperty("tavoWarningsLogged", true);
+        CONNECT4(engine(), &QQmlEngine::warnings, this, &View::logWarnings);
+    }
     CONNECT4(this, &QQuickWidget::sceneGraphError, this,
              [](QQuickWindow::SceneGraphError, const QString& message) {
                  LOG_ERROR() << "Scene graph error: " << message;
@@ -99,7 +143,7 @@ View::~View() = default;
 void View::setStyle(QObject* style)
 {
     m_Style = style;
-    rootContext()->setContextProperty(QStringLiteral("tavoStyle"), style);
+    context()->setContextProperty(QStringLiteral("tavoStyle"), style);
 }
 
 void View::adoptTimer(ViewTimer* timer, ViewTimer*& slot, void (View::*handler)(), int interval)

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QQmlContext;
+class QQmlEngine;
 class QTimer;
 
 namespace QML {
@@ -70,7 +72,20 @@ public:
     // The theme object comes from QML::Style::instance(); setStyle() puts
     // another one in its place.
     explicit View(QWidget* parent = nullptr);
+    // A view over an engine it shares with other views (the panes of one
+    // window): its context properties live in a context of its own under
+    // the engine's root context, and documents load with load(). The
+    // engine must outlive the view.
+    View(QQmlEngine* engine, QWidget* parent);
     ~View() override;
+
+    // The context the view's documents see: the engine's root context for
+    // a view with an engine of its own, the view's own one otherwise.
+    QQmlContext* context() const;
+    // Loads a document into the view (setSource for a view with an engine
+    // of its own); whether it is ready.
+    bool load(const QUrl& source);
+    bool sharesEngine() const { return m_OwnContext != nullptr; }
 
     QmlHelper* qmlHelper() const { return m_Helper; }
     QObject* style() const { return m_Style; }
@@ -157,6 +172,9 @@ private:
     void logWarnings(const QList<QQmlError>& warnings);
     void adoptTimer(ViewTimer* timer, ViewTimer*& slot, void (View::*handler)(), int interval);
 
+    void setUp();
+
+    QQmlContext* m_OwnContext = nullptr;
     QmlHelper* m_Helper = nullptr;
     QPointer<QObject> m_Style;
     ViewTimer* m_IdleTimer = nullptr;

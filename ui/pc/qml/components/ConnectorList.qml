@@ -17,8 +17,8 @@ Rectangle {
     property bool startExpanded: true
     readonly property string lcp: (typeof rootWindow !== "undefined" && rootWindow) ? rootWindow.languageChangeProperty : ""
 
-    width: 350
-    height: 200
+    width: tavoStyle.metrics.connectorListWidth
+    height: tavoStyle.metrics.connectorListHeight
     color: tavoStyle.colors.lightBackground
 
     ListView {
@@ -38,24 +38,25 @@ Rectangle {
             readonly property bool accepted: model.state === ConnectorData.Accepted
 
             width: list.width
-            height: header.height + (expanded ? details.height + 6 : 0) + 8
+            height: header.height + (expanded ? details.height + details.anchors.topMargin + tavoStyle.metrics.connectorRowPadding : 0)
+                    + 2 * tavoStyle.metrics.connectorRowPadding
             color: index % 2 ? tavoStyle.colors.hoverBackground : tavoStyle.colors.lightBackground
             opacity: root.useAcceptanceButtons || accepted ? 1.0 : 0.5
 
             Item {
                 id: header
-                anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 4 }
+                anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: tavoStyle.metrics.connectorRowPadding }
                 height: tavoStyle.metrics.buttonHeight
 
                 Text {
                     id: expander
                     objectName: "expandButton_" + index
-                    anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
-                    width: 16
+                    anchors { left: parent.left; leftMargin: tavoStyle.metrics.controlPadding; verticalCenter: parent.verticalCenter }
+                    width: tavoStyle.metrics.connectorExpanderWidth
                     text: row.expanded ? "-" : "+"
                     horizontalAlignment: Text.AlignHCenter
                     color: tavoStyle.colors.darkText
-                    font { family: tavoStyle.fontFamily; pixelSize: 14; bold: true }
+                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontButton; bold: true }
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
@@ -64,29 +65,30 @@ Rectangle {
                 }
                 Text {
                     objectName: "connectorName_" + index
-                    anchors { left: expander.right; leftMargin: 4; right: controls.left; rightMargin: 6
+                    anchors { left: expander.right; leftMargin: tavoStyle.metrics.connectorRowPadding
+                              right: controls.left; rightMargin: tavoStyle.metrics.controlPadding
                               verticalCenter: parent.verticalCenter }
                     text: model.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: tavoStyle.colors.darkText
-                    font { family: tavoStyle.fontFamily; pixelSize: 12; bold: true }
+                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; bold: true }
                 }
                 Row {
                     id: controls
-                    anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
-                    spacing: 6
+                    anchors { right: parent.right; rightMargin: tavoStyle.metrics.controlPadding; verticalCenter: parent.verticalCenter }
+                    spacing: tavoStyle.metrics.controlSpacing
                     TextButton {
                         objectName: "enableButton_" + index
                         visible: root.useAcceptanceButtons
-                        width: 64
+                        width: tavoStyle.metrics.connectorButtonWidth
                         label: qsTr("Enable") + root.lcp
                         onClicked: row.decide(ConnectorData.Accepted)
                     }
                     TextButton {
                         objectName: "disableButton_" + index
                         visible: root.useAcceptanceButtons
-                        width: 64
+                        width: tavoStyle.metrics.connectorButtonWidth
                         label: qsTr("Disable") + root.lcp
                         onClicked: row.decide(ConnectorData.Rejected)
                     }
@@ -103,9 +105,12 @@ Rectangle {
             Column {
                 id: details
                 visible: row.expanded
-                anchors { left: parent.left; leftMargin: 26; right: parent.right; rightMargin: 6
-                          top: header.bottom; topMargin: 2 }
-                spacing: 2
+                anchors { left: parent.left; right: parent.right; rightMargin: tavoStyle.metrics.controlPadding
+                          top: header.bottom; topMargin: tavoStyle.metrics.connectorLineSpacing
+                          // Under the name: past the expander and its gap.
+                          leftMargin: tavoStyle.metrics.controlPadding + tavoStyle.metrics.connectorExpanderWidth
+                                      + tavoStyle.metrics.connectorRowPadding }
+                spacing: tavoStyle.metrics.connectorLineSpacing
                 Text {
                     objectName: "vendorLine_" + index
                     width: parent.width
@@ -113,7 +118,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: qsTr("Vendor Name: %1").arg(model.vendor) + root.lcp
                     color: tavoStyle.colors.mediumText
-                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontSmall }
                 }
                 Text {
                     objectName: "descriptionLine_" + index
@@ -124,7 +129,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: qsTr("Description: %1").arg(model.description) + root.lcp
                     color: tavoStyle.colors.mediumText
-                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontSmall }
                 }
                 Text {
                     objectName: "versionLine_" + index
@@ -133,7 +138,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: qsTr("Version: %1").arg(model.version) + root.lcp
                     color: tavoStyle.colors.mediumText
-                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontSmall }
                 }
                 Text {
                     objectName: "connectedLine_" + index
@@ -142,7 +147,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: qsTr("Connected: %1").arg(model.connected ? qsTr("Yes") : qsTr("No")) + root.lcp
                     color: tavoStyle.colors.mediumText
-                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontSmall }
                 }
             }
 

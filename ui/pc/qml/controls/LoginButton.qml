@@ -7,9 +7,9 @@ Rectangle {
     property string text: ""
     signal clicked()
 
-    implicitWidth: 237
-    implicitHeight: 36
-    radius: 3
+    implicitWidth: tavoStyle.metrics.loginColumnWidth
+    implicitHeight: tavoStyle.metrics.loginButtonHeight
+    radius: tavoStyle.metrics.controlRadius
     color: !enabled ? tavoStyle.colors.loginDivider
                     : (mouse.pressed ? tavoStyle.colors.activeBackground
                                      : (mouse.containsMouse ? tavoStyle.colors.hoverButton

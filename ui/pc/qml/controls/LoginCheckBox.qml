@@ -15,8 +15,8 @@ FocusScope {
     signal backtabPressed()
     signal returnPressed()
 
-    implicitWidth: indicator.width + 8 + label.implicitWidth
-    implicitHeight: 20
+    implicitWidth: indicator.width + tavoStyle.metrics.loginCheckSpacing + label.implicitWidth
+    implicitHeight: tavoStyle.metrics.loginCheckBoxHeight
     opacity: enabled ? 1.0 : 0.45
 
     function toggle() {
@@ -34,10 +34,10 @@ FocusScope {
         id: indicator
         width: tavoStyle.metrics.checkBoxSize
         height: tavoStyle.metrics.checkBoxSize
-        radius: 3
+        radius: tavoStyle.metrics.controlRadius
         anchors.verticalCenter: parent.verticalCenter
         color: box.checked ? tavoStyle.colors.loginHighlightText : tavoStyle.colors.inputFieldBackground
-        border.width: box.activeFocus ? 2 : 1
+        border.width: box.activeFocus ? tavoStyle.metrics.focusBorderWidth : tavoStyle.metrics.borderWidth
         border.color: box.activeFocus || box.checked ? tavoStyle.colors.loginHighlightText
                                                        : tavoStyle.colors.loginDivider
 
@@ -46,17 +46,17 @@ FocusScope {
             anchors.fill: parent
             visible: box.checked
             Rectangle {
-                x: 3; y: 8
-                width: 5; height: 2
-                radius: 1
+                x: tavoStyle.metrics.tickShortX; y: tavoStyle.metrics.tickShortY
+                width: tavoStyle.metrics.tickShortLength; height: tavoStyle.metrics.tickStroke
+                radius: height / 2
                 rotation: 45
                 transformOrigin: Item.Left
                 color: tavoStyle.colors.whiteText
             }
             Rectangle {
-                x: 6; y: 11
-                width: 9; height: 2
-                radius: 1
+                x: tavoStyle.metrics.tickLongX; y: tavoStyle.metrics.tickLongY
+                width: tavoStyle.metrics.tickLongLength; height: tavoStyle.metrics.tickStroke
+                radius: height / 2
                 rotation: -50
                 transformOrigin: Item.Left
                 color: tavoStyle.colors.whiteText
@@ -67,7 +67,7 @@ FocusScope {
     Text {
         id: label
         anchors.left: indicator.right
-        anchors.leftMargin: 8
+        anchors.leftMargin: tavoStyle.metrics.loginCheckSpacing
         anchors.verticalCenter: parent.verticalCenter
         text: box.text
         font.family: tavoStyle.fontFamily
@@ -78,10 +78,10 @@ FocusScope {
     Rectangle {
         // Focus ring around the label, for keyboard users.
         anchors.fill: label
-        anchors.margins: -2
-        color: "transparent"
-        radius: 2
-        border.width: 1
+        anchors.margins: -tavoStyle.metrics.focusRingOffset
+        color: tavoStyle.colors.transparentBackground
+        radius: tavoStyle.metrics.focusRingRadius
+        border.width: tavoStyle.metrics.focusFrameWidth
         border.color: tavoStyle.colors.loginHighlightText
         visible: box.activeFocus
         opacity: 0.6

@@ -20,8 +20,8 @@ FocusScope {
 
     readonly property bool hasHandler: typeof textActionsHandler !== "undefined" && textActionsHandler !== null
 
-    implicitWidth: 237
-    implicitHeight: 32
+    implicitWidth: tavoStyle.metrics.loginColumnWidth
+    implicitHeight: tavoStyle.metrics.loginFieldHeight
     activeFocusOnTab: false
 
     function selectAll() { input.selectAll() }
@@ -29,9 +29,9 @@ FocusScope {
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: 3
+        radius: tavoStyle.metrics.controlRadius
         color: tavoStyle.colors.inputFieldBackground
-        border.width: input.activeFocus ? 2 : 1
+        border.width: input.activeFocus ? tavoStyle.metrics.focusBorderWidth : tavoStyle.metrics.borderWidth
         border.color: input.activeFocus ? tavoStyle.colors.loginHighlightText : tavoStyle.colors.loginDivider
         opacity: field.enabled ? 1.0 : 0.6
     }
@@ -40,8 +40,8 @@ FocusScope {
         id: input
         objectName: field.objectName + "Input"
         anchors.fill: parent
-        anchors.leftMargin: 10
-        anchors.rightMargin: 10
+        anchors.leftMargin: tavoStyle.metrics.loginFieldPadding
+        anchors.rightMargin: tavoStyle.metrics.loginFieldPadding
         verticalAlignment: TextInput.AlignVCenter
         focus: true
         clip: true

@@ -2,6 +2,8 @@
 #include "TimelineArea.h"
 
 #include <Vyx/Service/Connection.h>
+
+#include <algorithm>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
@@ -14,7 +16,6 @@ namespace Service {
 namespace {
 
 const QString Calls = QStringLiteral("calls");
-const QString Chats = QStringLiteral("chats");
 const QString KeyPeer = QStringLiteral("peer");
 const QString KeySession = QStringLiteral("session");
 const QString KeyLink = QStringLiteral("link");
@@ -321,75 +322,24 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         end(svc, request.target, QStringLiteral("hung-up"));
         return ok(request);
     }
-    return error(request, QStringLiteral("calls: unknown verb \"%1\"").arg(request.verb));
-}
-
-QString ChatsArea::chatFor(Service* service, const QString& account, const QString& peer)
-{
-    World& world = service->world();
-    const QString owner = account.toLower();
-    for (const WorldObject& object : world.objects()) {
-        if (object.kind == QLatin1String("chat") && object.account == owner
-            && object.data.value(KeyPeer).toString() == peer)
-            return object.id;
-    }
-    const QString session = CallsArea::sessionFor(service, account, peer);
-    WorldObject& chat = world.createObject(QStringLiteral("chat"), account);
-    chat.data = {{QStringLiteral("with"), peer}, {KeyPeer, peer}, {KeySession, session}};
-    return chat.id;
-}
-
-QString ChatsArea::deliver(Service* service, Connection* connection, const QString& from, const QString& text)
-{
-    const QString id = chatFor(service, connection->accountName(), from);
-    const WorldObject* chat = service->world().object(id);
-    connection->send(
-        Backend::Event{Chats, QStringLiteral("message"), id,
-                       withSession(*chat, {{QStringLiteral("from"), from}, {QStringLiteral("text"), text}})});
-    service->notifyWorldChanged();
-    return id;
-}
-
-Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& request)
-{
-    Service* svc = service();
-    if (request.verb == QLatin1String("send")) {
-        const QString to = request.arguments.value(QStringLiteral("to")).toString().trimmed();
-        const QString text = request.arguments.value(QStringLiteral("text")).toString();
-        if (to.isEmpty() || text.isEmpty())
-            return error(request, QStringLiteral("a chat message needs an address and a text"));
-        const QString id = chatFor(svc, from->accountName(), to);
-        const QString session = svc->world().object(id)->data.value(KeySession).toString();
-        const QString callee = CallsArea::accountOf(to);
-        const QList<Connection*> theirs = svc->openConnections(callee);
-        if (!theirs.isEmpty() && callee != from->accountName().toLower()) {
-            // An account signed in here reads it in its own chat.
-            const QString sender = CallsArea::addressOf(from->accountName());
-            for (Connection* connection : theirs)
-                deliver(svc, connection, sender, text);
-        } else {
-            const Contact* party = svc->world().data().findContactByAddress(to);
-            if (party && !party->profile.chatReply.isEmpty()) {
-                QPointer<Connection> connection(from);
-                const QString reply = party->profile.chatReply;
-                svc->scheduler()->post(party->profile.chatReplyAfterMs, from, [svc, connection, to, reply] {
-                    if (connection && connection->isOpen())
-                        deliver(svc, connection, to, reply);
-                });
-            }
-        }
-        return ok(request, {{QStringLiteral("chat"), id}, {KeySession, session}});
-    }
-    if (request.verb == QLatin1String("close")) {
-        WorldObject* chat = svc->world().object(request.target);
-        if (!chat || chat->kind != QLatin1String("chat") || chat->account != from->accountName().toLower())
-            return error(request, QStringLiteral("no chat \"%1\"").arg(request.target));
-        const QString session = chat->data.value(KeySession).toString();
-        svc->world().removeObject(request.target);
-        CallsArea::dropSessionIfEmpty(svc, session);
+    if (request.verb == QLatin1String("dtmf")) {
+        // Tones reach the other party in the order they were sent; the
+        // call keeps them ("dtmf"), and so does the linked call's side.
+        const QString tones = request.arguments.value(QStringLiteral("tones")).toString();
+        static const QString allowed = QStringLiteral("0123456789*#+,");
+        const bool valid = !tones.isEmpty() && tones.size() <= 256
+                           && std::all_of(tones.begin(), tones.end(), [](QChar c) { return allowed.contains(c); });
+        if (!valid)
+            return error(request, QStringLiteral("no tones to send"));
+        if (call->state != QLatin1String("active"))
+            return error(request, QStringLiteral("call \"%1\" is not in progress").arg(request.target));
+        call->data[QStringLiteral("dtmf")] = call->data.value(QStringLiteral("dtmf")).toString() + tones;
+        if (other)
+            other->data[QStringLiteral("dtmfReceived")] = other->data.value(QStringLiteral("dtmfReceived")).toString() + tones;
+        svc->notifyWorldChanged();
         return ok(request);
     }
-    return error(request, QStringLiteral("chats: unknown verb \"%1\"").arg(request.verb));
+    return error(request, QStringLiteral("calls: unknown verb \"%1\"").arg(request.verb));
 }
 
 } // namespace Service

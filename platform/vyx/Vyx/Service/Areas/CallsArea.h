@@ -81,24 +81,5 @@ private:
     static void setState(Service* service, WorldObject& call, const QString& state);
 };
 
-// Area "chats": every conversation is an object with an id ("chat-1"),
-// in the communication session of its account and party.
-// Verbs: send {to, text} -> {chat, session}; close <chat>. Events:
-// message <chat> {from, text, session, peer}. A remote party whose profile
-// has a chat reply answers after its delay; an account signed in to this
-// service gets the message in its own chat.
-class ChatsArea : public AreaHandler
-{
-public:
-    using AreaHandler::AreaHandler;
-    QString area() const override { return QStringLiteral("chats"); }
-    Backend::Reply handle(Connection* from, const Backend::Request& request) override;
-
-    // A remote party writes to `connection`'s account; returns the chat's id.
-    static QString deliver(Service* service, Connection* connection, const QString& from, const QString& text);
-    // The chat of `account` with `peer` (made when there is none).
-    static QString chatFor(Service* service, const QString& account, const QString& peer);
-};
-
 } // namespace Service
 } // namespace Vyx

@@ -1,26 +1,40 @@
 #pragma once
 
+#include "libqml/components/communicationswindow/communications_window_layout.h"
 #include "libqml/window/qml_window.h"
 #include "Providers/factory.h"
 
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <QBoxLayout>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 
-namespace Utils {
-class MenuBarHandler;
-}
+class QAbstractItemModel;
+class QQmlEngine;
+
 namespace Providers {
 class Factory;
 }
+namespace Widgets {
+namespace Custom {
+class VideoCall;
+}
+} // namespace Widgets
 namespace Vyx {
+namespace Actions {
+class Provider;
+}
 namespace Controllers {
 class ChatInterface;
 class CommunicationSession;
 } // namespace Controllers
 namespace Data {
 class CommsSessionParticipants;
+}
+namespace MediaEngine {
+class CallBasePtr;
 }
 namespace Sessions {
 class SessionManagerBase;
@@ -33,12 +47,55 @@ class MessageModel;
 }
 } // namespace Models
 
+namespace Utils {
+class CommunicationSessionUiHelper;
+class MenuBarHandler;
+} // namespace Utils
+
 namespace QML {
 
-// The window of one communication session: the other party, the state of
-// its call, its chat, and the buttons to answer and to end. Built hidden;
-// deletes itself when closed, and closing it ends the session. It closes by
-// itself when the session goes.
+class View;
+class CommunicationWindowDialpad;
+
+// The one-pixel dividers between the side-by-side parts of a communications
+// window. Dividers are made on demand, named "Border1", "Border2", ... over
+// the window's life, and reused by later layout passes.
+class BorderWidgetHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `styleTemplate` holds theme colour placeholders ("%%colors:<name>%%").
+    BorderWidgetHandler(const QString& styleTemplate, QObject* parent);
+
+    // Puts the next free divider (a new one when all are in use) into the
+    // layout at `index`.
+    void insertWidgetToLayout(int index, QBoxLayout* layout);
+    // Takes every divider out of the layout and hides it.
+    void resetWidgets(QBoxLayout* layout);
+    bool contains(QWidget* widget) const;
+    int count() const { return m_Dividers.size(); }
+    int used() const { return m_Used; }
+
+public slots:
+    void onStyleChanged();
+
+private:
+    QList<QPointer<QWidget>> m_Dividers;
+    QString m_Template;
+    QString m_StyleSheet;
+    int m_Used = 0;
+};
+
+// The window of one communication session: call, chat, share and room of
+// the session in one window. It is a widget frame of panes, each a QML view
+// whose document reaches the window as "rootWindow": call, chat, footer,
+// details, participants, video header, chat header, security bar and share,
+// with the in-call notifications strip, the video widget, one-pixel dividers
+// and a detached dial pad. setWindowState() arranges them for the session's
+// media (CommsLayout holds the rules as data). Built hidden; deletes itself
+// when closed, and closing it ends the session. It closes by itself when the
+// session goes.
 //
 // The window keeps the list of what was asked of it for the session
 // (`trail()`: "ActivateCall", "updateSession", "showAndActivate", and the
@@ -46,60 +103,133 @@ namespace QML {
 class CommunicationsWindow : public Window
 {
     Q_OBJECT
-    Q_PROPERTY(QObject* session READ sessionObject CONSTANT)
-    Q_PROPERTY(QString peerName READ peerName CONSTANT)
+    Q_PROPERTY(QObject* ownContact READ ownContact CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* actionsProvider READ actionsProviderModel CONSTANT)
+    Q_PROPERTY(QObject* session READ sessionObject NOTIFY sessionChanged)
+    Q_PROPERTY(QObject* configXML READ configXML CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* contactModel READ contactModel NOTIFY contactModelChanged)
+    Q_PROPERTY(QObject* messageModel READ messageModelObject NOTIFY messageModelChanged)
+    Q_PROPERTY(QAbstractItemModel* smileys READ smileys NOTIFY smileysChanged)
+    Q_PROPERTY(QAbstractItemModel* participants READ participantsModel NOTIFY participantsChanged)
+    Q_PROPERTY(QObject* textFieldActionsHandler READ textFieldActionsHandlerObject CONSTANT)
+    Q_PROPERTY(QObject* participantSelectionHandler READ participantSelectionHandler CONSTANT)
+    Q_PROPERTY(QObject* commsSessionUiHelper READ commsSessionUiHelperObject CONSTANT)
+    Q_PROPERTY(int newMessageCount READ newMessageCount NOTIFY newMessageCountChanged)
+    Q_PROPERTY(bool showOwnVideo READ showOwnVideo WRITE setShowOwnVideo NOTIFY showOwnVideoChanged)
+    Q_PROPERTY(bool audioEnabled READ audioEnabled CONSTANT)
+    Q_PROPERTY(bool optionsMenuVisible READ optionsMenuVisible NOTIFY optionsMenuVisibleChanged)
+    Q_PROPERTY(bool ownParticipantMenuVisible READ ownParticipantMenuVisible NOTIFY ownParticipantMenuVisibleChanged)
+    Q_PROPERTY(QObject* notificationswidget READ notificationsWidget CONSTANT)
+    Q_PROPERTY(QObject* dialpad READ dialpadRoot CONSTANT)
+    Q_PROPERTY(bool dialpadVisible READ dialpadVisible WRITE setDialpadVisible NOTIFY dialpadVisibleChanged)
+    Q_PROPERTY(QString brevError READ brevError NOTIFY brevErrorChanged)
+    Q_PROPERTY(bool xmppConnected READ xmppConnected NOTIFY xmppConnectedChanged)
+    Q_PROPERTY(QString ownName READ ownName NOTIFY ownNameChanged)
+    Q_PROPERTY(QString meetMeError READ meetMeError WRITE setMeetMeError NOTIFY meetMeErrorChanged)
+    Q_PROPERTY(bool videoPanelVisible READ videoPanelVisible WRITE setVideoPanelVisible NOTIFY videoPanelVisibleChanged)
+    Q_PROPERTY(bool leftPaneVisible READ leftPaneVisible WRITE setLeftPaneVisible NOTIFY leftPaneVisibleChanged)
+    // What the least pane documents show.
+    Q_PROPERTY(QString peerName READ peerName NOTIFY sessionUpdated)
     Q_PROPERTY(QString stateText READ stateText NOTIFY sessionUpdated)
     Q_PROPERTY(bool callOngoing READ callOngoing NOTIFY sessionUpdated)
-    Q_PROPERTY(QObject* configXML READ configXML CONSTANT)
 
 public:
     // The alert kinds of alert().
-    enum AlertKind { MessageAlert = 1, CallAlert = 2 };
+    enum AlertKind { MessageAlert = 1, CallAlert = 2, ShareAlert = 4 };
 
     CommunicationsWindow(Vyx::Sessions::SessionManagerBase* sessionManager,
                          Vyx::Controllers::CommunicationSession* session, Providers::Factory* factory, bool alwaysOnTop,
-                         QWidget* parent);
+                         QWidget* parent = nullptr);
     ~CommunicationsWindow() override;
 
-    // Loads the window's document; once, right after construction.
-    void Activate();
-    void ActivateCall();
-    void ActivateChat();
+    // Loads the panes' documents and lays the window out; once, right
+    // after construction.
+    bool Activate();
+    bool ActivateCall();
+    bool ActivateChat();
     void AddShareNotifications(bool isOwner);
     void RemoveShareNotifications();
     void chatBecameGroup();
-    // Reads the session's state again.
-    void updateSession();
     void showAndActivate() override;
+    // The newest title, also while it waits for the activation of an
+    // alerted window (the task bar keeps the old one meanwhile).
+    QString windowTitle2() const override;
 
     Vyx::Controllers::CommunicationSession* getSession() const;
-    // The window's menu bar (made when the window is activated).
-    Utils::MenuBarHandler* getMenuBarHandler() const { return m_MenuBarHandler; }
     QObject* getMenuActions() const { return nullptr; }
+    Utils::MenuBarHandler* getMenuBarHandler() const { return m_MenuBarHandler; }
     // The chat transcript model (null until the chat helper sets one; the
     // window's child from then on).
     Models::Chat::MessageModel* getMessageModel() const;
     void setMessageModel(Models::Chat::MessageModel* model);
-    QWidget* getVideoCallWidget() const { return nullptr; }
+    Widgets::Custom::VideoCall* getVideoCallWidget() const { return m_VideoWidget; }
+    Vyx::Actions::Provider* getActionsProvider() const { return m_SessionActionsProvider; }
+    QAbstractItemModel* getParticipants() const { return participantsModel(); }
     void setParticipants(Vyx::Data::CommsSessionParticipants* participants);
     Vyx::Data::CommsSessionParticipants* participants() const { return m_Participants; }
+
+    // A pane by its object name ("CallWidget", "ChatWidget", "Footer", ...,
+    // "NotificationsWidget"); null for another name.
+    View* pane(const QString& objectName) const;
+    CommunicationWindowDialpad* dialpadView() const { return m_Dialpad; }
+    BorderWidgetHandler* borderHandler() const { return m_Borders; }
+    // The arrangement of the last layout pass and what it was made from.
+    CommsLayout::Boxes boxes() const { return m_Boxes; }
+    CommsLayout::Inputs layoutInputs() const { return m_Inputs; }
+    // The minimum size of a box as its visible widgets give it.
+    QSize getLayoutMinimumSize(QBoxLayout* layout) const;
+    bool wasMaximized() const { return m_WasMaximized; }
+    bool restoredFromMaximized() const { return m_RestoredFromMaximized; }
 
     void alert(int kind);
     int alertMask() const { return m_AlertMask; }
     bool isAlerted() const { return m_Alerted; }
     void setAlerted(bool alerted);
 
+    QObject* ownContact() const;
+    QAbstractItemModel* actionsProviderModel() const;
     QObject* sessionObject() const;
+    QObject* configXML() const;
+    QAbstractItemModel* contactModel() const;
+    QObject* messageModelObject() const;
+    QAbstractItemModel* smileys() const { return nullptr; }
+    QAbstractItemModel* participantsModel() const;
+    QObject* textFieldActionsHandlerObject() const;
+    QObject* participantSelectionHandler() const { return nullptr; }
+    QObject* commsSessionUiHelperObject() const;
+    Utils::CommunicationSessionUiHelper* commsSessionUiHelper() const { return m_UiHelper; }
+    int newMessageCount() const { return m_NewMessageCount; }
+    bool showOwnVideo() const { return m_ShowOwnVideo; }
+    void setShowOwnVideo(bool show);
+    bool audioEnabled() const;
+    bool optionsMenuVisible() const { return false; }
+    bool ownParticipantMenuVisible() const { return false; }
+    QObject* notificationsWidget() const;
+    QObject* dialpadRoot() const;
+    bool dialpadVisible() const;
+    void setDialpadVisible(bool visible);
+    QString brevError() const { return m_BrevError; }
+    void setBrevError(const QString& error);
+    bool xmppConnected() const;
+    QString ownName() const;
+    QString meetMeError() const;
+    void setMeetMeError(const QString& ignored);
+    void onMeetMeErrorReceived(int kind);
+    bool videoPanelVisible() const { return m_VideoPanelVisible; }
+    void setVideoPanelVisible(bool visible);
+    bool leftPaneVisible() const { return m_LeftPaneVisible; }
+    void setLeftPaneVisible(bool visible);
+
     QString peerName() const;
     QString stateText() const;
     bool callOngoing() const;
-    QObject* configXML() const;
 
     // What was asked of the window, in order.
     QStringList trail() const { return m_Trail; }
     void note(const QString& step) { m_Trail.append(step); }
 
-    // Its buttons: answer the ringing call; end the call, or close.
+    // The call pane's and footer's buttons: answer the ringing call; end
+    // the call, or close.
     Q_INVOKABLE void accept();
     Q_INVOKABLE void end();
 
@@ -107,32 +237,127 @@ signals:
     void windowVisible(bool visible, const QML::CommunicationsWindow* window);
     void startFileTransfer(Vyx::Controllers::ChatInterface* chat, const QString& file);
     void addParticipant(Vyx::Controllers::CommunicationSession* session, const QString& uri, const int contactId);
+    void startPlayingFileIntoCall(const QString& file);
     void callNotificationAccepted();
     void callNotificationIgnored();
+    void chatNotificationAccepted();
+    void webcollabNotificationAccepted();
+    void webcollabNotificationIgnored();
+    void addFileClicked();
+    void ftModelChanged();
     void playIncomingMessageSound();
+    void preferenceActivated(int tab);
+    void preferenceActivated();
+    void dropped();
+    void sessionChanged();
+    void contactModelChanged();
+    void messageModelChanged();
+    void smileysChanged();
+    void participantsChanged();
+    void newMessageCountChanged();
+    void showOwnVideoChanged();
+    void optionsMenuVisibleChanged();
+    void ownParticipantMenuVisibleChanged();
+    void dialpadVisibleChanged();
+    void brevErrorChanged();
+    void meetMeErrorChanged();
+    void ownNameChanged();
+    void xmppConnectedChanged();
+    void videoPanelVisibleChanged(bool visible);
+    void leftPaneVisibleChanged(bool visible);
+    // The session's state or its call's state changed (the least documents
+    // read peerName, stateText and callOngoing again).
     void sessionUpdated();
 
 public slots:
+    void updateSession();
+    void sessionStateChanged(Vyx::Controllers::CommunicationSession* session, unsigned int oldState,
+                             unsigned int newState, bool incoming);
+    void contactChanged();
+    void contactNameOrPresenceChanged();
+    void setRoomTitle();
+    void callChanged();
+    void videoStateChanged(Vyx::MediaEngine::CallBasePtr* call);
+    void chatActiveChanged();
+    void toggleShowOwnVideo();
+    void toggleFullScreen();
+    void exitFullScreen();
+    void onUpdateWindowState();
+    void setWindowState();
+    void setChatWindowFocus();
     void primarySortFieldChanged();
     void messageSendingFailed();
+    void onSessionDestroyed();
+    void openPreferences();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QSize minimumWindowSize() const override;
 
 private:
+    View* makePane(const QString& name, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
+    void connectCommSessionSignals();
+    void connectCall();
+    CommsLayout::Inputs readInputs() const;
+    QWidget* widgetOf(CommsLayout::Part part) const;
+    void applyLimits(CommsLayout::Part part, const CommsLayout::Limits& limits);
+    void rebuildBoxes();
+    int baseHeight(bool security) const;
+    int stripHeight() const;
+    QString executiveTitle(const QString& title) const;
+    void applyTitle(const QString& title);
+
+    QQmlEngine* m_Engine = nullptr;
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
+    Vyx::Actions::Provider* m_SessionActionsProvider = nullptr;
+    Vyx::Actions::Provider* m_ParticipantActionsProvider = nullptr;
+    QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
+    QPointer<QAbstractItemModel> m_ContactModel;
+    QPointer<Models::Chat::MessageModel> m_MessageModel;
     QPointer<Providers::Factory> m_Factory;
     Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
-    QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
-    QStringList m_Trail;
-    QPointer<Models::Chat::MessageModel> m_MessageModel;
-    int m_AlertMask = 0;
+    int m_NewMessageCount = 0;
+    QString m_BrevError;
     bool m_Alerted = false;
+    // The panes, in the order of the window's members.
+    View* m_CallWidget = nullptr;
+    View* m_ChatWidget = nullptr;
+    View* m_Footer = nullptr;
+    View* m_DetailsPane = nullptr;
+    View* m_ParticipantsPane = nullptr;
+    View* m_VideoHeader = nullptr;
+    View* m_ChatHeader = nullptr;
+    View* m_SecurityBar = nullptr;
+    View* m_WebCollabWidget = nullptr;
+    Widgets::Custom::VideoCall* m_VideoWidget = nullptr;
+    View* m_NotificationsWidget = nullptr;
+    BorderWidgetHandler* m_Borders = nullptr;
+    CommunicationWindowDialpad* m_Dialpad = nullptr;
+    Utils::CommunicationSessionUiHelper* m_UiHelper = nullptr;
+    QVariant m_MeetMeError;
+    bool m_VideoPanelVisible = true;
+    bool m_LeftPaneVisible = false;
+    bool m_WasMaximized = false;
+    bool m_RestoredFromMaximized = false;
+    bool m_ShowOwnVideo = false;
+    QString m_SavedTitle;
+    int m_AlertMask = 0;
+
+    QVBoxLayout* m_Content = nullptr;
+    QHBoxLayout* m_ContentRow = nullptr;
+    QVBoxLayout* m_LeftPane = nullptr;
+    CommsLayout::Boxes m_Boxes;
+    CommsLayout::Inputs m_Inputs;
+    QStringList m_Trail;
     bool m_Activated = false;
     bool m_Sharing = false;
+    bool m_InPass = false;
 };
 
 } // namespace QML

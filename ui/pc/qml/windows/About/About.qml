@@ -7,8 +7,8 @@ Rectangle {
     id: root
     objectName: "aboutRoot"
 
-    width: 490
-    height: 300
+    width: tavoStyle.metrics.aboutWidth
+    height: tavoStyle.metrics.aboutHeight
     color: tavoStyle.colors.lightBackground
 
     readonly property string lcp: (typeof rootWindow !== "undefined" && rootWindow) ? rootWindow.languageChangeProperty : ""
@@ -16,26 +16,26 @@ Rectangle {
     Text {
         id: product
         objectName: "productName"
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: tavoStyle.metrics.dialogMargin }
         text: about.productName
         elide: Text.ElideRight
         color: tavoStyle.colors.darkText
-        font { family: tavoStyle.fontFamily; pixelSize: 18; bold: true }
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontHeading; bold: true }
     }
     Text {
         id: version
         objectName: "versionInfo"
-        anchors { left: product.left; right: product.right; top: product.bottom; topMargin: 4 }
+        anchors { left: product.left; right: product.right; top: product.bottom; topMargin: tavoStyle.metrics.dialogLineSpacing }
         text: about.versionInfo
         color: tavoStyle.colors.mediumText
-        font { family: tavoStyle.fontFamily; pixelSize: 12 }
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
     }
 
     Flickable {
         id: notices
         objectName: "notices"
-        anchors { left: product.left; right: product.right; top: version.bottom; topMargin: 12
-                  bottom: okButton.top; bottomMargin: 12 }
+        anchors { left: product.left; right: product.right; top: version.bottom; topMargin: tavoStyle.metrics.dialogSectionSpacing
+                  bottom: okButton.top; bottomMargin: tavoStyle.metrics.dialogSectionSpacing }
         clip: true
         contentHeight: noticeColumn.height
         boundsBehavior: Flickable.StopAtBounds
@@ -43,8 +43,8 @@ Rectangle {
 
         Column {
             id: noticeColumn
-            width: notices.width - 12
-            spacing: 8
+            width: notices.width - tavoStyle.metrics.scrollBarGap
+            spacing: tavoStyle.metrics.dialogParagraphSpacing
 
             Text {
                 objectName: "rights"
@@ -53,9 +53,9 @@ Rectangle {
                 text: qsTr("Copyright %1 %2 %3. All rights reserved.").arg("\u00a9").arg(about.buildYear)
                       .arg(about.organizationName) + root.lcp
                 color: tavoStyle.colors.darkText
-                font { family: tavoStyle.fontFamily; pixelSize: 12 }
+                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
             }
-            Rectangle { width: parent.width; height: 1; color: tavoStyle.colors.loginDivider }
+            Rectangle { width: parent.width; height: tavoStyle.metrics.dividerWidth; color: tavoStyle.colors.loginDivider }
             Text {
                 objectName: "licences"
                 width: parent.width
@@ -69,7 +69,7 @@ Rectangle {
                            + "The licence texts and the libraries' sources are available from their authors.")
                       .arg(about.qtversionInfo) + root.lcp
                 color: tavoStyle.colors.mediumText
-                font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontSmall }
             }
         }
     }
@@ -77,8 +77,8 @@ Rectangle {
     LoginButton {
         id: okButton
         objectName: "okButton"
-        width: 100
-        anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
+        width: tavoStyle.metrics.dialogButtonWidth
+        anchors { right: parent.right; bottom: parent.bottom; margins: tavoStyle.metrics.dialogMargin }
         text: qsTr("OK") + root.lcp
         onClicked: rootWindow.close()
     }

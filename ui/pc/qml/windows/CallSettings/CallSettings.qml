@@ -13,13 +13,13 @@ Rectangle {
     readonly property string lcp: (typeof rootWindow !== "undefined" && rootWindow) ? rootWindow.languageChangeProperty : ""
 
     Column {
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
-        spacing: 8
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: tavoStyle.metrics.callSettingsMargin }
+        spacing: tavoStyle.metrics.dialogParagraphSpacing
 
         Text {
             text: qsTr("Call Settings") + root.lcp
             color: tavoStyle.colors.darkText
-            font { family: tavoStyle.fontFamily; pixelSize: 18; bold: true }
+            font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontHeading; bold: true }
         }
         Text {
             objectName: "account"
@@ -28,20 +28,20 @@ Rectangle {
             text: callSettings.displayName !== "" ? callSettings.displayName + " (" + callSettings.userName + ")"
                                                   : callSettings.userName
             color: tavoStyle.colors.mediumText
-            font { family: tavoStyle.fontFamily; pixelSize: 12 }
+            font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         }
         Text {
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("This account manages its call services only. Close this window to sign out.") + root.lcp
             color: tavoStyle.colors.mediumText
-            font { family: tavoStyle.fontFamily; pixelSize: 12 }
+            font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         }
     }
 
     LoginButton {
         objectName: "closeButton"
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 20 }
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: tavoStyle.metrics.callSettingsMargin }
         text: qsTr("Close and Sign Out") + root.lcp
         onClicked: rootWindow.close()
     }

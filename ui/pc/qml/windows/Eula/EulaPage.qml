@@ -11,8 +11,8 @@ Rectangle {
     signal closeClicked()
     signal licenceAccepted()
 
-    width: 625
-    height: 450
+    width: tavoStyle.metrics.eulaWidth
+    height: tavoStyle.metrics.eulaHeight
     color: tavoStyle.colors.lightBackground
 
     readonly property string lcp: (typeof rootWindow !== "undefined" && rootWindow) ? rootWindow.languageChangeProperty : ""
@@ -21,7 +21,7 @@ Rectangle {
     Flickable {
         id: textArea
         objectName: "agreementArea"
-        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: buttons.top; margins: 16 }
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: buttons.top; margins: tavoStyle.metrics.dialogMargin }
         clip: true
         contentWidth: width
         contentHeight: agreement.paintedHeight
@@ -31,25 +31,25 @@ Rectangle {
         TextEdit {
             id: agreement
             objectName: "agreementText"
-            width: textArea.width - 16
+            width: textArea.width - tavoStyle.metrics.wideScrollBarGap
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
             text: qsTr("EULA") + root.lcp
             color: tavoStyle.colors.darkText
-            font { family: tavoStyle.fontFamily; pixelSize: 12 }
+            font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         }
     }
 
     Row {
         id: buttons
-        anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
-        spacing: 12
+        anchors { right: parent.right; bottom: parent.bottom; margins: tavoStyle.metrics.dialogMargin }
+        spacing: tavoStyle.metrics.dialogButtonSpacing
 
         LoginButton {
             objectName: "agreeButton"
-            width: 140
+            width: tavoStyle.metrics.dialogWideButtonWidth
             text: qsTr("I Agree") + root.lcp
             onClicked: {
                 if (!root.shownToEnd) {
@@ -62,7 +62,7 @@ Rectangle {
         }
         LoginButton {
             objectName: "cancelButton"
-            width: 140
+            width: tavoStyle.metrics.dialogWideButtonWidth
             text: qsTr("Cancel") + root.lcp
             onClicked: confirmation.visible = true
         }
@@ -74,44 +74,46 @@ Rectangle {
         objectName: "confirmation"
         anchors.fill: parent
         visible: false
-        color: "#80000000"
+        // The theme's black, see-through.
+        readonly property color shade: tavoStyle.colors.blackBackground
+        color: Qt.rgba(shade.r, shade.g, shade.b, tavoStyle.metrics.shadingAlpha / 255)
 
         MouseArea { anchors.fill: parent }
 
         Rectangle {
             anchors.centerIn: parent
-            width: 360
-            height: 150
-            radius: 3
+            width: tavoStyle.metrics.confirmationWidth
+            height: tavoStyle.metrics.confirmationHeight
+            radius: tavoStyle.metrics.controlRadius
             color: tavoStyle.colors.lightBackground
 
             Text {
                 id: confirmationTitle
-                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+                anchors { left: parent.left; right: parent.right; top: parent.top; margins: tavoStyle.metrics.confirmationMargin }
                 text: qsTr("Confirmation") + root.lcp
                 color: tavoStyle.colors.darkText
-                font { family: tavoStyle.fontFamily; pixelSize: 14; bold: true }
+                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontSubtitle; bold: true }
             }
             Text {
                 objectName: "confirmationMessage"
-                anchors { left: parent.left; right: parent.right; top: confirmationTitle.bottom; margins: 12 }
+                anchors { left: parent.left; right: parent.right; top: confirmationTitle.bottom; margins: tavoStyle.metrics.confirmationMargin }
                 wrapMode: Text.WordWrap
                 text: qsTr("Are you sure you want to quit %1 Setup?").arg(eulaDialog.productName) + root.lcp
                 color: tavoStyle.colors.mediumText
-                font { family: tavoStyle.fontFamily; pixelSize: 12 }
+                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
             }
             Row {
-                anchors { right: parent.right; bottom: parent.bottom; margins: 12 }
-                spacing: 8
+                anchors { right: parent.right; bottom: parent.bottom; margins: tavoStyle.metrics.confirmationMargin }
+                spacing: tavoStyle.metrics.confirmationButtonSpacing
                 LoginButton {
                     objectName: "yesButton"
-                    width: 100
+                    width: tavoStyle.metrics.dialogButtonWidth
                     text: qsTr("Yes") + root.lcp
                     onClicked: root.closeClicked()
                 }
                 LoginButton {
                     objectName: "noButton"
-                    width: 100
+                    width: tavoStyle.metrics.dialogButtonWidth
                     text: qsTr("No") + root.lcp
                     onClicked: confirmation.visible = false
                 }

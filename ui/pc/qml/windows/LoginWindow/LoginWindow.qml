@@ -165,26 +165,26 @@ Rectangle {
     Item {
         id: header
         anchors.top: parent.top
-        anchors.topMargin: rootItem.showDapiField ? 16 : 26
+        anchors.topMargin: rootItem.showDapiField ? tavoStyle.metrics.loginHeaderTopCompact : tavoStyle.metrics.loginHeaderTop
         anchors.horizontalCenter: parent.horizontalCenter
         width: parent.width
-        height: logo.height + 10 + appName.height
+        height: logo.height + tavoStyle.metrics.loginLogoSpacing + appName.height
 
         Rectangle {
             id: logo
             anchors.horizontalCenter: parent.horizontalCenter
-            width: rootItem.showDapiField ? 44 : 56
+            width: rootItem.showDapiField ? tavoStyle.metrics.loginLogoSizeCompact : tavoStyle.metrics.loginLogoSize
             height: width
             radius: width / 2
             color: tavoStyle.colors.defaultButton
-            border.width: 3
+            border.width: tavoStyle.metrics.loginLogoBorderWidth
             border.color: tavoStyle.colors.lightActiveBackground
 
             // A speech bubble.
             Rectangle {
                 id: bubble
                 anchors.centerIn: parent
-                anchors.verticalCenterOffset: -2
+                anchors.verticalCenterOffset: -tavoStyle.metrics.loginBubbleRaise
                 width: parent.width * 0.5
                 height: parent.width * 0.34
                 radius: height * 0.3
@@ -203,9 +203,9 @@ Rectangle {
         Text {
             id: appName
             anchors.top: logo.bottom
-            anchors.topMargin: 10
+            anchors.topMargin: tavoStyle.metrics.loginLogoSpacing
             anchors.horizontalCenter: parent.horizontalCenter
-            width: parent.width - 40
+            width: parent.width - 2 * tavoStyle.metrics.loginNameInset
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             text: Qt.application.name
@@ -220,10 +220,10 @@ Rectangle {
         id: fields
         objectName: "fields"
         anchors.top: header.bottom
-        anchors.topMargin: 18
+        anchors.topMargin: tavoStyle.metrics.loginSectionSpacing
         anchors.horizontalCenter: parent.horizontalCenter
         width: tavoStyle.metrics.loginColumnWidth
-        spacing: 8
+        spacing: tavoStyle.metrics.loginFieldSpacing
         visible: opacity > 0
 
         LoginTextField {
@@ -283,9 +283,9 @@ Rectangle {
 
             Text {
                 anchors.left: parent.left
-                anchors.leftMargin: 10
+                anchors.leftMargin: tavoStyle.metrics.loginFieldPadding
                 anchors.right: parent.right
-                anchors.rightMargin: 30
+                anchors.rightMargin: tavoStyle.metrics.loginComboTextRight
                 anchors.verticalCenter: parent.verticalCenter
                 visible: usernameCombo.text.length === 0
                 text: root.usernamePlaceholder
@@ -329,7 +329,7 @@ Rectangle {
             onReturnPressed: root.activate()
         }
 
-        Item { width: 1; height: 2 }
+        Item { width: 1; height: tavoStyle.metrics.loginCheckBoxGap }
 
         LoginCheckBox {
             id: rememberBox
@@ -391,7 +391,7 @@ Rectangle {
         objectName: "progress"
         anchors.verticalCenter: fields.verticalCenter
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 16
+        spacing: tavoStyle.metrics.loginProgressSpacing
         visible: opacity > 0
         opacity: 0
         onVisibleChanged: if (visible) spinner.wanted = true
@@ -422,7 +422,7 @@ Rectangle {
         id: signInButton
         objectName: "signInButton"
         anchors.top: fields.bottom
-        anchors.topMargin: 18
+        anchors.topMargin: tavoStyle.metrics.loginSectionSpacing
         anchors.horizontalCenter: parent.horizontalCenter
         width: tavoStyle.metrics.loginColumnWidth
         text: qsTr("Sign In") + root.lcp
@@ -435,7 +435,7 @@ Rectangle {
         id: signinError
         objectName: "signinError"
         anchors.top: signInButton.bottom
-        anchors.topMargin: 8
+        anchors.topMargin: tavoStyle.metrics.loginFieldSpacing
         anchors.horizontalCenter: parent.horizontalCenter
         width: tavoStyle.metrics.loginColumnWidth
         visible: root.state === "signin" && text !== ""
@@ -450,14 +450,14 @@ Rectangle {
     // Links and version at the bottom.
     Column {
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 12
+        anchors.bottomMargin: tavoStyle.metrics.loginFooterMargin
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 6
+        spacing: tavoStyle.metrics.loginFooterSpacing
 
         Row {
             id: links
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 8
+            spacing: tavoStyle.metrics.loginLinkSpacing
 
             LoginLink {
                 id: helpLink

@@ -1,47 +1,62 @@
 import QtQuick 2.15
-import "../../controls"
+import Kavrel 1.0
 
-// An incoming call: who calls, answer or decline.
-Rectangle {
+// An incoming call: who calls, and the answers to it.
+CommunicationNotification {
     id: root
     objectName: "callNotificationRoot"
 
-    width: tavoStyle.metrics.notificationWidth
-    height: tavoStyle.metrics.notificationHeight
-    color: tavoStyle.colors.darkBackground
-
-    readonly property bool video: session && session.call ? session.call.type === 1 : false
-
-    Text {
-        objectName: "callerName"
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
-        elide: Text.ElideRight
-        // The caller's name as the call helper worked it out.
-        text: session && session.call && session.call.callerName !== "" ? session.call.callerName
-                                                                          : rootWindow.peerName
-        color: tavoStyle.colors.whiteText
-        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontTitle; bold: true }
+    readonly property var call: session ? session.call : null
+    readonly property string headerText: {
+        if (!call)
+            return ""
+        if (isGroup || call.type === Call.VideoConference || call.type === Call.DapiConference)
+            return call.callerName !== "" ? qsTr("Group Call (%1)").arg(call.callerName) : qsTr("Group Call")
+        // The caller-name helper already names an executive call's parties.
+        if (call.isExecutive)
+            return call.callerName !== "" ? call.callerName : qsTr("Executive Call (%1)").arg(call.executiveName)
+        if (session.contact)
+            return session.contact.uiName !== "" ? session.contact.uiName : session.peerName
+        return call.callerName !== "" ? call.callerName : session.peerName
     }
-    Text {
-        anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 32; leftMargin: 10 }
-        text: root.video ? qsTr("Incoming video call") : qsTr("Incoming call")
-        color: tavoStyle.colors.whiteText
-        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
-    }
+
+    width: call && call.type === Call.Video ? 490 : implicitWidth + 10
+
     Row {
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 10 }
-        spacing: 10
-        LoginButton {
-            objectName: "acceptButton"
-            width: (parent.width - parent.spacing) / 2
-            text: qsTr("Answer")
-            onClicked: rootWindow.callNotificationAccepted()
+        id: headerRow
+        anchors { left: avatarImage.right; leftMargin: root.avatarRightPadding; right: parent.right; rightMargin: 12
+                  top: parent.top; topMargin: 3 }
+        Text {
+            id: header
+            objectName: "headerText"
+            width: Math.min(implicitWidth + 1, headerRow.width)
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            text: root.headerText
+            color: tavoStyle.colors.toasterText
+            font { family: tavoStyle.fontFamily; pixelSize: root.headerTextSize; bold: true }
         }
-        LoginButton {
-            objectName: "declineButton"
-            width: (parent.width - parent.spacing) / 2
-            text: qsTr("Decline")
-            onClicked: rootWindow.callNotificationIgnored()
-        }
+    }
+    Text {
+        objectName: "secondRow"
+        anchors { left: headerRow.left; right: parent.right; rightMargin: 12; top: headerRow.bottom; topMargin: 2 }
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+        text: root.call && root.call.phoneNumber !== "" && root.call.phoneNumber !== root.headerText
+              ? qsTr("%1 - %2").arg(root.call.phoneNumber).arg(qsTr("Incoming call")) : qsTr("Incoming call")
+        color: tavoStyle.colors.blackText
+        font { family: tavoStyle.fontFamily; pixelSize: root.secondRowTextSize }
+    }
+    CallAnswerButtons {
+        objectName: "callAnswerButtons"
+        anchors { left: headerRow.left; bottom: parent.bottom; bottomMargin: 10 }
+        showButtonText: true
+        showChatbutton: false
+        buttonWidth: 120
+        session: rootWindow.session
+        onCallNotificationAccepted: rootWindow.callNotificationAccepted()
+        onCallNotificationIgnored: rootWindow.callNotificationIgnored()
+        onShowTooltip: root.showTooltip(text)
+        onHideTooltip: root.hideTooltip()
     }
 }

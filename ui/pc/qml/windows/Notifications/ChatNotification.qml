@@ -1,48 +1,56 @@
 import QtQuick 2.15
-import "../../controls"
+import Kavrel 1.0
 
-// A chat (or a file transfer) someone started: open or ignore it.
-Rectangle {
+// A new chat, or a file someone sends: a click opens it.
+CommunicationNotification {
     id: root
     objectName: "chatNotificationRoot"
 
-    width: tavoStyle.metrics.notificationWidth
-    height: tavoStyle.metrics.notificationHeight
-    color: tavoStyle.colors.darkBackground
+    readonly property var chat: session ? session.chat : null
 
-    readonly property var messages: session && session.chat ? session.chat.messages : []
+    onNotificationClicked: rootWindow.chatNotificationAccepted()
 
-    Text {
-        objectName: "senderName"
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
-        elide: Text.ElideRight
-        text: rootWindow.peerName
-        color: tavoStyle.colors.whiteText
-        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontTitle; bold: true }
-    }
-    Text {
-        objectName: "lastMessage"
-        anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 32; leftMargin: 10; rightMargin: 10 }
-        elide: Text.ElideRight
-        textFormat: Text.PlainText
-        text: root.messages.length > 0 ? root.messages[root.messages.length - 1] : ""
-        color: tavoStyle.colors.whiteText
-        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
-    }
-    Row {
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 10 }
-        spacing: 10
-        LoginButton {
-            objectName: "acceptButton"
-            width: (parent.width - parent.spacing) / 2
-            text: qsTr("Open")
-            onClicked: rootWindow.chatNotificationAccepted()
+    Column {
+        anchors { left: avatarImage.right; leftMargin: root.avatarRightPadding; right: parent.right; rightMargin: 28
+                  top: parent.top; topMargin: 10 }
+        spacing: 2
+        Text {
+            objectName: "headerText"
+            width: parent.width
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            text: !root.session ? ""
+                  : root.isGroup ? (root.session.myRoom ? qsTr("My Room (%1)") : qsTr("Group Chat (%1)")).arg(root.session.peerName)
+                                 : root.session.peerName
+            color: tavoStyle.colors.toasterText
+            font { family: tavoStyle.fontFamily; pixelSize: root.headerTextSize; bold: true }
         }
-        LoginButton {
-            objectName: "declineButton"
-            width: (parent.width - parent.spacing) / 2
-            text: qsTr("Ignore")
-            onClicked: rootWindow.chatNotificationIgnored()
+        Text {
+            objectName: "timestampText"
+            width: parent.width
+            textFormat: Text.PlainText
+            text: root.chat && root.chat.timestamp !== undefined ? qmlHelper.formatDateTime(root.chat.timestamp) : ""
+            visible: text !== ""
+            color: tavoStyle.colors.blackText
+            font { family: tavoStyle.fontFamily; pixelSize: root.secondRowTextSize }
         }
+        Text {
+            objectName: "reasonText"
+            width: parent.width
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            text: rootWindow.type === CommsNotification.FiletransferNotification ? qsTr("Incoming file transfer")
+                  : root.chat && root.chat.reason !== "" ? root.chat.reason
+                  : ""
+            color: tavoStyle.colors.blackText
+            font { family: tavoStyle.fontFamily; pixelSize: 13 }
+        }
+    }
+    Image {
+        anchors { right: parent.right; bottom: parent.bottom; margins: 8 }
+        source: "qrc:/windows/MainWindow/chat_normal.png"
+        visible: status === Image.Ready
     }
 }

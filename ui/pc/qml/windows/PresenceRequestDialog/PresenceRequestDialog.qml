@@ -12,12 +12,12 @@ Rectangle {
     readonly property string lcp: (typeof rootWindow !== "undefined" && rootWindow) ? rootWindow.languageChangeProperty : ""
     readonly property int rows: list.count
 
-    width: 450
-    height: 80
+    width: tavoStyle.metrics.presenceRequestWidth
+    height: tavoStyle.metrics.presenceRequestHeight
     color: tavoStyle.colors.lightBackground
 
     Component.onCompleted: {
-        rootWindow.itemHeight = 50
+        rootWindow.itemHeight = tavoStyle.metrics.presenceRequestRowHeight
         rootWindow.heightExtraSpacing = info.anchors.topMargin + info.height
                                         + list.anchors.topMargin + list.anchors.bottomMargin
     }
@@ -25,21 +25,23 @@ Rectangle {
     Text {
         id: info
         objectName: "requestInfo"
-        anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 8; rightMargin: 8; topMargin: 3 }
-        height: 20
+        anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: tavoStyle.metrics.presenceRequestPadding; rightMargin: tavoStyle.metrics.presenceRequestPadding
+                  topMargin: tavoStyle.metrics.presenceRequestEdge }
+        height: tavoStyle.metrics.presenceRequestInfoHeight
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         text: (root.rows > 1 ? qsTr("The following users want to share presence information with you:")
                              : qsTr("The following user wants to share presence information with you:")) + root.lcp
         color: tavoStyle.colors.darkText
-        font { family: tavoStyle.fontFamily; pixelSize: 12 }
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
     }
 
     ListView {
         id: list
         objectName: "requestList"
         anchors { left: parent.left; right: scrollBar.left; top: info.bottom; bottom: parent.bottom
-                  leftMargin: 8; topMargin: 4; bottomMargin: 3 }
+                  leftMargin: tavoStyle.metrics.presenceRequestPadding; topMargin: tavoStyle.metrics.dialogLineSpacing
+                  bottomMargin: tavoStyle.metrics.presenceRequestEdge }
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: rootWindow.model
@@ -53,8 +55,8 @@ Rectangle {
             readonly property QtObject requester: model.contact
 
             Column {
-                anchors { left: parent.left; right: buttons.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                spacing: 4
+                anchors { left: parent.left; right: buttons.left; rightMargin: tavoStyle.metrics.presenceRequestPadding; verticalCenter: parent.verticalCenter }
+                spacing: tavoStyle.metrics.dialogLineSpacing
                 Text {
                     objectName: "requesterName_" + index
                     width: parent.width
@@ -62,7 +64,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: model.name
                     color: tavoStyle.colors.darkText
-                    font { family: tavoStyle.fontFamily; pixelSize: 12; bold: true }
+                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; bold: true }
                 }
                 Text {
                     objectName: "requesterAddress_" + index
@@ -71,13 +73,13 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: model.jid
                     color: tavoStyle.colors.mediumText
-                    font { family: tavoStyle.fontFamily; pixelSize: 12 }
+                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
                 }
             }
             Row {
                 id: buttons
-                anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                spacing: 10
+                anchors { right: parent.right; rightMargin: tavoStyle.metrics.presenceRequestPadding; verticalCenter: parent.verticalCenter }
+                spacing: tavoStyle.metrics.rowButtonSpacing
                 // The answer may take the row away: it is given once the
                 // click is over.
                 TextButton {

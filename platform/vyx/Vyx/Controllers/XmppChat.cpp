@@ -1,0 +1,34 @@
+#include "XmppChat.h"
+
+namespace Vyx {
+namespace Controllers {
+
+XmppChat::XmppChat(const QString& id, const QString& roomJid, Sender sender, QObject* parent)
+    : ChatInterface(id, std::move(sender), parent)
+    , m_Room(roomJid)
+    , m_State(roomJid.isEmpty() ? Active : Idle)
+{
+    qRegisterMetaType<Vyx::Controllers::XmppChat*>("Vyx::Controllers::XmppChat*");
+    if (!roomJid.isEmpty())
+        setGroupChat(true);
+}
+
+void XmppChat::setState(State state)
+{
+    if (state == m_State)
+        return;
+    m_State = state;
+    emit chatStateChanged(state);
+}
+
+void XmppChat::close()
+{
+    if (m_State == Left)
+        return;
+    setState(Left);
+    emit closeRequested(this);
+    emit closed(this, 0);
+}
+
+} // namespace Controllers
+} // namespace Vyx

@@ -1,0 +1,479 @@
+#include "XmppChatController.h"
+
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Data/Message.h>
+#include <Vyx/Utils/Jid.h>
+
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QDateTime>
+
+namespace Vyx {
+namespace Controllers {
+
+namespace {
+const QString KeySession = QStringLiteral("session");
+const QString KeyPeer = QStringLiteral("peer");
+const QString KeyId = QStringLiteral("id");
+const QString KeyTime = QStringLiteral("time");
+const QString KeyFrom = QStringLiteral("from");
+const QString KeyText = QStringLiteral("text");
+
+// The service's time of a message; the local time when it sent none.
+QDateTime timeOf(const QVariantMap& data)
+{
+    bool ok = false;
+    const qint64 ms = data.value(KeyTime).toLongLong(&ok);
+    // Years 1970 to 9999.
+    if (!ok || ms < 0 || ms > 253402300799999LL)
+        return QDateTime::currentDateTime();
+    return QDateTime::fromMSecsSinceEpoch(ms);
+}
+} // namespace
+
+XmppChatController::XmppChatController(CommsSessionController* sessions)
+    : Backend::AreaController(QStringLiteral("chats"), sessions)
+    , m_Sessions(sessions)
+{
+    qRegisterMetaType<QXmppDataForm>("QXmppDataForm");
+}
+
+void XmppChatController::handleEvent(const Backend::Event& event)
+{
+    if (event.kind == QLatin1String("message"))
+        onMessage(event);
+    else if (event.kind == QLatin1String("typing"))
+        onTyping(event);
+    else if (event.kind == QLatin1String("room-message"))
+        onRoomMessage(event);
+    else if (event.kind == QLatin1String("room-destroyed"))
+        onRoomDestroyed(event);
+    else if (event.kind == QLatin1String("enter-room"))
+        joinRoom(event.objectId, event.data.value(QStringLiteral("password")).toString());
+    else if (event.kind == QLatin1String("room-typing")) {
+        if (XmppChat* chat = roomChat(event.objectId))
+            chat->setTyping(event.data.value(KeyFrom).toString(), event.data.value(QStringLiteral("typing")).toBool());
+    }
+    else
+        LOG_DEBUG() << "XmppChatController: event " << event.kind << " ignored";
+}
+
+void XmppChatController::onMessage(const Backend::Event& event)
+{
+    const QString sessionId = event.data.value(KeySession).toString();
+    const QString peer = event.data.value(KeyPeer).toString();
+    if (!m_Sessions || sessionId.isEmpty() || peer.isEmpty()) {
+        LOG_WARNING() << "XmppChatController: message without session or party; ignored";
+        return;
+    }
+    CommunicationSession* session = m_Sessions->sessionFor(sessionId, peer, true);
+    ChatInterface* chat = session->ensureChat(event.objectId);
+    const QString from = event.data.value(KeyFrom).toString();
+    const QString text = event.data.value(KeyText).toString();
+    const Data::Message::Data message(event.data.value(KeyId).toString(), Data::Message::Received,
+                                      timeOf(event.data), from, text);
+    if (!chat->addMessage(message)) {
+        LOG_INFO() << "XmppChatController: message " << message.getId() << " came twice; dropped";
+        return;
+    }
+    session->setState(session->getState() | CommunicationSession::ChatMedia);
+    emit messageReceived(chat, from, text);
+}
+
+void XmppChatController::onTyping(const Backend::Event& event)
+{
+    if (!m_Sessions)
+        return;
+    CommunicationSession* session = m_Sessions->findSession(event.data.value(KeySession).toString());
+    // Typing opens no session: without one the notice has nobody to tell.
+    if (!session || !session->getChat())
+        return;
+    session->getChat()->setTyping(event.data.value(KeyFrom).toString(),
+                                  event.data.value(QStringLiteral("typing")).toBool());
+}
+
+void XmppChatController::sendMessage(CommunicationSession* session, const QString& text)
+{
+    if (!session)
+        return;
+    QPointer<CommunicationSession> guarded(session);
+    request(QStringLiteral("send"), QString(),
+            {{QStringLiteral("to"), session->getPeerAddress()}, {KeyText, text}},
+            [guarded, text](const Backend::Reply& reply) {
+                if (!guarded || !guarded->getChat())
+                    return;
+                ChatInterface* chat = guarded->getChat();
+                if (!reply.success) {
+                    LOG_WARNING() << "XmppChatController: message not sent: " << reply.error;
+                    chat->sendingFailed(text);
+                    return;
+                }
+                if (chat->objectId().isEmpty())
+                    chat->setObjectId(reply.data.value(QStringLiteral("chat")).toString());
+                chat->confirmSent(text, reply.data.value(KeyId).toString(), timeOf(reply.data));
+            });
+}
+
+void XmppChatController::sendTyping(CommunicationSession* session, bool typing)
+{
+    if (session)
+        request(QStringLiteral("typing"), QString(),
+                {{QStringLiteral("to"), session->getPeerAddress()}, {QStringLiteral("typing"), typing}});
+}
+
+void XmppChatController::createChat(const QString& address, const QString& text)
+{
+    const QString to = address.trimmed();
+    if (to.isEmpty() || text.isEmpty() || !channel())
+        return;
+    QPointer<XmppChatController> self(this);
+    request(QStringLiteral("send"), QString(), {{QStringLiteral("to"), to}, {KeyText, text}},
+            [self, to, text](const Backend::Reply& reply) {
+                if (!self || !self->m_Sessions || !reply.success)
+                    return;
+                CommunicationSession* session
+                    = self->m_Sessions->sessionFor(reply.data.value(KeySession).toString(), to, false);
+                ChatInterface* chat = session->ensureChat(reply.data.value(QStringLiteral("chat")).toString());
+                chat->confirmSent(text, reply.data.value(KeyId).toString(), timeOf(reply.data));
+                session->setState(session->getState() | CommunicationSession::ChatMedia);
+            });
+}
+
+void XmppChatController::closeChat(const QString& chatId)
+{
+    if (chatId.isEmpty())
+        return;
+    // A room's chat is the room's address: the user leaves it.
+    if (chatId.contains(QLatin1Char('@')))
+        request(QStringLiteral("leave"), chatId);
+    else
+        request(QStringLiteral("close"), chatId);
+}
+
+// --- rooms ---------------------------------------------------------------------------------------
+
+namespace {
+const QString LocalRoom = QStringLiteral("local-room:");
+
+QString roomKey(const QString& roomJid)
+{
+    return Vyx::Utils::Jid::toBare(roomJid);
+}
+} // namespace
+
+ChatError::ChatRoomJoinError XmppChatController::joinErrorOf(const QString& kind)
+{
+    if (kind == QLatin1String("password-required"))
+        return ChatError::PasswordRequired;
+    if (kind == QLatin1String("wrong-password"))
+        return ChatError::WrongPassword;
+    if (kind == QLatin1String("members-only"))
+        return ChatError::MembersOnly;
+    if (kind == QLatin1String("banned"))
+        return ChatError::Banned;
+    if (kind == QLatin1String("not-found"))
+        return ChatError::RoomNotFound;
+    return ChatError::ServiceUnavailable;
+}
+
+CommunicationSession* XmppChatController::roomSession(const QString& roomJid) const
+{
+    if (!m_Sessions)
+        return nullptr;
+    const QString room = roomKey(roomJid);
+    for (CommunicationSession* session : m_Sessions->getSessions()) {
+        auto* chat = qobject_cast<XmppChat*>(session->getChat());
+        if (chat && chat->isRoom() && roomKey(chat->roomJid()) == room)
+            return session;
+    }
+    return nullptr;
+}
+
+XmppChat* XmppChatController::roomChat(const QString& roomJid) const
+{
+    CommunicationSession* session = roomSession(roomJid);
+    return session ? qobject_cast<XmppChat*>(session->getChat()) : nullptr;
+}
+
+XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& password)
+{
+    const QString room = roomKey(roomJid);
+    if (!m_Sessions || !Vyx::Utils::Jid::isValid(room)) {
+        LOG_WARNING() << "XmppChatController: cannot join \"" << roomJid.left(200) << "\": not a room address";
+        return nullptr;
+    }
+    CommunicationSession* session = roomSession(room);
+    if (!session)
+        session = m_Sessions->sessionFor(LocalRoom + room, room, false);
+    XmppChat* chat = session->ensureRoomChat(room);
+    if (!chat)
+        return nullptr;
+    if (chat->getState() == XmppChat::Active || chat->getState() == XmppChat::Creating)
+        return chat;
+    chat->setState(XmppChat::Joining);
+    session->setState(session->getState() | CommunicationSession::ChatMedia | CommunicationSession::GroupMedia);
+    QPointer<XmppChatController> self(this);
+    QPointer<XmppChat> guarded(chat);
+    QPointer<CommunicationSession> guardedSession(session);
+    QVariantMap arguments;
+    if (!password.isEmpty())
+        arguments.insert(QStringLiteral("password"), password);
+    request(QStringLiteral("join"), room, arguments, [self, guarded, guardedSession, room](const Backend::Reply& reply) {
+        if (!self || !guarded)
+            return;
+        if (!reply.success) {
+            const auto error = joinErrorOf(reply.data.value(QStringLiteral("error")).toString());
+            LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
+            guarded->setState(XmppChat::Idle);
+            emit guarded->authorizationFailed(room, error);
+            // Only a password can change the answer: without one to ask
+            // for, the room's session ends.
+            if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
+                guarded->close();
+            return;
+        }
+        const QString sessionId = reply.data.value(KeySession).toString();
+        if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
+            && !self->m_Sessions->findSession(sessionId))
+            guardedSession->setId(sessionId);
+        const QString name = reply.data.value(QStringLiteral("name")).toString();
+        const QString owner = reply.data.value(QStringLiteral("owner")).toString();
+        guarded->setSubject(name);
+        guarded->setRoomDetails(name, owner, room, reply.data.value(QStringLiteral("owned")).toBool());
+        if (reply.data.value(QStringLiteral("created")).toBool()) {
+            guarded->setState(XmppChat::Creating);
+            emit self->xmppRoomConfigReceived(room, formFromVariant(reply.data.value(QStringLiteral("form"))),
+                                              guarded);
+        } else {
+            guarded->setState(XmppChat::Active);
+        }
+    });
+    return chat;
+}
+
+void XmppChatController::passwordEntered(const QString& roomJid, const QString& password)
+{
+    joinRoom(roomJid, password);
+}
+
+void XmppChatController::passwordEnterCanceled(const QString& roomJid)
+{
+    XmppChat* chat = roomChat(roomJid);
+    if (chat && chat->getState() != XmppChat::Active)
+        chat->close();
+}
+
+void XmppChatController::sendRoomMessage(const QString& roomJid, const QString& text)
+{
+    const QString room = roomKey(roomJid);
+    QPointer<XmppChatController> self(this);
+    request(QStringLiteral("room-send"), room, {{KeyText, text}}, [self, room, text](const Backend::Reply& reply) {
+        XmppChat* chat = self ? self->roomChat(room) : nullptr;
+        if (!chat)
+            return;
+        if (!reply.success) {
+            LOG_WARNING() << "XmppChatController: message to " << room << " not sent: " << reply.error;
+            chat->sendingFailed(text);
+            return;
+        }
+        chat->confirmSent(text, reply.data.value(KeyId).toString(), timeOf(reply.data));
+    });
+}
+
+void XmppChatController::sendRoomTyping(const QString& roomJid, bool typing)
+{
+    request(QStringLiteral("typing"), roomKey(roomJid), {{QStringLiteral("typing"), typing}});
+}
+
+void XmppChatController::onRoomMessage(const Backend::Event& event)
+{
+    const QString room = roomKey(event.objectId);
+    XmppChat* chat = roomChat(room);
+    // Messages of a room the user is not in are not shown.
+    if (!chat) {
+        LOG_DEBUG() << "XmppChatController: message for a room not entered; dropped";
+        return;
+    }
+    const QString from = event.data.value(KeyFrom).toString();
+    const QString text = event.data.value(KeyText).toString();
+    if (chat->addMessage(Data::Message::Data(event.data.value(KeyId).toString(), Data::Message::Received,
+                                             timeOf(event.data), from, text)))
+        emit messageReceived(chat, from, text);
+}
+
+void XmppChatController::onRoomDestroyed(const Backend::Event& event)
+{
+    const QString room = roomKey(event.objectId);
+    if (XmppChat* chat = roomChat(room)) {
+        chat->setState(XmppChat::Left);
+        emit chat->closed(chat, 1);
+    }
+    emit roomDestroyed(room);
+}
+
+void XmppChatController::requestRoomConfiguration(const QString& roomJid)
+{
+    const QString room = roomKey(roomJid);
+    QPointer<XmppChatController> self(this);
+    request(QStringLiteral("get-config"), room, QVariantMap(), [self, room](const Backend::Reply& reply) {
+        if (!self)
+            return;
+        if (!reply.success) {
+            LOG_INFO() << "XmppChatController: configuration of " << room << " refused: " << reply.error;
+            emit self->roomConfigurationForbidden();
+            return;
+        }
+        emit self->xmppRoomConfigReceived(room, formFromVariant(reply.data.value(QStringLiteral("form"))),
+                                          self->roomChat(room));
+    });
+}
+
+void XmppChatController::roomConfigured(const QString& roomJid, const QXmppDataForm& configuration)
+{
+    const QString room = roomKey(roomJid);
+    QPointer<XmppChatController> self(this);
+    request(QStringLiteral("configure"), room, {{QStringLiteral("form"), formToVariant(configuration)}},
+            [self, room](const Backend::Reply& reply) {
+                if (!self)
+                    return;
+                if (!reply.success) {
+                    LOG_INFO() << "XmppChatController: configuring " << room << " refused: " << reply.error;
+                    emit self->roomConfigurationForbidden();
+                    return;
+                }
+                if (XmppChat* chat = self->roomChat(room)) {
+                    chat->setSubject(reply.data.value(QStringLiteral("name")).toString());
+                    chat->setState(XmppChat::Active);
+                }
+                emit self->roomConfigurationApplied(room);
+            });
+}
+
+void XmppChatController::requestRoomMembers(const QString& roomJid)
+{
+    const QString room = roomKey(roomJid);
+    QPointer<XmppChatController> self(this);
+    request(QStringLiteral("get-members"), room, QVariantMap(), [self, room](const Backend::Reply& reply) {
+        if (self && reply.success)
+            emit self->memberListReceived(room, reply.data.value(QStringLiteral("members")).toStringList());
+    });
+}
+
+void XmppChatController::removeParticipantsFromChat(const QString& roomJid, const QStringList& jids)
+{
+    if (!jids.isEmpty())
+        request(QStringLiteral("remove-members"), roomKey(roomJid), {{QStringLiteral("jids"), jids}});
+}
+
+void XmppChatController::destroyRoom(const QString& roomJid)
+{
+    const QString room = roomKey(roomJid);
+    QPointer<XmppChatController> self(this);
+    request(QStringLiteral("destroy"), room, QVariantMap(), [self, room](const Backend::Reply& reply) {
+        if (self && !reply.success) {
+            LOG_INFO() << "XmppChatController: deleting " << room << " refused: " << reply.error;
+            emit self->roomDestructionFailed(room);
+        }
+    });
+}
+
+bool XmppChatController::requestVCard(const QString& jid, bool force)
+{
+    Q_UNUSED(force);
+    const QString bare = Vyx::Utils::Jid::fromAddress(jid);
+    if (bare.isEmpty() || !channel())
+        return false;
+    QPointer<XmppChatController> self(this);
+    request(QStringLiteral("vcard"), bare, QVariantMap(), [self, jid](const Backend::Reply& reply) {
+        if (!self || !reply.success)
+            return;
+        const QString chat = reply.data.value(QStringLiteral("confchat")).toString();
+        emit self->vCardDetailsReceived(jid, reply.data.value(QStringLiteral("name")).toString(), chat);
+        emit self->vCardReceived(jid, chat);
+    });
+    return true;
+}
+
+// --- forms ---------------------------------------------------------------------------------------
+
+namespace {
+struct TypeName
+{
+    QXmppDataForm::Field::Type type;
+    const char* name;
+};
+const TypeName TypeNames[] = {
+    {QXmppDataForm::Field::BooleanField, "boolean"},       {QXmppDataForm::Field::FixedField, "fixed"},
+    {QXmppDataForm::Field::HiddenField, "hidden"},         {QXmppDataForm::Field::JidMultiField, "jid-multi"},
+    {QXmppDataForm::Field::JidSingleField, "jid-single"},  {QXmppDataForm::Field::ListMultiField, "list-multi"},
+    {QXmppDataForm::Field::ListSingleField, "list-single"}, {QXmppDataForm::Field::TextMultiField, "text-multi"},
+    {QXmppDataForm::Field::TextPrivateField, "text-private"}, {QXmppDataForm::Field::TextSingleField, "text-single"},
+};
+} // namespace
+
+QVariantList XmppChatController::formToVariant(const QXmppDataForm& form)
+{
+    QVariantList fields;
+    for (const QXmppDataForm::Field& field : form.fields()) {
+        QString type = QStringLiteral("text-single");
+        for (const TypeName& entry : TypeNames) {
+            if (entry.type == field.type())
+                type = QLatin1String(entry.name);
+        }
+        QVariantList options;
+        for (const auto& option : field.options())
+            options.append(QVariant(QVariantList{option.first, option.second}));
+        fields.append(QVariantMap{{QStringLiteral("var"), field.key()},
+                                  {QStringLiteral("type"), type},
+                                  {QStringLiteral("label"), field.label()},
+                                  {QStringLiteral("value"), field.value()},
+                                  {QStringLiteral("options"), options}});
+    }
+    return fields;
+}
+
+QXmppDataForm XmppChatController::formFromVariant(const QVariant& value)
+{
+    QXmppDataForm form(QXmppDataForm::Form);
+    QList<QXmppDataForm::Field> fields;
+    for (const QVariant& item : value.toList()) {
+        const QVariantMap map = item.toMap();
+        const QString key = map.value(QStringLiteral("var")).toString();
+        if (key.isEmpty())
+            continue;
+        QXmppDataForm::Field field;
+        field.setKey(key);
+        field.setType(QXmppDataForm::Field::TextSingleField);
+        const QString type = map.value(QStringLiteral("type")).toString();
+        for (const TypeName& entry : TypeNames) {
+            if (type == QLatin1String(entry.name))
+                field.setType(entry.type);
+        }
+        field.setLabel(map.value(QStringLiteral("label")).toString());
+        QVariant fieldValue = map.value(QStringLiteral("value"));
+        if (field.type() == QXmppDataForm::Field::BooleanField)
+            fieldValue = fieldValue.toBool();
+        else if (field.type() == QXmppDataForm::Field::JidMultiField || field.type() == QXmppDataForm::Field::ListMultiField
+                 || field.type() == QXmppDataForm::Field::TextMultiField)
+            fieldValue = fieldValue.toStringList();
+        else
+            fieldValue = fieldValue.toString();
+        field.setValue(fieldValue);
+        QList<QPair<QString, QString>> options;
+        for (const QVariant& option : map.value(QStringLiteral("options")).toList()) {
+            const QVariantList pair = option.toList();
+            if (pair.size() == 2)
+                options.append({pair.at(0).toString(), pair.at(1).toString()});
+        }
+        field.setOptions(options);
+        fields.append(field);
+    }
+    form.setFields(fields);
+    return form;
+}
+
+} // namespace Controllers
+} // namespace Vyx

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Controllers/ChatInterface.h>
+
+#include <QXmppDataForm.h>
+
+#include <QPointer>
+#include <QStringList>
+
+namespace Vyx {
+namespace Controllers {
+
+class ChatInterface;
+class CommsSessionController;
+class CommunicationSession;
+class XmppChat;
+
+// The client side of the area "chats": the messages of one-to-one chats
+// and rooms (with their ids and times) and the typing notices go into the
+// chats of the communication sessions; sending and typing go out. Rooms:
+// joining (with a password when the room asks for one; a failure reaches
+// the room's chat as authorizationFailed), configuration forms
+// (QXmppDataForm), member lists and deletion. Also the vCards of the
+// XMPP service. Made by the communication-session controller, whose
+// sessions hold the chats; the session manager hands it out as
+// xmppChatController().
+class XmppChatController : public Backend::AreaController
+{
+    Q_OBJECT
+
+public:
+    explicit XmppChatController(CommsSessionController* sessions);
+
+    void handleEvent(const Backend::Event& event) override;
+
+    // Sends a message of the session's chat (shown at once; confirmed or
+    // marked as not sent when the service answers).
+    void sendMessage(CommunicationSession* session, const QString& text);
+    // Tells the session's party whether the user types.
+    void sendTyping(CommunicationSession* session, bool typing);
+    // The first message of a chat with an address: the session follows from
+    // the service's answer.
+    void createChat(const QString& address, const QString& text);
+    void closeChat(const QString& chatId);
+
+    // Rooms. The room's session (local until the service names it) and its
+    // chat exist from the start, so that a failure reaches the chat.
+    XmppChat* joinRoom(const QString& roomJid, const QString& password = QString());
+    XmppChat* roomChat(const QString& roomJid) const;
+    void sendRoomMessage(const QString& roomJid, const QString& text);
+    void sendRoomTyping(const QString& roomJid, bool typing);
+
+    // The room configuration as it travels on the envelope, and back.
+    static QVariantList formToVariant(const QXmppDataForm& form);
+    static QXmppDataForm formFromVariant(const QVariant& fields);
+    // The join error of the service's word ("password-required", ...).
+    static ChatError::ChatRoomJoinError joinErrorOf(const QString& kind);
+
+public slots:
+    void passwordEntered(const QString& roomJid, const QString& password);
+    void passwordEnterCanceled(const QString& roomJid);
+    void requestRoomConfiguration(const QString& roomJid);
+    void roomConfigured(const QString& roomJid, const QXmppDataForm& configuration);
+    void requestRoomMembers(const QString& roomJid);
+    void removeParticipantsFromChat(const QString& roomJid, const QStringList& jids);
+    void destroyRoom(const QString& roomJid);
+    // Asks for the vCard of `jid` (vCardReceived answers; `force`: not
+    // from a cache, which this controller does not keep).
+    bool requestVCard(const QString& jid, bool force);
+
+signals:
+    // A message arrived in a chat (after the chat has it).
+    void messageReceived(Vyx::Controllers::ChatInterface* chat, const QString& from, const QString& text);
+    // A room's configuration to edit (for a new room, `chat` is in state
+    // Creating); `chat` may be null.
+    void xmppRoomConfigReceived(const QString& roomJid, const QXmppDataForm& configuration,
+                                Vyx::Controllers::XmppChat* chat);
+    void roomConfigurationForbidden();
+    void roomConfigurationApplied(const QString& roomJid);
+    void roomDestructionFailed(const QString& roomJid);
+    void roomDestroyed(const QString& roomJid);
+    void memberListReceived(const QString& roomJid, const QStringList& members);
+    // A vCard arrived: its name and its conference-chat value (the room
+    // link's chat address, Base64 as the vCard carries it).
+    void vCardReceived(const QString& jid, const QString& conferenceChat);
+    void vCardDetailsReceived(const QString& jid, const QString& fullName, const QString& conferenceChat);
+
+private:
+    void onMessage(const Backend::Event& event);
+    void onTyping(const Backend::Event& event);
+    void onRoomMessage(const Backend::Event& event);
+    void onRoomDestroyed(const Backend::Event& event);
+    CommunicationSession* roomSession(const QString& roomJid) const;
+
+    QPointer<CommsSessionController> m_Sessions;
+};
+
+} // namespace Controllers
+} // namespace Vyx
+
+// Room configurations travel in signals (queued ones too).
+Q_DECLARE_METATYPE(QXmppDataForm)

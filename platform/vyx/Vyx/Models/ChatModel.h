@@ -1,0 +1,81 @@
+#pragma once
+
+#include <Vyx/Data/Message.h>
+
+#include <QAbstractListModel>
+#include <QList>
+
+namespace Vyx {
+namespace Models {
+
+// The messages of one chat, oldest first: what the program's transcript
+// renders. Every change is told twice: as the item model's rows (for
+// views and QML) and as messageAdded / messageUpdated / messageRemoved
+// with the message (for the transcript's HTML). getMessagesFrom(age)
+// chooses how far back the list reaches and answers with modelReset().
+class ChatModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
+
+public:
+    // How far back the messages reach: this conversation, or the history.
+    enum MessageAge { Conversation = 0, Yesterday = 1, LastWeek = 2, LastMonth = 3, All = 4 };
+    Q_ENUM(MessageAge)
+
+    enum Roles {
+        IdRole = Qt::UserRole + 1,
+        DirectionRole,
+        TimestampRole,
+        SenderRole,
+        ContentRole,
+        StatusRole,
+        FirstMessageRole,
+    };
+
+    // A run of one sender ends after this long without a message.
+    static constexpr qint64 RunGapMs = 5 * 60 * 1000;
+
+    explicit ChatModel(QObject* parent = nullptr);
+
+    const QList<Data::Message::Data>& getMessages() const { return m_Shown; }
+    // Chooses the messages shown (all kept ones newer than the age's start,
+    // counted back from the newest message); emits modelReset().
+    void getMessagesFrom(MessageAge age);
+    MessageAge messageAge() const { return m_Age; }
+    // Adds a message at the end; its run is decided here.
+    void addMessage(Data::Message::Data message);
+    // A sent message got its id and time, or failed: the message whose id
+    // is `id` (or, for an empty id, the oldest one still without an id and
+    // with the same text) is updated. False when there is none.
+    bool updateMessage(const QString& id, const Data::Message::Data& message);
+    bool removeMessage(const QString& id);
+    void deleteHistory();
+
+    int unreadCount() const { return m_Unread; }
+    void setMessagesRead();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void messageAdded(int index, Vyx::Data::Message::Data& message);
+    void messageUpdated(int index, Vyx::Data::Message::Data& message);
+    void messageRemoved(int index, Vyx::Data::Message::Data& message);
+    // The chat became a group: the transcript may tell how to add people.
+    void showAddUsersInfo();
+    void unreadCountChanged();
+
+private:
+    bool startsRun(int index) const;
+    void applyAge();
+
+    QList<Data::Message::Data> m_All;
+    QList<Data::Message::Data> m_Shown;
+    MessageAge m_Age = Conversation;
+    int m_Unread = 0;
+};
+
+} // namespace Models
+} // namespace Vyx

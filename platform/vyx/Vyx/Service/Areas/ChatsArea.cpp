@@ -1,0 +1,432 @@
+#include "ChatsArea.h"
+
+#include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Connection.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+
+#include <QPointer>
+
+namespace Vyx {
+namespace Service {
+
+namespace {
+
+const QString Chats = QStringLiteral("chats");
+const QString KeyPeer = QStringLiteral("peer");
+const QString KeySession = QStringLiteral("session");
+const QString KeyId = QStringLiteral("id");
+const QString KeyTime = QStringLiteral("time");
+const QString KeyFrom = QStringLiteral("from");
+const QString KeyText = QStringLiteral("text");
+const QString KeyTo = QStringLiteral("to");
+const QString KeyTyping = QStringLiteral("typing");
+
+QVariantMap withSession(const WorldObject& object, QVariantMap data)
+{
+    data.insert(KeySession, object.data.value(KeySession));
+    data.insert(KeyPeer, object.data.value(KeyPeer));
+    return data;
+}
+
+} // namespace
+
+namespace {
+const QString KeyJid = QStringLiteral("jid");
+const QString KeyName = QStringLiteral("name");
+const QString KeyDescription = QStringLiteral("description");
+const QString KeyPassword = QStringLiteral("password");
+const QString KeyMembersOnly = QStringLiteral("membersOnly");
+const QString KeyPersistent = QStringLiteral("persistent");
+const QString KeyMaxUsers = QStringLiteral("maxUsers");
+const QString KeyMembers = QStringLiteral("members");
+const QString KeyBanned = QStringLiteral("banned");
+const QString KeyOccupants = QStringLiteral("occupants");
+const QString KeyError = QStringLiteral("error");
+const QString FormType = QStringLiteral("http://jabber.org/protocol/muc#roomconfig");
+constexpr int MaxNameLength = 200;
+
+Backend::Reply refused(const Backend::Request& request, const QString& kind, const QString& text)
+{
+    Backend::Reply reply;
+    reply.id = request.id;
+    reply.error = text;
+    reply.data.insert(KeyError, kind);
+    return reply;
+}
+
+QString account(const Connection* connection)
+{
+    return connection->accountName().toLower();
+}
+
+QVariantMap field(const QString& var, const QString& type, const QString& label, const QVariant& value,
+                  const QVariantList& options = QVariantList())
+{
+    return {{QStringLiteral("var"), var},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("value"), value},
+            {QStringLiteral("options"), options}};
+}
+} // namespace
+
+ChatsArea::ChatsArea(Service* service)
+    : AreaHandler(service)
+{
+    // The demo rooms: an open one (alice's), one with a password (bob's),
+    // a members-only one (carol's, for carol and bob) and one that has
+    // banned alice (bob's).
+    const QString domain = conferenceDomain();
+    createRoom(service, QStringLiteral("lobby@") + domain, QStringLiteral("alice@demo.tavo"),
+               {{KeyName, QStringLiteral("Lobby")}, {KeyDescription, QStringLiteral("Everyone's room")}});
+    createRoom(service, QStringLiteral("secret@") + domain, QStringLiteral("bob@demo.tavo"),
+               {{KeyName, QStringLiteral("Secret")}, {KeyPassword, QStringLiteral("sesame")}});
+    createRoom(service, QStringLiteral("board@") + domain, QStringLiteral("carol@demo.tavo"),
+               {{KeyName, QStringLiteral("Board")},
+                {KeyMembersOnly, true},
+                {KeyMembers, QStringList{QStringLiteral("carol@demo.tavo"), QStringLiteral("bob@demo.tavo")}}});
+    createRoom(service, QStringLiteral("quiet@") + domain, QStringLiteral("bob@demo.tavo"),
+               {{KeyName, QStringLiteral("Quiet")}, {KeyBanned, QStringList{QStringLiteral("alice@demo.tavo")}}});
+}
+
+QString ChatsArea::createRoom(Service* service, const QString& jid, const QString& owner, const QVariantMap& settings)
+{
+    WorldObject& room = service->world().createObject(QStringLiteral("room"), owner);
+    room.state = QStringLiteral("active");
+    room.data = {{KeyJid, jid.toLower()},       {KeyName, jid.section(QLatin1Char('@'), 0, 0)},
+                 {KeyDescription, QString()},   {KeyPassword, QString()},
+                 {KeyMembersOnly, false},       {KeyPersistent, true},
+                 {KeyMaxUsers, 30},             {KeyMembers, QStringList{owner.toLower()}},
+                 {KeyBanned, QStringList()},    {KeyOccupants, QStringList()}};
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        room.data.insert(it.key(), it.value());
+    return room.id;
+}
+
+WorldObject* ChatsArea::findRoom(Service* service, const QString& jid)
+{
+    const QString wanted = jid.trimmed().toLower();
+    for (const WorldObject& object : service->world().objects()) {
+        if (object.kind == QLatin1String("room") && object.data.value(KeyJid).toString() == wanted)
+            return service->world().object(object.id);
+    }
+    return nullptr;
+}
+
+QVariantList ChatsArea::roomForm(const WorldObject& room)
+{
+    const QVariantMap& d = room.data;
+    QVariantList sizes;
+    for (const char* size : {"10", "20", "30", "50", "100"})
+        sizes.append(QVariant(QVariantList{QString::fromLatin1(size), QString::fromLatin1(size)}));
+    return {field(QStringLiteral("FORM_TYPE"), QStringLiteral("hidden"), QString(), FormType),
+            field(QStringLiteral("muc#roomconfig_roomname"), QStringLiteral("text-single"), QStringLiteral("Room name"),
+                  d.value(KeyName)),
+            field(QStringLiteral("muc#roomconfig_roomdesc"), QStringLiteral("text-single"),
+                  QStringLiteral("Description"), d.value(KeyDescription)),
+            field(QStringLiteral("muc#roomconfig_persistentroom"), QStringLiteral("boolean"),
+                  QStringLiteral("Make room persistent"), d.value(KeyPersistent).toBool()),
+            field(QStringLiteral("muc#roomconfig_membersonly"), QStringLiteral("boolean"),
+                  QStringLiteral("Make room members-only"), d.value(KeyMembersOnly).toBool()),
+            field(QStringLiteral("muc#roomconfig_passwordprotectedroom"), QStringLiteral("boolean"),
+                  QStringLiteral("Password required to enter"), !d.value(KeyPassword).toString().isEmpty()),
+            field(QStringLiteral("muc#roomconfig_roomsecret"), QStringLiteral("text-private"), QStringLiteral("Password"),
+                  d.value(KeyPassword)),
+            field(QStringLiteral("muc#roomconfig_maxusers"), QStringLiteral("list-single"),
+                  QStringLiteral("Maximum number of occupants"), QString::number(d.value(KeyMaxUsers).toInt()), sizes)};
+}
+
+QString ChatsArea::findChat(Service* service, const QString& account, const QString& peer)
+{
+    const QString owner = account.toLower();
+    for (const WorldObject& object : service->world().objects()) {
+        if (object.kind == QLatin1String("chat") && object.account == owner
+            && object.data.value(KeyPeer).toString() == peer)
+            return object.id;
+    }
+    return QString();
+}
+
+QString ChatsArea::chatFor(Service* service, const QString& account, const QString& peer)
+{
+    const QString found = findChat(service, account, peer);
+    if (!found.isEmpty())
+        return found;
+    const QString session = CallsArea::sessionFor(service, account, peer);
+    WorldObject& chat = service->world().createObject(QStringLiteral("chat"), account);
+    chat.data = {{QStringLiteral("with"), peer}, {KeyPeer, peer}, {KeySession, session}};
+    return chat.id;
+}
+
+QString ChatsArea::deliver(Service* service, Connection* connection, const QString& from, const QString& text,
+                           const QString& messageId, qint64 time)
+{
+    const QString id = chatFor(service, connection->accountName(), from);
+    const WorldObject* chat = service->world().object(id);
+    const QString message = messageId.isEmpty() ? service->world().newId(QStringLiteral("message")) : messageId;
+    connection->send(Backend::Event{Chats, QStringLiteral("message"), id,
+                                    withSession(*chat, {{KeyId, message},
+                                                        {KeyFrom, from},
+                                                        {KeyText, text},
+                                                        {KeyTime, time < 0 ? service->wallTime() : time}})});
+    service->notifyWorldChanged();
+    return id;
+}
+
+Backend::Reply ChatsArea::send(Connection* from, const Backend::Request& request)
+{
+    Service* svc = service();
+    const QString to = request.arguments.value(KeyTo).toString().trimmed();
+    const QString text = request.arguments.value(KeyText).toString();
+    if (to.isEmpty() || text.isEmpty())
+        return error(request, QStringLiteral("a chat message needs an address and a text"));
+    if (text.size() > MaxTextLength)
+        return error(request, QStringLiteral("a chat message may have at most %1 characters").arg(MaxTextLength));
+    const QString id = chatFor(svc, from->accountName(), to);
+    const QString session = svc->world().object(id)->data.value(KeySession).toString();
+    const QString messageId = svc->world().newId(QStringLiteral("message"));
+    const qint64 time = svc->wallTime();
+    const QString callee = CallsArea::accountOf(to);
+    const QList<Connection*> theirs = svc->openConnections(callee);
+    if (!theirs.isEmpty() && callee != from->accountName().toLower()) {
+        // An account signed in here reads it in its own chat, with the same
+        // id and time.
+        const QString sender = CallsArea::addressOf(from->accountName());
+        for (Connection* connection : theirs)
+            deliver(svc, connection, sender, text, messageId, time);
+    } else {
+        const Contact* party = svc->world().data().findContactByAddress(to);
+        if (party && !party->profile.chatReply.isEmpty()) {
+            QPointer<Connection> connection(from);
+            const QString reply = party->profile.chatReply;
+            svc->scheduler()->post(party->profile.chatReplyAfterMs, from, [svc, connection, to, reply] {
+                if (connection && connection->isOpen())
+                    deliver(svc, connection, to, reply);
+            });
+        }
+    }
+    return ok(request, {{QStringLiteral("chat"), id}, {KeySession, session}, {KeyId, messageId}, {KeyTime, time}});
+}
+
+Backend::Reply ChatsArea::typing(Connection* from, const Backend::Request& request)
+{
+    Service* svc = service();
+    const QString to = request.arguments.value(KeyTo).toString().trimmed();
+    if (to.isEmpty())
+        return error(request, QStringLiteral("a typing notice needs an address"));
+    const bool typing = request.arguments.value(KeyTyping).toBool();
+    const QString callee = CallsArea::accountOf(to);
+    if (callee == from->accountName().toLower())
+        return ok(request);
+    const QString sender = CallsArea::addressOf(from->accountName());
+    // Only a party that has the chat hears it: typing opens no chat.
+    const QString chatId = findChat(svc, callee, sender);
+    const WorldObject* chat = chatId.isEmpty() ? nullptr : svc->world().object(chatId);
+    if (chat) {
+        for (Connection* connection : svc->openConnections(callee))
+            connection->send(Backend::Event{Chats, QStringLiteral("typing"), chatId,
+                                            withSession(*chat, {{KeyFrom, sender}, {KeyTyping, typing}})});
+    }
+    return ok(request);
+}
+
+Backend::Reply ChatsArea::vcard(Connection* from, const Backend::Request& request)
+{
+    Q_UNUSED(from);
+    const QString jid = request.target.trimmed().toLower();
+    const Contact* contact = service()->world().data().findContactByAddress(QStringLiteral("sip:") + jid);
+    const bool isAccount = service()->world().data().findAccount(jid) != nullptr;
+    if (!contact && !isAccount)
+        return refused(request, QStringLiteral("not-found"), QStringLiteral("no vCard for \"%1\"").arg(jid.left(200)));
+    const QString room = QStringLiteral("myroom-") + jid.section(QLatin1Char('@'), 0, 0) + QLatin1Char('@')
+                         + conferenceDomain();
+    return ok(request, {{KeyJid, jid},
+                        {KeyName, contact ? contact->name : jid},
+                        {QStringLiteral("confchat"), QString::fromLatin1(room.toUtf8().toBase64())}});
+}
+
+Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request)
+{
+    Service* svc = service();
+    const QString me = account(from);
+    const QString jid = request.target.trimmed().toLower();
+    if (jid.isEmpty() || !jid.contains(QLatin1Char('@')) || jid.size() > 1024)
+        return refused(request, QStringLiteral("not-found"), QStringLiteral("not a room address"));
+    WorldObject* room = findRoom(svc, jid);
+    const QString& verb = request.verb;
+
+    if (verb == QLatin1String("join")) {
+        bool created = false;
+        if (!room) {
+            createRoom(svc, jid, me, {{KeyName, jid.section(QLatin1Char('@'), 0, 0)}});
+            room = findRoom(svc, jid);
+            room->state = QStringLiteral("creating");
+            created = true;
+        }
+        const bool owner = room->account == me;
+        const QString password = request.arguments.value(KeyPassword).toString();
+        if (room->data.value(KeyBanned).toStringList().contains(me))
+            return refused(request, QStringLiteral("banned"), QStringLiteral("banned from the room"));
+        if (room->data.value(KeyMembersOnly).toBool() && !owner
+            && !room->data.value(KeyMembers).toStringList().contains(me))
+            return refused(request, QStringLiteral("members-only"), QStringLiteral("the room is for members only"));
+        const QString secret = room->data.value(KeyPassword).toString();
+        if (!secret.isEmpty() && !owner) {
+            if (password.isEmpty())
+                return refused(request, QStringLiteral("password-required"), QStringLiteral("the room needs a password"));
+            if (password != secret)
+                return refused(request, QStringLiteral("wrong-password"), QStringLiteral("wrong password"));
+        }
+        QStringList occupants = room->data.value(KeyOccupants).toStringList();
+        if (!occupants.contains(me))
+            occupants.append(me);
+        room->data.insert(KeyOccupants, occupants);
+        const QString session = CallsArea::sessionFor(svc, me, jid);
+        QVariantMap data{{QStringLiteral("room"), jid},
+                         {KeySession, session},
+                         {KeyName, room->data.value(KeyName)},
+                         {QStringLiteral("owner"), room->account},
+                         {QStringLiteral("owned"), room->account == me},
+                         {QStringLiteral("created"), created}};
+        if (created)
+            data.insert(QStringLiteral("form"), roomForm(*room));
+        svc->notifyWorldChanged();
+        return ok(request, data);
+    }
+    if (!room)
+        return refused(request, QStringLiteral("not-found"), QStringLiteral("no room \"%1\"").arg(jid.left(200)));
+    const bool owner = room->account == me;
+    QStringList occupants = room->data.value(KeyOccupants).toStringList();
+
+    if (verb == QLatin1String("leave")) {
+        occupants.removeAll(me);
+        room->data.insert(KeyOccupants, occupants);
+        return ok(request);
+    }
+    if (verb == QLatin1String("room-send")) {
+        const QString text = request.arguments.value(KeyText).toString();
+        if (!occupants.contains(me))
+            return refused(request, QStringLiteral("not-in-room"), QStringLiteral("not in the room"));
+        if (text.isEmpty() || text.size() > MaxTextLength)
+            return error(request, QStringLiteral("a room message needs a text of at most %1 characters").arg(MaxTextLength));
+        const QString id = svc->world().newId(QStringLiteral("message"));
+        const qint64 time = svc->wallTime();
+        const QString nick = jid + QLatin1Char('/') + me.section(QLatin1Char('@'), 0, 0);
+        for (const QString& occupant : qAsConst(occupants)) {
+            if (occupant == me)
+                continue;
+            const QString session = CallsArea::sessionFor(svc, occupant, jid);
+            for (Connection* connection : svc->openConnections(occupant))
+                connection->send(Backend::Event{Chats, QStringLiteral("room-message"), jid,
+                                                {{KeyId, id}, {KeyFrom, nick}, {KeyText, text}, {KeyTime, time},
+                                                 {KeySession, session}, {KeyPeer, jid}}});
+        }
+        return ok(request, {{KeyId, id}, {KeyTime, time}});
+    }
+    if (verb == QLatin1String("typing")) {
+        const QString nick = jid + QLatin1Char('/') + me.section(QLatin1Char('@'), 0, 0);
+        for (const QString& occupant : qAsConst(occupants)) {
+            if (occupant == me)
+                continue;
+            for (Connection* connection : svc->openConnections(occupant))
+                connection->send(Backend::Event{Chats, QStringLiteral("room-typing"), jid,
+                                                {{KeyFrom, nick}, {KeyTyping, request.arguments.value(KeyTyping).toBool()}}});
+        }
+        return ok(request);
+    }
+    if (!owner)
+        return refused(request, QStringLiteral("forbidden"), QStringLiteral("only the room's owner may do that"));
+    if (verb == QLatin1String("get-config"))
+        return ok(request, {{QStringLiteral("form"), roomForm(*room)}});
+    if (verb == QLatin1String("configure")) {
+        for (const QVariant& item : request.arguments.value(QStringLiteral("form")).toList()) {
+            const QVariantMap f = item.toMap();
+            const QString var = f.value(QStringLiteral("var")).toString();
+            const QVariant value = f.value(QStringLiteral("value"));
+            if (var == QLatin1String("muc#roomconfig_roomname"))
+                room->data.insert(KeyName, value.toString().left(MaxNameLength));
+            else if (var == QLatin1String("muc#roomconfig_roomdesc"))
+                room->data.insert(KeyDescription, value.toString().left(MaxTextLength));
+            else if (var == QLatin1String("muc#roomconfig_persistentroom"))
+                room->data.insert(KeyPersistent, value.toBool());
+            else if (var == QLatin1String("muc#roomconfig_membersonly"))
+                room->data.insert(KeyMembersOnly, value.toBool());
+            else if (var == QLatin1String("muc#roomconfig_roomsecret"))
+                room->data.insert(KeyPassword, value.toString().left(MaxNameLength));
+            else if (var == QLatin1String("muc#roomconfig_maxusers")) {
+                bool number = false;
+                const int users = value.toString().toInt(&number);
+                if (number && users > 0 && users <= 1000)
+                    room->data.insert(KeyMaxUsers, users);
+            }
+        }
+        // A room without the password flag has no password.
+        for (const QVariant& item : request.arguments.value(QStringLiteral("form")).toList()) {
+            const QVariantMap f = item.toMap();
+            if (f.value(QStringLiteral("var")).toString() == QLatin1String("muc#roomconfig_passwordprotectedroom")
+                && !f.value(QStringLiteral("value")).toBool())
+                room->data.insert(KeyPassword, QString());
+        }
+        room->state = QStringLiteral("active");
+        svc->notifyWorldChanged();
+        return ok(request, {{KeyName, room->data.value(KeyName)}});
+    }
+    if (verb == QLatin1String("get-members"))
+        return ok(request, {{KeyMembers, room->data.value(KeyMembers)}});
+    if (verb == QLatin1String("remove-members")) {
+        QStringList members = room->data.value(KeyMembers).toStringList();
+        for (const QString& gone : request.arguments.value(QStringLiteral("jids")).toStringList()) {
+            const QString bare = gone.trimmed().toLower();
+            if (bare == me)
+                continue; // the owner stays
+            members.removeAll(bare);
+            occupants.removeAll(bare);
+        }
+        room->data.insert(KeyMembers, members);
+        room->data.insert(KeyOccupants, occupants);
+        return ok(request);
+    }
+    if (verb == QLatin1String("destroy")) {
+        for (const QString& occupant : qAsConst(occupants)) {
+            for (Connection* connection : svc->openConnections(occupant))
+                connection->send(Backend::Event{Chats, QStringLiteral("room-destroyed"), jid, QVariantMap()});
+        }
+        svc->world().removeObject(room->id);
+        svc->notifyWorldChanged();
+        return ok(request);
+    }
+    return error(request, QStringLiteral("chats: unknown verb \"%1\"").arg(verb));
+}
+
+Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& request)
+{
+    Service* svc = service();
+    if (request.verb == QLatin1String("send"))
+        return send(from, request);
+    if (request.verb == QLatin1String("typing") && request.target.isEmpty())
+        return typing(from, request);
+    if (request.verb == QLatin1String("vcard"))
+        return vcard(from, request);
+    static const QStringList RoomVerbs{QStringLiteral("join"),       QStringLiteral("leave"),
+                                       QStringLiteral("room-send"),  QStringLiteral("typing"),
+                                       QStringLiteral("get-config"), QStringLiteral("configure"),
+                                       QStringLiteral("get-members"), QStringLiteral("remove-members"),
+                                       QStringLiteral("destroy")};
+    if (RoomVerbs.contains(request.verb))
+        return room(from, request);
+    if (request.verb == QLatin1String("close")) {
+        WorldObject* chat = svc->world().object(request.target);
+        if (!chat || chat->kind != QLatin1String("chat") || chat->account != from->accountName().toLower())
+            return error(request, QStringLiteral("no chat \"%1\"").arg(request.target));
+        const QString session = chat->data.value(KeySession).toString();
+        svc->world().removeObject(request.target);
+        CallsArea::dropSessionIfEmpty(svc, session);
+        return ok(request);
+    }
+    return error(request, QStringLiteral("chats: unknown verb \"%1\"").arg(request.verb));
+}
+
+} // namespace Service
+} // namespace Vyx

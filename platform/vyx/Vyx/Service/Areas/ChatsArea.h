@@ -1,0 +1,72 @@
+#pragma once
+
+#include <Vyx/Service/AreaHandler.h>
+
+namespace Vyx {
+namespace Service {
+
+// Area "chats": one-to-one chats (and, in the same area, chat rooms).
+//
+// Every conversation is an object with an id ("chat-1") in the
+// communication session of its account and party. Every message has an id
+// ("message-7") and the service's time (milliseconds since 1970).
+//
+// Verbs: send {to, text} -> {chat, session, id, time}; typing {to, typing}
+// (told only while the party has the chat); close <chat>.
+// Events: message <chat> {id, from, text, time, session, peer}; typing
+// <chat> {from, typing, session, peer}.
+//
+// A remote party whose profile has a chat reply answers after its delay; an
+// account signed in to this service gets the message in its own chat.
+//
+// Rooms (objects "room-<n>" of their owner, named by their address): join
+// <room> {password} -> {room, session, name, created, form (a new room's
+// configuration)}, refused with {error: password-required|wrong-password|
+// members-only|banned|not-found}; a room nobody has is made, its owner the
+// one who joins; leave <room>; room-send <room> {text} -> {id, time};
+// typing <room> {typing}; get-config <room> -> {form}; configure <room>
+// {form} -> {name}; get-members <room> -> {members}; remove-members <room>
+// {jids}; destroy <room>. Only the owner may configure, list, remove and
+// destroy (else refused with {error: forbidden}). A form is a list of
+// fields {var, type, label, value, options}. Events: room-message <room>
+// {id, from (room/nick), text, time, session, peer}, room-destroyed <room>.
+// vcard <jid> -> {jid, name, confchat}: an account's vCard, its conference
+// chat the Base64 of its personal room's address.
+struct WorldObject;
+
+class ChatsArea : public AreaHandler
+{
+public:
+    explicit ChatsArea(Service* service);
+    QString area() const override { return QStringLiteral("chats"); }
+    Backend::Reply handle(Connection* from, const Backend::Request& request) override;
+
+    // A remote party writes to `connection`'s account; returns the chat's id.
+    // `messageId` empty: a new one.
+    static QString deliver(Service* service, Connection* connection, const QString& from, const QString& text,
+                           const QString& messageId = QString(), qint64 time = -1);
+    // The chat of `account` with `peer` (made when there is none).
+    static QString chatFor(Service* service, const QString& account, const QString& peer);
+    // The chat of `account` with `peer`, or empty when there is none.
+    static QString findChat(Service* service, const QString& account, const QString& peer);
+
+    // Longest text a message may have; a longer one is refused.
+    static constexpr int MaxTextLength = 64 * 1024;
+
+    // The conference service of the demo domain.
+    static QString conferenceDomain() { return QStringLiteral("conference.demo.tavo"); }
+    // Makes a room (owner an account); returns its object id.
+    static QString createRoom(Service* service, const QString& jid, const QString& owner, const QVariantMap& settings);
+    static WorldObject* findRoom(Service* service, const QString& jid);
+    // The configuration form of a room.
+    static QVariantList roomForm(const WorldObject& room);
+
+private:
+    Backend::Reply send(Connection* from, const Backend::Request& request);
+    Backend::Reply typing(Connection* from, const Backend::Request& request);
+    Backend::Reply room(Connection* from, const Backend::Request& request);
+    Backend::Reply vcard(Connection* from, const Backend::Request& request);
+};
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,82 @@
+// Room link payloads: the input as the payload itself, and as the text a
+// payload carries (encoded here). The decoder's answers must agree with
+// each other whatever comes.
+#include "fuzz_support.h"
+
+#include "Utils/tavo_url_handler.h"
+
+namespace {
+
+using Utils::TavoLink;
+using Utils::TavoUrlHandler;
+
+bool same(const TavoLink& a, const TavoLink& b)
+{
+    return a.call == b.call && a.chat == b.chat && a.webCollab == b.webCollab && a.jid == b.jid;
+}
+
+bool empty(const TavoLink& link)
+{
+    return link.call.isEmpty() && link.chat.isEmpty() && link.webCollab.isEmpty() && link.jid.isEmpty();
+}
+
+void checkPayload(const QByteArray& payload)
+{
+    TavoLink link;
+    QString text;
+    const TavoUrlHandler::DecodeError error = TavoUrlHandler::decode(payload, &link, &text);
+    // The same answer every time.
+    TavoLink again;
+    QString againText;
+    FUZZ_CHECK(TavoUrlHandler::decode(payload, &again, &againText) == error);
+    FUZZ_CHECK(same(link, again) && text == againText);
+    // A refusal says why, and yields nothing.
+    FUZZ_CHECK((error == TavoUrlHandler::NoDecodeError) == TavoUrlHandler::decodeErrorText(error).isEmpty());
+    if (error != TavoUrlHandler::NoDecodeError) {
+        FUZZ_CHECK(empty(link));
+        FUZZ_CHECK(error != TavoUrlHandler::NotBase64 || text.isEmpty());
+        return;
+    }
+    // A link names a room, and every address comes from its own text.
+    FUZZ_CHECK(!link.chat.isEmpty() || !link.jid.isEmpty());
+    FUZZ_CHECK(link.chat == TavoUrlHandler::attribute(text, QStringLiteral("chat")));
+    FUZZ_CHECK(link.jid == TavoUrlHandler::attribute(text, QStringLiteral("jid")));
+    FUZZ_CHECK(text.contains(link.call) && text.contains(link.webCollab));
+    // The text written again reads the same.
+    TavoLink reread;
+    FUZZ_CHECK(TavoUrlHandler::decode(text.toUtf8().toBase64(), &reread) == TavoUrlHandler::NoDecodeError);
+    FUZZ_CHECK(same(link, reread));
+    // The text form of the payload reads the same as its bytes.
+    TavoLink asText;
+    FUZZ_CHECK(TavoUrlHandler::decode(QString::fromLatin1(payload), &asText) == error && same(link, asText));
+}
+
+void checkText(const QByteArray& input)
+{
+    // Readable text, encoded, is never refused for its encoding.
+    const QString text = QString::fromUtf8(input);
+    if (text.toUtf8() != input || input.isEmpty())
+        return;
+    TavoLink link;
+    const TavoUrlHandler::DecodeError error = TavoUrlHandler::decode(input.toBase64(), &link);
+    FUZZ_CHECK(error == TavoUrlHandler::NoDecodeError || error == TavoUrlHandler::NoRoomAddress);
+    // A vCard's conference-chat value is read back as the text it carries.
+    const QString chat = TavoUrlHandler::vCardConferenceChat(QString::fromLatin1(input.toBase64()));
+    FUZZ_CHECK(chat.isEmpty() || chat == text);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSupport::quietLog();
+    const QByteArray input = FuzzSupport::bytes(data, size);
+    checkPayload(input);
+    checkText(input);
+    // Whatever a vCard carries, a chat address read from it is text that
+    // reads back the same when written as a vCard value again.
+    const QString chat = TavoUrlHandler::vCardConferenceChat(QString::fromLatin1(input));
+    FUZZ_CHECK(chat.isEmpty()
+               || TavoUrlHandler::vCardConferenceChat(QString::fromLatin1(chat.toUtf8().toBase64())) == chat);
+    return 0;
+}

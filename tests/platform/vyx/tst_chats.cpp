@@ -1,0 +1,813 @@
+// Chats over the area "chats": two clients signed in to one service write
+// to each other; every message carries the service's id and time, both
+// sides hold it in their chat model, typing notices reach the party's chat,
+// failures mark the message as not sent, and hostile events change
+// nothing. Rooms: joining with and without password and each refusal,
+// messages in a room, a new room configured first, configuration, members
+// and deletion for the owner only. Also vCards, forms and the XMPP address
+// helpers.
+#include "demo_credentials.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Models/ChatModel.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+#include <Vyx/Services/Xmpp/XmppJidValidator.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Utils/Jid.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Vyx::Controllers::ChatInterface;
+using Vyx::Controllers::XmppChat;
+namespace ChatError = Vyx::Controllers::ChatError;
+using Vyx::Controllers::CommsSessionController;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::Controllers::XmppChatController;
+using Vyx::Models::ChatModel;
+using Vyx::Service::Service;
+using Vyx::Sessions::SessionManagerBase;
+namespace Msg = Vyx::Data::Message;
+
+class TestChats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void controllerComesWithTheSession();
+    void messagesBothWaysWithIdsAndTimes();
+    void runsOfOneSender();
+    void typingNotices();
+    void typingOpensNoChat();
+    void chatOpenedBeforeWritingKeepsItsSession();
+    void refusedMessageIsMarkedNotSent_data();
+    void refusedMessageIsMarkedNotSent();
+    void hostileMessageEvents_data();
+    void hostileMessageEvents();
+    void historyAges();
+    void jidHelpers_data();
+    void jidHelpers();
+    void roomTypes_data();
+    void roomTypes();
+    void roomJoinErrors_data();
+    void roomJoinErrors();
+    void passwordRetriedAndCanceled();
+    void roomMessagesBothWays();
+    void newRoomIsConfiguredFirst();
+    void ownerOnlyRoomOperations();
+    void vCards();
+    void formsTravelUnchanged();
+    void hostileForms_data();
+    void hostileForms();
+    void hostileRoomAddresses_data();
+    void hostileRoomAddresses();
+    void scenarioEntersARoom_data();
+    void scenarioEntersARoom();
+
+private:
+    SessionManagerBase* signIn(const QString& user);
+    static XmppChatController* chats(SessionManagerBase* session) { return session->xmppChatController(); }
+    static CommsSessionController* comms(SessionManagerBase* session) { return session->commsSessionController(); }
+    void settle() { m_Service->scheduler()->runUntilIdle(); }
+
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Service* m_Service = nullptr;
+    QList<Vyx::Client*> m_Clients;
+    QList<QAbstractItemModelTester*> m_Testers;
+};
+
+void TestChats::init()
+{
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
+}
+
+void TestChats::cleanup()
+{
+    qDeleteAll(m_Testers);
+    m_Testers.clear();
+    qDeleteAll(m_Clients);
+    m_Clients.clear();
+    delete m_Service;
+    delete m_Clock;
+}
+
+SessionManagerBase* TestChats::signIn(const QString& user)
+{
+    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    m_Clients.append(client);
+    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
+        return nullptr;
+    settle();
+    SessionManagerBase* session = client->currentSession();
+    return session && session->isSignedIn() ? session : nullptr;
+}
+
+void TestChats::controllerComesWithTheSession()
+{
+    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    m_Clients.append(client);
+    QVERIFY(client->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
+                           QStringLiteral("demo.tavo"), nullptr));
+    SessionManagerBase* session = client->currentSession();
+    QVERIFY(session);
+    QVERIFY(!session->xmppChatController());
+    settle();
+    QVERIFY(session->xmppChatController());
+    QCOMPARE(session->xmppChatController()->area(), QStringLiteral("chats"));
+}
+
+void TestChats::messagesBothWaysWithIdsAndTimes()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    QSignalSpy received(chats(bob), &XmppChatController::messageReceived);
+
+    comms(alice)->createChat(QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("Hello Bob"));
+    settle();
+    QCOMPARE(received.size(), 1);
+    CommunicationSession* atAlice = comms(alice)->getSessions().value(0);
+    CommunicationSession* atBob = comms(bob)->getSessions().value(0);
+    QVERIFY(atAlice && atBob);
+    ChatModel* aliceModel = atAlice->getChat()->getChatModel();
+    ChatModel* bobModel = atBob->getChat()->getChatModel();
+    m_Testers << new QAbstractItemModelTester(aliceModel, QAbstractItemModelTester::FailureReportingMode::QtTest)
+              << new QAbstractItemModelTester(bobModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    QCOMPARE(aliceModel->rowCount(), 1);
+    QCOMPARE(bobModel->rowCount(), 1);
+    const Msg::Data sent = aliceModel->getMessages().first();
+    const Msg::Data got = bobModel->getMessages().first();
+    QVERIFY(sent.getId().startsWith(QLatin1String("message-")));
+    QCOMPARE(got.getId(), sent.getId());
+    QCOMPARE(got.getTimestamp(), sent.getTimestamp());
+    QCOMPARE(sent.getDirection(), int(Msg::Sent));
+    QCOMPARE(got.getDirection(), int(Msg::Received));
+    QCOMPARE(got.getSender(), QStringLiteral("sip:alice@demo.tavo"));
+    QCOMPARE(got.getContentStr(), QStringLiteral("Hello Bob"));
+    QCOMPARE(sent.getStatus(), int(Vyx::Data::Comms::Status::Delivered));
+    QCOMPARE(bobModel->unreadCount(), 1);
+    QCOMPARE(aliceModel->unreadCount(), 0);
+
+    // Bob answers 90 s later: the time is the service's, 90 s on.
+    m_Service->scheduler()->advance(90000);
+    QSignalSpy aliceAdded(aliceModel, &ChatModel::messageAdded);
+    atBob->getChat()->sendMessage(QStringLiteral("Hi <b>Alice</b> & co"));
+    // Shown at once at Bob's, without an id until the service confirms it.
+    QCOMPARE(bobModel->rowCount(), 2);
+    QVERIFY(bobModel->getMessages().last().getId().isEmpty());
+    settle();
+    QCOMPARE(aliceAdded.size(), 1);
+    QCOMPARE(aliceAdded.first().at(0).toInt(), 1);
+    const Msg::Data answer = aliceModel->getMessages().last();
+    QCOMPARE(answer.getContentStr(), QStringLiteral("Hi <b>Alice</b> & co"));
+    QCOMPARE(answer.getSender(), QStringLiteral("sip:bob@demo.tavo"));
+    QCOMPARE(sent.getTimestamp().msecsTo(answer.getTimestamp()), qint64(90000));
+    QCOMPARE(bobModel->getMessages().last().getId(), answer.getId());
+    QVERIFY(answer.getId() != sent.getId());
+    QCOMPARE(bobModel->getMessages().last().getTimestamp(), answer.getTimestamp());
+    QCOMPARE(atAlice->getChat()->messages(),
+             (QStringList{QStringLiteral("me: Hello Bob"), QStringLiteral("sip:bob@demo.tavo: Hi <b>Alice</b> & co")}));
+    QCOMPARE(aliceModel->data(aliceModel->index(1), ChatModel::IdRole).toString(), answer.getId());
+    QCOMPARE(aliceModel->data(aliceModel->index(1), ChatModel::TimestampRole).toDateTime(), answer.getTimestamp());
+
+    aliceModel->setMessagesRead();
+    QCOMPARE(aliceModel->unreadCount(), 0);
+}
+
+void TestChats::runsOfOneSender()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    comms(alice)->createChat(QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("one"));
+    settle();
+    ChatInterface* aliceChat = comms(alice)->getSessions().first()->getChat();
+    aliceChat->sendMessage(QStringLiteral("two"));
+    settle();
+    m_Service->scheduler()->advance(ChatModel::RunGapMs + 1);
+    aliceChat->sendMessage(QStringLiteral("three, much later"));
+    settle();
+    comms(bob)->getSessions().first()->getChat()->sendMessage(QStringLiteral("four"));
+    settle();
+
+    QList<bool> firsts;
+    for (const Msg::Data& message : comms(bob)->getSessions().first()->getChat()->getChatModel()->getMessages())
+        firsts << message.getIsFirstMessage();
+    QCOMPARE(firsts, (QList<bool>{true, false, true, true}));
+}
+
+void TestChats::typingNotices()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    comms(alice)->createChat(QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("Are you there?"));
+    settle();
+    ChatInterface* aliceChat = comms(alice)->getSessions().first()->getChat();
+    ChatInterface* bobChat = comms(bob)->getSessions().first()->getChat();
+    QSignalSpy typers(aliceChat, &ChatInterface::typersChanged);
+
+    bobChat->setComposing(true);
+    bobChat->setComposing(true); // only changes are told
+    settle();
+    QCOMPARE(typers.size(), 1);
+    QCOMPARE(aliceChat->typers(), QStringList{QStringLiteral("sip:bob@demo.tavo")});
+
+    bobChat->setComposing(false);
+    settle();
+    QCOMPARE(aliceChat->typers(), QStringList());
+
+    // Sending ends the typing at the party: the message takes the line away.
+    bobChat->setComposing(true);
+    settle();
+    QCOMPARE(aliceChat->typers().size(), 1);
+    bobChat->sendMessage(QStringLiteral("Yes"));
+    settle();
+    QCOMPARE(aliceChat->typers(), QStringList());
+    QCOMPARE(aliceChat->getLastMessage(), QStringLiteral("Yes"));
+}
+
+void TestChats::typingOpensNoChat()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    comms(alice)->createChat(QList<Vyx::Contacts::ContactPtr>{
+        alice->contactsManager()->getContactByAddress(QStringLiteral("sip:bob@demo.tavo"), true, true)});
+    CommunicationSession* opened = comms(alice)->getSessions().value(0);
+    QVERIFY(opened && opened->getChat());
+    opened->getChat()->setComposing(true);
+    settle();
+    QVERIFY(comms(bob)->getSessions().isEmpty());
+}
+
+void TestChats::chatOpenedBeforeWritingKeepsItsSession()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QSignalSpy created(comms(alice), &CommsSessionController::sessionCreated);
+    comms(alice)->createChat(QList<Vyx::Contacts::ContactPtr>{
+        alice->contactsManager()->getContactByAddress(QStringLiteral("sip:bob@demo.tavo"), true, true)});
+    QCOMPARE(created.size(), 1);
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    session->getChat()->sendMessage(QStringLiteral("Lunch?"));
+    // Bob is not signed in: his profile replies after its delay.
+    m_Service->scheduler()->advance(10000);
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QVERIFY(session->getId().startsWith(QLatin1String("session-")));
+    QCOMPARE(session->getChat()->getChatModel()->rowCount(), 2);
+    QCOMPARE(session->getChat()->getChatModel()->getMessages().last().getDirection(), int(Msg::Received));
+}
+
+void TestChats::refusedMessageIsMarkedNotSent_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("longer than the service takes") << QString(Vyx::Service::ChatsArea::MaxTextLength + 1, QLatin1Char('x'));
+}
+
+void TestChats::refusedMessageIsMarkedNotSent()
+{
+    QFETCH(QString, text);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    comms(alice)->createChat(QStringLiteral("sip:frank@demo.tavo"), QStringLiteral("first"));
+    settle();
+    ChatInterface* chat = comms(alice)->getSessions().first()->getChat();
+    QSignalSpy failed(chat, &ChatInterface::messageSendingFailed);
+    QSignalSpy updated(chat->getChatModel(), &ChatModel::messageUpdated);
+    chat->sendMessage(text);
+    settle();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(updated.size(), 1);
+    const Msg::Data marked = chat->getChatModel()->getMessages().last();
+    QCOMPARE(marked.getContentStr(), text);
+    QVERIFY(marked.getStatus() & Vyx::Data::Comms::Status::TimedOut);
+    QCOMPARE(chat->getChatModel()->rowCount(), 2);
+}
+
+void TestChats::hostileMessageEvents_data()
+{
+    QTest::addColumn<QVariantMap>("data");
+    QTest::addColumn<int>("rowsAdded");
+
+    const QVariantMap base{{QStringLiteral("session"), QStringLiteral("session-77")},
+                           {QStringLiteral("peer"), QStringLiteral("sip:mallory@evil.example")},
+                           {QStringLiteral("from"), QStringLiteral("sip:mallory@evil.example")},
+                           {QStringLiteral("id"), QStringLiteral("message-900")},
+                           {QStringLiteral("time"), qint64(1700000000000)}};
+    auto with = [&](const QString& key, const QVariant& value) {
+        QVariantMap data = base;
+        data.insert(key, value);
+        return data;
+    };
+    QTest::newRow("script and markup") << with(QStringLiteral("text"), QStringLiteral("<script>alert(1)</script>"))
+                                       << 1;
+    QTest::newRow("control characters") << with(QStringLiteral("text"), QStringLiteral("a\x01\x1b[31mb\r\n\0c"))
+                                        << 1;
+    QTest::newRow("huge text") << with(QStringLiteral("text"), QString(1 << 20, QLatin1Char('y'))) << 1;
+    QTest::newRow("time not a number") << with(QStringLiteral("time"), QStringLiteral("yesterday")) << 1;
+    QTest::newRow("time far beyond") << with(QStringLiteral("time"), qint64(9e18)) << 1;
+    QTest::newRow("negative time") << with(QStringLiteral("time"), qint64(-5)) << 1;
+    QTest::newRow("no id") << with(QStringLiteral("id"), QString()) << 1;
+    QVariantMap noSession = base;
+    noSession.remove(QStringLiteral("session"));
+    QTest::newRow("no session") << noSession << 0;
+    QVariantMap noPeer = base;
+    noPeer.remove(QStringLiteral("peer"));
+    QTest::newRow("no party") << noPeer << 0;
+}
+
+void TestChats::hostileMessageEvents()
+{
+    QFETCH(QVariantMap, data);
+    QFETCH(int, rowsAdded);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    const Vyx::Backend::Event event{QStringLiteral("chats"), QStringLiteral("message"), QStringLiteral("chat-77"),
+                                    data};
+    chats(alice)->handleEvent(event);
+    // The same message twice is kept once (unless it has no id to tell).
+    chats(alice)->handleEvent(event);
+    chats(alice)->handleEvent({QStringLiteral("chats"), QStringLiteral("typing"), QString(), data});
+    chats(alice)->handleEvent({QStringLiteral("chats"), QStringLiteral("no-such-kind"), QString(), data});
+    if (rowsAdded == 0) {
+        QVERIFY(comms(alice)->getSessions().isEmpty());
+        return;
+    }
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    ChatModel* model = comms(alice)->getSessions().first()->getChat()->getChatModel();
+    const bool hasId = !data.value(QStringLiteral("id")).toString().isEmpty();
+    QCOMPARE(model->rowCount(), hasId ? 1 : 2);
+    const Msg::Data message = model->getMessages().first();
+    QCOMPARE(message.getContentStr(), data.value(QStringLiteral("text")).toString());
+    QVERIFY(message.getTimestamp().isValid());
+}
+
+void TestChats::historyAges()
+{
+    ChatModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QDateTime now(QDate(2026, 6, 15), QTime(12, 0));
+    model.addMessage(Msg::Data(QStringLiteral("m1"), Msg::Received, now.addDays(-40), QStringLiteral("a"), QStringLiteral("old")));
+    model.addMessage(Msg::Data(QStringLiteral("m2"), Msg::Received, now.addDays(-5), QStringLiteral("a"), QStringLiteral("week")));
+    model.addMessage(Msg::Data(QStringLiteral("m3"), Msg::Received, now.addSecs(-3600), QStringLiteral("a"), QStringLiteral("today")));
+    model.addMessage(Msg::Data(QStringLiteral("m4"), Msg::Sent, now, QString(), QStringLiteral("now")));
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    model.getMessagesFrom(ChatModel::Yesterday);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.getMessages().first().getId(), QStringLiteral("m3"));
+    QVERIFY(model.getMessages().first().getIsFirstMessage());
+    model.getMessagesFrom(ChatModel::LastWeek);
+    QCOMPARE(model.rowCount(), 3);
+    model.getMessagesFrom(ChatModel::All);
+    QCOMPARE(model.rowCount(), 4);
+    model.getMessagesFrom(static_cast<ChatModel::MessageAge>(99));
+    QCOMPARE(model.messageAge(), ChatModel::Conversation);
+    QCOMPARE(reset.size(), 4);
+
+    QVERIFY(model.removeMessage(QStringLiteral("m2")));
+    QVERIFY(!model.removeMessage(QStringLiteral("m2")));
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.unreadCount(), 3);
+    model.deleteHistory();
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.unreadCount(), 0);
+}
+
+void TestChats::jidHelpers_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("bare");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("fromAddress");
+
+    QTest::newRow("full") << "Bob@Demo.Tavo/desk" << true << "bob@demo.tavo" << "bob" << "desk" << "bob@demo.tavo";
+    QTest::newRow("sip address") << "sip:bob@demo.tavo" << false << "sip:bob@demo.tavo" << "sip:bob" << ""
+                                 << "bob@demo.tavo";
+    QTest::newRow("room with nickname") << "lobby@conference.demo.tavo/Alice Archer" << true
+                                        << "lobby@conference.demo.tavo" << "lobby" << "Alice Archer"
+                                        << "lobby@conference.demo.tavo";
+    QTest::newRow("empty") << "" << false << "" << "" << "" << "";
+    QTest::newRow("no user") << "@demo.tavo" << false << "@demo.tavo" << "" << "" << "";
+    QTest::newRow("two at signs") << "a@b@c" << false << "a@b@c" << "a" << "" << "";
+    QTest::newRow("markup") << "<script>@demo.tavo" << false << "<script>@demo.tavo" << "<script>" << "" << "";
+    QTest::newRow("control character") << QStringLiteral("bo\x01@demo.tavo") << false << QStringLiteral("bo\x01@demo.tavo")
+                                       << QStringLiteral("bo\x01") << "" << "";
+    QTest::newRow("blank in domain") << "bob@demo tavo" << false << "bob@demo tavo" << "bob" << "" << "";
+    QTest::newRow("huge") << QString(5000, QLatin1Char('a')) + QStringLiteral("@demo.tavo") << false
+                          << QString(5000, QLatin1Char('a')) + QStringLiteral("@demo.tavo") << QString(5000, QLatin1Char('a'))
+                          << "" << "";
+}
+
+void TestChats::jidHelpers()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, valid);
+    QFETCH(QString, bare);
+    QFETCH(QString, user);
+    QFETCH(QString, resource);
+    QFETCH(QString, fromAddress);
+    using namespace Vyx::Utils;
+    QCOMPARE(Jid::isValid(input), valid);
+    QCOMPARE(Jid::toBare(input), bare);
+    QCOMPARE(Jid::user(input), user);
+    QCOMPARE(Jid::resource(input), resource);
+    QCOMPARE(Jid::fromAddress(input), fromAddress);
+    QCOMPARE(Jid::toSipAddress(input), fromAddress.isEmpty() ? QString() : QStringLiteral("sip:") + fromAddress);
+    QCOMPARE(Jid::sameBare(input, fromAddress), !fromAddress.isEmpty());
+}
+
+void TestChats::roomTypes_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("valid");
+    using Vyx::Services::Xmpp::XmppJidValidator;
+    QTest::newRow("room") << "lobby@conference.demo.tavo" << int(XmppJidValidator::PersistentRoom) << true;
+    QTest::newRow("user part only") << "lobby" << int(XmppJidValidator::PersistentRoom) << true;
+    QTest::newRow("group chat") << "groupchat-1a2b@conference.demo.tavo" << int(XmppJidValidator::AdHocGroupChat)
+                                << true;
+    QTest::newRow("personal room") << "myroom-alice@conference.demo.tavo" << int(XmppJidValidator::MyRoomChat) << true;
+    QTest::newRow("empty") << "" << int(XmppJidValidator::NotARoom) << false;
+    QTest::newRow("broken address") << "a@@b" << int(XmppJidValidator::NotARoom) << false;
+}
+
+void TestChats::roomTypes()
+{
+    QFETCH(QString, room);
+    QFETCH(int, type);
+    QFETCH(bool, valid);
+    Vyx::Services::Xmpp::XmppJidValidator validator;
+    bool ok = !valid;
+    QCOMPARE(validator.getRoomType(room, &ok), type);
+    QCOMPARE(ok, valid);
+    QCOMPARE(validator.getRoomType(room, nullptr), type);
+}
+
+// --- rooms ---------------------------------------------------------------------------------------
+
+void TestChats::roomJoinErrors_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("open room") << "bob@demo.tavo" << "lobby" << "" << 0;
+    QTest::newRow("password missing") << "alice@demo.tavo" << "secret" << "" << int(ChatError::PasswordRequired);
+    QTest::newRow("password wrong") << "alice@demo.tavo" << "secret" << "open up" << int(ChatError::WrongPassword);
+    QTest::newRow("password right") << "alice@demo.tavo" << "secret" << "sesame" << 0;
+    QTest::newRow("owner needs none") << "bob@demo.tavo" << "secret" << "" << 0;
+    QTest::newRow("members only") << "alice@demo.tavo" << "board" << "" << int(ChatError::MembersOnly);
+    QTest::newRow("member") << "bob@demo.tavo" << "board" << "" << 0;
+    QTest::newRow("banned") << "alice@demo.tavo" << "quiet" << "" << int(ChatError::Banned);
+}
+
+void TestChats::roomJoinErrors()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, room);
+    QFETCH(QString, password);
+    QFETCH(int, error);
+    SessionManagerBase* session = signIn(user);
+    QVERIFY(session);
+    const QString jid = room + QStringLiteral("@conference.demo.tavo");
+    XmppChat* chat = chats(session)->joinRoom(jid, password);
+    QVERIFY(chat);
+    QCOMPARE(chat->getState(), int(XmppChat::Joining));
+    QVERIFY(chat->isRoom() && chat->isGroupChat());
+    QSignalSpy failed(chat, &ChatInterface::authorizationFailed);
+    settle();
+    if (error == 0) {
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(chat->getState(), int(XmppChat::Active));
+        QVERIFY(comms(session)->getSessions().first()->getId().startsWith(QLatin1String("session-")));
+        QCOMPARE(comms(session)->getSessions().first()->getState(), 9u);
+    } else {
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).toString(), jid);
+        QCOMPARE(int(failed.first().at(1).value<ChatError::ChatRoomJoinError>()), error);
+    }
+}
+
+void TestChats::passwordRetriedAndCanceled()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    const QString jid = QStringLiteral("secret@conference.demo.tavo");
+
+    // Cancelling the prompt ends the room's session.
+    XmppChat* first = chats(alice)->joinRoom(QStringLiteral("Secret@Conference.demo.tavo"));
+    QPointer<CommunicationSession> firstSession = comms(alice)->getSessions().value(0);
+    QSignalSpy firstFailed(first, &ChatInterface::authorizationFailed);
+    settle();
+    QCOMPARE(firstFailed.size(), 1);
+    QSignalSpy closed(first, &ChatInterface::closed);
+    chats(alice)->passwordEnterCanceled(jid);
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(comms(alice)->getSessions().isEmpty());
+    QTRY_VERIFY(!firstSession);
+
+    XmppChat* chat = chats(alice)->joinRoom(jid);
+    QSignalSpy failed(chat, &ChatInterface::authorizationFailed);
+    settle();
+    QCOMPARE(failed.size(), 1);
+    chats(alice)->passwordEntered(jid, QStringLiteral("nope"));
+    settle();
+    QCOMPARE(failed.size(), 2);
+    QCOMPARE(failed.last().at(1).value<ChatError::ChatRoomJoinError>(), ChatError::WrongPassword);
+    // One session for the room, whatever the tries.
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    chats(alice)->passwordEntered(jid, QStringLiteral("sesame"));
+    settle();
+    QCOMPARE(failed.size(), 2);
+    QCOMPARE(chat->getState(), int(XmppChat::Active));
+    QCOMPARE(chat->subject(), QStringLiteral("Secret"));
+    // Cancelling for a room one is in changes nothing.
+    chats(alice)->passwordEnterCanceled(jid);
+    QCOMPARE(chat->getState(), int(XmppChat::Active));
+
+    // A refusal no password can change ends the room's session by itself.
+    QPointer<XmppChat> quiet = chats(alice)->joinRoom(QStringLiteral("quiet@conference.demo.tavo"));
+    QCOMPARE(comms(alice)->getSessions().size(), 2);
+    settle();
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    QTRY_VERIFY(!quiet);
+}
+
+void TestChats::roomMessagesBothWays()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    const QString jid = QStringLiteral("lobby@conference.demo.tavo");
+    XmppChat* atAlice = chats(alice)->joinRoom(jid);
+    XmppChat* atBob = chats(bob)->joinRoom(jid);
+    settle();
+    atAlice->sendMessage(QStringLiteral("Morning all"));
+    settle();
+    m_Service->scheduler()->advance(2000);
+    atBob->setComposing(true);
+    settle();
+    QCOMPARE(atAlice->typers(), QStringList{jid + QStringLiteral("/bob")});
+    atBob->sendMessage(QStringLiteral("Morning"));
+    settle();
+    QCOMPARE(atAlice->typers(), QStringList());
+
+    const QList<Msg::Data>& aliceSide = atAlice->getChatModel()->getMessages();
+    const QList<Msg::Data>& bobSide = atBob->getChatModel()->getMessages();
+    QCOMPARE(aliceSide.size(), 2);
+    QCOMPARE(bobSide.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(aliceSide.at(i).getId(), bobSide.at(i).getId());
+        QCOMPARE(aliceSide.at(i).getTimestamp(), bobSide.at(i).getTimestamp());
+    }
+    QCOMPARE(bobSide.first().getSender(), jid + QStringLiteral("/alice"));
+    QCOMPARE(aliceSide.first().getTimestamp().msecsTo(aliceSide.last().getTimestamp()), qint64(2000));
+}
+
+void TestChats::newRoomIsConfiguredFirst()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    const QString jid = QStringLiteral("project-x@conference.demo.tavo");
+    QSignalSpy config(chats(alice), &XmppChatController::xmppRoomConfigReceived);
+    XmppChat* chat = chats(alice)->joinRoom(jid);
+    settle();
+    QCOMPARE(config.size(), 1);
+    QCOMPARE(config.first().at(2).value<XmppChat*>(), chat);
+    QCOMPARE(chat->getState(), int(XmppChat::Creating));
+    QXmppDataForm form = config.first().at(1).value<QXmppDataForm>();
+    QCOMPARE(form.fields().size(), 8);
+
+    QList<QXmppDataForm::Field> fields = form.fields();
+    for (QXmppDataForm::Field& field : fields) {
+        if (field.key() == QLatin1String("muc#roomconfig_roomname"))
+            field.setValue(QStringLiteral("Project X"));
+        else if (field.key() == QLatin1String("muc#roomconfig_passwordprotectedroom"))
+            field.setValue(true);
+        else if (field.key() == QLatin1String("muc#roomconfig_roomsecret"))
+            field.setValue(QStringLiteral("x-files"));
+    }
+    form.setFields(fields);
+    QSignalSpy applied(chats(alice), &XmppChatController::roomConfigurationApplied);
+    chats(alice)->roomConfigured(jid, form);
+    settle();
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(chat->getState(), int(XmppChat::Active));
+    QCOMPARE(chat->subject(), QStringLiteral("Project X"));
+
+    // The new password holds for others.
+    XmppChat* atBob = chats(bob)->joinRoom(jid);
+    QSignalSpy failed(atBob, &ChatInterface::authorizationFailed);
+    settle();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().at(1).value<ChatError::ChatRoomJoinError>(), ChatError::PasswordRequired);
+
+    // The owner's configuration comes back as it was set.
+    config.clear();
+    chats(alice)->requestRoomConfiguration(jid);
+    settle();
+    QCOMPARE(config.size(), 1);
+    const QXmppDataForm again = config.first().at(1).value<QXmppDataForm>();
+    QStringList values;
+    for (const QXmppDataForm::Field& field : again.fields())
+        values << field.key() + QLatin1Char('=') + field.value().toString();
+    QVERIFY(values.contains(QStringLiteral("muc#roomconfig_roomname=Project X")));
+    QVERIFY(values.contains(QStringLiteral("muc#roomconfig_roomsecret=x-files")));
+    QCOMPARE(config.first().at(2).value<XmppChat*>(), chat);
+}
+
+void TestChats::ownerOnlyRoomOperations()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    const QString jid = QStringLiteral("lobby@conference.demo.tavo");
+    XmppChat* atBob = chats(bob)->joinRoom(jid);
+    settle();
+
+    QSignalSpy forbidden(chats(bob), &XmppChatController::roomConfigurationForbidden);
+    QSignalSpy destructionFailed(chats(bob), &XmppChatController::roomDestructionFailed);
+    QSignalSpy bobMembers(chats(bob), &XmppChatController::memberListReceived);
+    chats(bob)->requestRoomConfiguration(jid);
+    chats(bob)->roomConfigured(jid, QXmppDataForm());
+    chats(bob)->requestRoomMembers(jid);
+    chats(bob)->destroyRoom(jid);
+    settle();
+    QCOMPARE(forbidden.size(), 2);
+    QCOMPARE(destructionFailed.size(), 1);
+    QCOMPARE(destructionFailed.first().at(0).toString(), jid);
+    QCOMPARE(bobMembers.size(), 0);
+
+    QSignalSpy members(chats(alice), &XmppChatController::memberListReceived);
+    chats(alice)->requestRoomMembers(jid);
+    settle();
+    QCOMPARE(members.size(), 1);
+    QCOMPARE(members.first().at(1).toStringList(), QStringList{QStringLiteral("alice@demo.tavo")});
+
+    // The owner deletes the room: Bob's chat ends, and the address is free.
+    QSignalSpy bobClosed(atBob, &ChatInterface::closed);
+    QSignalSpy destroyed(chats(alice), &XmppChatController::roomDestroyed);
+    chats(alice)->destroyRoom(jid);
+    settle();
+    QCOMPARE(bobClosed.size(), 1);
+    QCOMPARE(atBob->getState(), int(XmppChat::Left));
+    QCOMPARE(destroyed.size(), 0); // alice was not in it
+    QVERIFY(!Vyx::Service::ChatsArea::findRoom(m_Service, jid));
+    atBob->close();
+    settle();
+    QSignalSpy config(chats(bob), &XmppChatController::xmppRoomConfigReceived);
+    XmppChat* again = chats(bob)->joinRoom(jid);
+    settle();
+    QCOMPARE(config.size(), 1);
+    QCOMPARE(again->getState(), int(XmppChat::Creating));
+    QCOMPARE(Vyx::Service::ChatsArea::findRoom(m_Service, jid)->account, QStringLiteral("bob@demo.tavo"));
+}
+
+void TestChats::vCards()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QSignalSpy received(chats(alice), &XmppChatController::vCardReceived);
+    QVERIFY(chats(alice)->requestVCard(QStringLiteral("bob@demo.tavo"), false));
+    QVERIFY(chats(alice)->requestVCard(QStringLiteral("nobody@demo.tavo"), false));
+    QVERIFY(!chats(alice)->requestVCard(QStringLiteral("<not an address>"), false));
+    settle();
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().at(0).toString(), QStringLiteral("bob@demo.tavo"));
+    QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(received.first().at(1).toString().toLatin1())),
+             QStringLiteral("myroom-bob@conference.demo.tavo"));
+}
+
+void TestChats::formsTravelUnchanged()
+{
+    QXmppDataForm form(QXmppDataForm::Form);
+    QXmppDataForm::Field name(QXmppDataForm::Field::TextSingleField, QStringLiteral("muc#roomconfig_roomname"),
+                              QStringLiteral("<b>Room</b>\x01"), false, QStringLiteral("Name"));
+    QXmppDataForm::Field flag(QXmppDataForm::Field::BooleanField, QStringLiteral("muc#roomconfig_membersonly"), true);
+    QXmppDataForm::Field list(QXmppDataForm::Field::ListSingleField, QStringLiteral("muc#roomconfig_maxusers"),
+                              QStringLiteral("20"));
+    list.setOptions({{QStringLiteral("10"), QStringLiteral("10")}, {QStringLiteral("20"), QStringLiteral("20")}});
+    QXmppDataForm::Field multi(QXmppDataForm::Field::JidMultiField, QStringLiteral("muc#roomconfig_roomadmins"),
+                               QStringList{QStringLiteral("a@b.c"), QStringLiteral("d@e.f")});
+    form.setFields({name, flag, list, multi});
+    const QXmppDataForm back = XmppChatController::formFromVariant(XmppChatController::formToVariant(form));
+    QCOMPARE(back.fields().size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(back.fields().at(i).key(), form.fields().at(i).key());
+        QCOMPARE(back.fields().at(i).type(), form.fields().at(i).type());
+        QCOMPARE(back.fields().at(i).value(), form.fields().at(i).value());
+        QCOMPARE(back.fields().at(i).label(), form.fields().at(i).label());
+        QCOMPARE(back.fields().at(i).options(), form.fields().at(i).options());
+    }
+}
+
+void TestChats::hostileForms_data()
+{
+    QTest::addColumn<QVariant>("fields");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("not a list") << QVariant(QStringLiteral("<form/>")) << 0;
+    QTest::newRow("empty") << QVariant(QVariantList()) << 0;
+    QTest::newRow("field without name") << QVariant(QVariantList{QVariantMap{{QStringLiteral("value"), 1}}}) << 0;
+    QTest::newRow("unknown type") << QVariant(QVariantList{QVariantMap{{QStringLiteral("var"), QStringLiteral("x")},
+                                                                       {QStringLiteral("type"), QStringLiteral("\x01")}}})
+                                  << 1;
+    QTest::newRow("broken options")
+        << QVariant(QVariantList{QVariantMap{{QStringLiteral("var"), QStringLiteral("x")},
+                                             {QStringLiteral("options"), QVariantList{1, QVariantList{1}}}}})
+        << 1;
+}
+
+void TestChats::hostileForms()
+{
+    QFETCH(QVariant, fields);
+    QFETCH(int, kept);
+    QCOMPARE(XmppChatController::formFromVariant(fields).fields().size(), kept);
+}
+
+void TestChats::hostileRoomAddresses_data()
+{
+    QTest::addColumn<QString>("jid");
+    QTest::newRow("empty") << "";
+    QTest::newRow("no domain") << "lobby";
+    QTest::newRow("markup") << "<script>@conference.demo.tavo";
+    QTest::newRow("control") << QStringLiteral("lob\x01by@conference.demo.tavo");
+    QTest::newRow("huge") << QString(3000, QLatin1Char('r')) + QStringLiteral("@conference.demo.tavo");
+}
+
+void TestChats::hostileRoomAddresses()
+{
+    QFETCH(QString, jid);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QVERIFY(!chats(alice)->joinRoom(jid));
+    chats(alice)->requestRoomConfiguration(jid);
+    chats(alice)->destroyRoom(jid);
+    chats(alice)->requestRoomMembers(jid);
+    chats(alice)->handleEvent({QStringLiteral("chats"), QStringLiteral("room-message"), jid,
+                               {{QStringLiteral("text"), jid}}});
+    chats(alice)->handleEvent({QStringLiteral("chats"), QStringLiteral("room-destroyed"), jid, {}});
+    settle();
+    QVERIFY(comms(alice)->getSessions().isEmpty());
+}
+
+void TestChats::scenarioEntersARoom_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("state");
+
+    QTest::newRow("open room") << "join-room lobby@conference.demo.tavo" << true << int(XmppChat::Active);
+    QTest::newRow("with password") << "join-room secret@conference.demo.tavo sesame" << true << int(XmppChat::Active);
+    QTest::newRow("password missing") << "join-room secret@conference.demo.tavo" << true << int(XmppChat::Idle);
+    QTest::newRow("new room") << "@alice join-room new@conference.demo.tavo" << true << int(XmppChat::Creating);
+    QTest::newRow("no address") << "join-room lobby" << false << -1;
+    QTest::newRow("nothing") << "join-room" << false << -1;
+    QTest::newRow("too much") << "join-room a@b c d" << false << -1;
+}
+
+void TestChats::scenarioEntersARoom()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, accepted);
+    QFETCH(int, state);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    Vyx::Service::Script script(m_Service);
+    QString error;
+    QCOMPARE(script.run(line, nullptr, &error), accepted);
+    QCOMPARE(error.isEmpty(), accepted);
+    settle();
+    if (!accepted) {
+        QVERIFY(comms(alice)->getSessions().isEmpty());
+        return;
+    }
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    auto* chat = qobject_cast<XmppChat*>(comms(alice)->getSessions().first()->getChat());
+    QVERIFY(chat && chat->isRoom());
+    QCOMPARE(chat->getState(), state);
+}
+
+QTEST_GUILESS_MAIN(TestChats)
+#include "tst_chats.moc"

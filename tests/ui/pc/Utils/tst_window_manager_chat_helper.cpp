@@ -1,0 +1,561 @@
+// The chat helper against the embedded service: each room-join refusal
+// shows its prompt or box (the password prompt once per failure, however
+// often the chat's window and notifications were set up), the prompt
+// answered by keys and buttons, room configuration and deletion round
+// trips, the owner-only error boxes, member lists, and the notification
+// rules with the incoming-message sound.
+#include "Dialogs/configure_room.h"
+#include "Dialogs/delete_room_dialog.h"
+#include "Dialogs/message_window.h"
+#include "Notifications/notification_manager.h"
+#include "Providers/factory.h"
+#include "Utils/communications_window_manager.h"
+#include "Utils/window_manager_chat_helper.h"
+#include "Widgets/Conference/xmpp_password_dialog.h"
+#include "Widgets/Notifications/communication_notification.h"
+#include "application/ApplicationInfo.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/qml_types.h"
+#include "libqml/style/qml_style.h"
+
+#include "demo_credentials.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/MediaEngine/MediaHandlerBase.h>
+#include <Vyx/MediaEngine/Sound.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using Utils::CommunicationsWindowManager;
+using Utils::WindowManagerChatHelper;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::Controllers::XmppChat;
+using Vyx::Controllers::XmppChatController;
+using Vyx::Sessions::SessionManagerBase;
+using Widgets::Conference::XmppPasswordDialog;
+
+namespace {
+
+int g_SoundsStarted = 0;
+
+class CountingSound : public Vyx::MediaEngine::ISound
+{
+public:
+    bool start(bool) override
+    {
+        ++g_SoundsStarted;
+        return true;
+    }
+    bool isPlaying() const override { return false; }
+    void stop() override {}
+};
+
+class CountingFactory : public Vyx::MediaEngine::ISoundFactory
+{
+public:
+    Vyx::MediaEngine::ISound* createSound(const QString&) override { return new CountingSound; }
+};
+
+template <typename T>
+QList<T*> shown()
+{
+    QList<T*> out;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* typed = qobject_cast<T*>(widget))
+            if (typed->isVisible())
+                out.append(typed);
+    return out;
+}
+
+void click(QWidget* window, const char* name)
+{
+    auto* button = window->findChild<QPushButton*>(QLatin1String(name));
+    QVERIFY2(button, name);
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestWindowManagerChatHelper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void roomJoinErrorKinds_data();
+    void roomJoinErrorKinds();
+    void passwordPromptOncePerFailure();
+    void passwordPromptCancelledEndsTheRoom();
+    void configurationRoundTrip();
+    void newRoomConfiguredOnCreation_data();
+    void newRoomConfiguredOnCreation();
+    void ownerOnlyErrorBoxes_data();
+    void ownerOnlyErrorBoxes();
+    void deletionRoundTrip_data();
+    void deletionRoundTrip();
+    void memberListWithoutWindowIsOnlyLogged();
+    void notificationRules_data();
+    void notificationRules();
+    void failedToAddContactsBox();
+
+private:
+    SessionManagerBase* signIn(const QString& user);
+    void makeManager(SessionManagerBase* session);
+    void settle()
+    {
+        m_Service->scheduler()->runUntilIdle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    WindowManagerChatHelper* helper() const { return m_Manager->chatHelper(); }
+    XmppChatController* chats(SessionManagerBase* session) const { return session->xmppChatController(); }
+    static void closeAll();
+
+    QTemporaryDir m_Folder;
+    QML::Style* m_Style = nullptr;
+    std::unique_ptr<Vyx::MediaEngine::MediaHandlerBase> m_Media;
+    NotificationManager* m_Notifications = nullptr;
+    CommunicationsWindowManager* m_Manager = nullptr;
+    Providers::Factory* m_Factory = nullptr;
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Vyx::Service::Service* m_Service = nullptr;
+    QList<Vyx::Client*> m_Clients;
+};
+
+void TestWindowManagerChatHelper::initTestCase()
+{
+    QVERIFY(m_Folder.isValid());
+    Vyx::Settings::setPath(Vyx::Settings::User, m_Folder.path());
+    ApplicationInfo::initResources();
+    registerQmlTypes();
+    m_Style = new QML::Style(this);
+}
+
+void TestWindowManagerChatHelper::init()
+{
+    g_SoundsStarted = 0;
+    Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("settings/confirmations/deleteChatRoom"));
+    m_Notifications = new NotificationManager;
+    m_Notifications->setAreaSource([] { return QRect(0, 0, 1280, 800); });
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
+                                          nullptr, m_Clock);
+}
+
+void TestWindowManagerChatHelper::closeAll()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<Widgets::Window*>(widget) || qobject_cast<Dialogs::MessageWindow*>(widget))
+            widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestWindowManagerChatHelper::cleanup()
+{
+    closeAll();
+    delete m_Factory;
+    m_Factory = nullptr;
+    delete m_Manager;
+    m_Manager = nullptr;
+    delete m_Notifications;
+    m_Notifications = nullptr;
+    qDeleteAll(m_Clients);
+    m_Clients.clear();
+    delete m_Service;
+    m_Service = nullptr;
+    delete m_Clock;
+    m_Clock = nullptr;
+    m_Media.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+SessionManagerBase* TestWindowManagerChatHelper::signIn(const QString& user)
+{
+    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    m_Clients.append(client);
+    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
+        return nullptr;
+    m_Service->scheduler()->runUntilIdle();
+    SessionManagerBase* session = client->currentSession();
+    return session && session->isSignedIn() ? session : nullptr;
+}
+
+void TestWindowManagerChatHelper::makeManager(SessionManagerBase* session)
+{
+    // After the sign-in, whose client brings the media engine of its own:
+    // the sounds are counted here.
+    m_Media.reset(new Vyx::MediaEngine::MediaHandlerBase(std::make_unique<CountingFactory>(), nullptr));
+    m_Manager = new CommunicationsWindowManager(m_Notifications, session->contactsManager(), nullptr);
+    m_Factory = new Providers::Factory(session, session->contactsManager(), m_Manager, nullptr);
+    QVERIFY(m_Manager->Initialize(session, m_Factory));
+}
+
+void TestWindowManagerChatHelper::roomJoinErrorKinds_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("promptText");
+    QTest::addColumn<QString>("boxTitle");
+    QTest::addColumn<QString>("boxText");
+
+    QTest::newRow("password required") << "secret" << "" << "A password is required to enter this room" << "" << "";
+    QTest::newRow("incorrect password") << "secret" << "guess" << "Incorrect password" << "" << "";
+    QTest::newRow("members only") << "board" << "" << ""
+                                  << "Private Room"
+                                  << "This private room is restricted to members only. Since you are not a member "
+                                     "of this room, you are not able to join.";
+    QTest::newRow("banned") << "quiet" << "" << "" << "Error joining room"
+                            << "You are banned from the room and cannot join";
+    QTest::newRow("entered") << "lobby" << "" << "" << "" << "";
+}
+
+void TestWindowManagerChatHelper::roomJoinErrorKinds()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, password);
+    QFETCH(QString, promptText);
+    QFETCH(QString, boxTitle);
+    QFETCH(QString, boxText);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString jid = room + QStringLiteral("@conference.demo.tavo");
+    QPointer<XmppChat> chat = chats(alice)->joinRoom(jid, password);
+    QVERIFY(chat);
+    QVERIFY(m_Manager->findWindow(alice->commsSessionController()->getSessions().first()));
+    settle();
+
+    const QList<XmppPasswordDialog*> prompts = shown<XmppPasswordDialog>();
+    const QList<Dialogs::MessageWindow*> boxes = shown<Dialogs::MessageWindow>();
+    QCOMPARE(prompts.size(), promptText.isEmpty() ? 0 : 1);
+    QCOMPARE(boxes.size(), boxTitle.isEmpty() ? 0 : 1);
+    if (!promptText.isEmpty()) {
+        QCOMPARE(prompts.first()->findChild<QLabel*>(QStringLiteral("reasonText"))->text(), promptText);
+        QCOMPARE(prompts.first()->windowTitle(), jid);
+    }
+    if (!boxTitle.isEmpty()) {
+        QCOMPARE(boxes.first()->windowTitle(), boxTitle);
+        QCOMPARE(boxes.first()->text(), boxText);
+        QCOMPARE(boxes.first()->iconType(), int(Dialogs::MessageWindow::Warning));
+    }
+    // Entered, or waiting for the password; refused for good, the room's
+    // session and window are gone.
+    if (boxTitle.isEmpty()) {
+        QVERIFY(chat);
+        QCOMPARE(chat->getState(), int(promptText.isEmpty() ? XmppChat::Active : XmppChat::Idle));
+    } else {
+        QVERIFY(!chat);
+        QVERIFY(alice->commsSessionController()->getSessions().isEmpty());
+    }
+}
+
+void TestWindowManagerChatHelper::passwordPromptOncePerFailure()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString jid = QStringLiteral("secret@conference.demo.tavo");
+    XmppChat* chat = chats(alice)->joinRoom(jid);
+    CommunicationSession* session = alice->commsSessionController()->getSessions().first();
+    QML::CommunicationsWindow* window = m_Manager->findWindow(session);
+    QVERIFY(window);
+    // The window bound again, and notifications shown and dismissed: still
+    // one prompt per failure.
+    QVERIFY(helper()->setupChat(window, session));
+    for (int i = 0; i < 3; ++i) {
+        helper()->showChatNotification(session, m_Notifications, window);
+        m_Notifications->removeNotifications();
+    }
+    settle();
+    QCOMPARE(shown<XmppPasswordDialog>().size(), 1);
+
+    // A wrong password typed and sent: one new prompt, telling so.
+    XmppPasswordDialog* prompt = shown<XmppPasswordDialog>().first();
+    auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("passwordField"));
+    QVERIFY(field);
+    QVERIFY(!prompt->findChild<QPushButton*>(QStringLiteral("okButton"))->isEnabled());
+    QTest::keyClicks(field, QStringLiteral("guess"));
+    click(prompt, "okButton");
+    settle();
+    QCOMPARE(shown<XmppPasswordDialog>().size(), 1);
+    prompt = shown<XmppPasswordDialog>().first();
+    QCOMPARE(prompt->findChild<QLabel*>(QStringLiteral("reasonText"))->text(), QStringLiteral("Incorrect password"));
+
+    // The right one, ended with Return: the room is entered.
+    QTest::keyClicks(prompt->findChild<QLineEdit*>(QStringLiteral("passwordField")), QStringLiteral("sesame"));
+    QTest::keyClick(prompt->findChild<QLineEdit*>(QStringLiteral("passwordField")), Qt::Key_Return);
+    settle();
+    QCOMPARE(shown<XmppPasswordDialog>().size(), 0);
+    QCOMPARE(chat->getState(), int(XmppChat::Active));
+}
+
+void TestWindowManagerChatHelper::passwordPromptCancelledEndsTheRoom()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    QPointer<XmppChat> chat = chats(alice)->joinRoom(QStringLiteral("secret@conference.demo.tavo"));
+    settle();
+    QCOMPARE(shown<XmppPasswordDialog>().size(), 1);
+    click(shown<XmppPasswordDialog>().first(), "cancelButton");
+    settle();
+    QCOMPARE(shown<XmppPasswordDialog>().size(), 0);
+    QVERIFY(alice->commsSessionController()->getSessions().isEmpty());
+    QVERIFY(!chat);
+}
+
+void TestWindowManagerChatHelper::configurationRoundTrip()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString jid = QStringLiteral("lobby@conference.demo.tavo");
+    chats(alice)->requestRoomConfiguration(jid);
+    settle();
+    QCOMPARE(shown<Dialogs::ConfigureRoom>().size(), 1);
+    Dialogs::ConfigureRoom* window = helper()->configurationWindow(jid);
+    QVERIFY(window);
+    QVERIFY(!window->createMode());
+    // The members came from the service.
+    auto* members = window->findChild<QListWidget*>(QStringLiteral("memberList"));
+    QVERIFY(members);
+    QCOMPARE(members->count(), 1);
+    QVERIFY(members->item(0)->text().contains(QStringLiteral("alice@demo.tavo")));
+
+    // A second request raises the same window.
+    chats(alice)->requestRoomConfiguration(jid);
+    settle();
+    QCOMPARE(shown<Dialogs::ConfigureRoom>().size(), 1);
+    QCOMPARE(helper()->configurationWindow(jid), window);
+
+    auto* name = window->findChild<QLineEdit*>(QStringLiteral("field:muc#roomconfig_roomname"));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QStringLiteral("Lobby"));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Town <Square>"));
+    QSignalSpy configured(helper(), &WindowManagerChatHelper::roomConfigured);
+    QSignalSpy created(helper(), &WindowManagerChatHelper::projectRoomCreated);
+    click(window, "okButton");
+    settle();
+    QCOMPARE(configured.size(), 1);
+    QCOMPARE(created.size(), 0);
+    QCOMPARE(Vyx::Service::ChatsArea::findRoom(m_Service, jid)->data.value(QStringLiteral("name")).toString(),
+             QStringLiteral("Town <Square>"));
+    QVERIFY(!helper()->configurationWindow(jid));
+    QCOMPARE(shown<Dialogs::ConfigureRoom>().size(), 0);
+}
+
+void TestWindowManagerChatHelper::newRoomConfiguredOnCreation_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("created") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestWindowManagerChatHelper::newRoomConfiguredOnCreation()
+{
+    QFETCH(bool, accept);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString jid = QStringLiteral("team@conference.demo.tavo");
+    QPointer<XmppChat> chat = chats(alice)->joinRoom(jid);
+    QSignalSpy created(helper(), &WindowManagerChatHelper::projectRoomCreated);
+    settle();
+    Dialogs::ConfigureRoom* window = helper()->configurationWindow(jid);
+    QVERIFY(window && window->isVisible());
+    QVERIFY(window->createMode());
+    QVERIFY(!window->findChild<QListWidget*>(QStringLiteral("memberList")));
+    click(window, accept ? "okButton" : "cancelButton");
+    settle();
+    QCOMPARE(created.size(), accept ? 1 : 0);
+    if (accept) {
+        QVERIFY(chat);
+        QCOMPARE(chat->getState(), int(XmppChat::Active));
+        QCOMPARE(Vyx::Service::ChatsArea::findRoom(m_Service, jid)->state, QStringLiteral("active"));
+    } else {
+        QVERIFY(!chat);
+        QVERIFY(alice->commsSessionController()->getSessions().isEmpty());
+    }
+}
+
+void TestWindowManagerChatHelper::ownerOnlyErrorBoxes_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("edit") << "edit" << "Error Editing Room"
+                          << "You are not the owner of this room. Only the owner can edit the room.";
+    QTest::newRow("delete") << "delete" << "Error Deleting Room"
+                            << "You are not the owner of this room. Only the owner can delete the room.";
+}
+
+void TestWindowManagerChatHelper::ownerOnlyErrorBoxes()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(bob);
+    makeManager(bob);
+    Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/confirmations/deleteChatRoom"), false);
+    const QString jid = QStringLiteral("lobby@conference.demo.tavo");
+    if (what == QLatin1String("edit"))
+        chats(bob)->requestRoomConfiguration(jid);
+    else
+        helper()->deleteRoom(jid, QStringLiteral("Lobby"));
+    settle();
+    const QList<Dialogs::MessageWindow*> boxes = shown<Dialogs::MessageWindow>();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->windowTitle(), title);
+    QCOMPARE(boxes.first()->text(), text);
+    QCOMPARE(boxes.first()->iconType(), int(Dialogs::MessageWindow::Critical));
+    QVERIFY(Vyx::Service::ChatsArea::findRoom(m_Service, jid));
+    // Critical boxes go with the helper.
+    QPointer<Dialogs::MessageWindow> box = boxes.first();
+    delete m_Factory;
+    m_Factory = nullptr;
+    delete m_Manager;
+    m_Manager = nullptr;
+    QTRY_VERIFY(!box || !box->isVisible());
+}
+
+void TestWindowManagerChatHelper::deletionRoundTrip_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("pressDelete");
+    QTest::newRow("confirmed") << true << true;
+    QTest::newRow("cancelled") << true << false;
+    QTest::newRow("without asking") << false << false;
+}
+
+void TestWindowManagerChatHelper::deletionRoundTrip()
+{
+    QFETCH(bool, confirm);
+    QFETCH(bool, pressDelete);
+    Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/confirmations/deleteChatRoom"), confirm);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    makeManager(alice);
+    const QString jid = QStringLiteral("lobby@conference.demo.tavo");
+    XmppChat* atBob = chats(bob)->joinRoom(jid);
+    settle();
+    QSignalSpy bobClosed(atBob, &Vyx::Controllers::ChatInterface::closed);
+
+    helper()->deleteRoom(jid, QStringLiteral("Lobby"));
+    settle();
+    const bool deleted = !confirm || pressDelete;
+    if (confirm) {
+        QCOMPARE(shown<Dialogs::DeleteRoomDialog>().size(), 1);
+        Dialogs::DeleteRoomDialog* question = shown<Dialogs::DeleteRoomDialog>().first();
+        QVERIFY(question->findChild<QLabel*>(QStringLiteral("questionText"))->text().contains(QStringLiteral("\"Lobby\"")));
+        click(question, pressDelete ? "deleteButton" : "cancelButton");
+        settle();
+        QCOMPARE(shown<Dialogs::DeleteRoomDialog>().size(), 0);
+    } else {
+        QCOMPARE(shown<Dialogs::DeleteRoomDialog>().size(), 0);
+    }
+    QCOMPARE(Vyx::Service::ChatsArea::findRoom(m_Service, jid) == nullptr, deleted);
+    QCOMPARE(bobClosed.size(), deleted ? 1 : 0);
+    QCOMPARE(shown<Dialogs::MessageWindow>().size(), 0);
+}
+
+void TestWindowManagerChatHelper::memberListWithoutWindowIsOnlyLogged()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    chats(alice)->requestRoomMembers(QStringLiteral("lobby@conference.demo.tavo"));
+    helper()->onMemberListReceived(QStringLiteral("<b>x</b>@conference.demo.tavo"), {QStringLiteral("\x01")});
+    settle();
+    QVERIFY(!helper()->configurationWindow(QStringLiteral("lobby@conference.demo.tavo")));
+    QCOMPARE(shown<Dialogs::ConfigureRoom>().size(), 0);
+    QCOMPARE(shown<Dialogs::MessageWindow>().size(), 0);
+}
+
+void TestWindowManagerChatHelper::notificationRules_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QString>("latest");
+    QTest::addColumn<bool>("notified");
+
+    QTest::newRow("one-to-one with a message") << false << "Hello" << true;
+    QTest::newRow("one-to-one without message") << false << "" << false;
+    QTest::newRow("group without message") << true << "" << true;
+    QTest::newRow("share invitation") << false << "<share-invitation id='7'/>" << false;
+    QTest::newRow("share invitation in a group") << true << "<share-invitation id='7'/>" << false;
+}
+
+void TestWindowManagerChatHelper::notificationRules()
+{
+    QFETCH(bool, group);
+    QFETCH(QString, latest);
+    QFETCH(bool, notified);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    auto* session = new CommunicationSession(QStringLiteral("session-x"), QStringLiteral("sip:peer@demo.tavo"),
+                                             QStringLiteral("Peer"), true, Vyx::Contacts::ContactPtr(),
+                                             alice->commsSessionController());
+    Vyx::Controllers::ChatInterface* chat = session->ensureChat(QStringLiteral("chat-x"));
+    chat->setGroupChat(group);
+    if (!latest.isEmpty())
+        chat->appendMessage(QStringLiteral("sip:peer@demo.tavo"), latest);
+    auto* window = new QML::CommunicationsWindow(alice, session, m_Factory, false, nullptr);
+    QVERIFY(helper()->setupChat(window, session));
+    const int before = g_SoundsStarted;
+    helper()->showChatNotification(session, m_Notifications, window);
+    const bool shownNow = m_Notifications->findCommunicationNotification(
+                              session, QML::CommunicationNotification::ChatNotification)
+                          != nullptr;
+    QCOMPARE(shownNow, notified);
+    QCOMPARE(g_SoundsStarted - before, notified ? 1 : 0);
+    // Preconditions not met: nothing, logged.
+    helper()->showChatNotification(session, m_Notifications, nullptr);
+    helper()->showChatNotification(nullptr, m_Notifications, window);
+    QCOMPARE(g_SoundsStarted - before, notified ? 1 : 0);
+    m_Notifications->removeNotifications();
+    delete window;
+    delete session;
+}
+
+void TestWindowManagerChatHelper::failedToAddContactsBox()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    helper()->failedToAddContacts({QStringLiteral("Ann <b>"), QStringLiteral("Bo")});
+    const QList<Dialogs::MessageWindow*> boxes = shown<Dialogs::MessageWindow>();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("Error adding people"));
+    QCOMPARE(boxes.first()->text(),
+             QStringLiteral("Unable to add the following people to the session because they have no IM "
+                            "address:\nAnn <b>\nBo"));
+}
+
+QTEST_MAIN(TestWindowManagerChatHelper)
+#include "tst_window_manager_chat_helper.moc"

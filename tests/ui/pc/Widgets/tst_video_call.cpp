@@ -1,0 +1,222 @@
+// The video area of a call and the media engine painting into it: the
+// preview's size, the native window handles, the keys and clicks that ask
+// for full screen, and the frames the engine paints (on an X server, read
+// back from the windows; elsewhere, the frames it records).
+
+#include "Widgets/Custom/video_call.h"
+
+#include <Vyx/MediaEngine/Call.h>
+#include <Vyx/MediaEngine/VideoRenderer.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Vyx::MediaEngine::CallBasePtr;
+using Vyx::MediaEngine::VideoRenderer;
+using Widgets::Custom::VideoCall;
+
+class TestVideoCall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void previewSize_data();
+    void previewSize();
+    void previewSizeWhileTheEnginePaints();
+    void windowIds();
+    void keysAndClicks();
+    void engineRecordsMovingFrames();
+    void engineStopsWhenTheCallEnds();
+    void framesReadBackFromTheWindows();
+
+private:
+    static bool isX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+};
+
+void TestVideoCall::previewSize_data()
+{
+    QTest::addColumn<QSize>("local");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("4:3") << QSize(640, 480) << QSize(96, 72);
+    QTest::newRow("16:9") << QSize(1280, 720) << QSize(96, 54);
+    QTest::newRow("portrait") << QSize(480, 640) << QSize(54, 72);
+    QTest::newRow("tiny") << QSize(16, 12) << QSize(96, 72);
+    QTest::newRow("empty keeps the size") << QSize(0, 0) << QSize(96, 72);
+    QTest::newRow("invalid keeps the size") << QSize(-1, 5) << QSize(96, 72);
+}
+
+void TestVideoCall::previewSize()
+{
+    QFETCH(QSize, local);
+    QFETCH(QSize, expected);
+    VideoCall video;
+    video.resize(400, 300);
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video));
+    QCOMPARE(video.preview()->minimumSize(), QSize(96, 72));
+    video.setPreviewSize(local);
+    QCOMPARE(video.preview()->minimumSize(), expected);
+    QCOMPARE(video.preview()->maximumSize(), expected);
+    QTRY_COMPARE(video.preview()->size(), expected);
+    // The preview keeps to the bottom-right corner, inside the margins.
+    QTRY_COMPARE(video.preview()->geometry().right(), video.width() - 1 - 10);
+    QTRY_COMPARE(video.preview()->geometry().bottom(), video.height() - 1 - 10);
+    // The same size again changes nothing.
+    video.setPreviewSize(local);
+    QCOMPARE(video.preview()->minimumSize(), expected);
+}
+
+void TestVideoCall::previewSizeWhileTheEnginePaints()
+{
+    VideoCall video;
+    video.resize(400, 300);
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video));
+    video.setUpdatesEnabled(false);
+    video.setPreviewSize(QSize(1280, 720));
+    QCOMPARE(video.preview()->minimumSize(), QSize(96, 54));
+    // The engine keeps painting: the widget's own updates stay off.
+    QVERIFY(!video.updatesEnabled());
+}
+
+void TestVideoCall::windowIds()
+{
+    VideoCall video;
+    const QVariant remote = video.getVideoWindowId();
+    const QVariant preview = video.getPreviewWindowId();
+    QVERIFY(remote.isValid() && preview.isValid());
+    QCOMPARE(quintptr(remote.value<void*>()), quintptr(video.winId()));
+    QCOMPARE(quintptr(preview.value<void*>()), quintptr(video.preview()->winId()));
+    QVERIFY(remote.value<void*>() != preview.value<void*>());
+    QVERIFY(video.preview()->windowHandle());
+
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video));
+    QVERIFY(video.isPreviewVisible());
+    video.setPreviewVisible(false);
+    QVERIFY(!video.isPreviewVisible());
+    video.setPreviewVisible(true);
+    QVERIFY(video.isPreviewVisible());
+
+    // Without a preview there is no handle for it.
+    delete video.preview();
+    QVERIFY(!video.getPreviewWindowId().isValid());
+    QVERIFY(!video.isPreviewVisible());
+    video.setPreviewSize(QSize(640, 480));
+}
+
+void TestVideoCall::keysAndClicks()
+{
+    VideoCall video;
+    video.resize(300, 200);
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video));
+    QSignalSpy escape(&video, &VideoCall::videoEscapePressed);
+    QSignalSpy doubleClick(&video, &VideoCall::videoDoubleClicked);
+    QTest::keyClick(&video, Qt::Key_A);
+    QCOMPARE(escape.size(), 0);
+    QTest::keyClick(&video, Qt::Key_Escape);
+    QCOMPARE(escape.size(), 1);
+    QTest::mouseDClick(&video, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(doubleClick.size(), 1);
+}
+
+void TestVideoCall::engineRecordsMovingFrames()
+{
+    VideoCall video;
+    video.resize(320, 240);
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video));
+    video.setUpdatesEnabled(false);
+    CallBasePtr call(QStringLiteral("call-1"), QStringLiteral("sip:bob@demo.tavo"), true, true, {});
+    call.setCallState(CallBasePtr::InACall);
+    const auto preview = quintptr(video.getPreviewWindowId().value<void*>());
+    const auto remote = quintptr(video.getVideoWindowId().value<void*>());
+    call.setVideoWindowIds(preview, remote);
+    VideoRenderer* renderer = call.videoRenderer();
+    QVERIFY(renderer);
+    QVERIFY(renderer->isRendering());
+    QCOMPARE(renderer->remoteWindow(), remote);
+    QCOMPARE(renderer->previewWindow(), preview);
+    QTRY_VERIFY(renderer->frameCount() >= 6);
+
+    QList<VideoRenderer::Frame> remoteFrames;
+    QList<VideoRenderer::Frame> previewFrames;
+    for (const VideoRenderer::Frame& frame : renderer->frames())
+        (frame.window == remote ? remoteFrames : previewFrames).append(frame);
+    QVERIFY(remoteFrames.size() >= 2 && remoteFrames.size() <= 4);
+    QVERIFY(previewFrames.size() >= 2);
+    for (const VideoRenderer::Frame& frame : previewFrames)
+        QCOMPARE(frame.window, preview);
+    // Each window's frames take its size, and the picture moves.
+    QCOMPARE(remoteFrames.last().image.size(), video.size());
+    QCOMPARE(previewFrames.last().image.size(), video.preview()->size());
+    const VideoRenderer::Frame& a = remoteFrames.at(remoteFrames.size() - 2);
+    const VideoRenderer::Frame& b = remoteFrames.last();
+    QVERIFY(b.number > a.number);
+    QVERIFY(a.image != b.image);
+    // On an X server the frames reach the windows; elsewhere they are only
+    // recorded.
+    QCOMPARE(b.painted, isX11());
+}
+
+void TestVideoCall::engineStopsWhenTheCallEnds()
+{
+    CallBasePtr call(QStringLiteral("call-1"), QStringLiteral("sip:bob@demo.tavo"), true, true, {});
+    // Zeros before any window make no painter.
+    call.setVideoWindowIds(0, 0);
+    QVERIFY(!call.videoRenderer());
+    call.setCallState(CallBasePtr::InACall);
+    call.setVideoWindowIds(0, 4242);
+    QVERIFY(call.videoRenderer()->isRendering());
+    call.setVideoWindowIds(0, 0);
+    QVERIFY(!call.videoRenderer()->isRendering());
+    call.setVideoWindowIds(0, 4242);
+    QVERIFY(call.videoRenderer()->isRendering());
+    call.setEnded(QStringLiteral("remote"));
+    QVERIFY(!call.videoRenderer()->isRendering());
+    // An ended call takes no windows any more.
+    call.setVideoWindowIds(1, 2);
+    QVERIFY(!call.videoRenderer()->isRendering());
+}
+
+void TestVideoCall::framesReadBackFromTheWindows()
+{
+    if (!isX11())
+        QSKIP("runs in tst_video_call_x11 under Xvfb");
+    VideoCall video;
+    video.resize(320, 240);
+    video.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&video));
+    video.setUpdatesEnabled(false);
+    CallBasePtr call(QStringLiteral("call-1"), QStringLiteral("sip:bob@demo.tavo"), true, true, {});
+    call.setCallState(CallBasePtr::InACall);
+    call.setVideoWindowIds(quintptr(video.getPreviewWindowId().value<void*>()),
+                           quintptr(video.getVideoWindowId().value<void*>()));
+    VideoRenderer* renderer = call.videoRenderer();
+    QTRY_VERIFY(renderer->frameCount() >= 2);
+    QScreen* screen = video.screen();
+    QVERIFY(screen);
+    const QImage first = screen->grabWindow(video.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const int after = renderer->frameCount();
+    QTRY_VERIFY(renderer->frameCount() >= after + 4);
+    const QImage second = screen->grabWindow(video.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(first.size(), video.size());
+    QVERIFY(first != second);
+    // What the window shows is the engine's picture, not an empty window:
+    // the frame's colours are there.
+    QSet<QRgb> colours;
+    for (int x = 0; x < second.width(); x += 8)
+        colours.insert(second.pixel(x, second.height() / 3) & 0xffffff);
+    QVERIFY2(colours.size() >= 4, qPrintable(QString::number(colours.size())));
+    // The preview shows its own frames.
+    const QImage preview = screen->grabWindow(video.preview()->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(preview.size(), QSize(96, 72));
+    QVERIFY(preview.pixel(48, 10) != qRgb(0, 0, 0) || preview.pixel(10, 10) != qRgb(0, 0, 0));
+}
+
+QTEST_MAIN(TestVideoCall)
+#include "tst_video_call.moc"

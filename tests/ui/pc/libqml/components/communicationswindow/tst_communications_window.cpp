@@ -1,0 +1,456 @@
+// The communications window over sessions built in the test: the widgets
+// laid out by the layout pass match the arrangement computed as data for
+// every media combination a session can reach; dividers are named and
+// reused; groups open the left pane; the maximised window keeps its
+// minimum size until a restored size fits the screen; the meet-me error;
+// the title; the panes' documents show the session.
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "Widgets/Custom/video_call.h"
+#include "libqml/components/communicationswindow/communication_window_dialpad.h"
+#include "application/ApplicationInfo.h"
+#include "libqml/qml_types.h"
+#include "libqml/style/qml_style.h"
+#include "libqml/window/qml_view.h"
+
+#include "ui_driver.h"
+
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
+
+#include "Utils/Menu/menu_bar_handler.h"
+
+#include <QBoxLayout>
+#include <QQmlContext>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using QML::CommunicationsWindow;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::MediaEngine::CallBasePtr;
+namespace L = QML::CommsLayout;
+
+namespace {
+
+// The content row as the widgets show it: visible widgets by object name,
+// dividers as "Border", the left pane box as "[...]" while it counts.
+QString shownWidgets(CommunicationsWindow* window)
+{
+    auto* row = qobject_cast<QBoxLayout*>(window->property("contentLayout").value<QObject*>());
+    auto* left = qobject_cast<QBoxLayout*>(window->property("leftPaneLayout").value<QObject*>());
+    QStringList out;
+    for (int i = 0; row && i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        if (QWidget* widget = item->widget()) {
+            if (!widget->isHidden())
+                out << (window->borderHandler()->contains(widget) ? QStringLiteral("Border") : widget->objectName());
+        } else if (item->layout() == left) {
+            QStringList inner;
+            for (int j = 0; j < left->count(); ++j) {
+                QWidget* widget = left->itemAt(j)->widget();
+                if (widget && !widget->isHidden())
+                    inner << widget->objectName();
+            }
+            if (window->leftPaneVisible() || !inner.isEmpty())
+                out << QLatin1Char('[') + inner.join(QLatin1Char(',')) + QLatin1Char(']');
+        }
+    }
+    return out.join(QLatin1Char('|'));
+}
+
+// The same from the arrangement as data.
+QString shownParts(const L::Inputs& in, const L::Boxes& boxes)
+{
+    QStringList out;
+    for (L::Part part : L::withDividers(in, boxes)) {
+        if (part == L::LeftPaneBox) {
+            QStringList inner;
+            for (L::Part p : boxes.leftPane) {
+                if (L::isShown(p, in, boxes))
+                    inner << L::partName(p);
+            }
+            if (in.leftPane || !inner.isEmpty())
+                out << QLatin1Char('[') + inner.join(QLatin1Char(',')) + QLatin1Char(']');
+        } else if (L::isShown(part, in, boxes)) {
+            out << L::partName(part);
+        }
+    }
+    return out.join(QLatin1Char('|'));
+}
+
+// A screen share as the window reads it.
+class FakeShare : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int state MEMBER state)
+    Q_PROPERTY(bool isFloorHolder MEMBER isFloorHolder)
+
+public:
+    using QObject::QObject;
+    int state = 6;
+    bool isFloorHolder = true;
+};
+
+} // namespace
+
+class TestCommunicationsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void layoutFollowsTheArrangement_data();
+    void layoutFollowsTheArrangement();
+    void rearrangesAsMediaChange();
+    void dividersAreNamedAndReused();
+    void groupOpensTheLeftPane();
+    void maximizedWindowKeepsItsMinimum();
+    void meetMeError();
+    void titleWithPresence();
+    void panesShowTheSession();
+
+private:
+    // A session from letters: A audio call, V video call, C chat, W share
+    // (P: viewed as participant), G group.
+    CommunicationSession* session(const QString& letters);
+    CommunicationsWindow* window(CommunicationSession* session);
+
+    QML::Style* m_Style = nullptr;
+    std::unique_ptr<Vyx::Contacts::Contacts> m_Contacts;
+    std::unique_ptr<QObject> m_Owner;
+    QList<QPointer<CommunicationsWindow>> m_Windows;
+};
+
+void TestCommunicationsWindow::initTestCase()
+{
+    ApplicationInfo::initResources();
+    registerQmlTypes();
+    m_Style = new QML::Style(this);
+}
+
+void TestCommunicationsWindow::init()
+{
+    m_Contacts.reset(new Vyx::Contacts::Contacts);
+    m_Owner.reset(new QObject);
+}
+
+void TestCommunicationsWindow::cleanup()
+{
+    for (const QPointer<CommunicationsWindow>& w : m_Windows)
+        delete w.data();
+    m_Windows.clear();
+    m_Owner.reset();
+    m_Contacts.reset();
+}
+
+CommunicationSession* TestCommunicationsWindow::session(const QString& letters)
+{
+    Vyx::Contacts::ContactPtr bob = m_Contacts->createTemporaryContact(QStringLiteral("sip:bob@demo.tavo"));
+    bob->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Bob Baker"));
+    auto* s = new CommunicationSession(QStringLiteral("session-1"), QStringLiteral("sip:bob@demo.tavo"),
+                                       QStringLiteral("Bob Baker"), true, bob, nullptr);
+    s->setParent(m_Owner.get());
+    uint state = 0;
+    if (letters.contains(QLatin1Char('A')) || letters.contains(QLatin1Char('V'))) {
+        const bool video = letters.contains(QLatin1Char('V'));
+        auto* call = new CallBasePtr(QStringLiteral("call-1"), QStringLiteral("sip:bob@demo.tavo"), true, video, {});
+        call->setCallState(CallBasePtr::InACall);
+        s->setCall(Vyx::MediaEngine::Call(call));
+        state |= CommunicationSession::CallMedia;
+    }
+    if (letters.contains(QLatin1Char('C'))) {
+        s->ensureChat(QStringLiteral("chat-1"))->appendMessage(QStringLiteral("bob"), QStringLiteral("hello"));
+        state |= CommunicationSession::ChatMedia;
+    }
+    if (letters.contains(QLatin1Char('W'))) {
+        auto* share = new FakeShare(s);
+        share->isFloorHolder = !letters.contains(QLatin1Char('P'));
+        s->setWebCollab(share);
+        state |= CommunicationSession::ShareMedia;
+    }
+    if (letters.contains(QLatin1Char('G')))
+        state |= CommunicationSession::GroupMedia;
+    s->setState(state);
+    return s;
+}
+
+CommunicationsWindow* TestCommunicationsWindow::window(CommunicationSession* s)
+{
+    auto* w = new CommunicationsWindow(nullptr, s, nullptr, false, nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_Windows << w;
+    w->Activate();
+    return w;
+}
+
+void TestCommunicationsWindow::layoutFollowsTheArrangement_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<bool>("leftPane");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("shown");
+    const struct
+    {
+        const char* letters;
+        bool left;
+        int row;
+        const char* shown;
+    } rows[] = {
+        {"VCWP", true, 1, "[VideoCallWidget,ParticipantsPane,ChatWidget]|Border|WebCollabWidget"},
+        {"VCW", true, 1, "[ParticipantsPane,ChatWidget]|Border|VideoCallWidget|Border|WebCollabWidget"},
+        {"CWP", true, 2, "[ParticipantsPane,ChatWidget]|Border|WebCollabWidget"},
+        {"CW", true, 2, "[ParticipantsPane]|Border|ChatWidget|Border|WebCollabWidget"},
+        {"VCWP", false, 3, "[VideoCallWidget,ChatWidget]|WebCollabWidget"},
+        {"VCW", false, 3, "ChatWidget|Border|VideoCallWidget|Border|WebCollabWidget"},
+        {"VWP", true, 4, "[VideoCallWidget,ParticipantsPane]|Border|WebCollabWidget"},
+        {"VW", true, 4, "[ParticipantsPane]|Border|VideoCallWidget|Border|WebCollabWidget"},
+        {"V", true, 5, "[ParticipantsPane]|Border|VideoCallWidget"},
+        {"CW", false, 6, "ChatWidget|Border|WebCollabWidget"},
+        {"CV", false, 7, "ChatWidget|Border|VideoCallWidget"},
+        {"C", true, 8, "[ParticipantsPane]|Border|ChatWidget"},
+        {"W", true, 9, "[ParticipantsPane]|Border|WebCollabWidget"},
+        {"VW", false, 10, "[VideoCallWidget]|WebCollabWidget"},
+        {"V", false, 11, "VideoCallWidget"},
+        {"W", false, 12, "WebCollabWidget"},
+        {"C", false, 13, "ChatWidget"},
+        {"AC", false, 13, "ChatWidget"},
+        {"A", false, 14, "CallWidget"},
+        {"A", true, 14, "[ParticipantsPane]"},
+        {"", true, 15, "[ParticipantsPane]"},
+        {"", false, 16, ""},
+    };
+    for (const auto& r : rows) {
+        QTest::addRow("%d %s%s", r.row, r.letters, r.left ? " left pane" : "")
+            << QString::fromLatin1(r.letters) << r.left << r.row << QString::fromLatin1(r.shown);
+    }
+}
+
+void TestCommunicationsWindow::layoutFollowsTheArrangement()
+{
+    QFETCH(QString, letters);
+    QFETCH(bool, leftPane);
+    QFETCH(int, row);
+    QFETCH(QString, shown);
+
+    // An empty session has nothing to lay out: it stands for one whose
+    // media just ended.
+    CommunicationSession* s = session(letters.isEmpty() ? QStringLiteral("C") : letters);
+    CommunicationsWindow* w = window(s);
+    if (letters.isEmpty())
+        s->setState(0);
+    w->setLeftPaneVisible(leftPane);
+    if (letters.isEmpty())
+        w->setWindowState();
+
+    const L::Inputs in = w->layoutInputs();
+    QCOMPARE(L::arrangementRow(in), row);
+    QCOMPARE(shownWidgets(w), shown);
+    QCOMPARE(shownParts(in, w->boxes()), shown);
+
+    // The sizes the pass set are on the widgets.
+    const QMap<L::Part, L::Limits> limits = L::sizes(in);
+    for (auto it = limits.begin(); it != limits.end(); ++it) {
+        QWidget* widget = it.key() == L::VideoWidget ? static_cast<QWidget*>(w->getVideoCallWidget()) : w->pane(L::partName(it.key()));
+        QVERIFY(widget);
+        if (it->minimum.width() >= 0)
+            QCOMPARE(widget->minimumSize(), it->minimum);
+        QCOMPARE(widget->maximumWidth(), it->maximum.width());
+    }
+
+    // The window's minimum is the content row's under the menu bar and the
+    // footer, as the data gives it for the widgets' minimums.
+    auto* rowBox = qobject_cast<QBoxLayout*>(w->property("contentLayout").value<QObject*>());
+    const QSize rowMinimum = w->getLayoutMinimumSize(rowBox);
+    QMap<L::Part, QSize> minimums{{L::CallPane, QSize(L::CallPaneMinimumWidth, L::CallPaneMinimumHeight)}};
+    for (auto it = limits.begin(); it != limits.end(); ++it) {
+        if (it->minimum.width() >= 0)
+            minimums.insert(it.key(), it->minimum);
+    }
+    if (row != 16)
+        QCOMPARE(rowMinimum, L::boxMinimum(L::withDividers(in, w->boxes()), true, in, w->boxes(), minimums));
+    const int base = w->minimumHeight() - (row == 16 ? 0 : rowMinimum.height());
+    QCOMPARE(base, w->getMenuBarHandler()->menuBar()->sizeHint().height() + L::FooterHeight);
+    if (row != 16) {
+        const int width
+            = in.audioCall && in.leftPane ? qMax(rowMinimum.width(), L::CallPaneMinimumWidth) : rowMinimum.width();
+        QCOMPARE(w->minimumWidth(), width);
+    }
+    // A hidden window takes its minimum size.
+    QCOMPARE(w->size(), w->minimumSize());
+}
+
+void TestCommunicationsWindow::rearrangesAsMediaChange()
+{
+    CommunicationSession* s = session(QStringLiteral("A"));
+    CommunicationsWindow* w = window(s);
+    QCOMPARE(shownWidgets(w), QStringLiteral("CallWidget"));
+    const QSize callOnly = w->minimumSize();
+    // The call gains chat: the chat takes the window.
+    s->ensureChat(QStringLiteral("chat-1"));
+    s->setState(CommunicationSession::CallMedia | CommunicationSession::ChatMedia);
+    QCOMPARE(shownWidgets(w), QStringLiteral("ChatWidget"));
+    QCOMPARE(w->minimumWidth(), 420);
+    QVERIFY(w->minimumHeight() > callOnly.height());
+    // The chat ends: back to the call pane, and to its size.
+    s->setState(CommunicationSession::CallMedia);
+    QCOMPARE(shownWidgets(w), QStringLiteral("CallWidget"));
+    QCOMPARE(w->minimumSize(), callOnly);
+}
+
+void TestCommunicationsWindow::dividersAreNamedAndReused()
+{
+    CommunicationSession* s = session(QStringLiteral("VCW"));
+    CommunicationsWindow* w = window(s);
+    QCOMPARE(w->borderHandler()->used(), 2);
+    const int made = w->borderHandler()->count();
+    for (int i = 0; i < 3; ++i) {
+        w->setLeftPaneVisible(true);
+        w->setLeftPaneVisible(false);
+    }
+    QCOMPARE(w->borderHandler()->count(), made);
+    QStringList names;
+    for (QWidget* child : w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^Border\\d+$"))))
+        names << child->objectName();
+    names.sort();
+    QStringList expected;
+    for (int i = 1; i <= made; ++i)
+        expected << QStringLiteral("Border%1").arg(i);
+    expected.sort();
+    QCOMPARE(names, expected);
+    for (QWidget* child : w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^Border\\d+$")))) {
+        QCOMPARE(child->minimumWidth(), 1);
+        QCOMPARE(child->maximumWidth(), 1);
+    }
+    QVERIFY(!w->borderHandler()->contains(w->pane(QStringLiteral("ChatWidget"))));
+    QVERIFY(!w->borderHandler()->contains(nullptr));
+}
+
+void TestCommunicationsWindow::groupOpensTheLeftPane()
+{
+    CommunicationsWindow* w = window(session(QStringLiteral("CG")));
+    QVERIFY(w->leftPaneVisible());
+    QCOMPARE(shownWidgets(w), QStringLiteral("[ParticipantsPane]|Border|ChatWidget"));
+    // Without configuration values 305 and 306 a group without chat opens it too.
+    CommunicationsWindow* audio = window(session(QStringLiteral("AG")));
+    QVERIFY(audio->leftPaneVisible());
+    QCOMPARE(shownWidgets(audio), QStringLiteral("[ParticipantsPane]"));
+    QCOMPARE(audio->minimumWidth(), L::CallPaneMinimumWidth);
+}
+
+void TestCommunicationsWindow::maximizedWindowKeepsItsMinimum()
+{
+    CommunicationSession* s = session(QStringLiteral("A"));
+    CommunicationsWindow* w = window(s);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QSize callOnly = w->minimumSize();
+    w->showMaximized();
+    QTRY_VERIFY(w->wasMaximized());
+    s->ensureChat(QStringLiteral("chat-1"));
+    s->setState(CommunicationSession::CallMedia | CommunicationSession::ChatMedia);
+    QCOMPARE(shownWidgets(w), QStringLiteral("ChatWidget"));
+    QCOMPARE(w->minimumSize(), callOnly);
+    w->showNormal();
+    QTRY_VERIFY(!w->wasMaximized());
+    // Restored: the minimum waits for a size that fits the screen.
+    QVERIFY(w->restoredFromMaximized() || w->minimumSize() != callOnly);
+    w->resize(500, 400);
+    QTRY_VERIFY(!w->restoredFromMaximized());
+    QTRY_COMPARE(w->minimumWidth(), 420);
+}
+
+void TestCommunicationsWindow::meetMeError()
+{
+    CommunicationsWindow* w = window(session(QStringLiteral("A")));
+    QSignalSpy changed(w, &CommunicationsWindow::meetMeErrorChanged);
+    QCOMPARE(w->property("meetMeError").toString(), QString());
+    const QStringList texts{QStringLiteral("Dismiss participant failed"), QStringLiteral("Lock conference failed"),
+                            QStringLiteral("Unlock conference failed"), QStringLiteral("Mute participant failed"),
+                            QStringLiteral("Unmute participant failed")};
+    for (int kind = 0; kind < texts.size(); ++kind) {
+        w->onMeetMeErrorReceived(kind);
+        QCOMPARE(w->property("meetMeError").toString(), texts.at(kind));
+    }
+    w->onMeetMeErrorReceived(5);
+    QCOMPARE(w->property("meetMeError").toString(), QString());
+    changed.clear();
+    // Any text written clears it, also an empty one onto an empty error.
+    w->onMeetMeErrorReceived(1);
+    QVERIFY(w->setProperty("meetMeError", QStringLiteral("anything")));
+    QCOMPARE(w->property("meetMeError").toString(), QString());
+    QVERIFY(w->setProperty("meetMeError", QString()));
+    QCOMPARE(changed.size(), 3);
+}
+
+void TestCommunicationsWindow::titleWithPresence()
+{
+    CommunicationSession* s = session(QStringLiteral("C"));
+    CommunicationsWindow* w = window(s);
+    // Without the presence helper the state reads "Unknown".
+    QCOMPARE(w->windowTitle2(), QStringLiteral("Bob Baker (Unknown)"));
+    s->getContact()->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Robert Baker"));
+    QCOMPARE(w->windowTitle2(), QStringLiteral("Robert Baker (Unknown)"));
+    s->setHasAssociatedFirstCall(true);
+    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Robert Baker (Unknown)"));
+    // While alerted the new title waits for the activation.
+    w->alert(CommunicationsWindow::MessageAlert);
+    QVERIFY(w->isAlerted());
+    s->getContact()->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Bob"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: Robert Baker (Unknown)"));
+    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Bob (Unknown)"));
+    w->setAlerted(false);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: Bob (Unknown)"));
+    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Bob (Unknown)"));
+    // A group's title comes from the session texts, which need the
+    // session's contacts (none here).
+    CommunicationsWindow* group = window(session(QStringLiteral("CG")));
+    QCOMPARE(group->windowTitle2(), QString());
+}
+
+void TestCommunicationsWindow::panesShowTheSession()
+{
+    CommunicationSession* s = session(QStringLiteral("A"));
+    CommunicationsWindow* w = window(s);
+    for (const char* name : {"CallWidget", "ChatWidget", "Footer", "DetailsPane", "ParticipantsPane", "VideoHeader",
+                             "ChatHeader", "SecurityBar", "WebCollabWidget", "NotificationsWidget"}) {
+        QML::View* pane = w->pane(QString::fromLatin1(name));
+        QVERIFY2(pane && pane->rootObject(), name);
+        QCOMPARE(pane->context()->contextProperty(QStringLiteral("rootWindow")).value<QObject*>(), w);
+        QCOMPARE(pane->context()->contextProperty(QStringLiteral("commsSessionUiHelper")).value<QObject*>(),
+                 w->commsSessionUiHelperObject());
+    }
+    QVERIFY(w->dialpadView()->rootObject());
+    // One engine for every view of the window.
+    QCOMPARE(w->dialpadView()->engine(), w->pane(QStringLiteral("CallWidget"))->engine());
+    QCOMPARE(w->pane(QStringLiteral("Footer"))->engine(), w->pane(QStringLiteral("ChatWidget"))->engine());
+    QVERIFY(!w->property("dialpadVisible").toBool());
+    QML::View* call = w->pane(QStringLiteral("CallWidget"));
+    QCOMPARE(TestSupport::findItem(call, QStringLiteral("peerName"))->property("text").toString(),
+             QStringLiteral("Bob Baker"));
+    QCOMPARE(TestSupport::findItem(call, QStringLiteral("stateText"))->property("text").toString(),
+             QStringLiteral("In call"));
+    QCOMPARE(TestSupport::findItem(call, QStringLiteral("callInfo"))->property("text").toString(),
+             QStringLiteral("0:00"));
+    s->getCall()->setCallState(CallBasePtr::OnHold);
+    QCOMPARE(TestSupport::findItem(call, QStringLiteral("callInfo"))->property("text").toString(),
+             QStringLiteral("On Hold"));
+    QCOMPARE(TestSupport::findItem(call, QStringLiteral("stateText"))->property("text").toString(),
+             QStringLiteral("On hold"));
+    QCOMPARE(w->property("participants").value<QAbstractItemModel*>(), nullptr);
+    w->setParticipants(s->getParticipants());
+    QCOMPARE(w->property("participants").value<QAbstractItemModel*>(), s->getParticipants());
+    QVERIFY(!w->property("xmppConnected").toBool());
+    QCOMPARE(w->getSession(), s);
+}
+
+QTEST_MAIN(TestCommunicationsWindow)
+#include "tst_communications_window.moc"

@@ -1,0 +1,45 @@
+import QtQuick 2.15
+
+// The footer: what the session holds now, and the button that ends the
+// call or closes the window.
+Rectangle {
+    id: root
+    objectName: "footer"
+    color: tavoStyle.colors.lightBackground
+
+    function parentResized() {}
+
+    Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: tavoStyle.colors.mediumText; opacity: 0.3 }
+    Text {
+        objectName: "footerState"
+        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter; right: dialpadText.left }
+        elide: Text.ElideRight
+        text: rootWindow.stateText
+        color: tavoStyle.colors.mediumText
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+    }
+    Text {
+        id: dialpadText
+        objectName: "footerDialpadButton"
+        anchors { right: endText.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        visible: rootWindow.callOngoing
+        text: qsTr("Dial Pad")
+        color: tavoStyle.colors.darkText
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; underline: dialpadMouse.containsMouse }
+        MouseArea {
+            id: dialpadMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: rootWindow.dialpadVisible = !rootWindow.dialpadVisible
+        }
+    }
+    Text {
+        id: endText
+        objectName: "footerEndButton"
+        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+        text: rootWindow.callOngoing ? qsTr("End Call") : qsTr("Close")
+        color: tavoStyle.colors.darkText
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; underline: mouse.containsMouse }
+        MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; onClicked: rootWindow.end() }
+    }
+}
