@@ -8,7 +8,10 @@
 #include "application/program.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
+#include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "media_engine_configurator.h"
+#include "Utils/blf_call_alert_handler.h"
 #include "Utils/badge_handler.h"
 #include "Widgets/Notifications/communication_notification.h"
 
@@ -352,6 +355,47 @@ private slots:
         QTRY_VERIFY(callPopups().isEmpty());
         QCOMPARE(Vyx::Service::TimelineArea::newCommsCount(service(), account), before + 1);
         signOut(main);
+    }
+
+    // The session's media engine configurator lives with the session; the
+    // team-telephony window lists the watched lines, follows a ringing line
+    // and keeps its alert quiet while the user's own ringer sounds.
+    void teamTelephonyWindowFollowsTheLinesAndTheOwnRinger()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(m_App->findChild<MediaEngineConfigurator*>());
+        QTRY_VERIFY(main->blfWindow() && main->blfWindow()->isVisible());
+        QPointer<QML::BlfWindow> blf = main->blfWindow();
+        // Shown beside the main window, which keeps the focus.
+        QTRY_VERIFY(main->isActiveWindow());
+        QCOMPARE(blf->windowTitle(), QStringLiteral("Team Telephony"));
+        auto rowText = [&blf](int row) {
+            QQuickItem* item = TestSupport::findItem(blf->view(), QStringLiteral("blfRow%1").arg(row));
+            QQuickItem* text = item ? item->findChild<QQuickItem*>(QStringLiteral("blfRowText")) : nullptr;
+            return text ? text->property("text").toString() : QString();
+        };
+        QTRY_COMPARE(rowText(0), QStringLiteral("Bob Baker (Available)"));
+
+        QVERIFY(play(QStringLiteral("line bob ringing\n")));
+        QTRY_COMPARE(rowText(0), QStringLiteral("Bob Baker (Ringing)"));
+        Utils::BlfCallAlertHandler* alert = blf->alertHandler();
+        QVERIFY(alert->playAlertEnabled());
+
+        // The user's own call rings: the call helper's ringer signals reach
+        // the alert; declining the call stops the own ringer.
+        QVERIFY(play(QStringLiteral("incoming-call sip:carol@demo.tavo as c1\n")));
+        QTRY_VERIFY(alert->callRingerPlaying());
+        QTRY_COMPARE(callPopups().size(), 1);
+        QVERIFY2(TestSupport::clickItem(callPopups().first(), QStringLiteral("declineButton")).isEmpty(),
+                 "declineButton");
+        QTRY_VERIFY(!alert->callRingerPlaying());
+
+        QVERIFY(play(QStringLiteral("line bob idle\n")));
+        QTRY_COMPARE(rowText(0), QStringLiteral("Bob Baker (Available)"));
+        signOut(main);
+        QTRY_VERIFY(blf.isNull());
+        QTRY_VERIFY(!m_App->findChild<MediaEngineConfigurator*>());
     }
 
     // Scenario lines of the badge's commands that are refused before

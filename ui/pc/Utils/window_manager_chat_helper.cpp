@@ -14,10 +14,15 @@
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Models/ChatModel.h>
+#include <Vyx/Models/Smileys.h>
 #include <Vyx/Services/Xmpp/XmppJidValidator.h>
 #include <Vyx/Settings.h>
+
+#include <QFileDialog>
 
 namespace Utils {
 
@@ -40,6 +45,7 @@ WindowManagerChatHelper::WindowManagerChatHelper(NotificationManager* notificati
     : QObject(parent)
     , m_NotificationManager(notificationManager)
     , m_MessagePlayer(new Sounds::IncomingMessagePlayer(this))
+    , m_Smileys(new Vyx::Models::SmileysPtr(this))
 {
     qRegisterMetaType<QXmppDataForm>("QXmppDataForm");
 }
@@ -55,6 +61,20 @@ bool WindowManagerChatHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts
     m_Contacts = contacts;
     m_SessionManager = sessionManager;
     m_Factory = factory;
+    // An accepted file goes into the folder the user picks for it.
+    if (Vyx::Controllers::FileTransferController* files
+        = sessionManager ? sessionManager->fileTransferController() : nullptr) {
+        files->setFolderChooser([](Vyx::Data::FTAdapter* transfer, std::function<void(QString)> done) {
+            auto* dialog = new QFileDialog(nullptr, tr("Save \"%1\" in").arg(transfer->getFileName()),
+                                           Vyx::Controllers::FileTransferController::defaultFolder());
+            dialog->setFileMode(QFileDialog::Directory);
+            dialog->setOption(QFileDialog::ShowDirsOnly);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(dialog, &QFileDialog::fileSelected, dialog, [done](const QString& folder) { done(folder); });
+            connect(dialog, &QFileDialog::rejected, dialog, [done] { done(QString()); });
+            dialog->open();
+        });
+    }
     XmppChatController* controller = chatController();
     // Without a chats controller nothing of the rooms is connected; with
     // one, everything once.
@@ -91,6 +111,7 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
     const bool makeLinks = !(configuration && configuration->isSet(NoChatLinksId));
     auto* model = new Models::Chat::MessageModel(m_Contacts, makeLinks, window);
     model->setParticipants(session->getParticipants());
+    model->setSmileys(m_Smileys);
     model->setSourceModel(chat->getChatModel());
     if (m_Contacts) {
         if (Vyx::Contacts::ContactPtr own = m_Contacts->ownContact())
@@ -100,8 +121,12 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
     connect(chat, &ChatInterface::ftRejectedByExtension, model, &Models::Chat::MessageModel::onFtRejectedByExtension);
     // A one-to-one chat offers file transfers to its contact; a session
     // without a contact still gets its transcript, only no transfers.
+    Vyx::Controllers::FileTransferController* files
+        = m_SessionManager ? m_SessionManager->fileTransferController() : nullptr;
     if (!chat->isGroupChat() && !session->getContact())
         LOG_INFO() << "Chat of " << session->objectName() << " has no contact: no file transfers";
+    else if (!chat->isGroupChat() && files)
+        model->setFtModel(files->getCreateFTModel(session->getPeerAddress()));
     window->setMessageModel(model);
 
     connect(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,

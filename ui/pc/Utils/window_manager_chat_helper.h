@@ -27,6 +27,12 @@ class Factory;
 namespace QML {
 class CommunicationsWindow;
 }
+namespace Vyx {
+namespace Models {
+class SmileysPtr;
+}
+} // namespace Vyx
+
 namespace Utils {
 namespace Sounds {
 class IncomingMessagePlayer;
@@ -107,6 +113,8 @@ private:
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
     Sounds::IncomingMessagePlayer* m_MessagePlayer;
+    // The smiley set every transcript shares.
+    Vyx::Models::SmileysPtr* m_Smileys;
     QPointer<Providers::Factory> m_Factory;
     // The chats controller whose signals are connected (once).
     QPointer<QObject> m_ConnectedController;

@@ -24,12 +24,14 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Core/Logging/TraceScope.h>
+#include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
+#include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
@@ -294,6 +296,7 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, &session,
                  &SessionManagerBase::preferencesChanged);
+    connectTeamTelephony(session, main);
 
     step("main window activated");
     main->activate();
@@ -374,6 +377,19 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         if (m_Tray)
             m_Tray->addMenu(presence->menu());
     }
+}
+
+// Team telephony: the main window makes its window once the service has
+// told the session which lines the user watches.
+void SessionFlow::connectTeamTelephony(SessionManagerBase& session, QML::MainWindow* main)
+{
+    Vyx::Sessions::Sip::Utils::IServiceHolder* blf = session.blfServiceHolder();
+    if (!blf || !blf->enabled())
+        return;
+    CONNECT4(blf, &Vyx::Sessions::Sip::Utils::IServiceHolder::blfControllerAvailable, main,
+             &QML::MainWindow::createBlfWindow);
+    if (blf->available())
+        main->createBlfWindow(true);
 }
 
 // The user's audio and video preferences reach the media engine while the

@@ -122,6 +122,7 @@ public:
 private:
     void step(const char* name);
     void createMediaEngineConfigurator(Vyx::Sessions::SessionManagerBase& session);
+    void connectTeamTelephony(Vyx::Sessions::SessionManagerBase& session, QML::MainWindow* main);
     QML::LoginWindow* createLoginWindow();
     void updateLoginWindowActions();
     // Closes the call-settings window of a session for call settings only,

@@ -2,6 +2,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Models/ContactListModel.h>
+#include <Vyx/Models/BlfContactsModel.h>
 #include <Vyx/Models/Groups.h>
 #include <Vyx/Models/PresenceRequests.h>
 #include <Vyx/Presence/PresenceData.h>
@@ -53,6 +54,7 @@ Contacts::Contacts(QObject* parent)
     });
     m_ListModel = new Models::ContactListModel(this, this);
     m_GroupsModel = new Models::Groups(this, this);
+    m_BlfModel = new Models::BlfContactsModel(this, this);
     m_Requests = new Models::PresenceRequests(this);
 }
 
@@ -159,6 +161,8 @@ QAbstractItemModel* Contacts::getModel(int flags) const
         return m_ListModel;
     if (flags == GroupsModel)
         return m_GroupsModel;
+    if (flags == BlfContactsModel)
+        return m_BlfModel;
     if (flags == PresenceRequestsModel)
         return m_Requests;
     return nullptr;
@@ -344,6 +348,11 @@ void Contacts::handleEvent(const Backend::Event& event)
         rebuildBuiltInGroups();
         emit favouritesChanged();
     }
+}
+
+void Contacts::setWatchedLines(const QList<int>& ids)
+{
+    m_BlfModel->setLines(ids);
 }
 
 void Contacts::applyPresences(const QList<PresenceChange>& changes)

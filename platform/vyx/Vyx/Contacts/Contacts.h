@@ -16,6 +16,7 @@ namespace Vyx {
 namespace Models {
 class ContactListModel;
 class Groups;
+class BlfContactsModel;
 class PresenceRequests;
 } // namespace Models
 namespace Contacts {
@@ -30,7 +31,7 @@ class Contacts : public Backend::AreaController
 
 public:
     // Model flags for getModel.
-    enum ModelFlag { ContactListModel = 1, GroupsModel = 2, PresenceRequestsModel = 132 };
+    enum ModelFlag { ContactListModel = 1, GroupsModel = 2, PresenceRequestsModel = 132, BlfContactsModel = 0x4000 };
 
     explicit Contacts(QObject* parent = nullptr);
     ~Contacts() override;
@@ -61,8 +62,8 @@ public:
 
     // 1: the contact list (groups with their contacts); 2: the groups;
     // 132: the presence requests waiting for an answer (the requesters as
-    // temporary contacts). Null for other flags. The models belong to the
-    // manager.
+    // temporary contacts); 0x4000: the watched lines of team telephony. Null
+    // for other flags. The models belong to the manager.
     QAbstractItemModel* getModel(int flags) const;
 
     // Requests; the change shows when the service reports it.
@@ -86,6 +87,8 @@ public:
     };
     // Many contacts at once: one presencesChanged() for all of them.
     void applyPresences(const QList<PresenceChange>& changes);
+    // The team-telephony lines the user watches (contact ids, in order).
+    void setWatchedLines(const QList<int>& ids);
 
 signals:
     void groupAdded(Vyx::Contacts::GroupPtr group);
@@ -118,6 +121,7 @@ private:
     bool m_RosterReceived = false;
     Models::ContactListModel* m_ListModel;
     Models::Groups* m_GroupsModel;
+    Models::BlfContactsModel* m_BlfModel;
     Models::PresenceRequests* m_Requests;
 };
 

@@ -30,6 +30,7 @@ class IContact : public QObject
     Q_PROPERTY(bool isSearchResult READ isSearchResult CONSTANT)
     Q_PROPERTY(bool isSubscribed READ isSubscribed CONSTANT)
     Q_PROPERTY(QObject* presence READ presenceObject CONSTANT)
+    Q_PROPERTY(int blfState READ blfStateValue NOTIFY blfStateChanged)
 
 public:
     // The line state of a watched contact (team telephony).
@@ -77,6 +78,7 @@ public:
     QObject* presenceObject() const;
 
     BlfState getBlfState() const { return m_BlfState; }
+    int blfStateValue() const { return int(m_BlfState); }
     void setBlfState(BlfState state);
 
 signals:

@@ -142,6 +142,11 @@ void ChatInterface::clearTypers()
     emit typersChanged(m_Typers);
 }
 
+bool ChatInterface::deleteMessage(const QString& id)
+{
+    return m_Model->removeMessage(id);
+}
+
 void ChatInterface::setRoomDetails(const QString& name, const QString& ownerName, const QString& jid, bool owner)
 {
     const bool subject = name != m_RoomName;

@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE void sendMessage(const QString& text);
     // Tells the peer whether the user is typing (only changes are sent).
     Q_INVOKABLE void setComposing(bool typing);
+    // Deletes one message of the chat's history by its id.
+    Q_INVOKABLE bool deleteMessage(const QString& id);
 
     // Used by the controller.
     // A message arrived (direction Received) or was sent from elsewhere;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 namespace Vyx {
 namespace Data {
@@ -19,6 +20,23 @@ class CommsSessionParticipant : public QObject
     Q_PROPERTY(int contactId READ contactId CONSTANT)
 
 public:
+    // The participant's place in a chat room: 7 owner, 6 administrator, 5
+    // and below members; 2, 3 and 4 pending and guest states.
+    enum ChatAffiliation {
+        NoAffiliation = 0,
+        Outcast = 1,
+        GuestPending = 2,
+        GuestDeclined = 3,
+        Guest = 4,
+        Member = 5,
+        Administrator = 6,
+        Owner = 7
+    };
+    Q_ENUM(ChatAffiliation)
+    // Why a participant left: 0 by themselves, others by the room.
+    enum ParticipantLeaveReason { LeftByThemselves = 0, Dismissed = 1, RoomClosed = 2 };
+    Q_ENUM(ParticipantLeaveReason)
+
     CommsSessionParticipant(const QString& address, const QString& name, int contactId, QObject* parent = nullptr);
 
     QString address() const { return m_Address; }
@@ -50,6 +68,17 @@ public:
     int add(const QString& address, const QString& name, int contactId);
     bool contains(const QString& address) const;
     CommsSessionParticipant* participant(int row) const;
+    // Every party but the user (the model holds only the others).
+    QList<CommsSessionParticipant*> getParticipantsExcludeSelf() const { return m_Participants; }
+
+signals:
+    // A participant's display name is new (id: the address messages carry).
+    void participantNameChanged(QString contactId, QString newName);
+    void participantAdded(const QStringList& names, bool initialList);
+    void participantGuestPending(const QString& id, const QString& name);
+    void participantRemoved(const QString& name, const Vyx::Data::CommsSessionParticipant::ChatAffiliation affiliation,
+                            const Vyx::Data::CommsSessionParticipant::ParticipantLeaveReason reason);
+    void guestParticipantAccepted(const QString& name);
 
 private:
     QList<CommsSessionParticipant*> m_Participants;

@@ -2,6 +2,7 @@
 #include <Vyx/Service/Areas/ContactsArea.h>
 
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/BlfArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
@@ -9,6 +10,8 @@
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
+
+#include <Hyl/Core/Logging/Log.h>
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -470,6 +473,26 @@ QList<Command> makeTable()
         c.run = [](CommandCall& call) {
             MessageWaitingArea::setMessages(call.service, call.account, call.arguments.at(0).toInt(),
                                             call.arguments.value(1, QStringLiteral("0")).toInt());
+        };
+        add(c);
+    }
+    {
+        Command c = command(
+            QStringLiteral("line"), QStringLiteral("<contact> offline|idle|ringing|ringing-out|in-call"),
+            QStringLiteral(
+                "the contact's line (team telephony) is in that state; every session watching it hears of it"));
+        c.check = [](const QStringList& a) {
+            return a.size() == 2 && BlfArea::stateNumber(a.at(1))
+                       ? QString()
+                       : QStringLiteral("line needs a contact and offline, idle, ringing, ringing-out or in-call");
+        };
+        c.run = [](CommandCall& call) {
+            const Contact* contact = contactNamed(call.service->data(), call.arguments.at(0));
+            if (!contact) {
+                LOG_WARNING() << "Script: no contact \"" << call.arguments.at(0) << "\"; no line state sent";
+                return;
+            }
+            BlfArea::setLineState(call.service, contact->id, BlfArea::stateNumber(call.arguments.at(1)));
         };
         add(c);
     }

@@ -6,8 +6,10 @@
 #include <Vyx/Service/AreaHandler.h>
 #include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/Areas/ChatsArea.h>
+#include <Vyx/Service/Areas/FilesArea.h>
 #include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
+#include <Vyx/Service/Areas/BlfArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Protocol.h>
@@ -106,9 +108,11 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new PresenceArea(this));
     addHandler(new CallsArea(this));
     addHandler(new ChatsArea(this));
+    addHandler(new FilesArea(this));
     addHandler(new TimelineArea(this));
     addHandler(new MessageWaitingArea(this));
     addHandler(new MediaArea(this));
+    addHandler(new BlfArea(this));
     startPresenceSchedules();
 }
 

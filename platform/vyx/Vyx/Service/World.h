@@ -80,10 +80,17 @@ public:
 
     int newGroupId(const QString& account) const;
 
+    // The line state of a directory contact (team telephony), the same for
+    // everyone who watches the line: 1 offline, 2 idle, 3 ringing, 4 ringing
+    // out, 5 in a call; 2 until set.
+    int lineState(int contactId) const { return m_LineStates.value(contactId, 2); }
+    void setLineState(int contactId, int state) { m_LineStates.insert(contactId, state); }
+
 private:
     DemoData m_Data;
     QHash<QString, AccountState> m_Accounts;
     QHash<int, PresenceState> m_Presence;
+    QHash<int, int> m_LineStates;
     QMap<QString, WorldObject> m_Objects;
     QHash<QString, int> m_NextObject;
     int m_NextOwnId = -1;

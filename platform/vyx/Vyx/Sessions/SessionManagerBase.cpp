@@ -2,7 +2,10 @@
 #include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/MediaEngine/MediaDevices.h>
+#include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include "SessionManagerBase.h"
+
+#include <Vyx/Controllers/FileTransferController.h>
 
 #include <Vyx/Controllers/XmppChatController.h>
 
@@ -186,8 +189,12 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_Timeline);
     m_MessageWaiting = new MessageWaiting(this);
     m_Channel->addController(m_MessageWaiting);
+    m_FileTransfers = new Controllers::FileTransferController(this);
+    m_Channel->addController(m_FileTransfers);
     m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(), this);
     m_Channel->addController(m_MediaDevices);
+    m_BlfServiceHolder = new Sip::Utils::IServiceHolder(contactsManager(), this);
+    m_Channel->addController(m_BlfServiceHolder);
 }
 
 Controllers::XmppChatController* SessionManagerBase::xmppChatController() const

@@ -30,6 +30,7 @@ namespace Controllers {
 class ExecutiveHandler;
 class CommsSessionController;
 class XmppChatController;
+class FileTransferController;
 }
 namespace Models {
 class Timeline;
@@ -37,6 +38,13 @@ class Timeline;
 namespace Presence {
 class PresenceController;
 }
+namespace Sessions {
+namespace Sip {
+namespace Utils {
+class IServiceHolder;
+}
+} // namespace Sip
+} // namespace Sessions
 namespace Service {
 class Connection;
 }
@@ -181,8 +189,9 @@ public:
     // The chats (one-to-one and rooms); null until the session is open.
     Controllers::XmppChatController* xmppChatController() const;
     QObject* myroomController() const { return nullptr; }
-    QObject* fileTransferController() const { return nullptr; }
-    QObject* blfServiceHolder() const { return nullptr; }
+    Controllers::FileTransferController* fileTransferController() const { return m_FileTransfers; }
+    // Team telephony's watched lines (null before the session is open).
+    Sip::Utils::IServiceHolder* blfServiceHolder() const { return m_BlfServiceHolder; }
     QObject* credentialsControl() const { return nullptr; }
     QObject* locationService() const { return nullptr; }
     QObject* locationSource() const { return nullptr; }
@@ -249,7 +258,9 @@ private:
     Controllers::CommsSessionController* m_CommsSessionController = nullptr;
     Models::Timeline* m_Timeline = nullptr;
     MessageWaiting* m_MessageWaiting = nullptr;
+    Controllers::FileTransferController* m_FileTransfers = nullptr;
     MediaEngine::MediaDevices* m_MediaDevices = nullptr;
+    Sip::Utils::IServiceHolder* m_BlfServiceHolder = nullptr;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;

@@ -46,6 +46,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QSignalSpy>
 #include <QAbstractItemModelTester>
 #include <QPointer>
 #include <QPushButton>
@@ -403,9 +404,8 @@ void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce()
     QVERIFY(m_Manager->chatHelper()->setupChat(window, session));
     Models::Chat::MessageModel* model = window->getMessageModel();
     QVERIFY(model);
-    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model->sourceModel(), session->getChat()->getChatModel());
-    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->getMessages().size(), 1);
     QCOMPARE(model->ftModel(), nullptr);
     QVERIFY(!model->isLastEventFileTransfer());
 
@@ -415,11 +415,18 @@ void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce()
     QCOMPARE(window->getMessageModel(), model);
     QCOMPARE(window->findChildren<Models::Chat::MessageModel*>().size(), 1);
 
+    // Once the page has loaded, a message reaches it as one block, once.
+    model->pageLoadFinishedDelayed();
+    QSignalSpy blocks(model, qOverload<QVariant, QVariant>(&Models::Chat::MessageModel::messageAdded));
     const QString hostile = QStringLiteral("<b>x</b>: \n\x01 end");
     session->getChat()->appendMessage(QStringLiteral("Peer"), hostile);
-    QCOMPARE(model->rowCount(), 2);
-    QCOMPARE(model->index(1).data(Models::Chat::MessageModel::SenderRole).toString(), QStringLiteral("Peer"));
-    QCOMPARE(model->index(1).data(Models::Chat::MessageModel::TextRole).toString(), hostile);
+    QCOMPARE(model->getMessages().size(), 2);
+    QCOMPARE(model->getMessages().at(1).getSender(), QStringLiteral("Peer"));
+    QCOMPARE(model->getMessages().at(1).getContentStr(), hostile);
+    QCOMPARE(blocks.size(), 1);
+    const QString block = blocks.at(0).at(0).toString();
+    QVERIFY2(block.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;: <br/> end")), qPrintable(block));
+    QVERIFY(!block.contains(QStringLiteral("<b>")));
     QVERIFY(!m_Manager->chatHelper()->setupChat(window, nullptr));
 }
 

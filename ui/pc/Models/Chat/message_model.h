@@ -1,78 +1,153 @@
 #pragma once
 
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Data/FTAdapter.h>
+#include <Vyx/Data/Message.h>
+#include <Vyx/Models/ChatModel.h>
+#include <Vyx/Models/FTModel.h>
+#include <Vyx/Models/Smileys.h>
 #include <Vyx/Utils/SharedPointer.h>
 
-#include <QAbstractListModel>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
-
-#include <Vyx/Models/ChatModel.h>
+#include <QVariant>
 
 namespace Models {
 namespace Chat {
 
-// The transcript of a communications window: one row per message of the
-// session's chat model (its source; the messages stay there), in arrival
-// order, with the sender and the text; the people typing; the file-transfer
-// model of a one-to-one chat.
-class MessageModel : public QAbstractListModel
+// The chat of one communication session as one HTML page (`htmlContent`,
+// which the chat pane's web view loads in full) and a stream of HTML blocks
+// (a message, a file transfer, a system line) for the loaded page. Keeps no
+// messages of its own: they stay in the chat model (and the file-transfer
+// model of a one-to-one chat). Also gives the typing line and the time of
+// the last received message.
+class MessageModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QStringList typers READ typers NOTIFY typersUpdated)
-    Q_PROPERTY(QString ownDisplayName READ ownDisplayName NOTIFY ownDisplayNameChanged)
+    Q_PROPERTY(QString htmlContent READ htmlContent NOTIFY htmlChanged)
+    Q_PROPERTY(QString typingNotification READ typingNotification NOTIFY typingNotificationChanged)
+    Q_PROPERTY(QDateTime lastMessageReceived READ lastMessageReceived NOTIFY lastMessageReceivedChanged)
+    Q_PROPERTY(int maxMessageLength READ maxMessageLength CONSTANT)
 
 public:
-    enum Roles { SenderRole = Qt::UserRole + 1, TextRole, OwnRole };
+    enum MessageAge {
+        Recent = Vyx::Models::ChatModel::Conversation,
+        Yesterday = Vyx::Models::ChatModel::Yesterday,
+        LastWeek = Vyx::Models::ChatModel::LastWeek,
+        LastMonth = Vyx::Models::ChatModel::LastMonth,
+        All = Vyx::Models::ChatModel::All
+    };
+    Q_ENUM(MessageAge)
 
-    MessageModel(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, bool makeLinks, QObject* parent);
+    MessageModel(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, bool linksOn, QObject* parent);
 
-    void setParticipants(QObject* participants);
-    QObject* participants() const { return m_Participants; }
-    void setSmileys(QObject* smileys);
-    QObject* smileys() const { return m_Smileys; }
-    // The chat model whose messages are the rows (null: no rows).
+    void setParticipants(Vyx::Data::CommsSessionParticipants* participants);
+    Vyx::Data::CommsSessionParticipants* participants() const { return m_Participants; }
+    void setSmileys(Vyx::Models::SmileysPtr* smileys);
+    Vyx::Models::SmileysPtr* smileys() const { return m_Smileys; }
     void setSourceModel(Vyx::Models::ChatModel* model);
     Vyx::Models::ChatModel* sourceModel() const { return m_Source; }
     void setOwnDisplayName(const QString& name);
     QString ownDisplayName() const { return m_OwnName; }
-    void setFtModel(QObject* ftModel);
+    void setFtModel(Vyx::Models::FTModel* model);
     void clearFtModel();
-    QObject* ftModel() const { return m_FtModel; }
-    // Whether the last event is a pending file transfer newer than the
-    // newest message (its model's "pendingTransfer" property).
+    Vyx::Models::FTModel* ftModel() const { return m_FtModel; }
     bool isLastEventFileTransfer() const;
-    bool makesLinks() const { return m_MakeLinks; }
-    QStringList typers() const { return m_Typers; }
+    bool linksOn() const { return m_LinksOn; }
+    // Connects the four page signals to the chat pane's functions
+    // addMessage, ftStateChanged, ftProgressChanged and contactNameChanged.
+    static QList<QMetaObject::Connection> connectToPane(MessageModel* model, QObject* pane);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    const QList<Vyx::Data::Message::Data>& getMessages() const;
+    void setMessagesRead();
+    QString getDesktopShareDisplayName(const QString& text) const;
+
+    QString htmlContent() const { return m_Html; }
+    QString typingNotification() const { return m_Typing; }
+    QDateTime lastMessageReceived() const { return m_LastReceived; }
+    int maxMessageLength() const { return m_MaxLength; }
+    bool pageLoaded() const { return m_PageLoaded; }
+    QString styleSheet() const { return m_StyleSheet; }
 
 signals:
-    void typersUpdated();
-    void ownDisplayNameChanged();
-    void ftRejectedByExtension();
+    void htmlChanged();
+    void messageAdded(QVariant message, QVariant prepend = false);
+    void incomingMessage();
+    void acceptFt(QVariant id);
+    void cancelFt(QVariant id);
+    void stateChanged(QVariant id, QVariant innerHtml);
+    void progressChanged(QVariant id, QVariant percent, QVariant bytes);
+    void typingNotificationChanged();
+    void lastMessageReceivedChanged();
+    void contactNameChanged(QVariant contactId, QVariant name);
 
 public slots:
-    void typersChanged(QStringList typers);
+    void pageLoadFinished();
+    void pageLoadFinishedDelayed();
+    void updateMessagesFrom(int age);
+    void deleteHistory();
+    void onShowAddUsersInfo();
     void onFtRejectedByExtension();
     void messageAdded(int index, Vyx::Data::Message::Data& message);
     void messageRemoved(int index, Vyx::Data::Message::Data& message);
     void messageUpdated(int index, Vyx::Data::Message::Data& message);
+    void participantAdded(QStringList names, bool initialList);
+    void participantGuestPending(QString id, QString name);
+    void participantRemoved(QString name, Vyx::Data::CommsSessionParticipant::ChatAffiliation affiliation,
+                            Vyx::Data::CommsSessionParticipant::ParticipantLeaveReason reason);
+    void guestParticipantAccepted(QString name);
+    void participantJoinedShare(QString data);
+    void participantLeftShare(QString data);
+    void onRoomClosed();
+    void onCurrentSharerChanged(QString oldSharerJid, QString newSharerJid);
     void modelReset();
+    void addFiletransfer(Vyx::Data::FTAdapter* ft);
+    void ftStateChanged(Vyx::Data::FTAdapter::State state);
+    void ftProgressChanged(QString id, int percent, qlonglong bytes);
+    void acceptFtClicked(QVariant id);
+    void cancelFtClicked(QVariant id);
+    void openFileClicked(QVariant id);
+    void showFileInFolderClicked(QVariant id);
+    void onFileTransferRejected(Vyx::Data::FTAdapter::RejectReason reason);
+    void typersChanged(QStringList typers);
+    void participantNameChanged(QString contactId, QString newName);
+    void cssChanged();
 
 private:
+    QString createHtml(const Vyx::Data::Message::Data& message);
+    QString createFtHtml(Vyx::Data::FTAdapter* ft);
+    QString ftStatusUpdate(Vyx::Data::FTAdapter* ft, bool* known) const;
+    QString missingFileInner(Vyx::Data::FTAdapter* ft) const;
+    void connectFt(Vyx::Data::FTAdapter* ft);
+    void addHtml(const QString& html, bool incoming, bool prepend);
+    void addSystemMessage(const QString& text);
+    void generateCss();
+    QString nameOf(const QString& id) const;
+    static bool hasShareTags(const QString& text);
+    static QString now();
+
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
-    bool m_MakeLinks;
-    QPointer<QObject> m_Participants;
-    QPointer<QObject> m_Smileys;
     QPointer<Vyx::Models::ChatModel> m_Source;
-    QPointer<QObject> m_FtModel;
+    QPointer<Vyx::Models::FTModel> m_FtModel;
+    QStringList m_Pending;
+    bool m_PageLoaded = false;
+    QPointer<Vyx::Models::SmileysPtr> m_Smileys;
+    QString m_Html;
+    bool m_LinksOn;
+    QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
+    QHash<QString, QString> m_Names;
+    int m_MaxLength = 0;
+    int m_Age = 0;
+    QString m_LastSender;
+    QDateTime m_LastTime;
     QString m_OwnName;
-    QStringList m_Typers;
-    // The rows announced so far (the source's count once it has told).
-    int m_Count = 0;
+    QString m_StyleSheet;
+    QString m_Typing;
+    QDateTime m_LastReceived;
 };
 
 } // namespace Chat

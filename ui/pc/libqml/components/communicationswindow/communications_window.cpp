@@ -15,6 +15,7 @@
 #include "Utils/window_geometry.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_view.h"
+#include "libqml/items/webview/webview_types.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
@@ -22,6 +23,7 @@
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -1296,9 +1299,61 @@ void CommunicationsWindow::setMessageModel(Models::Chat::MessageModel* model)
     if (m_MessageModel == model)
         return;
     m_MessageModel = model;
-    if (model)
+    if (model) {
         model->setParent(this);
+        // The chat pane shows the page in a web view.
+        if (!QML::ensureWebViewTypes())
+            LOG_ERROR() << "No web view for the chat transcript";
+    }
+    wireChatPane();
     emit messageModelChanged();
+    if (model && m_Session && m_Session->getChat())
+        model->updateMessagesFrom(0);
+}
+
+void CommunicationsWindow::showProhibitedExtensionsClicked()
+{
+    note(QStringLiteral("showProhibitedExtensions"));
+}
+
+void CommunicationsWindow::chatPaneReady(QQuickItem* pane)
+{
+    if (m_ChatPane == pane)
+        return;
+    m_ChatPane = pane;
+    wireChatPane();
+}
+
+void CommunicationsWindow::sendFileClicked()
+{
+    if (!m_Session || !m_SessionManager || !m_SessionManager->fileTransferController())
+        return;
+    auto* dialog = new QFileDialog(this, tr("Send File"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<CommunicationsWindow> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
+        if (!self || !self->m_Session || !self->m_SessionManager)
+            return;
+        QString reason;
+        if (!self->m_SessionManager->fileTransferController()->sendFile(self->m_Session->getPeerAddress(), path,
+                                                                         &reason))
+            LOG_WARNING() << "File not sent: " << reason;
+    });
+    dialog->open();
+}
+
+// The model's four page signals reach the chat pane's functions of the same
+// purpose; nothing else of the model is called from the page but through
+// the pane's "qml" object.
+void CommunicationsWindow::wireChatPane()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(m_ChatPaneConnections))
+        disconnect(connection);
+    m_ChatPaneConnections.clear();
+    if (!m_MessageModel || !m_ChatPane)
+        return;
+    m_ChatPaneConnections = Models::Chat::MessageModel::connectToPane(m_MessageModel.data(), m_ChatPane.data());
 }
 
 } // namespace QML

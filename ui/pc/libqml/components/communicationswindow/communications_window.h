@@ -8,6 +8,7 @@
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <QBoxLayout>
 #include <QPointer>
+#include <QQuickItem>
 #include <QStringList>
 #include <QVariant>
 
@@ -232,6 +233,13 @@ public:
     // the call, or close.
     Q_INVOKABLE void accept();
     Q_INVOKABLE void end();
+    // The chat pane announces itself when its document is complete: the
+    // transcript model's page signals reach its functions from then on.
+    // The page's "Read more..." of a file type that may not be sent.
+    Q_INVOKABLE void showProhibitedExtensionsClicked();
+    Q_INVOKABLE void chatPaneReady(QQuickItem* pane);
+    // Offers a file of the user's choice to the party of a one-to-one chat.
+    Q_INVOKABLE void sendFileClicked();
 
 signals:
     void windowVisible(bool visible, const QML::CommunicationsWindow* window);
@@ -320,6 +328,9 @@ private:
     QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
     QPointer<QAbstractItemModel> m_ContactModel;
     QPointer<Models::Chat::MessageModel> m_MessageModel;
+    QPointer<QQuickItem> m_ChatPane;
+    QList<QMetaObject::Connection> m_ChatPaneConnections;
+    void wireChatPane();
     QPointer<Providers::Factory> m_Factory;
     Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
     int m_NewMessageCount = 0;

@@ -163,6 +163,7 @@ MainWindow::~MainWindow()
     // The document binds to this object: let it go while the object is whole.
     if (view())
         view()->setSource(QUrl());
+    delete m_BlfWindow.data();
 }
 
 void MainWindow::connectMenuHandler()
@@ -431,7 +432,10 @@ void MainWindow::changeAvatar()
     LOG_INFO() << "Change of the profile photo asked for";
 }
 
-void MainWindow::preferencesChanged() {}
+void MainWindow::preferencesChanged()
+{
+    placeBlfWindow();
+}
 void MainWindow::cbSessionClosed() {}
 
 void MainWindow::myRoomReady()
@@ -442,7 +446,52 @@ void MainWindow::myRoomReady()
     emit myRoomReadyChanged();
 }
 
-void MainWindow::createBlfWindow(bool) {}
+void MainWindow::createBlfWindow(bool available)
+{
+    LOG_INFO() << "blfAvailable: " << available;
+    Vyx::Sessions::SessionManagerBase* s = session();
+    const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
+    if (!available || m_BlfWindow || !s || !config || !config->isSet(159))
+        return;
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = s->contactsManager();
+    CHECK_RETURN(contacts);
+    const bool onTop = Vyx::Settings(Vyx::Settings::User)
+                           .value(QStringLiteral("settings/teamTelephonyWindowAlwaysOnTop"), true)
+                           .toBool();
+    m_BlfWindow
+        = new BlfWindow(contacts->getModel(Vyx::Contacts::Contacts::BlfContactsModel), s, m_MenuHandler,
+                        m_ProvidersFactory.data(), m_CommsWindowManager.data(), onTop, config->isSet(74), nullptr);
+    // Window > Team Telephony shows it again once the user hid it.
+    if (QAction* action
+        = m_MenuBarHandler ? m_MenuBarHandler->getAction(Utils::MenuBar::ActionId::ETeamTelephony) : nullptr) {
+        action->setEnabled(true);
+        action->setVisible(true);
+        connect(action, &QAction::triggered, this, &MainWindow::showBlfWindow, Qt::UniqueConnection);
+    }
+    placeBlfWindow();
+    // The user works in this window: the new one beside it leaves it the
+    // focus that showing it may have taken.
+    if (isVisible() && m_BlfWindow->isVisible())
+        activateWindow();
+}
+
+void MainWindow::placeBlfWindow()
+{
+    const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
+    if (!m_BlfWindow || (config && config->isSet(4)))
+        return;
+    const QRect frame = frameGeometry();
+    m_BlfWindow->placeBeside(frame.left(), frame.top(), frame.right(), frame.bottom());
+    m_BlfWindow->applySettings();
+}
+
+void MainWindow::showBlfWindow()
+{
+    CHECK_RETURN(m_BlfWindow);
+    Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/showTeamTelephonyWindow"), true);
+    m_BlfWindow->showAndActivate();
+    placeBlfWindow();
+}
 void MainWindow::onMessages(const QVariant&, const QVariant&) {}
 
 } // namespace QML

@@ -3,6 +3,7 @@
 #include "libqml/window/qml_window.h"
 
 #include "Utils/badge_handler.h"
+#include "libqml/components/blf_window/blf_window.h"
 
 #include <QItemSelection>
 #include <QPointer>
@@ -156,13 +157,20 @@ public slots:
     void cbSessionClosed();
     void myRoomReady();
     void createBlfWindow(bool available);
+    // Shows the team-telephony window again (the user hid it).
+    void showBlfWindow();
     void onMessages(const QVariant& messages, const QVariant& details);
 
 private slots:
     void onXmppConnectStateChanged();
 
+public:
+    // The team-telephony window (null until the service offers it).
+    BlfWindow* blfWindow() const { return m_BlfWindow.data(); }
+
 private:
     void connectMenuHandler();
+    void placeBlfWindow();
     void step(const char* name);
     void showView(const QString& view, int leftPaneButton);
     Vyx::Sessions::SessionManagerBase* session() const;
@@ -199,6 +207,7 @@ private:
     bool m_ActiveCommsOpen = true;
     QTimer m_SearchTimer;
     bool m_Activated = false;
+    QPointer<BlfWindow> m_BlfWindow;
 };
 
 } // namespace QML

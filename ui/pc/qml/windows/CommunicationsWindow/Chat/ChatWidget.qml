@@ -12,7 +12,25 @@ Rectangle {
 
     readonly property var chat: rootWindow.session ? rootWindow.session.chat : null
 
+    readonly property var model: rootWindow.messageModel ? rootWindow.messageModel : null
+
     function setForceFocus() { input.forceActiveFocus() }
+
+    // Program to page: the transcript model's four page signals arrive here
+    // (the window connects them once the pane is complete).
+    function addMessage(messageHtml, prepend) {
+        if (transcriptLoader.item) transcriptLoader.item.addMessage(messageHtml, prepend)
+    }
+    function ftStateChanged(id, innerHtml) {
+        if (transcriptLoader.item) transcriptLoader.item.ftStateChanged(id, innerHtml)
+    }
+    function ftProgressChanged(id, percent, bytes) {
+        if (transcriptLoader.item) transcriptLoader.item.ftProgressChanged(id, percent, bytes)
+    }
+    function contactNameChanged(contactId, newName) {
+        if (transcriptLoader.item) transcriptLoader.item.contactNameChanged(contactId, newName)
+    }
+    Component.onCompleted: rootWindow.chatPaneReady(root)
     function send() {
         if (root.chat && input.text.trim().length > 0) {
             root.chat.sendMessage(input.text)
@@ -61,10 +79,24 @@ Rectangle {
         }
     }
 
+    // The transcript page, once the window has a transcript model; the
+    // plain list of the chat's messages until then.
+    Loader {
+        id: transcriptLoader
+        objectName: "transcriptLoader"
+        anchors { left: parent.left; right: parent.right; top: callBar.bottom; bottom: statusLine.top; margins: 8 }
+        active: root.model !== null
+        source: "ChatTranscript.qml"
+        onLoaded: {
+            item.chat = Qt.binding(function() { return root.chat })
+            item.model = root.model
+        }
+    }
     ListView {
         id: messages
         objectName: "chatMessages"
-        anchors { left: parent.left; right: parent.right; top: callBar.bottom; bottom: entry.top; margins: 8 }
+        visible: !transcriptLoader.active
+        anchors.fill: transcriptLoader
         clip: true
         spacing: 4
         model: root.chat ? root.chat.messages : []
@@ -78,6 +110,20 @@ Rectangle {
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         }
     }
+    Text {
+        id: statusLine
+        objectName: "typingLine"
+        anchors { left: parent.left; right: parent.right; bottom: entry.top; leftMargin: 8; rightMargin: 8 }
+        height: root.model ? tavoStyle.metrics.fontLabel + 6 : 0
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+        color: tavoStyle.colors.mediumText
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+        text: !root.model ? ""
+              : root.model.typingNotification !== "" ? root.model.typingNotification
+              : isNaN(root.model.lastMessageReceived) ? ""
+              : qsTr("Last message received %1").arg(Qt.formatTime(root.model.lastMessageReceived))
+    }
     Rectangle {
         id: entry
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
@@ -87,13 +133,23 @@ Rectangle {
         TextInput {
             id: input
             objectName: "chatInput"
-            anchors { left: parent.left; right: sendButton.left; verticalCenter: parent.verticalCenter; margins: 6 }
+            anchors { left: parent.left; right: sendFileButton.left; verticalCenter: parent.verticalCenter; margins: 6 }
+            maximumLength: root.model && root.model.maxMessageLength > 0 ? root.model.maxMessageLength : 32767
             clip: true
             enabled: root.chat !== null
             color: tavoStyle.colors.darkText
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
             Keys.onReturnPressed: root.send()
             Keys.onEnterPressed: root.send()
+        }
+        LoginButton {
+            id: sendFileButton
+            objectName: "sendFileButton"
+            anchors { right: sendButton.left; rightMargin: 4; top: parent.top; bottom: parent.bottom }
+            visible: root.chat !== null && !root.chat.isGroupChat
+            width: visible ? 90 : 0
+            text: qsTr("Send File...")
+            onClicked: rootWindow.sendFileClicked()
         }
         LoginButton {
             id: sendButton

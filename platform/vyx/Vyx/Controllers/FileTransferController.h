@@ -1,0 +1,74 @@
+#pragma once
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Data/FTAdapter.h>
+#include <Vyx/Models/FTModel.h>
+
+#include <QFile>
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace Vyx {
+namespace Controllers {
+
+// The client side of the area "files": the file transfers of the session,
+// one file-transfer model per party. An offered file waits for the user's
+// answer; accepted, its bytes are written into the folder the user chose
+// (under "<name>.part" until the last byte is there, then under its name,
+// made unique in that folder).
+class FileTransferController : public Backend::AreaController
+{
+    Q_OBJECT
+
+public:
+    // Asks the user where an accepted file goes; `done` gets the folder, or
+    // an empty text when the user gave none (the transfer is declined).
+    using FolderChooser = std::function<void(Data::FTAdapter* transfer, std::function<void(QString)> done)>;
+
+    explicit FileTransferController(QObject* parent = nullptr);
+    ~FileTransferController() override;
+
+    // The model of one party's transfers (made on first use).
+    Models::FTModel* getCreateFTModel(const QString& peer);
+    // Offers a file; the transfer shows in the party's model once the
+    // service has taken it. False (and the reason) when it cannot be sent.
+    bool sendFile(const QString& peer, const QString& path, QString* reason = nullptr);
+    void accept(Data::FTAdapter* transfer, const QString& folder);
+    void decline(Data::FTAdapter* transfer);
+
+    void setFolderChooser(FolderChooser chooser) { m_Chooser = std::move(chooser); }
+    // The folder used without a chooser: the downloads folder.
+    static QString defaultFolder();
+    // What an offered name becomes before it is used: its last path part,
+    // without control characters; never empty, ".", ".." or hidden.
+    static QString safeFileName(const QString& suggested);
+    // A path in `folder` for `name` that names no existing file.
+    static QString uniquePath(const QString& folder, const QString& name);
+
+    void handleEvent(const Backend::Event& event) override;
+
+signals:
+    void incomingTransfer(Vyx::Data::FTAdapter* transfer);
+    void transferFailed(const QString& peer, const QString& reason);
+
+private:
+    struct Receiving
+    {
+        std::shared_ptr<QFile> file;
+        QString finalPath;
+    };
+    static QString key(const QString& peer);
+    void answer(Data::FTAdapter* transfer, bool accept);
+    void finishReceiving(Data::FTAdapter* transfer, bool complete);
+
+    QHash<QString, Models::FTModel*> m_Models;
+    QHash<QString, QPointer<Data::FTAdapter>> m_Transfers;
+    QHash<QString, Receiving> m_Receiving;
+    FolderChooser m_Chooser;
+};
+
+} // namespace Controllers
+} // namespace Vyx

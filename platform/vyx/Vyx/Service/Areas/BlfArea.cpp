@@ -1,0 +1,82 @@
+#include "BlfArea.h"
+
+#include <Vyx/Service/Connection.h>
+#include <Vyx/Service/DemoData.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+
+namespace Vyx {
+namespace Service {
+
+namespace {
+
+const QString Blf = QStringLiteral("blf");
+
+} // namespace
+
+QList<int> BlfArea::lines(Service* service, const QString& account)
+{
+    World& world = service->world();
+    const AccountState& state = world.account(account);
+    QList<int> lines;
+    for (int id : state.contacts) {
+        const Contact* contact = nullptr;
+        for (const Contact& each : world.data().contacts) {
+            if (each.id == id) {
+                contact = &each;
+                break;
+            }
+        }
+        if (!contact || contact->account.isEmpty() || id == state.ownContact)
+            continue;
+        lines.append(id);
+        if (lines.size() == MaxLines)
+            break;
+    }
+    return lines;
+}
+
+int BlfArea::stateNumber(const QString& text)
+{
+    static const QStringList words{QStringLiteral("offline"), QStringLiteral("idle"), QStringLiteral("ringing"),
+                                   QStringLiteral("ringing-out"), QStringLiteral("in-call")};
+    const int word = words.indexOf(text);
+    if (word >= 0)
+        return word + 1;
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok && number >= 1 && number <= 5 ? number : 0;
+}
+
+bool BlfArea::setLineState(Service* service, int contactId, int state)
+{
+    if (state < 1 || state > 5)
+        return false;
+    service->world().setLineState(contactId, state);
+    const Backend::Event changed{
+        Blf, QStringLiteral("state"), QString::number(contactId), {{QStringLiteral("state"), state}}};
+    for (Connection* connection : service->openConnections()) {
+        if (lines(service, connection->accountName()).contains(contactId))
+            connection->send(changed);
+    }
+    service->notifyWorldChanged();
+    return true;
+}
+
+Backend::Reply BlfArea::handle(Connection* from, const Backend::Request& request)
+{
+    Q_UNUSED(from);
+    return error(request, QStringLiteral("unknown verb %1").arg(request.verb));
+}
+
+void BlfArea::sessionOpened(Connection* connection)
+{
+    QVariantList list;
+    for (int id : lines(service(), connection->accountName()))
+        list.append(
+            QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("state"), service()->world().lineState(id)}});
+    connection->send(Backend::Event{Blf, QStringLiteral("lines"), QString(), {{QStringLiteral("lines"), list}}});
+}
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,86 @@
+#include "IServiceHolder.h"
+
+#include <Hyl/Core/Logging/Log.h>
+
+namespace Vyx {
+namespace Sessions {
+namespace Sip {
+namespace Utils {
+
+namespace {
+
+Contacts::IContact::BlfState blfState(const QVariant& value, bool* ok)
+{
+    const int state = value.toInt(ok);
+    *ok = *ok && state >= Contacts::IContact::BlfOffline && state <= Contacts::IContact::BlfInCall;
+    return Contacts::IContact::BlfState(*ok ? state : 0);
+}
+
+} // namespace
+
+IServiceHolder::IServiceHolder(const Vyx::Utils::SharedPointer<Contacts::Contacts>& contacts, QObject* parent)
+    : Backend::AreaController(QStringLiteral("blf"), parent)
+    , m_Contacts(contacts)
+{
+    // Lines of contacts whose roster entry comes in a later slice get their
+    // state when it arrives.
+    if (m_Contacts)
+        connect(m_Contacts.data(), &Contacts::Contacts::contactsAdded, this, [this](const QList<int>& ids) {
+            for (int id : ids) {
+                const auto it = m_Pending.constFind(id);
+                if (it == m_Pending.constEnd())
+                    continue;
+                if (const Contacts::ContactPtr contact = m_Contacts->getContact(id))
+                    contact->setBlfState(Contacts::IContact::BlfState(it.value()));
+                m_Pending.remove(id);
+            }
+        });
+}
+
+void IServiceHolder::apply(int id, Contacts::IContact::BlfState state)
+{
+    if (const Contacts::ContactPtr contact = m_Contacts->getContact(id))
+        contact->setBlfState(state);
+    else
+        m_Pending.insert(id, state);
+}
+
+void IServiceHolder::handleEvent(const Backend::Event& event)
+{
+    CHECK_RETURN(m_Contacts);
+    if (event.kind == QLatin1String("lines")) {
+        QList<int> lines;
+        for (const QVariant& item : event.data.value(QStringLiteral("lines")).toList()) {
+            const QVariantMap line = item.toMap();
+            bool idOk = false, stateOk = false;
+            const int id = line.value(QStringLiteral("id")).toInt(&idOk);
+            const Contacts::IContact::BlfState state = blfState(line.value(QStringLiteral("state")), &stateOk);
+            if (!idOk || !stateOk || lines.contains(id)) {
+                LOG_WARNING() << "IServiceHolder: refused watched line";
+                continue;
+            }
+            apply(id, state);
+            lines.append(id);
+        }
+        m_Lines = lines;
+        m_Contacts->setWatchedLines(lines);
+        m_Available = true;
+        emit blfControllerAvailable(true);
+    } else if (event.kind == QLatin1String("state")) {
+        bool idOk = false, stateOk = false;
+        const int id = event.objectId.toInt(&idOk);
+        const Contacts::IContact::BlfState state = blfState(event.data.value(QStringLiteral("state")), &stateOk);
+        if (!idOk || !stateOk || !m_Lines.contains(id)) {
+            LOG_WARNING() << "IServiceHolder: refused line state";
+            return;
+        }
+        apply(id, state);
+    } else {
+        LOG_WARNING() << "IServiceHolder: unknown event " << event.kind;
+    }
+}
+
+} // namespace Utils
+} // namespace Sip
+} // namespace Sessions
+} // namespace Vyx

@@ -1,0 +1,89 @@
+import QtQuick 2.15
+import Kavrel 1.0
+
+// The transcript page of the chat pane in a web view. Loaded once the
+// window has a transcript model (the web view types are there by then).
+// The page reaches the program only through the object "qml"
+// (`jsObject`), which hands values over in `lastMessage`, so that no text
+// from outside is ever part of a script.
+Rectangle {
+    id: transcript
+    objectName: "transcript"
+    property var model: null
+    property var chat: null
+    property alias messageView: messageView
+    property alias jsObject: jsObject
+    color: tavoStyle.colors.whiteBackground
+    border.color: tavoStyle.colors.mediumDivider
+
+    function addMessage(messageHtml, prepend) {
+        jsObject.lastMessage = messageHtml
+        messageView.evaluateJavaScript("addMessage(" + (prepend === true || prepend === "true") + ");")
+    }
+    function ftStateChanged(id, innerHtml) {
+        jsObject.lastMessage = innerHtml
+        messageView.evaluateJavaScript("updateFt(" + JSON.stringify(String(id)) + ");")
+    }
+    function ftProgressChanged(id, percent, bytes) {
+        var p = Number(percent)
+        messageView.evaluateJavaScript("setFtProgress(" + JSON.stringify(String(id)) + ", " + (isFinite(p) ? p : 0)
+                                       + ", " + JSON.stringify(String(bytes)) + ");")
+    }
+    function contactNameChanged(contactId, newName) {
+        jsObject.lastMessage = newName
+        messageView.evaluateJavaScript("changeName(" + JSON.stringify(String(contactId)) + ");")
+    }
+
+    Flickable {
+        id: flick
+        objectName: "transcriptFlick"
+        anchors { fill: parent; margins: 1 }
+        contentWidth: width
+        contentHeight: messageView.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // New blocks at the end stay in view while the user is at the end.
+        property bool atEnd: true
+        onContentYChanged: atEnd = contentY >= contentHeight - height - 40
+        onContentHeightChanged: if (atEnd) contentY = Math.max(0, contentHeight - height)
+
+        WebView2 {
+            id: messageView
+            objectName: "messageView"
+            width: flick.width
+            preferredWidth: flick.width
+            preferredHeight: flick.height
+            html: transcript.model ? transcript.model.htmlContent : ""
+            onLoadFinished: if (transcript.model) transcript.model.pageLoadFinished()
+            onWheel: flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height,
+                                                           flick.contentY - delta / 3))
+            javaScriptWindowObjects: [
+                QtObject {
+                    id: jsObject
+                    objectName: "jsObject"
+                    WebView2.windowObjectName: "qml"
+                    property var lastMessage: ""
+                    function getLatestMessage() { return lastMessage }
+                    function acceptClicked(transferId) {
+                        if (transcript.model) transcript.model.acceptFtClicked(String(transferId))
+                    }
+                    function cancelClicked(transferId) {
+                        if (transcript.model) transcript.model.cancelFtClicked(String(transferId))
+                    }
+                    function openFileClicked(transferId) {
+                        if (transcript.model) transcript.model.openFileClicked(String(transferId))
+                    }
+                    function showInFolderClicked(transferId) {
+                        if (transcript.model) transcript.model.showFileInFolderClicked(String(transferId))
+                    }
+                    function showProhibitedExtensionsClicked() {
+                        if (rootWindow) rootWindow.showProhibitedExtensionsClicked()
+                    }
+                    function performHtmlCommand(cmd, id) {
+                        if (cmd === "delete" && transcript.chat) transcript.chat.deleteMessage(String(id))
+                    }
+                }
+            ]
+        }
+    }
+}

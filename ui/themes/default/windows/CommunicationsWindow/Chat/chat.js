@@ -1,0 +1,42 @@
+// The chat page's side of the bridge. The program hands every value over
+// through window.qml.getLatestMessage(), never in the script text, and the
+// page keeps no state of its own beyond the blocks' ids and classes.
+
+function latest() {
+    return window.qml ? window.qml.getLatestMessage() : "";
+}
+
+// Adds the latest block at the end of the transcript (or at its start).
+function addMessage(prepend) {
+    var list = document.getElementById("messagelist");
+    if (!list)
+        return;
+    var holder = document.createElement("div");
+    holder.innerHTML = String(latest());
+    var fragment = document.createDocumentFragment();
+    while (holder.firstChild)
+        fragment.appendChild(holder.firstChild);
+    if (prepend === true || prepend === "true")
+        list.insertBefore(fragment, list.firstChild);
+    else
+        list.appendChild(fragment);
+    // The pane's view keeps the end in sight; reading the page's height
+    // here would lay the whole transcript out for every message.
+}
+
+// Replaces the inside of a file-transfer block by the latest value.
+function updateFt(id) {
+    var block = document.getElementById("filetransfer-" + id);
+    if (block)
+        block.innerHTML = String(latest());
+}
+
+// The latest value becomes the text of every run header of participant id.
+function changeName(id) {
+    var name = String(latest());
+    var senders = document.getElementsByClassName("sender");
+    for (var i = 0; i < senders.length; ++i) {
+        if (senders[i].classList.contains(id))
+            senders[i].textContent = name;
+    }
+}
