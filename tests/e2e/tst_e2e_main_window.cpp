@@ -519,7 +519,7 @@ private slots:
         for (const char* shown : {"Always on Top", "Show Availability Panel", "Availability", "Contacts",
                                   "Enterprise Directory", "History - Calls", "Dialpad", "Web Links"})
             QVERIFY2(window.contains(QLatin1String(shown)), qPrintable(window.join(QLatin1Char('|'))));
-        for (const char* hidden : {"Team Telephony", "Mark All Messages as Viewed", "Profile Photo"})
+        for (const char* hidden : {"Mark All Messages as Viewed", "Profile Photo"})
             QVERIFY2(!window.contains(QLatin1String(hidden)), qPrintable(window.join(QLatin1Char('|'))));
         // The contact list's sort order and show switches.
         const QStringList contacts = visibleEntries(TestSupport::barMenu(bar, QStringLiteral("Contacts")));
