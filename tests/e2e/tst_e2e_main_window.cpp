@@ -2,8 +2,9 @@
 // context property before its document, the own presence block with live
 // presence, the availability menu chosen by mouse from the block, the menu
 // bar and the tray (one set of entries, one check), groups reaching the
-// document, the geometry kept between sign-ins, and Sign Out and Exit from
-// the menu bar and the tray's own menu.
+// document, the geometry kept between sign-ins, the menu bar built for the
+// session without an error and its entries chosen by mouse, and Sign Out and
+// Exit from the menu bar and the tray's own menu.
 
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
@@ -15,6 +16,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "e2e_sign_in.h"
+#include "log_capture.h"
 #include "ui_driver.h"
 
 #include <Vyx/Client.h>
@@ -86,6 +88,51 @@ QString chooseFromSubmenu(QMenu* menu, const QString& title, const QString& entr
     if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
         menu->close();
     return QString();
+}
+
+// Opens a menu of the menu bar with a click on its title.
+QMenu* openBarMenu(QMenuBar* bar, const QString& title)
+{
+    QMenu* menu = TestSupport::barMenu(bar, title);
+    if (!menu)
+        return nullptr;
+    const QPoint centre = bar->actionGeometry(menu->menuAction()).center();
+    QTest::mouseMove(bar, centre);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, centre);
+    return QTest::qWaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
+}
+
+// Opens every visible submenu of an open menu with the mouse, depth first;
+// what did not open is added to `problems`.
+void openEverySubmenu(QMenu* menu, QStringList& problems)
+{
+    for (QAction* action : menu->actions()) {
+        QMenu* sub = action->menu();
+        if (!sub || !action->isVisible() || !action->isEnabled())
+            continue;
+        const QPoint centre = menu->actionGeometry(action).center();
+        QTest::mouseMove(menu, centre);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+        if (!QTest::qWaitFor([sub] { return sub->isVisible(); })) {
+            problems << sub->title();
+            continue;
+        }
+        openEverySubmenu(sub, problems);
+        sub->close();
+    }
+}
+
+// The visible entries of a menu, without "&" and shortcuts ("-" for a
+// separator).
+QStringList visibleEntries(const QMenu* menu)
+{
+    QStringList out;
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible())
+            out << (action->isSeparator() ? QStringLiteral("-")
+                                          : action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0));
+    }
+    return out;
 }
 
 } // namespace
@@ -430,6 +477,135 @@ private slots:
         for (const Vyx::Contacts::GroupPtr& group : contacts->groups())
             if (group->getName() == QLatin1String("Project Blue"))
                 contacts->removeGroup(group);
+    }
+
+    // Signing in builds the menu bar of the session; opening every menu and
+    // submenu with the mouse writes no error to the log.
+    void menuBarOpensWithoutErrors()
+    {
+        TestSupport::LogCapture log;
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QMenuBar* bar = TestSupport::menuBarOf(main);
+        QVERIFY(bar);
+        QVERIFY(TestSupport::activate(main));
+        QStringList titles;
+        QStringList problems;
+        for (QAction* top : bar->actions()) {
+            if (!top->menu() || !top->isVisible())
+                continue;
+            const QString title = top->text().remove(QLatin1Char('&'));
+            titles << title;
+            QMenu* menu = openBarMenu(bar, title);
+            if (!menu) {
+                problems << title;
+                continue;
+            }
+            openEverySubmenu(menu, problems);
+            menu->close();
+            QTRY_VERIFY(!menu->isVisible());
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String(", "))));
+        QVERIFY(serviceIdle());
+        const QStringList errors = TestSupport::LogCapture::messagesOf(
+            log.atLeast(Hyl::Core::Logging::ApacheLogger::EError));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        // Conversations waits for my room and the list of communications.
+        QVERIFY2(titles == (QStringList{"File", "Edit", "Contacts", "Calls", "Window", "Help"}),
+                 qPrintable(titles.join(QLatin1Char('|'))));
+
+        // The window's own entries it serves; those of windows still to come are hidden.
+        const QStringList window = visibleEntries(TestSupport::barMenu(bar, QStringLiteral("Window")));
+        for (const char* shown : {"Always on Top", "Show Availability Panel", "Availability", "Contacts",
+                                  "Enterprise Directory", "History - Calls", "Dialpad", "Web Links"})
+            QVERIFY2(window.contains(QLatin1String(shown)), qPrintable(window.join(QLatin1Char('|'))));
+        for (const char* hidden : {"Mark All Messages as Viewed", "Profile Photo"})
+            QVERIFY2(!window.contains(QLatin1String(hidden)), qPrintable(window.join(QLatin1Char('|'))));
+        // The contact list's sort order and show switches.
+        const QStringList contacts = visibleEntries(TestSupport::barMenu(bar, QStringLiteral("Contacts")));
+        QVERIFY2(contacts.contains(QStringLiteral("Search Contacts")), qPrintable(contacts.join(QLatin1Char('|'))));
+        for (const char* shown : {"Sort by First Name", "Sort by Last Name"})
+            QVERIFY2(contacts.contains(QLatin1String(shown)), qPrintable(contacts.join(QLatin1Char('|'))));
+    }
+
+    // The window's views from the menu bar, by mouse.
+    void viewsFromTheMenuBar_data()
+    {
+        QTest::addColumn<QString>("startButton");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("submenu");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("Dialpad") << "contactsButton" << "Window" << QString() << "Dialpad" << "dialpadView";
+        QTest::newRow("Enterprise Directory")
+            << "contactsButton" << "Window" << QString() << "Enterprise Directory" << "directoryView";
+        QTest::newRow("Web Links") << "contactsButton" << "Window" << QString() << "Web Links" << "webButtonView";
+        QTest::newRow("Show Calls") << "contactsButton" << "Window" << "History - Calls" << "Show Calls"
+                                    << "historyView";
+        QTest::newRow("Show Chats") << "contactsButton" << "Window" << "History - Chats" << "Show Chats"
+                                    << "historyView";
+        QTest::newRow("Contacts") << "historyButton" << "Window" << QString() << "Contacts" << "contactsView";
+        QTest::newRow("Search Contacts")
+            << "historyButton" << "Contacts" << QString() << "Search Contacts" << "contactsView";
+    }
+
+    void viewsFromTheMenuBar()
+    {
+        QFETCH(QString, startButton);
+        QFETCH(QString, menu);
+        QFETCH(QString, submenu);
+        QFETCH(QString, entry);
+        QFETCH(QString, view);
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        const QString pressed = TestSupport::clickItem(main->view(), startButton);
+        QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+        QTRY_VERIFY(main->activeView() != view);
+        QMenuBar* bar = TestSupport::menuBarOf(main);
+        QVERIFY(TestSupport::activate(main));
+        if (submenu.isEmpty()) {
+            const QString problem = TestSupport::chooseMenuEntry(bar, menu, entry);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        } else {
+            QMenu* open = openBarMenu(bar, menu);
+            QVERIFY(open);
+            const QString problem = chooseFromSubmenu(open, submenu, entry);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        QTRY_COMPARE(main->activeView(), view);
+    }
+
+    // Window > Show Availability Panel folds the own presence block away and
+    // back, and its check follows the block's flag in the left pane.
+    void availabilityPanelFromTheMenuBar()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(main->isOwnPresenceExpanded());
+        QQuickItem* block = TestSupport::findItem(main->view(), QStringLiteral("presenceInfo"));
+        QVERIFY(block);
+        QTRY_COMPARE(block->height(), 63.0);
+        QMenuBar* bar = TestSupport::menuBarOf(main);
+        QVERIFY(TestSupport::activate(main));
+        CHOOSE(bar, "Window", "Show Availability Panel");
+        QTRY_COMPARE(block->height(), 0.0);
+        QVERIFY(!main->isOwnPresenceExpanded());
+        PRESS(main->view(), "ownPresenceFlag");
+        QTRY_COMPARE(block->height(), 63.0);
+        QMenu* window = openBarMenu(bar, QStringLiteral("Window"));
+        QVERIFY(window);
+        QAction* panel = nullptr;
+        for (QAction* action : window->actions())
+            if (action->text().remove(QLatin1Char('&')) == QLatin1String("Show Availability Panel"))
+                panel = action;
+        QVERIFY(panel);
+        QVERIFY(panel->isChecked());
+        const QString problem = TestSupport::clickMenuEntry(window, QStringLiteral("Show Availability Panel"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(block->height(), 0.0);
+        CHOOSE(bar, "Window", "Show Availability Panel");
+        QTRY_COMPARE(block->height(), 63.0);
+        QVERIFY(main->isOwnPresenceExpanded());
     }
 
     void geometryIsRestored_data()

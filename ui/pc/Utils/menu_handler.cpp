@@ -73,6 +73,21 @@ void MenuHandler::setTextfieldActionsHandler(QObject* handler)
     emit textfieldActionsHandlerChanged();
 }
 
+Vyx::Sessions::SessionManagerBase* MenuHandler::session() const
+{
+    return m_Session.data();
+}
+
+Providers::Factory* MenuHandler::factory() const
+{
+    return m_Factory.data();
+}
+
+Providers::MenuActionProvider* MenuHandler::menuActionProvider() const
+{
+    return m_MenuActionProvider.data();
+}
+
 void MenuHandler::setMenuActionStore(MenuActionStore* store)
 {
     m_Store = store;

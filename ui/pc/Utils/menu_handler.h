@@ -81,6 +81,12 @@ public:
     // button may show.
     void setMenuActionStore(MenuActionStore* store);
 
+    // What the handler was built with (null once gone), for the main
+    // window's menu bar, which serves the same session.
+    Vyx::Sessions::SessionManagerBase* session() const;
+    Providers::Factory* factory() const;
+    Providers::MenuActionProvider* menuActionProvider() const;
+
     bool isPopUpMenuVisible() const { return m_PopUpMenuVisible; }
     bool isAddMenuVisible() const { return m_AddMenuVisible; }
     bool isActiveCommsMenuVisible() const { return m_ActiveCommsMenuVisible; }

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QWidget>
 
 namespace Utils {
@@ -336,6 +337,8 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
         if (action) {
             menu->addAction(action);
             setActionDetails(action, item);
+            if (item.getType() == ItemType::EMenuBarAction && item.getId() == ActionId::EShowHidePresence)
+                followOwnPresenceBlock(menu, action);
         }
         break;
     }
@@ -379,6 +382,13 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
         CHECK_STATEMENT(false);
         break;
     case ItemType::EActionGroup:
+        if (m_Session) {
+            placeActionGroup(menu, item);
+            break;
+        }
+        LOG_ERROR() << "unsupported type: " << MenuBar::enumToString(item.getType());
+        CHECK_STATEMENT(false);
+        break;
     case ItemType::EText:
     case ItemType::ECommsWindowAction:
         if (m_Session) {
@@ -460,6 +470,8 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     default:
         // The remaining commands belong to the window that shows them: it
         // connects them (getAction) and decides when they apply.
+        if (m_Session && connectOwnWindowAction(action, id))
+            break;
         if (m_Session) {
             // Hidden until the window takes it up: no entry that does nothing.
             LOG_DEBUG() << "left to the window: " << MenuBar::enumToString(id);
@@ -619,6 +631,98 @@ void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
     const MenuBarLayout section(static_cast<MenuBar::Context::Value>(item.getId()), item.withShortcut());
     for (const MenuBarLayoutItem& each : section.getSubItems())
         populateMenu(menu, each);
+}
+
+namespace {
+
+// The main window's commands and the member of the window each one calls;
+// the history entries carry the timeline filter they show (calls 0, chats 1,
+// voicemail 2) in the dynamic property "timelineFilterType".
+struct OwnWindowCommand {
+    int id;
+    const char* member;
+    int timelineFilterType;
+};
+
+const OwnWindowCommand kOwnWindowCommands[] = {
+    {ActionId::EOpenContacts, "showContactList()", -1},
+    {ActionId::EOpenEnterpriseDirectory, "showEnterpriseDirectory()", -1},
+    {ActionId::EShowDialpad, "showDialpad()", -1},
+    {ActionId::EShowWebLinks, "showWebLinks()", -1},
+    {ActionId::EShowCalls, "showHistory()", 0},
+    {ActionId::EShowChats, "showHistory()", 1},
+    {ActionId::EShowVoiceMails, "showHistory()", 2},
+    {ActionId::ESearchContacts, "setSearchFieldFocused()", -1},
+};
+
+const char* const kOwnPresenceExpandedProperty = "ownPresenceExpanded";
+
+} // namespace
+
+bool MenuActionStore::connectOwnWindowAction(QAction* action, MenuBar::ActionId::Value id)
+{
+    if (!m_Window)
+        return false;
+    const QMetaObject* meta = m_Window->metaObject();
+    if (id == ActionId::EShowHidePresence) {
+        // A switch of the window's own presence block.
+        if (meta->indexOfProperty(kOwnPresenceExpandedProperty) < 0)
+            return false;
+        QWidget* window = m_Window;
+        action->setCheckable(true);
+        action->setChecked(window->property(kOwnPresenceExpandedProperty).toBool());
+        connect(action, &QAction::triggered, window,
+                [window](bool checked) { window->setProperty(kOwnPresenceExpandedProperty, checked); });
+        return true;
+    }
+    for (const OwnWindowCommand& command : kOwnWindowCommands) {
+        if (command.id != id)
+            continue;
+        const int index = meta->indexOfMethod(command.member);
+        if (index < 0)
+            return false;
+        if (command.timelineFilterType >= 0)
+            action->setProperty("timelineFilterType", command.timelineFilterType);
+        const QMetaMethod triggered = QMetaMethod::fromSignal(&QAction::triggered);
+        return QObject::connect(action, triggered, m_Window, meta->method(index)) != QMetaObject::Connection();
+    }
+    return false;
+}
+
+void MenuActionStore::followOwnPresenceBlock(QMenu* menu, QAction* action)
+{
+    if (!m_Window || !action->isCheckable())
+        return;
+    // The block also folds from its own flag: the check is read as the menu opens.
+    QPointer<QWidget> window = m_Window;
+    connect(menu, &QMenu::aboutToShow, action, [window, action] {
+        if (window)
+            action->setChecked(window->property(kOwnPresenceExpandedProperty).toBool());
+    });
+}
+
+void MenuActionStore::placeActionGroup(QMenu* menu, const MenuBarLayoutItem& item)
+{
+    switch (item.getId()) {
+    case MenuBar::ActionGroupId::EContactListStyle:
+        // The sort order and the show switches of the contact list.
+        if (m_MenuActionProvider) {
+            m_MenuActionProvider->fillSortContactsMenu(menu, m_Window);
+            return;
+        }
+        break;
+    case MenuBar::ActionGroupId::ECallPullAndPark:
+        // Pull Call and Retrieve Parked Call come with the Retrieve Parked
+        // Call menu just before.
+        LOG_DEBUG() << "placed with the parked calls: " << itemToString(item);
+        return;
+    default:
+        break;
+    }
+    // The other groups are lists of the window's (groups, communications,
+    // executive assistant, voicemail, call settings): placed once the window
+    // gives their source.
+    LOG_DEBUG() << "left to the window: " << itemToString(item);
 }
 
 void MenuActionStore::hideIfEmpty(QMenu* menu)

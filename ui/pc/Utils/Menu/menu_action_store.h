@@ -9,10 +9,14 @@
 // application actions and menu-bar commands (the login window). With a
 // session and a core actions provider (the communications window's form of
 // MenuBarHandler) it also places the core actions of sections such as
-// Communication's chat and calls, and fills Retrieve Parked Call from the
-// application actions. Action groups, labels and the communications
-// window's own actions are the window's; until it supplies them they are
-// left out, and a sub-menu left empty is hidden.
+// Communication's chat and calls, fills Retrieve Parked Call and the contact
+// list's sort and show switches from the application actions, and connects
+// the commands that its window offers as members of the same name (the main
+// window's views, history, search and own presence block). The
+// other action groups, the labels and the communications window's own
+// actions are the window's; until it supplies them they are left out at
+// debug level, a command nobody takes is hidden, and a sub-menu left empty
+// is hidden.
 
 #include "Utils/Menu/menu_bar.h"
 #include "Utils/Menu/menu_bar_layout.h"
@@ -116,6 +120,11 @@ private:
     void placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item);
     void updateCoreActions(QMenu* menu);
     void placeSection(QMenu* menu, const MenuBarLayoutItem& item);
+    void placeActionGroup(QMenu* menu, const MenuBarLayoutItem& item);
+    // Connects a command the window offers (a member of the same name) and
+    // says whether it did.
+    bool connectOwnWindowAction(QAction* action, MenuBar::ActionId::Value id);
+    void followOwnPresenceBlock(QMenu* menu, QAction* action);
     void hideIfEmpty(QMenu* menu);
 };
 

@@ -19,6 +19,8 @@ class CommunicationsWindowMenuActions;
 class ParticipantMenuActions;
 } // namespace Actions
 
+class MenuHandler;
+
 class MenuBarHandler : public MenuActionStore
 {
     Q_OBJECT
@@ -36,6 +38,12 @@ public:
                    Utils::Actions::CommunicationsWindowMenuActions* menuActions,
                    Utils::Actions::ParticipantMenuActions* participantMenuActions,
                    TextFieldActionsHandler* textFieldActionsHandler, QWidget* window);
+    // The main window's form: the session, the application menu actions and
+    // the factory are those of the window's menu handler; the core actions
+    // act on the window's contact selection, the presence helper's
+    // availability menu sits in the Window menu, and the window's own
+    // entries call its slots (views, history, search, own presence block).
+    MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* menuHandler, QWidget* parent);
     ~MenuBarHandler() override;
 
     // Builds the menu bar once and returns it (null for an empty description).

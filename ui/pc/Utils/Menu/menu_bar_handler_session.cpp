@@ -1,11 +1,15 @@
-// The communications window's form of the menu-bar handler: it needs the
-// session's action-provider factory, which belongs to the windows layer.
+// The session forms of the menu-bar handler (the communications window's
+// and the main window's): they need the session's action-provider factory
+// and the main window's menu handler, which belong to the windows layer.
 
 #include "Utils/Menu/menu_bar_handler.h"
 
 #include "Providers/factory.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/menu_handler.h"
+#include "Utils/presence_helper.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -27,6 +31,19 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Vyx::Sessions::Sessi
     if (textFieldActionsHandler)
         setTextFieldActionsHandler(textFieldActionsHandler);
     setSessionServices(session, factory ? factory->createActionsProvider(this, true) : nullptr);
+}
+
+MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* menuHandler, QWidget* parent)
+    : MenuActionStore(parent)
+    , m_Layout(layout)
+{
+    CHECK_RETURN(menuHandler);
+    m_MenuActionProvider = menuHandler->menuActionProvider();
+    if (auto* handler = qobject_cast<TextFieldActionsHandler*>(menuHandler->textfieldActionsHandler()))
+        setTextFieldActionsHandler(handler);
+    Providers::Factory* factory = menuHandler->factory();
+    setPresenceHelper(factory ? factory->getPresenceHelper() : nullptr);
+    setSessionServices(menuHandler->session(), factory ? factory->createActionsProvider(this, true) : nullptr);
 }
 
 } // namespace Utils

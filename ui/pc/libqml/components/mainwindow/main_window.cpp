@@ -140,11 +140,11 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_MenuHandler->setTextfieldActionsHandler(textHandler);
     setTextFieldActionsHandler(textHandler);
 
-    // The menu bar, with the session's availability menu in its Window menu.
+    // The menu bar of the session (through the menu handler), with the
+    // session's availability menu in its Window menu.
     step("menu bar");
     const Utils::MenuBarLayout layout(Utils::MenuBar::Context::EMainWindow, true);
-    m_MenuBarHandler = new Utils::MenuBarHandler(layout, menuActions, textHandler, this);
-    m_MenuBarHandler->setPresenceHelper(factory ? factory->getPresenceHelper() : nullptr);
+    m_MenuBarHandler = new Utils::MenuBarHandler(layout, m_MenuHandler, this);
     setMenuBar(m_MenuBarHandler->createMenuBar());
     m_MenuHandler->setMenuActionStore(m_MenuBarHandler);
 
