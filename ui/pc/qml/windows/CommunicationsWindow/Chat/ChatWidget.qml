@@ -40,7 +40,7 @@ Rectangle {
 
     // The session's call while the chat takes the window: its state, and
     // Answer and End.
-    readonly property var call: rootWindow.session ? rootWindow.session.call : null
+    readonly property var call: rootWindow.session && rootWindow.session.call ? rootWindow.session.call : null
     readonly property bool ringingHere: call !== null && call.incoming && (call.state === 2 || call.state === 12)
     Rectangle {
         id: callBar
