@@ -18,36 +18,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         = ExternalServiceVerification::parseSessionDescription(body);
     if (description.problem.isEmpty()) {
         // A usable description has two http or https addresses.
-        FUZZ_CHECK(ExternalServiceVerification::addressProblem(description.redirectUrl).isEmpty());
-        FUZZ_CHECK(ExternalServiceVerification::addressProblem(description.statusUrl).isEmpty());
+        assert(ExternalServiceVerification::addressProblem(description.redirectUrl).isEmpty());
+        assert(ExternalServiceVerification::addressProblem(description.statusUrl).isEmpty());
         const QString password = QStringLiteral("Pw-7q!x");
         for (bool inQuery : {false, true}) {
             const QUrl page = ExternalServiceVerification::pageUrl(QUrl(description.redirectUrl, QUrl::StrictMode),
                                                                    QStringLiteral("user"), password, inQuery);
             // The page stays on the service's host and scheme, carries the
             // password back whole, and its loggable form never shows it.
-            FUZZ_CHECK(page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"));
-            FUZZ_CHECK(page.host() == QUrl(description.redirectUrl, QUrl::StrictMode).host());
+            assert(page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"));
+            assert(page.host() == QUrl(description.redirectUrl, QUrl::StrictMode).host());
             // (The service's own "pwd" item, if any, stays ahead of ours.)
-            FUZZ_CHECK(inQuery ? QUrlQuery(page).allQueryItemValues(QStringLiteral("pwd"), QUrl::FullyDecoded).last()
-                                     == password
-                               : page.password() == password);
+            assert(inQuery ? QUrlQuery(page).allQueryItemValues(QStringLiteral("pwd"), QUrl::FullyDecoded).last()
+                                 == password
+                           : page.password() == password);
             if (!description.redirectUrl.contains(password))
-                FUZZ_CHECK(!ExternalServiceVerification::loggable(page).contains(password));
+                assert(!ExternalServiceVerification::loggable(page).contains(password));
         }
     } else {
-        FUZZ_CHECK(description.statusUrl.isEmpty() || description.redirectUrl.isEmpty()
-                   || !ExternalServiceVerification::addressProblem(description.redirectUrl).isEmpty()
-                   || !ExternalServiceVerification::addressProblem(description.statusUrl).isEmpty()
-                   || body.size() > ExternalServiceVerification::MaxBodyBytes);
+        assert(description.statusUrl.isEmpty() || description.redirectUrl.isEmpty()
+               || !ExternalServiceVerification::addressProblem(description.redirectUrl).isEmpty()
+               || !ExternalServiceVerification::addressProblem(description.statusUrl).isEmpty()
+               || body.size() > ExternalServiceVerification::MaxBodyBytes);
     }
 
     for (const QByteArray& piece : body.split('\n')) {
         int code = -12345;
         if (ExternalServiceVerification::statusCodeOf(piece, &code))
-            FUZZ_CHECK(code >= -1000000000 && code <= 1000000000);
+            assert(code >= -1000000000 && code <= 1000000000);
         else
-            FUZZ_CHECK(code == -12345);
+            assert(code == -12345);
     }
     return 0;
 }

@@ -54,34 +54,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString problem = ChatHtmlCheck::problemIn(html);
     if (!problem.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(problem));
-    FUZZ_CHECK(problem.isEmpty());
-    FUZZ_CHECK(html == Html::convertText(text, links, useSmileys ? &smileys : nullptr));
+    assert(problem.isEmpty());
+    assert(html == Html::convertText(text, links, useSmileys ? &smileys : nullptr));
     // Without links nothing but the escaped text, line breaks and smileys.
     if (!links && !useSmileys)
-        FUZZ_CHECK(html == Html::escape(text).replace(QLatin1Char('\n'), QLatin1String("<br/>")));
+        assert(html == Html::escape(text).replace(QLatin1Char('\n'), QLatin1String("<br/>")));
 
     // A name or file name: no markup character survives.
     const QString escaped = Html::escape(text);
     for (const QChar c : {QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('"'), QLatin1Char('\'')})
-        FUZZ_CHECK(!escaped.contains(c));
-    FUZZ_CHECK(unescapeAttribute(escaped) == withoutControls(text));
+        assert(!escaped.contains(c));
+    assert(unescapeAttribute(escaped) == withoutControls(text));
 
     // A transfer id in script text: one JavaScript string literal that
     // reads back as the id, and nothing an attribute could end at.
     const QString script = Html::scriptString(text);
     for (const QChar c : {QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('"'), QLatin1Char('\'')})
-        FUZZ_CHECK(!script.contains(c));
+        assert(!script.contains(c));
     const QJsonDocument parsed
         = QJsonDocument::fromJson((QLatin1Char('[') + unescapeAttribute(script) + QLatin1Char(']')).toUtf8());
-    FUZZ_CHECK(parsed.isArray() && parsed.array().size() == 1);
-    FUZZ_CHECK(parsed.array().at(0).toString() == withoutControls(text));
+    assert(parsed.isArray() && parsed.array().size() == 1);
+    assert(parsed.array().at(0).toString() == withoutControls(text));
 
     // The sender id as a class: only the allowed characters.
     for (const QChar c : Html::cleanId(text))
-        FUZZ_CHECK((c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('_') || c == QLatin1Char('-'));
+        assert((c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('_') || c == QLatin1Char('-'));
 
     // A header never lets the name out of its element.
     const QString header = Html::runHeader(links, text, text, QStringLiteral("10:00"));
-    FUZZ_CHECK(header.count(QLatin1Char('<')) == (links ? 4 : 6));
+    assert(header.count(QLatin1Char('<')) == (links ? 4 : 6));
     return 0;
 }

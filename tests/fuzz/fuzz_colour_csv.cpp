@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto rows = QML::Style::parseColourCsv(input, &bad);
     // Every row kept or refused comes from a line of its own.
     const int lines = input.count('\n') + input.count('\r') + 1;
-    FUZZ_CHECK(rows.size() + bad.size() <= lines);
+    assert(rows.size() + bad.size() <= lines);
     for (const auto& refused : bad)
-        FUZZ_CHECK(refused.first >= 1 && refused.first <= lines);
+        assert(refused.first >= 1 && refused.first <= lines);
     return 0;
 }

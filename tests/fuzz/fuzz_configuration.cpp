@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Vyx::Configuration::Config config(input, QString());
     Vyx::Configuration::Config again(input, QString());
     // Reading a configuration depends on nothing but its bytes.
-    FUZZ_CHECK(config.getName() == again.getName());
-    FUZZ_CHECK(config.getString(1) == again.getString(1));
-    FUZZ_CHECK(config.getInt(1002, 0) == again.getInt(1002, 0));
+    assert(config.getName() == again.getName());
+    assert(config.getString(1) == again.getString(1));
+    assert(config.getInt(1002, 0) == again.getInt(1002, 0));
     return 0;
 }

@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input = FuzzSupport::bytes(data, size);
     const QByteArray name = Hyl::Core::Logging::parseQualifiedFunctionName(input);
     // The cleaner only takes away.
-    FUZZ_CHECK(name.size() <= input.size());
+    assert(name.size() <= input.size());
     return 0;
 }

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Hyl::Io::IniFile::Parsed parsed = Hyl::Io::IniFile::parse(FuzzSupport::bytes(data, size));
     const Hyl::Io::IniFile::Parsed again = Hyl::Io::IniFile::parse(Hyl::Io::IniFile::serialize(parsed.values));
     // What we write reads back whole and undamaged.
-    FUZZ_CHECK(!again.damaged());
-    FUZZ_CHECK(again.values == parsed.values);
+    assert(!again.damaged());
+    assert(again.values == parsed.values);
     return 0;
 }

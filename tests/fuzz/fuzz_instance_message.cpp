@@ -11,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (InstanceMessage::decodeFramed(message, &arguments)) {
         // Arguments framed again arrive as they were.
         QStringList back;
-        FUZZ_CHECK(InstanceMessage::decodeFramed(
-                       InstanceMessage::forArguments(QStringList{QStringLiteral("tavo")} + arguments), &back)
-                   || arguments.isEmpty());
-        FUZZ_CHECK(arguments.isEmpty() || back == arguments);
+        assert(InstanceMessage::decodeFramed(
+                   InstanceMessage::forArguments(QStringList{QStringLiteral("tavo")} + arguments), &back)
+               || arguments.isEmpty());
+        assert(arguments.isEmpty() || back == arguments);
     }
     InstanceMessage::parse(message);
     return 0;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (QML::Logger::canDecode(message)) {
         QML::Logger::decode(message, &ok);
         QML::Logger::decode(message, &okAgain);
-        FUZZ_CHECK(ok == okAgain);
+        assert(ok == okAgain);
     }
     QML::Logger::logQmlMessage(message);
     return 0;

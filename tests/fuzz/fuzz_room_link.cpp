@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& argument : FuzzSupport::text(data, size).split(QLatin1Char('\n'))) {
         const QString link = InstanceMessage::linkOfArgument(argument);
         // A link is taken from its own argument, never made up.
-        FUZZ_CHECK(link.isNull() || link.size() <= argument.size());
-        FUZZ_CHECK(link.isNull() || argument.contains(QLatin1String("tavo:"), Qt::CaseInsensitive));
+        assert(link.isNull() || link.size() <= argument.size());
+        assert(link.isNull() || argument.contains(QLatin1String("tavo:"), Qt::CaseInsensitive));
     }
     return 0;
 }

@@ -28,27 +28,27 @@ void checkPayload(const QByteArray& payload)
     // The same answer every time.
     TavoLink again;
     QString againText;
-    FUZZ_CHECK(TavoUrlHandler::decode(payload, &again, &againText) == error);
-    FUZZ_CHECK(same(link, again) && text == againText);
+    assert(TavoUrlHandler::decode(payload, &again, &againText) == error);
+    assert(same(link, again) && text == againText);
     // A refusal says why, and yields nothing.
-    FUZZ_CHECK((error == TavoUrlHandler::NoDecodeError) == TavoUrlHandler::decodeErrorText(error).isEmpty());
+    assert((error == TavoUrlHandler::NoDecodeError) == TavoUrlHandler::decodeErrorText(error).isEmpty());
     if (error != TavoUrlHandler::NoDecodeError) {
-        FUZZ_CHECK(empty(link));
-        FUZZ_CHECK(error != TavoUrlHandler::NotBase64 || text.isEmpty());
+        assert(empty(link));
+        assert(error != TavoUrlHandler::NotBase64 || text.isEmpty());
         return;
     }
     // A link names a room, and every address comes from its own text.
-    FUZZ_CHECK(!link.chat.isEmpty() || !link.jid.isEmpty());
-    FUZZ_CHECK(link.chat == TavoUrlHandler::attribute(text, QStringLiteral("chat")));
-    FUZZ_CHECK(link.jid == TavoUrlHandler::attribute(text, QStringLiteral("jid")));
-    FUZZ_CHECK(text.contains(link.call) && text.contains(link.webCollab));
+    assert(!link.chat.isEmpty() || !link.jid.isEmpty());
+    assert(link.chat == TavoUrlHandler::attribute(text, QStringLiteral("chat")));
+    assert(link.jid == TavoUrlHandler::attribute(text, QStringLiteral("jid")));
+    assert(text.contains(link.call) && text.contains(link.webCollab));
     // The text written again reads the same.
     TavoLink reread;
-    FUZZ_CHECK(TavoUrlHandler::decode(text.toUtf8().toBase64(), &reread) == TavoUrlHandler::NoDecodeError);
-    FUZZ_CHECK(same(link, reread));
+    assert(TavoUrlHandler::decode(text.toUtf8().toBase64(), &reread) == TavoUrlHandler::NoDecodeError);
+    assert(same(link, reread));
     // The text form of the payload reads the same as its bytes.
     TavoLink asText;
-    FUZZ_CHECK(TavoUrlHandler::decode(QString::fromLatin1(payload), &asText) == error && same(link, asText));
+    assert(TavoUrlHandler::decode(QString::fromLatin1(payload), &asText) == error && same(link, asText));
 }
 
 void checkText(const QByteArray& input)
@@ -59,10 +59,10 @@ void checkText(const QByteArray& input)
         return;
     TavoLink link;
     const TavoUrlHandler::DecodeError error = TavoUrlHandler::decode(input.toBase64(), &link);
-    FUZZ_CHECK(error == TavoUrlHandler::NoDecodeError || error == TavoUrlHandler::NoRoomAddress);
+    assert(error == TavoUrlHandler::NoDecodeError || error == TavoUrlHandler::NoRoomAddress);
     // A vCard's conference-chat value is read back as the text it carries.
     const QString chat = TavoUrlHandler::vCardConferenceChat(QString::fromLatin1(input.toBase64()));
-    FUZZ_CHECK(chat.isEmpty() || chat == text);
+    assert(chat.isEmpty() || chat == text);
 }
 
 } // namespace
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Whatever a vCard carries, a chat address read from it is text that
     // reads back the same when written as a vCard value again.
     const QString chat = TavoUrlHandler::vCardConferenceChat(QString::fromLatin1(input));
-    FUZZ_CHECK(chat.isEmpty()
-               || TavoUrlHandler::vCardConferenceChat(QString::fromLatin1(chat.toUtf8().toBase64())) == chat);
+    assert(chat.isEmpty()
+           || TavoUrlHandler::vCardConferenceChat(QString::fromLatin1(chat.toUtf8().toBase64())) == chat);
     return 0;
 }

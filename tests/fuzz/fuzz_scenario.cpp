@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString error;
     const bool ok = scenario.parse(FuzzSupport::text(data, size), &error);
     // A refused file says why; an accepted one has nothing to say.
-    FUZZ_CHECK(ok == error.isEmpty());
+    assert(ok == error.isEmpty());
     return 0;
 }

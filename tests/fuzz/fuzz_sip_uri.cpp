@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (uri) {
         // An address we write is one we read back.
         Handle again(Hyl::Sip::UriPtr::Parse(uri->toString(true)));
-        FUZZ_CHECK(again);
+        assert(again);
     }
     return 0;
 }

@@ -7,21 +7,19 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <cassert>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-// A property every input must keep. A broken one ends the run with the
-// condition named, which libFuzzer reports as a finding and the replay
-// test as a failure.
-#define FUZZ_CHECK(condition)                                                                                          \
-    do {                                                                                                               \
-        if (!(condition)) {                                                                                            \
-            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition);                      \
-            std::abort();                                                                                              \
-        }                                                                                                              \
-    } while (false)
+// Every target states, with assert(), the properties each input must keep;
+// a broken one aborts with the condition named, which libFuzzer reports as a
+// finding and the replay test as a failure. They must never be compiled out.
+#ifdef NDEBUG
+#error "The fuzz targets' properties are assertions: build them without NDEBUG"
+#endif
 
 namespace FuzzSupport {
 

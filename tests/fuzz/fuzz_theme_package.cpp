@@ -9,12 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString problem;
     const bool accepted = Utils::ThemePackages::checkResourceData(FuzzSupport::bytes(data, size), &problem);
     // A refused package says why.
-    FUZZ_CHECK(accepted || !problem.isEmpty());
+    assert(accepted || !problem.isEmpty());
     const QString name = FuzzSupport::text(data, size);
     if (Utils::ThemePackages::isValidThemeName(name)) {
         // A valid name never leads out of the themes folder.
-        FUZZ_CHECK(!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String(".."));
-        FUZZ_CHECK(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')));
+        assert(!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String(".."));
+        assert(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')));
     }
     return 0;
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int encoding : {Hyl::Xml::Parser::Auto, Hyl::Xml::Parser::Utf8, Hyl::Xml::Parser::Latin1}) {
         // Parsing depends on nothing but the bytes and the encoding.
         const bool parsed = !Hyl::Xml::Parser::parse(document, encoding).isNull();
-        FUZZ_CHECK(parsed == !Hyl::Xml::Parser::parse(document, encoding).isNull());
+        assert(parsed == !Hyl::Xml::Parser::parse(document, encoding).isNull());
     }
     return 0;
 }
