@@ -5,12 +5,14 @@
 //           history to the page loaded with every block (the model's rebuild,
 //           the web view item's load, the pending flush), against loading the
 //           same finished HTML into a bare QWebPage;
-//   append  one message: from the chat model's new message to its block in
-//           the page (the model's HTML, the bridge, the page's addMessage),
-//           against one evaluateJavaScript round trip of an empty script in
-//           the same web view item.
+//   append  one message: from the chat controller taking it from the service
+//           to its block in the page (the chat model, the transcript's HTML,
+//           the bridge, the page's addMessage), against one
+//           evaluateJavaScript round trip of an empty script in the same web
+//           view item.
 //
-// Medians over the rounds (default 5 for open, 200 appends per round).
+// Medians over the rounds (default 5 for open, 200 appends per round):
+//   bench_chat_transcript [rounds] [appends per round]
 #include "Models/Chat/message_model.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/items/webview/webview_types.h"
@@ -112,7 +114,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const int messages = 10000;
-    const int appends = 200;
+    const int appends = argc > 2 ? qMax(1, atoi(argv[2])) : 200;
     ApplicationInfo::initResources();
     registerQmlTypes();
     if (!QML::ensureWebViewTypes()) {
@@ -176,10 +178,11 @@ int main(int argc, char** argv)
         // Append one message, against an empty round trip.
         QVector<double> program, empty;
         for (int i = 0; i < appends; ++i) {
+            // The message as the service hands it over, made before the clock runs.
+            const Vyx::Data::Message::Data message(QStringLiteral("n%1").arg(i), 1, QDateTime::currentDateTime(),
+                                                   QStringLiteral("sip:bob@demo.tavo"), kTexts.at(i % kTexts.size()));
             timer.restart();
-            source->addMessage(Vyx::Data::Message::Data(QStringLiteral("n%1").arg(i), 1, QDateTime::currentDateTime(),
-                                                        QStringLiteral("sip:bob@demo.tavo"),
-                                                        kTexts.at(i % kTexts.size())));
+            chat.addMessage(message);
             program << ms(timer.nsecsElapsed());
             QVariant result;
             timer.restart();

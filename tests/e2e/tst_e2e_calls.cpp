@@ -171,10 +171,8 @@ private slots:
         // its call bar ends the call.
         QVERIFY(play(QStringLiteral("message sip:bob@demo.tavo \"Shall I share my screen?\"\n")));
         QTRY_COMPARE(shownPanes(window), QStringLiteral("ChatWidget"));
-        QTRY_COMPARE(TestSupport::findItem(window->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatMessages"))
-                         ->property("count")
-                         .toInt(),
-                     1);
+        QTRY_COMPARE(TestSupport::transcriptMessages(window->pane(QStringLiteral("ChatWidget"))),
+                     QStringList{QStringLiteral("Shall I share my screen?")});
         QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatCallState"))
                      ->property("text")
                      .toString(),
@@ -212,11 +210,12 @@ private slots:
         // A chat alone: the chat pane with the message, and a line to answer.
         QCOMPARE(shownPanes(window), QStringLiteral("ChatWidget"));
         QView chat = window->pane(QStringLiteral("ChatWidget"));
-        QTRY_COMPARE(TestSupport::findItem(chat, QStringLiteral("chatMessages"))->property("count").toInt(), 1);
+        QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Are you free at three?")});
         QVERIFY(TestSupport::clickItem(chat, QStringLiteral("chatInput")).isEmpty());
         QTest::keyClicks(chat, QStringLiteral("Yes, call me"));
         QVERIFY2(TestSupport::clickItem(chat, QStringLiteral("sendButton")).isEmpty(), "sendButton");
-        QTRY_COMPARE(TestSupport::findItem(chat, QStringLiteral("chatMessages"))->property("count").toInt(), 2);
+        QTRY_COMPARE(TestSupport::transcriptMessages(chat),
+                     (QStringList{QStringLiteral("Are you free at three?"), QStringLiteral("Yes, call me")}));
         QCOMPARE(window->getSession()->getChat()->messages().last(), QStringLiteral("me: Yes, call me"));
 
         // The same party calls: the chat keeps the window and shows the call.

@@ -49,6 +49,23 @@ inline QQuickItem* findItem(QQuickWidget* view, const QString& name)
     return findVisualChild(root, name);
 }
 
+// The messages a person reads in a chat pane's transcript page, oldest
+// first (the text of each message block); empty while the page is not
+// there.
+inline QStringList transcriptMessages(QQuickWidget* chatPane)
+{
+    QQuickItem* page = findItem(chatPane, QStringLiteral("messageView"));
+    QVariant result;
+    if (!page
+        || !QMetaObject::invokeMethod(
+            page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, result),
+            Q_ARG(QString,
+                  QStringLiteral("Array.prototype.map.call(document.querySelectorAll("
+                                 "'.local_content, .remote_content'), function(e) { return e.textContent; })"))))
+        return QStringList();
+    return result.toStringList();
+}
+
 // Whether the item is on screen: visible all the way up, and enabled.
 inline QString clickable(QQuickWidget* view, QQuickItem* item)
 {

@@ -58,6 +58,7 @@ private slots:
     void hostileMessageEvents_data();
     void hostileMessageEvents();
     void historyAges();
+    void messageIdsAreKnownAcrossAges();
     void jidHelpers_data();
     void jidHelpers();
     void roomTypes_data();
@@ -389,6 +390,42 @@ void TestChats::historyAges()
     model.deleteHistory();
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.unreadCount(), 0);
+}
+
+// The ids the chat keeps: what a second delivery of a message is checked
+// against, hidden ones (older than the age shown) included.
+void TestChats::messageIdsAreKnownAcrossAges()
+{
+    Vyx::Controllers::ChatInterface chat(QStringLiteral("chat-ids"), [](const QString&) {});
+    ChatModel* model = chat.getChatModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QDateTime now(QDate(2026, 6, 15), QTime(12, 0));
+    const Msg::Data old(QStringLiteral("m1"), Msg::Received, now.addDays(-40), QStringLiteral("a"),
+                        QStringLiteral("old"));
+    QVERIFY(chat.addMessage(old));
+    QVERIFY(chat.addMessage(
+        Msg::Data(QStringLiteral("m2"), Msg::Received, now, QStringLiteral("a"), QStringLiteral("new"))));
+    QVERIFY(!model->hasMessage(QString()));
+    QVERIFY(model->hasMessage(QStringLiteral("m1")));
+    model->getMessagesFrom(ChatModel::Yesterday);
+    QCOMPARE(model->rowCount(), 1);
+    // m1 is not shown, yet it is still the chat's: it is not taken twice.
+    QVERIFY(!chat.addMessage(old));
+    model->getMessagesFrom(ChatModel::All);
+    QCOMPARE(model->rowCount(), 2);
+
+    // The service's id replaces the one a sent message had.
+    QVERIFY(model->updateMessage(QStringLiteral("m2"), Msg::Data(QStringLiteral("m2b"), Msg::Received, now,
+                                                                 QStringLiteral("a"), QStringLiteral("new"))));
+    QVERIFY(!model->hasMessage(QStringLiteral("m2")));
+    QVERIFY(model->hasMessage(QStringLiteral("m2b")));
+    QVERIFY(model->removeMessage(QStringLiteral("m1")));
+    QVERIFY(!model->hasMessage(QStringLiteral("m1")));
+    QVERIFY(chat.addMessage(old));
+    QCOMPARE(model->rowCount(), 2);
+    model->deleteHistory();
+    QVERIFY(!model->hasMessage(QStringLiteral("m2b")));
+    QVERIFY(!model->hasMessage(QStringLiteral("m1")));
 }
 
 void TestChats::jidHelpers_data()

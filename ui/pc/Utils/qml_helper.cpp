@@ -126,11 +126,7 @@ QString QmlHelper::formatTime(QDateTime dateTime)
 
 QString QmlHelper::formatDateTime(QDateTime dateTime)
 {
-    if (!dateTime.isValid())
-        return QString();
-    return QCoreApplication::translate("QML::QmlHelper", "%1 %2", "Date and time")
-        .arg(QLocale::system().toString(dateTime.date(), QLocale::NarrowFormat),
-             Utils::StringHelper::formatTime(dateTime.time()));
+    return Utils::StringHelper::formatDateTime(dateTime);
 }
 
 QString QmlHelper::formatHistoryEntryTime(QDateTime dateTime)

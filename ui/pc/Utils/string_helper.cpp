@@ -5,6 +5,7 @@
 #include <Vyx/SettingsKeys.h>
 
 #include <QChar>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -78,6 +79,14 @@ QString StringHelper::formatTime(const QTime& time)
 {
     const QString format = timeFormatWithoutSeconds(QLocale::system().timeFormat(QLocale::ShortFormat));
     return time.toString(format);
+}
+
+QString StringHelper::formatDateTime(const QDateTime& dateTime)
+{
+    if (!dateTime.isValid())
+        return QString();
+    return QCoreApplication::translate("QML::QmlHelper", "%1 %2", "Date and time")
+        .arg(QLocale::system().toString(dateTime.date(), QLocale::NarrowFormat), formatTime(dateTime.time()));
 }
 
 QDateTime StringHelper::currentTimeAtUtcOffset(const QString& offset)

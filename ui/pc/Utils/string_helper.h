@@ -32,6 +32,9 @@ public:
 
     // The time in the system locale's short format, without seconds.
     static QString formatTime(const QTime& time);
+    // The date in the locale's narrow format and the time as formatTime
+    // gives it; empty for an invalid value.
+    static QString formatDateTime(const QDateTime& dateTime);
     // A time format with its seconds removed: the character before the first
     // "s" goes with it, then every other "s" ("h:mm:ss AP" gives "h:mm AP").
     static QString timeFormatWithoutSeconds(const QString& format);

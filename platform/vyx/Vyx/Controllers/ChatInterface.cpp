@@ -76,12 +76,8 @@ void ChatInterface::setComposing(bool typing)
 
 bool ChatInterface::addMessage(const Data& message)
 {
-    if (!message.getId().isEmpty()) {
-        for (const Data& kept : m_Model->getMessages()) {
-            if (kept.getId() == message.getId())
-                return false;
-        }
-    }
+    if (m_Model->hasMessage(message.getId()))
+        return false;
     const QString from = message.getSender();
     if (message.getDirection() == Msg::Received)
         setTyping(from, false);

@@ -30,6 +30,7 @@ void ChatModel::addMessage(Data message)
     const int row = m_Shown.size();
     beginInsertRows(QModelIndex(), row, row);
     m_All.append(message);
+    countId(message.getId(), 1);
     m_Shown.append(message);
     m_Shown.last().setIsFirstMessage(startsRun(row));
     m_All.last().setIsFirstMessage(m_Shown.last().getIsFirstMessage());
@@ -39,6 +40,22 @@ void ChatModel::addMessage(Data message)
         emit unreadCountChanged();
     }
     emit messageAdded(row, m_Shown.last());
+}
+
+bool ChatModel::hasMessage(const QString& id) const
+{
+    return !id.isEmpty() && m_Ids.contains(id);
+}
+
+void ChatModel::countId(const QString& id, int change)
+{
+    if (id.isEmpty())
+        return;
+    const int count = m_Ids.value(id) + change;
+    if (count > 0)
+        m_Ids.insert(id, count);
+    else
+        m_Ids.remove(id);
 }
 
 bool ChatModel::updateMessage(const QString& id, const Data& message)
@@ -52,7 +69,9 @@ bool ChatModel::updateMessage(const QString& id, const Data& message)
     for (Data& kept : m_All) {
         if (matches(kept)) {
             const bool first = kept.getIsFirstMessage();
+            countId(kept.getId(), -1);
             kept = message;
+            countId(kept.getId(), 1);
             kept.setIsFirstMessage(first);
             break;
         }
@@ -77,6 +96,7 @@ bool ChatModel::removeMessage(const QString& id)
     for (int i = 0; i < m_All.size(); ++i) {
         if (m_All.at(i).getId() == id) {
             m_All.removeAt(i);
+            countId(id, -1);
             break;
         }
     }
@@ -133,6 +153,7 @@ void ChatModel::deleteHistory()
 {
     beginResetModel();
     m_All.clear();
+    m_Ids.clear();
     m_Shown.clear();
     endResetModel();
     setMessagesRead();

@@ -3,6 +3,7 @@
 #include <Vyx/Data/Message.h>
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 
 namespace Vyx {
@@ -50,6 +51,9 @@ public:
     // with the same text) is updated. False when there is none.
     bool updateMessage(const QString& id, const Data::Message::Data& message);
     bool removeMessage(const QString& id);
+    // Whether a kept message (shown or not) has this id; false for an
+    // empty id. Constant time, whatever the length of the history.
+    bool hasMessage(const QString& id) const;
     void deleteHistory();
 
     int unreadCount() const { return m_Unread; }
@@ -70,9 +74,11 @@ signals:
 private:
     bool startsRun(int index) const;
     void applyAge();
+    void countId(const QString& id, int change);
 
     QList<Data::Message::Data> m_All;
     QList<Data::Message::Data> m_Shown;
+    QHash<QString, int> m_Ids; // how many kept messages have each id
     MessageAge m_Age = Conversation;
     int m_Unread = 0;
 };

@@ -93,6 +93,10 @@ private slots:
     void hugeMessageShowsItsStart();
     void pendingBlocksComeOutInOrder();
     void rebuildRendersEverythingAgain();
+    void lastReceivedTextFollowsTheMinute();
+    void rebuildAnnouncesTheLastReceivedOnce();
+    void escapingMatchesTheHtmlRules_data();
+    void escapingMatchesTheHtmlRules();
     void shareTaggedMessagesNeverShow();
     void systemLines_data();
     void systemLines();
@@ -454,6 +458,86 @@ void TestMessageModel::rebuildRendersEverythingAgain()
     // A removed message rebuilds the page without it.
     QVERIFY(source()->removeMessage(source()->getMessages().at(0).getId()));
     QVERIFY(!model->htmlContent().contains(QStringLiteral(">one<")));
+}
+
+// The status line's text shows the date and the minute: it changes (and
+// says so) only when a received message moves it to another minute.
+void TestMessageModel::lastReceivedTextFollowsTheMinute()
+{
+    auto model = makeModel();
+    QCOMPARE(model->lastMessageReceivedText(), QString());
+    QSignalSpy times(model.get(), &MessageModel::lastMessageReceivedChanged);
+    QSignalSpy texts(model.get(), &MessageModel::lastMessageReceivedTextChanged);
+    const QDateTime first = kDay.addSecs(5);
+    addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("one"), first);
+    QCOMPARE(model->lastMessageReceivedText(), Utils::StringHelper::formatDateTime(first));
+    QCOMPARE(texts.size(), 1);
+    addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("two"), kDay.addSecs(40));
+    QCOMPARE(times.size(), 2);
+    QCOMPARE(texts.size(), 1);
+    // A sent message leaves both alone.
+    addTo(source(), 0, QStringLiteral("me"), QStringLiteral("three"), kDay.addSecs(80));
+    QCOMPARE(times.size(), 2);
+    QCOMPARE(texts.size(), 1);
+    const QDateTime later = kDay.addSecs(61);
+    addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("four"), later);
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(model->lastMessageReceivedText(), Utils::StringHelper::formatDateTime(later));
+    QVERIFY(model->lastMessageReceivedText() != Utils::StringHelper::formatDateTime(first));
+    // The next day at the same minute is another text.
+    addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("five"), later.addDays(1));
+    QCOMPARE(texts.size(), 3);
+    QCOMPARE(model->lastMessageReceived(), later.addDays(1));
+}
+
+// Rebuilding a long transcript tells the last received time once, at the
+// end, not once for every received message in it.
+void TestMessageModel::rebuildAnnouncesTheLastReceivedOnce()
+{
+    for (int i = 0; i < 50; ++i)
+        addTo(source(), i % 2, QStringLiteral("bob"), QStringLiteral("m%1").arg(i), kDay.addSecs(i * 90));
+    auto model = makeModel();
+    QSignalSpy times(model.get(), &MessageModel::lastMessageReceivedChanged);
+    QSignalSpy texts(model.get(), &MessageModel::lastMessageReceivedTextChanged);
+    model->modelReset();
+    QCOMPARE(times.size(), 1);
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(model->lastMessageReceived(), kDay.addSecs(49 * 90));
+    QCOMPARE(model->lastMessageReceivedText(), Utils::StringHelper::formatDateTime(kDay.addSecs(49 * 90)));
+    // Nothing new: a second rebuild announces nothing.
+    model->modelReset();
+    QCOMPARE(times.size(), 1);
+    QCOMPARE(texts.size(), 1);
+}
+
+// The escaping of every text put into the page: the five HTML specials
+// become entities, control characters other than line feed and tab go,
+// everything else stays as it is.
+void TestMessageModel::escapingMatchesTheHtmlRules_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("plain") << QStringLiteral("Morning, all") << QStringLiteral("Morning, all");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("specials") << QStringLiteral("<a href=\"x\" title='y'>&</a>")
+                              << QStringLiteral("&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;&lt;/a&gt;");
+    QTest::newRow("entity stays text") << QStringLiteral("&lt;") << QStringLiteral("&amp;lt;");
+    QTest::newRow("controls") << QStringLiteral("a\x01"
+                                                "b\x7F"
+                                                "\u0085c\x1B")
+                              << QStringLiteral("abc");
+    QTest::newRow("line feed and tab") << QStringLiteral("a\nb\tc") << QStringLiteral("a\nb\tc");
+    QTest::newRow("only controls") << QStringLiteral("\x01\x02\x03") << QString();
+    QTest::newRow("control before special") << QStringLiteral("\x01<") << QStringLiteral("&lt;");
+    QTest::newRow("bidirectional") << QStringLiteral("\u202Eevil\u202C") << QStringLiteral("\u202Eevil\u202C");
+    QTest::newRow("surrogates") << QStringLiteral("\U0001F600<") << QStringLiteral("\U0001F600&lt;");
+}
+
+void TestMessageModel::escapingMatchesTheHtmlRules()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(Html::escape(text), escaped);
 }
 
 void TestMessageModel::shareTaggedMessagesNeverShow()

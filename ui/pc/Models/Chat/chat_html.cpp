@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace Models {
 namespace Chat {
 namespace Html {
@@ -57,14 +59,29 @@ bool isControl(QChar c)
     return u < 0x20 || (u >= 0x7F && u <= 0x9F);
 }
 
+bool isSpecial(QChar c)
+{
+    switch (c.unicode()) {
+    case '<':
+    case '>':
+    case '&':
+    case '"':
+    case '\'': return true;
+    default: return isControl(c);
+    }
+}
+
 QString withoutControls(const QString& text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        if (!isControl(c))
-            result.append(c);
-    }
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    const QChar* first = std::find_if(begin, end, isControl);
+    if (first == end)
+        return text;
+    QString result(text.size(), Qt::Uninitialized);
+    QChar* out = std::copy(begin, first, result.data());
+    out = std::remove_copy_if(first, end, out, isControl);
+    result.truncate(int(out - result.constData()));
     return result;
 }
 
@@ -79,6 +96,14 @@ QString linkTarget(const QString& address, const QString& scheme)
         || lower.startsWith(QLatin1String("mailto:")))
         return address;
     return QString();
+}
+
+// Whether a word may hold an e-mail or web address; convertWord gives any
+// other word back only escaped.
+bool mayHoldLink(const QStringRef& word)
+{
+    return word.contains(QLatin1Char('@')) || word.contains(QLatin1String(":/")) || word.contains(QLatin1String("www"))
+           || (word.contains(QLatin1Char('.')) && word.contains(QLatin1Char('/')));
 }
 
 // One word (no whitespace inside) and the whitespace after it, with links.
@@ -147,8 +172,27 @@ QString bodyEnd()
 
 QString escape(const QString& text)
 {
-    QString result = withoutControls(text).toHtmlEscaped();
-    result.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    // One pass; a text with nothing to escape or drop is shared, not copied.
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    const QChar* first = std::find_if(begin, end, isSpecial);
+    if (first == end)
+        return text;
+    QString result;
+    result.reserve(text.size() + text.size() / 8 + 8);
+    result.append(begin, int(first - begin));
+    for (const QChar* c = first; c != end; ++c) {
+        switch (c->unicode()) {
+        case '<': result += QLatin1String("&lt;"); break;
+        case '>': result += QLatin1String("&gt;"); break;
+        case '&': result += QLatin1String("&amp;"); break;
+        case '"': result += QLatin1String("&quot;"); break;
+        case '\'': result += QLatin1String("&#39;"); break;
+        default:
+            if (!isControl(*c))
+                result += *c;
+        }
+    }
     return result;
 }
 
@@ -178,13 +222,13 @@ QString convertText(const QString& input, bool links, const Vyx::Models::Smileys
     if (smileys)
         text = smileys->replaceSmileysWithUid(text);
     QString html;
-    // Without "@", ":/", "www" or "/" the text holds no address to link.
-    if (links && !text.contains(QLatin1Char('@')) && !text.contains(QLatin1Char('/'))
-        && !text.contains(QLatin1String("www")))
+    if (links && !mayHoldLink(QStringRef(&text)))
         links = false;
     if (links) {
         html.reserve(text.size() + text.size() / 4);
-        // Word by word: no link or address spans whitespace.
+        // Word by word: no link or address spans whitespace. Words that
+        // cannot hold one are escaped together, in spans.
+        int spanStart = 0;
         int i = 0;
         while (i < text.size()) {
             int end = i;
@@ -193,13 +237,14 @@ QString convertText(const QString& input, bool links, const Vyx::Models::Smileys
             const int wordEnd = end;
             while (end < text.size() && text.at(end).isSpace())
                 ++end;
-            const QString unit = text.mid(i, end - i);
-            if (wordEnd - i > kMaxLinkWord)
-                html += escape(unit);
-            else
-                html += convertWord(unit);
+            if (wordEnd - i <= kMaxLinkWord && mayHoldLink(text.midRef(i, wordEnd - i))) {
+                html += escape(text.mid(spanStart, i - spanStart));
+                html += convertWord(text.mid(i, end - i));
+                spanStart = end;
+            }
             i = end;
         }
+        html += escape(text.mid(spanStart));
     } else {
         html = escape(text);
     }

@@ -279,11 +279,33 @@ QString MessageModel::createHtml(const Vyx::Data::Message::Data& message)
         html += QLatin1Char('\n') + Html::escape(tr("Request timed out, message wasn't sent."));
     m_LastSender = message.getSender();
     m_LastTime = time;
-    if (message.getDirection() == 1) {
-        m_LastReceived = time;
-        emit lastMessageReceivedChanged();
-    }
+    if (message.getDirection() == 1)
+        setLastReceived(time);
     return html;
+}
+
+void MessageModel::setLastReceived(const QDateTime& time)
+{
+    const QDateTime before = m_LastReceived;
+    m_LastReceived = time;
+    if (!m_Rebuilding)
+        announceLastReceived(before);
+}
+
+void MessageModel::announceLastReceived(const QDateTime& before)
+{
+    emit lastMessageReceivedChanged();
+    // The text shows the date and the minute: within one minute it stays.
+    const auto minute = [](const QDateTime& time) {
+        return time.date().toJulianDay() * 24 * 60 + time.time().hour() * 60 + time.time().minute();
+    };
+    if (before.isValid() && m_LastReceived.isValid() && minute(before) == minute(m_LastReceived))
+        return;
+    const QString text = Utils::StringHelper::formatDateTime(m_LastReceived);
+    if (text == m_LastReceivedText)
+        return;
+    m_LastReceivedText = text;
+    emit lastMessageReceivedTextChanged();
 }
 
 void MessageModel::addHtml(const QString& html, bool incoming, bool prepend)
@@ -344,6 +366,8 @@ void MessageModel::modelReset()
     QStringList blocks;
     int t = 0;
     int m = 0;
+    const QDateTime lastReceived = m_LastReceived;
+    m_Rebuilding = true;
     auto addMessage = [&](const Vyx::Data::Message::Data& message) {
         if (!hasShareTags(message.getContentStr()))
             blocks.append(createHtml(message));
@@ -362,6 +386,9 @@ void MessageModel::modelReset()
         addTransfer(transfers.at(t++));
     while (m < messages.size())
         addMessage(messages.at(m++));
+    m_Rebuilding = false;
+    if (m_LastReceived != lastReceived)
+        announceLastReceived(lastReceived);
     m_Html = Html::pageHead(m_StyleSheet) + Html::bodyStart() + blocks.join(QLatin1Char('\n')) + Html::bodyEnd();
     emit htmlChanged();
 }

@@ -31,6 +31,10 @@ class MessageModel : public QObject
     Q_PROPERTY(QString htmlContent READ htmlContent NOTIFY htmlChanged)
     Q_PROPERTY(QString typingNotification READ typingNotification NOTIFY typingNotificationChanged)
     Q_PROPERTY(QDateTime lastMessageReceived READ lastMessageReceived NOTIFY lastMessageReceivedChanged)
+    // The same time as the status line shows it (date and minute): it
+    // changes only when that text does, so a binding on it is not run
+    // again for every received message.
+    Q_PROPERTY(QString lastMessageReceivedText READ lastMessageReceivedText NOTIFY lastMessageReceivedTextChanged)
     Q_PROPERTY(int maxMessageLength READ maxMessageLength CONSTANT)
 
 public:
@@ -69,6 +73,7 @@ public:
     QString htmlContent() const { return m_Html; }
     QString typingNotification() const { return m_Typing; }
     QDateTime lastMessageReceived() const { return m_LastReceived; }
+    QString lastMessageReceivedText() const { return m_LastReceivedText; }
     int maxMessageLength() const { return m_MaxLength; }
     bool pageLoaded() const { return m_PageLoaded; }
     QString styleSheet() const { return m_StyleSheet; }
@@ -83,6 +88,7 @@ signals:
     void progressChanged(QVariant id, QVariant percent, QVariant bytes);
     void typingNotificationChanged();
     void lastMessageReceivedChanged();
+    void lastMessageReceivedTextChanged();
     void contactNameChanged(QVariant contactId, QVariant name);
 
 public slots:
@@ -127,6 +133,8 @@ private:
     void addSystemMessage(const QString& text);
     void generateCss();
     QString nameOf(const QString& id) const;
+    void setLastReceived(const QDateTime& time);
+    void announceLastReceived(const QDateTime& before);
     static bool hasShareTags(const QString& text);
     static QString now();
 
@@ -148,6 +156,10 @@ private:
     QString m_StyleSheet;
     QString m_Typing;
     QDateTime m_LastReceived;
+    QString m_LastReceivedText;
+    // While the page is rebuilt the last received time is announced once,
+    // at the end, not for every message.
+    bool m_Rebuilding = false;
 };
 
 } // namespace Chat

@@ -16,24 +16,6 @@ Rectangle {
     color: tavoStyle.colors.whiteBackground
     border.color: tavoStyle.colors.mediumDivider
 
-    function addMessage(messageHtml, prepend) {
-        jsObject.lastMessage = messageHtml
-        messageView.evaluateJavaScript("addMessage(" + (prepend === true || prepend === "true") + ");")
-    }
-    function ftStateChanged(id, innerHtml) {
-        jsObject.lastMessage = innerHtml
-        messageView.evaluateJavaScript("updateFt(" + JSON.stringify(String(id)) + ");")
-    }
-    function ftProgressChanged(id, percent, bytes) {
-        var p = Number(percent)
-        messageView.evaluateJavaScript("setFtProgress(" + JSON.stringify(String(id)) + ", " + (isFinite(p) ? p : 0)
-                                       + ", " + JSON.stringify(String(bytes)) + ");")
-    }
-    function contactNameChanged(contactId, newName) {
-        jsObject.lastMessage = newName
-        messageView.evaluateJavaScript("changeName(" + JSON.stringify(String(contactId)) + ");")
-    }
-
     Flickable {
         id: flick
         objectName: "transcriptFlick"

@@ -17,18 +17,31 @@ Rectangle {
     function setForceFocus() { input.forceActiveFocus() }
 
     // Program to page: the transcript model's four page signals arrive here
-    // (the window connects them once the pane is complete).
+    // (the window connects them once the pane is complete). A value from
+    // outside reaches the page only through the bridge's `lastMessage`;
+    // ids and numbers go into the script text quoted as JSON.
+    property QtObject page: null
+    property QtObject bridge: null
     function addMessage(messageHtml, prepend) {
-        if (transcriptLoader.item) transcriptLoader.item.addMessage(messageHtml, prepend)
+        if (!bridge) return
+        bridge.lastMessage = messageHtml
+        page.evaluateJavaScript(prepend === true || prepend === "true" ? "addMessage(true);" : "addMessage(false);")
     }
     function ftStateChanged(id, innerHtml) {
-        if (transcriptLoader.item) transcriptLoader.item.ftStateChanged(id, innerHtml)
+        if (!bridge) return
+        bridge.lastMessage = innerHtml
+        page.evaluateJavaScript("updateFt(" + JSON.stringify(String(id)) + ");")
     }
     function ftProgressChanged(id, percent, bytes) {
-        if (transcriptLoader.item) transcriptLoader.item.ftProgressChanged(id, percent, bytes)
+        if (!page) return
+        var p = Number(percent)
+        page.evaluateJavaScript("setFtProgress(" + JSON.stringify(String(id)) + ", " + (isFinite(p) ? p : 0)
+                                + ", " + JSON.stringify(String(bytes)) + ");")
     }
     function contactNameChanged(contactId, newName) {
-        if (transcriptLoader.item) transcriptLoader.item.contactNameChanged(contactId, newName)
+        if (!bridge) return
+        bridge.lastMessage = newName
+        page.evaluateJavaScript("changeName(" + JSON.stringify(String(contactId)) + ");")
     }
     Component.onCompleted: rootWindow.chatPaneReady(root)
     function send() {
@@ -90,6 +103,8 @@ Rectangle {
         onLoaded: {
             item.chat = Qt.binding(function() { return root.chat })
             item.model = root.model
+            root.page = item.messageView
+            root.bridge = item.jsObject
         }
     }
     ListView {
@@ -99,7 +114,8 @@ Rectangle {
         anchors.fill: transcriptLoader
         clip: true
         spacing: 4
-        model: root.chat ? root.chat.messages : []
+        // Read only while shown: the list is built again at every message.
+        model: !transcriptLoader.active && root.chat ? root.chat.messages : []
         onCountChanged: positionViewAtEnd()
         delegate: Text {
             width: messages.width
@@ -121,8 +137,8 @@ Rectangle {
         font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         text: !root.model ? ""
               : root.model.typingNotification !== "" ? root.model.typingNotification
-              : isNaN(root.model.lastMessageReceived) ? ""
-              : qsTr("Last message received %1").arg(Qt.formatTime(root.model.lastMessageReceived))
+              : root.model.lastMessageReceivedText === "" ? ""
+              : qsTr("Last message received %1").arg(root.model.lastMessageReceivedText)
     }
     Rectangle {
         id: entry

@@ -11,15 +11,7 @@ function addMessage(prepend) {
     var list = document.getElementById("messagelist");
     if (!list)
         return;
-    var holder = document.createElement("div");
-    holder.innerHTML = String(latest());
-    var fragment = document.createDocumentFragment();
-    while (holder.firstChild)
-        fragment.appendChild(holder.firstChild);
-    if (prepend === true || prepend === "true")
-        list.insertBefore(fragment, list.firstChild);
-    else
-        list.appendChild(fragment);
+    list.insertAdjacentHTML(prepend === true || prepend === "true" ? "afterbegin" : "beforeend", String(latest()));
     // The pane's view keeps the end in sight; reading the page's height
     // here would lay the whole transcript out for every message.
 }
