@@ -116,14 +116,14 @@ int child(const QString& side, int count)
 {
     ApplicationInfo::initResources();
     registerQmlTypes();
-    new QML::Style(qApp);
+    auto* theme = new QML::Style(qApp);
     Vyx::Contacts::Contacts contacts;
     QObject owner;
     // One window of the floor kind first, so that every side starts with Qt
     // Quick loaded and the first-use costs stay out of the figures.
     {
         QWidget warm;
-        auto* view = new QML::View(&warm);
+        auto* view = new QML::View(theme, &warm);
         view->setSource(QUrl(QStringLiteral("qrc:/bench/Empty.qml")));
         warm.show();
         BenchSupport::waitFor([&] { return view->isVisible(); }, 5000);
@@ -153,7 +153,7 @@ int child(const QString& side, int count)
             auto* layout = new QHBoxLayout(top);
             layout->setContentsMargins(0, 0, 0, 0);
             auto* engine = new QQmlEngine(top);
-            engine->rootContext()->setContextProperty(QStringLiteral("tavoStyle"), QML::Style::instance());
+            engine->rootContext()->setContextProperty(QStringLiteral("tavoStyle"), theme);
             auto* helper = new Utils::CommunicationSessionUiHelper(
                 Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(&contacts), top);
             engine->rootContext()->setContextProperty(QStringLiteral("rootWindow"), new RootStub(s, top));
@@ -176,7 +176,7 @@ int child(const QString& side, int count)
             top = new QWidget;
             auto* layout = new QVBoxLayout(top);
             layout->setContentsMargins(0, 0, 0, 0);
-            auto* view = new QML::View(top);
+            auto* view = new QML::View(theme, top);
             view->setResizeMode(QQuickWidget::SizeRootObjectToView);
             layout->addWidget(view);
             watch(top);

@@ -10,21 +10,17 @@
 
 namespace Utils {
 
-namespace {
+// Made without a window to take a theme from: the application's.
+BadgeHandler::BadgeHandler(Vyx::Models::Timeline* timeline, QObject* messageSource, QQuickImageProvider::ImageType type,
+                           QObject* parent)
+    : BadgeHandler(QML::Style::instance(), timeline, messageSource, type, parent)
+{}
 
-QColor themeColor(const QString& name)
-{
-    const QML::Style* style = QML::Style::instance();
-    const QColor color = style ? style->color(name) : QColor();
-    return color.isValid() ? color : QColor(Qt::red);
-}
-
-} // namespace
-
-BadgeHandler::BadgeHandler(Vyx::Models::Timeline* timeline, QObject* messageSource,
+BadgeHandler::BadgeHandler(QML::Style* theme, Vyx::Models::Timeline* timeline, QObject* messageSource,
                            QQuickImageProvider::ImageType type, QObject* parent)
     : QObject(parent)
     , QQuickImageProvider(type)
+    , m_Theme(theme)
 {
     if (timeline)
         CONNECT4(timeline, &Vyx::Models::Timeline::newCommsCountChanged, this,
@@ -34,6 +30,12 @@ BadgeHandler::BadgeHandler(Vyx::Models::Timeline* timeline, QObject* messageSour
         CONNECT4(messageSource, SIGNAL(messages(QVariant, QVariant)), this, SLOT(onMessages(QVariant, QVariant)));
     m_NewComms = timeline ? timeline->newCommsCount() : 0;
     emit badgeCountChanged();
+}
+
+QColor BadgeHandler::themeColor(const QString& name) const
+{
+    const QColor color = m_Theme ? m_Theme->color(name) : QColor();
+    return color.isValid() ? color : QColor(Qt::red);
 }
 
 BadgeHandler::~BadgeHandler()

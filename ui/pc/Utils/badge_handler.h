@@ -11,6 +11,10 @@ class Timeline;
 }
 } // namespace Vyx
 
+namespace QML {
+class Style;
+}
+
 namespace Utils {
 
 // The badge of the history view button: the count (new communications plus
@@ -27,9 +31,13 @@ class BadgeHandler : public QObject, public QQuickImageProvider
 
 public:
     // messageSource: an object with the signal messages(QVariant, QVariant)
-    // (voice count first), or null.
+    // (voice count first), or null. The pictures take the application's
+    // theme colours.
     BadgeHandler(Vyx::Models::Timeline* timeline, QObject* messageSource, QQuickImageProvider::ImageType type,
                  QObject* parent);
+    // The same with the theme of the window that makes it (null: red).
+    BadgeHandler(QML::Style* theme, Vyx::Models::Timeline* timeline, QObject* messageSource,
+                 QQuickImageProvider::ImageType type, QObject* parent);
     ~BadgeHandler() override;
 
     int badgeCount() const { return m_NewComms + m_WaitingMessages; }
@@ -44,6 +52,9 @@ public slots:
     void onMessages(QVariant voice, QVariant video);
 
 private:
+    QColor themeColor(const QString& name) const;
+
+    QPointer<QML::Style> m_Theme;
     int m_NewComms = 0;
     int m_WaitingMessages = 0;
 };

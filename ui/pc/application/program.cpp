@@ -42,7 +42,8 @@ int main(int& argc, char** argv, const Options& options)
         return InstanceMessage::handOff(application, UrlProtocols::linkArguments(arguments), 5000);
     }
 
-    // Every view takes it from QML::Style::instance() while it lives.
+    // Windows take it from QML::Style::instance() when they are made (or from
+    // the QML window they are made under) and hand it to their views.
     style = std::make_unique<QML::Style>();
     // The widget style, before the first widget (the application owns it).
     QApplication::setStyle(new Widgets::ProgramStyle);

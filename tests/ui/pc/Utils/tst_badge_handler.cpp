@@ -170,6 +170,23 @@ private slots:
         QCOMPARE(size, pixmap.size());
         QCOMPARE(size, expected);
     }
+
+    // The main window hands the handler its own theme: the pictures take
+    // that theme's colours, not those of the instance.
+    void picturesInGivenTheme()
+    {
+        QML::Style given;
+        given.setColor(QStringLiteral("infoBadge"), QStringLiteral("#123456"));
+        // Made after `given`, it is the instance from here on (for the run).
+        auto* application = new QML::Style(this);
+        QCOMPARE(QML::Style::instance(), application);
+        QVERIFY(application->color(QStringLiteral("infoBadge")) != QColor(QStringLiteral("#123456")));
+
+        BadgeHandler badge(&given, nullptr, nullptr, QQuickImageProvider::Pixmap, nullptr);
+        QSize size;
+        const QImage image = badge.requestPixmap(QStringLiteral("infoBadge"), &size, QSize(18, 18)).toImage();
+        QCOMPARE(QColor(image.pixel(9, 12)).name(), QStringLiteral("#123456"));
+    }
 };
 
 QTEST_MAIN(TestBadgeHandler)

@@ -49,6 +49,7 @@ MessageModel::MessageModel(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> co
     m_MaxLength = Vyx::Settings(Vyx::Settings::Defaults).value(QStringLiteral("chat/maxMessageLength"), 0).toInt();
     if (m_MaxLength < 0)
         m_MaxLength = 0;
+    // The model sits below the windows and keeps its given signature: the application's theme.
     if (QML::Style* style = QML::Style::instance()) {
         connect(style, &QML::Style::colorsChanged, this, &MessageModel::cssChanged);
         connect(style, &QML::Style::fontFamilyChanged, this, &MessageModel::cssChanged);
@@ -64,7 +65,7 @@ void MessageModel::generateCss()
     QString css;
     if (file.open(QIODevice::ReadOnly))
         css = QString::fromUtf8(file.readAll());
-    QML::Style* style = QML::Style::instance();
+    QML::Style* style = QML::Style::instance(); // as in the constructor
     if (css.isEmpty() || !style || !style->applyTemplate(css)) {
         LOG_WARNING() << "FAIL: invalid template date in .css.in";
         return;

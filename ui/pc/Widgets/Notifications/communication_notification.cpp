@@ -1,5 +1,7 @@
 #include "Widgets/Notifications/communication_notification.h"
 
+#include "libqml/style/qml_style.h"
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 
@@ -10,9 +12,10 @@
 
 namespace QML {
 
+// The notification manager that makes it holds no theme: the application's.
 CommunicationNotification::CommunicationNotification(Vyx::Controllers::CommunicationSession* session,
                                                      NotificationType type, QWidget* parent)
-    : View(parent)
+    : View(Style::instance(), parent)
     , m_Session(session)
     , m_Type(type)
 {

@@ -194,6 +194,7 @@ bool applyFontSize(QString value, QVariantMap* look)
 QString themeCss(const QString& key)
 {
     QString css = Vyx::Settings(Vyx::Settings::Theme).value(key, QString()).toString();
+    // QML makes the combos without arguments, before they are in any view: the application's theme.
     if (Style* style = Style::instance())
         style->applyTemplate(css);
     return css;
@@ -297,6 +298,7 @@ QComboBoxQmlAdapter::QComboBoxQmlAdapter(QQuickItem* parent, const QString& obje
     attachModel(m_OwnModel);
 
     QComboBoxQmlAdapter::loadCss();
+    // Made by QML without arguments, as in themeCss(): the application's theme.
     if (Style* style = Style::instance()) {
         connect(style, &Style::colorsChanged, this, &QComboBoxQmlAdapter::loadCss);
         connect(style, &Style::fontFamilyChanged, this, &QComboBoxQmlAdapter::loadCss);

@@ -1,5 +1,7 @@
 #include "libqml/items/qml_tool_tip.h"
 
+#include "libqml/style/qml_style.h"
+
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QCursor>
@@ -13,8 +15,8 @@ namespace QML {
 
 const QString QmlToolTip::ContentUrl = QStringLiteral("qrc:/components/ToolTipContent.qml");
 
-ToolTipView::ToolTipView()
-    : View(nullptr)
+ToolTipView::ToolTipView(Style* theme)
+    : View(theme, nullptr)
 {
     setResizeMode(QQuickWidget::SizeViewToRootObject);
     setWindowFlags(Qt::ToolTip);
@@ -33,7 +35,8 @@ void ToolTipView::setText(const QString& text)
 
 QmlToolTip::QmlToolTip(QQuickItem* parent)
     : QQuickItem(parent)
-    , m_View(new ToolTipView)
+    // QML makes the item without arguments, before it is in any view: the application's theme.
+    , m_View(new ToolTipView(Style::instance()))
     , m_ShowTimer(new QTimer(this))
     , m_HideTimer(new QTimer(this))
 {

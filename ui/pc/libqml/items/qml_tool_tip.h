@@ -21,7 +21,7 @@ class ToolTipView : public View
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
 
 public:
-    ToolTipView();
+    explicit ToolTipView(Style* theme);
 
     QString text() const { return m_Text; }
     void setText(const QString& text);

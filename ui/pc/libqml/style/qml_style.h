@@ -19,7 +19,8 @@ class StyleColorMap;
 // The program's one theme object: the named colours, the font family and the
 // substitution of their placeholders in style-sheet texts.
 //
-// QML reaches it as the context property "tavoStyle" and reads a colour as
+// QML reaches it as the context property "tavoStyle" (each view is given it
+// by its creator, see QML::View and QML::Window::theme()) and reads a colour as
 // `tavoStyle.colors.<name>` (or `tavoStyle.colors[name]`) and the font as
 // `tavoStyle.fontFamily`. The `colors` object is a live property map: each
 // colour is a property of its own, so bindings follow every change. Writing

@@ -63,19 +63,19 @@ bool SingleShotViewTimer::isActive() const
     return m_Timer->isActive();
 }
 
-View::View(QWidget* parent)
+View::View(Style* style, QWidget* parent)
     : QQuickWidget(parent)
     , m_Helper(new QmlHelper(this))
-    , m_Style(Style::instance())
+    , m_Style(style)
 {
     setUp();
 }
 
-View::View(QQmlEngine* engine, QWidget* parent)
+View::View(Style* style, QQmlEngine* engine, QWidget* parent)
     : QQuickWidget(engine, parent)
     , m_OwnContext(new QQmlContext(engine->rootContext(), this))
     , m_Helper(new QmlHelper(this))
-    , m_Style(Style::instance())
+    , m_Style(style)
 {
     setUp();
 }
@@ -114,6 +114,11 @@ void View::setUp()
 
     CONNECT4(m_IdleTimer, &ViewTimer::timeout, this, &View::timeout);
     CONNECT4(m_IdleOnMoveTimer, &ViewTimer::timeout, this, &View::idleOnMoveTimeout);
+
+    // Without a theme (tests of parts that do without one) the documents
+    // see a null "tavoStyle" and fall back to their own defaults.
+    if (!m_Style)
+        LOG_DEBUG() << "QML::View: no theme object given; \"tavoStyle\" is null";
 
     QQmlContext* context = this->context();
     context->setContextProperty(QStringLiteral("rootView"), this);

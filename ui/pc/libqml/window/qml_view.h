@@ -17,6 +17,7 @@ class QTimer;
 namespace QML {
 
 class QmlHelper;
+class Style;
 
 // A single-shot timer as the view uses it. The view's own are QTimers; tests
 // put ones in their place that they fire themselves.
@@ -86,14 +87,15 @@ public:
     static constexpr int DefaultIdleTimeout = 5000;
     static constexpr int IdleOnMoveInterval = 700;
 
-    // The theme object comes from QML::Style::instance(); setStyle() puts
-    // another one in its place.
-    explicit View(QWidget* parent = nullptr);
+    // The theme object is the one the view's creator gives (a window hands
+    // its own to its views; null: documents see a null "tavoStyle");
+    // setStyle() puts another one in its place.
+    explicit View(Style* style, QWidget* parent = nullptr);
     // A view over an engine it shares with other views (the panes of one
     // window): its context properties live in a context of its own under
     // the engine's root context, and documents load with load(). The
     // engine must outlive the view.
-    View(QQmlEngine* engine, QWidget* parent);
+    View(Style* style, QQmlEngine* engine, QWidget* parent);
     ~View() override;
 
     // The context the view's documents see: the engine's root context for

@@ -1,6 +1,7 @@
 #include "libqml/window/qml_window.h"
 
 #include "Utils/window_utils.h"
+#include "libqml/style/qml_style.h"
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -23,8 +24,27 @@ namespace QML {
 
 using Hyl::Core::Logging::ApacheLogger;
 
+Style* Window::themeFor(QWidget* parent)
+{
+    for (QWidget* widget = parent; widget; widget = widget->parentWidget()) {
+        if (auto* window = qobject_cast<Window*>(widget)) {
+            if (window->theme())
+                return window->theme();
+            break;
+        }
+    }
+    // No QML window above that has one: the application's theme, which the
+    // program's start-up makes before the first window.
+    return Style::instance();
+}
+
 Window::Window(bool alwaysOnTop, QWidget* parent)
+    : Window(alwaysOnTop, themeFor(parent), parent)
+{}
+
+Window::Window(bool alwaysOnTop, Style* theme, QWidget* parent)
     : Utils::HelpInterface(parent)
+    , m_Theme(theme)
     , m_AlwaysOnTop(alwaysOnTop)
 {
     m_Layout = new QVBoxLayout(this);
@@ -41,7 +61,7 @@ Window::Window(bool alwaysOnTop, QWidget* parent)
 
     setWindowIcon(QApplication::windowIcon());
 
-    m_DeclarativeView = new View(this);
+    m_DeclarativeView = new View(m_Theme, this);
     m_DeclarativeView->setResizeMode(QQuickWidget::SizeRootObjectToView);
     m_DeclarativeView->rootContext()->setContextProperty(QStringLiteral("rootWindow"), this);
     m_DeclarativeView->hide();
@@ -50,6 +70,11 @@ Window::Window(bool alwaysOnTop, QWidget* parent)
     CONNECT4(this, SIGNAL(maximizableChanged()), this, SLOT(setMinMaxSizes()));
     CONNECT4(this, SIGNAL(resizableChanged()), this, SLOT(setMinMaxSizes()));
     CONNECT4(QApplication::desktop(), SIGNAL(resized(int)), this, SLOT(setMinMaxSizes()));
+}
+
+Style* Window::theme() const
+{
+    return m_Theme;
 }
 
 Window::~Window()

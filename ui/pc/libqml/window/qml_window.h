@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QVariant>
@@ -31,6 +32,11 @@ namespace QML {
 // maximumWindowSize(). canClose() can veto closing; a close that goes through
 // deletes the window. Through Utils::HelpInterface it has the Exit, Sign Out
 // and Help shortcuts and a help context.
+//
+// The window hands its theme object to its view and to the views and helpers
+// it makes: theme() is the one its creator gave, or, made with the plain
+// constructor, that of the nearest QML window among its parents, else the
+// application's (QML::Style::instance()).
 class Window : public Utils::HelpInterface
 {
     Q_OBJECT
@@ -47,6 +53,12 @@ class Window : public Utils::HelpInterface
 public:
     Window(bool alwaysOnTop, QWidget* parent);
     ~Window() override;
+
+    // The theme object of the window's views (null when there is none).
+    Style* theme() const;
+    // The theme a window made under `parent` takes: that of the nearest QML
+    // window among `parent` and its ancestors, else the application's.
+    static Style* themeFor(QWidget* parent);
 
     // Loads a document into the view and sizes the window from its root
     // item. Errors are logged as one entry (file, line and message of each);
@@ -120,6 +132,9 @@ public slots:
     void setItemCursor(QQuickItem* object, int shape);
 
 protected:
+    // A window whose creator gives it the theme object.
+    Window(bool alwaysOnTop, Style* theme, QWidget* parent);
+
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -131,6 +146,7 @@ private:
     // The menu bar's height when the first item of the layout is one.
     int menuBarHeight() const;
 
+    QPointer<Style> m_Theme;
     bool m_Resizable = true;
     bool m_AlwaysOnTop = false;
     QVariant m_AspectRatio;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -41,6 +42,8 @@ private slots:
     void lifeCycle();
     void contextPropertiesSeenFromQml();
     void injectedStyle();
+    void themeGivenByCreator();
+    void withoutThemeDocumentsSeeNull();
     void idleAfterTimeout();
     void pressAndReleaseResetIdle();
     void doubleClickAloneKeepsIdle();
@@ -61,12 +64,16 @@ private slots:
 
 private:
     QML::Style* m_Style = nullptr;
+    // A theme object that is not the instance: made before m_Style, which
+    // takes the instance over.
+    QML::Style* m_OtherStyle = nullptr;
 };
 
 void TestQmlView::initTestCase()
 {
     // Every event of a view is traced; the tests do not need that.
     ApacheLogger::setMinimumLevel(ApacheLogger::EDebug);
+    m_OtherStyle = new QML::Style(this);
     m_Style = new QML::Style(this);
 }
 
@@ -77,7 +84,7 @@ void TestQmlView::cleanupTestCase()
 
 void TestQmlView::lifeCycle()
 {
-    QPointer<QML::View> view = new QML::View();
+    QPointer<QML::View> view = new QML::View(m_Style);
     QPointer<QML::QmlHelper> helper = view->qmlHelper();
     QVERIFY(helper);
     QCOMPARE(helper->parent(), view.data());
@@ -115,7 +122,7 @@ void TestQmlView::lifeCycle()
 
 void TestQmlView::contextPropertiesSeenFromQml()
 {
-    QML::View view;
+    QML::View view(m_Style);
     QCOMPARE(view.rootContext()->contextProperty("rootView").value<QObject*>(), &view);
     QCOMPARE(view.rootContext()->contextProperty("qmlHelper").value<QObject*>(), view.qmlHelper());
     QCOMPARE(view.rootContext()->contextProperty("tavoStyle").value<QObject*>(), m_Style);
@@ -136,7 +143,7 @@ void TestQmlView::contextPropertiesSeenFromQml()
 void TestQmlView::injectedStyle()
 {
     QObject other;
-    QML::View view;
+    QML::View view(m_Style);
     view.setStyle(&other);
     QCOMPARE(view.style(), &other);
     view.setSource(ProbeUrl);
@@ -144,9 +151,45 @@ void TestQmlView::injectedStyle()
     QCOMPARE(view.rootObject()->property("style").value<QObject*>(), &other);
 }
 
+void TestQmlView::themeGivenByCreator()
+{
+    QCOMPARE(QML::Style::instance(), m_Style);
+    QML::View view(m_OtherStyle);
+    QCOMPARE(view.style(), static_cast<QObject*>(m_OtherStyle));
+    QCOMPARE(view.rootContext()->contextProperty("tavoStyle").value<QObject*>(), m_OtherStyle);
+    view.setSource(ProbeUrl);
+    QVERIFY(view.rootObject());
+    QCOMPARE(view.rootObject()->property("style").value<QObject*>(), m_OtherStyle);
+
+    // A view over a shared engine takes its creator's theme into its own context.
+    QQmlEngine engine;
+    QML::View pane(m_OtherStyle, &engine, nullptr);
+    QCOMPARE(pane.context()->contextProperty("tavoStyle").value<QObject*>(), m_OtherStyle);
+    QVERIFY(pane.load(ProbeUrl));
+    QCOMPARE(pane.rootObject()->property("style").value<QObject*>(), m_OtherStyle);
+    QCOMPARE(engine.rootContext()->contextProperty("tavoStyle"), QVariant());
+}
+
+void TestQmlView::withoutThemeDocumentsSeeNull()
+{
+    LogCapture log;
+    QML::View view(nullptr);
+    QCOMPARE(view.style(), static_cast<QObject*>(nullptr));
+    QCOMPARE(log.count([](const LogCapture::Record& r) {
+        return r.level == ApacheLogger::EDebug && r.message.contains(QLatin1String("no theme object"));
+    }),
+             1);
+    view.setSource(ProbeUrl);
+    QCOMPARE(view.status(), QQuickWidget::Ready);
+    QVERIFY(view.rootObject());
+    QCOMPARE(view.rootObject()->property("style").value<QObject*>(), static_cast<QObject*>(nullptr));
+    QVERIFY(view.rootObject()->property("seesRootView").toBool());
+    QCOMPARE(log.atLeast(ApacheLogger::EWarning).size(), 0);
+}
+
 void TestQmlView::idleAfterTimeout()
 {
-    QML::View view;
+    QML::View view(m_Style);
     auto* idleTimer = new ManualTimer;
     view.setTimers(idleTimer, nullptr);
     // The idle timer ran since construction, so its replacement runs too.
@@ -171,7 +214,7 @@ void TestQmlView::idleAfterTimeout()
 
 void TestQmlView::pressAndReleaseResetIdle()
 {
-    QML::View view;
+    QML::View view(m_Style);
     view.resize(120, 80);
     auto* idleTimer = new ManualTimer;
     view.setTimers(idleTimer, nullptr);
@@ -199,7 +242,7 @@ void TestQmlView::pressAndReleaseResetIdle()
 
 void TestQmlView::doubleClickAloneKeepsIdle()
 {
-    QML::View view;
+    QML::View view(m_Style);
     auto* idleTimer = new ManualTimer;
     view.setTimers(idleTimer, nullptr);
     QVERIFY(idleTimer->fire());
@@ -211,7 +254,7 @@ void TestQmlView::doubleClickAloneKeepsIdle()
 
 void TestQmlView::sameIdleTimeoutDoesNothing()
 {
-    QML::View view;
+    QML::View view(m_Style);
     auto* idleTimer = new ManualTimer;
     view.setTimers(idleTimer, nullptr);
     const int starts = idleTimer->starts();
@@ -230,7 +273,7 @@ void TestQmlView::sameIdleTimeoutDoesNothing()
 
 void TestQmlView::zeroIdleTimeoutStopsTracking()
 {
-    QML::View view;
+    QML::View view(m_Style);
     view.resize(120, 80);
     auto* idleTimer = new ManualTimer;
     auto* moveTimer = new ManualTimer;
@@ -272,7 +315,7 @@ void TestQmlView::zeroIdleTimeoutStopsTracking()
 
 void TestQmlView::mouseMoveTracksPositionAndIdleOnMove()
 {
-    QML::View view;
+    QML::View view(m_Style);
     view.resize(120, 80);
     auto* idleTimer = new ManualTimer;
     auto* moveTimer = new ManualTimer;
@@ -314,7 +357,7 @@ void TestQmlView::mouseMoveTracksPositionAndIdleOnMove()
 
 void TestQmlView::replacedTimerKeepsRunning()
 {
-    QML::View view;
+    QML::View view(m_Style);
     auto* first = new ManualTimer;
     view.setTimers(first, nullptr);
     QPointer<ManualTimer> firstGuard(first);
@@ -331,7 +374,7 @@ void TestQmlView::replacedTimerKeepsRunning()
 
 void TestQmlView::escapeIsReportedAndDelivered()
 {
-    QML::View view;
+    QML::View view(m_Style);
     view.setSource(ProbeUrl);
     QQuickItem* root = view.rootObject();
     QVERIFY(root);
@@ -356,7 +399,7 @@ void TestQmlView::styleEditorChord()
     // and 'U' (0x55) held together.
     int opened = 0;
     QML::View::setStyleEditorOpener([&opened]() { ++opened; });
-    QML::View view;
+    QML::View view(m_Style);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
@@ -380,7 +423,7 @@ void TestQmlView::styleEditorChordBrokenByRelease()
 {
     int opened = 0;
     QML::View::setStyleEditorOpener([&opened]() { ++opened; });
-    QML::View view;
+    QML::View view(m_Style);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
@@ -393,7 +436,7 @@ void TestQmlView::styleEditorChordBrokenByRelease()
 
 void TestQmlView::languageChangeReevaluatesBindings()
 {
-    QML::View view;
+    QML::View view(m_Style);
     view.setSource(ProbeUrl);
     QQuickItem* root = view.rootObject();
     QVERIFY(root);
@@ -414,7 +457,7 @@ void TestQmlView::languageChangeReevaluatesBindings()
 
 void TestQmlView::visibleChangedOnShowAndHide()
 {
-    QML::View view;
+    QML::View view(m_Style);
     QSignalSpy visibleChanged(&view, &QML::View::visibleChanged);
     view.show();
     QCOMPARE(visibleChanged.count(), 1);
@@ -430,7 +473,7 @@ void TestQmlView::visibleChangedOnShowAndHide()
 
 void TestQmlView::preferredSizesEmitOnChangeOnly()
 {
-    QML::View view;
+    QML::View view(m_Style);
     QSignalSpy minChanged(&view, &QML::View::preferredMinSizeChanged);
     QSignalSpy maxChanged(&view, &QML::View::preferredMaxSizeChanged);
     view.setPreferredMinSize(QSize(10, 20));
@@ -452,7 +495,7 @@ void TestQmlView::preferredSizesEmitOnChangeOnly()
 
 void TestQmlView::calcTextWidth()
 {
-    QML::View view;
+    QML::View view(m_Style);
     QFont font;
     font.setPixelSize(14);
     int width = -1;
@@ -464,7 +507,7 @@ void TestQmlView::calcTextWidth()
 
 void TestQmlView::alwaysOnTopOfTopLevelView()
 {
-    QML::View view;
+    QML::View view(m_Style);
     view.resize(100, 60);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -484,7 +527,7 @@ void TestQmlView::alwaysOnTopOfTopLevelView()
 
 void TestQmlView::brokenDocumentReportedAndViewUsable()
 {
-    QML::View view;
+    QML::View view(m_Style);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Broken\\.qml"));
     view.setSource(QUrl(QStringLiteral("qrc:/windows/TestWindow/Broken.qml")));
     QCOMPARE(view.status(), QQuickWidget::Error);
@@ -507,7 +550,7 @@ void TestQmlView::brokenDocumentReportedAndViewUsable()
 void TestQmlView::runtimeErrorsLoggedWithFileAndLine()
 {
     LogCapture log;
-    QML::View view;
+    QML::View view(m_Style);
     view.setSource(QUrl(QStringLiteral("qrc:/windows/TestWindow/RuntimeError.qml")));
     QVERIFY(view.rootObject());
     const auto warnings = log.find(ApacheLogger::EWarning, QStringLiteral("RuntimeError.qml:7"));

@@ -60,6 +60,24 @@ public:
     QString helpContext() const override { return QStringLiteral("test_window"); }
 };
 
+// A window made under another widget, as dialogs of a window are.
+class ChildWindow : public QML::Window
+{
+public:
+    explicit ChildWindow(QWidget* parent)
+        : QML::Window(false, parent)
+    {}
+};
+
+// A window whose creator hands it a theme object.
+class ThemedWindow : public QML::Window
+{
+public:
+    explicit ThemedWindow(QML::Style* theme)
+        : QML::Window(false, theme, nullptr)
+    {}
+};
+
 } // namespace
 
 class TestQmlWindow : public QObject
@@ -70,6 +88,9 @@ private slots:
     void initTestCase();
 
     void lifeCycle();
+    void viewTakesApplicationTheme();
+    void themeFromEnclosingWindow_data();
+    void themeFromEnclosingWindow();
     void loadSizesFromRootItem();
     void loadWithoutSizeUsesMinimum();
     void loadWidthOnly();
@@ -99,13 +120,56 @@ private slots:
     void setLayoutAfterView();
     void setLayoutBelowMenuBar();
     void textFieldActionsHandler();
+
+private:
+    // The application's theme (the instance) and a second theme object that
+    // is not the instance: made first, so that the application's takes over.
+    QML::Style* m_Style = nullptr;
+    QML::Style* m_OtherStyle = nullptr;
 };
 
 void TestQmlWindow::initTestCase()
 {
     // Every event of a window is traced; the tests do not need that.
     ApacheLogger::setMinimumLevel(ApacheLogger::EDebug);
-    new QML::Style(this);
+    m_OtherStyle = new QML::Style(this);
+    m_Style = new QML::Style(this);
+}
+
+void TestQmlWindow::viewTakesApplicationTheme()
+{
+    QCOMPARE(QML::Style::instance(), m_Style);
+    QScopedPointer<TestWindow> window(new TestWindow);
+    QCOMPARE(window->theme(), m_Style);
+    QCOMPARE(window->view()->style(), static_cast<QObject*>(m_Style));
+    QVERIFY(window->loadQML(Sized));
+    QCOMPARE(window->view()->rootContext()->contextProperty("tavoStyle").value<QObject*>(), m_Style);
+}
+
+void TestQmlWindow::themeFromEnclosingWindow_data()
+{
+    QTest::addColumn<bool>("themedAbove");
+    QTest::addColumn<bool>("widgetBetween");
+    QTest::addColumn<bool>("expectOther");
+
+    QTest::newRow("under a themed window") << true << false << true;
+    QTest::newRow("in a widget of a themed window") << true << true << true;
+    QTest::newRow("under a plain widget") << false << true << false;
+}
+
+void TestQmlWindow::themeFromEnclosingWindow()
+{
+    QFETCH(bool, themedAbove);
+    QFETCH(bool, widgetBetween);
+    QFETCH(bool, expectOther);
+
+    QScopedPointer<QWidget> top(themedAbove ? static_cast<QWidget*>(new ThemedWindow(m_OtherStyle)) : new QWidget);
+    QWidget* parent = widgetBetween ? new QWidget(top.data()) : top.data();
+    auto* child = new ChildWindow(parent);
+    QML::Style* expected = expectOther ? m_OtherStyle : m_Style;
+    QCOMPARE(child->theme(), expected);
+    QCOMPARE(child->view()->style(), static_cast<QObject*>(expected));
+    QCOMPARE(child->view()->rootContext()->contextProperty("tavoStyle").value<QObject*>(), expected);
 }
 
 void TestQmlWindow::lifeCycle()

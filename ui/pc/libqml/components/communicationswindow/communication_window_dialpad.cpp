@@ -1,5 +1,7 @@
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
 
+#include "libqml/style/qml_style.h"
+
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QKeyEvent>
@@ -26,15 +28,17 @@ int toneOf(int key)
 
 } // namespace
 
+// Made without a window to take a theme from: the application's.
 CommunicationWindowDialpad::CommunicationWindowDialpad(QObject* session, QWidget* parent)
-    : View(parent)
+    : View(Style::instance(), parent)
     , m_Session(session)
 {
     setUp();
 }
 
-CommunicationWindowDialpad::CommunicationWindowDialpad(QQmlEngine* engine, QObject* session, QWidget* parent)
-    : View(engine, parent)
+CommunicationWindowDialpad::CommunicationWindowDialpad(Style* theme, QQmlEngine* engine, QObject* session,
+                                                       QWidget* parent)
+    : View(theme, engine, parent)
     , m_Session(session)
 {
     setUp();

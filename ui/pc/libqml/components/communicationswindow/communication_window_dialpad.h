@@ -18,9 +18,10 @@ class CommunicationWindowDialpad : public View
     Q_PROPERTY(QObject* session READ getSession CONSTANT)
 
 public:
+    // With the application's theme.
     CommunicationWindowDialpad(QObject* session, QWidget* parent = nullptr);
-    // Over the engine the window's panes share.
-    CommunicationWindowDialpad(QQmlEngine* engine, QObject* session, QWidget* parent);
+    // Over the engine the window's panes share, with the window's theme.
+    CommunicationWindowDialpad(Style* theme, QQmlEngine* engine, QObject* session, QWidget* parent);
 
     QObject* getSession() const { return m_Session.data(); }
 

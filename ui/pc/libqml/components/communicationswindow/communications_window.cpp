@@ -60,20 +60,26 @@ const char* const DocumentRoot = "qrc:/windows/";
 // ---------------------------------------------------------------------------
 // BorderWidgetHandler
 
+// Made without a window to take a theme from: the application's.
 BorderWidgetHandler::BorderWidgetHandler(const QString& styleTemplate, QObject* parent)
+    : BorderWidgetHandler(styleTemplate, Style::instance(), parent)
+{}
+
+BorderWidgetHandler::BorderWidgetHandler(const QString& styleTemplate, Style* theme, QObject* parent)
     : QObject(parent)
+    , m_Theme(theme)
     , m_Template(styleTemplate)
 {
-    if (Style* style = Style::instance())
-        connect(style, &Style::colorsChanged, this, &BorderWidgetHandler::onStyleChanged);
+    if (m_Theme)
+        connect(m_Theme.data(), &Style::colorsChanged, this, &BorderWidgetHandler::onStyleChanged);
     onStyleChanged();
 }
 
 void BorderWidgetHandler::onStyleChanged()
 {
     m_StyleSheet = m_Template;
-    if (Style* style = Style::instance())
-        style->applyTemplate(m_StyleSheet);
+    if (m_Theme)
+        m_Theme->applyTemplate(m_StyleSheet);
     for (const QPointer<QWidget>& wp : m_Dividers) {
         if (!wp) {
             LOG_WARNING() << "Assertion failed: wp";
@@ -169,7 +175,7 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     m_VideoWidget->setAttribute(Qt::WA_StyledBackground);
     m_VideoWidget->setStyleSheet(QStringLiteral("background-color: black;"));
     m_VideoWidget->setAcceptDrops(false);
-    m_NotificationsWidget = new View(m_Engine, this);
+    m_NotificationsWidget = new View(theme(), m_Engine, this);
     m_NotificationsWidget->setObjectName(QStringLiteral("NotificationsWidget"));
     m_NotificationsWidget->setResizeMode(QQuickWidget::SizeRootObjectToView);
     m_NotificationsWidget->setMinimumHeight(StripMinimumHeight);
@@ -177,9 +183,9 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     m_NotificationsWidget->setAcceptDrops(false);
     m_NotificationsWidget->context()->setContextProperty(QStringLiteral("rootWindow"), this);
     m_NotificationsWidget->hide();
-    m_Borders = new BorderWidgetHandler(QStringLiteral("background-color:%%colors:mediumDivider%%;"), this);
+    m_Borders = new BorderWidgetHandler(QStringLiteral("background-color:%%colors:mediumDivider%%;"), theme(), this);
     // The dial pad is a window of its own (no parent); the window deletes it.
-    m_Dialpad = new CommunicationWindowDialpad(m_Engine, m_Session.data(), nullptr);
+    m_Dialpad = new CommunicationWindowDialpad(theme(), m_Engine, m_Session.data(), nullptr);
     m_Dialpad->setWindowTitle(tr("Dial Pad"));
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
         = sessionManager ? sessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
@@ -290,7 +296,7 @@ CommunicationsWindow::~CommunicationsWindow()
 
 View* CommunicationsWindow::makePane(const QString& name, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
 {
-    auto* view = new View(m_Engine, this);
+    auto* view = new View(theme(), m_Engine, this);
     view->setObjectName(name);
     view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     view->setSizePolicy(horizontal, vertical);

@@ -66,8 +66,11 @@ class BorderWidgetHandler : public QObject
     Q_OBJECT
 
 public:
-    // `styleTemplate` holds theme colour placeholders ("%%colors:<name>%%").
+    // `styleTemplate` holds theme colour placeholders ("%%colors:<name>%%"),
+    // filled in from the application's theme.
     BorderWidgetHandler(const QString& styleTemplate, QObject* parent);
+    // The same with the theme of the window that makes it (null: no colours).
+    BorderWidgetHandler(const QString& styleTemplate, Style* theme, QObject* parent);
 
     // Puts the next free divider (a new one when all are in use) into the
     // layout at `index`.
@@ -83,6 +86,7 @@ public slots:
 
 private:
     QList<QPointer<QWidget>> m_Dividers;
+    QPointer<Style> m_Theme;
     QString m_Template;
     QString m_StyleSheet;
     int m_Used = 0;

@@ -127,9 +127,9 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     step("timeline");
     m_TimelineModel = s ? s->timeline() : nullptr;
     step("badge handler");
-    m_BadgeHandler
-        = new Utils::BadgeHandler(m_TimelineModel.data(), s ? static_cast<QObject*>(s->messageWaiting()) : nullptr,
-                                  QQuickImageProvider::Pixmap, this);
+    m_BadgeHandler = new Utils::BadgeHandler(theme(), m_TimelineModel.data(),
+                                             s ? static_cast<QObject*>(s->messageWaiting()) : nullptr,
+                                             QQuickImageProvider::Pixmap, this);
 
     // The pop-up menus of the buttons and lists.
     step("menu handler");

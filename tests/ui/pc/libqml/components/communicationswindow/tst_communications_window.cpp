@@ -117,6 +117,7 @@ private slots:
     void meetMeError();
     void titleWithPresence();
     void panesShowTheSession();
+    void panesTakeTheWindowTheme();
 
 private:
     // A session from letters: A audio call, V video call, C chat, W share
@@ -414,6 +415,20 @@ void TestCommunicationsWindow::titleWithPresence()
     // session's contacts (none here).
     CommunicationsWindow* group = window(session(QStringLiteral("CG")));
     QCOMPARE(group->windowTitle2(), QString());
+}
+
+void TestCommunicationsWindow::panesTakeTheWindowTheme()
+{
+    CommunicationsWindow* w = window(session(QStringLiteral("A")));
+    QCOMPARE(w->theme(), m_Style);
+    for (const char* name : {"CallWidget", "ChatWidget", "Footer", "DetailsPane", "ParticipantsPane", "VideoHeader",
+                             "ChatHeader", "SecurityBar", "WebCollabWidget", "NotificationsWidget"}) {
+        QML::View* pane = w->pane(QString::fromLatin1(name));
+        QVERIFY2(pane, name);
+        QCOMPARE(pane->context()->contextProperty(QStringLiteral("tavoStyle")).value<QObject*>(), m_Style);
+    }
+    QCOMPARE(w->dialpadView()->context()->contextProperty(QStringLiteral("tavoStyle")).value<QObject*>(), m_Style);
+    QCOMPARE(w->view()->rootContext()->contextProperty(QStringLiteral("tavoStyle")).value<QObject*>(), m_Style);
 }
 
 void TestCommunicationsWindow::panesShowTheSession()
