@@ -11,6 +11,7 @@
 #include "libqml/items/qml_logger.h"
 #include "libqml/items/qml_menu.h"
 #include "libqml/items/qml_pixmap.h"
+#include "libqml/items/chat_page_bridge.h"
 #include "libqml/items/qml_tool_tip.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -83,6 +84,7 @@ void registerQmlTypes()
     // when a window first asks for it: QML::ensureWebViewTypes().
     creatable<CenteredFlow>(kKavrel, "CenteredFlow");
     creatable<QmlClipboardAdapter>(kKavrel, "QmlClipboardAdapter");
+    creatable<QML::ChatPageBridge>(kKavrel, "ChatPageBridge");
     // Still to come: ViewShare, ViewShareBrev, Location.
     // QXmppLogger comes with the QXmpp types library, once the login window
     // is on screen: QML::ensureXmppTypes().

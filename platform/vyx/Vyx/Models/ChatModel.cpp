@@ -22,7 +22,12 @@ bool ChatModel::startsRun(int index) const
         return true;
     const QDateTime before = previous.getTimestamp();
     const QDateTime now = message.getTimestamp();
-    return !before.isValid() || !now.isValid() || before.msecsTo(now) > RunGapMs;
+    if (!before.isValid() || !now.isValid())
+        return true;
+    const qint64 beforeMs = m_KnownRow == index - 1 ? m_KnownMs : before.toMSecsSinceEpoch();
+    m_KnownRow = index;
+    m_KnownMs = now.toMSecsSinceEpoch();
+    return m_KnownMs - beforeMs > RunGapMs;
 }
 
 void ChatModel::addMessage(Data message)
@@ -80,6 +85,7 @@ bool ChatModel::updateMessage(const QString& id, const Data& message)
         if (!matches(m_Shown.at(row)))
             continue;
         const bool first = m_Shown.at(row).getIsFirstMessage();
+        m_KnownRow = -1;
         m_Shown[row] = message;
         m_Shown[row].setIsFirstMessage(first);
         emit dataChanged(index(row), index(row));
@@ -104,6 +110,7 @@ bool ChatModel::removeMessage(const QString& id)
         if (m_Shown.at(row).getId() != id)
             continue;
         beginRemoveRows(QModelIndex(), row, row);
+        m_KnownRow = -1;
         Data removed = m_Shown.takeAt(row);
         endRemoveRows();
         emit messageRemoved(row, removed);
@@ -115,6 +122,7 @@ bool ChatModel::removeMessage(const QString& id)
 void ChatModel::applyAge()
 {
     m_Shown.clear();
+    m_KnownRow = -1;
     qint64 reach = -1;
     switch (m_Age) {
     case Yesterday:
@@ -155,6 +163,7 @@ void ChatModel::deleteHistory()
     m_All.clear();
     m_Ids.clear();
     m_Shown.clear();
+    m_KnownRow = -1;
     endResetModel();
     setMessagesRead();
 }

@@ -79,6 +79,11 @@ private:
     QList<Data::Message::Data> m_All;
     QList<Data::Message::Data> m_Shown;
     QHash<QString, int> m_Ids; // how many kept messages have each id
+    // The time since the epoch of one shown row, the last one whose run
+    // was decided: the next row's decision then converts one local time,
+    // not two. -1 when no row is known.
+    mutable int m_KnownRow = -1;
+    mutable qint64 m_KnownMs = 0;
     MessageAge m_Age = Conversation;
     int m_Unread = 0;
 };

@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QPair>
 #include <QRegularExpression>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -115,6 +114,7 @@ QString convertWord(QString text)
     // 2. Web addresses are taken out and replaced by ids. A word without
     // ":/", "www" or both "." and "/" holds none: the expression is skipped.
     QList<QPair<QString, QString>> links; // id, link markup
+    int counter = 0;
     const bool mayHoldAddress = text.contains(QLatin1String(":/")) || text.contains(QLatin1String("www"))
                                 || (text.contains(QLatin1Char('.')) && text.contains(QLatin1Char('/')));
     int from = 0;
@@ -128,7 +128,11 @@ QString convertWord(QString text)
             from = match.capturedEnd(1);
             continue;
         }
-        const QString id = QUuid::createUuid().toString();
+        // A stand-in the escaping leaves as it is and the word does not hold.
+        QString id;
+        do
+            id = QStringLiteral("{%1}").arg(++counter);
+        while (text.contains(id));
         text.replace(address, id);
         links.append(qMakePair(id, QStringLiteral("<a href=\"%1\">%2</a>").arg(escape(target), escape(address))));
         from = match.capturedStart(1);
@@ -212,8 +216,14 @@ QString scriptStringBody(const QString& text)
 
 QString cleanId(const QString& id)
 {
-    static const QRegularExpression expression(QStringLiteral("[^a-zA-Z0-9_\\-]"));
-    return QString(id).remove(expression);
+    QString cleaned;
+    cleaned.reserve(id.size());
+    for (const QChar c : id) {
+        const ushort u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-')
+            cleaned += c;
+    }
+    return cleaned;
 }
 
 QString convertText(const QString& input, bool links, const Vyx::Models::SmileysPtr* smileys)
@@ -273,8 +283,12 @@ QString runHeader(bool own, const QString& senderId, const QString& name, const 
 
 QString content(bool local, const QString& html)
 {
-    return QStringLiteral("<div class='%1_content'>%2</div>")
-        .arg(local ? QStringLiteral("local") : QStringLiteral("remote"), html);
+    QString block
+        = local ? QStringLiteral("<div class='local_content'>") : QStringLiteral("<div class='remote_content'>");
+    block.reserve(block.size() + html.size() + 6);
+    block += html;
+    block += QLatin1String("</div>");
+    return block;
 }
 
 QString systemLine(const QString& html)

@@ -40,30 +40,16 @@ Rectangle {
             onWheel: flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height,
                                                            flick.contentY - delta / 3))
             javaScriptWindowObjects: [
-                QtObject {
+                ChatPageBridge {
                     id: jsObject
                     objectName: "jsObject"
                     WebView2.windowObjectName: "qml"
-                    property var lastMessage: ""
-                    function getLatestMessage() { return lastMessage }
-                    function acceptClicked(transferId) {
-                        if (transcript.model) transcript.model.acceptFtClicked(String(transferId))
-                    }
-                    function cancelClicked(transferId) {
-                        if (transcript.model) transcript.model.cancelFtClicked(String(transferId))
-                    }
-                    function openFileClicked(transferId) {
-                        if (transcript.model) transcript.model.openFileClicked(String(transferId))
-                    }
-                    function showInFolderClicked(transferId) {
-                        if (transcript.model) transcript.model.showFileInFolderClicked(String(transferId))
-                    }
-                    function showProhibitedExtensionsClicked() {
-                        if (rootWindow) rootWindow.showProhibitedExtensionsClicked()
-                    }
-                    function performHtmlCommand(cmd, id) {
-                        if (cmd === "delete" && transcript.chat) transcript.chat.deleteMessage(String(id))
-                    }
+                    onAccept: if (transcript.model) transcript.model.acceptFtClicked(transferId)
+                    onCancel: if (transcript.model) transcript.model.cancelFtClicked(transferId)
+                    onOpenFile: if (transcript.model) transcript.model.openFileClicked(transferId)
+                    onShowInFolder: if (transcript.model) transcript.model.showFileInFolderClicked(transferId)
+                    onShowProhibitedExtensions: if (rootWindow) rootWindow.showProhibitedExtensionsClicked()
+                    onDeleteMessage: if (transcript.chat) transcript.chat.deleteMessage(id)
                 }
             ]
         }
