@@ -169,11 +169,13 @@ private:
     QML::LoginWindow* readyLoginWindow() const
     {
         QML::LoginWindow* login = nullptr;
-        QTest::qWaitFor([&] {
+        const bool ready = QTest::qWaitFor([&] {
             login = m_App->loginWindow();
             return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
                    && login->view()->rootObject()->property("state").toString() == QLatin1String("signin");
         }, 10000);
+        if (!ready)
+            qWarning("The login window did not get ready for a sign-in");
         return login && login->isVisible() ? login : nullptr;
     }
 
@@ -204,7 +206,8 @@ private:
 
     QPointer<QML::MainWindow> shownMainWindow() const
     {
-        QTest::qWaitFor([this] { return m_App->mainWindow() && m_App->mainWindow()->isVisible(); }, 10000);
+        if (!QTest::qWaitFor([this] { return m_App->mainWindow() && m_App->mainWindow()->isVisible(); }, 10000))
+            qWarning("The main window did not show");
         return m_App->mainWindow();
     }
 

@@ -361,7 +361,7 @@ void TestCommunicationsWindowManager::transitions()
     QCOMPARE(m_Manager->callHelper()->isRinging(), steps.contains(QStringLiteral("ringer started")));
     QCOMPARE(window->isVisible(), visible || steps.contains(QStringLiteral("showAndActivate")));
     QCOMPARE(session->chatAccepted(),
-             !incoming && steps.contains(QStringLiteral("set up chat")) && !(to & CommunicationSession::GroupMedia)
+             (!incoming && steps.contains(QStringLiteral("set up chat")) && !(to & CommunicationSession::GroupMedia))
                  || (incoming && visible && steps.contains(QStringLiteral("set up chat"))));
 }
 
