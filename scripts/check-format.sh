@@ -2,7 +2,8 @@
 # Checks the C++ lines a change touches against .clang-format, and every QML
 # document with qmllint. The change is what differs from the merge base with
 # the branch named by FORMAT_BASE (default: main; the previous commit when
-# there is no such branch). Prints what to fix and fails when something is off.
+# there is no such branch, or when HEAD is that branch itself, as in a clone
+# of main). Prints what to fix and fails when something is off.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -11,6 +12,9 @@ status=0
 base_branch=${FORMAT_BASE:-main}
 if git rev-parse -q --verify "$base_branch" >/dev/null; then
   base=$(git merge-base HEAD "$base_branch")
+  if [ "$base" = "$(git rev-parse HEAD)" ]; then
+    base=$(git rev-parse -q --verify HEAD~1 || git rev-parse HEAD)
+  fi
 else
   base=$(git rev-parse -q --verify HEAD~1 || git rev-parse HEAD)
 fi

@@ -169,11 +169,13 @@ private:
     QML::LoginWindow* readyLoginWindow() const
     {
         QML::LoginWindow* login = nullptr;
-        const bool ready = QTest::qWaitFor([&] {
-            login = m_App->loginWindow();
-            return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
-                   && login->view()->rootObject()->property("state").toString() == QLatin1String("signin");
-        }, 10000);
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                login = m_App->loginWindow();
+                return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
+                       && login->view()->rootObject()->property("state").toString() == QLatin1String("signin");
+            },
+            10000);
         if (!ready)
             qWarning("The login window did not get ready for a sign-in");
         return login && login->isVisible() ? login : nullptr;
