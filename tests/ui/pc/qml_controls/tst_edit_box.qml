@@ -12,6 +12,8 @@ Item {
     Item { id: before; focus: true; activeFocusOnTab: true; width: 10; height: 10 }
     BackgroundTextInput { id: input; x: 20; y: 20; emptyText: "Search" }
     BackgroundTextEdit { id: edit; x: 20; y: 80; emptyText: "Type a message" }
+    // As tall as the main window's status text.
+    BackgroundTextEdit { id: oneLine; x: 20; y: 160; height: tavoStyle.metrics.ownStatusHeight; emptyText: "Status" }
     SignalSpy { id: accepted; target: input; signalName: "accepted" }
 
     // Stands in for Utils::TextFieldActionsHandler: what the field tells it.
@@ -33,6 +35,7 @@ Item {
             input.validator = null
             input.textFieldActionsHandler = null
             edit.editText = ""
+            oneLine.editText = ""
             before.forceActiveFocus()
             accepted.clear()
         }
@@ -96,6 +99,27 @@ Item {
             keyClick(Qt.Key_B)
             compare(edit.editText, "a\nb")
             verify(!placeholder.visible)
+        }
+
+        // A field one line high shows its line whole, with no scroll bar
+        // and nothing to scroll, empty or written; a second line brings
+        // the bar.
+        function test_oneLineFieldFitsItsLine() {
+            var flick = findChild(oneLine, "textFlickable")
+            var bar = findChild(oneLine, "scrollHandle").parent
+            for (var round = 0; round < 2; ++round) {
+                verify(flick.height >= oneLine.edit.cursorRectangle.height)
+                verify(flick.contentHeight <= flick.height)
+                verify(!bar.visible)
+                mouseClick(oneLine)
+                keyClick(Qt.Key_W)
+                compare(flick.contentY, 0)
+            }
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_W)
+            verify(bar.visible)
+            // The taller field keeps its padding all round.
+            compare(findChild(edit, "textFlickable").y, tavoStyle.metrics.controlPadding)
         }
 
         function test_multiLineScrollsToCursor() {

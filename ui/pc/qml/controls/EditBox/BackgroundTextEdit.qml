@@ -29,11 +29,23 @@ Rectangle {
         cursorShape: Qt.IBeamCursor
     }
 
+    // A field one line high keeps less padding above and below, so that the
+    // line fits without scrolling.
+    FontMetrics {
+        id: lineMetrics
+        font: edit.font
+    }
+    readonly property real verticalPadding: Math.max(0, Math.min(tavoStyle.metrics.controlPadding,
+                                                                 Math.floor((height - Math.ceil(lineMetrics.height)) / 2)))
+
     Flickable {
         id: flick
         objectName: "textFlickable"
         anchors.fill: parent
-        anchors.margins: tavoStyle.metrics.controlPadding
+        anchors.leftMargin: tavoStyle.metrics.controlPadding
+        anchors.rightMargin: tavoStyle.metrics.controlPadding
+        anchors.topMargin: field.verticalPadding
+        anchors.bottomMargin: field.verticalPadding
         contentWidth: width
         contentHeight: edit.height
         clip: true
@@ -87,5 +99,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         flickableArea: flick
+        // Only for a text of more than one line.
+        visible: edit.lineCount > 1 && flick.contentHeight > flick.height
     }
 }
