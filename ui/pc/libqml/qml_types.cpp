@@ -12,6 +12,7 @@
 #include "libqml/items/qml_menu.h"
 #include "libqml/items/qml_pixmap.h"
 #include "libqml/items/chat_page_bridge.h"
+#include "libqml/items/chat_pane.h"
 #include "libqml/items/qml_tool_tip.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -85,6 +86,7 @@ void registerQmlTypes()
     creatable<CenteredFlow>(kKavrel, "CenteredFlow");
     creatable<QmlClipboardAdapter>(kKavrel, "QmlClipboardAdapter");
     creatable<QML::ChatPageBridge>(kKavrel, "ChatPageBridge");
+    creatable<QML::ChatPane>(kKavrel, "ChatPane");
     // Still to come: ViewShare, ViewShareBrev, Location.
     // QXmppLogger comes with the QXmpp types library, once the login window
     // is on screen: QML::ensureXmppTypes().

@@ -74,7 +74,7 @@ QString withoutControls(const QString& text)
 {
     const QChar* const begin = text.constData();
     const QChar* const end = begin + text.size();
-    const QChar* first = std::find_if(begin, end, isControl);
+    const QChar* first = std::find_if(begin, end, [](QChar c) { return isControl(c); });
     if (first == end)
         return text;
     QString result(text.size(), Qt::Uninitialized);
@@ -97,28 +97,99 @@ QString linkTarget(const QString& address, const QString& scheme)
     return QString();
 }
 
-// Whether a word may hold an e-mail or web address; convertWord gives any
-// other word back only escaped.
-bool mayHoldLink(const QStringRef& word)
+// What a piece of text holds of the marks of an address, found in one pass.
+// Every web address the expression finds has ":/", "www" or both "." and
+// "/" in it; every e-mail address has "@".
+struct AddressMarks
 {
-    return word.contains(QLatin1Char('@')) || word.contains(QLatin1String(":/")) || word.contains(QLatin1String("www"))
-           || (word.contains(QLatin1Char('.')) && word.contains(QLatin1Char('/')));
+    bool at = false;
+    bool dot = false;
+    bool slash = false;
+    bool colonSlash = false;
+    bool www = false;
+
+    AddressMarks(const QChar* begin, const QChar* end)
+    {
+        ushort previous = 0;
+        int ws = 0;
+        for (const QChar* c = begin; c != end; ++c) {
+            const ushort u = c->unicode();
+            switch (u) {
+            case '@': at = true; break;
+            case '.': dot = true; break;
+            case '/':
+                slash = true;
+                colonSlash = colonSlash || previous == ':';
+                break;
+            default: break;
+            }
+            ws = u == 'w' ? ws + 1 : 0;
+            www = www || ws >= 3;
+            previous = u;
+        }
+    }
+
+    bool mayHoldAddress() const { return colonSlash || www || (dot && slash); }
+    // convertWord gives a word without these back only escaped.
+    bool mayHoldLink() const { return at || mayHoldAddress(); }
+};
+
+// Every occurrence of `before` in `text` becomes `after`.
+void replaceAll(QString& text, const QString& before, const QString& after)
+{
+    int at = text.indexOf(before);
+    if (at < 0)
+        return;
+    QString result;
+    result.reserve(text.size() + after.size() - before.size());
+    int from = 0;
+    while (at >= 0) {
+        result.append(text.constData() + from, at - from);
+        result += after;
+        from = at + before.size();
+        at = text.indexOf(before, from);
+    }
+    result.append(text.constData() + from, text.size() - from);
+    text = result;
+}
+
+// Every match of `expression` in `text` becomes what `replacement` makes of
+// its first group.
+template <typename Replacement>
+void replaceMatches(QString& text, const QRegularExpression& expression, Replacement replacement)
+{
+    QRegularExpressionMatchIterator matches = expression.globalMatch(text);
+    if (!matches.hasNext())
+        return;
+    QString result;
+    result.reserve(text.size() + 64);
+    int from = 0;
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        result.append(text.constData() + from, match.capturedStart() - from);
+        replacement(result, match.capturedRef(1));
+        from = match.capturedEnd();
+    }
+    result.append(text.constData() + from, text.size() - from);
+    text = result;
 }
 
 // One word (no whitespace inside) and the whitespace after it, with links.
 QString convertWord(QString text)
 {
     // 1. An e-mail address gets a blank after it.
-    if (text.contains(QLatin1Char('@')))
-        text.replace(emailExpression(), QStringLiteral("\\1 "));
-    // 2. Web addresses are taken out and replaced by ids. A word without
-    // ":/", "www" or both "." and "/" holds none: the expression is skipped.
+    if (text.contains(QLatin1Char('@'))) {
+        replaceMatches(text, emailExpression(), [](QString& out, const QStringRef& address) {
+            out += address;
+            out += QLatin1Char(' ');
+        });
+    }
+    // 2. Web addresses are taken out and replaced by ids. The expression is
+    // not run over a rest that cannot hold one.
     QList<QPair<QString, QString>> links; // id, link markup
     int counter = 0;
-    const bool mayHoldAddress = text.contains(QLatin1String(":/")) || text.contains(QLatin1String("www"))
-                                || (text.contains(QLatin1Char('.')) && text.contains(QLatin1Char('/')));
     int from = 0;
-    while (mayHoldAddress) {
+    while (AddressMarks(text.constData() + from, text.constData() + text.size()).mayHoldAddress()) {
         const QRegularExpressionMatch match = webExpression().match(text, from);
         if (!match.hasMatch())
             break;
@@ -133,17 +204,24 @@ QString convertWord(QString text)
         do
             id = QStringLiteral("{%1}").arg(++counter);
         while (text.contains(id));
-        text.replace(address, id);
+        replaceAll(text, address, id);
         links.append(qMakePair(id, QStringLiteral("<a href=\"%1\">%2</a>").arg(escape(target), escape(address))));
         from = match.capturedStart(1);
     }
     // 3. Escaping; 4. the links back.
     text = escape(text);
     for (const QPair<QString, QString>& link : links)
-        text.replace(link.first, link.second);
+        replaceAll(text, link.first, link.second);
     // 5. E-mail links (the blank of step 1 goes again).
-    if (text.contains(QLatin1Char('@')))
-        text.replace(emailWithBlankExpression(), QStringLiteral("<a href=\"mailto:\\1\">\\1</a>"));
+    if (text.contains(QLatin1Char('@'))) {
+        replaceMatches(text, emailWithBlankExpression(), [](QString& out, const QStringRef& address) {
+            out += QLatin1String("<a href=\"mailto:");
+            out += address;
+            out += QLatin1String("\">");
+            out += address;
+            out += QLatin1String("</a>");
+        });
+    }
     return text;
 }
 
@@ -179,7 +257,7 @@ QString escape(const QString& text)
     // One pass; a text with nothing to escape or drop is shared, not copied.
     const QChar* const begin = text.constData();
     const QChar* const end = begin + text.size();
-    const QChar* first = std::find_if(begin, end, isSpecial);
+    const QChar* first = std::find_if(begin, end, [](QChar c) { return isSpecial(c); });
     if (first == end)
         return text;
     QString result;
@@ -232,7 +310,7 @@ QString convertText(const QString& input, bool links, const Vyx::Models::Smileys
     if (smileys)
         text = smileys->replaceSmileysWithUid(text);
     QString html;
-    if (links && !mayHoldLink(QStringRef(&text)))
+    if (links && !AddressMarks(text.constData(), text.constData() + text.size()).mayHoldLink())
         links = false;
     if (links) {
         html.reserve(text.size() + text.size() / 4);
@@ -247,7 +325,8 @@ QString convertText(const QString& input, bool links, const Vyx::Models::Smileys
             const int wordEnd = end;
             while (end < text.size() && text.at(end).isSpace())
                 ++end;
-            if (wordEnd - i <= kMaxLinkWord && mayHoldLink(text.midRef(i, wordEnd - i))) {
+            if (wordEnd - i <= kMaxLinkWord
+                && AddressMarks(text.constData() + i, text.constData() + wordEnd).mayHoldLink()) {
                 html += escape(text.mid(spanStart, i - spanStart));
                 html += convertWord(text.mid(i, end - i));
                 spanStart = end;
@@ -258,7 +337,17 @@ QString convertText(const QString& input, bool links, const Vyx::Models::Smileys
     } else {
         html = escape(text);
     }
-    html.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    if (html.contains(QLatin1Char('\n'))) {
+        QString lines;
+        lines.reserve(html.size() + 16);
+        for (const QChar c : qAsConst(html)) {
+            if (c == QLatin1Char('\n'))
+                lines += QLatin1String("<br/>");
+            else
+                lines += c;
+        }
+        html = lines;
+    }
     if (smileys)
         html = smileys->replaceUidsWithImgs(html, 16, 16);
     return html;

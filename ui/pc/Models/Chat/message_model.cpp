@@ -242,7 +242,8 @@ void MessageModel::pageLoadFinishedDelayed()
 
 bool MessageModel::hasShareTags(const QString& text)
 {
-    return text.contains(QLatin1String("<webcollab")) || text.contains(QLatin1String("<share-session"));
+    return text.contains(QLatin1Char('<'))
+           && (text.contains(QLatin1String("<webcollab")) || text.contains(QLatin1String("<share-session")));
 }
 
 QString MessageModel::now()

@@ -1,12 +1,21 @@
 import QtQuick 2.15
+import Kavrel 1.0
 import "../../../controls"
 
 // The chat pane: the messages of the session's chat and a line to write
-// the next one (Return or Send sends it).
-Rectangle {
+// the next one (Return or Send sends it). The transcript model's page
+// signals arrive at the root's functions (addMessage, ftStateChanged,
+// ftProgressChanged, contactNameChanged), which drive the page through
+// `page` and `bridge` once the transcript is loaded.
+ChatPane {
     id: root
     objectName: "chatPane"
-    color: tavoStyle.colors.lightBackground
+
+    Rectangle {
+        objectName: "chatBackground"
+        anchors.fill: parent
+        color: tavoStyle.colors.lightBackground
+    }
 
     signal preferenceActivated()
 
@@ -16,33 +25,6 @@ Rectangle {
 
     function setForceFocus() { input.forceActiveFocus() }
 
-    // Program to page: the transcript model's four page signals arrive here
-    // (the window connects them once the pane is complete). A value from
-    // outside reaches the page only through the bridge's `lastMessage`;
-    // ids and numbers go into the script text quoted as JSON.
-    property QtObject page: null
-    property QtObject bridge: null
-    function addMessage(messageHtml, prepend) {
-        if (!bridge) return
-        bridge.lastMessage = messageHtml
-        page.evaluateJavaScript(prepend === true || prepend === "true" ? "addMessage(true);" : "addMessage(false);")
-    }
-    function ftStateChanged(id, innerHtml) {
-        if (!bridge) return
-        bridge.lastMessage = innerHtml
-        page.evaluateJavaScript("updateFt(" + JSON.stringify(String(id)) + ");")
-    }
-    function ftProgressChanged(id, percent, bytes) {
-        if (!page) return
-        var p = Number(percent)
-        page.evaluateJavaScript("setFtProgress(" + JSON.stringify(String(id)) + ", " + (isFinite(p) ? p : 0)
-                                + ", " + JSON.stringify(String(bytes)) + ");")
-    }
-    function contactNameChanged(contactId, newName) {
-        if (!bridge) return
-        bridge.lastMessage = newName
-        page.evaluateJavaScript("changeName(" + JSON.stringify(String(contactId)) + ");")
-    }
     Component.onCompleted: rootWindow.chatPaneReady(root)
     function send() {
         if (root.chat && input.text.trim().length > 0) {

@@ -3,7 +3,8 @@
 // page keeps no state of its own beyond the blocks' ids and classes.
 
 function latest() {
-    return window.qml ? window.qml.getLatestMessage() : "";
+    var bridge = window.qml;
+    return bridge ? bridge.getLatestMessage() : "";
 }
 
 // Adds the latest block at the end of the transcript (or at its start).

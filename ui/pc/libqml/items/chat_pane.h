@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMetaMethod>
+#include <QPointer>
+#include <QQuickItem>
+#include <QVariant>
+
+namespace QML {
+
+class ChatPageBridge;
+
+// The root of the chat pane's document. The transcript model's four page
+// signals arrive at its functions, which hand the value over in the page
+// bridge's `lastMessage` and run the page function that reads it:
+//
+//   addMessage(messageHtml, prepend)        "addMessage(true|false);"
+//   ftStateChanged(id, innerHtml)           "updateFt(<id>);"
+//   ftProgressChanged(id, percent, bytes)   "setFtProgress(<id>, <percent>, <bytes>);"
+//   contactNameChanged(contactId, newName)  "changeName(<id>);"
+//
+// Ids and texts that go into a script are string literals with every
+// character that could end them escaped; a percent that is not a finite
+// number becomes 0. Written in C++ because every message passes here: it
+// runs no script engine of the document's own.
+class ChatPane : public QQuickItem
+{
+    Q_OBJECT
+    // The web view item that shows the page (its evaluateJavaScript(QString)
+    // runs the scripts) and the page's bridge object; null until the
+    // transcript is loaded, and the functions do nothing until then.
+    Q_PROPERTY(QObject* page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QML::ChatPageBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+
+public:
+    explicit ChatPane(QQuickItem* parent = nullptr);
+
+    QObject* page() const { return m_Page; }
+    void setPage(QObject* page);
+    ChatPageBridge* bridge() const;
+    void setBridge(ChatPageBridge* bridge);
+
+    Q_INVOKABLE void addMessage(const QVariant& messageHtml, const QVariant& prepend);
+    Q_INVOKABLE void ftStateChanged(const QVariant& id, const QVariant& innerHtml);
+    Q_INVOKABLE void ftProgressChanged(const QVariant& id, const QVariant& percent, const QVariant& bytes);
+    Q_INVOKABLE void contactNameChanged(const QVariant& contactId, const QVariant& newName);
+
+    // A JavaScript string literal (with its quotes) that reads back as
+    // `text`, safe inside any script text.
+    static QString scriptLiteral(const QString& text);
+
+signals:
+    void pageChanged();
+    void bridgeChanged();
+
+private:
+    bool handOver(const QVariant& value);
+    void run(const QString& script);
+
+    QPointer<QObject> m_Page;
+    QMetaMethod m_Evaluate;
+    QPointer<QObject> m_Bridge;
+};
+
+} // namespace QML
