@@ -197,13 +197,11 @@ private:
             PRESS(login->view(), "signInButton");
     }
 
-    // What the desktop says when a screen changes its size.
+    // What the primary screen says when it changes its size.
     static void desktopResized()
     {
-        QT_WARNING_PUSH
-        QT_WARNING_DISABLE_DEPRECATED
-        emit QApplication::desktop()->resized(0);
-        QT_WARNING_POP
+        QScreen* screen = QGuiApplication::primaryScreen();
+        emit screen->geometryChanged(screen->geometry());
     }
 
     QPointer<QML::MainWindow> shownMainWindow() const

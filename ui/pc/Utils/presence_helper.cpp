@@ -7,7 +7,6 @@
 #include <Hyl/Core/Logging/TraceScope.h>
 #include <Vyx/Presence/PresenceData.h>
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QMenu>
@@ -33,11 +32,6 @@ const QList<AvailabilityEntry>& availabilityEntries()
         {2, ":/presence/presence_inactive_small.png", KeyboardShortcuts::sPresenceOffline},
     };
     return entries;
-}
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Utils::PresenceHelper", text);
 }
 
 } // namespace

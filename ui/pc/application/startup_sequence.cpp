@@ -34,9 +34,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopWidget>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 
@@ -249,7 +250,14 @@ void StartupSequence::createTrayAndNotifications()
     CONNECT4(m_Client, &Vyx::Client::sessionClosed, m_NotificationManager, &NotificationManager::removeNotifications);
     CONNECT4(signOut, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);
     CONNECT4(exitAction, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);
-    CONNECT4(QApplication::desktop(), &QDesktopWidget::resized, &m_Application, &Application::screenResized);
+    // Every screen's size change, with the screen's place in the list.
+    const auto watchScreen = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, &m_Application,
+                [this, screen] { m_Application.screenResized(QGuiApplication::screens().indexOf(screen)); });
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, &m_Application, watchScreen);
 }
 
 // The language of the table (installer's choice, setting, locale, "en")

@@ -142,7 +142,7 @@ void TestTavoUrlHandler::decode_data()
     QTest::newRow("empty") << QString() << int(TavoUrlHandler::NotBase64) << "" << "" << "" << "";
     QTest::newRow("blanks") << "   " << int(TavoUrlHandler::NotBase64) << "" << "" << "" << "";
     QTest::newRow("not base64") << "%%%not base64%%%" << int(TavoUrlHandler::NotBase64) << "" << "" << "" << "";
-    QTest::newRow("control characters") << QString::fromUtf8("Y2\nhh\x01dD0", 10) << int(TavoUrlHandler::NotBase64)
+    QTest::newRow("control characters") << QString::fromUtf8("Y2\nhh\001dD0", 10) << int(TavoUrlHandler::NotBase64)
                                         << "" << "" << "" << "";
     QTest::newRow("beyond latin-1") << QString::fromUtf8("\xe2\x82\xac") << int(TavoUrlHandler::NotBase64) << ""
                                     << "" << "" << "";

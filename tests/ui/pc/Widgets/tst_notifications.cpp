@@ -217,7 +217,7 @@ private slots:
         popup.setIcon(Notification::Warning);
         QCOMPARE(popup.icon(), int(Notification::Warning));
         auto* label = popup.findChild<QLabel*>(QStringLiteral("notificationIcon"));
-        QVERIFY(label->pixmap() == nullptr || label->pixmap()->isNull());
+        QVERIFY(label->pixmap(Qt::ReturnByValue).isNull());
     }
 };
 

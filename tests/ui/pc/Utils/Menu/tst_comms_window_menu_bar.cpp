@@ -164,8 +164,8 @@ void TestCommsWindowMenuBar::communicationMenuOffersThePartysActions()
     const QStringList texts = visibleTexts(communication);
     QVERIFY2(texts.contains(QStringLiteral("Chat")), qPrintable(texts.join(QLatin1Char('|'))));
     // Alice is in a call with bob already: no second call from this menu.
-    for (const QString& text : {"Call", "Call from Phone", "Video Call"})
-        QVERIFY2(!texts.contains(text), qPrintable(texts.join(QLatin1Char('|'))));
+    for (const char* text : {"Call", "Call from Phone", "Video Call"})
+        QVERIFY2(!texts.contains(QLatin1String(text)), qPrintable(texts.join(QLatin1Char('|'))));
     Vyx::Actions::Provider* core = m_Handler->coreProvider();
     QVERIFY(core);
     QList<int> ran;
@@ -179,8 +179,8 @@ void TestCommsWindowMenuBar::emptySubMenusAreHidden()
 {
     QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
     const QStringList texts = visibleTexts(communication);
-    for (const QString& title : {"&Transfer To", "Confe&rence With", "Call Sec&urity", "Call &Recording", "&Sharing"})
-        QVERIFY2(!texts.contains(title), qPrintable(title));
+    for (const char* title : {"&Transfer To", "Confe&rence With", "Call Sec&urity", "Call &Recording", "&Sharing"})
+        QVERIFY2(!texts.contains(QLatin1String(title)), title);
     // Retrieve Parked Call: hidden while the session shows neither of its actions.
     QMenu* calls = topMenu(m_Bar, QStringLiteral("C&alls"));
     QVERIFY(!visibleTexts(calls).contains(QStringLiteral("&Retrieve Parked Call")));

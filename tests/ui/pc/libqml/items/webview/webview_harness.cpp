@@ -72,7 +72,8 @@ Harness::Harness(const QString& document, const QVariantMap& context, const QSiz
     m_Widget->show();
     // As the window a person works in.
     m_Widget->activateWindow();
-    QTest::qWaitForWindowActive(m_Widget.get());
+    if (!QTest::qWaitForWindowActive(m_Widget.get()))
+        qWarning("The web view's window did not become active");
     if (root())
         m_Web = root()->findChild<QQuickItem*>(QStringLiteral("web"));
 }
