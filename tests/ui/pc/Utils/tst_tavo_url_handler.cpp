@@ -142,8 +142,11 @@ void TestTavoUrlHandler::decode_data()
     QTest::newRow("empty") << QString() << int(TavoUrlHandler::NotBase64) << "" << "" << "" << "";
     QTest::newRow("blanks") << "   " << int(TavoUrlHandler::NotBase64) << "" << "" << "" << "";
     QTest::newRow("not base64") << "%%%not base64%%%" << int(TavoUrlHandler::NotBase64) << "" << "" << "" << "";
-    QTest::newRow("control characters") << QString::fromUtf8("Y2\nhh\001dD0", 10) << int(TavoUrlHandler::NotBase64)
-                                        << "" << "" << "" << "";
+    const QString controls = QString::fromUtf8("Y2\nhh\001dD0", 10); // with the closing NUL
+    QTest::newRow("control characters") << controls << int(TavoUrlHandler::NotBase64) << ""
+                                        << ""
+                                        << ""
+                                        << "";
     QTest::newRow("beyond latin-1") << QString::fromUtf8("\xe2\x82\xac") << int(TavoUrlHandler::NotBase64) << ""
                                     << "" << "" << "";
     QTest::newRow("not utf-8") << base64("chat=\"\xff\xfe\"") << int(TavoUrlHandler::NotUtf8) << "" << "" << ""
