@@ -24,9 +24,9 @@ bool ChatModel::startsRun(int index) const
     const QDateTime now = message.getTimestamp();
     if (!before.isValid() || !now.isValid())
         return true;
-    const qint64 beforeMs = m_KnownRow == index - 1 ? m_KnownMs : before.toMSecsSinceEpoch();
+    const qint64 beforeMs = m_KnownRow == index - 1 ? m_KnownMs : m_Epoch.msecsSinceEpoch(before);
     m_KnownRow = index;
-    m_KnownMs = now.toMSecsSinceEpoch();
+    m_KnownMs = m_Epoch.msecsSinceEpoch(now);
     return m_KnownMs - beforeMs > RunGapMs;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Vyx/Data/Message.h>
+#include <Vyx/Utils/LocalEpoch.h>
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -84,6 +85,7 @@ private:
     // not two. -1 when no row is known.
     mutable int m_KnownRow = -1;
     mutable qint64 m_KnownMs = 0;
+    mutable Utils::LocalEpoch m_Epoch;
     MessageAge m_Age = Conversation;
     int m_Unread = 0;
 };
