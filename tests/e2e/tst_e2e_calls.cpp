@@ -24,8 +24,14 @@
 #include <Vyx/Service/Areas/TimelineArea.h>
 
 #include <QBoxLayout>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QQuickItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "e2e_sign_in.h"
@@ -225,6 +231,49 @@ private slots:
         QTRY_VERIFY(TestSupport::findItem(chat, QStringLiteral("chatCallBar"))->isVisible());
         QCOMPARE(TestSupport::findItem(chat, QStringLiteral("chatCallState"))->property("text").toString(),
                  QStringLiteral("Incoming call"));
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // A file for a party who cannot take one: the chooser opens where the
+    // user keeps documents, the file is chosen by typing its path, and the
+    // transcript says it was not sent and why.
+    void fileThePartyCannotTakeIsSaid()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("message sip:carol@demo.tavo \"Send me the notes?\"\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = callPopups().first();
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty(), "notificationArea");
+        QTRY_VERIFY(window->isVisible());
+        QView chat = window->pane(QStringLiteral("ChatWidget"));
+        QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Send me the notes?")});
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes <1>.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the notes");
+        file.close();
+        QVERIFY2(TestSupport::clickItem(chat, QStringLiteral("sendFileButton")).isEmpty(), "sendFileButton");
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = window->findChild<QFileDialog*>()) && chooser->isVisible());
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString start = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+        QCOMPARE(chooser->directory().absolutePath(), QDir(start).absolutePath());
+        QTest::keyClicks(chooser->focusWidget(), path);
+        QTest::keyClick(chooser->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!window->findChild<QFileDialog*>());
+        const QString line = QStringLiteral("(function(){ var l = document.querySelectorAll('.system_msg');"
+                                            " return l.length ? l[l.length - 1].textContent : ''; })()");
+        QVariant shown;
+        QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
+        QTRY_VERIFY(
+            QMetaObject::invokeMethod(page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, shown), Q_ARG(QString, line))
+            && shown.toString().startsWith(QStringLiteral("notes <1>.txt could not be sent: ")));
+        QVERIFY(shown.toString().contains(QStringLiteral("cannot receive files")));
         signOut(main);
         QTRY_VERIFY(window.isNull());
     }

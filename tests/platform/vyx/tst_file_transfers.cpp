@@ -316,7 +316,8 @@ void TestFileTransfers::refusedOffers()
     QVERIFY(files->sendFile(QStringLiteral("sip:bob@demo.tavo"), writeFile(QStringLiteral("x.txt"), "x")));
     settle();
     QCOMPARE(failed.size(), 1);
-    QVERIFY(failed.at(0).at(1).toString().contains(QStringLiteral("cannot receive files")));
+    QCOMPARE(failed.at(0).at(1).toString(), QStringLiteral("x.txt"));
+    QVERIFY(failed.at(0).at(2).toString().contains(QStringLiteral("cannot receive files")));
     QVERIFY(!files->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"))->getLastFt());
 }
 

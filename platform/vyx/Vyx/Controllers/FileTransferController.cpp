@@ -115,7 +115,7 @@ bool FileTransferController::sendFile(const QString& peer, const QString& path, 
                                return;
                            if (!reply.success) {
                                LOG_WARNING() << "File " << path << " not offered: " << reply.error;
-                               emit self->transferFailed(peer, reply.error);
+                               emit self->transferFailed(peer, name, reply.error);
                                return;
                            }
                            const QString id = reply.data.value(QStringLiteral("id")).toString();

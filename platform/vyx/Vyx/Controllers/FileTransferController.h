@@ -52,7 +52,8 @@ public:
 
 signals:
     void incomingTransfer(Vyx::Data::FTAdapter* transfer);
-    void transferFailed(const QString& peer, const QString& reason);
+    // An offer the service refused (the peer cannot receive files, ...).
+    void transferFailed(const QString& peer, const QString& fileName, const QString& reason);
 
 private:
     struct Receiving

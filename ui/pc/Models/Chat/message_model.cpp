@@ -754,6 +754,11 @@ void MessageModel::onFileTransferRejected(FTAdapter::RejectReason reason)
             false, false);
 }
 
+void MessageModel::fileNotSent(const QString& fileName, const QString& reason)
+{
+    addSystemMessage(Html::escape(tr("%1 could not be sent: %2").arg(fileName, reason)));
+}
+
 void MessageModel::onFtRejectedByExtension()
 {
     addHtml(Html::systemLine(

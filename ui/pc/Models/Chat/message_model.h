@@ -98,6 +98,8 @@ public slots:
     void deleteHistory();
     void onShowAddUsersInfo();
     void onFtRejectedByExtension();
+    // A file the user chose could not be offered: a system line says why.
+    void fileNotSent(const QString& fileName, const QString& reason);
     void messageAdded(int index, Vyx::Data::Message::Data& message);
     void messageRemoved(int index, Vyx::Data::Message::Data& message);
     void messageUpdated(int index, Vyx::Data::Message::Data& message);

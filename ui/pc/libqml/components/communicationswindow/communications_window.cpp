@@ -31,12 +31,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace QML {
@@ -190,6 +193,14 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
         = sessionManager ? sessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
     m_UiHelper = new Utils::CommunicationSessionUiHelper(contacts, this);
+    // The file chooser starts in the user's documents, then where the last
+    // file came from.
+    m_SendFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (m_SendFolder.isEmpty() || !QFileInfo(m_SendFolder).isDir())
+        m_SendFolder = QDir::homePath();
+    if (sessionManager && sessionManager->fileTransferController())
+        CONNECT4(sessionManager->fileTransferController(), &Vyx::Controllers::FileTransferController::transferFailed,
+                 this, &CommunicationsWindow::fileNotSent);
 
     // 3. Drops reach the window, not its panes.
     setAcceptDrops(true);
@@ -1334,19 +1345,29 @@ void CommunicationsWindow::sendFileClicked()
 {
     if (!m_Session || !m_SessionManager || !m_SessionManager->fileTransferController())
         return;
-    auto* dialog = new QFileDialog(this, tr("Send File"));
+    auto* dialog = new QFileDialog(this, tr("Send File"), m_SendFolder);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<CommunicationsWindow> self(this);
     connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
         if (!self || !self->m_Session || !self->m_SessionManager)
             return;
+        self->m_SendFolder = QFileInfo(path).absolutePath();
         QString reason;
         if (!self->m_SessionManager->fileTransferController()->sendFile(self->m_Session->getPeerAddress(), path,
                                                                          &reason))
-            LOG_WARNING() << "File not sent: " << reason;
+            self->fileNotSent(self->m_Session->getPeerAddress(), QFileInfo(path).fileName(), reason);
     });
     dialog->open();
+}
+
+void CommunicationsWindow::fileNotSent(const QString& peer, const QString& fileName, const QString& reason)
+{
+    if (!m_Session || peer != m_Session->getPeerAddress())
+        return;
+    LOG_WARNING() << "File not sent: " << reason;
+    if (m_MessageModel)
+        m_MessageModel->fileNotSent(fileName, reason);
 }
 
 // The model's four page signals reach the chat pane's functions of the same

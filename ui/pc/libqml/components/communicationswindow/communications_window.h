@@ -244,6 +244,9 @@ public:
     Q_INVOKABLE void chatPaneReady(QQuickItem* pane);
     // Offers a file of the user's choice to the party of a one-to-one chat.
     Q_INVOKABLE void sendFileClicked();
+    // A file offered to `peer` could not be sent; the transcript says why
+    // when the peer is this window's party.
+    void fileNotSent(const QString& peer, const QString& fileName, const QString& reason);
 
 signals:
     void windowVisible(bool visible, const QML::CommunicationsWindow* window);
@@ -332,6 +335,7 @@ private:
     QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
     QPointer<QAbstractItemModel> m_ContactModel;
     QPointer<Models::Chat::MessageModel> m_MessageModel;
+    QString m_SendFolder;
     QPointer<QQuickItem> m_ChatPane;
     QList<QMetaObject::Connection> m_ChatPaneConnections;
     void wireChatPane();
