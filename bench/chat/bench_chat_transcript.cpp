@@ -201,8 +201,8 @@ int main(int argc, char** argv)
     std::printf("open        chat pane %9.2f ms   bare QWebPage %9.2f ms   ratio %.2f\n", op, ob,
                 ob > 0 ? op / ob : 0.0);
     const double ap = median(appendProgram), ae = median(appendEval);
-    std::printf("append one  chat pane %9.3f ms   empty evaluateJavaScript %9.3f ms   ratio %.2f\n", ap, ae,
-                ae > 0 ? ap / ae : 0.0);
+    std::printf("append one  chat pane %9.2f us   empty evaluateJavaScript %9.2f us   ratio %.2f\n", ap * 1000,
+                ae * 1000, ae > 0 ? ap / ae : 0.0);
     return 0;
 }
 

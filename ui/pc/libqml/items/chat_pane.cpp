@@ -1,6 +1,7 @@
 #include "libqml/items/chat_pane.h"
 
 #include "libqml/items/chat_page_bridge.h"
+#include "libqml/items/webview/webview_plugin.h"
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -24,14 +25,9 @@ void ChatPane::setPage(QObject* page)
     if (page == m_Page)
         return;
     m_Page = page;
-    m_Evaluate = QMetaMethod();
-    if (page) {
-        const int index = page->metaObject()->indexOfMethod("evaluateJavaScript(QString)");
-        if (index >= 0)
-            m_Evaluate = page->metaObject()->method(index);
-        else
-            LOG_ERROR() << "The chat page " << page->metaObject()->className() << " runs no scripts";
-    }
+    m_Scripts = qobject_cast<PageScripts*>(page);
+    if (page && !m_Scripts)
+        LOG_ERROR() << "The chat page " << page->metaObject()->className() << " runs no scripts";
     emit pageChanged();
 }
 
@@ -59,10 +55,8 @@ bool ChatPane::handOver(const QVariant& value)
 
 void ChatPane::run(const QString& script)
 {
-    if (!m_Page || !m_Evaluate.isValid())
-        return;
-    QVariant result;
-    m_Evaluate.invoke(m_Page, Qt::DirectConnection, Q_RETURN_ARG(QVariant, result), Q_ARG(QString, script));
+    if (m_Page && m_Scripts)
+        m_Scripts->runScript(script);
 }
 
 void ChatPane::addMessage(const QVariant& messageHtml, const QVariant& prepend)

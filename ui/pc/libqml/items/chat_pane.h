@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMetaMethod>
 #include <QPointer>
 #include <QQuickItem>
 #include <QVariant>
@@ -8,6 +7,7 @@
 namespace QML {
 
 class ChatPageBridge;
+class PageScripts;
 
 // The root of the chat pane's document. The transcript model's four page
 // signals arrive at its functions, which hand the value over in the page
@@ -25,9 +25,9 @@ class ChatPageBridge;
 class ChatPane : public QQuickItem
 {
     Q_OBJECT
-    // The web view item that shows the page (its evaluateJavaScript(QString)
-    // runs the scripts) and the page's bridge object; null until the
-    // transcript is loaded, and the functions do nothing until then.
+    // The web view item that shows the page (a QML::PageScripts, which runs
+    // the scripts) and the page's bridge object; null until the transcript
+    // is loaded, and the functions do nothing until then.
     Q_PROPERTY(QObject* page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(QML::ChatPageBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
 
@@ -57,7 +57,7 @@ private:
     void run(const QString& script);
 
     QPointer<QObject> m_Page;
-    QMetaMethod m_Evaluate;
+    PageScripts* m_Scripts = nullptr;
     QPointer<QObject> m_Bridge;
 };
 

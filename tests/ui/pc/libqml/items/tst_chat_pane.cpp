@@ -3,6 +3,7 @@
 // their string literals.
 #include "libqml/items/chat_page_bridge.h"
 #include "libqml/items/chat_pane.h"
+#include "libqml/items/webview/webview_plugin.h"
 
 #include "log_capture.h"
 
@@ -15,12 +16,13 @@ using QML::ChatPane;
 namespace {
 
 // Stands in for the web view item: keeps the scripts it is asked to run.
-class ScriptRecorder : public QObject
+class ScriptRecorder : public QObject, public QML::PageScripts
 {
     Q_OBJECT
+    Q_INTERFACES(QML::PageScripts)
 
 public:
-    Q_INVOKABLE QVariant evaluateJavaScript(const QString& script)
+    QVariant runScript(const QString& script) override
     {
         scripts.append(script);
         return QVariant();

@@ -11,6 +11,8 @@
 // Built into the web view library; documents can use it once the program has
 // called QML::ensureWebViewTypes().
 
+#include "webview_plugin.h"
+
 #include <QAction>
 #include <QColor>
 #include <QPixmap>
@@ -169,9 +171,10 @@ private:
     QString m_WindowObjectName;
 };
 
-class QDeclarativeWebView2 : public QQuickItem
+class QDeclarativeWebView2 : public QQuickItem, public QML::PageScripts
 {
     Q_OBJECT
+    Q_INTERFACES(QML::PageScripts)
 
     Q_PROPERTY(bool dontDelegate READ dontDelegate WRITE setDontDelegate NOTIFY dontDelegateChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
@@ -204,6 +207,8 @@ class QDeclarativeWebView2 : public QQuickItem
     Q_PROPERTY(bool cookieJar READ cookieJar WRITE setCookieJar)
 
 public:
+    // QML::PageScripts: evaluateJavaScript without a meta-call.
+    QVariant runScript(const QString& script) override { return evaluateJavaScript(script); }
     enum Status { Null = 0, Ready = 1, Loading = 2, Error = 3 };
     Q_ENUM(Status)
 

@@ -8,6 +8,7 @@
 // code of the program: what it needs of the program (the log, the cookie
 // jar of the core library) reaches it through a WebViewHost.
 
+#include <QVariant>
 #include <QtPlugin>
 
 class QNetworkCookieJar;
@@ -45,7 +46,20 @@ public:
     virtual void registerTypes(const WebViewHost* host) = 0;
 };
 
+// A page that runs scripts (the web view item), for the program's items
+// that drive one message by message: a plain virtual call, no meta-call.
+class PageScripts
+{
+public:
+    virtual ~PageScripts() = default;
+
+    // Runs the script in the page's main frame; the value of its last
+    // statement.
+    virtual QVariant runScript(const QString& script) = 0;
+};
+
 } // namespace QML
 
 #define TAVO_WEBVIEW_PLUGIN_IID "tavo.QML.WebViewPlugin/1.0"
 Q_DECLARE_INTERFACE(QML::WebViewPlugin, TAVO_WEBVIEW_PLUGIN_IID)
+Q_DECLARE_INTERFACE(QML::PageScripts, "tavo.QML.PageScripts/1.0")
