@@ -204,6 +204,27 @@ private:
         emit screen->geometryChanged(screen->geometry());
     }
 
+    // The tray icon's menu: the pop-up menu that holds Sign Out.
+    QMenu* trayMenu() const
+    {
+        QMenu* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
+                    found = menu;
+        return found;
+    }
+
+    // The texts of the entries, separators left out.
+    static QStringList entryTexts(const QList<QAction*>& actions)
+    {
+        QStringList out;
+        for (QAction* a : actions)
+            if (!a->isSeparator())
+                out << a->text();
+        return out;
+    }
+
     QPointer<QML::MainWindow> shownMainWindow() const
     {
         if (!QTest::qWaitFor([this] { return m_App->mainWindow() && m_App->mainWindow()->isVisible(); }, 10000))
@@ -1080,32 +1101,22 @@ private slots:
         QVERIFY(login);
         QMenuBar* bar = login->findChild<QMenuBar*>();
         QVERIFY(bar);
-        QMenu* trayMenu = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(w))
-                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
-                    trayMenu = menu;
+        QMenu* trayMenu = this->trayMenu();
         QVERIFY(trayMenu);
-        const auto texts = [](const QList<QAction*>& actions) {
-            QStringList out;
-            for (QAction* a : actions)
-                if (!a->isSeparator())
-                    out << a->text();
-            return out;
-        };
 
         MarkingTranslator translator;
         QCoreApplication::installTranslator(&translator);
-        QTRY_COMPARE(texts(bar->actions()), (QStringList{"~&File", "~&Edit", "~&Window", "~&Help"}));
-        QVERIFY(texts(TestSupport::barMenu(bar, QStringLiteral("~File"))->actions()).contains(QStringLiteral("~&Sign In")));
-        QTRY_COMPARE(texts(trayMenu->actions()),
+        QTRY_COMPARE(entryTexts(bar->actions()), (QStringList{"~&File", "~&Edit", "~&Window", "~&Help"}));
+        QVERIFY(entryTexts(TestSupport::barMenu(bar, QStringLiteral("~File"))->actions())
+                    .contains(QStringLiteral("~&Sign In")));
+        QTRY_COMPARE(entryTexts(trayMenu->actions()),
                      (QStringList{"~Open Application", "~&About Ardel Telvano", "~&Sign Out", "~Exit"}));
         QCOMPARE(action(Providers::MenuActionProvider::Preferences)->text(), QStringLiteral("~&Preferences..."));
         QQuickItem* signInButton = TestSupport::findItem(login->view(), QStringLiteral("signInButton"));
         QTRY_COMPARE(signInButton->property("text").toString(), QStringLiteral("~Sign In"));
 
         QCoreApplication::removeTranslator(&translator);
-        QTRY_COMPARE(texts(bar->actions()), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
+        QTRY_COMPARE(entryTexts(bar->actions()), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
         QTRY_COMPARE(action(Providers::MenuActionProvider::SignOut)->text(), QStringLiteral("&Sign Out"));
     }
 
@@ -1115,19 +1126,8 @@ private slots:
         QVERIFY(login);
         QMenuBar* bar = login->findChild<QMenuBar*>();
         QVERIFY(bar);
-        QMenu* trayMenu = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(w))
-                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
-                    trayMenu = menu;
+        QMenu* trayMenu = this->trayMenu();
         QVERIFY(trayMenu);
-        const auto texts = [](const QList<QAction*>& actions) {
-            QStringList out;
-            for (QAction* a : actions)
-                if (!a->isSeparator())
-                    out << a->text();
-            return out;
-        };
 
         // The program's own extracted texts, every one marked, loaded the way
         // the program loads its translation at start.
@@ -1137,10 +1137,10 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         m_App->loadTranslator(0, QStringLiteral("ui_en"), folder.path());
 
-        QTRY_COMPARE(texts(bar->actions()), (QStringList{"[&File]", "[&Edit]", "[&Window]", "[&Help]"}));
-        QVERIFY(texts(TestSupport::barMenu(bar, QStringLiteral("[File]"))->actions())
+        QTRY_COMPARE(entryTexts(bar->actions()), (QStringList{"[&File]", "[&Edit]", "[&Window]", "[&Help]"}));
+        QVERIFY(entryTexts(TestSupport::barMenu(bar, QStringLiteral("[File]"))->actions())
                     .contains(QStringLiteral("[&Sign In]")));
-        QTRY_COMPARE(texts(trayMenu->actions()),
+        QTRY_COMPARE(entryTexts(trayMenu->actions()),
                      (QStringList{"[Open Application]", "[&About Ardel Telvano]", "[&Sign Out]", "[Exit]"}));
         QQuickItem* signInButton = TestSupport::findItem(login->view(), QStringLiteral("signInButton"));
         QTRY_COMPARE(signInButton->property("text").toString(), QStringLiteral("[Sign In]"));
@@ -1148,8 +1148,8 @@ private slots:
         // The shipped translation again.
         m_App->loadTranslator(0, QStringLiteral("ui_en"),
                               QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
-        QTRY_COMPARE(texts(bar->actions()), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
-        QTRY_COMPARE(texts(trayMenu->actions()),
+        QTRY_COMPARE(entryTexts(bar->actions()), (QStringList{"&File", "&Edit", "&Window", "&Help"}));
+        QTRY_COMPARE(entryTexts(trayMenu->actions()),
                      (QStringList{"Open Application", "&About Ardel Telvano", "&Sign Out", "Exit"}));
         QTRY_COMPARE(signInButton->property("text").toString(), QStringLiteral("Sign In"));
     }

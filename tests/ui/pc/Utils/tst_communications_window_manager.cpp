@@ -174,6 +174,10 @@ private:
     static QList<CommunicationNotification*> popups(const NotificationManager& manager);
     static QList<Dialogs::MessageWindow*> boxes();
     CommunicationNotification* popupOf(const QString& callId);
+    // A call from `caller`, answered with its pop-up's button as a person
+    // does; the call's id, or an empty text when the button could not be
+    // pressed.
+    QString answeredFromPopup(const QString& caller);
 
     QML::Style* m_Style = nullptr;
     NotificationManager* m_Notifications = nullptr;
@@ -847,6 +851,19 @@ QList<Dialogs::MessageWindow*> TestCommunicationsWindowManager::boxes()
     return out;
 }
 
+QString TestCommunicationsWindowManager::answeredFromPopup(const QString& caller)
+{
+    const QString call = m_Script->incomingCall(caller);
+    m_Service->scheduler()->runUntilIdle();
+    const QString pressed = TestSupport::clickItem(popupOf(call), QStringLiteral("audioButton"));
+    if (!pressed.isEmpty()) {
+        qWarning("The pop-up of the call from %s: %s", qPrintable(caller), qPrintable(pressed));
+        return QString();
+    }
+    m_Service->scheduler()->runUntilIdle();
+    return call;
+}
+
 CommunicationNotification* TestCommunicationsWindowManager::popupOf(const QString& callId)
 {
     for (CommunicationNotification* popup : popups(*m_Notifications))
@@ -938,10 +955,8 @@ void TestCommunicationsWindowManager::ringerStops()
     makeManager(alice);
     Utils::WindowManagerCallHelper* helper = m_Manager->callHelper();
     if (how == QLatin1String("second")) {
-        const QString first = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
-        m_Service->scheduler()->runUntilIdle();
-        QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("audioButton")).isEmpty());
-        m_Service->scheduler()->runUntilIdle();
+        const QString first = answeredFromPopup(QStringLiteral("sip:carol@demo.tavo"));
+        QVERIFY(!first.isEmpty());
         QVERIFY(!helper->isRinging());
     }
     QSignalSpy playing(helper, &Utils::WindowManagerCallHelper::playingIncomingCallAlert);
@@ -1062,10 +1077,8 @@ void TestCommunicationsWindowManager::eachWaitingCallGetsItsOwnQuestion()
     Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
     QVERIFY(alice);
     makeManager(alice);
-    const QString first = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
-    m_Service->scheduler()->runUntilIdle();
-    QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("audioButton")).isEmpty());
-    m_Service->scheduler()->runUntilIdle();
+    const QString first = answeredFromPopup(QStringLiteral("sip:bob@demo.tavo"));
+    QVERIFY(!first.isEmpty());
 
     const QString second = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
     const QString third = m_Script->incomingCall(QStringLiteral("sip:dave@demo.tavo"));
@@ -1110,16 +1123,12 @@ void TestCommunicationsWindowManager::questionAndTransferErrorCloseWithTheirCall
     Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
     QVERIFY(alice);
     makeManager(alice);
-    const QString first = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
-    m_Service->scheduler()->runUntilIdle();
-    QVERIFY(TestSupport::clickItem(popupOf(first), QStringLiteral("audioButton")).isEmpty());
-    m_Service->scheduler()->runUntilIdle();
+    const QString first = answeredFromPopup(QStringLiteral("sip:bob@demo.tavo"));
+    QVERIFY(!first.isEmpty());
 
     // The caller of the waiting call gives up while the question is open.
-    const QString second = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
-    m_Service->scheduler()->runUntilIdle();
-    QVERIFY(TestSupport::clickItem(popupOf(second), QStringLiteral("audioButton")).isEmpty());
-    m_Service->scheduler()->runUntilIdle();
+    const QString second = answeredFromPopup(QStringLiteral("sip:carol@demo.tavo"));
+    QVERIFY(!second.isEmpty());
     QTRY_COMPARE(boxes().size(), 1);
     QVERIFY(m_Script->hangUp(second));
     m_Service->scheduler()->runUntilIdle();
