@@ -9,7 +9,7 @@
 
 using Utils::ExternalServiceVerification;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     FuzzSupport::quietLog();
     const QByteArray body(reinterpret_cast<const char*>(data), int(size));
@@ -18,36 +18,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         = ExternalServiceVerification::parseSessionDescription(body);
     if (description.problem.isEmpty()) {
         // A usable description has two http or https addresses.
-        assert(ExternalServiceVerification::addressProblem(description.redirectUrl).isEmpty());
-        assert(ExternalServiceVerification::addressProblem(description.statusUrl).isEmpty());
+        QVERIFY(ExternalServiceVerification::addressProblem(description.redirectUrl).isEmpty());
+        QVERIFY(ExternalServiceVerification::addressProblem(description.statusUrl).isEmpty());
         const QString password = QStringLiteral("Pw-7q!x");
         for (bool inQuery : {false, true}) {
             const QUrl page = ExternalServiceVerification::pageUrl(QUrl(description.redirectUrl, QUrl::StrictMode),
                                                                    QStringLiteral("user"), password, inQuery);
             // The page stays on the service's host and scheme, carries the
             // password back whole, and its loggable form never shows it.
-            assert(page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"));
-            assert(page.host() == QUrl(description.redirectUrl, QUrl::StrictMode).host());
+            QVERIFY(page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"));
+            QVERIFY(page.host() == QUrl(description.redirectUrl, QUrl::StrictMode).host());
             // (The service's own "pwd" item, if any, stays ahead of ours.)
-            assert(inQuery ? QUrlQuery(page).allQueryItemValues(QStringLiteral("pwd"), QUrl::FullyDecoded).last()
-                                 == password
-                           : page.password() == password);
+            QVERIFY(inQuery ? QUrlQuery(page).allQueryItemValues(QStringLiteral("pwd"), QUrl::FullyDecoded).last()
+                                  == password
+                            : page.password() == password);
             if (!description.redirectUrl.contains(password))
-                assert(!ExternalServiceVerification::loggable(page).contains(password));
+                QVERIFY(!ExternalServiceVerification::loggable(page).contains(password));
         }
     } else {
-        assert(description.statusUrl.isEmpty() || description.redirectUrl.isEmpty()
-               || !ExternalServiceVerification::addressProblem(description.redirectUrl).isEmpty()
-               || !ExternalServiceVerification::addressProblem(description.statusUrl).isEmpty()
-               || body.size() > ExternalServiceVerification::MaxBodyBytes);
+        QVERIFY(description.statusUrl.isEmpty() || description.redirectUrl.isEmpty()
+                || !ExternalServiceVerification::addressProblem(description.redirectUrl).isEmpty()
+                || !ExternalServiceVerification::addressProblem(description.statusUrl).isEmpty()
+                || body.size() > ExternalServiceVerification::MaxBodyBytes);
     }
 
     for (const QByteArray& piece : body.split('\n')) {
         int code = -12345;
         if (ExternalServiceVerification::statusCodeOf(piece, &code))
-            assert(code >= -1000000000 && code <= 1000000000);
+            QVERIFY(code >= -1000000000 && code <= 1000000000);
         else
-            assert(code == -12345);
+            QVERIFY(code == -12345);
     }
-    return 0;
 }

@@ -37,12 +37,12 @@ QString unescapeAttribute(QString text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     FuzzSupport::ensureApplication();
     FuzzSupport::quietLog();
     if (size == 0)
-        return 0;
+        return;
     const bool links = data[0] & 1;
     const bool useSmileys = data[0] & 2;
     const QString text = FuzzSupport::text(data + 1, size - 1);
@@ -52,36 +52,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // mailto, the same result every time.
     const QString html = Html::convertText(text, links, useSmileys ? &smileys : nullptr);
     const QString problem = ChatHtmlCheck::problemIn(html);
-    if (!problem.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(problem));
-    assert(problem.isEmpty());
-    assert(html == Html::convertText(text, links, useSmileys ? &smileys : nullptr));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(Html::convertText(text, links, useSmileys ? &smileys : nullptr), html);
     // Without links nothing but the escaped text, line breaks and smileys.
     if (!links && !useSmileys)
-        assert(html == Html::escape(text).replace(QLatin1Char('\n'), QLatin1String("<br/>")));
+        QCOMPARE(html, Html::escape(text).replace(QLatin1Char('\n'), QLatin1String("<br/>")));
 
     // A name or file name: no markup character survives.
     const QString escaped = Html::escape(text);
     for (const QChar c : {QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('"'), QLatin1Char('\'')})
-        assert(!escaped.contains(c));
-    assert(unescapeAttribute(escaped) == withoutControls(text));
+        QVERIFY(!escaped.contains(c));
+    QCOMPARE(unescapeAttribute(escaped), withoutControls(text));
 
     // A transfer id in script text: one JavaScript string literal that
     // reads back as the id, and nothing an attribute could end at.
     const QString script = Html::scriptString(text);
     for (const QChar c : {QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('"'), QLatin1Char('\'')})
-        assert(!script.contains(c));
+        QVERIFY(!script.contains(c));
     const QJsonDocument parsed
         = QJsonDocument::fromJson((QLatin1Char('[') + unescapeAttribute(script) + QLatin1Char(']')).toUtf8());
-    assert(parsed.isArray() && parsed.array().size() == 1);
-    assert(parsed.array().at(0).toString() == withoutControls(text));
+    QVERIFY(parsed.isArray() && parsed.array().size() == 1);
+    QCOMPARE(parsed.array().at(0).toString(), withoutControls(text));
 
     // The sender id as a class: only the allowed characters.
     for (const QChar c : Html::cleanId(text))
-        assert((c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('_') || c == QLatin1Char('-'));
+        QVERIFY((c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('_') || c == QLatin1Char('-'));
 
     // A header never lets the name out of its element.
     const QString header = Html::runHeader(links, text, text, QStringLiteral("10:00"));
-    assert(header.count(QLatin1Char('<')) == (links ? 4 : 6));
-    return 0;
+    QCOMPARE(header.count(QLatin1Char('<')), links ? 4 : 6);
 }

@@ -3,7 +3,7 @@
 
 #include "libqml/style/qml_style.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     FuzzSupport::quietLog();
     const QByteArray input = FuzzSupport::bytes(data, size);
@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto rows = QML::Style::parseColourCsv(input, &bad);
     // Every row kept or refused comes from a line of its own.
     const int lines = input.count('\n') + input.count('\r') + 1;
-    assert(rows.size() + bad.size() <= lines);
+    QVERIFY(rows.size() + bad.size() <= lines);
     for (const auto& refused : bad)
-        assert(refused.first >= 1 && refused.first <= lines);
-    return 0;
+        QVERIFY(refused.first >= 1 && refused.first <= lines);
 }

@@ -3,7 +3,7 @@
 
 #include <Vyx/Configuration/Config.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     FuzzSupport::ensureApplication();
     FuzzSupport::quietLog();
@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Vyx::Configuration::Config config(input, QString());
     Vyx::Configuration::Config again(input, QString());
     // Reading a configuration depends on nothing but its bytes.
-    assert(config.getName() == again.getName());
-    assert(config.getString(1) == again.getString(1));
-    assert(config.getInt(1002, 0) == again.getInt(1002, 0));
-    return 0;
+    QVERIFY(config.getName() == again.getName());
+    QVERIFY(config.getString(1) == again.getString(1));
+    QVERIFY(config.getInt(1002, 0) == again.getInt(1002, 0));
 }

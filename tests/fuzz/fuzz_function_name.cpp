@@ -4,11 +4,10 @@
 
 #include <Hyl/Core/Logging/Log.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     const QByteArray input = FuzzSupport::bytes(data, size);
     const QByteArray name = Hyl::Core::Logging::parseQualifiedFunctionName(input);
     // The cleaner only takes away.
-    assert(name.size() <= input.size());
-    return 0;
+    QVERIFY(name.size() <= input.size());
 }

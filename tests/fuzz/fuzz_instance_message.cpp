@@ -3,7 +3,7 @@
 
 #include "application/instance_message.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     FuzzSupport::quietLog();
     const QString message = FuzzSupport::text(data, size);
@@ -11,11 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (InstanceMessage::decodeFramed(message, &arguments)) {
         // Arguments framed again arrive as they were.
         QStringList back;
-        assert(InstanceMessage::decodeFramed(
-                   InstanceMessage::forArguments(QStringList{QStringLiteral("tavo")} + arguments), &back)
-               || arguments.isEmpty());
-        assert(arguments.isEmpty() || back == arguments);
+        QVERIFY(InstanceMessage::decodeFramed(
+                    InstanceMessage::forArguments(QStringList{QStringLiteral("tavo")} + arguments), &back)
+                || arguments.isEmpty());
+        QVERIFY(arguments.isEmpty() || back == arguments);
     }
     InstanceMessage::parse(message);
-    return 0;
 }

@@ -3,7 +3,7 @@
 
 #include "libqml/items/qml_logger.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     FuzzSupport::quietLog();
     const QString message = FuzzSupport::text(data, size);
@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (QML::Logger::canDecode(message)) {
         QML::Logger::decode(message, &ok);
         QML::Logger::decode(message, &okAgain);
-        assert(ok == okAgain);
+        QVERIFY(ok == okAgain);
     }
     QML::Logger::logQmlMessage(message);
-    return 0;
 }

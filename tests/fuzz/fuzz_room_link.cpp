@@ -3,14 +3,13 @@
 
 #include "application/instance_message.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     FuzzSupport::quietLog();
     for (const QString& argument : FuzzSupport::text(data, size).split(QLatin1Char('\n'))) {
         const QString link = InstanceMessage::linkOfArgument(argument);
         // A link is taken from its own argument, never made up.
-        assert(link.isNull() || link.size() <= argument.size());
-        assert(link.isNull() || argument.contains(QLatin1String("tavo:"), Qt::CaseInsensitive));
+        QVERIFY(link.isNull() || link.size() <= argument.size());
+        QVERIFY(link.isNull() || argument.contains(QLatin1String("tavo:"), Qt::CaseInsensitive));
     }
-    return 0;
 }

@@ -28,27 +28,27 @@ void checkPayload(const QByteArray& payload)
     // The same answer every time.
     TavoLink again;
     QString againText;
-    assert(TavoUrlHandler::decode(payload, &again, &againText) == error);
-    assert(same(link, again) && text == againText);
+    QVERIFY(TavoUrlHandler::decode(payload, &again, &againText) == error);
+    QVERIFY(same(link, again) && text == againText);
     // A refusal says why, and yields nothing.
-    assert((error == TavoUrlHandler::NoDecodeError) == TavoUrlHandler::decodeErrorText(error).isEmpty());
+    QVERIFY((error == TavoUrlHandler::NoDecodeError) == TavoUrlHandler::decodeErrorText(error).isEmpty());
     if (error != TavoUrlHandler::NoDecodeError) {
-        assert(empty(link));
-        assert(error != TavoUrlHandler::NotBase64 || text.isEmpty());
+        QVERIFY(empty(link));
+        QVERIFY(error != TavoUrlHandler::NotBase64 || text.isEmpty());
         return;
     }
     // A link names a room, and every address comes from its own text.
-    assert(!link.chat.isEmpty() || !link.jid.isEmpty());
-    assert(link.chat == TavoUrlHandler::attribute(text, QStringLiteral("chat")));
-    assert(link.jid == TavoUrlHandler::attribute(text, QStringLiteral("jid")));
-    assert(text.contains(link.call) && text.contains(link.webCollab));
+    QVERIFY(!link.chat.isEmpty() || !link.jid.isEmpty());
+    QVERIFY(link.chat == TavoUrlHandler::attribute(text, QStringLiteral("chat")));
+    QVERIFY(link.jid == TavoUrlHandler::attribute(text, QStringLiteral("jid")));
+    QVERIFY(text.contains(link.call) && text.contains(link.webCollab));
     // The text written again reads the same.
     TavoLink reread;
-    assert(TavoUrlHandler::decode(text.toUtf8().toBase64(), &reread) == TavoUrlHandler::NoDecodeError);
-    assert(same(link, reread));
+    QVERIFY(TavoUrlHandler::decode(text.toUtf8().toBase64(), &reread) == TavoUrlHandler::NoDecodeError);
+    QVERIFY(same(link, reread));
     // The text form of the payload reads the same as its bytes.
     TavoLink asText;
-    assert(TavoUrlHandler::decode(QString::fromLatin1(payload), &asText) == error && same(link, asText));
+    QVERIFY(TavoUrlHandler::decode(QString::fromLatin1(payload), &asText) == error && same(link, asText));
 }
 
 void checkText(const QByteArray& input)
@@ -59,15 +59,15 @@ void checkText(const QByteArray& input)
         return;
     TavoLink link;
     const TavoUrlHandler::DecodeError error = TavoUrlHandler::decode(input.toBase64(), &link);
-    assert(error == TavoUrlHandler::NoDecodeError || error == TavoUrlHandler::NoRoomAddress);
+    QVERIFY(error == TavoUrlHandler::NoDecodeError || error == TavoUrlHandler::NoRoomAddress);
     // A vCard's conference-chat value is read back as the text it carries.
     const QString chat = TavoUrlHandler::vCardConferenceChat(QString::fromLatin1(input.toBase64()));
-    assert(chat.isEmpty() || chat == text);
+    QVERIFY(chat.isEmpty() || chat == text);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     FuzzSupport::quietLog();
     const QByteArray input = FuzzSupport::bytes(data, size);
@@ -76,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Whatever a vCard carries, a chat address read from it is text that
     // reads back the same when written as a vCard value again.
     const QString chat = TavoUrlHandler::vCardConferenceChat(QString::fromLatin1(input));
-    assert(chat.isEmpty()
-           || TavoUrlHandler::vCardConferenceChat(QString::fromLatin1(chat.toUtf8().toBase64())) == chat);
-    return 0;
+    QVERIFY(chat.isEmpty()
+            || TavoUrlHandler::vCardConferenceChat(QString::fromLatin1(chat.toUtf8().toBase64())) == chat);
 }

@@ -3,7 +3,7 @@
 
 #include <Vyx/Service/Scenario.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     FuzzSupport::ensureApplication();
     FuzzSupport::quietLog();
@@ -11,6 +11,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString error;
     const bool ok = scenario.parse(FuzzSupport::text(data, size), &error);
     // A refused file says why; an accepted one has nothing to say.
-    assert(ok == error.isEmpty());
-    return 0;
+    QVERIFY(ok == error.isEmpty());
 }

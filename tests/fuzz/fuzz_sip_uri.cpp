@@ -4,7 +4,7 @@
 #include <Hyl/Core/Refcounting/SmartPtr.h>
 #include <Hyl/Sip/Uri.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     FuzzSupport::quietLog();
     using Handle = Hyl::Core::Refcounting::SmartPtr<Hyl::Sip::UriPtr>;
@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (uri) {
         // An address we write is one we read back.
         Handle again(Hyl::Sip::UriPtr::Parse(uri->toString(true)));
-        assert(again);
+        QVERIFY(again);
     }
-    return 0;
 }

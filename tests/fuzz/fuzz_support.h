@@ -7,21 +7,46 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <cassert>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-// Every target states, with assert(), the properties each input must keep;
-// a broken one aborts with the condition named, which libFuzzer reports as a
-// finding and the replay test as a failure. They must never be compiled out.
-#ifdef NDEBUG
-#error "The fuzz targets' properties are assertions: build them without NDEBUG"
+// Every target defines FuzzSupport::check(): the properties each input must
+// keep, stated with QVERIFY, QVERIFY2 and QCOMPARE. The replay test
+// (replay_main.cpp) runs it as a Qt Test, one row per kept input, where a
+// broken property fails the row with its condition and values. Under
+// libFuzzer (TAVO_FUZZ_ENGINE) there is no test run: the same statements
+// print the condition and abort, which libFuzzer reports as a finding.
+#ifdef TAVO_FUZZ_ENGINE
+#define TAVO_FUZZ_BROKEN(what)                                                                                         \
+    do {                                                                                                               \
+        std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, what);                                \
+        std::abort();                                                                                                  \
+    } while (false)
+#define QVERIFY(statement)                                                                                             \
+    do {                                                                                                               \
+        if (!(statement))                                                                                              \
+            TAVO_FUZZ_BROKEN(#statement);                                                                              \
+    } while (false)
+#define QVERIFY2(statement, description)                                                                               \
+    do {                                                                                                               \
+        if (!(statement))                                                                                              \
+            TAVO_FUZZ_BROKEN(description);                                                                             \
+    } while (false)
+#define QCOMPARE(actual, expected)                                                                                     \
+    do {                                                                                                               \
+        if (!((actual) == (expected)))                                                                                 \
+            TAVO_FUZZ_BROKEN(#actual " == " #expected);                                                                \
+    } while (false)
+#else
+#include <QtTest>
 #endif
 
 namespace FuzzSupport {
+
+// The properties of one input (defined by each target).
+void check(const uint8_t* data, size_t size);
 
 // A QCoreApplication for the whole run (made on first use).
 inline void ensureApplication()
@@ -48,3 +73,12 @@ inline QString text(const uint8_t* data, size_t size)
 }
 
 } // namespace FuzzSupport
+
+#ifdef TAVO_FUZZ_ENGINE
+// libFuzzer's entry, in the one file of the target that includes this.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzSupport::check(data, size);
+    return 0;
+}
+#endif

@@ -3,18 +3,17 @@
 
 #include "application/theme_packages.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void FuzzSupport::check(const uint8_t* data, size_t size)
 {
     FuzzSupport::quietLog();
     QString problem;
     const bool accepted = Utils::ThemePackages::checkResourceData(FuzzSupport::bytes(data, size), &problem);
     // A refused package says why.
-    assert(accepted || !problem.isEmpty());
+    QVERIFY(accepted || !problem.isEmpty());
     const QString name = FuzzSupport::text(data, size);
     if (Utils::ThemePackages::isValidThemeName(name)) {
         // A valid name never leads out of the themes folder.
-        assert(!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String(".."));
-        assert(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')));
+        QVERIFY(!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String(".."));
+        QVERIFY(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')));
     }
-    return 0;
 }
