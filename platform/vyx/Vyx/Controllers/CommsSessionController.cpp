@@ -1,5 +1,6 @@
 #include "CommsSessionController.h"
 
+#include <Vyx/Backend/Keys.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
 #include <Vyx/Dapi/DapiCallback.h>
 
@@ -13,10 +14,7 @@
 namespace Vyx {
 namespace Controllers {
 
-namespace {
-const QString KeySession = QStringLiteral("session");
-const QString KeyPeer = QStringLiteral("peer");
-} // namespace
+namespace {} // namespace
 
 CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* session,
                                                Vyx::Utils::SharedPointer<Contacts::Contacts> contacts, QObject* parent)
@@ -108,10 +106,10 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
                    event.data.value(QStringLiteral("video")).toBool());
         return;
     }
-    const QString sessionId = event.data.value(KeySession).toString();
+    const QString sessionId = event.data.value(Backend::Keys::Session).toString();
     if (event.kind == QLatin1String("incoming") || event.kind == QLatin1String("outgoing")) {
         const bool incoming = event.kind == QLatin1String("incoming");
-        const QString peer = event.data.value(KeyPeer).toString();
+        const QString peer = event.data.value(Backend::Keys::Peer).toString();
         if (sessionId.isEmpty() || peer.isEmpty()) {
             LOG_WARNING() << "CommsSessionController: call " << event.objectId << " without session or party; ignored";
             return;
@@ -182,7 +180,7 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
 void CommsSessionController::handleFailure(const Backend::Event& event)
 {
     const QString kind = event.data.value(QStringLiteral("kind")).toString();
-    CommunicationSession* session = findSession(event.data.value(KeySession).toString());
+    CommunicationSession* session = findSession(event.data.value(Backend::Keys::Session).toString());
     const MediaEngine::Call call = session ? session->getCall() : MediaEngine::Call();
     if (kind == QLatin1String("video")) {
         emit m_CallController->failedToStartVideo();

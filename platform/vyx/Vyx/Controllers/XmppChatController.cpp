@@ -1,5 +1,6 @@
 #include "XmppChatController.h"
 
+#include <Vyx/Backend/Keys.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -15,18 +16,12 @@ namespace Vyx {
 namespace Controllers {
 
 namespace {
-const QString KeySession = QStringLiteral("session");
-const QString KeyPeer = QStringLiteral("peer");
-const QString KeyId = QStringLiteral("id");
-const QString KeyTime = QStringLiteral("time");
-const QString KeyFrom = QStringLiteral("from");
-const QString KeyText = QStringLiteral("text");
 
 // The service's time of a message; the local time when it sent none.
 QDateTime timeOf(const QVariantMap& data)
 {
     bool ok = false;
-    const qint64 ms = data.value(KeyTime).toLongLong(&ok);
+    const qint64 ms = data.value(Backend::Keys::Time).toLongLong(&ok);
     // Years 1970 to 9999.
     if (!ok || ms < 0 || ms > 253402300799999LL)
         return QDateTime::currentDateTime();
@@ -55,7 +50,8 @@ void XmppChatController::handleEvent(const Backend::Event& event)
         joinRoom(event.objectId, event.data.value(QStringLiteral("password")).toString());
     else if (event.kind == QLatin1String("room-typing")) {
         if (XmppChat* chat = roomChat(event.objectId))
-            chat->setTyping(event.data.value(KeyFrom).toString(), event.data.value(QStringLiteral("typing")).toBool());
+            chat->setTyping(event.data.value(Backend::Keys::From).toString(),
+                            event.data.value(QStringLiteral("typing")).toBool());
     }
     else
         LOG_DEBUG() << "XmppChatController: event " << event.kind << " ignored";
@@ -63,17 +59,17 @@ void XmppChatController::handleEvent(const Backend::Event& event)
 
 void XmppChatController::onMessage(const Backend::Event& event)
 {
-    const QString sessionId = event.data.value(KeySession).toString();
-    const QString peer = event.data.value(KeyPeer).toString();
+    const QString sessionId = event.data.value(Backend::Keys::Session).toString();
+    const QString peer = event.data.value(Backend::Keys::Peer).toString();
     if (!m_Sessions || sessionId.isEmpty() || peer.isEmpty()) {
         LOG_WARNING() << "XmppChatController: message without session or party; ignored";
         return;
     }
     CommunicationSession* session = m_Sessions->sessionFor(sessionId, peer, true);
     ChatInterface* chat = session->ensureChat(event.objectId);
-    const QString from = event.data.value(KeyFrom).toString();
-    const QString text = event.data.value(KeyText).toString();
-    const Data::Message::Data message(event.data.value(KeyId).toString(), Data::Message::Received,
+    const QString from = event.data.value(Backend::Keys::From).toString();
+    const QString text = event.data.value(Backend::Keys::Text).toString();
+    const Data::Message::Data message(event.data.value(Backend::Keys::Id).toString(), Data::Message::Received,
                                       timeOf(event.data), from, text);
     if (!chat->addMessage(message)) {
         LOG_INFO() << "XmppChatController: message " << message.getId() << " came twice; dropped";
@@ -87,11 +83,11 @@ void XmppChatController::onTyping(const Backend::Event& event)
 {
     if (!m_Sessions)
         return;
-    CommunicationSession* session = m_Sessions->findSession(event.data.value(KeySession).toString());
+    CommunicationSession* session = m_Sessions->findSession(event.data.value(Backend::Keys::Session).toString());
     // Typing opens no session: without one the notice has nobody to tell.
     if (!session || !session->getChat())
         return;
-    session->getChat()->setTyping(event.data.value(KeyFrom).toString(),
+    session->getChat()->setTyping(event.data.value(Backend::Keys::From).toString(),
                                   event.data.value(QStringLiteral("typing")).toBool());
 }
 
@@ -101,7 +97,7 @@ void XmppChatController::sendMessage(CommunicationSession* session, const QStrin
         return;
     QPointer<CommunicationSession> guarded(session);
     request(QStringLiteral("send"), QString(),
-            {{QStringLiteral("to"), session->getPeerAddress()}, {KeyText, text}},
+            {{QStringLiteral("to"), session->getPeerAddress()}, {Backend::Keys::Text, text}},
             [guarded, text](const Backend::Reply& reply) {
                 if (!guarded || !guarded->getChat())
                     return;
@@ -113,7 +109,7 @@ void XmppChatController::sendMessage(CommunicationSession* session, const QStrin
                 }
                 if (chat->objectId().isEmpty())
                     chat->setObjectId(reply.data.value(QStringLiteral("chat")).toString());
-                chat->confirmSent(text, reply.data.value(KeyId).toString(), timeOf(reply.data));
+                chat->confirmSent(text, reply.data.value(Backend::Keys::Id).toString(), timeOf(reply.data));
             });
 }
 
@@ -130,14 +126,14 @@ void XmppChatController::createChat(const QString& address, const QString& text)
     if (to.isEmpty() || text.isEmpty() || !channel())
         return;
     QPointer<XmppChatController> self(this);
-    request(QStringLiteral("send"), QString(), {{QStringLiteral("to"), to}, {KeyText, text}},
+    request(QStringLiteral("send"), QString(), {{QStringLiteral("to"), to}, {Backend::Keys::Text, text}},
             [self, to, text](const Backend::Reply& reply) {
                 if (!self || !self->m_Sessions || !reply.success)
                     return;
                 CommunicationSession* session
-                    = self->m_Sessions->sessionFor(reply.data.value(KeySession).toString(), to, false);
+                    = self->m_Sessions->sessionFor(reply.data.value(Backend::Keys::Session).toString(), to, false);
                 ChatInterface* chat = session->ensureChat(reply.data.value(QStringLiteral("chat")).toString());
-                chat->confirmSent(text, reply.data.value(KeyId).toString(), timeOf(reply.data));
+                chat->confirmSent(text, reply.data.value(Backend::Keys::Id).toString(), timeOf(reply.data));
                 session->setState(session->getState() | CommunicationSession::ChatMedia);
             });
 }
@@ -235,7 +231,7 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
                 guarded->close();
             return;
         }
-        const QString sessionId = reply.data.value(KeySession).toString();
+        const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
         if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
             && !self->m_Sessions->findSession(sessionId))
             guardedSession->setId(sessionId);
@@ -270,17 +266,18 @@ void XmppChatController::sendRoomMessage(const QString& roomJid, const QString& 
 {
     const QString room = roomKey(roomJid);
     QPointer<XmppChatController> self(this);
-    request(QStringLiteral("room-send"), room, {{KeyText, text}}, [self, room, text](const Backend::Reply& reply) {
-        XmppChat* chat = self ? self->roomChat(room) : nullptr;
-        if (!chat)
-            return;
-        if (!reply.success) {
-            LOG_WARNING() << "XmppChatController: message to " << room << " not sent: " << reply.error;
-            chat->sendingFailed(text);
-            return;
-        }
-        chat->confirmSent(text, reply.data.value(KeyId).toString(), timeOf(reply.data));
-    });
+    request(QStringLiteral("room-send"), room, {{Backend::Keys::Text, text}},
+            [self, room, text](const Backend::Reply& reply) {
+                XmppChat* chat = self ? self->roomChat(room) : nullptr;
+                if (!chat)
+                    return;
+                if (!reply.success) {
+                    LOG_WARNING() << "XmppChatController: message to " << room << " not sent: " << reply.error;
+                    chat->sendingFailed(text);
+                    return;
+                }
+                chat->confirmSent(text, reply.data.value(Backend::Keys::Id).toString(), timeOf(reply.data));
+            });
 }
 
 void XmppChatController::sendRoomTyping(const QString& roomJid, bool typing)
@@ -297,9 +294,9 @@ void XmppChatController::onRoomMessage(const Backend::Event& event)
         LOG_DEBUG() << "XmppChatController: message for a room not entered; dropped";
         return;
     }
-    const QString from = event.data.value(KeyFrom).toString();
-    const QString text = event.data.value(KeyText).toString();
-    if (chat->addMessage(Data::Message::Data(event.data.value(KeyId).toString(), Data::Message::Received,
+    const QString from = event.data.value(Backend::Keys::From).toString();
+    const QString text = event.data.value(Backend::Keys::Text).toString();
+    if (chat->addMessage(Data::Message::Data(event.data.value(Backend::Keys::Id).toString(), Data::Message::Received,
                                              timeOf(event.data), from, text)))
         emit messageReceived(chat, from, text);
 }

@@ -1,6 +1,7 @@
 #include "CallsArea.h"
 #include "TimelineArea.h"
 
+#include <Vyx/Backend/Keys.h>
 #include <Vyx/Service/Connection.h>
 
 #include <algorithm>
@@ -16,14 +17,12 @@ namespace Service {
 namespace {
 
 const QString Calls = QStringLiteral("calls");
-const QString KeyPeer = QStringLiteral("peer");
-const QString KeySession = QStringLiteral("session");
 const QString KeyLink = QStringLiteral("link");
 
 QVariantMap withSession(const WorldObject& object, QVariantMap data)
 {
-    data.insert(KeySession, object.data.value(KeySession));
-    data.insert(KeyPeer, object.data.value(KeyPeer));
+    data.insert(Backend::Keys::Session, object.data.value(Backend::Keys::Session));
+    data.insert(Backend::Keys::Peer, object.data.value(Backend::Keys::Peer));
     return data;
 }
 
@@ -68,11 +67,11 @@ QString CallsArea::sessionFor(Service* service, const QString& account, const QS
     const QString owner = account.toLower();
     for (const WorldObject& object : world.objects()) {
         if (object.kind == QLatin1String("session") && object.account == owner
-            && object.data.value(KeyPeer).toString() == peer)
+            && object.data.value(Backend::Keys::Peer).toString() == peer)
             return object.id;
     }
     WorldObject& session = world.createObject(QStringLiteral("session"), account);
-    session.data.insert(KeyPeer, peer);
+    session.data.insert(Backend::Keys::Peer, peer);
     return session.id;
 }
 
@@ -80,7 +79,8 @@ void CallsArea::dropSessionIfEmpty(Service* service, const QString& sessionId)
 {
     World& world = service->world();
     for (const WorldObject& object : world.objects()) {
-        if (object.kind != QLatin1String("session") && object.data.value(KeySession).toString() == sessionId)
+        if (object.kind != QLatin1String("session")
+            && object.data.value(Backend::Keys::Session).toString() == sessionId)
             return;
     }
     world.removeObject(sessionId);
@@ -110,10 +110,10 @@ QString CallsArea::offer(Service* service, Connection* connection, const QString
     WorldObject& call = service->world().createObject(QStringLiteral("call"), connection->accountName());
     call.state = QStringLiteral("ringing");
     call.data = {{QStringLiteral("from"), from},
-                 {KeyPeer, from},
+                 {Backend::Keys::Peer, from},
                  {QStringLiteral("video"), video},
                  {QStringLiteral("incoming"), true},
-                 {KeySession, session}};
+                 {Backend::Keys::Session, session}};
     const QString id = call.id;
     QVariantMap data{{QStringLiteral("from"), from}, {QStringLiteral("video"), video}};
     for (auto it = details.constBegin(); it != details.constEnd(); ++it) {
@@ -148,13 +148,15 @@ bool CallsArea::fail(Service* service, const QString& callId, const QString& kin
         return false;
     QVariantMap data{{QStringLiteral("kind"), kind}};
     if (kind == QLatin1String("room")) {
-        data.insert(QStringLiteral("name"), argument.isEmpty() ? call->data.value(KeyPeer).toString() : argument);
+        data.insert(QStringLiteral("name"),
+                    argument.isEmpty() ? call->data.value(Backend::Keys::Peer).toString() : argument);
     } else if (kind == QLatin1String("transfer")) {
         data.insert(QStringLiteral("code"), argument.isEmpty() ? 500 : argument.toInt());
     } else if (kind == QLatin1String("sip403")) {
         data.insert(QStringLiteral("kind"), QStringLiteral("sip"));
         data.insert(QStringLiteral("code"), 403);
-        data.insert(QStringLiteral("userdata"), argument.isEmpty() ? call->data.value(KeyPeer).toString() : argument);
+        data.insert(QStringLiteral("userdata"),
+                    argument.isEmpty() ? call->data.value(Backend::Keys::Peer).toString() : argument);
     } else if (kind == QLatin1String("dapi")) {
         data.insert(QStringLiteral("code"), argument.isEmpty() ? 2 : argument.toInt());
     } else if (kind == QLatin1String("audio-device") && !argument.isEmpty()) {
@@ -184,7 +186,7 @@ bool CallsArea::end(Service* service, const QString& callId, const QString& reas
         return false;
     const QString account = call->account;
     const QString link = call->data.value(KeyLink).toString();
-    const QString session = call->data.value(KeySession).toString();
+    const QString session = call->data.value(Backend::Keys::Session).toString();
     const QVariantMap data = withSession(*call, {{QStringLiteral("reason"), reason}});
     // An incoming call that ends while it still rings, neither declined nor
     // ended by the user, is a missed call: one more new communication.
@@ -246,8 +248,10 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         const QString session = sessionFor(svc, from->accountName(), to);
         WorldObject& call = world.createObject(QStringLiteral("call"), from->accountName());
         call.state = QStringLiteral("ringing");
-        call.data
-            = {{QStringLiteral("to"), to}, {KeyPeer, to}, {QStringLiteral("video"), video}, {KeySession, session}};
+        call.data = {{QStringLiteral("to"), to},
+                     {Backend::Keys::Peer, to},
+                     {QStringLiteral("video"), video},
+                     {Backend::Keys::Session, session}};
         const QString id = call.id;
         from->send(event(area(), QStringLiteral("outgoing"), id,
                          withSession(call, {{QStringLiteral("to"), to}, {QStringLiteral("video"), video}})));
@@ -260,7 +264,7 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
             world.object(id)->data.insert(KeyLink, other);
             world.object(other)->data.insert(KeyLink, id);
             watchRinging(svc, id);
-            return ok(request, {{QStringLiteral("call"), id}, {KeySession, session}});
+            return ok(request, {{QStringLiteral("call"), id}, {Backend::Keys::Session, session}});
         }
 
         // Otherwise the remote party's profile decides what happens next.
@@ -287,7 +291,7 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         }
         watchRinging(svc, id);
         svc->notifyWorldChanged();
-        return ok(request, {{QStringLiteral("call"), id}, {KeySession, session}});
+        return ok(request, {{QStringLiteral("call"), id}, {Backend::Keys::Session, session}});
     }
     WorldObject* call = world.object(request.target);
     if (!call || call->kind != QLatin1String("call") || call->account != from->accountName().toLower())

@@ -1,5 +1,6 @@
 #include "ChatsArea.h"
 
+#include <Vyx/Backend/Keys.h>
 #include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Scheduler.h>
@@ -14,19 +15,13 @@ namespace Service {
 namespace {
 
 const QString Chats = QStringLiteral("chats");
-const QString KeyPeer = QStringLiteral("peer");
-const QString KeySession = QStringLiteral("session");
-const QString KeyId = QStringLiteral("id");
-const QString KeyTime = QStringLiteral("time");
-const QString KeyFrom = QStringLiteral("from");
-const QString KeyText = QStringLiteral("text");
 const QString KeyTo = QStringLiteral("to");
 const QString KeyTyping = QStringLiteral("typing");
 
 QVariantMap withSession(const WorldObject& object, QVariantMap data)
 {
-    data.insert(KeySession, object.data.value(KeySession));
-    data.insert(KeyPeer, object.data.value(KeyPeer));
+    data.insert(Backend::Keys::Session, object.data.value(Backend::Keys::Session));
+    data.insert(Backend::Keys::Peer, object.data.value(Backend::Keys::Peer));
     return data;
 }
 
@@ -143,7 +138,7 @@ QString ChatsArea::findChat(Service* service, const QString& account, const QStr
     const QString owner = account.toLower();
     for (const WorldObject& object : service->world().objects()) {
         if (object.kind == QLatin1String("chat") && object.account == owner
-            && object.data.value(KeyPeer).toString() == peer)
+            && object.data.value(Backend::Keys::Peer).toString() == peer)
             return object.id;
     }
     return QString();
@@ -156,7 +151,7 @@ QString ChatsArea::chatFor(Service* service, const QString& account, const QStri
         return found;
     const QString session = CallsArea::sessionFor(service, account, peer);
     WorldObject& chat = service->world().createObject(QStringLiteral("chat"), account);
-    chat.data = {{QStringLiteral("with"), peer}, {KeyPeer, peer}, {KeySession, session}};
+    chat.data = {{QStringLiteral("with"), peer}, {Backend::Keys::Peer, peer}, {Backend::Keys::Session, session}};
     return chat.id;
 }
 
@@ -166,11 +161,12 @@ QString ChatsArea::deliver(Service* service, Connection* connection, const QStri
     const QString id = chatFor(service, connection->accountName(), from);
     const WorldObject* chat = service->world().object(id);
     const QString message = messageId.isEmpty() ? service->world().newId(QStringLiteral("message")) : messageId;
-    connection->send(Backend::Event{Chats, QStringLiteral("message"), id,
-                                    withSession(*chat, {{KeyId, message},
-                                                        {KeyFrom, from},
-                                                        {KeyText, text},
-                                                        {KeyTime, time < 0 ? service->wallTime() : time}})});
+    connection->send(
+        Backend::Event{Chats, QStringLiteral("message"), id,
+                       withSession(*chat, {{Backend::Keys::Id, message},
+                                           {Backend::Keys::From, from},
+                                           {Backend::Keys::Text, text},
+                                           {Backend::Keys::Time, time < 0 ? service->wallTime() : time}})});
     service->notifyWorldChanged();
     return id;
 }
@@ -179,13 +175,13 @@ Backend::Reply ChatsArea::send(Connection* from, const Backend::Request& request
 {
     Service* svc = service();
     const QString to = request.arguments.value(KeyTo).toString().trimmed();
-    const QString text = request.arguments.value(KeyText).toString();
+    const QString text = request.arguments.value(Backend::Keys::Text).toString();
     if (to.isEmpty() || text.isEmpty())
         return error(request, QStringLiteral("a chat message needs an address and a text"));
     if (text.size() > MaxTextLength)
         return error(request, QStringLiteral("a chat message may have at most %1 characters").arg(MaxTextLength));
     const QString id = chatFor(svc, from->accountName(), to);
-    const QString session = svc->world().object(id)->data.value(KeySession).toString();
+    const QString session = svc->world().object(id)->data.value(Backend::Keys::Session).toString();
     const QString messageId = svc->world().newId(QStringLiteral("message"));
     const qint64 time = svc->wallTime();
     const QString callee = CallsArea::accountOf(to);
@@ -207,7 +203,10 @@ Backend::Reply ChatsArea::send(Connection* from, const Backend::Request& request
             });
         }
     }
-    return ok(request, {{QStringLiteral("chat"), id}, {KeySession, session}, {KeyId, messageId}, {KeyTime, time}});
+    return ok(request, {{QStringLiteral("chat"), id},
+                        {Backend::Keys::Session, session},
+                        {Backend::Keys::Id, messageId},
+                        {Backend::Keys::Time, time}});
 }
 
 Backend::Reply ChatsArea::typing(Connection* from, const Backend::Request& request)
@@ -227,7 +226,7 @@ Backend::Reply ChatsArea::typing(Connection* from, const Backend::Request& reque
     if (chat) {
         for (Connection* connection : svc->openConnections(callee))
             connection->send(Backend::Event{Chats, QStringLiteral("typing"), chatId,
-                                            withSession(*chat, {{KeyFrom, sender}, {KeyTyping, typing}})});
+                                            withSession(*chat, {{Backend::Keys::From, sender}, {KeyTyping, typing}})});
     }
     return ok(request);
 }
@@ -285,7 +284,7 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         room->data.insert(KeyOccupants, occupants);
         const QString session = CallsArea::sessionFor(svc, me, jid);
         QVariantMap data{{QStringLiteral("room"), jid},
-                         {KeySession, session},
+                         {Backend::Keys::Session, session},
                          {KeyName, room->data.value(KeyName)},
                          {QStringLiteral("owner"), room->account},
                          {QStringLiteral("owned"), room->account == me},
@@ -306,7 +305,7 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         return ok(request);
     }
     if (verb == QLatin1String("room-send")) {
-        const QString text = request.arguments.value(KeyText).toString();
+        const QString text = request.arguments.value(Backend::Keys::Text).toString();
         if (!occupants.contains(me))
             return refused(request, QStringLiteral("not-in-room"), QStringLiteral("not in the room"));
         if (text.isEmpty() || text.size() > MaxTextLength)
@@ -319,11 +318,17 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
                 continue;
             const QString session = CallsArea::sessionFor(svc, occupant, jid);
             for (Connection* connection : svc->openConnections(occupant))
-                connection->send(Backend::Event{Chats, QStringLiteral("room-message"), jid,
-                                                {{KeyId, id}, {KeyFrom, nick}, {KeyText, text}, {KeyTime, time},
-                                                 {KeySession, session}, {KeyPeer, jid}}});
+                connection->send(Backend::Event{Chats,
+                                                QStringLiteral("room-message"),
+                                                jid,
+                                                {{Backend::Keys::Id, id},
+                                                 {Backend::Keys::From, nick},
+                                                 {Backend::Keys::Text, text},
+                                                 {Backend::Keys::Time, time},
+                                                 {Backend::Keys::Session, session},
+                                                 {Backend::Keys::Peer, jid}}});
         }
-        return ok(request, {{KeyId, id}, {KeyTime, time}});
+        return ok(request, {{Backend::Keys::Id, id}, {Backend::Keys::Time, time}});
     }
     if (verb == QLatin1String("typing")) {
         const QString nick = jid + QLatin1Char('/') + me.section(QLatin1Char('@'), 0, 0);
@@ -331,8 +336,11 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
             if (occupant == me)
                 continue;
             for (Connection* connection : svc->openConnections(occupant))
-                connection->send(Backend::Event{Chats, QStringLiteral("room-typing"), jid,
-                                                {{KeyFrom, nick}, {KeyTyping, request.arguments.value(KeyTyping).toBool()}}});
+                connection->send(Backend::Event{
+                    Chats,
+                    QStringLiteral("room-typing"),
+                    jid,
+                    {{Backend::Keys::From, nick}, {KeyTyping, request.arguments.value(KeyTyping).toBool()}}});
         }
         return ok(request);
     }
@@ -420,7 +428,7 @@ Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& reque
         WorldObject* chat = svc->world().object(request.target);
         if (!chat || chat->kind != QLatin1String("chat") || chat->account != from->accountName().toLower())
             return error(request, QStringLiteral("no chat \"%1\"").arg(request.target));
-        const QString session = chat->data.value(KeySession).toString();
+        const QString session = chat->data.value(Backend::Keys::Session).toString();
         svc->world().removeObject(request.target);
         CallsArea::dropSessionIfEmpty(svc, session);
         return ok(request);
