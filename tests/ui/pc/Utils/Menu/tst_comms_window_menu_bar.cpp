@@ -3,7 +3,7 @@
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 
-#include "demo_credentials.h"
+#include "demo_session.h"
 #include "log_capture.h"
 
 #include <Vyx/Actions/Provider.h>
@@ -94,15 +94,12 @@ private:
 void TestCommsWindowMenuBar::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Demo Phone"));
-    m_Clock = new Vyx::Service::ManualClock(this);
-    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), nullptr,
-                                          m_Clock);
-    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
-    QVERIFY(m_Client->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
-                             QStringLiteral("demo.tavo"), nullptr));
-    m_Service->scheduler()->runUntilIdle();
-    m_Session = m_Client->currentSession();
-    QVERIFY(m_Session && m_Session->isSignedIn());
+    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
+    m_Clock = demo.clock;
+    m_Service = demo.service;
+    m_Client = demo.client;
+    m_Session = demo.session;
+    QVERIFY(m_Session);
     m_Factory = new Providers::Factory(m_Session, m_Session->contactsManager(), nullptr, nullptr);
     m_Menus = Providers::MenuActionProvider::create(this);
     m_Session->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
