@@ -101,10 +101,7 @@ private slots:
 private:
     MenuHandler* handler(const QList<int>& values);
 
-    Vyx::Service::ManualClock* m_Clock = nullptr;
-    Vyx::Service::Service* m_Service = nullptr;
-    Vyx::Client* m_Client = nullptr;
-    Vyx::Sessions::SessionManagerBase* m_Session = nullptr;
+    TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
     Providers::MenuActionProvider* m_Menus = nullptr;
     Vyx::Configuration::Config* m_Configuration = nullptr;
@@ -115,13 +112,9 @@ private:
 void TestMenuHandler::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Demo Phone"));
-    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
-    m_Clock = demo.clock;
-    m_Service = demo.service;
-    m_Client = demo.client;
-    m_Session = demo.session;
-    QVERIFY(m_Session);
-    m_Factory = new Providers::Factory(m_Session, m_Session->contactsManager(), nullptr, nullptr);
+    m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
+    QVERIFY(m_Demo.session);
+    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
     m_Menus = Providers::MenuActionProvider::create(this);
     m_Rooms = new RoomActions;
 }
@@ -143,8 +136,8 @@ MenuHandler* TestMenuHandler::handler(const QList<int>& values)
 {
     delete m_Configuration;
     m_Configuration = new Vyx::Configuration::Config(document(values), QString());
-    auto* made
-        = new MenuHandler(m_Session, m_Factory, m_Menus, m_Configuration, nullptr, nullptr, m_Rooms, nullptr, m_Menus);
+    auto* made = new MenuHandler(m_Demo.session, m_Factory, m_Menus, m_Configuration, nullptr, nullptr, m_Rooms,
+                                 nullptr, m_Menus);
     connect(made, &MenuHandler::openMenu, this, [this](QMenu* menu) { m_Opened << menu; });
     return made;
 }
@@ -362,7 +355,7 @@ void TestMenuHandler::chatRoomMenu()
     QCOMPARE(texts(m_Opened.at(0)), QStringList{"Join Room"});
 
     // Without room actions nothing opens.
-    MenuHandler bare(m_Session, m_Factory, m_Menus, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    MenuHandler bare(m_Demo.session, m_Factory, m_Menus, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     QSignalSpy opened(&bare, &MenuHandler::openMenu);
     bare.showChatRoomMenu(jid, name);
     QCOMPARE(opened.count(), 0);

@@ -79,10 +79,7 @@ private slots:
     void callEntriesReturnWhenTheCallEnds();
 
 private:
-    Vyx::Service::ManualClock* m_Clock = nullptr;
-    Vyx::Service::Service* m_Service = nullptr;
-    Vyx::Client* m_Client = nullptr;
-    Vyx::Sessions::SessionManagerBase* m_Session = nullptr;
+    TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
     Providers::MenuActionProvider* m_Menus = nullptr;
     QPointer<Vyx::Controllers::CommunicationSession> m_Call;
@@ -94,18 +91,14 @@ private:
 void TestCommsWindowMenuBar::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Demo Phone"));
-    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
-    m_Clock = demo.clock;
-    m_Service = demo.service;
-    m_Client = demo.client;
-    m_Session = demo.session;
-    QVERIFY(m_Session);
-    m_Factory = new Providers::Factory(m_Session, m_Session->contactsManager(), nullptr, nullptr);
+    m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
+    QVERIFY(m_Demo.session);
+    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
     m_Menus = Providers::MenuActionProvider::create(this);
-    m_Session->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
-    m_Service->scheduler()->runUntilIdle();
-    QVERIFY(!m_Session->commsSessionController()->getSessions().isEmpty());
-    m_Call = m_Session->commsSessionController()->getSessions().constFirst();
+    m_Demo.session->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
+    m_Demo.service->scheduler()->runUntilIdle();
+    QVERIFY(!m_Demo.session->commsSessionController()->getSessions().isEmpty());
+    m_Call = m_Demo.session->commsSessionController()->getSessions().constFirst();
     QVERIFY(m_Call->getContact());
 }
 
@@ -118,9 +111,9 @@ void TestCommsWindowMenuBar::init()
 {
     m_Window = new QWidget;
     m_Window->setProperty("session", QVariant::fromValue<QObject*>(m_Call.data()));
-    m_Handler
-        = new Utils::MenuBarHandler(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Session, m_Menus, m_Factory,
-                                    nullptr, nullptr, new Utils::TextFieldActionsHandler(m_Window), m_Window);
+    m_Handler = new Utils::MenuBarHandler(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Demo.session, m_Menus,
+                                          m_Factory, nullptr, nullptr, new Utils::TextFieldActionsHandler(m_Window),
+                                          m_Window);
     m_Bar = m_Handler->createMenuBar();
     QVERIFY(m_Bar);
 }
@@ -212,8 +205,8 @@ void TestCommsWindowMenuBar::commandsLeftToTheWindowExist()
 void TestCommsWindowMenuBar::withoutSessionServicesNothingActs()
 {
     QWidget window;
-    Utils::MenuBarHandler bare(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Session, m_Menus, nullptr, nullptr,
-                               nullptr, nullptr, &window);
+    Utils::MenuBarHandler bare(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Demo.session, m_Menus, nullptr,
+                               nullptr, nullptr, nullptr, &window);
     QMenuBar* bar = bare.createMenuBar();
     QVERIFY(bar);
     QVERIFY(!bare.coreProvider());
@@ -226,7 +219,7 @@ void TestCommsWindowMenuBar::buildsWithoutErrors()
     TestSupport::LogCapture log;
     QWidget window;
     window.setProperty("session", QVariant::fromValue<QObject*>(m_Call.data()));
-    Utils::MenuBarHandler handler(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Session, m_Menus, m_Factory,
+    Utils::MenuBarHandler handler(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Demo.session, m_Menus, m_Factory,
                                   nullptr, nullptr, nullptr, &window);
     QVERIFY(handler.createMenuBar());
     QCOMPARE(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError, QString()), 0);
@@ -239,9 +232,9 @@ void TestCommsWindowMenuBar::callEntriesReturnWhenTheCallEnds()
     QVERIFY(call);
     QVERIFY(!call->isVisible());
     m_Call->endCall();
-    m_Service->scheduler()->runUntilIdle();
-    QTRY_VERIFY(m_Session->commsSessionController()->getSessions().isEmpty()
-                || !m_Session->commsSessionController()->getSessions().constFirst()->callActive());
+    m_Demo.service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(m_Demo.session->commsSessionController()->getSessions().isEmpty()
+                || !m_Demo.session->commsSessionController()->getSessions().constFirst()->callActive());
     // Decided again as the menu opens.
     communication->popup(QPoint(10, 10));
     QTRY_VERIFY(call->isVisible());
