@@ -83,7 +83,7 @@ Item {
                 { tag: "text field frame", name: "textInputFilled", x: 0, y: 14, colour: s.mediumDivider },
                 { tag: "scroll handle", name: "galleryScrollBar", x: 4, y: 4, colour: s.darkDivider },
                 { tag: "badge", name: "badgeNormal", x: 8, y: 2, colour: s.infoBadge },
-                { tag: "active badge", name: "badgeActive", x: 3, y: 8, colour: s.infoBadgeActive },
+                { tag: "active badge", name: "badgeActive", x: 8, y: 1, colour: s.infoBadgeActive },
                 { tag: "volume", name: "volumeSlider", x: 8, y: 8, colour: s.defaultButton },
                 { tag: "muted volume", name: "volumeSliderMuted", x: 8, y: 8, colour: s.mediumText },
             ]
