@@ -11,6 +11,7 @@
 #include "Utils/window_manager_chat_helper.h"
 #include "application/url_protocols.h"
 #include "libqml/components/about/about.h"
+#include "Widgets/Notifications/communication_notification.h"
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/connectornotification/connector_notification.h"
 #include "libqml/components/presencerequest/presence_request_dialog.h"
@@ -1223,6 +1224,55 @@ private slots:
         }
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
+    }
+
+    // What the steps of an opened session leave behind, seen from outside:
+    // the objects they make and the connections they make live. Listing a
+    // step's name is not enough: each one has to have worked.
+    void sessionOpeningStepsTakeEffect()
+    {
+        using TestSupport::LiveObjects;
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+
+        // Media engine configurator, contact presence sounds, the factory and
+        // the presence-request window: one each for the session.
+        QCOMPARE(LiveObjects::countOf("MediaEngineConfigurator"), 1);
+        QCOMPARE(LiveObjects::countOf("Utils::ContactNotification::ContactOnlinePlayer"), 1);
+        QCOMPARE(LiveObjects::countOf("Providers::Factory"), 1);
+        QCOMPARE(LiveObjects::countOf("QML::PresenceRequestDialog"), 1);
+        // The login window gave way to the main window, which is on screen.
+        QTRY_COMPARE(LiveObjects::countOf("QML::LoginWindow"), 0);
+        QVERIFY(main->isVisible());
+
+        // The communications window manager was initialised with the session:
+        // an incoming call shows its pop-up.
+        auto popups = [] {
+            int shown = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                shown += qobject_cast<QML::CommunicationNotification*>(w) && w->isVisible() ? 1 : 0;
+            return shown;
+        };
+        QCOMPARE(popups(), 0);
+        Vyx::Service::Script script(service());
+        QString error;
+        QVERIFY2(script.run(QStringLiteral("incoming-call sip:bob@demo.tavo"), nullptr, &error), qPrintable(error));
+        QTRY_COMPARE(popups(), 1);
+
+        // Always on Top reaches the main window through the connection the
+        // session made, from the window's own menu.
+        QVERIFY(!main->isAlwaysOnTop());
+        CHOOSE(TestSupport::menuBarOf(main), "Window", "Always on Top");
+        QTRY_VERIFY(main->isAlwaysOnTop());
+        CHOOSE(TestSupport::menuBarOf(main), "Window", "Always on Top");
+        QTRY_VERIFY(!main->isAlwaysOnTop());
+
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(readyLoginWindow());
+        QTRY_COMPARE(popups(), 0);
     }
 
     // Ten sign-ins and sign-outs in one run: after each, the objects of the
