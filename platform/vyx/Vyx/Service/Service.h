@@ -63,7 +63,7 @@ public:
     Service(const DemoData& data, const Timing& timing, QObject* parent = nullptr, Clock* clock = nullptr);
     ~Service() override;
 
-    const DemoData& data() const { return m_Data; }
+    const DemoData& data() const;
     // An account of the data, to change (tests, scripts): sign-ins from now
     // on see the change (its configuration, password, expiry). Null for an
     // unknown account (full form, any letter case).
@@ -137,7 +137,6 @@ private:
     void schedulePresence(int contactId, int step);
     void onConnectionOpened(Connection* connection);
 
-    DemoData m_Data;
     std::unique_ptr<World> m_World;
     std::map<QString, std::unique_ptr<AreaHandler>> m_Handlers;
     Timing m_Timing;
