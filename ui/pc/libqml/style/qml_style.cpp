@@ -111,7 +111,9 @@ const DefaultColor DefaultColors[] = {
     {"loginMediumText", "#777777"},
     {"mediumBackground", "#f8f8f8"},
     {"mediumDivider", "#dddddd"},
-    {"mediumText", "#868686"},
+    // Secondary text on the light panes: dark enough for 4.5 : 1 on
+    // "whiteBackground" and "lightBackground" (#868686 gave 3.3 : 1).
+    {"mediumText", "#6b6b6b"},
     {"redText", "#FF0000"},
     {"replyButton", "#7ac043"},
     {"sliderColor", "#4E4E4E"},

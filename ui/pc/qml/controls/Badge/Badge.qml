@@ -19,8 +19,10 @@ Rectangle {
     implicitWidth: Math.max(implicitHeight, countText.implicitWidth + tavoStyle.metrics.controlPadding)
     radius: height / 2
     color: active ? tavoStyle.colors.infoBadgeActive : tavoStyle.colors.infoBadge
-    border.width: activeFocus || hovered ? tavoStyle.metrics.focusFrameWidth : 0
-    border.color: tavoStyle.colors.darkText
+    // The ring keeps the light disc visible on light panes; the pointer or
+    // the keyboard focus widens it and draws it dark.
+    border.width: activeFocus || hovered ? tavoStyle.metrics.focusBorderWidth : tavoStyle.metrics.borderWidth
+    border.color: activeFocus || hovered ? tavoStyle.colors.darkText : tavoStyle.colors.infoBadgeActive
 
     Text {
         id: countText
