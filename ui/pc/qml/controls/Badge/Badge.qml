@@ -1,7 +1,8 @@
 import QtQuick 2.15
 
 // A count in a round badge; hidden at zero, "maxCount+" above maxCount.
-// `active` draws it in the attention colours. A click, or Space, Return or
+// Ringed in the attention colour, so that the light disc shows on light
+// panes; `active` fills it in the attention colours. A click, or Space, Return or
 // Enter with the keyboard focus, emits clicked().
 Rectangle {
     id: badge
