@@ -163,6 +163,13 @@ private slots:
         const QString main = QStringLiteral("qrc:/windows/MainWindow/MainWindow.qml");
         row("main window: empty view", main, "viewPlaceholder", "mainRoot");
         row("main window: history badge count", main, "badgeText", "historyBadge");
+        const QString login = QStringLiteral("qrc:/windows/LoginWindow/LoginWindow.qml");
+        row("login: progress", login, "waitText", "loginRoot");
+        row("login: refusal", login, "signinError", "loginRoot");
+        row("login: version", login, "versionText", "loginRoot");
+        row("login: help link", login, "helpLink", "loginRoot");
+        row("login: preferences link", login, "preferencesLink", "loginRoot");
+        row("login: password help link", login, "pwHelpLink", "loginRoot");
     }
 
     void documentText()

@@ -108,7 +108,8 @@ const DefaultColor DefaultColors[] = {
     {"loginDarkText", "#333333"},
     {"loginDivider", "#CCCCCC"},
     {"loginHighlightText", "#82c600"},
-    {"loginMediumText", "#777777"},
+    // 4.5 : 1 on "loginBackground" (#777777 gave 4.0 : 1).
+    {"loginMediumText", "#6b6b6b"},
     {"mediumBackground", "#f8f8f8"},
     {"mediumDivider", "#dddddd"},
     // Secondary text on the light panes: dark enough for 4.5 : 1 on
