@@ -1,6 +1,7 @@
 // Every QML document in the program's resources loads, and every picture a
 // document names exists: a document that names a missing picture makes Qt
-// Quick write "Cannot open" and the user sees an empty place.
+// Quick write "Cannot open" and the user sees an empty place. Nor does a
+// document have a binding loop.
 //
 // Each document is made as the program's views make it (the program's types
 // registered, "tavoStyle" and "qmlHelper" in the context), without the
@@ -118,6 +119,9 @@ private slots:
         }
         const QStringList cannotOpen = g_Warnings.filter(QStringLiteral("Cannot open"));
         QVERIFY2(cannotOpen.isEmpty(), qPrintable(cannotOpen.join(QLatin1Char('\n'))));
+        // A binding loop does not depend on what the window gives the document.
+        const QStringList loops = g_Warnings.filter(QStringLiteral("Binding loop"));
+        QVERIFY2(loops.isEmpty(), qPrintable(loops.join(QLatin1Char('\n'))));
     }
 
     // The pictures the documents name by their address.
