@@ -108,10 +108,13 @@ const DefaultColor DefaultColors[] = {
     {"loginDarkText", "#333333"},
     {"loginDivider", "#CCCCCC"},
     {"loginHighlightText", "#82c600"},
-    {"loginMediumText", "#777777"},
+    // 4.5 : 1 on "loginBackground" (#777777 gave 4.0 : 1).
+    {"loginMediumText", "#6b6b6b"},
     {"mediumBackground", "#f8f8f8"},
     {"mediumDivider", "#dddddd"},
-    {"mediumText", "#868686"},
+    // Secondary text on the light panes: dark enough for 4.5 : 1 on
+    // "whiteBackground" and "lightBackground" (#868686 gave 3.3 : 1).
+    {"mediumText", "#6b6b6b"},
     {"redText", "#FF0000"},
     {"replyButton", "#7ac043"},
     {"sliderColor", "#4E4E4E"},

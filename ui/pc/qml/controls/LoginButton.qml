@@ -5,6 +5,8 @@ Rectangle {
     id: button
 
     property string text: ""
+    // The width of the text alone; a narrower button elides it.
+    readonly property real textWidth: label.implicitWidth
     signal clicked()
 
     implicitWidth: tavoStyle.metrics.loginColumnWidth
@@ -18,7 +20,10 @@ Rectangle {
 
     Text {
         id: label
+        objectName: button.objectName + "Label"
         anchors.centerIn: parent
+        width: Math.min(implicitWidth, Math.max(0, button.width - 2 * tavoStyle.metrics.controlPadding))
+        elide: Text.ElideRight
         text: button.text
         font.family: tavoStyle.fontFamily
         font.pixelSize: tavoStyle.metrics.fontButton

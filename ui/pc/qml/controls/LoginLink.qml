@@ -1,6 +1,7 @@
 import QtQuick 2.15
 
-// A clickable text link of the login screen.
+// A clickable text link of the login screen: dark and underlined, so that
+// it reads on the light screen and shows as a link.
 Text {
     id: link
 
@@ -8,8 +9,8 @@ Text {
 
     font.family: tavoStyle.fontFamily
     font.pixelSize: tavoStyle.metrics.fontSmall
-    font.underline: mouse.containsMouse
-    color: tavoStyle.colors.loginHighlightText
+    font.underline: true
+    color: tavoStyle.colors.loginDarkText
 
     MouseArea {
         id: mouse

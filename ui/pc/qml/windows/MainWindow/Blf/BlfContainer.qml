@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../../../controls/ScrollBar"
 
 // The team-telephony window: one row per watched line, the colleague's name
 // and the line's state; a ringing row blinks.
@@ -41,7 +42,7 @@ Rectangle {
     ListView {
         id: lines
         objectName: "blfLines"
-        anchors { fill: parent; leftMargin: 1 }
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: blfScrollBar.left; leftMargin: 1 }
         clip: true
         model: blfSelectionModel
         delegate: Rectangle {
@@ -73,5 +74,12 @@ Rectangle {
                 }
             }
         }
+    }
+    ScrollBar {
+        id: blfScrollBar
+        objectName: "blfScrollBar"
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+        flickableArea: lines
+        usedWithListView: true
     }
 }
