@@ -475,6 +475,11 @@ private slots:
         QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo video as c1\n")));
         QTRY_COMPARE(callPopups().size(), 1);
         QPointer<CommunicationNotification> first = callPopups().first();
+        // The video call's pop-up names who calls; its Video button answers.
+        QCOMPARE(TestSupport::findItem(first, QStringLiteral("headerText"))->property("text").toString(),
+                 QStringLiteral("Frank Fischer"));
+        QCOMPARE(TestSupport::findItem(first, QStringLiteral("secondRow"))->property("text").toString(),
+                 QStringLiteral("Incoming call"));
         QPointer<CommunicationsWindow> frank = findWindowOf(first);
         Vyx::MediaEngine::Call frankCall = first->getSession()->getCall();
         QVERIFY2(TestSupport::clickItem(first, QStringLiteral("videoButton")).isEmpty(), "videoButton");
