@@ -507,6 +507,27 @@ private slots:
         signOut(main);
     }
 
+    // The window's title names the party with its presence, which the
+    // service shows as "Call" while the call goes on.
+    void windowTitleShowsThePartyInACall()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo video as c1\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = callPopups().first();
+        QPointer<CommunicationsWindow> window = findWindowOf(popup);
+        const QString callId = popup->getSession()->getCall()->objectId();
+        QCOMPARE(window->windowTitle2(), QStringLiteral("Frank Fischer (Available)"));
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("videoButton")).isEmpty(), "videoButton");
+        QTRY_VERIFY(window->isVisible());
+        QTRY_COMPARE(window->windowTitle2(), QStringLiteral("Frank Fischer (Call)"));
+        QVERIFY(play(QStringLiteral("hang-up ") + callId + QLatin1Char('\n')));
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QTRY_COMPARE(window->windowTitle2(), QStringLiteral("Frank Fischer (Available)"));
+        signOut(main);
+    }
+
     // A communications window offers no Hide Window while nothing could
     // bring a hidden window back: the window stays on screen.
     void callWindowOffersNoWayToLoseIt()

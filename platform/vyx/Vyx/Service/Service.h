@@ -134,6 +134,8 @@ private:
     void startPresenceSchedules();
     void schedulePresence(int contactId, int step);
     void onConnectionOpened(Connection* connection);
+    // Ends the calls of an account that has no open connection left.
+    void endCallsOfSignedOut(const QString& account);
 
     DemoData m_Data;
     std::unique_ptr<World> m_World;
