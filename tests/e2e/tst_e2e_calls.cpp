@@ -522,9 +522,14 @@ private slots:
         QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("videoButton")).isEmpty(), "videoButton");
         QTRY_VERIFY(window->isVisible());
         QTRY_COMPARE(window->windowTitle2(), QStringLiteral("Frank Fischer (Call)"));
+        // The title bar says it once the user comes to the window (the
+        // incoming call had flagged it).
+        QVERIFY(TestSupport::activate(window));
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("Frank Fischer (Call)"));
+        QVERIFY(!window->isAlerted());
         QVERIFY(play(QStringLiteral("hang-up ") + callId + QLatin1Char('\n')));
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
-        QTRY_COMPARE(window->windowTitle2(), QStringLiteral("Frank Fischer (Available)"));
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("Frank Fischer (Available)"));
         signOut(main);
     }
 
