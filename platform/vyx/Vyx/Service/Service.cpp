@@ -186,6 +186,21 @@ Service::~Service()
     // clock once it is gone (they hold it through a guarded pointer).
 }
 
+void Service::endCallsOfSignedOut(const QString& account)
+{
+    const QString owner = account.toLower();
+    if (owner.isEmpty() || !openConnections(owner).isEmpty())
+        return;
+    // The account's program is gone: its calls end (the other side sees the
+    // far end hang up, and the parties' presence comes back).
+    QStringList calls;
+    for (const WorldObject& object : m_World->objects())
+        if (object.kind == QLatin1String("call") && object.account == owner)
+            calls << object.id;
+    for (const QString& id : qAsConst(calls))
+        CallsArea::end(this, id, QStringLiteral("hung-up"));
+}
+
 Connection* Service::open(const Connection::Request& request, QObject* parent)
 {
     auto* connection = new Connection(this, request, parent);
@@ -195,6 +210,7 @@ Connection* Service::open(const Connection::Request& request, QObject* parent)
     connect(connection, &Connection::opened, this, [this, connection] { onConnectionOpened(connection); });
     connect(connection, &Connection::finished, this, [this, connection] {
         m_Connections.removeAll(connection);
+        endCallsOfSignedOut(connection->accountName());
         emit connectionFinished(connection);
     });
     // The guarded pointer is already null here; a new guarded pointer must

@@ -136,6 +136,8 @@ private:
     void startPresenceSchedules();
     void schedulePresence(int contactId, int step);
     void onConnectionOpened(Connection* connection);
+    // Ends the calls of an account that has no open connection left.
+    void endCallsOfSignedOut(const QString& account);
 
     std::unique_ptr<World> m_World;
     std::map<QString, std::unique_ptr<AreaHandler>> m_Handlers;

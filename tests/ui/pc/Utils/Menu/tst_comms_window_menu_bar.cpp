@@ -195,11 +195,15 @@ void TestCommsWindowMenuBar::commandsLeftToTheWindowExist()
         QVERIFY2(action, qPrintable(Utils::MenuBar::idToString(id)));
         QVERIFY(!action->isVisible());
     }
-    QVERIFY(m_Handler->getAction(ActionId::EHideCommsWindow)->isVisible());
+    // Hide Window is not offered while nothing could show the window again.
+    QAction* hide = m_Handler->getAction(ActionId::EHideCommsWindow);
+    QVERIFY(hide);
+    QVERIFY(!hide->isVisible());
+    QVERIFY(!hide->isEnabled());
     m_Window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_Window));
-    m_Handler->getAction(ActionId::EHideCommsWindow)->trigger();
-    QVERIFY(!m_Window->isVisible());
+    hide->trigger();
+    QVERIFY(m_Window->isVisible());
 }
 
 void TestCommsWindowMenuBar::withoutSessionServicesNothingActs()

@@ -22,6 +22,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Models/ChatModel.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
@@ -800,6 +801,17 @@ void CommunicationsWindow::keyPressEvent(QKeyEvent* event)
 
 void CommunicationsWindow::changeEvent(QEvent* event)
 {
+    // The user came to the window: what waited for that (a title kept while
+    // the window was alerted, the unread messages) is taken up.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (m_MessageModel && m_Session && m_Session->chatActive())
+            if (Vyx::Controllers::ChatInterface* chat = m_Session->getChat())
+                if (Vyx::Models::ChatModel* model = chat->getChatModel())
+                    model->setMessagesRead();
+        if (m_AlertMask & ShareAlert)
+            showMaximized();
+        setAlerted(false);
+    }
     if (event->type() == QEvent::WindowStateChange) {
         if (m_Dialpad && m_Dialpad->isVisible())
             m_Dialpad->hideDialpad();

@@ -116,6 +116,8 @@ private slots:
     void maximizedWindowKeepsItsMinimum();
     void meetMeError();
     void titleWithPresence();
+    void comingToTheWindowTakesUpWhatWaited_data();
+    void comingToTheWindowTakesUpWhatWaited();
     void panesShowTheSession();
     void panesTakeTheWindowTheme();
 
@@ -415,6 +417,39 @@ void TestCommunicationsWindow::titleWithPresence()
     // session's contacts (none here).
     CommunicationsWindow* group = window(session(QStringLiteral("CG")));
     QCOMPARE(group->windowTitle2(), QString());
+}
+
+void TestCommunicationsWindow::comingToTheWindowTakesUpWhatWaited_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("an incoming call") << int(CommunicationsWindow::CallAlert) << false;
+    QTest::newRow("a message") << int(CommunicationsWindow::MessageAlert) << false;
+    QTest::newRow("a share") << int(CommunicationsWindow::ShareAlert) << true;
+}
+
+void TestCommunicationsWindow::comingToTheWindowTakesUpWhatWaited()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, maximized);
+    CommunicationSession* s = session(QStringLiteral("AC"));
+    CommunicationsWindow* w = window(s);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Another window has the user's attention when the window is flagged.
+    QWidget other;
+    other.show();
+    QVERIFY(TestSupport::activate(&other));
+    w->alert(kind);
+    QVERIFY(w->isAlerted());
+    s->getContact()->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Robert Baker"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Bob Baker (Unknown)"));
+
+    QVERIFY(TestSupport::activate(w));
+    QTRY_COMPARE(w->windowTitle(), QStringLiteral("Robert Baker (Unknown)"));
+    QVERIFY(!w->isAlerted());
+    QCOMPARE(w->alertMask(), 0);
+    QTRY_COMPARE(w->isMaximized(), maximized);
 }
 
 void TestCommunicationsWindow::panesTakeTheWindowTheme()
