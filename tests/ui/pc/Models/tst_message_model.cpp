@@ -87,6 +87,8 @@ private slots:
     void timedOutMessage();
     void textConversion_data();
     void textConversion();
+    void textWithSmileys_data();
+    void textWithSmileys();
     void hostileMessagesRenderAsText_data();
     void hostileMessagesRenderAsText();
     void hugeMessageStaysLinear();
@@ -333,6 +335,45 @@ void TestMessageModel::textConversion()
     QFETCH(QString, html);
     QCOMPARE(Html::convertText(text, links, nullptr), html);
     QCOMPARE(ChatHtmlCheck::problemIn(Html::convertText(text, links, nullptr)), QString());
+}
+
+void TestMessageModel::textWithSmileys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("links");
+    QTest::addColumn<QString>("html");
+    const QString smile = QStringLiteral("<img class='smiley' width=\"16\" height=\"16\" "
+                                         "src=\"qrc:/windows/CommunicationsWindow/Chat/smiley_smile.png\" />");
+    const QString laugh = QStringLiteral("<img class='smiley' width=\"16\" height=\"16\" "
+                                         "src=\"qrc:/windows/CommunicationsWindow/Chat/smiley_laugh.png\" />");
+    QTest::newRow("web address, then a smiley")
+        << QStringLiteral("http://a.com/x:)") << true
+        << QStringLiteral("<a href=\"http://a.com/x\">http://a.com/x</a>") + smile;
+    QTest::newRow("smiley inside a web address")
+        << QStringLiteral("see http://a.com/a:-Db") << true
+        << QStringLiteral("see <a href=\"http://a.com/a\">http://a.com/a</a>") + laugh + QStringLiteral("b");
+    QTest::newRow("e-mail address, then a smiley")
+        << QStringLiteral("bob@demo.tavo:)") << true
+        << QStringLiteral("<a href=\"mailto:bob@demo.tavo\">bob@demo.tavo</a>") + smile;
+    QTest::newRow("smiley, then a web address")
+        << QStringLiteral(":)http://a.com/ :D") << true
+        << smile + QStringLiteral("<a href=\"http://a.com/\">http://a.com/</a> ") + laugh;
+    QTest::newRow("smileys around markup, links off")
+        << QStringLiteral("a:)<b>\n:D") << false
+        << QStringLiteral("a") + smile + QStringLiteral("&lt;b&gt;<br/>") + laugh;
+    QTest::newRow("address with a smiley, links off")
+        << QStringLiteral("http://a.com/x:)") << false << QStringLiteral("http://a.com/x") + smile;
+}
+
+void TestMessageModel::textWithSmileys()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, links);
+    QFETCH(QString, html);
+    Vyx::Models::SmileysPtr smileys;
+    const QString made = Html::convertText(text, links, &smileys);
+    QCOMPARE(ChatHtmlCheck::problemIn(made), QString());
+    QCOMPARE(made, html);
 }
 
 void TestMessageModel::hostileMessagesRenderAsText_data()

@@ -36,8 +36,10 @@ QString scriptStringBody(const QString& text);
 // The sender id as a CSS class: only a-z, A-Z, 0-9, "_" and "-" remain.
 QString cleanId(const QString& id);
 
-// Message text to HTML: smiley codes, links (when `links`), escaping, line
-// breaks, smiley images. Only http, https and mailto become links.
+// Message text to HTML: the text is cut once into smiley codes, addresses
+// (when `links`) and plain text, and each piece becomes its own markup:
+// images, links, escaped text with line breaks. Only http, https and mailto
+// become links; no piece is looked for inside another's markup.
 QString convertText(const QString& text, bool links, const Vyx::Models::SmileysPtr* smileys);
 
 QString dateLine(const QDate& date);
