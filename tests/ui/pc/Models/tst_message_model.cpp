@@ -116,6 +116,8 @@ private slots:
     void hostileTransferNamesAndIds();
     void inPlaceUpdates_data();
     void inPlaceUpdates();
+    void saveErrorIsShown_data();
+    void saveErrorIsShown();
     void runningResetsProgressThenSizeTexts();
     void transferHeaders();
     void missingFileOnOpenAndShow();
@@ -922,6 +924,42 @@ void TestMessageModel::inPlaceUpdates()
                             "class='filedetails'>%1</div>")
                  .arg(details));
     QCOMPARE(progress.size(), 1);
+}
+
+void TestMessageModel::saveErrorIsShown_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("full disk") << QStringLiteral("No space left on device")
+                               << QStringLiteral("The file could not be saved: No space left on device");
+    QTest::newRow("markup in the reason")
+        << QStringLiteral("<b>x</b>") << QStringLiteral("The file could not be saved: &lt;b&gt;x&lt;/b&gt;");
+}
+
+void TestMessageModel::saveErrorIsShown()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, details);
+    const QString inner = QStringLiteral("<div class='filename'><span>report.pdf</span><span></span></div><div "
+                                         "class='filedetails'>%1</div>")
+                              .arg(details);
+    // While the page shows the transfer.
+    FTAdapter* ft = transfer(QStringLiteral("ft1"), FTAdapter::Running, FTAdapter::Incoming);
+    auto model = makeModel();
+    model->pageLoadFinishedDelayed();
+    model->addFiletransfer(ft);
+    QSignalSpy updates(model.get(), &MessageModel::stateChanged);
+    ft->setSaveError(error);
+    ft->setState(FTAdapter::Failed);
+    QCOMPARE(updates.size(), 1);
+    QCOMPARE(updates.at(0).at(1).toString(), inner);
+    // And drawn anew.
+    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    FTAdapter* drawn = transfer(QStringLiteral("ft2"), FTAdapter::Failed, FTAdapter::Incoming);
+    drawn->setSaveError(error);
+    model->addFiletransfer(drawn);
+    QCOMPARE(blocks.size(), 1);
+    QVERIFY(blockText(blocks, 0).endsWith(Html::ftBlock(QStringLiteral("ft2"), inner)));
 }
 
 void TestMessageModel::runningResetsProgressThenSizeTexts()

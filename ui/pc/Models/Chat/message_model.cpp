@@ -610,7 +610,11 @@ QString MessageModel::ftStatusUpdate(FTAdapter* ft, bool* known) const
     *known = true;
     switch (ft->getState()) {
     case FTAdapter::Sent: return Html::escape(tr("File sent"));
-    case FTAdapter::Failed: return Html::escape(tr("Transfer failed"));
+    case FTAdapter::Failed:
+        // A received file that could not be written: the system's reason.
+        if (!ft->getSaveError().isEmpty())
+            return Html::escape(tr("The file could not be saved: %1").arg(ft->getSaveError()));
+        return Html::escape(tr("Transfer failed"));
     case FTAdapter::TimedOut: return Html::escape(tr("Transfer timed out"));
     case FTAdapter::EncryptionMismatch: return Html::escape(tr("Transfer failed. Incompatible encryption level."));
     default: *known = false; return QString();
