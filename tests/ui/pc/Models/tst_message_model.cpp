@@ -114,6 +114,8 @@ private slots:
     void progressOffsets();
     void outgoingTooLargeIsCancelledWhenDrawn();
     void hostileTransferNamesAndIds();
+    void outsideTextIsIsolated_data();
+    void outsideTextIsIsolated();
     void inPlaceUpdates_data();
     void inPlaceUpdates();
     void saveErrorIsShown_data();
@@ -230,7 +232,7 @@ void TestMessageModel::datesAndRuns()
     odd.setIsFirstMessage(false);
     model->messageAdded(0, odd);
     QCOMPARE(blocks.size(), 4);
-    QCOMPARE(blockText(blocks, 3), QStringLiteral("<div class='remote_content'>x</div>"));
+    QCOMPARE(blockText(blocks, 3), QStringLiteral("<div class='remote_content'><bdi>x</bdi></div>"));
 }
 
 void TestMessageModel::ownAndReceivedHeaders()
@@ -244,23 +246,23 @@ void TestMessageModel::ownAndReceivedHeaders()
     addTo(source(), 0, QStringLiteral("me"), QStringLiteral("hi"), kDay);
     QCOMPARE(blockText(blocks, 0),
              Html::dateLine(kDay.date())
-                 + QStringLiteral("<span class='local_sender'><span class='sender me'>Me</span> %1</span>"
-                                  "<div class='local_content'>hi</div>")
+                 + QStringLiteral("<span class='local_sender'><bdi class='sender me'>Me</bdi> %1</span>"
+                                  "<div class='local_content'><bdi>hi</bdi></div>")
                        .arg(time));
     QCOMPARE(incoming.size(), 0);
     QCOMPARE(received.size(), 0);
     model->setOwnDisplayName(QStringLiteral("Alice <A>"));
     addTo(source(), 1, QStringLiteral("sip:x<y>@demo.tavo"), QStringLiteral("ho"), kDay);
     QCOMPARE(blockText(blocks, 1),
-             QStringLiteral(
-                 "<div class ='remote_sender_bg'><span class='remote_sender'><span class='sender "
-                 "sipxydemotavo'>sip:x&lt;y&gt;@demo.tavo</span> %1</span></div><div class='remote_content'>ho</div>")
+             QStringLiteral("<div class ='remote_sender_bg'><span class='remote_sender'><bdi class='sender "
+                            "sipxydemotavo'>sip:x&lt;y&gt;@demo.tavo</bdi> %1</span></div><div "
+                            "class='remote_content'><bdi>ho</bdi></div>")
                  .arg(time));
     QCOMPARE(incoming.size(), 1);
     QCOMPARE(received.size(), 1);
     QCOMPARE(model->lastMessageReceived(), kDay);
     addTo(source(), 0, QStringLiteral("me"), QStringLiteral("again"), kDay);
-    QVERIFY(blockText(blocks, 2).contains(QStringLiteral("'sender me'>Alice &lt;A&gt;</span>")));
+    QVERIFY(blockText(blocks, 2).contains(QStringLiteral("'sender me'>Alice &lt;A&gt;</bdi>")));
 }
 
 void TestMessageModel::senderIdIsCleaned()
@@ -286,8 +288,8 @@ void TestMessageModel::timedOutMessage()
     model->pageLoadFinishedDelayed();
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     addTo(source(), 0, QStringLiteral("me"), QStringLiteral("lost"), kDay, Vyx::Data::Comms::Status::TimedOut);
-    QVERIFY(blockText(blocks, 0).endsWith(
-        QStringLiteral("<div class='local_content'>lost</div>\nRequest timed out, message wasn&#39;t sent.")));
+    QVERIFY(blockText(blocks, 0).endsWith(QStringLiteral(
+        "<div class='local_content'><bdi>lost</bdi></div>\nRequest timed out, message wasn&#39;t sent.")));
     addTo(source(), 0, QStringLiteral("me"), QStringLiteral("sent"), kDay, Vyx::Data::Comms::Status::Delivered);
     QVERIFY(!blockText(blocks, 1).contains(QStringLiteral("timed out")));
 }
@@ -415,10 +417,10 @@ void TestMessageModel::hostileMessagesRenderAsText()
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     addTo(source(), 1, QStringLiteral("evil"), text, kDay);
     const QString block = blockText(blocks, 0);
-    const QString content = Html::content(false, Html::convertText(text, true, &smileys));
+    const QString content = Html::content(false, Html::isolate(Html::convertText(text, true, &smileys)));
     QVERIFY(block.endsWith(content));
     const QString header = block.left(block.size() - content.size());
-    QVERIFY(header.contains(QStringLiteral("'>") + Html::escape(text) + QStringLiteral("</span>")));
+    QVERIFY(header.contains(QStringLiteral("'>") + Html::escape(text) + QStringLiteral("</bdi>")));
     // What precedes the name is the templates' own markup only.
     QCOMPARE(header.count(QLatin1Char('<')), 8); // date line and header
 }
@@ -445,9 +447,9 @@ void TestMessageModel::hugeMessageShowsItsStart()
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     addTo(source(), 1, QStringLiteral("bob"), QString(20000, QLatin1Char('a')), kDay);
     addTo(source(), 1, QStringLiteral("bob"), QString(20001, QLatin1Char('b')), kDay);
-    QVERIFY(blockText(blocks, 0).endsWith(QString(20000, QLatin1Char('a')) + QStringLiteral("</div>")));
+    QVERIFY(blockText(blocks, 0).endsWith(QString(20000, QLatin1Char('a')) + QStringLiteral("</bdi></div>")));
     QVERIFY(blockText(blocks, 1).endsWith(QString(20000, QLatin1Char('b'))
-                                          + QStringLiteral("<br/>(1 more characters not shown)</div>")));
+                                          + QStringLiteral("</bdi><br/>(1 more characters not shown)</div>")));
     // The chat keeps the whole message.
     QCOMPARE(source()->getMessages().at(1).getContentStr().size(), 20001);
 }
@@ -602,25 +604,30 @@ void TestMessageModel::systemLines_data()
     QTest::addColumn<int>("reason");
     QTest::addColumn<QString>("start");
     QTest::addColumn<bool>("timed");
-    QTest::newRow("initial list") << 0 << 0 << 0 << QStringLiteral("In chat: &lt;b&gt;Ann&lt;/b&gt;, Bob") << false;
-    QTest::newRow("joined") << 1 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; joined chat ") << true;
+    QTest::newRow("initial list") << 0 << 0 << 0
+                                  << QStringLiteral("In chat: <bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi>, <bdi>Bob</bdi>")
+                                  << false;
+    QTest::newRow("joined") << 1 << 0 << 0 << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> joined chat ") << true;
     QTest::newRow("guest pending") << 2 << 0 << 0
-                                   << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has requested to join your room ") << true;
-    QTest::newRow("guest accepted") << 3 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has joined your room ")
+                                   << QStringLiteral(
+                                          "<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> has requested to join your room ")
+                                   << true;
+    QTest::newRow("guest accepted") << 3 << 0 << 0
+                                    << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> has joined your room ")
                                     << true;
-    QTest::newRow("guest declined") << 4 << int(P::GuestPending) << 0
-                                    << QStringLiteral(
-                                           "&lt;b&gt;Ann&lt;/b&gt;'s request to join your room has been declined ")
-                                    << true;
+    QTest::newRow("guest declined")
+        << 4 << int(P::GuestPending) << 0
+        << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi>'s request to join your room has been declined ") << true;
     QTest::newRow("guest left") << 4 << int(P::Guest) << 0
-                                << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has left the room ") << true;
+                                << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> has left the room ") << true;
     QTest::newRow("guest dismissed") << 4 << int(P::Guest) << 1
-                                     << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has been dismissed ") << true;
-    QTest::newRow("member left") << 4 << int(P::Member) << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has left chat ")
-                                 << true;
-    QTest::newRow("joined share") << 5 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; joined Desktop Share ")
-                                  << true;
-    QTest::newRow("left share") << 6 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; left Desktop Share ") << true;
+                                     << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> has been dismissed ") << true;
+    QTest::newRow("member left") << 4 << int(P::Member) << 0
+                                 << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> has left chat ") << true;
+    QTest::newRow("joined share") << 5 << 0 << 0
+                                  << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> joined Desktop Share ") << true;
+    QTest::newRow("left share") << 6 << 0 << 0
+                                << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> left Desktop Share ") << true;
     QTest::newRow("room closed") << 7 << 0 << 0 << QStringLiteral("Your share has been closed.") << false;
 }
 
@@ -667,11 +674,11 @@ void TestMessageModel::currentSharerChanged()
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     model->onCurrentSharerChanged(QString(), QStringLiteral("Ann ann"));
     QCOMPARE(blocks.size(), 1);
-    QVERIFY(blockText(blocks, 0).startsWith(QStringLiteral("<div class='system_msg'>Ann's share started ")));
+    QVERIFY(blockText(blocks, 0).startsWith(QStringLiteral("<div class='system_msg'><bdi>Ann</bdi>'s share started ")));
     model->onCurrentSharerChanged(QStringLiteral("Ann"), QStringLiteral("Bob"));
     QCOMPARE(blocks.size(), 3);
-    QVERIFY(blockText(blocks, 1).contains(QStringLiteral("Ann's share stopped")));
-    QVERIFY(blockText(blocks, 2).contains(QStringLiteral("Bob's share started")));
+    QVERIFY(blockText(blocks, 1).contains(QStringLiteral("<bdi>Ann</bdi>'s share stopped")));
+    QVERIFY(blockText(blocks, 2).contains(QStringLiteral("<bdi>Bob</bdi>'s share started")));
 }
 
 void TestMessageModel::desktopShareDisplayName_data()
@@ -736,7 +743,7 @@ void TestMessageModel::participantNames()
     QCOMPARE(names.at(2).at(1).toString(), QStringLiteral("Ann A."));
     // A received message shows the stored name.
     addTo(source(), 1, QStringLiteral("sip:ann@demo.tavo"), QStringLiteral("hi"), kDay);
-    QVERIFY(blockText(blocks, 1).contains(QStringLiteral(">Ann A.</span>")));
+    QVERIFY(blockText(blocks, 1).contains(QStringLiteral(">Ann A.</bdi>")));
 }
 
 void TestMessageModel::transferBlockByState_data()
@@ -787,14 +794,14 @@ void TestMessageModel::transferBlockByState()
     const QString block = blockText(blocks, 0);
     if (state == 12) {
         QVERIFY(block.contains(QStringLiteral(
-            "<span>report.pdf</span><span><div class='ft_buttons'><span class='ft_button' "
+            "<span><bdi>report.pdf</bdi></span><span><div class='ft_buttons'><span class='ft_button' "
             "onclick='window.qml.acceptClicked(\"ft1\"); return false;'>Accept</span> | <span class='ft_button' "
             "onclick='window.qml.cancelClicked(\"ft1\"); return false;'>Decline</span></div></span>")));
     } else {
-        QVERIFY2(
-            block.contains(
-                QStringLiteral("<div class='filename'><span>report.pdf</span><span>%1</span></div>").arg(filename)),
-            qPrintable(block));
+        QVERIFY2(block.contains(
+                     QStringLiteral("<div class='filename'><span><bdi>report.pdf</bdi></span><span>%1</span></div>")
+                         .arg(filename)),
+                 qPrintable(block));
     }
     QVERIFY2(block.endsWith(QStringLiteral("<div class='filedetails'>%1</div></div>").arg(details)), qPrintable(block));
     QVERIFY(block.contains(QStringLiteral("<div class='filetransfer' id='filetransfer-ft1'>")));
@@ -867,7 +874,7 @@ void TestMessageModel::hostileTransferNamesAndIds()
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     model->addFiletransfer(ft);
     const QString block = blockText(blocks, 0);
-    QVERIFY(block.contains(QStringLiteral("<span>&lt;img src=x onerror=alert(1)&gt;.pdf</span>")));
+    QVERIFY(block.contains(QStringLiteral("<span><bdi>&lt;img src=x onerror=alert(1)&gt;.pdf</bdi></span>")));
     QVERIFY(
         block.contains(QStringLiteral("id='filetransfer-x&quot;);window.qml.openFileClicked(&quot;y&#39;&lt;b&gt;'")));
     // In the handler the id is one JavaScript string: its quote is escaped.
@@ -920,7 +927,7 @@ void TestMessageModel::inPlaceUpdates()
     QCOMPARE(updates.size(), 1);
     QCOMPARE(updates.at(0).at(0).toString(), QStringLiteral("ft1"));
     QCOMPARE(updates.at(0).at(1).toString(),
-             QStringLiteral("<div class='filename'><span>report.pdf</span><span></span></div><div "
+             QStringLiteral("<div class='filename'><span><bdi>report.pdf</bdi></span><span></span></div><div "
                             "class='filedetails'>%1</div>")
                  .arg(details));
     QCOMPARE(progress.size(), 1);
@@ -940,9 +947,10 @@ void TestMessageModel::saveErrorIsShown()
 {
     QFETCH(QString, error);
     QFETCH(QString, details);
-    const QString inner = QStringLiteral("<div class='filename'><span>report.pdf</span><span></span></div><div "
-                                         "class='filedetails'>%1</div>")
-                              .arg(details);
+    const QString inner
+        = QStringLiteral("<div class='filename'><span><bdi>report.pdf</bdi></span><span></span></div><div "
+                         "class='filedetails'>%1</div>")
+              .arg(details);
     // While the page shows the transfer.
     FTAdapter* ft = transfer(QStringLiteral("ft1"), FTAdapter::Running, FTAdapter::Incoming);
     auto model = makeModel();
@@ -1001,7 +1009,7 @@ void TestMessageModel::transferHeaders()
     // differs from the cleaned one), b (same run).
     QCOMPARE(page.count(QStringLiteral("remote_sender_bg")), 2);
     QCOMPARE(page.count(QStringLiteral("local_sender")), 1);
-    QCOMPARE(page.count(QStringLiteral(">Bob &lt;B&gt;</span>")), 2);
+    QCOMPARE(page.count(QStringLiteral(">Bob &lt;B&gt;</bdi>")), 2);
     QVERIFY(page.indexOf(QStringLiteral("filetransfer-early")) < page.indexOf(QStringLiteral("file coming")));
     QVERIFY(page.indexOf(QStringLiteral("file coming")) < page.indexOf(QStringLiteral("filetransfer-a")));
     QVERIFY(page.indexOf(QStringLiteral("filetransfer-a")) < page.indexOf(QStringLiteral("filetransfer-b")));
@@ -1069,8 +1077,9 @@ void TestMessageModel::rejectedTransfers()
     ft->reject(FTAdapter::ForbiddenType);
     QCOMPARE(blocks.size(), 1);
     QCOMPARE(blockText(blocks, 0),
-             QStringLiteral("<div class='system_msg'>&lt;i&gt;Bob&lt;/i&gt; tried to send a type of file that you are "
-                            "not allowed to receive.</div>"));
+             QStringLiteral(
+                 "<div class='system_msg'><bdi>&lt;i&gt;Bob&lt;/i&gt;</bdi> tried to send a type of file that you are "
+                 "not allowed to receive.</div>"));
     model->onFtRejectedByExtension();
     QCOMPARE(blockText(blocks, 1),
              QStringLiteral("<div class='system_msg'>Type of selected file(s) is not allowed to be sent. <span "
@@ -1099,3 +1108,39 @@ void TestMessageModel::acceptAndDeclineReachTheTransfers()
 
 QTEST_MAIN(TestMessageModel)
 #include "tst_message_model.moc"
+
+void TestMessageModel::outsideTextIsIsolated_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("right-to-left override") << QStringLiteral("evil\u202Egnp.exe");
+    QTest::newRow("unclosed embedding") << QStringLiteral("\u202Bname");
+    QTest::newRow("stray pops") << QStringLiteral("\u2069\u202C name \u202E");
+    QTest::newRow("right-to-left letters") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD 123");
+}
+
+void TestMessageModel::outsideTextIsIsolated()
+{
+    // A name, a message or a file name sits in an element of its own, so
+    // its direction does not reach the time, the line's words or the next
+    // run.
+    QFETCH(QString, text);
+    auto model = makeModel();
+    model->participantNameChanged(QStringLiteral("evil"), text);
+    model->pageLoadFinishedDelayed();
+    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    addTo(source(), 1, QStringLiteral("evil"), text, kDay);
+    const QString block = blockText(blocks, 0);
+    QVERIFY2(
+        block.contains(QStringLiteral("<bdi class='sender evil'>") + Html::escape(text) + QStringLiteral("</bdi> ")),
+        qPrintable(block));
+    QVERIFY(block.endsWith(QStringLiteral("<div class='remote_content'><bdi>") + Html::escape(text)
+                           + QStringLiteral("</bdi></div>")));
+    model->participantAdded({text}, false);
+    QVERIFY(blockText(blocks, 1).startsWith(QStringLiteral("<div class='system_msg'><bdi>") + Html::escape(text)
+                                            + QStringLiteral("</bdi> joined chat ")));
+    FTAdapter* ft = transfer(QStringLiteral("ft1"), FTAdapter::WaitingForUs, FTAdapter::Incoming);
+    ft->setFileName(text);
+    model->addFiletransfer(ft);
+    QVERIFY(blockText(blocks, 2).contains(QStringLiteral("<div class='filename'><span><bdi>") + Html::escape(text)
+                                          + QStringLiteral("</bdi></span>")));
+}

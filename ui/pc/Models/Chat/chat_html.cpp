@@ -311,6 +311,11 @@ QString scriptStringBody(const QString& text)
     return quoted.mid(6, quoted.size() - 12);
 }
 
+QString isolate(const QString& html)
+{
+    return QLatin1String("<bdi>") + html + QLatin1String("</bdi>");
+}
+
 QString cleanId(const QString& id)
 {
     QString cleaned;
@@ -355,10 +360,10 @@ QString runHeader(bool own, const QString& senderId, const QString& name, const 
 {
     const QString id = cleanId(senderId);
     if (own)
-        return QStringLiteral("<span class='local_sender'><span class='sender %1'>%2</span> %3</span>")
+        return QStringLiteral("<span class='local_sender'><bdi class='sender %1'>%2</bdi> %3</span>")
             .arg(id, escape(name), escape(time));
-    return QStringLiteral("<div class ='remote_sender_bg'><span class='remote_sender'><span class='sender "
-                          "%1'>%2</span> %3</span></div>")
+    return QStringLiteral("<div class ='remote_sender_bg'><span class='remote_sender'><bdi class='sender "
+                          "%1'>%2</bdi> %3</span></div>")
         .arg(id, escape(name), escape(time));
 }
 
@@ -384,7 +389,7 @@ QString ftBlock(const QString& id, const QString& inner)
 
 QString ftInner(const QString& fileName, const QString& progress, const QString& status)
 {
-    return QStringLiteral("<div class='filename'><span>%1</span><span>%2</span></div><div "
+    return QStringLiteral("<div class='filename'><span><bdi>%1</bdi></span><span>%2</span></div><div "
                           "class='filedetails'>%3</div>")
         .arg(escape(fileName), progress, status);
 }

@@ -33,6 +33,10 @@ QString escape(const QString& text);
 QString scriptString(const QString& text);
 // The inside of a double-quoted JavaScript string in an HTML attribute.
 QString scriptStringBody(const QString& text);
+// Markup from outside text (a name, a message) set apart from what stands
+// around it, so that its direction (bidirectional controls, right-to-left
+// letters) reaches nothing outside it.
+QString isolate(const QString& html);
 // The sender id as a CSS class: only a-z, A-Z, 0-9, "_" and "-" remain.
 QString cleanId(const QString& id);
 
