@@ -703,9 +703,13 @@ void TestMessageModel::typingLine_data()
 {
     QTest::addColumn<QStringList>("typers");
     QTest::addColumn<QString>("line");
-    QTest::newRow("known") << QStringList{QStringLiteral("SIP:Ann@Demo.Tavo")} << QStringLiteral("Ann is typing...");
+    // Each name between U+2068 and U+2069: its direction stays its own.
+    QTest::newRow("known") << QStringList{QStringLiteral("SIP:Ann@Demo.Tavo")}
+                           << QStringLiteral("\u2068Ann\u2069 is typing...");
     QTest::newRow("two unknown") << QStringList{QStringLiteral("X@y"), QStringLiteral("Z@w")}
-                                 << QStringLiteral("x@y, z@w are typing...");
+                                 << QStringLiteral("\u2068x@y\u2069, \u2068z@w\u2069 are typing...");
+    QTest::newRow("right-to-left override")
+        << QStringList{QStringLiteral("evil\u202Egnp@x")} << QStringLiteral("\u2068evil\u202Egnp@x\u2069 is typing...");
     QTest::newRow("nobody") << QStringList() << QString();
 }
 

@@ -509,7 +509,7 @@ void MessageModel::typersChanged(QStringList typers)
     for (const QString& typer : typers) {
         const QString id = typer.toLower();
         const QString name = m_Names.value(id);
-        names.append(name.isEmpty() ? id : name);
+        names.append(Utils::StringHelper::isolate(name.isEmpty() ? id : name));
     }
     if (names.isEmpty())
         m_Typing.clear();
