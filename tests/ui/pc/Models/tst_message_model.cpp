@@ -322,6 +322,8 @@ void TestMessageModel::textConversion_data()
         << QStringLiteral(
                "<a href=\"http://a.com/x&quot;onmouseover=&quot;alert(1)\">http://a.com/x&quot;onmouseover=&quot;"
                "alert(1)</a>");
+    QTest::newRow("scheme in capitals") << QStringLiteral("httP://a.com/x") << true
+                                        << QStringLiteral("<a href=\"http://a.com/x\">httP://a.com/x</a>");
     QTest::newRow("javascript scheme stays text")
         << QStringLiteral("javascript://%0aalert(1)") << true << QStringLiteral("javascript://%0aalert(1)");
     QTest::newRow("file scheme stays text")

@@ -82,9 +82,10 @@ QString linkTarget(const QString& address, const QString& scheme)
     if (scheme.isEmpty())
         return QStringLiteral("http://") + address;
     const QString lower = scheme.toLower();
+    // The scheme as the page compares it: "HTTP://" is "http://".
     if (lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://"))
         || lower.startsWith(QLatin1String("mailto:")))
-        return address;
+        return lower + address.mid(scheme.size());
     return QString();
 }
 
