@@ -194,8 +194,8 @@ int FileTransferController::removeStalePartials(const QString& folder)
         return 0;
     const QDir dir(folder);
     int removed = 0;
-    const QStringList names = dir.entryList({QLatin1String("*") + kPartialSuffix},
-                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const QStringList names
+        = dir.entryList({QLatin1String("*") + kPartialSuffix}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& name : names) {
         const QString path = dir.absoluteFilePath(name);
         bool ours = false;
