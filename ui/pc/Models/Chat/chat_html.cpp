@@ -185,7 +185,7 @@ private:
 
 // One word (no whitespace inside) with its web and e-mail addresses as
 // links. The addresses are found in the word as it came, once; the markup is
-// built from the pieces afterwards, so no step looks into markup.
+// built from what was found afterwards, so no step looks into markup.
 void appendWord(QString& html, const QString& word)
 {
     const QChar* const begin = word.constData();
@@ -218,7 +218,7 @@ void appendWord(QString& html, const QString& word)
     appendPlain(html, begin + from, begin + word.size());
 }
 
-// A piece of message text without smiley ids, with links when `links`.
+// A stretch of message text without smiley ids, with links when `links`.
 void appendRun(QString& html, const QStringRef& run, bool links)
 {
     const QChar* const begin = run.constData();

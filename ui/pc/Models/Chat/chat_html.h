@@ -41,9 +41,9 @@ QString isolate(const QString& html);
 QString cleanId(const QString& id);
 
 // Message text to HTML: the text is cut once into smiley codes, addresses
-// (when `links`) and plain text, and each piece becomes its own markup:
+// (when `links`) and plain text, and each becomes its own markup:
 // images, links, escaped text with line breaks. Only http, https and mailto
-// become links; no piece is looked for inside another's markup.
+// become links; nothing is looked for inside markup made before.
 QString convertText(const QString& text, bool links, const Vyx::Models::SmileysPtr* smileys);
 
 QString dateLine(const QDate& date);
