@@ -54,7 +54,8 @@ private slots:
     void longNamesFitTheFileSystem();
     void stalePartialFilesGo();
     void stalePartialFilesGoWhenTheSessionOpens();
-    void fullDiskSaysWhy();
+    void unsavableFileSaysWhy_data();
+    void unsavableFileSaysWhy();
 
 private:
     FTAdapter* offerNamed(SessionManagerBase* from, SessionManagerBase* to, const QString& name,
@@ -508,11 +509,23 @@ void TestFileTransfers::stalePartialFilesGoWhenTheSessionOpens()
     QVERIFY(foreign.remove());
 }
 
-void TestFileTransfers::fullDiskSaysWhy()
+void TestFileTransfers::unsavableFileSaysWhy_data()
 {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("error");
+    QTest::newRow("disk fills during the receive") << false << ENOSPC;
+    QTest::newRow("read-only disk") << true << EROFS;
+}
+
+void TestFileTransfers::unsavableFileSaysWhy()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(int, error);
     TestSupport::SmallDisk disk(64 * 1024);
     if (!disk.isMounted())
         QSKIP("no mount allowed here");
+    if (readOnly && !disk.makeReadOnly())
+        QSKIP("no remount allowed here");
     SessionManagerBase* alice = signIn(QStringLiteral("alice"));
     SessionManagerBase* bob = signIn(QStringLiteral("bob"));
     QVERIFY(alice && bob);
@@ -524,7 +537,7 @@ void TestFileTransfers::fullDiskSaysWhy()
     settle();
     // The receiver's end stays a failure, whatever the service says after it.
     QCOMPARE(received->getState(), FTAdapter::Failed);
-    QCOMPARE(received->getSaveError(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    QCOMPARE(received->getSaveError(), QString::fromLocal8Bit(std::strerror(error)));
     QCOMPARE(sent->getState(), FTAdapter::Cancelled);
     QVERIFY(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
