@@ -79,6 +79,16 @@ QString fitted(const QString& base, const QString& tail, int maxBytes)
     return base.left(kept).trimmed() + tail;
 }
 
+// Not hidden: without the dots (and blanks) a name starts with, and without
+// blanks at its end.
+QString withoutLeadingDots(const QString& name)
+{
+    int start = 0;
+    while (start < name.size() && (name.at(start) == QLatin1Char('.') || name.at(start).isSpace()))
+        ++start;
+    return name.mid(start).trimmed();
+}
+
 // Whether anything, a dangling link too, has this path.
 bool occupied(const QString& path)
 {
@@ -166,13 +176,9 @@ QString FileTransferController::safeFileName(const QString& suggested)
         }
     }
     // Either separator ends a folder part: only the last part is the name.
-    name = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1).trimmed();
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
+    name = withoutLeadingDots(name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1));
     const QPair<QString, QString> parts = splitExtension(name);
-    name = fitted(parts.first, parts.second, kMaxNameBytes);
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
+    name = withoutLeadingDots(fitted(parts.first, parts.second, kMaxNameBytes));
     return name.isEmpty() ? QStringLiteral("received file") : name;
 }
 
