@@ -26,7 +26,9 @@ void checkName(const QString& name)
         case QChar::Other_Format:
         case QChar::Other_Surrogate:
         case QChar::Separator_Line:
-        case QChar::Separator_Paragraph: QFAIL(qPrintable(QStringLiteral("U+%1 kept").arg(code, 4, 16))); break;
+        case QChar::Separator_Paragraph:
+            QVERIFY2(false, qPrintable(QStringLiteral("U+%1 kept").arg(code, 4, 16)));
+            break;
         default: break;
         }
     }
