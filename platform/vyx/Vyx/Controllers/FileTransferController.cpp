@@ -69,9 +69,15 @@ QString fitted(const QString& base, const QString& tail, int maxBytes)
         return base + tail;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, base);
     int kept = 0;
+    int counted = 0;
     int bytes = 0;
     for (int next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
-        bytes += utf8Size(base.midRef(kept, next - kept));
+        // Never between the halves of one character, whatever the finder
+        // makes of the characters around them.
+        if (next < base.size() && base.at(next).isLowSurrogate() && base.at(next - 1).isHighSurrogate())
+            continue;
+        bytes += utf8Size(base.midRef(counted, next - counted));
+        counted = next;
         if (bytes > budget)
             break;
         kept = next;
