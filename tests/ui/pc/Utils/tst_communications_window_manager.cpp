@@ -1295,7 +1295,9 @@ void TestCommunicationsWindowManager::guestNotification_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("canAccept");
-    QTest::newRow("named guest") << "sip:bob@demo.tavo" << "Bob Baker (guest) requests to join your room." << true;
+    // The name between U+2068 and U+2069: its direction reaches none of the line's words.
+    QTest::newRow("named guest") << "sip:bob@demo.tavo"
+                                 << QStringLiteral("\u2068Bob Baker\u2069 (guest) requests to join your room.") << true;
     QTest::newRow("two letters") << "sip:xy@demo.tavo" << "Unknown (guest) requests to join your room." << false;
     QTest::newRow("no contact") << "" << "Unknown (guest) requests to join your room." << false;
 }
