@@ -10,6 +10,7 @@
 #include "Widgets/Notifications/communication_notification.h"
 #include "application/application.h"
 #include "application/program.h"
+#include "libqml/components/about/about.h"
 #include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
@@ -335,6 +336,25 @@ private slots:
         // Declined with its button, it goes.
         PRESS(request->view(), "declineButton_0");
         QTRY_VERIFY(!request->isVisible());
+    }
+
+    // Help > About from the main window's menu bar: over the main window,
+    // above the team-telephony window.
+    void aboutOverTheMainWindowAboveTheLines()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QWidget* lines = main->blfWindow();
+        QVERIFY(TestSupport::activate(main));
+        CHOOSE(TestSupport::menuBarOf(main), "Help", "About Ardel Telvano");
+        QPointer<QML::About> about;
+        QTRY_VERIFY((about = shownWindow<QML::About>()));
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QTRY_VERIFY2(centredOn(about, main->frameGeometry()),
+                     qPrintable(describe(about->frameGeometry()) + " over " + describe(main->frameGeometry())));
+        QTRY_VERIFY(stacksAbove(about, lines));
+        PRESS(about->view(), "okButton");
+        QTRY_VERIFY(about.isNull() || !about->isVisible());
     }
 
     // Two chats opened from their pop-ups: each window clear of the main and
