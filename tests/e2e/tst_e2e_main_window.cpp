@@ -6,6 +6,7 @@
 // session without an error and its entries chosen by mouse, and Sign Out and
 // Exit from the menu bar and the tray's own menu.
 
+#include "Dialogs/message_window.h"
 #include "Dialogs/password_change_notification.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
@@ -30,6 +31,7 @@
 #include <Vyx/Settings.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -630,12 +632,25 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("alice") << QStringLiteral("alice") << QStringLiteral("Alice Archer");
         QTest::newRow("bob") << QStringLiteral("bob") << QStringLiteral("Bob Baker");
+        QTest::newRow("frank") << QStringLiteral("frank") << QStringLiteral("Frank Fischer");
     }
 
     void availabilityPanelShownForEveryAccount()
     {
         QFETCH(QString, user);
         QFETCH(QString, name);
+        // frank's service asks him to acknowledge the emergency-call
+        // disclosure before each session: OK, as he would.
+        QTimer disclosure;
+        connect(&disclosure, &QTimer::timeout, this, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
+                if (box && box->isVisible() && !box->isAnswered()
+                    && box->windowTitle() == QLatin1String("E911 Disclosure"))
+                    QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            }
+        });
+        disclosure.start(20);
         QPointer<QML::MainWindow> main = TestSupport::signInByKeys(m_App, user, user);
         QVERIFY(main);
         QTRY_VERIFY(main->view()->rootObject());
