@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -104,18 +105,25 @@ bool windowManagerRuns()
     return !windowProperty(0, "_NET_SUPPORTING_WM_CHECK", true).isEmpty();
 }
 
+// The X window that shows a widget now (a window whose flags changed may
+// have a new one).
+quint32 nativeWindow(const QWidget* window)
+{
+    return window->windowHandle() ? quint32(window->windowHandle()->winId()) : 0;
+}
+
 // Whether the window manager keeps the window in the layer above normal windows.
 bool keptAbove(const QWidget* window)
 {
-    return windowProperty(quint32(window->winId()), "_NET_WM_STATE").contains(atomOf("_NET_WM_STATE_ABOVE"));
+    return windowProperty(nativeWindow(window), "_NET_WM_STATE").contains(atomOf("_NET_WM_STATE_ABOVE"));
 }
 
 // Whether `upper` stacks above `lower` in the window manager's order.
 bool stacksAbove(const QWidget* upper, const QWidget* lower)
 {
     const QList<quint32> order = stackingOrder();
-    const int up = order.indexOf(quint32(upper->winId()));
-    const int low = order.indexOf(quint32(lower->winId()));
+    const int up = order.indexOf(nativeWindow(upper));
+    const int low = order.indexOf(nativeWindow(lower));
     return up >= 0 && low >= 0 && up > low;
 }
 
@@ -336,6 +344,35 @@ private slots:
         // Declined with its button, it goes.
         PRESS(request->view(), "declineButton_0");
         QTRY_VERIFY(!request->isVisible());
+    }
+
+    // A second call answered from its pop-up during the first: the "Confirm
+    // Call" box comes over the window in use and above the team-telephony
+    // window; No leaves the first call as it is.
+    void messageBoxAboveTheLines()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QWidget* lines = main->blfWindow();
+        QVERIFY(run(QStringLiteral("incoming-call sip:bob@demo.tavo")));
+        QPointer<CommunicationNotification> first;
+        QTRY_VERIFY((first = popups().value(0)));
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        QVERIFY(TestSupport::clickItem(first, QStringLiteral("audioButton")).isEmpty());
+        QTRY_COMPARE(shownCommsWindows().size(), 1);
+        QVERIFY(run(QStringLiteral("incoming-call sip:carol@demo.tavo")));
+        QPointer<CommunicationNotification> second;
+        QTRY_VERIFY((second = popups().value(0)));
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        QVERIFY(TestSupport::clickItem(second, QStringLiteral("audioButton")).isEmpty());
+        QPointer<Dialogs::MessageWindow> box;
+        QTRY_VERIFY((box = shownWindow<Dialogs::MessageWindow>()));
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Confirm Call"));
+        QTRY_VERIFY(stacksAbove(box, lines));
+        QVERIFY(lines->isVisible());
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::No), Qt::LeftButton);
+        QTRY_VERIFY(box.isNull() || !box->isVisible());
     }
 
     // Help > About from the main window's menu bar: over the main window,
