@@ -6,6 +6,8 @@
 // session without an error and its entries chosen by mouse, and Sign Out and
 // Exit from the menu bar and the tray's own menu.
 
+#include "Dialogs/message_window.h"
+#include "Dialogs/password_change_notification.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/menu_handler.h"
@@ -29,13 +31,16 @@
 #include <Vyx/Settings.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QQmlContext>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 using Vyx::Sessions::SessionManagerBase;
@@ -181,6 +186,15 @@ private:
             if (auto* menu = qobject_cast<QMenu*>(w))
                 if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
                     return menu;
+        return nullptr;
+    }
+
+    static Dialogs::PasswordChangeNotification* passwordNotice()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* notice = qobject_cast<Dialogs::PasswordChangeNotification*>(w))
+                if (notice->isVisible())
+                    return notice;
         return nullptr;
     }
 
@@ -606,6 +620,80 @@ private slots:
         CHOOSE(bar, "Window", "Show Availability Panel");
         QTRY_COMPARE(block->height(), 63.0);
         QVERIFY(main->isOwnPresenceExpanded());
+    }
+
+    // The own presence block and its menu entry start shown for every
+    // account, whether or not its service offers instant messaging (bob's
+    // does not; his main window starts minimised and his password notice is
+    // answered with Cancel first).
+    void availabilityPanelShownForEveryAccount_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("alice") << QStringLiteral("alice") << QStringLiteral("Alice Archer");
+        QTest::newRow("bob") << QStringLiteral("bob") << QStringLiteral("Bob Baker");
+        QTest::newRow("frank") << QStringLiteral("frank") << QStringLiteral("Frank Fischer");
+    }
+
+    void availabilityPanelShownForEveryAccount()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, name);
+        // frank's service asks him to acknowledge the emergency-call
+        // disclosure before each session: OK, as he would.
+        QTimer disclosure;
+        connect(&disclosure, &QTimer::timeout, this, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
+                if (box && box->isVisible() && !box->isAnswered()
+                    && box->windowTitle() == QLatin1String("E911 Disclosure"))
+                    QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            }
+        });
+        disclosure.start(20);
+        QPointer<QML::MainWindow> main = TestSupport::signInByKeys(m_App, user, user);
+        QVERIFY(main);
+        QTRY_VERIFY(main->view()->rootObject());
+        if (user == QLatin1String("bob")) {
+            QPointer<Dialogs::PasswordChangeNotification> notice;
+            QTRY_VERIFY((notice = passwordNotice()));
+            QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(notice.isNull() || !notice->isVisible());
+            // Restored from the task bar.
+            QTRY_VERIFY(main->isMinimized());
+            main->windowHandle()->showNormal();
+            QTRY_VERIFY(!main->isMinimized());
+        }
+        QQuickItem* block = TestSupport::findItem(main->view(), QStringLiteral("presenceInfo"));
+        QVERIFY(block);
+        QTRY_COMPARE(block->height(), 63.0);
+        QVERIFY(block->isVisible());
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("ownName")), name);
+        QVERIFY(TestSupport::activate(main));
+        QMenu* window = openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
+        QVERIFY(window);
+        QAction* panel = nullptr;
+        for (QAction* action : window->actions())
+            if (action->text().remove(QLatin1Char('&')) == QLatin1String("Show Availability Panel"))
+                panel = action;
+        QVERIFY(panel);
+        QVERIFY(panel->isChecked());
+        // The entry folds the block away, and so it stays at the next sign-in.
+        const QString problem = TestSupport::clickMenuEntry(window, QStringLiteral("Show Availability Panel"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(block->height(), 0.0);
+        signOutByMenuBar(main);
+        QPointer<QML::MainWindow> again = TestSupport::signInByKeys(m_App, user, user);
+        QVERIFY(again);
+        QTRY_VERIFY(again->view()->rootObject());
+        QVERIFY(!again->isOwnPresenceExpanded());
+        if (user == QLatin1String("bob")) {
+            QPointer<Dialogs::PasswordChangeNotification> notice;
+            QTRY_VERIFY((notice = passwordNotice()));
+            QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
+        }
+        // Shown again for the next test.
+        again->setOwnPresenceExpanded(true);
     }
 
     void geometryIsRestored_data()

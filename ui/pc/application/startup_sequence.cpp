@@ -37,7 +37,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTranslator>
 
@@ -246,6 +248,10 @@ void StartupSequence::createTrayAndNotifications()
                       m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &m_Application);
     m_SessionFlow->setTray(m_Tray);
     m_NotificationManager = new NotificationManager();
+    // The pop-ups stack clear of the tray's icon where the desktop tells its place.
+    const QPointer<QSystemTrayIcon> trayIcon = m_Tray->icon();
+    m_NotificationManager->setKeepClearSource(
+        [trayIcon] { return trayIcon && trayIcon->isVisible() ? trayIcon->geometry() : QRect(); });
     m_SessionFlow->setNotificationManager(m_NotificationManager);
     CONNECT4(m_Client, &Vyx::Client::sessionClosed, m_NotificationManager, &NotificationManager::removeNotifications);
     CONNECT4(signOut, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);

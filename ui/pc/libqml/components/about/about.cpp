@@ -32,6 +32,9 @@ About::About(bool alwaysOnTop, QWidget* parent)
     auto* close = new QShortcut(QKeySequence::Close, this);
     CONNECT4(close, &QShortcut::activated, this, &QWidget::close);
     Utils::WindowManager::centerWindow(this);
+    // Over the window whose menu asked for it, above the windows on top.
+    Utils::WindowManager::centerOnOwner(this);
+    Utils::WindowManager::stackAboveOnTopWindows(this);
 }
 
 About::~About() = default;

@@ -41,6 +41,7 @@
 #include <QQuickItem>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace QML {
@@ -1297,6 +1298,12 @@ void CommunicationsWindow::openPreferences()
 
 void CommunicationsWindow::showEvent(QShowEvent* event)
 {
+    // Sized by its session now: it cascades from the last window of its kind
+    // and keeps clear of the main and the team-telephony windows.
+    if (!m_PlacedAtFirstShow && !event->spontaneous() && !isFullScreen() && !isMaximized()) {
+        m_PlacedAtFirstShow = true;
+        Utils::WindowGeometry::placeNewWindow(this);
+    }
     Window::showEvent(event);
     emit windowVisible(true, this);
 }
@@ -1370,6 +1377,7 @@ void CommunicationsWindow::sendFileClicked()
                                                                          &reason))
             self->fileNotSent(self->m_Session->getPeerAddress(), QFileInfo(path).fileName(), reason);
     });
+    Utils::WindowGeometry::stackAboveOnTopWindows(dialog);
     dialog->open();
 }
 
