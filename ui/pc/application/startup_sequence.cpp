@@ -325,6 +325,7 @@ void StartupSequence::afterFirstFrame()
     // Add-ins may ask to connect before anyone signs in.
     if (m_SessionFlow)
         m_SessionFlow->openConnectorNotification();
+    emit afterFirstFrameDone();
 }
 
 void StartupSequence::applyLogLevels()

@@ -64,6 +64,10 @@ public:
     void languageChanged();
     void styleChanged();
 
+signals:
+    // The work that waits for the login window's first frame is done.
+    void afterFirstFrameDone();
+
 private:
     void nameFoldersAndStartLogging();
     void prepareCipherAndEnvironment();
