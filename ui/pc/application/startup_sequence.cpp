@@ -64,11 +64,11 @@ StartupSequence::StartupSequence(Application& application, Providers::MenuAction
 StartupSequence::~StartupSequence()
 {
     const bool hadClient = m_Client != nullptr;
-    // A program that ends before its first frame still registers its links.
-    if (m_AfterFirstFramePending) {
-        m_AfterFirstFramePending = false;
-        UrlProtocols::registerTavoProtocol(true);
-    }
+    // A program that ends before its first frame (or before that work is
+    // through) still registers its links.
+    if (m_AfterFirstFramePending || m_AfterFirstFrameSteps)
+        registerLinks();
+    m_AfterFirstFramePending = false;
 
     for (const QPointer<QTranslator>& translator : qAsConst(m_Translators))
         QCoreApplication::removeTranslator(translator.data());
@@ -318,14 +318,40 @@ void StartupSequence::afterFirstFrame()
     if (!m_AfterFirstFramePending)
         return;
     m_AfterFirstFramePending = false;
-    Vyx::Utils::SystemInfo::logSystemData();
-    SettingsFolders::log_SSL_TLS_SupportedCiphers();
+    // Each step is a few milliseconds at most; together they once held the
+    // window for one pass of 14 to 16 ms.
+    m_AfterFirstFrameSteps = new QTimer(this);
+    m_AfterFirstFrameSteps->setSingleShot(true);
+    m_AfterFirstFrameSteps->setInterval(0);
+    CONNECT4(m_AfterFirstFrameSteps, &QTimer::timeout, this, &StartupSequence::runAfterFirstFrameStep);
+    m_AfterFirstFrameSteps->start();
+}
+
+void StartupSequence::runAfterFirstFrameStep()
+{
+    switch (m_NextAfterFirstFrameStep++) {
+    case 0: Vyx::Utils::SystemInfo::logSystemData(); break;
+    case 1: SettingsFolders::log_SSL_TLS_SupportedCiphers(); break;
+    case 2: registerLinks(); break;
+    case 3: QML::ensureXmppTypes(); break;
+    default:
+        // Add-ins may ask to connect before anyone signs in.
+        if (m_SessionFlow)
+            m_SessionFlow->openConnectorNotification();
+        m_AfterFirstFrameSteps->deleteLater();
+        m_AfterFirstFrameSteps = nullptr;
+        emit afterFirstFrameDone();
+        return;
+    }
+    m_AfterFirstFrameSteps->start();
+}
+
+void StartupSequence::registerLinks()
+{
+    if (m_LinksRegistered)
+        return;
+    m_LinksRegistered = true;
     UrlProtocols::registerTavoProtocol(true);
-    QML::ensureXmppTypes();
-    // Add-ins may ask to connect before anyone signs in.
-    if (m_SessionFlow)
-        m_SessionFlow->openConnectorNotification();
-    emit afterFirstFrameDone();
 }
 
 void StartupSequence::applyLogLevels()
