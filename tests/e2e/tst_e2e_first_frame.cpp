@@ -1,6 +1,7 @@
 // The program's first frame in the running program: the work the start-up
 // leaves for after the login window's first frame runs one step per pass of
-// the event loop, so that the window answers input between the steps.
+// the event loop, so that the window answers input between the steps; and
+// it does not load the TLS back end.
 
 #include "application/application.h"
 #include "application/program.h"
@@ -10,6 +11,7 @@
 
 #include "e2e_sign_in.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -55,10 +57,14 @@ private slots:
         QVERIFY(done.wait(10000));
         QVERIFY2(framed, "the work ran without the login window's first frame");
         QCOMPARE(done.count(), 1);
-        // The system report, the cipher list, the links' registration, the
-        // XMPP types and the add-in notice: a pass each, the window's input
-        // handled between them.
-        QVERIFY2(passes >= 4, qPrintable(QStringLiteral("the work took %1 passes").arg(passes)));
+        // The system report, the links' registration, the XMPP types and the
+        // add-in notice: a pass each, the window's input handled between them.
+        QVERIFY2(passes >= 3, qPrintable(QStringLiteral("the work took %1 passes").arg(passes)));
+        // No encrypted connection was made: the TLS back end is not loaded.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(!mapped.contains("libssl"), "the TLS back end was loaded at start-up");
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 };

@@ -298,9 +298,9 @@ void StartupSequence::listenToLaterStarts()
 }
 
 // What nothing reads before the login window is on screen waits for its
-// first frame: the system report with the TLS back end's cipher list (which
-// brings the back end up), the room-link protocol's registration and the
-// QML type whose library brings QXmpp in. When
+// first frame: the system report, the room-link protocol's registration and
+// the QML type whose library brings QXmpp in. (The TLS back end's cipher
+// list waits for the first encrypted connection: TlsReport.) When
 // no frame comes (the window hidden or not drawn), a timer runs them.
 void StartupSequence::scheduleAfterFirstFrame()
 {
@@ -331,9 +331,8 @@ void StartupSequence::runAfterFirstFrameStep()
 {
     switch (m_NextAfterFirstFrameStep++) {
     case 0: Vyx::Utils::SystemInfo::logSystemData(); break;
-    case 1: SettingsFolders::log_SSL_TLS_SupportedCiphers(); break;
-    case 2: registerLinks(); break;
-    case 3: QML::ensureXmppTypes(); break;
+    case 1: registerLinks(); break;
+    case 2: QML::ensureXmppTypes(); break;
     default:
         // Add-ins may ask to connect before anyone signs in.
         if (m_SessionFlow)
