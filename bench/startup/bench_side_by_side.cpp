@@ -39,6 +39,7 @@ struct Sample
     double deferredMs = -1;
     double longestPassMs = -1;
     int passesOver16 = 0;
+    long deferredKiB = -1;
 };
 
 QString loadAverage()
@@ -71,7 +72,8 @@ Sample startOnce(const QString& program, const QProcessEnvironment& environment)
         if (fields.size() == 4 && fields.at(0) == "first-frame") {
             sample.ms = fields.at(1).toDouble();
             sample.rssKiB = fields.at(3).toLong();
-        } else if (fields.size() == 6 && fields.at(0) == "deferred-done") {
+        } else if (fields.size() == 8 && fields.at(0) == "deferred-done") {
+            sample.deferredKiB = fields.at(7).toLong();
             sample.deferredMs = fields.at(1).toDouble();
             sample.longestPassMs = fields.at(3).toDouble();
             sample.passesOver16 = fields.at(5).toInt();
@@ -128,6 +130,7 @@ int main(int argc, char** argv)
     std::vector<long> programKiB, floorKiB;
     std::vector<double> deferredMs, longestPassMs;
     std::vector<int> passesOver16;
+    std::vector<long> deferredKiB;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which side goes first, so that neither always follows the other.
         const bool programFirst = round % 2 == 0;
@@ -148,6 +151,7 @@ int main(int argc, char** argv)
                 deferredMs.push_back(sample.deferredMs);
                 longestPassMs.push_back(sample.longestPassMs);
                 passesOver16.push_back(sample.passesOver16);
+                deferredKiB.push_back(sample.deferredKiB);
             }
             if (verbose && isProgram)
                 std::fprintf(stderr,
@@ -163,8 +167,9 @@ int main(int argc, char** argv)
     std::printf("first frame: program %.1f ms, floor %.1f ms, ratio %.2f; memory: program %.1f MiB, floor %.1f MiB, "
                 "ratio %.2f; %d rounds, load %s -> %s\n",
                 pMs, fMs, pMs / fMs, pMiB, fMiB, pMiB / fMiB, rounds, qPrintable(loadBefore), qPrintable(loadAverage()));
-    std::printf("deferred work: done %.1f ms after start (%.1f ms after the first frame), longest pass %.1f ms, "
-                "passes over 16 ms %d (medians)\n",
-                median(deferredMs), median(deferredMs) - pMs, median(longestPassMs), median(passesOver16));
+    std::printf("deferred work: done %.1f ms after start (%.1f ms after the first frame), memory then %.1f MiB, "
+                "longest pass %.1f ms, passes over 16 ms %d (medians)\n",
+                median(deferredMs), median(deferredMs) - pMs, median(deferredKiB) / 1024.0, median(longestPassMs),
+                median(passesOver16));
     return 0;
 }

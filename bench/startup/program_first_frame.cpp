@@ -2,7 +2,7 @@
 // start (Program::main, with the single-instance check). The watch is made
 // before the start-up sequence runs, so it sees the login window's real
 // first paint; then it waits for the work deferred to after that frame and
-// reports its end, the longest pass of the event loop from the first frame
+// reports its end, the resident memory then, the longest pass of the event loop from the first frame
 // to that end and the count of passes over 16 ms, then quits as a user
 // closing the program from the login window would.
 
@@ -36,8 +36,8 @@ int main(int argc, char** argv)
         if (!passes)
             return 1;
         passes->finishPass();
-        std::printf("deferred-done %.2f longest-pass %.2f passes-over-16 %d\n", FirstFrame::msSinceStart(),
-                    passes->longestMs(), passes->over16());
+        std::printf("deferred-done %.2f longest-pass %.2f passes-over-16 %d rss %ld\n", FirstFrame::msSinceStart(),
+                    passes->longestMs(), passes->over16(), BenchSupport::residentKiB());
         std::fflush(stdout);
         return 0;
     };
