@@ -159,9 +159,13 @@ Style::Style(QObject* parent)
     qRegisterMetaType<QQmlPropertyMap*>();
     g_Instance = this;
     m_ColorMap = new StyleColorMap(this);
+    // The built-in table is valid as written: stored in one step, then shown
+    // in one pass over the map (Qt 5.15's property map has no bulk insert:
+    // each new name rebuilds its meta-object, which is nearly all the cost).
     for (const DefaultColor& entry : DefaultColors)
-        setColor(QString::fromLatin1(entry.name), QString::fromLatin1(entry.value));
+        m_Colors.insert(QString::fromLatin1(entry.name), QString::fromLatin1(entry.value));
     m_DefaultColors = m_Colors;
+    syncAllMaps();
 }
 
 Style::~Style()
