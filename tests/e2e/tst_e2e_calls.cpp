@@ -386,13 +386,13 @@ private slots:
         const QString executive = QStringLiteral("executive=sip:carol@demo.tavo ");
         QTest::newRow("originator's name and number")
             << executive + QStringLiteral("name-mode=Originator number-mode=Originator")
-            << QStringLiteral("Bruno Bell (bob) is calling for Carol Chen");
+            << QStringLiteral("\u2068Bruno Bell\u2069 (bob) is calling for \u2068Carol Chen\u2069");
         QTest::newRow("originator's name, executive's number")
             << executive + QStringLiteral("name-mode=Originator number-mode=Executive")
-            << QStringLiteral("Bruno Bell  is calling for Carol Chen");
+            << QStringLiteral("\u2068Bruno Bell\u2069  is calling for \u2068Carol Chen\u2069");
         QTest::newRow("executive's name, originator's number")
             << executive + QStringLiteral("name-mode=Executive number-mode=Originator")
-            << QStringLiteral("Bruno Bell (bob)");
+            << QStringLiteral("\u2068Bruno Bell\u2069 (bob)");
         QTest::newRow("executive's name and number")
             << executive + QStringLiteral("name-mode=Executive number-mode=Executive") << QStringLiteral("Bruno Bell");
     }
@@ -518,18 +518,18 @@ private slots:
         QPointer<CommunicationNotification> popup = callPopups().first();
         QPointer<CommunicationsWindow> window = findWindowOf(popup);
         const QString callId = popup->getSession()->getCall()->objectId();
-        QCOMPARE(window->windowTitle2(), QStringLiteral("Frank Fischer (Available)"));
+        QCOMPARE(window->windowTitle2(), QStringLiteral("\u2068Frank Fischer\u2069 (Available)"));
         QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("videoButton")).isEmpty(), "videoButton");
         QTRY_VERIFY(window->isVisible());
-        QTRY_COMPARE(window->windowTitle2(), QStringLiteral("Frank Fischer (Call)"));
+        QTRY_COMPARE(window->windowTitle2(), QStringLiteral("\u2068Frank Fischer\u2069 (Call)"));
         // The title bar says it once the user comes to the window (the
         // incoming call had flagged it).
         QVERIFY(TestSupport::activate(window));
-        QTRY_COMPARE(window->windowTitle(), QStringLiteral("Frank Fischer (Call)"));
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("\u2068Frank Fischer\u2069 (Call)"));
         QVERIFY(!window->isAlerted());
         QVERIFY(play(QStringLiteral("hang-up ") + callId + QLatin1Char('\n')));
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
-        QTRY_COMPARE(window->windowTitle(), QStringLiteral("Frank Fischer (Available)"));
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("\u2068Frank Fischer\u2069 (Available)"));
         signOut(main);
     }
 
@@ -678,10 +678,10 @@ private slots:
             QQuickItem* text = item ? item->findChild<QQuickItem*>(QStringLiteral("blfRowText")) : nullptr;
             return text ? text->property("text").toString() : QString();
         };
-        QTRY_COMPARE(rowText(0), QStringLiteral("Bob Baker (Available)"));
+        QTRY_COMPARE(rowText(0), QStringLiteral("\u2068Bob Baker\u2069 (Available)"));
 
         QVERIFY(play(QStringLiteral("line bob ringing\n")));
-        QTRY_COMPARE(rowText(0), QStringLiteral("Bob Baker (Ringing)"));
+        QTRY_COMPARE(rowText(0), QStringLiteral("\u2068Bob Baker\u2069 (Ringing)"));
         Utils::BlfCallAlertHandler* alert = blf->alertHandler();
         QVERIFY(alert->playAlertEnabled());
 
@@ -695,7 +695,7 @@ private slots:
         QTRY_VERIFY(!alert->callRingerPlaying());
 
         QVERIFY(play(QStringLiteral("line bob idle\n")));
-        QTRY_COMPARE(rowText(0), QStringLiteral("Bob Baker (Available)"));
+        QTRY_COMPARE(rowText(0), QStringLiteral("\u2068Bob Baker\u2069 (Available)"));
         signOut(main);
         QTRY_VERIFY(blf.isNull());
         QTRY_VERIFY(!m_App->findChild<MediaEngineConfigurator*>());

@@ -497,7 +497,7 @@ void WindowManagerCallHelper::emergencyCallNotification()
 
 void WindowManagerCallHelper::errorJoiningRoom(QString name)
 {
-    errorBox(true, tr("Error Joining Room"), tr("%1's room is not available.").arg(name));
+    errorBox(true, tr("Error Joining Room"), tr("%1's room is not available.").arg(StringHelper::isolate(name)));
 }
 
 void WindowManagerCallHelper::onTransferFailed(Call call, int code)
@@ -634,9 +634,10 @@ void WindowManagerCallHelper::addExecutiveInfo(QString& name, const Call& call) 
     const bool hideNumber = numberMode == QLatin1String("Executive");
     if (nameMode == QLatin1String("Originator")) {
         const QString middle = hideNumber ? QString() : QStringLiteral("(") + user + QStringLiteral(")");
-        name = tr("%1 %2 is calling for %3").arg(name, middle, executive->getDisplayName());
+        name = tr("%1 %2 is calling for %3")
+                   .arg(StringHelper::isolate(name), middle, StringHelper::isolate(executive->getDisplayName()));
     } else if (!hideNumber) {
-        name += QStringLiteral(" (%1)").arg(user);
+        name = StringHelper::isolate(name) + QStringLiteral(" (%1)").arg(user);
     }
 }
 

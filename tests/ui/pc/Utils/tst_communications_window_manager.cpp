@@ -906,15 +906,15 @@ void TestCommunicationsWindowManager::callerNames_data()
     QTest::newRow("executive: originator, number hidden")
         << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Originator "
            "number-mode=Executive"
-        << "Zed  is calling for Bob Baker" << true;
+        << "\u2068Zed\u2069  is calling for \u2068Bob Baker\u2069" << true;
     QTest::newRow("executive: originator with number")
         << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Originator "
            "number-mode=Originator"
-        << "Zed (zed) is calling for Bob Baker" << true;
+        << "\u2068Zed\u2069 (zed) is calling for \u2068Bob Baker\u2069" << true;
     QTest::newRow("executive: executive name mode")
         << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Executive "
            "number-mode=Originator"
-        << "Zed (zed)" << true;
+        << "\u2068Zed\u2069 (zed)" << true;
     QTest::newRow("markup in the display name stays text")
         << "incoming-call sip:zed@far.example name=\"<b>Zed</b>\"" << "<b>Zed</b>" << true;
 }
@@ -1010,10 +1010,10 @@ void TestCommunicationsWindowManager::callErrorBoxes_data()
                            << warning;
     QTest::newRow("emergency") << "emergency" << "Call Failed"
                                << "Emergency calls are not supported. Please use another phone." << information;
-    QTest::newRow("room") << "room \"Bob Baker\"" << "Error Joining Room" << "Bob Baker's room is not available."
+    QTest::newRow("room") << "room \"Bob Baker\"" << "Error Joining Room" << "\u2068Bob Baker\u2069's room is not available."
                           << warning;
     QTest::newRow("room with markup") << "room <i>x</i>" << "Error Joining Room"
-                                      << "<i>x</i>'s room is not available." << warning;
+                                      << "\u2068<i>x</i>\u2069's room is not available." << warning;
     QTest::newRow("transfer") << "transfer" << "Error Transferring Call"
                               << "There was an error while transferring your call. Please check the number and try "
                                  "again."

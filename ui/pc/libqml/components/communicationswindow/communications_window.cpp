@@ -6,6 +6,7 @@
 
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
+#include "Utils/string_helper.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
@@ -945,6 +946,9 @@ void CommunicationsWindow::contactNameOrPresenceChanged()
     } else {
         name = contact->getName();
     }
+    // The party's name among the title's words is isolated: a name from
+    // outside with bidirectional controls cannot turn the words around it.
+    const QString shownName = Utils::StringHelper::isolate(name);
     QString title = name;
     Vyx::Presence::PresenceData* presence = contact->getPresence();
     if (presence && !contact->getPrimaryText().isEmpty() && !executive) {
@@ -952,12 +956,12 @@ void CommunicationsWindow::contactNameOrPresenceChanged()
         QString text = helper ? helper->availabilityText(presence->internalPresence(), false, false) : QString();
         if (text.isEmpty())
             text = tr("Unknown");
-        title = tr("%1 (%2)").arg(name, text);
+        title = tr("%1 (%2)").arg(shownName, text);
     } else if (executive) {
         title = executiveTitle(title);
     }
     if (session->getHasAssociatedFirstCall())
-        title = tr("%1: %2").arg(tr("Transfer Call"), title);
+        title = tr("%1: %2").arg(tr("Transfer Call"), title == name ? shownName : title);
     applyTitle(title);
 }
 
@@ -986,10 +990,11 @@ QString CommunicationsWindow::executiveTitle(const QString& title) const
     const bool executiveNumber = numberMode == QLatin1String("Executive");
     if (nameMode == QLatin1String("Originator")) {
         const QString number = executiveNumber ? QString() : QStringLiteral("(") + callerUser + QStringLiteral(")");
-        return tr("%1 %2 is calling for %3").arg(title, number, executive->getName());
+        return tr("%1 %2 is calling for %3")
+            .arg(Utils::StringHelper::isolate(title), number, Utils::StringHelper::isolate(executive->getName()));
     }
     if (!executiveNumber)
-        return title + tr(" (%1)").arg(callerUser);
+        return Utils::StringHelper::isolate(title) + tr(" (%1)").arg(callerUser);
     return title;
 }
 

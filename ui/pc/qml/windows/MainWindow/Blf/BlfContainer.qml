@@ -70,7 +70,7 @@ Rectangle {
                 font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; bold: row.ringing }
                 text: {
                     var word = root.stateWord(row.lineState)
-                    return (word === "" ? model.display : qsTr("%1 (%2)").arg(model.display).arg(word)) + root.lcp
+                    return (word === "" ? model.display : qsTr("%1 (%2)").arg(qmlHelper.isolate(model.display)).arg(word)) + root.lcp
                 }
             }
         }
