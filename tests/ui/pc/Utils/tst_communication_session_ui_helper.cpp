@@ -201,7 +201,6 @@ void TestCommunicationSessionUiHelper::titles_data()
     s.ownerName = QStringLiteral("evil\u202Egnp.exe");
     QTest::newRow("owner's name with a right-to-left override")
         << s << QStringLiteral("\u2068evil\u202Egnp.exe\u2069's Room");
-    s.ownerName = QStringLiteral("Carol");
     s.ownerName.clear();
     QTest::newRow("room without contact or owner name: address") << s << QStringLiteral("\u2068carol@rooms.demo.tavo\u2069's Room");
     s.roomJid.clear();
