@@ -73,8 +73,9 @@ QString CommunicationSessionUiHelper::oneToOneTitle(CommunicationSession* sessio
     }
     const Vyx::Contacts::ContactPtr contact = session->getContact();
     if (title.isEmpty() && contact) {
-        title = session->getHasAssociatedFirstCall() ? tr("Transfer Call: %1").arg(StringHelper::isolate(contact->getName()))
-                                                     : contact->getName();
+        title = session->getHasAssociatedFirstCall()
+                    ? tr("Transfer Call: %1").arg(StringHelper::isolate(contact->getName()))
+                    : contact->getName();
     }
     if (!title.isEmpty() && m_CallServicesEnabler) {
         const QString park = m_CallServicesEnabler->getRetrieveCallParkCode();

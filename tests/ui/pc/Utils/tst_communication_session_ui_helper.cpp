@@ -202,7 +202,8 @@ void TestCommunicationSessionUiHelper::titles_data()
     QTest::newRow("owner's name with a right-to-left override")
         << s << QStringLiteral("\u2068evil\u202Egnp.exe\u2069's Room");
     s.ownerName.clear();
-    QTest::newRow("room without contact or owner name: address") << s << QStringLiteral("\u2068carol@rooms.demo.tavo\u2069's Room");
+    QTest::newRow("room without contact or owner name: address")
+        << s << QStringLiteral("\u2068carol@rooms.demo.tavo\u2069's Room");
     s.roomJid.clear();
     QTest::newRow("room without any name") << s << QString();
     s.chat = false;

@@ -1010,9 +1010,11 @@ void TestCommunicationsWindowManager::callErrorBoxes_data()
                            << warning;
     QTest::newRow("emergency") << "emergency" << "Call Failed"
                                << "Emergency calls are not supported. Please use another phone." << information;
-    QTest::newRow("room") << "room \"Bob Baker\"" << "Error Joining Room" << "\u2068Bob Baker\u2069's room is not available."
-                          << warning;
-    QTest::newRow("room with markup") << "room <i>x</i>" << "Error Joining Room"
+    QTest::newRow("room") << "room \"Bob Baker\""
+                          << "Error Joining Room"
+                          << "\u2068Bob Baker\u2069's room is not available." << warning;
+    QTest::newRow("room with markup") << "room <i>x</i>"
+                                      << "Error Joining Room"
                                       << "\u2068<i>x</i>\u2069's room is not available." << warning;
     QTest::newRow("transfer") << "transfer" << "Error Transferring Call"
                               << "There was an error while transferring your call. Please check the number and try "
