@@ -7,6 +7,15 @@ Rectangle {
     property string text: ""
     signal clicked()
 
+    // With the focus, Space, Return and Enter press it.
+    function press() {
+        if (enabled)
+            clicked()
+    }
+    Keys.onSpacePressed: press()
+    Keys.onReturnPressed: press()
+    Keys.onEnterPressed: press()
+
     implicitWidth: tavoStyle.metrics.loginColumnWidth
     implicitHeight: tavoStyle.metrics.loginButtonHeight
     radius: tavoStyle.metrics.controlRadius
@@ -15,6 +24,9 @@ Rectangle {
                                      : (mouse.containsMouse ? tavoStyle.colors.hoverButton
                                                             : tavoStyle.colors.defaultButton))
     Behavior on color { ColorAnimation { duration: 120 } }
+    // The focus shows as a ring inside the button.
+    border.width: activeFocus ? tavoStyle.metrics.focusBorderWidth : 0
+    border.color: tavoStyle.colors.whiteText
 
     Text {
         id: label
