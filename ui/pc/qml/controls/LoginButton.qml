@@ -24,9 +24,6 @@ Rectangle {
                                      : (mouse.containsMouse ? tavoStyle.colors.hoverButton
                                                             : tavoStyle.colors.defaultButton))
     Behavior on color { ColorAnimation { duration: 120 } }
-    // The focus shows as a ring inside the button.
-    border.width: activeFocus ? tavoStyle.metrics.focusBorderWidth : 0
-    border.color: tavoStyle.colors.whiteText
 
     Text {
         id: label
@@ -36,6 +33,17 @@ Rectangle {
         font.pixelSize: tavoStyle.metrics.fontButton
         font.bold: true
         color: button.enabled ? tavoStyle.colors.whiteText : tavoStyle.colors.loginMediumText
+    }
+
+    Rectangle {
+        // The focus shows as a ring around the button, for keyboard users.
+        anchors.fill: parent
+        anchors.margins: -2 * tavoStyle.metrics.focusRingOffset
+        radius: button.radius + 2 * tavoStyle.metrics.focusRingOffset
+        color: tavoStyle.colors.transparentBackground
+        border.width: tavoStyle.metrics.focusBorderWidth
+        border.color: tavoStyle.colors.loginHighlightText
+        visible: button.activeFocus
     }
 
     MouseArea {
