@@ -536,7 +536,7 @@ private slots:
             QTRY_COMPARE(opener.urls().value(0).section(QLatin1String("&lang="), 0, 0) + QStringLiteral("&lang="),
                          address);
         if (openerInstalled && exitCode == 0) {
-            QTRY_VERIFY(login->findChildren<QProcess*>().isEmpty());
+            QTRY_VERIFY(qApp->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
             QVERIFY(!noBrowserBox());
             return;
         }

@@ -26,34 +26,31 @@ void BrowserLauncher::open(const QUrl& url, QWidget* parent)
         return;
     }
     // The desktop's opener says by its exit code whether a program took the
-    // address (3: none found, 4: the program failed).
-    QObject* owner = parent ? static_cast<QObject*>(parent) : QCoreApplication::instance();
-    auto* process = new QProcess(owner);
+    // address (3: none found, 4: the program failed). It belongs to the
+    // application, so that a window closing meanwhile does not end it; the
+    // box then stands on its own.
+    auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(opener);
     process->setArguments({url.toString(QUrl::FullyEncoded)});
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QPointer<QWidget> window = parent;
-    const bool hadParent = parent != nullptr;
     QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
-                     [process, url, window, hadParent](int code, QProcess::ExitStatus status) {
+                     [process, url, window](int code, QProcess::ExitStatus status) {
                          process->deleteLater();
                          if (status == QProcess::NormalExit && code == 0)
                              return;
                          LOG_WARNING() << "The desktop's opener could not open " << url.toString() << " (exit code "
                                        << code << ")";
-                         if (!hadParent || window)
-                             tellNoBrowser(url, window);
+                         tellNoBrowser(url, window);
                      });
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, url, window, hadParent](QProcess::ProcessError error) {
-                         if (error != QProcess::FailedToStart)
-                             return;
-                         process->deleteLater();
-                         LOG_WARNING() << "The desktop's opener did not start for " << url.toString();
-                         if (!hadParent || window)
-                             tellNoBrowser(url, window);
-                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, url, window](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        LOG_WARNING() << "The desktop's opener did not start for " << url.toString();
+        tellNoBrowser(url, window);
+    });
     LOG_INFO() << "Opening " << url.toString() << " in the browser";
     process->start();
 }

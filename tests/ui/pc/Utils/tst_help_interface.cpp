@@ -295,7 +295,7 @@ void TestHelpInterface::openHelpUsesTheBrowser()
     QMessageBox* box = nullptr;
     if (opened) {
         // The opener is done once its process is gone.
-        QTRY_VERIFY(window.findChildren<QProcess*>().isEmpty());
+        QTRY_VERIFY(qApp->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
         QVERIFY(!window.findChild<QMessageBox*>());
         return;
     }
@@ -313,7 +313,7 @@ void TestHelpInterface::emptyHelpFileIsSilent()
     TestSupport::FakeOpener opener(0);
     ContextWindow window(nullptr, HelpInterface::ActionLookup());
     window.openHelp(QStringLiteral("contacts"));
-    QVERIFY(window.findChildren<QProcess*>().isEmpty());
+    QVERIFY(qApp->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
     QVERIFY(!window.findChild<QMessageBox*>());
     QVERIFY(opener.urls().isEmpty());
 }
