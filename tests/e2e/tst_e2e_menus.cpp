@@ -325,7 +325,8 @@ private slots:
             return TestSupport::clickMenuEntry(tray, QStringLiteral("Sign Out"));
         };
         QCOMPARE(chooseSignOut(), QStringLiteral("Sign Out is not available"));
-        // Its shortcut does nothing either.
+        // Its shortcut (which runs the command whatever the entry shows)
+        // changes nothing either.
         QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
         QVERIFY(login);
         QVERIFY(TestSupport::activate(login));
