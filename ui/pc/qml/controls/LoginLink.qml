@@ -8,7 +8,7 @@ Text {
 
     font.family: tavoStyle.fontFamily
     font.pixelSize: tavoStyle.metrics.fontSmall
-    font.underline: mouse.containsMouse || activeFocus
+    font.underline: mouse.containsMouse
     color: tavoStyle.colors.loginHighlightText
 
     // With the focus, Space, Return and Enter follow it.
