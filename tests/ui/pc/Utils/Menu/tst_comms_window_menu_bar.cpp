@@ -124,13 +124,25 @@ void TestCommsWindowMenuBar::cleanup()
     m_Window = nullptr;
 }
 
+// The window's menus in their order; a menu shows exactly while it offers
+// an entry (Communication holds nothing when neither the party's chat nor a
+// call is offered, as in a call the window already shows).
 void TestCommsWindowMenuBar::topMenus()
 {
     QStringList titles;
-    for (QAction* action : m_Bar->actions())
+    QStringList shown;
+    for (QAction* action : m_Bar->actions()) {
+        titles << action->text();
+        bool offers = false;
+        for (const QAction* entry : action->menu()->actions())
+            offers = offers || (entry->isVisible() && !entry->isSeparator());
+        QVERIFY2(action->isVisible() == offers, qPrintable(action->text()));
         if (action->isVisible())
-            titles << action->text();
+            shown << action->text();
+    }
     QCOMPARE(titles, (QStringList{"&File", "&Edit", "C&alls", "&Communication", "&Window", "&Help"}));
+    for (const char* always : {"&File", "&Edit", "&Window", "&Help"})
+        QVERIFY2(shown.contains(QLatin1String(always)), always);
 }
 
 void TestCommsWindowMenuBar::fileMenuClosesTheWindow()
