@@ -371,8 +371,12 @@ private slots:
         QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
         QTRY_VERIFY(
             QMetaObject::invokeMethod(page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, shown), Q_ARG(QString, line))
-            && shown.toString().startsWith(QStringLiteral("notes <1>.txt could not be sent: ")));
-        QVERIFY(shown.toString().contains(QStringLiteral("cannot receive files")));
+            && shown.toString().startsWith(QStringLiteral("The file \"notes <1>.txt\" could not be sent because ")));
+        // The party by name, and what to do.
+        QVERIFY2(shown.toString().endsWith(QStringLiteral(" cannot receive files now. Send it again once ")
+                                           + window->peerName() + QStringLiteral(" is signed in.")),
+                 qPrintable(shown.toString()));
+        QVERIFY2(!shown.toString().contains(QStringLiteral("sip:")), qPrintable(shown.toString()));
         signOut(main);
         QTRY_VERIFY(window.isNull());
     }

@@ -19,6 +19,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 #include "application/program.h"
 #include "e2e_sign_in.h"
+#include "fake_opener.h"
 #include "libqml/style/qml_style.h"
 
 #include <Vyx/ApiProvider/ConnectorData.h>
@@ -389,16 +390,18 @@ private slots:
         QML::LoginWindow* login = readyLoginWindow();
         QVERIFY(login);
         QVERIFY(TestSupport::activate(login));
-        m_OpenedUrls.clear();
+        // The help page goes to the desktop's opener.
+        TestSupport::FakeOpener opener(0);
         PRESS(login->view(), "helpLink");
-        QTRY_COMPARE(m_OpenedUrls.size(), 1);
-        QCOMPARE(m_OpenedUrls.first().host(), QStringLiteral("help.tavo.example"));
-        QCOMPARE(QUrlQuery(m_OpenedUrls.first()).queryItemValue(QStringLiteral("context")),
-                 QStringLiteral("loginWindow"));
+        QTRY_COMPARE(opener.urls().size(), 1);
+        const QUrl page(opener.urls().first());
+        QCOMPARE(page.host(), QStringLiteral("help.tavo.example"));
+        QCOMPARE(QUrlQuery(page).queryItemValue(QStringLiteral("context")), QStringLiteral("loginWindow"));
 
-        TestSupport::LogCapture log;
-        PRESS(login->view(), "preferencesLink");
-        QTRY_COMPARE(log.messages("Application::cbActionPreferences").size(), 1);
+        // The preferences window is still to come: no link offers it.
+        QQuickItem* preferences = TestSupport::findItem(login->view(), QStringLiteral("preferencesLink"));
+        QVERIFY(preferences);
+        QVERIFY(!preferences->isVisible());
     }
 
     void loginWindowMenus()
@@ -410,14 +413,16 @@ private slots:
         QVERIFY(bar);
 
         // Help > Help opens the login window's help page.
-        m_OpenedUrls.clear();
-        CHOOSE(bar, "Help", "Help");
-        QTRY_COMPARE(m_OpenedUrls.size(), 1);
-        QCOMPARE(QUrlQuery(m_OpenedUrls.first()).queryItemValue(QStringLiteral("context")),
-                 QStringLiteral("loginWindow"));
+        {
+            TestSupport::FakeOpener opener(0);
+            CHOOSE(bar, "Help", "Help");
+            QTRY_COMPARE(opener.urls().size(), 1);
+            QCOMPARE(QUrlQuery(QUrl(opener.urls().first())).queryItemValue(QStringLiteral("context")),
+                     QStringLiteral("loginWindow"));
+        }
 
         // Help > About opens the About window; File > About raises the same
-        // one; File > Preferences reaches its command.
+        // one; File offers no Preferences while there is no preferences window.
         TestSupport::LogCapture log;
         CHOOSE(bar, "Help", "About Ardel Telvano");
         QTRY_COMPARE(log.messages("Application::cbActionAbout").size(), 1);
@@ -430,8 +435,8 @@ private slots:
         PRESS(about->view(), "okButton");
         QTRY_VERIFY(about.isNull());
         QVERIFY(TestSupport::activate(login));
-        CHOOSE(bar, "File", "Preferences...");
-        QTRY_COMPARE(log.messages("Application::cbActionPreferences").size(), 1);
+        for (const QAction* entry : TestSupport::barMenu(bar, QStringLiteral("File"))->actions())
+            QVERIFY(!entry->isVisible() || !entry->text().startsWith(QLatin1String("&Preferences")));
 
         // Edit acts on the field with the focus.
         TYPE_INTO(login->view(), "usernameCombo", QStringLiteral("carol"));

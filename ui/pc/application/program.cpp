@@ -2,6 +2,7 @@
 
 #include "application/application.h"
 #include "application/instance_message.h"
+#include "application/logging_setup.h"
 #include "Widgets/program_style.h"
 #include "application/url_protocols.h"
 #include "libqml/style/qml_style.h"
@@ -51,6 +52,10 @@ int main(int& argc, char** argv, const Options& options)
             return 0;
         }
     }
+
+    // The terminal hears warnings and errors only, from the first record on
+    // (a later start that hands its links over writes records too).
+    LoggingSetup::applyLevels();
 
     // Process DPI awareness is a Windows setting; there is nothing to set here.
 

@@ -40,8 +40,11 @@ bool SettingsFolders::readApplicationName(const QString& programFolder)
 {
     QFile file(programFolder + QStringLiteral("/application_name.txt"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        // The file is optional: without it the built-in names apply, and
+        // the terminal hears of it only when the file is there but unusable.
         // The program's own message handler is not installed yet.
-        qDebug().noquote() << "Error opening application_name.txt: Using macros instead";
+        if (file.exists())
+            qDebug().noquote() << "Error opening application_name.txt: Using macros instead";
         QCoreApplication::setOrganizationName(ApplicationInfo::defaultOrganizationName());
         QCoreApplication::setOrganizationDomain(ApplicationInfo::defaultOrganizationDomain());
         QCoreApplication::setApplicationName(ApplicationInfo::defaultApplicationName());

@@ -361,17 +361,7 @@ void StartupSequence::registerLinks()
 
 void StartupSequence::applyLogLevels()
 {
-    // The log file takes debug records and above, the terminal warnings and
-    // above; TAVO_LOG_LEVEL and TAVO_LOG_STDERR_LEVEL (0 trace to 5 fatal)
-    // choose otherwise.
-    using Hyl::Core::Logging::ApacheLogger;
-    const auto level = [](const char* name, quint16 fallback) {
-        bool ok = false;
-        const int value = qEnvironmentVariableIntValue(name, &ok);
-        return ok && value >= ApacheLogger::ETrace && value <= ApacheLogger::EFatal ? quint16(value) : fallback;
-    };
-    ApacheLogger::setMinimumLevel(level("TAVO_LOG_LEVEL", ApacheLogger::EDebug));
-    ApacheLogger::setStderrLevel(level("TAVO_LOG_STDERR_LEVEL", ApacheLogger::EWarning));
+    LoggingSetup::applyLevels();
 }
 
 void StartupSequence::loadTranslator(int kind, const QString& fileName, const QString& directory)

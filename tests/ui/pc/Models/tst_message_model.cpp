@@ -101,6 +101,8 @@ private slots:
     void escapingMatchesTheHtmlRules();
     void shareTaggedMessagesNeverShow();
     void systemLines_data();
+    void fileNotSentLine_data();
+    void fileNotSentLine();
     void systemLines();
     void currentSharerChanged();
     void desktopShareDisplayName_data();
@@ -631,6 +633,56 @@ void TestMessageModel::systemLines_data()
     QTest::newRow("left share") << 6 << 0 << 0
                                 << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> left Desktop Share ") << true;
     QTest::newRow("room closed") << 7 << 0 << 0 << QStringLiteral("Your share has been closed.") << false;
+}
+
+// A file the service refused: the party by name and what to do; every
+// text from outside shows as text.
+void TestMessageModel::fileNotSentLine_data()
+{
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("line");
+    const QString bob = QStringLiteral("sip:bob@demo.tavo");
+    QTest::newRow("the party is not signed in")
+        << "Bob Baker" << bob << "notes.txt" << bob + " cannot receive files now"
+        << "The file &quot;notes.txt&quot; could not be sent because Bob Baker cannot receive files now. Send it "
+           "again once Bob Baker is signed in.";
+    QTest::newRow("a party without a name")
+        << "" << bob << "a.txt" << bob + " cannot receive files now"
+        << "The file &quot;a.txt&quot; could not be sent because sip:bob@demo.tavo cannot receive files now. Send it "
+           "again once sip:bob@demo.tavo is signed in.";
+    QTest::newRow("another reason")
+        << "Bob Baker" << bob << "big.iso"
+        << "larger than 64 MiB"
+        << "The file &quot;big.iso&quot; could not be sent to Bob Baker: larger than 64 MiB.";
+    QTest::newRow("no reason") << "Bob Baker" << bob << "a.txt"
+                               << " "
+                               << "The file &quot;a.txt&quot; could not be sent to Bob Baker. Try again later.";
+    QTest::newRow("markup everywhere")
+        << "<b>Bob</b>" << bob << "<img src=x onerror=alert(1)>.txt" << bob + " cannot receive files now"
+        << "The file &quot;&lt;img src=x onerror=alert(1)&gt;.txt&quot; could not be sent because "
+           "&lt;b&gt;Bob&lt;/b&gt; cannot receive files now. Send it again once &lt;b&gt;Bob&lt;/b&gt; is signed in.";
+    QTest::newRow("control characters") << "Bob\nBaker" << bob << "a\tb.txt"
+                                        << "no\x01 way"
+                                        << "The file &quot;a\tb.txt&quot; could not be sent to Bob\nBaker: no way.";
+}
+
+void TestMessageModel::fileNotSentLine()
+{
+    QFETCH(QString, party);
+    QFETCH(QString, address);
+    QFETCH(QString, fileName);
+    QFETCH(QString, reason);
+    QFETCH(QString, line);
+    auto model = makeModel();
+    model->pageLoadFinishedDelayed();
+    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    model->fileNotSent(party, address, fileName, reason);
+    QCOMPARE(blocks.size(), 1);
+    const QString block = blockText(blocks, 0);
+    QVERIFY2(block.contains(line), qPrintable(block));
 }
 
 void TestMessageModel::systemLines()

@@ -775,9 +775,28 @@ void MessageModel::onFileTransferRejected(FTAdapter::RejectReason reason)
             false, false);
 }
 
-void MessageModel::fileNotSent(const QString& fileName, const QString& reason)
+void MessageModel::fileNotSent(const QString& party, const QString& address, const QString& fileName,
+                               const QString& reason)
 {
-    addSystemMessage(Html::escape(tr("%1 could not be sent: %2").arg(fileName, reason)));
+    addSystemMessage(Html::escape(fileNotSentText(party, address, fileName, reason)));
+}
+
+QString MessageModel::fileNotSentText(const QString& party, const QString& address, const QString& fileName,
+                                      const QString& reason)
+{
+    const QString who = party.trimmed().isEmpty() ? address : party;
+    // The service refuses a file for a party who is not signed in by the
+    // party's address: the person reads the name and what to do.
+    if (!address.isEmpty() && reason.trimmed() == address + QStringLiteral(" cannot receive files now"))
+        return tr("The file \"%1\" could not be sent because %2 cannot receive files now. Send it again once %2 is "
+                  "signed in.")
+            .arg(fileName, who);
+    QString why = reason.trimmed();
+    if (!address.isEmpty())
+        why.replace(address, who);
+    if (why.isEmpty())
+        return tr("The file \"%1\" could not be sent to %2. Try again later.").arg(fileName, who);
+    return tr("The file \"%1\" could not be sent to %2: %3.").arg(fileName, who, why);
 }
 
 void MessageModel::onFtRejectedByExtension()

@@ -9,6 +9,15 @@ Rectangle {
     readonly property real textWidth: label.implicitWidth
     signal clicked()
 
+    // With the focus, Space, Return and Enter press it.
+    function press() {
+        if (enabled)
+            clicked()
+    }
+    Keys.onSpacePressed: press()
+    Keys.onReturnPressed: press()
+    Keys.onEnterPressed: press()
+
     implicitWidth: tavoStyle.metrics.loginColumnWidth
     implicitHeight: tavoStyle.metrics.loginButtonHeight
     radius: tavoStyle.metrics.controlRadius
@@ -29,6 +38,17 @@ Rectangle {
         font.pixelSize: tavoStyle.metrics.fontButton
         font.bold: true
         color: button.enabled ? tavoStyle.colors.whiteText : tavoStyle.colors.loginMediumText
+    }
+
+    Rectangle {
+        // The focus shows as a ring around the button, for keyboard users.
+        anchors.fill: parent
+        anchors.margins: -2 * tavoStyle.metrics.focusRingOffset
+        radius: button.radius + 2 * tavoStyle.metrics.focusRingOffset
+        color: tavoStyle.colors.transparentBackground
+        border.width: tavoStyle.metrics.focusBorderWidth
+        border.color: tavoStyle.colors.loginHighlightText
+        visible: button.activeFocus
     }
 
     MouseArea {

@@ -1392,7 +1392,7 @@ void CommunicationsWindow::fileNotSent(const QString& peer, const QString& fileN
         return;
     LOG_WARNING() << "File not sent: " << reason;
     if (m_MessageModel)
-        m_MessageModel->fileNotSent(fileName, reason);
+        m_MessageModel->fileNotSent(peerName(), peer, fileName, reason);
 }
 
 // The model's four page signals reach the chat pane's functions of the same

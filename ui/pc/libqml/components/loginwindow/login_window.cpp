@@ -4,6 +4,7 @@
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/browser_launcher.h"
 #include "Utils/string_helper.h"
 #include "Utils/window_geometry.h"
 #include "Utils/application_shell.h"
@@ -265,7 +266,8 @@ bool LoginWindow::showHelpLink() const
 
 bool LoginWindow::showPreferencesLink() const
 {
-    return !m_PreferencesAction.isNull();
+    // The link is offered where the command is.
+    return m_PreferencesAction && m_PreferencesAction->isVisible() && m_PreferencesAction->isEnabled();
 }
 
 bool LoginWindow::showPwHelpLink() const
@@ -277,7 +279,11 @@ bool LoginWindow::showPwHelpLink() const
 
 void LoginWindow::setPreferencesAction(QAction* action)
 {
+    if (m_PreferencesAction)
+        disconnect(m_PreferencesAction, &QAction::changed, this, &LoginWindow::showPreferencesLinkChanged);
     m_PreferencesAction = action;
+    if (action)
+        connect(action, &QAction::changed, this, &LoginWindow::showPreferencesLinkChanged);
     emit showPreferencesLinkChanged();
 }
 
@@ -654,7 +660,7 @@ void LoginWindow::onShowPwHelpClicked()
 {
     const QUrl url = Utils::StringHelper::forgotPasswordUrl();
     LOG_INFO() << "Opening pw help link: " << url.toString();
-    QDesktopServices::openUrl(url);
+    Utils::BrowserLauncher::open(url, this);
 }
 
 void LoginWindow::openTextFieldMenu(bool passwordField)
