@@ -142,32 +142,19 @@ QStringList visibleEntries(const QMenu* menu)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public TestSupport::ProgramTest
 {
     Q_OBJECT
 
 public:
     explicit TestMainWindow(Application* app)
-        : m_App(app)
-    {}
+        : ProgramTest(app)
+    {
+    }
 
 private:
-    Vyx::Service::Service* service() const { return m_App->client()->service(); }
-    QAction* action(int id) const { return m_App->menuActionProvider()->getAction(id); }
 
-    bool serviceIdle() const
-    {
-        return QTest::qWaitFor([this] { return service()->scheduler()->pendingCount() == 0; }, 10000);
-    }
-
-    QPointer<QML::MainWindow> signIn()
-    {
-        QPointer<QML::MainWindow> main
-            = TestSupport::signInByKeys(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
-        if (main)
-            (void)QTest::qWaitFor([main] { return main && main->view()->rootObject(); });
-        return main;
-    }
+    QPointer<QML::MainWindow> signIn() { return signInAlice(); }
 
     void signOutByMenuBar(QML::MainWindow* main)
     {
@@ -210,7 +197,6 @@ private:
         return world.presence(world.account(QStringLiteral("alice@demo.tavo")).ownContact).state;
     }
 
-    Application* m_App;
 
 private slots:
     void initTestCase()

@@ -153,32 +153,19 @@ QStringList inertEntries(QMenuBar* bar)
 
 } // namespace
 
-class TestMenusE2E : public QObject
+class TestMenusE2E : public TestSupport::ProgramTest
 {
     Q_OBJECT
 
 public:
     explicit TestMenusE2E(Application* app)
-        : m_App(app)
-    {}
+        : ProgramTest(app)
+    {
+    }
 
 private:
-    Vyx::Service::Service* service() const { return m_App->client()->service(); }
-    QAction* action(int id) const { return m_App->menuActionProvider()->getAction(id); }
 
-    bool serviceIdle() const
-    {
-        return QTest::qWaitFor([this] { return service()->scheduler()->pendingCount() == 0; }, 10000);
-    }
-
-    QPointer<QML::MainWindow> signIn()
-    {
-        QPointer<QML::MainWindow> main
-            = TestSupport::signInByKeys(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
-        if (main)
-            (void)QTest::qWaitFor([main] { return main && main->view()->rootObject(); });
-        return main;
-    }
+    QPointer<QML::MainWindow> signIn() { return signInAlice(); }
 
     void signOut(QML::MainWindow* main)
     {
@@ -293,7 +280,6 @@ private:
         return nullptr;
     }
 
-    Application* m_App;
     std::unique_ptr<Vyx::Service::Scenario> m_Scenario;
 
 private slots:

@@ -102,13 +102,13 @@ protected:
     }
 };
 
-class TestSession : public QObject
+class TestSession : public TestSupport::ProgramTest
 {
     Q_OBJECT
 
 public:
     explicit TestSession(Application* app)
-        : m_App(app)
+        : ProgramTest(app)
     {
     }
 
@@ -117,8 +117,6 @@ public slots:
     void openUrl(const QUrl& url) { m_OpenedUrls << url; }
 
 private:
-    QAction* action(int id) const { return m_App->menuActionProvider()->getAction(id); }
-    Vyx::Service::Service* service() const { return m_App->client()->service(); }
 
     // Every message window on screen with the given object name.
     static QList<Dialogs::MessageWindow*> messages(const QString& name)
@@ -162,11 +160,6 @@ private:
 
     // Waits until the service has nothing more to send: whatever a step
     // caused has reached the program.
-    bool serviceIdle() const
-    {
-        return QTest::qWaitFor([this] { return service()->scheduler()->pendingCount() == 0; }, 10000);
-    }
-
     // The login window on screen and ready for a sign-in.
     QML::LoginWindow* readyLoginWindow() const
     {
@@ -234,7 +227,6 @@ private:
         return m_App->mainWindow();
     }
 
-    Application* m_App;
     QList<QUrl> m_OpenedUrls;
     // The blocking notices of a sign-out by the service are answered from
     // the event loop; their titles are kept in order.

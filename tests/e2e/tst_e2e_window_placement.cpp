@@ -154,22 +154,17 @@ T* shownWindow(const QString& objectName = QString())
 
 } // namespace
 
-class TestWindowPlacement : public QObject
+class TestWindowPlacement : public TestSupport::ProgramTest
 {
     Q_OBJECT
 
 public:
     explicit TestWindowPlacement(Application* app)
-        : m_App(app)
-    {}
+        : ProgramTest(app)
+    {
+    }
 
 private:
-    Vyx::Service::Service* service() const { return m_App->client()->service(); }
-
-    bool serviceIdle() const
-    {
-        return QTest::qWaitFor([this] { return service()->scheduler()->pendingCount() == 0; }, 10000);
-    }
 
     bool run(const QString& line)
     {
@@ -249,7 +244,6 @@ private:
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 
-    Application* m_App;
 
 private slots:
     void initTestCase()
