@@ -68,27 +68,17 @@ protected:
     }
 };
 
-class TestCallsE2E : public QObject
+class TestCallsE2E : public TestSupport::ProgramTest
 {
     Q_OBJECT
 
 public:
     explicit TestCallsE2E(Application* app)
-        : m_App(app)
-    {}
+        : ProgramTest(app)
+    {
+    }
 
 private:
-    Vyx::Service::Service* service() const { return m_App->client()->service(); }
-
-    static QList<QPointer<CommunicationNotification>> callPopups()
-    {
-        QList<QPointer<CommunicationNotification>> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* popup = qobject_cast<CommunicationNotification*>(w))
-                if (popup->isVisible() && !popup->isClosed())
-                    out << popup;
-        return out;
-    }
 
     using QView = QQuickWidget*;
 
@@ -138,19 +128,6 @@ private:
     QPointer<QML::MainWindow> signIn()
     {
         return TestSupport::signInByKeys(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
-    }
-
-    // Plays scenario lines the way TAVO_SCENARIO files do.
-    bool play(const QString& lines)
-    {
-        m_Scenario.reset(new Vyx::Service::Scenario(service()));
-        QString error;
-        if (!m_Scenario->parse(lines, &error)) {
-            qWarning() << error;
-            return false;
-        }
-        m_Scenario->start();
-        return true;
     }
 
     // What the history's badge of the main window shows (empty while hidden).
@@ -222,8 +199,6 @@ private:
         return object ? object->state : QStringLiteral("gone");
     }
 
-    Application* m_App;
-    std::unique_ptr<Vyx::Service::Scenario> m_Scenario;
 
 private slots:
     void initTestCase()
@@ -248,8 +223,8 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
-        QTRY_COMPARE(callPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = callPopups().first();
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = shownPopups().first();
         QCOMPARE(popup->getType(), CommunicationNotification::CallNotification);
         QCOMPARE(TestSupport::findItem(popup, QStringLiteral("headerText"))->property("text").toString(),
                  QStringLiteral("Bob Baker"));
@@ -301,8 +276,8 @@ private slots:
         // The session's configuration object reaches the main window's documents.
         QVERIFY(main->property("configXml").value<QObject*>());
         QVERIFY(play(QStringLiteral("message sip:frank@demo.tavo \"Are you free at three?\"\n")));
-        QTRY_COMPARE(callPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = callPopups().first();
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = shownPopups().first();
         QCOMPARE(popup->getType(), CommunicationNotification::ChatNotification);
         QPointer<CommunicationsWindow> window = commsWindows().first();
         QVERIFY(!window->isVisible());
@@ -342,8 +317,8 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         QVERIFY(play(QStringLiteral("message sip:carol@demo.tavo \"Send me the notes?\"\n")));
-        QTRY_COMPARE(callPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = callPopups().first();
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = shownPopups().first();
         QPointer<CommunicationsWindow> window = commsWindows().first();
         QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty(), "notificationArea");
         QTRY_VERIFY(window->isVisible());
@@ -421,8 +396,8 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         QVERIFY(play(QStringLiteral("incoming-call sip:dave@demo.tavo as c1\nwait call c1 ended\n")));
-        QTRY_COMPARE(callPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = callPopups().first();
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = shownPopups().first();
         QPointer<CommunicationsWindow> window = commsWindows().first();
         QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("declineButton")).isEmpty(), "declineButton");
         QTRY_VERIFY(popup.isNull());
@@ -452,8 +427,8 @@ private slots:
         QSignalSpy ringerStarts(callHelper(), &Utils::WindowManagerCallHelper::playingIncomingCallAlert);
         PopupCounter popups;
         QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
-        QTRY_COMPARE(callPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = callPopups().first();
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = shownPopups().first();
         const QString callId = popup->getSession()->getCall()->objectId();
         QSignalSpy replies(channel(), &Vyx::Backend::Channel::replied);
 
@@ -477,8 +452,8 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo video as c1\n")));
-        QTRY_COMPARE(callPopups().size(), 1);
-        QPointer<CommunicationNotification> first = callPopups().first();
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> first = shownPopups().first();
         // The video call's pop-up names who calls; its Video button answers.
         QCOMPARE(TestSupport::findItem(first, QStringLiteral("headerText"))->property("text").toString(),
                  QStringLiteral("Frank Fischer"));
@@ -492,8 +467,8 @@ private slots:
         QTRY_VERIFY(frankCall->videoRenderer() && frankCall->videoRenderer()->isRendering());
 
         QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c2\n")));
-        QTRY_COMPARE(callPopups().size(), 1);
-        QPointer<CommunicationNotification> second = callPopups().first();
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> second = shownPopups().first();
         const QString bobCall = second->getSession()->getCall()->objectId();
         QVERIFY2(TestSupport::clickItem(second, QStringLiteral("audioButton")).isEmpty(), "audioButton");
         QTRY_COMPARE(boxes().size(), 1);
@@ -518,8 +493,8 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo video as c1\n")));
-        QTRY_COMPARE(callPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = callPopups().first();
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = shownPopups().first();
         QPointer<CommunicationsWindow> window = findWindowOf(popup);
         const QString callId = popup->getSession()->getCall()->objectId();
         QCOMPARE(window->windowTitle2(), QStringLiteral("\u2068Frank Fischer\u2069 (Available)"));
@@ -544,8 +519,8 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
-        QTRY_COMPARE(callPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = callPopups().first();
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = shownPopups().first();
         QPointer<CommunicationsWindow> window = findWindowOf(popup);
         QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
         QTRY_VERIFY(window->isVisible());
@@ -571,7 +546,7 @@ private slots:
                      .toString(),
                  QStringLiteral("Bob Baker"));
         QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
-        QVERIFY(callPopups().isEmpty());
+        QVERIFY(shownPopups().isEmpty());
         // Bob's profile answers after 3 s.
         QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), 10000);
 
@@ -627,9 +602,9 @@ private slots:
         QTRY_COMPARE(badgeText(main), before ? QString::number(before) : QString());
 
         QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\nafter 1 s: hang-up c1\n")));
-        QTRY_COMPARE(callPopups().size(), 1);
+        QTRY_COMPARE(shownPopups().size(), 1);
         QTRY_COMPARE(badgeText(main), QString::number(before + 1));
-        QTRY_VERIFY(callPopups().isEmpty());
+        QTRY_VERIFY(shownPopups().isEmpty());
         QCOMPARE(Vyx::Service::TimelineArea::newCommsCount(service(), account), before + 1);
         signOut(main);
     }
@@ -645,8 +620,8 @@ private slots:
         QTRY_COMPARE(main->badgeHandler()->badgeCount(), Vyx::Service::TimelineArea::newCommsCount(service(), account));
         const int before = Vyx::Service::TimelineArea::newCommsCount(service(), account);
         QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
-        QTRY_COMPARE(callPopups().size(), 1);
-        QPointer<CommunicationNotification> popup = callPopups().first();
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = shownPopups().first();
         const QString callId = popup->getSession()->getCall()->objectId();
         QVERIFY(callHelper()->isRinging());
         QSignalSpy replies(channel(), &Vyx::Backend::Channel::replied);
@@ -693,8 +668,8 @@ private slots:
         // the alert; declining the call stops the own ringer.
         QVERIFY(play(QStringLiteral("incoming-call sip:carol@demo.tavo as c1\n")));
         QTRY_VERIFY(alert->callRingerPlaying());
-        QTRY_COMPARE(callPopups().size(), 1);
-        QVERIFY2(TestSupport::clickItem(callPopups().first(), QStringLiteral("declineButton")).isEmpty(),
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QVERIFY2(TestSupport::clickItem(shownPopups().first(), QStringLiteral("declineButton")).isEmpty(),
                  "declineButton");
         QTRY_VERIFY(!alert->callRingerPlaying());
 

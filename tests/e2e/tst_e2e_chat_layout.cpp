@@ -27,27 +27,17 @@
 using QML::CommunicationNotification;
 using QML::CommunicationsWindow;
 
-class TestChatLayoutE2E : public QObject
+class TestChatLayoutE2E : public TestSupport::ProgramTest
 {
     Q_OBJECT
 
 public:
     explicit TestChatLayoutE2E(Application* app)
-        : m_App(app)
-    {}
+        : ProgramTest(app)
+    {
+    }
 
 private:
-    Vyx::Service::Service* service() const { return m_App->client()->service(); }
-
-    static QList<QPointer<CommunicationNotification>> popups()
-    {
-        QList<QPointer<CommunicationNotification>> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* popup = qobject_cast<CommunicationNotification*>(w))
-                if (popup->isVisible() && !popup->isClosed())
-                    out << popup;
-        return out;
-    }
 
     static QPointer<CommunicationsWindow> commsWindow()
     {
@@ -70,24 +60,12 @@ private:
         return out.join(QLatin1Char('|'));
     }
 
-    bool play(const QString& lines)
-    {
-        m_Scenario.reset(new Vyx::Service::Scenario(service()));
-        QString error;
-        if (!m_Scenario->parse(lines, &error)) {
-            qWarning() << error;
-            return false;
-        }
-        m_Scenario->start();
-        return true;
-    }
-
     // A chat from bob, opened from its pop-up; the window shows it.
     QPointer<CommunicationsWindow> openChat(const QString& lines)
     {
-        if (!play(lines) || !QTest::qWaitFor([] { return popups().size() == 1; }))
+        if (!play(lines) || !QTest::qWaitFor([] { return shownPopups().size() == 1; }))
             return nullptr;
-        QPointer<CommunicationNotification> popup = popups().first();
+        QPointer<CommunicationNotification> popup = shownPopups().first();
         QPointer<CommunicationsWindow> window = commsWindow();
         if (!window || !TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty())
             return nullptr;
@@ -118,8 +96,6 @@ private:
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 
-    Application* m_App;
-    std::unique_ptr<Vyx::Service::Scenario> m_Scenario;
 
 private slots:
     void initTestCase()

@@ -194,18 +194,6 @@ private:
         return out;
     }
 
-    bool play(const QString& lines)
-    {
-        m_Scenario.reset(new Vyx::Service::Scenario(service()));
-        QString error;
-        if (!m_Scenario->parse(lines, &error)) {
-            qWarning() << error;
-            return false;
-        }
-        m_Scenario->start();
-        return true;
-    }
-
     // The box that says why a sign-in failed, once it shows.
     static Dialogs::MessageWindow* sessionErrorBox()
     {
@@ -280,7 +268,6 @@ private:
         return nullptr;
     }
 
-    std::unique_ptr<Vyx::Service::Scenario> m_Scenario;
 
 private slots:
     void initTestCase()

@@ -4,6 +4,7 @@
 // waiting for the login window, and signing in the way a person does.
 
 #include "Providers/menu_action_provider.h"
+#include "Widgets/Notifications/communication_notification.h"
 #include "application/application.h"
 #include "application/program.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -12,14 +13,19 @@
 #include "ui_driver.h"
 
 #include <Vyx/Client.h>
+#include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDebug>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
+
+#include <memory>
 
 namespace TestSupport {
 
@@ -101,7 +107,33 @@ protected:
         return main;
     }
 
+    // Plays scenario lines the way TAVO_SCENARIO files do; false, with the
+    // reason as a warning, when they do not parse.
+    bool play(const QString& lines)
+    {
+        m_Scenario.reset(new Vyx::Service::Scenario(service()));
+        QString error;
+        if (!m_Scenario->parse(lines, &error)) {
+            qWarning() << error;
+            return false;
+        }
+        m_Scenario->start();
+        return true;
+    }
+
+    // The call and chat pop-ups on screen and not closing.
+    static QList<QPointer<QML::CommunicationNotification>> shownPopups()
+    {
+        QList<QPointer<QML::CommunicationNotification>> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* popup = qobject_cast<QML::CommunicationNotification*>(w))
+                if (popup->isVisible() && !popup->isClosed())
+                    out << popup;
+        return out;
+    }
+
     Application* m_App;
+    std::unique_ptr<Vyx::Service::Scenario> m_Scenario;
 };
 
 } // namespace TestSupport
