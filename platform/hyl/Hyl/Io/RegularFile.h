@@ -19,6 +19,12 @@ public:
     // `error` otherwise; a missing file gives "does not exist".
     static bool open(QFile& file, const QString& path, QString* error = nullptr);
 
+    // Opens `path` for appending into `file` (made, with `permissions` less
+    // the umask, when missing) when it is or becomes a regular file. Never
+    // blocks on a FIFO, whether or not a reader holds it open. False with the
+    // reason in `error` otherwise.
+    static bool openForAppend(QFile& file, const QString& path, QString* error = nullptr, int permissions = 0666);
+
     // Whether `path` is missing (true, reason empty) or a regular file
     // (true). Anything else is false, with the reason ("is a folder", "is a
     // FIFO", "is a device"...) in `reason`.
