@@ -38,8 +38,8 @@ QByteArray readWholeFile(const QString& path)
 
 bool SettingsFolders::readApplicationName(const QString& programFolder)
 {
-    QFile file(programFolder + QStringLiteral("/application_name.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QFile file;
+    if (!Hyl::Io::RegularFile::open(file, programFolder + QStringLiteral("/application_name.txt"))) {
         // The program's own message handler is not installed yet.
         qDebug().noquote() << "Error opening application_name.txt: Using macros instead";
         QCoreApplication::setOrganizationName(ApplicationInfo::defaultOrganizationName());

@@ -105,6 +105,14 @@ bool RegularFile::openForAppend(QFile& file, const QString& path, QString* error
 
 bool RegularFile::open(QFile& file, const QString& path, QString* error)
 {
+    set(error, QString());
+    if (path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:/"))) {
+        file.setFileName(path.startsWith(QLatin1Char(':')) ? path : path.mid(3));
+        if (file.open(QIODevice::ReadOnly))
+            return true;
+        set(error, file.exists() ? file.errorString() : QStringLiteral("does not exist"));
+        return false;
+    }
     // O_NONBLOCK: opening a FIFO without a writer returns at once.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

@@ -16,7 +16,9 @@ class RegularFile
 public:
     // Opens `path` for reading into `file` when it is a regular file (a link
     // to one counts). Never blocks on a FIFO. False with the reason in
-    // `error` otherwise; a missing file gives "does not exist".
+    // `error` otherwise; a missing file gives "does not exist". A Qt
+    // resource (":/..." or "qrc:/...") is built into the program and opens
+    // as it is.
     static bool open(QFile& file, const QString& path, QString* error = nullptr);
 
     // Opens `path` for appending into `file` (made, with `permissions` less

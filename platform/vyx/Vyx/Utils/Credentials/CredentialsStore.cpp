@@ -1,5 +1,7 @@
 #include "CredentialsStore.h"
 
+#include <Hyl/Io/RegularFile.h>
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Io/CheckedWriter.h>
 #include <Hyl/Crypto/Blowfish.h>
@@ -281,11 +283,12 @@ public:
 
     bool load(StoredState* state, PasswordVault* vault) override
     {
-        QFile file(m_Path);
-        if (!file.exists())
-            return true;
-        if (!file.open(QIODevice::ReadOnly)) {
-            LOG_WARNING() << "Credentials file " << m_Path << " cannot be read: " << file.errorString();
+        QFile file;
+        QString reason;
+        if (!Hyl::Io::RegularFile::open(file, m_Path, &reason)) {
+            if (Hyl::Io::RegularFile::isMissingOrRegular(m_Path) && !QFileInfo::exists(m_Path))
+                return true;
+            LOG_WARNING() << "Credentials file " << m_Path << " cannot be read: " << reason;
             return false;
         }
         QJsonParseError error;
