@@ -2,13 +2,13 @@
 
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "Utils/application_shell.h"
+#include "Utils/desktop_opener.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QShortcut>
 #include <QUrlQuery>
@@ -103,7 +103,7 @@ void HelpInterface::openHelp(const QString& context)
     if (url.isEmpty())
         return;
     LOG_INFO() << "Opening help " << url.toString();
-    if (!QDesktopServices::openUrl(url))
+    if (!DesktopOpener::open(url))
         LOG_WARNING() << "Could not open help " << url.toString();
 }
 

@@ -1,6 +1,7 @@
 #include "libqml/components/loginwindow/login_window.h"
 
 #include "Providers/menu_action_provider.h"
+#include "Utils/desktop_opener.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
@@ -20,7 +21,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
 #include <QQmlContext>
@@ -621,7 +621,7 @@ void LoginWindow::onShowPwHelpClicked()
 {
     const QUrl url = Utils::StringHelper::forgotPasswordUrl();
     LOG_INFO() << "Opening pw help link: " << url.toString();
-    QDesktopServices::openUrl(url);
+    Utils::DesktopOpener::open(url);
 }
 
 void LoginWindow::openTextFieldMenu(bool passwordField)
