@@ -1,8 +1,11 @@
 // Side-by-side start-up benchmark (run by hand, not a test): the program and
 // the floor (the least Qt program showing one QML document in a QQuickWidget)
 // are started in turn, N rounds each, and report their time to the first
-// frame and their resident memory then. One line: the medians of both and
-// their ratios, with the machine's load before and after.
+// frame (the first paint of the window's view after its scene was rendered,
+// watched from before either builds a window) and their resident memory
+// then. One line: the medians of both and their ratios, with the machine's
+// load before and after. A second line: the program's work deferred to after
+// its first frame, its end and the longest event-loop pass until then.
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/ui/bench_side_by_side [rounds]
 //   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software build/ui/bench_side_by_side [rounds]
@@ -30,6 +33,13 @@ struct Sample
 {
     double ms = -1;
     long rssKiB = -1;
+    // The program's side only: the end of the work deferred to after the
+    // first frame, the longest pass of the event loop from the first frame
+    // to then and the count of passes over 16 ms.
+    double deferredMs = -1;
+    double longestPassMs = -1;
+    int passesOver16 = 0;
+    long deferredKiB = -1;
 };
 
 QString loadAverage()
@@ -62,6 +72,11 @@ Sample startOnce(const QString& program, const QProcessEnvironment& environment)
         if (fields.size() == 4 && fields.at(0) == "first-frame") {
             sample.ms = fields.at(1).toDouble();
             sample.rssKiB = fields.at(3).toLong();
+        } else if (fields.size() == 8 && fields.at(0) == "deferred-done") {
+            sample.deferredKiB = fields.at(7).toLong();
+            sample.deferredMs = fields.at(1).toDouble();
+            sample.longestPassMs = fields.at(3).toDouble();
+            sample.passesOver16 = fields.at(5).toInt();
         }
     }
     return sample;
@@ -113,6 +128,9 @@ int main(int argc, char** argv)
 
     std::vector<double> programMs, floorMs;
     std::vector<long> programKiB, floorKiB;
+    std::vector<double> deferredMs, longestPassMs;
+    std::vector<int> passesOver16;
+    std::vector<long> deferredKiB;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which side goes first, so that neither always follows the other.
         const bool programFirst = round % 2 == 0;
@@ -125,9 +143,22 @@ int main(int argc, char** argv)
             }
             (isProgram ? programMs : floorMs).push_back(sample.ms);
             (isProgram ? programKiB : floorKiB).push_back(sample.rssKiB);
-            if (verbose)
-                std::fprintf(stderr, "round %d %s: %.1f ms %ld KiB\n", round, isProgram ? "program" : "floor",
-                             sample.ms, sample.rssKiB);
+            if (isProgram) {
+                if (sample.deferredMs < 0) {
+                    std::printf("the program did not report the end of its deferred work\n");
+                    return 1;
+                }
+                deferredMs.push_back(sample.deferredMs);
+                longestPassMs.push_back(sample.longestPassMs);
+                passesOver16.push_back(sample.passesOver16);
+                deferredKiB.push_back(sample.deferredKiB);
+            }
+            if (verbose && isProgram)
+                std::fprintf(stderr,
+                             "round %d program: %.1f ms %ld KiB, deferred work done %.1f ms, longest pass %.1f ms\n",
+                             round, sample.ms, sample.rssKiB, sample.deferredMs, sample.longestPassMs);
+            else if (verbose)
+                std::fprintf(stderr, "round %d floor: %.1f ms %ld KiB\n", round, sample.ms, sample.rssKiB);
         }
     }
 
@@ -136,5 +167,9 @@ int main(int argc, char** argv)
     std::printf("first frame: program %.1f ms, floor %.1f ms, ratio %.2f; memory: program %.1f MiB, floor %.1f MiB, "
                 "ratio %.2f; %d rounds, load %s -> %s\n",
                 pMs, fMs, pMs / fMs, pMiB, fMiB, pMiB / fMiB, rounds, qPrintable(loadBefore), qPrintable(loadAverage()));
+    std::printf("deferred work: done %.1f ms after start (%.1f ms after the first frame), memory then %.1f MiB, "
+                "longest pass %.1f ms, passes over 16 ms %d (medians)\n",
+                median(deferredMs), median(deferredMs) - pMs, median(deferredKiB) / 1024.0, median(longestPassMs),
+                median(passesOver16));
     return 0;
 }

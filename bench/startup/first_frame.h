@@ -6,17 +6,21 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QObject>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QSet>
+#include <QTimer>
 
 #include "bench_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace FirstFrame {
 
@@ -28,41 +32,54 @@ inline qint64 nowNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// Milliseconds from BENCH_START_NS (the driver's clock reading just before
+// it started this process, so that loading the libraries counts), or -1.
+inline double msSinceStart()
+{
+    const qint64 start = qEnvironmentVariable("BENCH_START_NS").toLongLong();
+    return start > 0 ? (nowNs() - start) / 1e6 : -1.0;
+}
+
 using BenchSupport::residentKiB;
 
-// Prints "first-frame <ms> rss <KiB>" once `view` has been drawn on screen:
-// its scene rendered and then the widget painted. The time counts from
-// BENCH_START_NS (the driver's clock reading just before it started this
-// process), so that loading the libraries counts too.
+// Prints "first-frame <ms> rss <KiB>" at the first paint of a QQuickWidget
+// whose scene has been rendered: the paint that puts the scene's first
+// picture on screen. It watches every object of the application from the
+// moment it is made (make it before the first window), so that it sees the
+// program's own first frame; it forces no frame of its own.
 class Watch : public QObject
 {
 public:
-    explicit Watch(QQuickWidget* view)
-    {
-        QObject::connect(
-            view->quickWindow(), &QQuickWindow::afterRendering, this,
-            [this, view] {
-                m_Rendered = true;
-                // Some platforms (offscreen) paint the widget only once more
-                // when asked; on the others this joins the paint under way.
-                QMetaObject::invokeMethod(view, qOverload<>(&QWidget::update), Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
-        view->installEventFilter(this);
-        view->update();
-    }
+    Watch() { QCoreApplication::instance()->installEventFilter(this); }
 
     bool done() const { return m_Done; }
+
+    // Called right after the report, still in the paint's pass.
+    std::function<void()> reported;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && m_Rendered && !m_Done) {
+        if (m_Done || !watched->isWidgetType())
+            return false;
+        auto* view = qobject_cast<QQuickWidget*>(watched);
+        if (!view)
+            return false;
+        if (!m_Hooked.contains(view) && view->quickWindow()) {
+            m_Hooked.insert(view);
+            QObject::connect(
+                view->quickWindow(), &QQuickWindow::afterRendering, this, [this, view] { m_Rendered.insert(view); },
+                Qt::DirectConnection);
+        }
+        if (event->type() == QEvent::Paint && m_Rendered.contains(view)) {
             // The widget paints its scene's picture in this event: handle it
             // first, then take the time.
-            watched->removeEventFilter(this);
+            QCoreApplication::instance()->removeEventFilter(this);
+            m_Done = true;
             QCoreApplication::sendEvent(watched, event);
             report();
+            if (reported)
+                reported();
             return true;
         }
         return false;
@@ -71,10 +88,7 @@ protected:
 private:
     void report()
     {
-        m_Done = true;
-        const qint64 start = qEnvironmentVariable("BENCH_START_NS").toLongLong();
-        const double ms = start > 0 ? (nowNs() - start) / 1e6 : -1.0;
-        std::printf("first-frame %.2f rss %ld\n", ms, residentKiB());
+        std::printf("first-frame %.2f rss %ld\n", msSinceStart(), residentKiB());
         std::fflush(stdout);
         // BENCH_MAPS names a file for the list of what is mapped then (the
         // shared libraries and plug-ins loaded before the first frame).
@@ -85,18 +99,25 @@ private:
             out.write(in.readAll());
     }
 
-    bool m_Rendered = false;
+    QSet<QObject*> m_Hooked;
+    QSet<QObject*> m_Rendered;
     bool m_Done = false;
 };
 
-// Runs the event loop until the watch has reported, for at most `ms`.
-inline bool waitFor(const Watch& watch, int ms)
+// Runs the event loop until `done` holds, for at most `ms`.
+template <typename Pred>
+bool waitFor(Pred done, int ms)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!watch.done() && timer.elapsed() < ms)
+    while (!done() && timer.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return watch.done();
+    return done();
+}
+
+inline bool waitFor(const Watch& watch, int ms)
+{
+    return waitFor([&watch] { return watch.done(); }, ms);
 }
 
 } // namespace FirstFrame

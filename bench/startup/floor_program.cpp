@@ -11,10 +11,11 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // Watching from before the view is made, as on the program's side.
+    FirstFrame::Watch watch;
     QQuickWidget view;
     view.setResizeMode(QQuickWidget::SizeRootObjectToView);
     view.setSource(QUrl(QStringLiteral("qrc:/floor/Floor.qml")));
     view.show();
-    FirstFrame::Watch watch(&view);
     return FirstFrame::waitFor(watch, 20000) ? 0 : 1;
 }

@@ -1,24 +1,45 @@
 // The program's side of the side-by-side start-up benchmark: the program's own
-// start (Program::main, with the single-instance check), which reports the
-// first frame of the login window and its resident memory, then quits as
-// a user closing the program from the login window would.
+// start (Program::main, with the single-instance check). The watch is made
+// before the start-up sequence runs, so it sees the login window's real
+// first paint; then it waits for the work deferred to after that frame and
+// reports its end, the resident memory then, the longest pass of the event loop from the first frame
+// to that end and the count of passes over 16 ms, then quits as a user
+// closing the program from the login window would.
 
 #include "first_frame.h"
 
 #include "application/application.h"
 #include "application/program.h"
-#include "libqml/components/loginwindow/login_window.h"
-#include "libqml/window/qml_view.h"
+#include "application/startup_sequence.h"
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
+    std::unique_ptr<FirstFrame::Watch> watch;
     Program::Options options;
-    options.run = [](Application& application) {
-        QML::LoginWindow* login = application.loginWindow();
-        if (!login)
+    options.prepare = [&watch](Application&) { watch = std::make_unique<FirstFrame::Watch>(); };
+    options.run = [&watch](Application& application) {
+        StartupSequence* startup = application.startupSequence();
+        if (!startup)
             return 1;
-        FirstFrame::Watch watch(login->view());
-        return FirstFrame::waitFor(watch, 20000) ? 0 : 1;
+        bool deferredDone = false;
+        QObject::connect(startup, &StartupSequence::afterFirstFrameDone, &application,
+                         [&deferredDone] { deferredDone = true; });
+        // The passes count from the first frame's.
+        std::unique_ptr<BenchSupport::PassTimer> passes;
+        watch->reported = [&passes] { passes = std::make_unique<BenchSupport::PassTimer>(); };
+        if (!FirstFrame::waitFor(*watch, 20000))
+            return 1;
+        if (!FirstFrame::waitFor([&deferredDone] { return deferredDone; }, 20000))
+            return 1;
+        if (!passes)
+            return 1;
+        passes->finishPass();
+        std::printf("deferred-done %.2f longest-pass %.2f passes-over-16 %d rss %ld\n", FirstFrame::msSinceStart(),
+                    passes->longestMs(), passes->over16(), BenchSupport::residentKiB());
+        std::fflush(stdout);
+        return 0;
     };
     return Program::main(argc, argv, options);
 }

@@ -6,6 +6,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace BenchSupport {
 
@@ -31,5 +35,44 @@ bool waitFor(Pred done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
 }
+
+// The passes of the event loop: a zero-time timer fires once per pass, so
+// the gap between two of its ticks is one pass (everything the loop did in
+// between). Keeps the longest and counts those over 16 ms (a frame at 60
+// Hz) since the last reset().
+class PassTimer : public QObject
+{
+public:
+    PassTimer()
+    {
+        m_Ticker.setInterval(0);
+        connect(&m_Ticker, &QTimer::timeout, this, [this] { finishPass(); });
+        m_Pass.start();
+        m_Ticker.start();
+    }
+    void reset()
+    {
+        m_Longest = 0;
+        m_Over16 = 0;
+        m_Pass.restart();
+    }
+    // Ends the pass under way (call it where a measure ends).
+    void finishPass()
+    {
+        const qint64 pass = m_Pass.nsecsElapsed();
+        m_Longest = std::max(m_Longest, pass);
+        if (pass > 16000000)
+            ++m_Over16;
+        m_Pass.restart();
+    }
+    double longestMs() const { return m_Longest / 1e6; }
+    int over16() const { return m_Over16; }
+
+private:
+    QTimer m_Ticker;
+    QElapsedTimer m_Pass;
+    qint64 m_Longest = 0;
+    int m_Over16 = 0;
+};
 
 } // namespace BenchSupport

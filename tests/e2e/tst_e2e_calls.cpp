@@ -13,9 +13,16 @@
 #include "media_engine_configurator.h"
 #include "Utils/blf_call_alert_handler.h"
 #include "Utils/badge_handler.h"
+#include "Utils/communications_window_manager.h"
+#include "Utils/window_manager_call_helper.h"
+#include "Dialogs/message_window.h"
 #include "Widgets/Notifications/communication_notification.h"
 
+#include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
+#include <Vyx/MediaEngine/VideoRenderer.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Service/World.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Service/Scenario.h>
@@ -24,6 +31,8 @@
 #include <Vyx/Service/Areas/TimelineArea.h>
 
 #include <QBoxLayout>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -39,6 +48,25 @@
 
 using QML::CommunicationNotification;
 using QML::CommunicationsWindow;
+
+// Counts the call pop-ups the program puts on screen.
+class PopupCounter : public QObject
+{
+public:
+    PopupCounter() { qApp->installEventFilter(this); }
+    ~PopupCounter() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* popup = qobject_cast<CommunicationNotification*>(watched))
+                if (popup->getType() == CommunicationNotification::CallNotification)
+                    ++shown;
+        return false;
+    }
+};
 
 class TestCallsE2E : public QObject
 {
@@ -96,6 +124,14 @@ private:
         return out;
     }
 
+    static CommunicationsWindow* findWindowOf(CommunicationNotification* popup)
+    {
+        for (const QPointer<CommunicationsWindow>& window : commsWindows())
+            if (window && window->getSession() == popup->getSession())
+                return window;
+        return nullptr;
+    }
+
     QML::LoginWindow* readyLoginWindow() const { return TestSupport::readyLoginWindow(m_App); }
 
     // Signs in as alice by typing and pressing Sign In; returns the main window.
@@ -132,6 +168,60 @@ private:
         QVERIFY(readyLoginWindow());
     }
 
+    Vyx::Backend::Channel* channel() const
+    {
+        Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
+        return session ? session->channel() : nullptr;
+    }
+
+    Utils::WindowManagerCallHelper* callHelper() const
+    {
+        QML::MainWindow* main = m_App->mainWindow();
+        Utils::CommunicationsWindowManager* manager = main ? main->commsWindowManager() : nullptr;
+        return manager ? manager->callHelper() : nullptr;
+    }
+
+    // The replies to every request the program sent so far: a request of
+    // the test's own that reads only (a vCard) is answered after them.
+    QList<Vyx::Backend::Reply> repliesUntilNow(QSignalSpy& replies)
+    {
+        const quint64 sentinel
+            = channel()->request(QStringLiteral("chats"), QStringLiteral("vcard"), QStringLiteral("bob@demo.tavo"));
+        QList<Vyx::Backend::Reply> out;
+        const bool seen = QTest::qWaitFor([&] {
+            for (const QList<QVariant>& args : qAsConst(replies))
+                if (args.first().value<Vyx::Backend::Reply>().id == sentinel)
+                    return true;
+            return false;
+        });
+        if (!seen)
+            return {Vyx::Backend::Reply()};
+        for (const QList<QVariant>& args : qAsConst(replies)) {
+            const auto reply = args.first().value<Vyx::Backend::Reply>();
+            if (reply.id == sentinel)
+                break;
+            out << reply;
+        }
+        return out;
+    }
+
+    // The visible question boxes.
+    static QList<QPointer<Dialogs::MessageWindow>> boxes()
+    {
+        QList<QPointer<Dialogs::MessageWindow>> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
+                if (box->isVisible())
+                    out << box;
+        return out;
+    }
+
+    static QString worldState(Vyx::Service::Service* service, const QString& id)
+    {
+        const Vyx::Service::WorldObject* object = service->world().object(id);
+        return object ? object->state : QStringLiteral("gone");
+    }
+
     Application* m_App;
     std::unique_ptr<Vyx::Service::Scenario> m_Scenario;
 
@@ -142,7 +232,16 @@ private slots:
         QVERIFY(readyLoginWindow());
     }
 
-    void cleanup() { m_Scenario.reset(); }
+    void cleanup()
+    {
+        m_Scenario.reset();
+        // A test that failed half way leaves the next one a login window.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
+                box->close();
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow())
+            signOut(main);
+    }
 
     void incomingCallAnsweredFromItsNotification()
     {
@@ -272,8 +371,12 @@ private slots:
         QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
         QTRY_VERIFY(
             QMetaObject::invokeMethod(page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, shown), Q_ARG(QString, line))
-            && shown.toString().startsWith(QStringLiteral("notes <1>.txt could not be sent: ")));
-        QVERIFY(shown.toString().contains(QStringLiteral("cannot receive files")));
+            && shown.toString().startsWith(QStringLiteral("The file \"notes <1>.txt\" could not be sent because ")));
+        // The party by name, and what to do.
+        QVERIFY2(shown.toString().endsWith(QStringLiteral(" cannot receive files now. Send it again once ")
+                                           + window->peerName() + QStringLiteral(" is signed in.")),
+                 qPrintable(shown.toString()));
+        QVERIFY2(!shown.toString().contains(QStringLiteral("sip:")), qPrintable(shown.toString()));
         signOut(main);
         QTRY_VERIFY(window.isNull());
     }
@@ -287,13 +390,13 @@ private slots:
         const QString executive = QStringLiteral("executive=sip:carol@demo.tavo ");
         QTest::newRow("originator's name and number")
             << executive + QStringLiteral("name-mode=Originator number-mode=Originator")
-            << QStringLiteral("Bruno Bell (bob) is calling for Carol Chen");
+            << QStringLiteral("\u2068Bruno Bell\u2069 (bob) is calling for \u2068Carol Chen\u2069");
         QTest::newRow("originator's name, executive's number")
             << executive + QStringLiteral("name-mode=Originator number-mode=Executive")
-            << QStringLiteral("Bruno Bell  is calling for Carol Chen");
+            << QStringLiteral("\u2068Bruno Bell\u2069  is calling for \u2068Carol Chen\u2069");
         QTest::newRow("executive's name, originator's number")
             << executive + QStringLiteral("name-mode=Executive number-mode=Originator")
-            << QStringLiteral("Bruno Bell (bob)");
+            << QStringLiteral("\u2068Bruno Bell\u2069 (bob)");
         QTest::newRow("executive's name and number")
             << executive + QStringLiteral("name-mode=Executive number-mode=Executive") << QStringLiteral("Bruno Bell");
     }
@@ -326,6 +429,132 @@ private slots:
         // The declined call was never answered: its session and hidden window go.
         QTRY_VERIFY(window.isNull());
         QTRY_VERIFY(!m_Scenario->isRunning());
+        signOut(main);
+    }
+
+    // One click on an answer of a call's pop-up sends one request, and the
+    // call gets one pop-up and one start of the ringer.
+    void oneClickOnThePopUpSendsOneRequest_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("serviceState");
+        QTest::newRow("Audio") << QStringLiteral("audioButton") << QStringLiteral("active");
+        QTest::newRow("Decline") << QStringLiteral("declineButton") << QStringLiteral("gone");
+    }
+
+    void oneClickOnThePopUpSendsOneRequest()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, serviceState);
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(channel() && callHelper());
+        QSignalSpy ringerStarts(callHelper(), &Utils::WindowManagerCallHelper::playingIncomingCallAlert);
+        PopupCounter popups;
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = callPopups().first();
+        const QString callId = popup->getSession()->getCall()->objectId();
+        QSignalSpy replies(channel(), &Vyx::Backend::Channel::replied);
+
+        QVERIFY2(TestSupport::clickItem(popup, button).isEmpty(), qPrintable(button));
+        QTRY_VERIFY(popup.isNull());
+        const QList<Vyx::Backend::Reply> answers = repliesUntilNow(replies);
+        QCOMPARE(answers.size(), 1);
+        QVERIFY2(answers.first().success, qPrintable(answers.first().error));
+        QTRY_COMPARE(worldState(service(), callId), serviceState);
+        QCOMPARE(popups.shown, 1);
+        QCOMPARE(ringerStarts.size(), 1);
+        QTRY_VERIFY(!callHelper()->isRinging());
+        signOut(main);
+    }
+
+    // A second call answered while a video call goes on: the question says
+    // the ongoing call will be held, Yes holds it (its window says so and
+    // its video stops) and then answers the second.
+    void secondCallHoldsTheFirst()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo video as c1\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> first = callPopups().first();
+        // The video call's pop-up names who calls; its Video button answers.
+        QCOMPARE(TestSupport::findItem(first, QStringLiteral("headerText"))->property("text").toString(),
+                 QStringLiteral("Frank Fischer"));
+        QCOMPARE(TestSupport::findItem(first, QStringLiteral("secondRow"))->property("text").toString(),
+                 QStringLiteral("Incoming call"));
+        QPointer<CommunicationsWindow> frank = findWindowOf(first);
+        Vyx::MediaEngine::Call frankCall = first->getSession()->getCall();
+        QVERIFY2(TestSupport::clickItem(first, QStringLiteral("videoButton")).isEmpty(), "videoButton");
+        QTRY_COMPARE(worldState(service(), frankCall->objectId()), QStringLiteral("active"));
+        QTRY_VERIFY(frank->isVisible());
+        QTRY_VERIFY(frankCall->videoRenderer() && frankCall->videoRenderer()->isRendering());
+
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c2\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> second = callPopups().first();
+        const QString bobCall = second->getSession()->getCall()->objectId();
+        QVERIFY2(TestSupport::clickItem(second, QStringLiteral("audioButton")).isEmpty(), "audioButton");
+        QTRY_COMPARE(boxes().size(), 1);
+        QPointer<Dialogs::MessageWindow> box = boxes().first();
+        QCOMPARE(box->text(), QStringLiteral("Answering a call will put ongoing call on hold. Continue?"));
+        // Nothing happens before the answer.
+        QCOMPARE(worldState(service(), frankCall->objectId()), QStringLiteral("active"));
+        QPushButton* yes = box->buttonBox()->button(QDialogButtonBox::Yes);
+        QTest::mouseClick(yes, Qt::LeftButton, Qt::NoModifier, yes->rect().center());
+
+        QTRY_COMPARE(worldState(service(), frankCall->objectId()), QStringLiteral("held"));
+        QTRY_COMPARE(worldState(service(), bobCall), QStringLiteral("active"));
+        QTRY_COMPARE(frank->stateText(), QStringLiteral("On hold"));
+        QVERIFY(!frankCall->videoRenderer()->isRendering());
+        signOut(main);
+    }
+
+    // The window's title names the party with its presence, which the
+    // service shows as "Call" while the call goes on.
+    void windowTitleShowsThePartyInACall()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("incoming-call sip:frank@demo.tavo video as c1\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = callPopups().first();
+        QPointer<CommunicationsWindow> window = findWindowOf(popup);
+        const QString callId = popup->getSession()->getCall()->objectId();
+        QCOMPARE(window->windowTitle2(), QStringLiteral("\u2068Frank Fischer\u2069 (Available)"));
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("videoButton")).isEmpty(), "videoButton");
+        QTRY_VERIFY(window->isVisible());
+        QTRY_COMPARE(window->windowTitle2(), QStringLiteral("\u2068Frank Fischer\u2069 (Call)"));
+        // The title bar says it once the user comes to the window (the
+        // incoming call had flagged it).
+        QVERIFY(TestSupport::activate(window));
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("\u2068Frank Fischer\u2069 (Call)"));
+        QVERIFY(!window->isAlerted());
+        QVERIFY(play(QStringLiteral("hang-up ") + callId + QLatin1Char('\n')));
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QTRY_COMPARE(window->windowTitle(), QStringLiteral("\u2068Frank Fischer\u2069 (Available)"));
+        signOut(main);
+    }
+
+    // A communications window offers no Hide Window while nothing could
+    // bring a hidden window back: the window stays on screen.
+    void callWindowOffersNoWayToLoseIt()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = callPopups().first();
+        QPointer<CommunicationsWindow> window = findWindowOf(popup);
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
+        QTRY_VERIFY(window->isVisible());
+        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
+        const QString problem = TestSupport::chooseMenuEntry(
+            TestSupport::menuBarOf(window), QStringLiteral("Communication"), QStringLiteral("Hide Window"));
+        QVERIFY2(problem.contains(QLatin1String("is not available")) || problem.contains(QLatin1String("no entry")),
+                 qPrintable(problem));
+        QVERIFY(window->isVisible());
         signOut(main);
     }
 
@@ -405,6 +634,36 @@ private slots:
         signOut(main);
     }
 
+    // The pop-up's × ignores the call: the pop-up goes and the ringer
+    // stops, the call rings on for the caller, and when the caller gives up
+    // it is a missed call on the history's badge.
+    void ignoredCallRingsOnAndIsMissed()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        const QString account = QStringLiteral("alice@demo.tavo");
+        QTRY_COMPARE(main->badgeHandler()->badgeCount(), Vyx::Service::TimelineArea::newCommsCount(service(), account));
+        const int before = Vyx::Service::TimelineArea::newCommsCount(service(), account);
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
+        QTRY_COMPARE(callPopups().size(), 1);
+        QPointer<CommunicationNotification> popup = callPopups().first();
+        const QString callId = popup->getSession()->getCall()->objectId();
+        QVERIFY(callHelper()->isRinging());
+        QSignalSpy replies(channel(), &Vyx::Backend::Channel::replied);
+
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("ignoreButton")).isEmpty(), "ignoreButton");
+        QTRY_VERIFY(popup.isNull());
+        QVERIFY(!callHelper()->isRinging());
+        QVERIFY(repliesUntilNow(replies).isEmpty());
+        QCOMPARE(worldState(service(), callId), QStringLiteral("ringing"));
+
+        QVERIFY(play(QStringLiteral("hang-up ") + callId + QLatin1Char('\n')));
+        QTRY_COMPARE(worldState(service(), callId), QStringLiteral("gone"));
+        QTRY_COMPARE(Vyx::Service::TimelineArea::newCommsCount(service(), account), before + 1);
+        QTRY_COMPARE(badgeText(main), QString::number(before + 1));
+        signOut(main);
+    }
+
     // The session's media engine configurator lives with the session; the
     // team-telephony window lists the watched lines, follows a ringing line
     // and keeps its alert quiet while the user's own ringer sounds.
@@ -423,10 +682,10 @@ private slots:
             QQuickItem* text = item ? item->findChild<QQuickItem*>(QStringLiteral("blfRowText")) : nullptr;
             return text ? text->property("text").toString() : QString();
         };
-        QTRY_COMPARE(rowText(0), QStringLiteral("Bob Baker (Available)"));
+        QTRY_COMPARE(rowText(0), QStringLiteral("\u2068Bob Baker\u2069 (Available)"));
 
         QVERIFY(play(QStringLiteral("line bob ringing\n")));
-        QTRY_COMPARE(rowText(0), QStringLiteral("Bob Baker (Ringing)"));
+        QTRY_COMPARE(rowText(0), QStringLiteral("\u2068Bob Baker\u2069 (Ringing)"));
         Utils::BlfCallAlertHandler* alert = blf->alertHandler();
         QVERIFY(alert->playAlertEnabled());
 
@@ -440,7 +699,7 @@ private slots:
         QTRY_VERIFY(!alert->callRingerPlaying());
 
         QVERIFY(play(QStringLiteral("line bob idle\n")));
-        QTRY_COMPARE(rowText(0), QStringLiteral("Bob Baker (Available)"));
+        QTRY_COMPARE(rowText(0), QStringLiteral("\u2068Bob Baker\u2069 (Available)"));
         signOut(main);
         QTRY_VERIFY(blf.isNull());
         QTRY_VERIFY(!m_App->findChild<MediaEngineConfigurator*>());

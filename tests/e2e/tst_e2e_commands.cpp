@@ -59,22 +59,21 @@ public slots:
     void answer(const QString& user, const QString& password) { answers << QStringList{user, password}; }
 };
 
-class TestCommands : public QObject
+class TestCommands : public TestSupport::ProgramTest
 {
     Q_OBJECT
 
 public:
     explicit TestCommands(Application* app)
-        : m_App(app)
-    {}
+        : ProgramTest(app)
+    {
+    }
 
 public slots:
     // The desktop's browser and file manager.
     void openUrl(const QUrl& url) { m_OpenedUrls << url; }
 
 private:
-    QAction* action(int id) const { return m_App->menuActionProvider()->getAction(id); }
-    Vyx::Service::Service* service() const { return m_App->client()->service(); }
 
     static Dialogs::MessageWindow* message(const QString& name)
     {
@@ -129,11 +128,6 @@ private:
         return press(found->buttonBox()->button(which));
     }
 
-    bool serviceIdle() const
-    {
-        return QTest::qWaitFor([this] { return service()->scheduler()->pendingCount() == 0; }, 10000);
-    }
-
     void setConfiguration(const QString& user, const QMap<int, QVariant>& values)
     {
         Vyx::Service::Account* account = service()->dataAccount(user);
@@ -164,7 +158,6 @@ private:
             .toJson(QJsonDocument::Compact);
     }
 
-    Application* m_App;
     QList<QUrl> m_OpenedUrls;
     QMap<QString, QMap<int, QVariant>> m_SavedConfiguration;
     std::unique_ptr<LoopbackHttpServer> m_Server;

@@ -6,6 +6,8 @@
 // session without an error and its entries chosen by mouse, and Sign Out and
 // Exit from the menu bar and the tray's own menu.
 
+#include "Dialogs/message_window.h"
+#include "Dialogs/password_change_notification.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/menu_handler.h"
@@ -29,13 +31,16 @@
 #include <Vyx/Settings.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QQmlContext>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 using Vyx::Sessions::SessionManagerBase;
@@ -137,32 +142,19 @@ QStringList visibleEntries(const QMenu* menu)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public TestSupport::ProgramTest
 {
     Q_OBJECT
 
 public:
     explicit TestMainWindow(Application* app)
-        : m_App(app)
-    {}
+        : ProgramTest(app)
+    {
+    }
 
 private:
-    Vyx::Service::Service* service() const { return m_App->client()->service(); }
-    QAction* action(int id) const { return m_App->menuActionProvider()->getAction(id); }
 
-    bool serviceIdle() const
-    {
-        return QTest::qWaitFor([this] { return service()->scheduler()->pendingCount() == 0; }, 10000);
-    }
-
-    QPointer<QML::MainWindow> signIn()
-    {
-        QPointer<QML::MainWindow> main
-            = TestSupport::signInByKeys(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
-        if (main)
-            (void)QTest::qWaitFor([main] { return main && main->view()->rootObject(); });
-        return main;
-    }
+    QPointer<QML::MainWindow> signIn() { return signInAlice(); }
 
     void signOutByMenuBar(QML::MainWindow* main)
     {
@@ -184,6 +176,15 @@ private:
         return nullptr;
     }
 
+    static Dialogs::PasswordChangeNotification* passwordNotice()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* notice = qobject_cast<Dialogs::PasswordChangeNotification*>(w))
+                if (notice->isVisible())
+                    return notice;
+        return nullptr;
+    }
+
     static Utils::PresenceHelper* presenceHelperOf(QML::MainWindow* main)
     {
         return qobject_cast<Utils::PresenceHelper*>(
@@ -196,7 +197,6 @@ private:
         return world.presence(world.account(QStringLiteral("alice@demo.tavo")).ownContact).state;
     }
 
-    Application* m_App;
 
 private slots:
     void initTestCase()
@@ -510,8 +510,9 @@ private slots:
         const QStringList errors = TestSupport::LogCapture::messagesOf(
             log.atLeast(Hyl::Core::Logging::ApacheLogger::EError));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-        // Conversations waits for my room and the list of communications.
-        QVERIFY2(titles == (QStringList{"File", "Edit", "Contacts", "Calls", "Window", "Help"}),
+        // Conversations waits for my room and the list of communications;
+        // Calls for the call services, which this service's sessions lack.
+        QVERIFY2(titles == (QStringList{"File", "Edit", "Contacts", "Window", "Help"}),
                  qPrintable(titles.join(QLatin1Char('|'))));
 
         // The window's own entries it serves; those of windows still to come are hidden.
@@ -606,6 +607,80 @@ private slots:
         CHOOSE(bar, "Window", "Show Availability Panel");
         QTRY_COMPARE(block->height(), 63.0);
         QVERIFY(main->isOwnPresenceExpanded());
+    }
+
+    // The own presence block and its menu entry start shown for every
+    // account, whether or not its service offers instant messaging (bob's
+    // does not; his main window starts minimised and his password notice is
+    // answered with Cancel first).
+    void availabilityPanelShownForEveryAccount_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("alice") << QStringLiteral("alice") << QStringLiteral("Alice Archer");
+        QTest::newRow("bob") << QStringLiteral("bob") << QStringLiteral("Bob Baker");
+        QTest::newRow("frank") << QStringLiteral("frank") << QStringLiteral("Frank Fischer");
+    }
+
+    void availabilityPanelShownForEveryAccount()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, name);
+        // frank's service asks him to acknowledge the emergency-call
+        // disclosure before each session: OK, as he would.
+        QTimer disclosure;
+        connect(&disclosure, &QTimer::timeout, this, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
+                if (box && box->isVisible() && !box->isAnswered()
+                    && box->windowTitle() == QLatin1String("E911 Disclosure"))
+                    QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            }
+        });
+        disclosure.start(20);
+        QPointer<QML::MainWindow> main = TestSupport::signInByKeys(m_App, user, user);
+        QVERIFY(main);
+        QTRY_VERIFY(main->view()->rootObject());
+        if (user == QLatin1String("bob")) {
+            QPointer<Dialogs::PasswordChangeNotification> notice;
+            QTRY_VERIFY((notice = passwordNotice()));
+            QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(notice.isNull() || !notice->isVisible());
+            // Restored from the task bar.
+            QTRY_VERIFY(main->isMinimized());
+            main->windowHandle()->showNormal();
+            QTRY_VERIFY(!main->isMinimized());
+        }
+        QQuickItem* block = TestSupport::findItem(main->view(), QStringLiteral("presenceInfo"));
+        QVERIFY(block);
+        QTRY_COMPARE(block->height(), 63.0);
+        QVERIFY(block->isVisible());
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("ownName")), name);
+        QVERIFY(TestSupport::activate(main));
+        QMenu* window = openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
+        QVERIFY(window);
+        QAction* panel = nullptr;
+        for (QAction* action : window->actions())
+            if (action->text().remove(QLatin1Char('&')) == QLatin1String("Show Availability Panel"))
+                panel = action;
+        QVERIFY(panel);
+        QVERIFY(panel->isChecked());
+        // The entry folds the block away, and so it stays at the next sign-in.
+        const QString problem = TestSupport::clickMenuEntry(window, QStringLiteral("Show Availability Panel"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(block->height(), 0.0);
+        signOutByMenuBar(main);
+        QPointer<QML::MainWindow> again = TestSupport::signInByKeys(m_App, user, user);
+        QVERIFY(again);
+        QTRY_VERIFY(again->view()->rootObject());
+        QVERIFY(!again->isOwnPresenceExpanded());
+        if (user == QLatin1String("bob")) {
+            QPointer<Dialogs::PasswordChangeNotification> notice;
+            QTRY_VERIFY((notice = passwordNotice()));
+            QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
+        }
+        // Shown again for the next test.
+        again->setOwnPresenceExpanded(true);
     }
 
     void geometryIsRestored_data()

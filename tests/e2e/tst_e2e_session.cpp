@@ -11,6 +11,7 @@
 #include "Utils/window_manager_chat_helper.h"
 #include "application/url_protocols.h"
 #include "libqml/components/about/about.h"
+#include "Widgets/Notifications/communication_notification.h"
 #include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/connectornotification/connector_notification.h"
 #include "libqml/components/presencerequest/presence_request_dialog.h"
@@ -18,6 +19,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 #include "application/program.h"
 #include "e2e_sign_in.h"
+#include "fake_opener.h"
 #include "libqml/style/qml_style.h"
 
 #include <Vyx/ApiProvider/ConnectorData.h>
@@ -100,13 +102,13 @@ protected:
     }
 };
 
-class TestSession : public QObject
+class TestSession : public TestSupport::ProgramTest
 {
     Q_OBJECT
 
 public:
     explicit TestSession(Application* app)
-        : m_App(app)
+        : ProgramTest(app)
     {
     }
 
@@ -115,8 +117,6 @@ public slots:
     void openUrl(const QUrl& url) { m_OpenedUrls << url; }
 
 private:
-    QAction* action(int id) const { return m_App->menuActionProvider()->getAction(id); }
-    Vyx::Service::Service* service() const { return m_App->client()->service(); }
 
     // Every message window on screen with the given object name.
     static QList<Dialogs::MessageWindow*> messages(const QString& name)
@@ -160,11 +160,6 @@ private:
 
     // Waits until the service has nothing more to send: whatever a step
     // caused has reached the program.
-    bool serviceIdle() const
-    {
-        return QTest::qWaitFor([this] { return service()->scheduler()->pendingCount() == 0; }, 10000);
-    }
-
     // The login window on screen and ready for a sign-in.
     QML::LoginWindow* readyLoginWindow() const
     {
@@ -232,7 +227,6 @@ private:
         return m_App->mainWindow();
     }
 
-    Application* m_App;
     QList<QUrl> m_OpenedUrls;
     // The blocking notices of a sign-out by the service are answered from
     // the event loop; their titles are kept in order.
@@ -388,16 +382,18 @@ private slots:
         QML::LoginWindow* login = readyLoginWindow();
         QVERIFY(login);
         QVERIFY(TestSupport::activate(login));
-        m_OpenedUrls.clear();
+        // The help page goes to the desktop's opener.
+        TestSupport::FakeOpener opener(0);
         PRESS(login->view(), "helpLink");
-        QTRY_COMPARE(m_OpenedUrls.size(), 1);
-        QCOMPARE(m_OpenedUrls.first().host(), QStringLiteral("help.tavo.example"));
-        QCOMPARE(QUrlQuery(m_OpenedUrls.first()).queryItemValue(QStringLiteral("context")),
-                 QStringLiteral("loginWindow"));
+        QTRY_COMPARE(opener.urls().size(), 1);
+        const QUrl page(opener.urls().first());
+        QCOMPARE(page.host(), QStringLiteral("help.tavo.example"));
+        QCOMPARE(QUrlQuery(page).queryItemValue(QStringLiteral("context")), QStringLiteral("loginWindow"));
 
-        TestSupport::LogCapture log;
-        PRESS(login->view(), "preferencesLink");
-        QTRY_COMPARE(log.messages("Application::cbActionPreferences").size(), 1);
+        // The preferences window is still to come: no link offers it.
+        QQuickItem* preferences = TestSupport::findItem(login->view(), QStringLiteral("preferencesLink"));
+        QVERIFY(preferences);
+        QVERIFY(!preferences->isVisible());
     }
 
     void loginWindowMenus()
@@ -409,14 +405,16 @@ private slots:
         QVERIFY(bar);
 
         // Help > Help opens the login window's help page.
-        m_OpenedUrls.clear();
-        CHOOSE(bar, "Help", "Help");
-        QTRY_COMPARE(m_OpenedUrls.size(), 1);
-        QCOMPARE(QUrlQuery(m_OpenedUrls.first()).queryItemValue(QStringLiteral("context")),
-                 QStringLiteral("loginWindow"));
+        {
+            TestSupport::FakeOpener opener(0);
+            CHOOSE(bar, "Help", "Help");
+            QTRY_COMPARE(opener.urls().size(), 1);
+            QCOMPARE(QUrlQuery(QUrl(opener.urls().first())).queryItemValue(QStringLiteral("context")),
+                     QStringLiteral("loginWindow"));
+        }
 
         // Help > About opens the About window; File > About raises the same
-        // one; File > Preferences reaches its command.
+        // one; File offers no Preferences while there is no preferences window.
         TestSupport::LogCapture log;
         CHOOSE(bar, "Help", "About Ardel Telvano");
         QTRY_COMPARE(log.messages("Application::cbActionAbout").size(), 1);
@@ -429,8 +427,8 @@ private slots:
         PRESS(about->view(), "okButton");
         QTRY_VERIFY(about.isNull());
         QVERIFY(TestSupport::activate(login));
-        CHOOSE(bar, "File", "Preferences...");
-        QTRY_COMPARE(log.messages("Application::cbActionPreferences").size(), 1);
+        for (const QAction* entry : TestSupport::barMenu(bar, QStringLiteral("File"))->actions())
+            QVERIFY(!entry->isVisible() || !entry->text().startsWith(QLatin1String("&Preferences")));
 
         // Edit acts on the field with the focus.
         TYPE_INTO(login->view(), "usernameCombo", QStringLiteral("carol"));
@@ -1223,6 +1221,55 @@ private slots:
         }
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(readyLoginWindow());
+    }
+
+    // What the steps of an opened session leave behind, seen from outside:
+    // the objects they make and the connections they make live. Listing a
+    // step's name is not enough: each one has to have worked.
+    void sessionOpeningStepsTakeEffect()
+    {
+        using TestSupport::LiveObjects;
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+
+        // Media engine configurator, contact presence sounds, the factory and
+        // the presence-request window: one each for the session.
+        QCOMPARE(LiveObjects::countOf("MediaEngineConfigurator"), 1);
+        QCOMPARE(LiveObjects::countOf("Utils::ContactNotification::ContactOnlinePlayer"), 1);
+        QCOMPARE(LiveObjects::countOf("Providers::Factory"), 1);
+        QCOMPARE(LiveObjects::countOf("QML::PresenceRequestDialog"), 1);
+        // The login window gave way to the main window, which is on screen.
+        QTRY_COMPARE(LiveObjects::countOf("QML::LoginWindow"), 0);
+        QVERIFY(main->isVisible());
+
+        // The communications window manager was initialised with the session:
+        // an incoming call shows its pop-up.
+        auto popups = [] {
+            int shown = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                shown += qobject_cast<QML::CommunicationNotification*>(w) && w->isVisible() ? 1 : 0;
+            return shown;
+        };
+        QCOMPARE(popups(), 0);
+        Vyx::Service::Script script(service());
+        QString error;
+        QVERIFY2(script.run(QStringLiteral("incoming-call sip:bob@demo.tavo"), nullptr, &error), qPrintable(error));
+        QTRY_COMPARE(popups(), 1);
+
+        // Always on Top reaches the main window through the connection the
+        // session made, from the window's own menu.
+        QVERIFY(!main->isAlwaysOnTop());
+        CHOOSE(TestSupport::menuBarOf(main), "Window", "Always on Top");
+        QTRY_VERIFY(main->isAlwaysOnTop());
+        CHOOSE(TestSupport::menuBarOf(main), "Window", "Always on Top");
+        QTRY_VERIFY(!main->isAlwaysOnTop());
+
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(readyLoginWindow());
+        QTRY_COMPARE(popups(), 0);
     }
 
     // Ten sign-ins and sign-outs in one run: after each, the objects of the

@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace Html = Models::Chat::Html;
 
@@ -54,6 +55,15 @@ void FuzzSupport::check(const uint8_t* data, size_t size)
     const QString problem = ChatHtmlCheck::problemIn(html);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(Html::convertText(text, links, useSmileys ? &smileys : nullptr), html);
+    // The markup only adds to the text: without it, the page reads the
+    // message as it came (no blank added, no character lost or repeated).
+    if (!useSmileys) {
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        QString shown = html;
+        shown.replace(QLatin1String("<br/>"), QLatin1String("\n"));
+        shown.remove(tag);
+        QCOMPARE(unescapeAttribute(shown), withoutControls(text));
+    }
     // Without links nothing but the escaped text, line breaks and smileys.
     if (!links && !useSmileys)
         QCOMPARE(html, Html::escape(text).replace(QLatin1Char('\n'), QLatin1String("<br/>")));

@@ -3,6 +3,7 @@
 // The first steps of an end-to-end test on the real application object:
 // waiting for the login window, and signing in the way a person does.
 
+#include "Providers/menu_action_provider.h"
 #include "application/application.h"
 #include "application/program.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -10,6 +11,12 @@
 
 #include "ui_driver.h"
 
+#include <Vyx/Client.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+
+#include <QAction>
+#include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
@@ -64,5 +71,37 @@ inline QPointer<QML::MainWindow> signInByKeys(Application* app, const QString& u
     (void)QTest::qWaitFor([app] { return app->mainWindow() && app->mainWindow()->isVisible(); }, 10000);
     return app->mainWindow();
 }
+
+// The base of an end-to-end test class on the real application object: the
+// embedded service, the application's menu actions, waiting until the
+// service owes nothing, and alice signed in with her main window's document
+// loaded.
+class ProgramTest : public QObject
+{
+public:
+    explicit ProgramTest(Application* app)
+        : m_App(app)
+    {
+    }
+
+protected:
+    Vyx::Service::Service* service() const { return m_App->client()->service(); }
+    QAction* action(int id) const { return m_App->menuActionProvider()->getAction(id); }
+
+    bool serviceIdle() const
+    {
+        return QTest::qWaitFor([this] { return service()->scheduler()->pendingCount() == 0; }, 10000);
+    }
+
+    QPointer<QML::MainWindow> signInAlice()
+    {
+        QPointer<QML::MainWindow> main = signInByKeys(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
+        if (main)
+            (void)QTest::qWaitFor([main] { return main && main->view()->rootObject(); });
+        return main;
+    }
+
+    Application* m_App;
+};
 
 } // namespace TestSupport

@@ -20,6 +20,8 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/PresenceArea.h>
+#include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -54,6 +56,8 @@ private slots:
     void placedCallMeetsTheProfile_data();
     void placedCallMeetsTheProfile();
     void incomingCallAnsweredHeldAndEnded();
+    void partyShowsInACallWhileItGoesOn_data();
+    void partyShowsInACallWhileItGoesOn();
     void missedCallRemovesItsSession();
     void missedCallsCountOnTheTimeline_data();
     void missedCallsCountOnTheTimeline();
@@ -158,6 +162,59 @@ void TestCommsSessions::placedCallMeetsTheProfile()
     session->close();
     QVERIFY(!comms(alice)->getSessions().contains(session));
     QTRY_VERIFY(guard.isNull());
+}
+
+void TestCommsSessions::partyShowsInACallWhileItGoesOn_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("the user hangs up") << false << "hang-up";
+    QTest::newRow("the party hangs up") << false << "remote";
+    QTest::newRow("the user signs out") << false << "signout";
+    QTest::newRow("a presence set by hand stays") << true << "hang-up";
+}
+
+void TestCommsSessions::partyShowsInACallWhileItGoesOn()
+{
+    QFETCH(bool, manual);
+    QFETCH(QString, ending);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    const Vyx::Service::Contact* bob = m_Service->data().findContactByAddress(QStringLiteral("sip:bob@demo.tavo"));
+    QVERIFY(bob);
+    if (manual)
+        Vyx::Service::PresenceArea::change(m_Service, bob->id, 5, QStringLiteral("Lunch"), true);
+    const Vyx::Service::PresenceState before = m_Service->world().presence(bob->id);
+    QSignalSpy created(comms(alice), &CommsSessionController::sessionCreated);
+    const QString callId = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(created.size(), 1);
+    auto* session = created.first().at(0).value<CommunicationSession*>();
+    // Ringing is not yet a call.
+    QCOMPARE(m_Service->world().presence(bob->id).state, before.state);
+
+    session->acceptCall();
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(session->getCall()->getCallState(), CallBasePtr::InACall);
+    // "Call" is presence 14 (14 and 15 read "Call").
+    QCOMPARE(m_Service->world().presence(bob->id).state, manual ? 5 : 14);
+    // Held is still in a call.
+    session->getCall()->hold();
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(m_Service->world().presence(bob->id).state, manual ? 5 : 14);
+
+    if (ending == QLatin1String("hang-up"))
+        session->getCall()->close();
+    else if (ending == QLatin1String("remote"))
+        QVERIFY(m_Script->hangUp(callId));
+    else
+        m_Clients.first()->signout();
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(!m_Service->world().object(callId));
+    const Vyx::Service::PresenceState after = m_Service->world().presence(bob->id);
+    QCOMPARE(after.state, before.state);
+    QCOMPARE(after.statusText, before.statusText);
+    QCOMPARE(after.manual, manual);
 }
 
 void TestCommsSessions::incomingCallAnsweredHeldAndEnded()

@@ -3,6 +3,7 @@
 // byte for byte, with progress; declined and cancelled transfers leave no
 // file; offered names are reduced to a base name.
 #include "demo_credentials.h"
+#include "small_disk.h"
 
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/FileTransferController.h>
@@ -17,6 +18,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using Vyx::Controllers::FileTransferController;
 using Vyx::Data::FTAdapter;
@@ -41,8 +48,18 @@ private slots:
     void hostileOfferedNames_data();
     void hostileOfferedNames();
     void refusedOffers();
+    void danglingLinkIsNotFollowed_data();
+    void danglingLinkIsNotFollowed();
+    void longNamesFitTheFileSystem_data();
+    void longNamesFitTheFileSystem();
+    void stalePartialFilesGo();
+    void stalePartialFilesGoWhenTheSessionOpens();
+    void unsavableFileSaysWhy_data();
+    void unsavableFileSaysWhy();
 
 private:
+    FTAdapter* offerNamed(SessionManagerBase* from, SessionManagerBase* to, const QString& name,
+                          const QByteArray& data);
     SessionManagerBase* signIn(const QString& user);
     void settle() { m_Service->scheduler()->runUntilIdle(); }
     QString writeFile(const QString& name, const QByteArray& data);
@@ -99,6 +116,19 @@ FTAdapter* TestFileTransfers::offer(SessionManagerBase* from, SessionManagerBase
     const QString peer = QStringLiteral("sip:bob@demo.tavo");
     if (!from->fileTransferController()->sendFile(peer, path))
         return nullptr;
+    settle();
+    return incoming.isEmpty() ? nullptr : incoming.at(0).at(0).value<FTAdapter*>();
+}
+
+// Offers bytes under any name the sender likes, as a hostile client would.
+FTAdapter* TestFileTransfers::offerNamed(SessionManagerBase* from, SessionManagerBase* to, const QString& name,
+                                         const QByteArray& data)
+{
+    QSignalSpy incoming(to->fileTransferController(), &FileTransferController::incomingTransfer);
+    from->fileTransferController()->channel()->request(QStringLiteral("files"), QStringLiteral("offer"), QString(),
+                                                       {{QStringLiteral("to"), QStringLiteral("sip:bob@demo.tavo")},
+                                                        {QStringLiteral("name"), name},
+                                                        {QStringLiteral("data"), data}});
     settle();
     return incoming.isEmpty() ? nullptr : incoming.at(0).at(0).value<FTAdapter*>();
 }
@@ -259,7 +289,18 @@ void TestFileTransfers::safeFileName_data()
     QTest::newRow("trailing slash") << QStringLiteral("folder/") << QStringLiteral("received file");
     QTest::newRow("controls") << QStringLiteral("a\nb\x01\x7f\u0085c.txt") << QStringLiteral("abc.txt");
     QTest::newRow("markup stays text") << QStringLiteral("<b>x</b>.txt") << QStringLiteral("b>.txt");
-    QTest::newRow("long") << QString(300, QLatin1Char('n')) << QString(200, QLatin1Char('n'));
+    QTest::newRow("long: 255 bytes") << QString(300, QLatin1Char('n')) << QString(255, QLatin1Char('n'));
+    QTest::newRow("right-to-left override") << QStringLiteral("evil\u202Egnp.exe") << QStringLiteral("evilgnp.exe");
+    QTest::newRow("isolates, embeddings and marks")
+        << QStringLiteral("\u2066a\u2069\u202Ab\u202C\u200Fc\u200E\u061C.txt") << QStringLiteral("abc.txt");
+    QTest::newRow("invisible format characters")
+        << QStringLiteral("\uFEFFa\u200Bb\u00ADc\u2060.txt") << QStringLiteral("abc.txt");
+    QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("abc");
+    QTest::newRow("half a character") << QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b.txt")
+                                      << QStringLiteral("ab.txt");
+    QTest::newRow("tag characters") << QStringLiteral("a") + QString::fromUcs4(U"\U000E0041") + QStringLiteral(".txt")
+                                    << QStringLiteral("a.txt");
+    QTest::newRow("only format characters") << QStringLiteral("\u202E\u2066") << QStringLiteral("received file");
 }
 
 void TestFileTransfers::safeFileName()
@@ -323,3 +364,180 @@ void TestFileTransfers::refusedOffers()
 
 QTEST_MAIN(TestFileTransfers)
 #include "tst_file_transfers.moc"
+
+void TestFileTransfers::danglingLinkIsNotFollowed_data()
+{
+    QTest::addColumn<QString>("linkName");
+    QTest::addColumn<QString>("savedAs");
+    QTest::newRow("link under the offered name") << QStringLiteral("notes.txt") << QStringLiteral("notes (1).txt");
+    QTest::newRow("link under the partial file's name")
+        << QStringLiteral("notes.txt.tavo-part") << QStringLiteral("notes (1).txt");
+    QTest::newRow("link under another program's partial name")
+        << QStringLiteral("notes.txt.part") << QStringLiteral("notes.txt");
+}
+
+void TestFileTransfers::danglingLinkIsNotFollowed()
+{
+    QFETCH(QString, linkName);
+    QFETCH(QString, savedAs);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob"));
+    QVERIFY(alice && bob);
+    const QString chosen = m_Dir->filePath(QStringLiteral("chosen"));
+    QVERIFY(QDir().mkpath(chosen));
+    QVERIFY(QDir().mkpath(m_Dir->filePath(QStringLiteral("elsewhere"))));
+    // A link to a file that does not exist (yet), anywhere the user can write.
+    const QString target = m_Dir->filePath(QStringLiteral("elsewhere/planted"));
+    const QString link = QDir(chosen).filePath(linkName);
+    QVERIFY(QFile::link(target, link));
+
+    FTAdapter* received = offerNamed(alice, bob, QStringLiteral("notes.txt"), "payload");
+    QVERIFY(received);
+    bob->fileTransferController()->accept(received, chosen);
+    settle();
+    QCOMPARE(received->getState(), FTAdapter::Received);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QFileInfo(link).isSymLink());
+    const QString path = QDir(chosen).filePath(savedAs);
+    QCOMPARE(received->getLocalFilePath(), path);
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("payload"));
+}
+
+void TestFileTransfers::longNamesFitTheFileSystem_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("extension");
+    const QString emoji = QString::fromUcs4(std::u32string(101, U'\U0001F600').c_str());
+    QTest::newRow("200 CJK characters") << QString(200, QChar(0x6587)) + QStringLiteral(".pdf")
+                                        << QStringLiteral(".pdf");
+    QTest::newRow("101 emoji") << emoji + QStringLiteral(".png") << QStringLiteral(".png");
+    QTest::newRow("101 emoji, no extension") << emoji << QString();
+    QString accents;
+    for (int i = 0; i < 200; ++i)
+        accents += QStringLiteral("e\u0301");
+    QTest::newRow("combining accents") << accents + QStringLiteral(".txt") << QStringLiteral(".txt");
+    QTest::newRow("300 letters") << QString(300, QLatin1Char('n')) + QStringLiteral(".tar") << QStringLiteral(".tar");
+    QTest::newRow("a long tail is no extension") << QStringLiteral("a.") + QString(300, QLatin1Char('b')) << QString();
+}
+
+void TestFileTransfers::longNamesFitTheFileSystem()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, extension);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob"));
+    QVERIFY(alice && bob);
+    const QString chosen = m_Dir->filePath(QStringLiteral("chosen"));
+    QVERIFY(QDir().mkpath(chosen));
+    const QString base = offered.left(offered.size() - extension.size());
+    // Twice: the second one steps to "name (1)", which must fit too.
+    for (int round = 0; round < 2; ++round) {
+        FTAdapter* received = offerNamed(alice, bob, offered, "payload");
+        QVERIFY(received);
+        bob->fileTransferController()->accept(received, chosen);
+        settle();
+        QCOMPARE(received->getState(), FTAdapter::Received);
+        const QString name = QFileInfo(received->getLocalFilePath()).fileName();
+        QVERIFY2(name.toUtf8().size() <= 255, qPrintable(QString::number(name.toUtf8().size())));
+        QVERIFY(name.toUtf8().size() >= 255 - 3); // cut inside no character's bytes, and no further
+        // Whole characters only: the name reads back from its bytes.
+        QCOMPARE(QString::fromUtf8(name.toUtf8()), name);
+        QVERIFY(name.endsWith((round == 0 ? QString() : QStringLiteral(" (1)")) + extension));
+        const QString kept = name.left(name.size() - extension.size() - (round == 0 ? 0 : 4));
+        QVERIFY(!kept.isEmpty());
+        QVERIFY(base.startsWith(kept));
+        // No accent is parted from its letter.
+        QCOMPARE(kept.count(QLatin1Char('e')), kept.count(QChar(0x0301)));
+        QVERIFY(received->getFileName().toUtf8().size() <= 255);
+        QVERIFY(QFileInfo::exists(received->getLocalFilePath()));
+    }
+}
+
+// What three killed runs leave behind: partial files nobody holds.
+void TestFileTransfers::stalePartialFilesGo()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob"));
+    QVERIFY(alice && bob);
+    const QDir chosen(m_Dir->filePath(QStringLiteral("chosen")));
+    QVERIFY(QDir().mkpath(chosen.path()));
+    const QStringList stale{QStringLiteral("notes.txt.tavo-part"), QStringLiteral("notes (1).txt.tavo-part"),
+                            QStringLiteral("notes (2).txt.tavo-part")};
+    const QStringList kept{QStringLiteral("held.bin.tavo-part"), QStringLiteral("notes.txt.part"),
+                           QStringLiteral("movie.part")};
+    for (const QString& name : stale + kept) {
+        QFile file(chosen.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("half");
+    }
+    // A receive that still runs (in another process) holds its partial file.
+    const int held = ::open(QFile::encodeName(chosen.filePath(kept.first())).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    FTAdapter* received = offerNamed(alice, bob, QStringLiteral("notes.txt"), "payload");
+    QVERIFY(received);
+    bob->fileTransferController()->accept(received, chosen.path());
+    settle();
+    ::close(held);
+    QCOMPARE(received->getState(), FTAdapter::Received);
+    QCOMPARE(received->getLocalFilePath(), chosen.filePath(QStringLiteral("notes.txt")));
+    QStringList left = chosen.entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expected = kept + QStringList{QStringLiteral("notes.txt")};
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+void TestFileTransfers::stalePartialFilesGoWhenTheSessionOpens()
+{
+    const QDir downloads(FileTransferController::defaultFolder());
+    QVERIFY(QDir().mkpath(downloads.path()));
+    QFile stale(downloads.filePath(QStringLiteral("old.iso.tavo-part")));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    QFile foreign(downloads.filePath(QStringLiteral("old.iso.part")));
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+    SessionManagerBase* bob = signIn(QStringLiteral("bob"));
+    QVERIFY(bob);
+    QTRY_VERIFY(!stale.exists());
+    QVERIFY(foreign.exists());
+    QVERIFY(foreign.remove());
+}
+
+void TestFileTransfers::unsavableFileSaysWhy_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("error");
+    QTest::newRow("disk fills during the receive") << false << ENOSPC;
+    QTest::newRow("read-only disk") << true << EROFS;
+}
+
+void TestFileTransfers::unsavableFileSaysWhy()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(int, error);
+    TestSupport::SmallDisk disk(64 * 1024);
+    if (!disk.isMounted())
+        QSKIP("no mount allowed here");
+    if (readOnly && !disk.makeReadOnly())
+        QSKIP("no remount allowed here");
+    SessionManagerBase* alice = signIn(QStringLiteral("alice"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob"));
+    QVERIFY(alice && bob);
+    FTAdapter* received = offer(alice, bob, writeFile(QStringLiteral("big.bin"), QByteArray(1024 * 1024, 'x')));
+    QVERIFY(received);
+    FTAdapter* sent
+        = alice->fileTransferController()->getCreateFTModel(QStringLiteral("sip:bob@demo.tavo"))->getLastFt();
+    bob->fileTransferController()->accept(received, disk.path());
+    settle();
+    // The receiver's end stays a failure, whatever the service says after it.
+    QCOMPARE(received->getState(), FTAdapter::Failed);
+    QCOMPARE(received->getSaveError(), QString::fromLocal8Bit(std::strerror(error)));
+    QCOMPARE(sent->getState(), FTAdapter::Cancelled);
+    QVERIFY(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}

@@ -10,6 +10,8 @@
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Client.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IGroup.h>
 #include <Vyx/ConfigContainer.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Commands.h>
@@ -65,6 +67,8 @@ private slots:
     void helpListsEveryCommand();
     void hostileTexts_data();
     void hostileTexts();
+    void rosterFillReachesTheNextSignIn();
+    void rosterFillOfAnUnknownAccountAddsNothing();
 
 private:
     bool signIn(const QString& user, const QString& password);
@@ -178,6 +182,16 @@ void TestScenario::badLines_data()
                                           << "line 1: call needs an address or a contact";
     QTest::newRow("call named") << "call bob as c1"
                                 << "line 1: call makes no object";
+    QTest::newRow("roster-fill of nobody") << "roster-fill"
+                                           << "line 1: roster-fill needs an account and a number from 1 to 50000";
+    QTest::newRow("roster-fill of none") << "roster-fill alice 0"
+                                         << "line 1: roster-fill needs an account and a number from 1 to 50000";
+    QTest::newRow("roster-fill of too many") << "roster-fill alice 50001"
+                                             << "line 1: roster-fill needs an account and a number from 1 to 50000";
+    QTest::newRow("roster-fill of words") << "roster-fill alice many"
+                                          << "line 1: roster-fill needs an account and a number from 1 to 50000";
+    QTest::newRow("roster-fill with more") << "roster-fill alice 5 6"
+                                           << "line 1: roster-fill needs an account and a number from 1 to 50000";
     QTest::newRow("wait for a dancing call") << "incoming-call bob as c1\nwait call c1 dancing"
                                              << "line 2: call needs an id";
 }
@@ -449,6 +463,49 @@ void TestScenario::scriptRunsTheSameTable()
     QVERIFY(!script.run(QStringLiteral("wait signed-in"), nullptr, &error));
     QVERIFY(!script.run(QStringLiteral("teleport"), nullptr, &error));
     QCOMPARE(error, QStringLiteral("unknown command \"teleport\""));
+}
+
+void TestScenario::rosterFillReachesTheNextSignIn()
+{
+    Vyx::Service::Script script(m_Service);
+    QString error;
+    QVERIFY2(script.run(QStringLiteral("roster-fill alice 500"), nullptr, &error), qPrintable(error));
+    const int directory = m_Service->data().contacts.size();
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("opened")), 5000);
+    Vyx::Contacts::Contacts* contacts = m_Client->currentSession()->contactsManager().data();
+    QTRY_VERIFY(contacts->rosterReceived());
+
+    QList<Vyx::Contacts::ContactPtr> generated;
+    for (const Vyx::Contacts::ContactPtr& contact : contacts->contacts()) {
+        if (contact->getName().startsWith(QLatin1String("Member ")))
+            generated << contact;
+    }
+    QCOMPARE(generated.size(), 500);
+    // Every contact with presence, in the four states a person can choose.
+    QSet<int> states;
+    for (const Vyx::Contacts::ContactPtr& contact : generated)
+        states << contact->getPresence()->internalPresence();
+    QCOMPARE(states, (QSet<int>{10, 5, 17, 2}));
+    // In a group of their own.
+    bool grouped = false;
+    for (const Vyx::Contacts::GroupPtr& group : contacts->groups())
+        grouped = grouped || group->getName() == QLatin1String("Generated");
+    QVERIFY(grouped);
+    // A second fill adds to the first with fresh ids.
+    QVERIFY(script.run(QStringLiteral("roster-fill alice 3"), nullptr, &error));
+    QCOMPARE(m_Service->data().contacts.size(), directory + 3);
+    QCOMPARE(m_Service->data().contacts.last().name, QStringLiteral("Member 00003"));
+    QVERIFY(m_Service->data().contacts.last().id > m_Service->data().contacts.at(directory - 1).id);
+}
+
+void TestScenario::rosterFillOfAnUnknownAccountAddsNothing()
+{
+    Vyx::Service::Script script(m_Service);
+    const int directory = m_Service->data().contacts.size();
+    QString error;
+    QVERIFY2(script.run(QStringLiteral("roster-fill zed 10"), nullptr, &error), qPrintable(error));
+    QCOMPARE(m_Service->data().contacts.size(), directory);
 }
 
 void TestScenario::helpListsEveryCommand()

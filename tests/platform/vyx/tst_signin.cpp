@@ -9,6 +9,7 @@
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
@@ -81,6 +82,7 @@ private slots:
     void laterEventsReachTheSession();
     void newVersionAnnounced();
     void eventsKeepTheirOrderWithDelays();
+    void standardSigninIsQuickButPaced();
     void stateEnumsAreMetaEnums();
 
 private:
@@ -720,6 +722,35 @@ void TestSignin::eventsKeepTheirOrderWithDelays()
     m_SignOut->trigger();
     QVERIFY(waitFor(QStringLiteral("closed"), 10000));
     QCOMPARE(m_Recorder->states.mid(SuccessfulWalk.size()), (QList<int>{15, 16}));
+}
+
+void TestSignin::standardSigninIsQuickButPaced()
+{
+    // The service's standard delays are those of a server on a good network:
+    // a whole sign-in, from the request to the opened session, takes under a
+    // second of the service's clock, and still walks through visible steps.
+    const qint64 WholeSigninAtMostMs = 1000;
+    Vyx::Service::ManualClock clock;
+    Vyx::Service::Service service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::standard(), nullptr,
+                                  &clock);
+    Vyx::Client client(nullptr, nullptr, QString(), &service);
+    ClientRecorder recorder(&client);
+    QVERIFY(recorder.during([&] {
+        return client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("alice")), nullptr, Demo,
+                             nullptr);
+    }));
+    const qint64 start = clock.now();
+    qint64 steps = 0;
+    while (!recorder.has(QStringLiteral("opened")) && steps < 1000) {
+        service.scheduler()->advance(10);
+        QCoreApplication::processEvents();
+        ++steps;
+    }
+    QVERIFY(recorder.has(QStringLiteral("opened")));
+    const qint64 took = clock.now() - start;
+    QVERIFY2(took < WholeSigninAtMostMs, qPrintable(QStringLiteral("the sign-in took %1 ms").arg(took)));
+    QVERIFY2(took >= 200, qPrintable(QStringLiteral("the sign-in took only %1 ms").arg(took)));
+    QCOMPARE(recorder.states, SuccessfulWalk);
 }
 
 void TestSignin::stateEnumsAreMetaEnums()

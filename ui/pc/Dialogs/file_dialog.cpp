@@ -1,5 +1,7 @@
 #include "Dialogs/file_dialog.h"
 
+#include "Utils/window_geometry.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QWidget>
@@ -50,6 +52,8 @@ void FileDialog::start()
             chooser->setNameFilter(tr("Images (*.png *.jpg *.gif)"));
     }
     connect(chooser, &QFileDialog::fileSelected, this, &FileDialog::fileSelected, Qt::QueuedConnection);
+    // Not behind the program's windows that stay on top.
+    Utils::WindowGeometry::stackAboveOnTopWindows(chooser);
     chooser->open();
 }
 

@@ -40,6 +40,12 @@ void NotificationManager::setAreaSource(AreaSource source)
     m_Area = std::move(source);
 }
 
+void NotificationManager::setKeepClearSource(AreaSource source)
+{
+    m_KeepClear = std::move(source);
+    repositionNotifications();
+}
+
 void NotificationManager::addNotification(QString text)
 {
     auto* popup = new Widgets::Notifications::Notification(TextTimeout);
@@ -123,7 +129,7 @@ void NotificationManager::removeNotifications()
 
 void NotificationManager::repositionNotifications()
 {
-    const QRect area = m_Area();
+    const QRect area = Utils::WindowGeometry::areaClearOf(m_Area(), m_KeepClear ? m_KeepClear() : QRect());
     int running = area.bottom() - 5;
     for (QWidget* popup : qAsConst(m_Notifications)) {
         const QRect geometry = popup->geometry();

@@ -15,7 +15,8 @@ class QWidget;
 
 // Keeps the application's notification pop-ups on screen: stacks them
 // upwards from the bottom-right corner of the available area of the main
-// window's screen (2 pixels apart, 5 pixels inside the area) and, when one
+// window's screen (2 pixels apart, 5 pixels inside the area, clear of the
+// tray's icon) and, when one
 // disappears, slides those above it down into the gap over 350 ms; the end
 // of each slide lays every pop-up out exactly. One manager lives for the
 // whole run; sign-out, exit and a closed session remove every pop-up.
@@ -42,6 +43,11 @@ public:
     const QList<QWidget*>& notifications() const { return m_Notifications; }
     QTimeLine* timeLine() const { return m_TimeLine; }
     void setAreaSource(AreaSource source);
+    // Gives the rectangle the stack keeps clear of within the area: the
+    // tray's icon where the desktop reports its place (a null rectangle
+    // otherwise). The stack leaves the strip of the area along the edge the
+    // rectangle is nearest to (Utils::WindowGeometry::areaClearOf).
+    void setKeepClearSource(AreaSource source);
 
     using NotificationType = QML::CommunicationNotification::NotificationType;
 
@@ -83,4 +89,5 @@ private:
     // cannot be asked for it any more.
     QHash<const QObject*, int> m_Heights;
     AreaSource m_Area;
+    AreaSource m_KeepClear;
 };

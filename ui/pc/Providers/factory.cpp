@@ -79,9 +79,21 @@ void Factory::setAlwaysOnTop(bool onTop)
 Vyx::Actions::Provider* Factory::createActionsProvider(QObject* parent, bool connectActions)
 {
     Vyx::Actions::Provider* provider = ActionsProviderFactory::createActionsProvider(parent, connectActions);
-    if (connectActions)
+    if (connectActions) {
         connect(provider, &Vyx::Actions::Provider::actionTriggered, this, &Factory::onActionTriggered);
+        // What the factory does not carry out yet is disabled where it shows
+        // (menus hide a disabled core action), not offered to do nothing.
+        for (Vyx::Actions::Action::Id id : notOfferedActions())
+            provider->registerActionEnabler(id, this, false);
+    }
     return provider;
+}
+
+QList<Vyx::Actions::Action::Id> Factory::notOfferedActions()
+{
+    // The contact's chat waits for the chat of an existing communication
+    // joining it; calls (from here or from a phone) and video calls are placed.
+    return {Vyx::Actions::Action::Chat};
 }
 
 void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source)

@@ -49,6 +49,10 @@ public:
     // has presence data, else null.
     Utils::PresenceHelper* getPresenceHelper() const { return m_PresenceHelper; }
 
+    // The core actions on a contact that the factory does not carry out yet:
+    // every provider it makes for a menu holds them disabled.
+    static QList<Vyx::Actions::Action::Id> notOfferedActions();
+
 private:
     void onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
     // The availability menus are enabled while presence can be published:

@@ -141,6 +141,12 @@ void MenuActionProvider::setSessionActive(bool active)
     Q_UNUSED(active)
 }
 
+void MenuActionProvider::setSignOutAvailable(bool available)
+{
+    if (QAction* signOut = getAction(SignOut))
+        signOut->setEnabled(available);
+}
+
 void MenuActionProvider::setCoreProvider(Vyx::Actions::Provider* provider)
 {
     if (m_CoreProvider && m_CoreProvider != provider)
@@ -178,8 +184,10 @@ void MenuActionProvider::applySessionActions(const Vyx::Configuration::Config* c
 {
     auto isSet = [configuration](int id) { return configuration && configuration->isSet(id); };
 
-    // Every session of this service has its call settings window.
-    setVisible(CallSettings, true);
+    // Call Settings opens the call-services pages, which need the session's
+    // supplementary-services controller; the sessions of this service have
+    // none, so it is not offered.
+    setVisible(CallSettings, false);
     setVisible(RetrieveParkedCall, isSet(ClientCalls) && isSet(RetrieveParkedCalls));
     setVisible(RetrieveParkedCallFromPhone, isSet(PhoneCalls) && isSet(RetrieveParkedCalls));
     setVisible(PullCall, isSet(ClientCalls) && isSet(PullCalls));
@@ -342,6 +350,8 @@ MenuActionProviderWin::MenuActionProviderWin(QObject* parent)
         getAction(id)->setVisible(false);
     retranslate();
 
+    // Nobody is signed in yet.
+    setSignOutAvailable(false);
     getAction(Preferences)->setProperty("tab", 0);
     getAction(AlwaysOnTop)->setCheckable(true);
     getAction(About)->setMenuRole(QAction::AboutRole);

@@ -103,6 +103,10 @@ public:
     virtual void retranslate();
     // Called with true after a session opened and with false at sign-out.
     virtual void setSessionActive(bool active);
+    // Sign Out has something to end only while a sign-in runs or a session
+    // is open: the shell says so at each sign-in, failure and close (the
+    // action is disabled until the first sign-in).
+    void setSignOutAvailable(bool available);
 
     // Binds the core-linked actions to a new core provider of the session's
     // factory (the previous session's provider goes).

@@ -8,13 +8,32 @@
 
 namespace Utils {
 
+namespace {
+
+QImage readPng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+} // namespace
+
+QIcon pngIcon(const QString& path)
+{
+    const QImage picture = readPng(path);
+    if (picture.isNull()) {
+        LOG_WARNING() << "The picture " << path << " cannot be read as PNG";
+        return QIcon();
+    }
+    return QIcon(QPixmap::fromImage(picture));
+}
+
 QIcon applicationIcon()
 {
     QIcon icon;
     for (const char* path : {":/images/app_icon-16.png", ":/images/app_icon-32.png"}) {
-        QImageReader reader(QString::fromLatin1(path), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage picture = reader.read();
+        const QImage picture = readPng(QString::fromLatin1(path));
         if (!picture.isNull())
             icon.addPixmap(QPixmap::fromImage(picture));
     }

@@ -11,4 +11,9 @@ namespace Utils {
 // (decoded through the plug-ins). Null when neither can be read.
 QIcon applicationIcon();
 
+// The icon of a PNG picture, read as PNG with no format detection (which
+// would load every image plug-in of the machine). Null, with a warning in
+// the log, when the picture cannot be read.
+QIcon pngIcon(const QString& path);
+
 } // namespace Utils

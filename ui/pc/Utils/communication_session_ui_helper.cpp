@@ -1,5 +1,7 @@
 #include "Utils/communication_session_ui_helper.h"
 
+#include "Utils/string_helper.h"
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/CallServicesEnabler.h>
 #include <Vyx/Contacts/IContact.h>
@@ -71,8 +73,9 @@ QString CommunicationSessionUiHelper::oneToOneTitle(CommunicationSession* sessio
     }
     const Vyx::Contacts::ContactPtr contact = session->getContact();
     if (title.isEmpty() && contact) {
-        title = session->getHasAssociatedFirstCall() ? tr("Transfer Call: %1").arg(contact->getName())
-                                                     : contact->getName();
+        title = session->getHasAssociatedFirstCall()
+                    ? tr("Transfer Call: %1").arg(StringHelper::isolate(contact->getName()))
+                    : contact->getName();
     }
     if (!title.isEmpty() && m_CallServicesEnabler) {
         const QString park = m_CallServicesEnabler->getRetrieveCallParkCode();
@@ -90,7 +93,7 @@ QString CommunicationSessionUiHelper::myRoomTitle(CommunicationSession* session)
     const Vyx::Contacts::ContactPtr contact = session->getContact();
     if (contact) {
         if (contact->getId() != 0)
-            return tr("%1's Room").arg(contact->getName());
+            return tr("%1's Room").arg(StringHelper::isolate(contact->getName()));
         return tr("My Room") + QLatin1Char(' ') + tr("(Owner)");
     }
     const Vyx::Controllers::ChatInterface* chat = session->getChat();
@@ -99,7 +102,7 @@ QString CommunicationSessionUiHelper::myRoomTitle(CommunicationSession* session)
     QString owner = chat->getOwnerName();
     if (owner.isEmpty())
         owner = chat->getRoomJid();
-    return owner.isEmpty() ? QString() : tr("%1's Room").arg(owner);
+    return owner.isEmpty() ? QString() : tr("%1's Room").arg(StringHelper::isolate(owner));
 }
 
 QString CommunicationSessionUiHelper::groupTitle(CommunicationSession* session) const

@@ -12,6 +12,8 @@ namespace Utils {
 // https, with a host) leave the program, so that no address can make the
 // desktop run a file ("file://.../evil.desktop"), reach a share or start
 // another program's scheme. Everything refused is logged with why.
+// Utils::BrowserLauncher (help pages, with a box when no browser answers)
+// asks refusal() before it starts the opener.
 class DesktopOpener
 {
 public:

@@ -2,7 +2,7 @@
 
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "Utils/application_shell.h"
-#include "Utils/desktop_opener.h"
+#include "Utils/browser_launcher.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
@@ -103,8 +103,7 @@ void HelpInterface::openHelp(const QString& context)
     if (url.isEmpty())
         return;
     LOG_INFO() << "Opening help " << url.toString();
-    if (!DesktopOpener::open(url))
-        LOG_WARNING() << "Could not open help " << url.toString();
+    BrowserLauncher::open(url, this);
 }
 
 // A never shown top-level widget: Qt hands it the language-change event,

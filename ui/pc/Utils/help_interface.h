@@ -33,8 +33,9 @@ public:
     virtual QString helpContext() const;
 
     // Opens the help page for a context in the user's browser (or the
-    // program associated with a local help file). Silent when no help file
-    // is configured.
+    // program associated with a local help file); a box with the address
+    // says so when no browser opens it. Silent when no help file is
+    // configured.
     void openHelp(const QString& context);
 
     // The help address for a context: "defaults/help_file" of the

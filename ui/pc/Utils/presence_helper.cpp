@@ -1,5 +1,6 @@
 #include "Utils/presence_helper.h"
 
+#include "Utils/app_icon.h"
 #include "Utils/help_interface.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
 
@@ -91,7 +92,7 @@ QMenu* PresenceHelper::createAvailabilityMenu()
         for (const AvailabilityEntry& entry : availabilityEntries()) {
             auto* action = new PresenceAction(menu);
             action->setData(entry.state);
-            action->setIcon(QIcon(QString::fromLatin1(entry.icon)));
+            action->setIcon(pngIcon(QString::fromLatin1(entry.icon)));
             action->setShortcut(KeyboardShortcuts::getShortcut(entry.shortcut));
             action->setCheckable(true);
             menu->addAction(action);

@@ -176,6 +176,11 @@ QString QmlHelper::getHistoryEntrySubTypeString(int type)
     return QCoreApplication::translate(TranslationContext, key);
 }
 
+QString QmlHelper::isolate(QString name)
+{
+    return Utils::StringHelper::isolate(name);
+}
+
 QString QmlHelper::stripWhiteSpaceChars(QString name)
 {
     return Utils::StringHelper::stripWhiteSpaceChars(name);

@@ -91,6 +91,9 @@ public:
     // Control characters (form feed, line breaks, tabs) become blanks; both
     // ends are trimmed.
     Q_INVOKABLE QString stripWhiteSpaceChars(QString name);
+    // A name from outside set apart for a text with other words
+    // (Utils::StringHelper::isolate).
+    Q_INVOKABLE QString isolate(QString name);
     Q_INVOKABLE QString getPresenceIcon(int id, bool large, bool self);
     Q_INVOKABLE QString getPresenceIcon(int id, bool large);
     Q_INVOKABLE QString getTooltip(int actionId, QObject* prov);

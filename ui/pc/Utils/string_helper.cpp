@@ -280,4 +280,11 @@ QString StringHelper::stripWhiteSpaceChars(const QString& name)
     return result.trimmed();
 }
 
+QString StringHelper::isolate(const QString& name)
+{
+    if (name.isEmpty())
+        return name;
+    return QChar(0x2068) + name + QChar(0x2069);
+}
+
 } // namespace Utils

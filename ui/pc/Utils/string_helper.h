@@ -69,6 +69,12 @@ public:
     // Replaces form feeds, line breaks, carriage returns, tabs and vertical
     // tabs by a blank each and trims both ends. Other characters stay.
     static QString stripWhiteSpaceChars(const QString& name);
+
+    // A name from outside for a text that holds other words too: between a
+    // first-strong isolate (U+2068) and its pop (U+2069), so that its
+    // direction (right-to-left letters, bidirectional controls) reaches
+    // nothing around it. Empty stays empty.
+    static QString isolate(const QString& name);
 };
 
 } // namespace Utils

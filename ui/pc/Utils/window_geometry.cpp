@@ -1,5 +1,7 @@
 #include "Utils/window_geometry.h"
 
+#include "Utils/window_utils.h"
+
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QApplication>
@@ -10,6 +12,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 // The records of the placement helpers keep the window manager's name.
 #define GEOMETRY_TRACE(function)                                                                                       \
@@ -51,6 +55,62 @@ QPoint keptInside(const QRect& area, const QRect& rect)
     return QPoint(x, y);
 }
 
+// Pop-ups, tool tips and frameless notifications come and go: they own no
+// place of their own that other windows would keep clear of or stack above.
+bool isPassingWindow(const QWidget* window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen
+           || flags.testFlag(Qt::FramelessWindowHint);
+}
+
+// The offset of the client area inside the frame of a window, and whether
+// the window system told it yet; before that, the offset of a shown framed
+// window stands in.
+QPoint frameOffsetOf(const QWidget* window, bool* known)
+{
+    *known = window->testAttribute(Qt::WA_Mapped) || window->frameSize() != window->size();
+    if (*known)
+        return window->geometry().topLeft() - window->frameGeometry().topLeft();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* other : windows) {
+        if (other && other != window && other->isVisible() && other->frameSize() != other->size())
+            return other->geometry().topLeft() - other->frameGeometry().topLeft();
+    }
+    return QPoint();
+}
+
+// Moves a window's frame to position. A window whose native window exists
+// but whose frame the window system has not told yet is moved by its client
+// area (Qt has no frame to add), so the frame's expected offset is added.
+// Returns what pos() reads afterwards.
+QPoint moveFrameTo(QWidget* window, const QPoint& position)
+{
+    bool known = false;
+    const QPoint offset = frameOffsetOf(window, &known);
+    if (window->testAttribute(Qt::WA_WState_Created) && !known)
+        window->move(position + offset);
+    else
+        window->move(position);
+    return window->pos();
+}
+
+// The frame size of a window; before its first show the window has no frame
+// yet, and the decoration of the main window (or of any shown framed window)
+// stands in for it.
+QSize frameSizeOf(const QWidget* window)
+{
+    if (window->testAttribute(Qt::WA_Mapped) || window->frameSize() != window->size())
+        return window->frameSize();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* other : windows) {
+        if (other && other != window && other->isVisible() && other->frameSize() != other->size())
+            return window->size() + (other->frameSize() - other->size());
+    }
+    return window->size();
+}
+
 QString classNameWithoutQmlPrefix(const QMetaObject* metaObject)
 {
     QString name = QString::fromLatin1(metaObject->className());
@@ -58,9 +118,69 @@ QString classNameWithoutQmlPrefix(const QMetaObject* metaObject)
     return name;
 }
 
+// How long a new window may still take its size from its contents (a window
+// whose document lays itself out after the first show) and be placed again
+// for it, while nobody else moved it.
+constexpr int kSettleMs = 1500;
+
 } // namespace
 
 namespace Utils {
+
+// Places a new window at its first show and again whenever it takes a new
+// size in the moments after, until it settled, someone else moved it, or it
+// went away.
+class SettlingPlacement : public QObject
+{
+public:
+    explicit SettlingPlacement(QWidget* window)
+        : QObject(window)
+        , m_Window(window)
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(kSettleMs, this, [this] { finish(); });
+        place();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_Window || m_Done)
+            return false;
+        if (event->type() == QEvent::Resize) {
+            // Still where it was put (before or after the window system
+            // framed it): placed again for its new size.
+            if (m_Window->pos() == m_Placed || m_Window->pos() == m_Target)
+                place();
+            else
+                finish();
+        } else if (event->type() == QEvent::Hide || event->type() == QEvent::WindowStateChange) {
+            finish();
+        }
+        return false;
+    }
+
+private:
+    void place()
+    {
+        m_Target = WindowGeometry::newWindowPosition(m_Window);
+        GEOMETRY_TRACE("placeNewWindow") << "Placing " << m_Window << " at " << m_Target.x() << ", " << m_Target.y();
+        m_Placed = moveFrameTo(m_Window, m_Target);
+    }
+
+    void finish()
+    {
+        if (m_Done)
+            return;
+        m_Done = true;
+        m_Window->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* m_Window;
+    QPoint m_Target;
+    QPoint m_Placed;
+    bool m_Done = false;
+};
 
 QList<QPoint> windowPositions(QWidget* window, int screen, QSize* decoration)
 {
@@ -302,6 +422,206 @@ void WindowGeometry::keepOnScreen(QWidget* window, int width, int height)
     QPoint position;
     if (keepOnScreenPosition(area, window->frameGeometry(), window->size(), QSize(width, height), &position))
         window->move(position);
+}
+
+QWidget* WindowGeometry::mainWindow()
+{
+    return applicationMainWindow();
+}
+
+QWidget* WindowGeometry::ownerWindow(const QWidget* window)
+{
+    const auto usable = [window](QWidget* candidate) {
+        return candidate && candidate != window && candidate->isVisible() && !candidate->isMinimized()
+               && !isPassingWindow(candidate);
+    };
+    if (window && window->parentWidget()) {
+        QWidget* parent = window->parentWidget()->window();
+        if (usable(parent))
+            return parent;
+    }
+    QWidget* active = QApplication::activeWindow();
+    if (usable(active))
+        return active;
+    QWidget* main = applicationMainWindow();
+    if (usable(main))
+        return main;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* candidate : windows) {
+        if (candidate && candidate->inherits("QML::LoginWindow") && usable(candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
+QPoint WindowGeometry::centredOver(const QRect& area, const QRect& owner, const QSize& frameSize)
+{
+    const QPoint centre = owner.center();
+    const QRect placed(QPoint(centre.x() - (frameSize.width() - 1) / 2, centre.y() - (frameSize.height() - 1) / 2),
+                       frameSize);
+    return area.isValid() ? keptInside(area, placed) : placed.topLeft();
+}
+
+void WindowGeometry::centerOnOwner(QWidget* window, QWidget* owner)
+{
+    if (!window)
+        return;
+    if (!owner || owner == window || !owner->isVisible())
+        owner = ownerWindow(window);
+    if (!owner) {
+        const QRect area = availableGeometry();
+        moveFrameTo(window, centredOver(area, area, frameSizeOf(window)));
+        return;
+    }
+    const int screen = screenNumber(owner);
+    const QRect area = screen >= 0 ? availableGeometries().value(screen) : availableGeometry();
+    const QPoint position = centredOver(area, owner->frameGeometry(), frameSizeOf(window));
+    GEOMETRY_TRACE("centerOnOwner") << "Centring " << window << " on " << owner << " at " << position.x() << ", "
+                                    << position.y();
+    moveFrameTo(window, position);
+}
+
+bool WindowGeometry::stackAboveOnTopWindows(QWidget* window)
+{
+    if (!window || !window->isWindow() || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return false;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool onTopShown = std::any_of(windows.begin(), windows.end(), [window](QWidget* other) {
+        return other && other != window && other->isVisible() && !isPassingWindow(other)
+               && other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    if (!onTopShown)
+        return false;
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, true);
+    applyWindowFlags(window, flags);
+    GEOMETRY_TRACE("stackAboveOnTopWindows") << "Keeping " << window << " above the windows on top";
+    return true;
+}
+
+QList<QRect> WindowGeometry::keepClearFrames(const QWidget* window)
+{
+    QList<QRect> frames;
+    QWidget* main = applicationMainWindow();
+    if (main && main != window && main->isVisible() && !main->isMinimized())
+        frames.append(main->frameGeometry());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* other : windows) {
+        if (!other || other == window || other == main || !other->isVisible() || other->isMinimized()
+            || isPassingWindow(other) || !other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            continue;
+        frames.append(other->frameGeometry());
+    }
+    return frames;
+}
+
+QPoint WindowGeometry::newWindowPosition(const QRect& area, const QSize& frameSize, const QPoint& start,
+                                         const QList<QRect>& siblings, const QList<QRect>& keepClear)
+{
+    QPoint wanted = start;
+    if (!siblings.isEmpty()) {
+        const QRect last = *std::max_element(siblings.begin(), siblings.end(), [](const QRect& a, const QRect& b) {
+            return a.left() + a.top() < b.left() + b.top();
+        });
+        wanted = last.topLeft() + QPoint(kCascadeStep, kCascadeStep);
+        if (!area.contains(QRect(wanted, frameSize)))
+            wanted = area.topLeft() + QPoint(kCascadeStep, kCascadeStep);
+    }
+    if (!area.isValid())
+        return wanted;
+
+    // The spots worth trying: the wanted one kept inside the area, and those
+    // beside every frame to keep clear of, against the area's edges.
+    QList<int> xs{wanted.x(), area.left(), area.right() - frameSize.width() + 1};
+    QList<int> ys{wanted.y(), area.top(), area.bottom() - frameSize.height() + 1};
+    for (const QRect& frame : keepClear) {
+        xs << frame.right() + 1 << frame.left() - frameSize.width();
+        ys << frame.bottom() + 1 << frame.top() - frameSize.height();
+    }
+    const auto covered = [&keepClear](const QRect& r) {
+        qint64 sum = 0;
+        for (const QRect& frame : keepClear) {
+            const QRect common = r.intersected(frame);
+            if (!common.isEmpty())
+                sum += qint64(common.width()) * common.height();
+        }
+        return sum;
+    };
+    const auto taken = [&siblings](const QPoint& p) {
+        return std::any_of(siblings.begin(), siblings.end(), [&p](const QRect& s) {
+            return std::abs(s.left() - p.x()) <= 10 && std::abs(s.top() - p.y()) <= 10;
+        });
+    };
+    QPoint best = keptInside(area, QRect(wanted, frameSize));
+    qint64 bestCovered = std::numeric_limits<qint64>::max();
+    qint64 bestDistance = std::numeric_limits<qint64>::max();
+    bool found = false;
+    for (int x : qAsConst(xs)) {
+        for (int y : qAsConst(ys)) {
+            const QPoint p = keptInside(area, QRect(QPoint(x, y), frameSize));
+            if (taken(p))
+                continue;
+            const qint64 c = covered(QRect(p, frameSize));
+            const qint64 dx = p.x() - wanted.x();
+            const qint64 dy = p.y() - wanted.y();
+            const qint64 d = dx * dx + dy * dy;
+            if (!found || c < bestCovered || (c == bestCovered && d < bestDistance)) {
+                found = true;
+                best = p;
+                bestCovered = c;
+                bestDistance = d;
+            }
+        }
+    }
+    return best;
+}
+
+QPoint WindowGeometry::newWindowPosition(QWidget* window)
+{
+    int screen = 0;
+    const QRect area = availableGeometry(&screen);
+    const QSize frameSize = frameSizeOf(window);
+    const QPoint start = cascadePosition(area, frameSize, QList<QPoint>(), QSize());
+    QList<QRect> siblings;
+    const QString own = classNameWithoutQmlPrefix(window->metaObject());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* other : windows) {
+        if (other && other != window && other->isVisible() && screenNumber(other) == screen
+            && classNameWithoutQmlPrefix(other->metaObject()) == own)
+            siblings.append(other->frameGeometry());
+    }
+    return newWindowPosition(area, frameSize, start, siblings, keepClearFrames(window));
+}
+
+void WindowGeometry::placeNewWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    new SettlingPlacement(window);
+}
+
+QRect WindowGeometry::areaClearOf(const QRect& area, const QRect& obstacle)
+{
+    if (!obstacle.isValid() || !area.intersects(obstacle))
+        return area;
+    QRect left = area;
+    left.setRight(obstacle.left() - 1);
+    QRect right = area;
+    right.setLeft(obstacle.right() + 1);
+    QRect top = area;
+    top.setBottom(obstacle.top() - 1);
+    QRect bottom = area;
+    bottom.setTop(obstacle.bottom() + 1);
+    QRect best;
+    qint64 bestRoom = -1;
+    for (const QRect& candidate : {right, bottom, left, top}) {
+        const qint64 room = candidate.isValid() ? qint64(candidate.width()) * candidate.height() : 0;
+        if (room > bestRoom) {
+            best = candidate;
+            bestRoom = room;
+        }
+    }
+    return bestRoom > 0 ? best : area;
 }
 
 void WindowGeometry::activateWindow(QWidget* window)

@@ -93,6 +93,62 @@ public:
     // the frame must move.
     static bool keepOnScreenPosition(const QRect& area, const QRect& frameGeometry, const QSize& clientSize,
                                      const QSize& newClientSize, QPoint* position);
+
+    // The application's main window while one is open, else null.
+    static QWidget* mainWindow();
+
+    // The window a dialog or message box belongs to: its parent's window
+    // when that is shown; else the program's active window; else the main
+    // window; else the login window; null when none of them is on screen.
+    static QWidget* ownerWindow(const QWidget* window);
+
+    // The top-left of a frame of frameSize centred over owner (a frame
+    // rectangle), moved as little as needed to lie inside area; a frame
+    // larger than the area starts at its left or top edge.
+    static QPoint centredOver(const QRect& area, const QRect& owner, const QSize& frameSize);
+
+    // Moves the window to the centre of its owner (ownerWindow unless one is
+    // given), inside the available area of the owner's screen; without an
+    // owner on screen, to the centre of the available area.
+    static void centerOnOwner(QWidget* window, QWidget* owner = nullptr);
+
+    // A window that is about to show stacks above the program's own windows
+    // that stay on top (such as the team-telephony window): while one of them
+    // is shown, the window gets the stays-on-top hint as well. True when it
+    // got it.
+    static bool stackAboveOnTopWindows(QWidget* window);
+
+    // The frames a new communications window keeps clear of: the main
+    // window's and those of the program's shown framed windows that stay on
+    // top; the window itself is never listed.
+    static QList<QRect> keepClearFrames(const QWidget* window);
+
+    // Where a new window of frameSize opens in area. Without siblings it
+    // opens at start; otherwise it cascades 20 pixels right of and below the
+    // last sibling (the one farthest right and down), starting again at the
+    // area's top-left corner offset by 20 pixels when that runs off the
+    // area. The spot is then moved, inside the area, to where it covers the
+    // least of the keepClear frames, the nearest such spot first; a spot
+    // whose top-left lies within 10 pixels of a sibling's is never taken,
+    // so every title bar stays in sight.
+    static QPoint newWindowPosition(const QRect& area, const QSize& frameSize, const QPoint& start,
+                                    const QList<QRect>& siblings, const QList<QRect>& keepClear);
+
+    // newWindowPosition for a window about to show: its shown siblings of
+    // the same class, clear of keepClearFrames, in the available area of the
+    // main window's screen.
+    static QPoint newWindowPosition(QWidget* window);
+
+    // Places a communications window as it first shows (newWindowPosition),
+    // and again each time it takes a new size in the moment after, while its
+    // document lays itself out and nobody else moved it.
+    static void placeNewWindow(QWidget* window);
+
+    // The part of area a stack of pop-ups may use beside an obstacle (the
+    // tray's icon): area without the strip along the edge that the obstacle
+    // is nearest to, choosing the cut that leaves the most room. Area itself
+    // when the obstacle is null or lies outside.
+    static QRect areaClearOf(const QRect& area, const QRect& obstacle);
 };
 
 } // namespace Utils

@@ -112,6 +112,7 @@ bool WindowManagerCallHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts
                 qOverload<>(&WindowManagerCallHelper::onAudioDeviceError));
         connect(calls, &Controller::addingParticipantCallToConferenceFailed, this,
                 &WindowManagerCallHelper::handleSipCallError);
+        connect(calls, &Controller::holdBeforeAnswerFailed, this, &WindowManagerCallHelper::holdBeforeAnswerFailed);
     }
     if (Vyx::Controllers::CommsSessionController* sessions = sessionManager->commsSessionController()) {
         using Controller = Vyx::Controllers::CommsSessionController;
@@ -176,14 +177,10 @@ void WindowManagerCallHelper::showCallNotification(CommunicationSession* session
     connect(call.get(), &CallBasePtr::closed, popup, &QWidget::close);
     connect(call.get(), &CallBasePtr::opened, popup, &QML::CommunicationNotification::callNotificationAccepted);
     updateCallerName(session);
-    QPointer<CommunicationSession> guarded(session);
-    // Ignore declines the call; the ringer stops with the action, then with
-    // the call's end.
+    // Ignore (the pop-up's ×) only silences the ringer and takes the pop-up
+    // away: the call rings on until the caller gives up, and then counts as
+    // missed. Decline has already closed the call on the call object itself.
     connect(popup, &QML::CommunicationNotification::callNotificationIgnored, m_RingerStop, &QAction::trigger);
-    connect(popup, &QML::CommunicationNotification::callNotificationIgnored, this, [guarded] {
-        if (guarded)
-            guarded->endCall();
-    });
     connect(popup, &QML::CommunicationNotification::callNotificationAccepted, this,
             &WindowManagerCallHelper::notificationAccepted);
     ring(call);
@@ -202,6 +199,12 @@ void WindowManagerCallHelper::ring(const Call& call)
 {
     if (!call || call->isRingSuppressed())
         return;
+    // The pop-up's set-up and the manager's state change both ask for the
+    // same call: the ringer starts once (a second start would begin the
+    // sound again).
+    if (m_RingerPlaying && m_RingingCall == call.get())
+        return;
+    m_RingingCall = call.get();
     if (!connect(call.get(), &CallBasePtr::closed, this, &WindowManagerCallHelper::stopIncomingRinger)
         || !connect(call.get(), &CallBasePtr::opened, this, &WindowManagerCallHelper::stopIncomingRinger))
         LOG_ERROR() << "Utils::WindowManagerCallHelper::startIncomingRinger ___connect4_check___ failed";
@@ -255,12 +258,9 @@ QML::CommunicationsWindow* WindowManagerCallHelper::windowOf(CommunicationSessio
 void WindowManagerCallHelper::notificationAccepted()
 {
     if (auto* popup = qobject_cast<QML::CommunicationNotification*>(sender())) {
+        // The pop-up's button has already answered on the call object (Audio
+        // or Video): answering here again would send a second request.
         CommunicationSession* session = popup->getSession();
-        if (session && session->getCall()) {
-            const int state = session->getCall()->getCallState();
-            if (state == CallBasePtr::Incoming || state == CallBasePtr::WaitingForUs)
-                session->acceptCall();
-        }
         QML::CommunicationsWindow* window = windowOf(session);
         const bool showWindow = session && (!session->isOnlyAudioCall() || showWindowForAudioCalls());
         if (window && !m_CallConfirmation && showWindow) {
@@ -348,6 +348,22 @@ void WindowManagerCallHelper::incomingCall(Call call)
         window->raise();
         window->alert(2);
     }
+}
+
+void WindowManagerCallHelper::holdBeforeAnswerFailed(Call newCall, Call otherCall, const QString& error)
+{
+    LOG_WARNING() << "Utils::WindowManagerCallHelper::holdBeforeAnswerFailed "
+                  << (otherCall ? otherCall->objectId() : QString()) << ": " << error;
+    CommunicationSession* other = otherCall ? sessionOf(otherCall.get()) : nullptr;
+    const QString party = other ? other->getPeerName() : QString();
+    errorBox(true, tr("Call Not Answered"),
+             party.isEmpty()
+                 ? tr("The ongoing call could not be put on hold, so the new call was not answered.")
+                 : tr("The call with %1 could not be put on hold, so the new call was not answered.").arg(party));
+    // The new call still rings: its notification offers the answers again.
+    if (newCall && newCall->getCallState() != CallBasePtr::NotInACall)
+        if (CommunicationSession* session = sessionOf(newCall.get()))
+            showCallNotification(session);
 }
 
 void WindowManagerCallHelper::addVideoRequest(Call call)
@@ -481,7 +497,7 @@ void WindowManagerCallHelper::emergencyCallNotification()
 
 void WindowManagerCallHelper::errorJoiningRoom(QString name)
 {
-    errorBox(true, tr("Error Joining Room"), tr("%1's room is not available.").arg(name));
+    errorBox(true, tr("Error Joining Room"), tr("%1's room is not available.").arg(StringHelper::isolate(name)));
 }
 
 void WindowManagerCallHelper::onTransferFailed(Call call, int code)
@@ -618,9 +634,10 @@ void WindowManagerCallHelper::addExecutiveInfo(QString& name, const Call& call) 
     const bool hideNumber = numberMode == QLatin1String("Executive");
     if (nameMode == QLatin1String("Originator")) {
         const QString middle = hideNumber ? QString() : QStringLiteral("(") + user + QStringLiteral(")");
-        name = tr("%1 %2 is calling for %3").arg(name, middle, executive->getDisplayName());
+        name = tr("%1 %2 is calling for %3")
+                   .arg(StringHelper::isolate(name), middle, StringHelper::isolate(executive->getDisplayName()));
     } else if (!hideNumber) {
-        name += QStringLiteral(" (%1)").arg(user);
+        name = StringHelper::isolate(name) + QStringLiteral(" (%1)").arg(user);
     }
 }
 

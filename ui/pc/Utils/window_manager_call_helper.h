@@ -109,6 +109,9 @@ public slots:
     void onAudioOutputSampleRateNotSupported();
     void handleSipCallError(int errorCode, QString userdata);
     void incomingCall(Vyx::MediaEngine::Call call);
+    // The call that goes on could not be held: the confirmed call was not
+    // answered. Says so, and shows the waiting call's notification again.
+    void holdBeforeAnswerFailed(Vyx::MediaEngine::Call newCall, Vyx::MediaEngine::Call otherCall, const QString& error);
 
 private:
     // The session that sent the current signal, or the session of a call.
@@ -145,6 +148,8 @@ private:
     // Calls waiting for their own question while one is open, oldest first.
     QList<QPointer<Vyx::MediaEngine::CallBasePtr>> m_WaitingConfirmations;
     bool m_RingerPlaying = false;
+    // The call the ringer last started for.
+    QPointer<Vyx::MediaEngine::CallBasePtr> m_RingingCall;
     bool m_RingbackPlaying = false;
 };
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTimerEvent>
 #include <QWindow>
 
@@ -58,6 +59,7 @@ Window::Window(QWidget* parent, bool alwaysOnTop, bool registerWithWindowManager
     CONNECT4(closeShortcut, &QShortcut::activated, this, &QWidget::close);
 
     Utils::WindowGeometry::centerWindow(this);
+    m_ConstructedPosition = pos();
 }
 
 Window::~Window() = default;
@@ -230,6 +232,19 @@ void Window::resizeEvent(QResizeEvent* event)
 void Window::closeEvent(QCloseEvent* event)
 {
     event->setAccepted(canClose());
+}
+
+void Window::showEvent(QShowEvent* event)
+{
+    if (!m_Shown && !event->spontaneous()) {
+        m_Shown = true;
+        Utils::WindowGeometry::stackAboveOnTopWindows(this);
+        // Sized now by its contents: a box appears over the window the user
+        // works in, not where the area's centre was for its first size.
+        if (pos() == m_ConstructedPosition)
+            Utils::WindowGeometry::centerOnOwner(this);
+    }
+    Utils::HelpInterface::showEvent(event);
 }
 
 void Window::changeEvent(QEvent* event)

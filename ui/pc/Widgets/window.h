@@ -3,6 +3,7 @@
 #include "Utils/help_interface.h"
 
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
 
 class QLabel;
@@ -61,6 +62,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // At its first show the window stacks above the program's windows that
+    // stay on top and, unless it was moved after construction, centres on
+    // the window it belongs to (Utils::WindowGeometry::centerOnOwner).
+    void showEvent(QShowEvent* event) override;
 
     // Applies new window flags; a visible window keeps its place, its
     // visibility and its activation.
@@ -78,6 +83,9 @@ private:
     QLabel* m_HeaderLabel = nullptr;
     QPixmap m_HeaderPixmap;
     QString m_HeaderIconPath;
+    // Where construction put the window, until its first show.
+    QPoint m_ConstructedPosition;
+    bool m_Shown = false;
 };
 
 } // namespace Widgets

@@ -68,6 +68,8 @@ public:
 
     // The start-up sequence; false when the program cannot start.
     bool initialize();
+    // The start-up sequence; null before initialize().
+    StartupSequence* startupSequence() const { return m_Startup; }
 
     // Server configuration of the client; null while no client exists.
     const Vyx::Configuration::Config* config() const override;

@@ -10,7 +10,9 @@
 #include "Utils/help_interface.h"
 #include "application/application.h"
 #include "application/logging_setup.h"
+#include "application/settings_folders.h"
 #include "application/shell_log.h"
+#include "application/tls_report.h"
 #include "libqml/components/about/about.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
@@ -40,6 +42,7 @@ ApplicationCommands::ApplicationCommands(Application& application, Providers::Me
     : QObject(parent)
     , m_Application(application)
     , m_Menus(menus)
+    , m_TlsReport(new TlsReport(&SettingsFolders::log_SSL_TLS_SupportedCiphers, this))
 {}
 
 ApplicationCommands::~ApplicationCommands()
@@ -102,6 +105,7 @@ void ApplicationCommands::initExternalServiceVerification(Vyx::Sessions::Session
 
     auto* verification = new Verification(&m_Application);
     m_ExternalServiceVerification = verification;
+    m_TlsReport->watch(verification->networkAccessManager());
     verification->setUrl(configuration->getString(Verification::ServiceUrl));
     verification->setCredentials(credentials.getUsername(), credentials.getPassword());
     verification->setCredentialsInQuery(configuration->isSet(Verification::CredentialsInQuery));

@@ -34,6 +34,8 @@ class SessionManagerBase;
 // The application's menu commands, its dialogs and the logging switches.
 // Commands whose windows do not exist yet only say in the log that they
 // were asked for.
+class TlsReport;
+
 class ApplicationCommands : public QObject
 {
     Q_OBJECT
@@ -101,6 +103,8 @@ private:
     // The one About window while it is open.
     QPointer<QML::About> m_AboutWindow;
     QPointer<Utils::ExternalServiceVerification> m_ExternalServiceVerification;
+    // The cipher list, at the first encrypted connection of the verification.
+    TlsReport* m_TlsReport;
     QPointer<Dialogs::PasswordChangeNotification> m_PasswordChangeNotification;
     int m_LastPreferencesPage = -1;
     // The user asked for the emergency-address update (a failure then keeps

@@ -60,6 +60,18 @@ QString LoggingSetup::prepareLogFolder(const QString& dataFolder, const QString&
     return problem;
 }
 
+void LoggingSetup::applyLevels()
+{
+    using Hyl::Core::Logging::ApacheLogger;
+    const auto level = [](const char* name, quint16 fallback) {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue(name, &ok);
+        return ok && value >= ApacheLogger::ETrace && value <= ApacheLogger::EFatal ? quint16(value) : fallback;
+    };
+    ApacheLogger::setMinimumLevel(level("TAVO_LOG_LEVEL", ApacheLogger::EDebug));
+    ApacheLogger::setStderrLevel(level("TAVO_LOG_STDERR_LEVEL", ApacheLogger::EWarning));
+}
+
 void LoggingSetup::setupLogging()
 {
     enableBasicLogging(loggingEnabledSetting());

@@ -38,6 +38,13 @@ public:
     // enableBasicLogging with "settings/loggingenabled".
     static void setupLogging();
 
+    // The levels of the log file (debug and above) and of the terminal
+    // (warnings and above, in the log's format); TAVO_LOG_LEVEL and
+    // TAVO_LOG_STDERR_LEVEL (0 trace to 5 fatal) choose otherwise. Set first
+    // thing at every start, so that a start that only hands its links to
+    // the running program tells the terminal no more than that.
+    static void applyLevels();
+
     // Logging on (base library restarted, Qt messages to the log) when
     // `enable` and "settings/loggingenabled" are both true; otherwise off
     // (base library stopped, Qt messages dropped; the handler stays when the

@@ -2,13 +2,17 @@
 
 #include "application/application.h"
 #include "application/instance_message.h"
+#include "application/logging_setup.h"
 #include "Widgets/program_style.h"
 #include "application/url_protocols.h"
 #include "libqml/style/qml_style.h"
 
+#include <Vyx/Client.h>
 #include <Vyx/Service/Commands.h>
 
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +20,28 @@
 #include <memory>
 
 namespace Program {
+
+namespace {
+
+// An event loop that ends with a session open (the desktop asked the
+// program to quit) leaves the session's windows up: they go now, the way
+// Exit takes them, while the application and theme objects still stand
+// (torn down later, their documents would read a theme already gone).
+void endOpenSession(Application& application)
+{
+    Vyx::Client* client = application.client();
+    if (!client || !application.session())
+        return;
+    static constexpr int LongestWait = 5000;
+    QEventLoop loop;
+    QObject::connect(client, &Vyx::Client::quit, &loop, &QEventLoop::quit);
+    QTimer::singleShot(LongestWait, &loop, &QEventLoop::quit);
+    client->exit();
+    loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
 
 int main(int& argc, char** argv, const Options& options)
 {
@@ -26,6 +52,10 @@ int main(int& argc, char** argv, const Options& options)
             return 0;
         }
     }
+
+    // The terminal hears warnings and errors only, from the first record on
+    // (a later start that hands its links over writes records too).
+    LoggingSetup::applyLevels();
 
     // Process DPI awareness is a Windows setting; there is nothing to set here.
 
@@ -57,7 +87,9 @@ int main(int& argc, char** argv, const Options& options)
         options.prepare(application);
     if (options.initialize && !application.initialize())
         return 1;
-    return options.run ? options.run(application) : QApplication::exec();
+    const int code = options.run ? options.run(application) : QApplication::exec();
+    endOpenSession(application);
+    return code;
 }
 
 } // namespace Program

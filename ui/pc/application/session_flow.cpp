@@ -163,10 +163,13 @@ void SessionFlow::signin(const QString& username, const QString& password,
 
     Vyx::Utils::Credentials::UserCredentials credentials;
     Vyx::Utils::Credentials::CredentialsData data;
-    if (manager->getCredentials(type, full, credentials))
+    const bool known = manager->getCredentials(type, full, credentials);
+    if (known)
         data = credentials.getCredentials(type);
     else
         data = Vyx::Utils::Credentials::CredentialsData(full);
+    m_UnprovenAccount = known ? QString() : full;
+    m_UnprovenAccountType = type;
     data.setDefaultDomain(noDomain);
     data.setPassword(password);
     data.setDmUrl(dapiAddress);
@@ -184,6 +187,9 @@ void SessionFlow::signin(const QString& username, const QString& password,
         settings.setValue(QString(Vyx::SettingsKey::LoginConfig), configuration->getName());
     }
 
+    // Sign Out now cancels the sign-in, and later ends the session.
+    if (m_Menus)
+        m_Menus->setSignOutAvailable(true);
     m_Client->signin(credentials, configuration, dapiAddress, &m_Cipher);
 }
 
@@ -201,6 +207,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
 {
     Hyl::Core::Logging::CTraceScope scope("Application::cbSessionOpened", __FILE__, __LINE__, false, "AppLogger");
     m_OpenedSteps.clear();
+    // The service took the user name: it stays in the list.
+    m_UnprovenAccount.clear();
 
     // Forced sign-out: the sign-out runs first, its message afterwards.
     step("forced sign-out");
@@ -414,6 +422,9 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
 {
     if (m_Session && session != m_Session.data())
         return;
+    if (m_Menus)
+        m_Menus->setSignOutAvailable(false);
+    forgetUnprovenAccount();
 
     const QMetaObject& meta = SessionManagerBase::staticMetaObject;
     const QMetaEnum states = meta.enumerator(meta.indexOfEnumerator("State"));
@@ -495,6 +506,9 @@ void SessionFlow::startLogout(bool exiting)
 void SessionFlow::sessionClosed()
 {
     APP_LOG(EInfo, "cbSessionClosed") << "Session closed";
+    if (m_Menus)
+        m_Menus->setSignOutAvailable(false);
+    forgetUnprovenAccount();
 
     releaseWindow(m_MainWindow);
     closeCallSettingsWindow();
@@ -570,6 +584,20 @@ void SessionFlow::afterSessionClosed(void (SessionFlow::*notice)())
         QObject::disconnect(*connection);
         QMetaObject::invokeMethod(this, notice, Qt::QueuedConnection);
     });
+}
+
+void SessionFlow::forgetUnprovenAccount()
+{
+    const QString account = m_UnprovenAccount;
+    m_UnprovenAccount.clear();
+    Vyx::Utils::Credentials::CredentialsManager* manager = m_Client ? m_Client->getCredentialsManager() : nullptr;
+    if (account.isEmpty() || !manager)
+        return;
+    Vyx::Utils::Credentials::UserCredentials credentials;
+    if (!manager->getCredentials(m_UnprovenAccountType, account, credentials))
+        return;
+    APP_LOG(EInfo, "signin") << "The user name of a sign-in that did not succeed is not kept";
+    manager->removeCredentials(credentials);
 }
 
 void SessionFlow::forcedLogout()

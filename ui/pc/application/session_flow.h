@@ -129,6 +129,10 @@ private:
     // without the sign-out its closing otherwise asks for.
     void closeCallSettingsWindow();
     void afterSessionClosed(void (SessionFlow::*notice)());
+    // A user name enters the login window's list only once the service has
+    // taken it: an account this sign-in added goes again when it fails or
+    // is cancelled.
+    void forgetUnprovenAccount();
     void forcedLogoutNotice();
     void authorizationFailedNotice();
 
@@ -161,6 +165,10 @@ private:
     // The sound of contacts coming online; owned, deleted when the session closes.
     Utils::ContactNotification::ContactOnlinePlayer* m_ContactOnlinePlayer = nullptr;
     QStringList m_OpenedSteps;
+    // The full user name of the account the running sign-in added, until
+    // the session opens; empty when it was known before.
+    QString m_UnprovenAccount;
+    int m_UnprovenAccountType = 0;
     QPointer<QML::ConnectorNotification> m_ConnectorNotification;
     QPointer<QML::PresenceRequestDialog> m_PresenceRequestDialog;
 };

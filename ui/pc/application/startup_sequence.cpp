@@ -37,7 +37,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTranslator>
 
@@ -64,11 +66,11 @@ StartupSequence::StartupSequence(Application& application, Providers::MenuAction
 StartupSequence::~StartupSequence()
 {
     const bool hadClient = m_Client != nullptr;
-    // A program that ends before its first frame still registers its links.
-    if (m_AfterFirstFramePending) {
-        m_AfterFirstFramePending = false;
-        UrlProtocols::registerTavoProtocol(true);
-    }
+    // A program that ends before its first frame (or before that work is
+    // through) still registers its links.
+    if (m_AfterFirstFramePending || m_AfterFirstFrameSteps)
+        registerLinks();
+    m_AfterFirstFramePending = false;
 
     for (const QPointer<QTranslator>& translator : qAsConst(m_Translators))
         QCoreApplication::removeTranslator(translator.data());
@@ -246,6 +248,10 @@ void StartupSequence::createTrayAndNotifications()
                       m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &m_Application);
     m_SessionFlow->setTray(m_Tray);
     m_NotificationManager = new NotificationManager();
+    // The pop-ups stack clear of the tray's icon where the desktop tells its place.
+    const QPointer<QSystemTrayIcon> trayIcon = m_Tray->icon();
+    m_NotificationManager->setKeepClearSource(
+        [trayIcon] { return trayIcon && trayIcon->isVisible() ? trayIcon->geometry() : QRect(); });
     m_SessionFlow->setNotificationManager(m_NotificationManager);
     CONNECT4(m_Client, &Vyx::Client::sessionClosed, m_NotificationManager, &NotificationManager::removeNotifications);
     CONNECT4(signOut, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);
@@ -298,9 +304,9 @@ void StartupSequence::listenToLaterStarts()
 }
 
 // What nothing reads before the login window is on screen waits for its
-// first frame: the system report with the TLS back end's cipher list (which
-// brings the back end up), the room-link protocol's registration and the
-// QML type whose library brings QXmpp in. When
+// first frame: the system report, the room-link protocol's registration and
+// the QML type whose library brings QXmpp in. (The TLS back end's cipher
+// list waits for the first encrypted connection: TlsReport.) When
 // no frame comes (the window hidden or not drawn), a timer runs them.
 void StartupSequence::scheduleAfterFirstFrame()
 {
@@ -318,28 +324,44 @@ void StartupSequence::afterFirstFrame()
     if (!m_AfterFirstFramePending)
         return;
     m_AfterFirstFramePending = false;
-    Vyx::Utils::SystemInfo::logSystemData();
-    SettingsFolders::log_SSL_TLS_SupportedCiphers();
+    // Each step is a few milliseconds at most; together they once held the
+    // window for one pass of 14 to 16 ms.
+    m_AfterFirstFrameSteps = new QTimer(this);
+    m_AfterFirstFrameSteps->setSingleShot(true);
+    m_AfterFirstFrameSteps->setInterval(0);
+    CONNECT4(m_AfterFirstFrameSteps, &QTimer::timeout, this, &StartupSequence::runAfterFirstFrameStep);
+    m_AfterFirstFrameSteps->start();
+}
+
+void StartupSequence::runAfterFirstFrameStep()
+{
+    switch (m_NextAfterFirstFrameStep++) {
+    case 0: Vyx::Utils::SystemInfo::logSystemData(); break;
+    case 1: registerLinks(); break;
+    case 2: QML::ensureXmppTypes(); break;
+    default:
+        // Add-ins may ask to connect before anyone signs in.
+        if (m_SessionFlow)
+            m_SessionFlow->openConnectorNotification();
+        m_AfterFirstFrameSteps->deleteLater();
+        m_AfterFirstFrameSteps = nullptr;
+        emit afterFirstFrameDone();
+        return;
+    }
+    m_AfterFirstFrameSteps->start();
+}
+
+void StartupSequence::registerLinks()
+{
+    if (m_LinksRegistered)
+        return;
+    m_LinksRegistered = true;
     UrlProtocols::registerTavoProtocol(true);
-    QML::ensureXmppTypes();
-    // Add-ins may ask to connect before anyone signs in.
-    if (m_SessionFlow)
-        m_SessionFlow->openConnectorNotification();
 }
 
 void StartupSequence::applyLogLevels()
 {
-    // The log file takes debug records and above, the terminal warnings and
-    // above; TAVO_LOG_LEVEL and TAVO_LOG_STDERR_LEVEL (0 trace to 5 fatal)
-    // choose otherwise.
-    using Hyl::Core::Logging::ApacheLogger;
-    const auto level = [](const char* name, quint16 fallback) {
-        bool ok = false;
-        const int value = qEnvironmentVariableIntValue(name, &ok);
-        return ok && value >= ApacheLogger::ETrace && value <= ApacheLogger::EFatal ? quint16(value) : fallback;
-    };
-    ApacheLogger::setMinimumLevel(level("TAVO_LOG_LEVEL", ApacheLogger::EDebug));
-    ApacheLogger::setStderrLevel(level("TAVO_LOG_STDERR_LEVEL", ApacheLogger::EWarning));
+    LoggingSetup::applyLevels();
 }
 
 void StartupSequence::loadTranslator(int kind, const QString& fileName, const QString& directory)

@@ -9,6 +9,7 @@
 
 class Application;
 class NotificationManager;
+class QTimer;
 class QTranslator;
 class SessionFlow;
 class Tray;
@@ -64,6 +65,10 @@ public:
     void languageChanged();
     void styleChanged();
 
+signals:
+    // The work that waits for the login window's first frame is done.
+    void afterFirstFrameDone();
+
 private:
     void nameFoldersAndStartLogging();
     void prepareCipherAndEnvironment();
@@ -81,6 +86,8 @@ private:
     void listenToLaterStarts();
     void scheduleAfterFirstFrame();
     void afterFirstFrame();
+    void runAfterFirstFrameStep();
+    void registerLinks();
 
     static void applyLogLevels();
 
@@ -99,4 +106,10 @@ private:
     NotificationManager* m_NotificationManager = nullptr;
     QMap<int, QPointer<QTranslator>> m_Translators;
     bool m_AfterFirstFramePending = false;
+    // The work after the first frame, one step per pass of the event loop
+    // (a zero-time timer between steps), so that the window answers input
+    // between them.
+    QTimer* m_AfterFirstFrameSteps = nullptr;
+    int m_NextAfterFirstFrameStep = 0;
+    bool m_LinksRegistered = false;
 };

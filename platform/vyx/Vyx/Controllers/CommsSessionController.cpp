@@ -116,13 +116,15 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
         }
         CommunicationSession* session = sessionFor(sessionId, peer, incoming);
         QPointer<CommsSessionController> self(this);
-        MediaEngine::Call call(new MediaEngine::CallBasePtr(event.objectId, peer, incoming,
-                                                            event.data.value(QStringLiteral("video")).toBool(),
-                                                            [self](const QString& verb, const QString& callId,
-                                                                   const QVariantMap& arguments) {
-                                                                if (self)
-                                                                    self->request(verb, callId, arguments);
-                                                            }));
+        MediaEngine::Call call(new MediaEngine::CallBasePtr(
+            event.objectId, peer, incoming, event.data.value(QStringLiteral("video")).toBool(),
+            [self](const QString& verb, const QString& callId, const QVariantMap& arguments,
+                   const MediaEngine::CallBasePtr::Done& done) {
+                if (self)
+                    self->requestForCall(verb, callId, arguments, done);
+                else if (done)
+                    done(false, QStringLiteral("signed out"));
+            }));
         const QVariantMap& data = event.data;
         // The other party's address (for an outgoing call, the called one).
         const QString from = incoming ? data.value(QStringLiteral("from"), peer).toString() : peer;
@@ -175,6 +177,16 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
     }
     if (findSession(sessionId))
         emit sessionModified(session);
+}
+
+void CommsSessionController::requestForCall(const QString& verb, const QString& callId, const QVariantMap& arguments,
+                                            const MediaEngine::CallBasePtr::Done& done)
+{
+    Backend::Channel::ReplyHandler onReply;
+    if (done)
+        onReply = [done](const Backend::Reply& reply) { done(reply.success, reply.error); };
+    if (request(verb, callId, arguments, onReply) == 0 && done)
+        done(false, QStringLiteral("the link to the service is closed"));
 }
 
 void CommsSessionController::handleFailure(const Backend::Event& event)

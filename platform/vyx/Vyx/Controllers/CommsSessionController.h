@@ -102,6 +102,9 @@ private:
     CommunicationSession* sessionFor(const QString& id, const QString& peer, bool incoming);
     void handleCallEvent(const Backend::Event& event);
     void handleFailure(const Backend::Event& event);
+    // A call's request; `done` (when set) hears the service's answer.
+    void requestForCall(const QString& verb, const QString& callId, const QVariantMap& arguments,
+                        const MediaEngine::CallBasePtr::Done& done);
     void removeSession(CommunicationSession* session);
     QString addressOf(const Contacts::ContactPtr& contact, Contacts::Properties::Key key) const;
 

@@ -17,8 +17,12 @@ namespace Controllers {
 // The client side of the area "files": the file transfers of the session,
 // one file-transfer model per party. An offered file waits for the user's
 // answer; accepted, its bytes are written into the folder the user chose
-// (under "<name>.part" until the last byte is there, then under its name,
-// made unique in that folder).
+// (under "<name>.tavo-part" until the last byte is there, then under its
+// name, made unique in that folder). Every file is made new: nothing in the
+// folder, not even a link to elsewhere, is written through or replaced.
+// Partial files that a killed run left behind are removed when a receive
+// into their folder starts, and from the downloads folder when the session
+// opens.
 class FileTransferController : public Backend::AreaController
 {
     Q_OBJECT
@@ -43,10 +47,18 @@ public:
     // The folder used without a chooser: the downloads folder.
     static QString defaultFolder();
     // What an offered name becomes before it is used: its last path part,
-    // without control characters; never empty, ".", ".." or hidden.
+    // without control, format (bidirectional and the like) or line
+    // characters; never empty, ".", ".." or hidden; at most 255 bytes of
+    // UTF-8, cut at a character's end before its extension.
     static QString safeFileName(const QString& suggested);
-    // A path in `folder` for `name` that names no existing file.
-    static QString uniquePath(const QString& folder, const QString& name);
+    // The name of the `number`th try at a free name: `name` itself for 0,
+    // else "base (number).ext", its base cut to keep within 255 bytes.
+    static QString numberedName(const QString& name, int number);
+    // The partial file's name while `name` comes in (also within 255 bytes).
+    static QString partialName(const QString& name);
+    // Removes the partial files in `folder` that no receive holds any more
+    // (left by a run that was killed); returns how many went.
+    int removeStalePartials(const QString& folder);
 
     void handleEvent(const Backend::Event& event) override;
 
@@ -59,11 +71,17 @@ private:
     struct Receiving
     {
         std::shared_ptr<QFile> file;
-        QString finalPath;
+        QString folder;
+        QString name;
+        // The number of the name the file was begun under.
+        int number = 0;
     };
     static QString key(const QString& peer);
     void answer(Data::FTAdapter* transfer, bool accept);
-    void finishReceiving(Data::FTAdapter* transfer, bool complete);
+    void finishReceiving(Data::FTAdapter* transfer, bool complete, const QString& error = QString());
+    // Gives the complete partial file its name; empty when it cannot.
+    static QString place(const Receiving& receiving, QString* error);
+    static bool isOver(const Data::FTAdapter* transfer);
 
     QHash<QString, Models::FTModel*> m_Models;
     QHash<QString, QPointer<Data::FTAdapter>> m_Transfers;

@@ -64,6 +64,9 @@ public:
     qint64 getBytesDone() const { return m_Done; }
     bool isValid() const { return m_Valid; }
     bool isRejectedForType() const { return m_RejectedForType; }
+    // Why a received file could not be saved (the system's words), empty
+    // when nothing went wrong on this side.
+    QString getSaveError() const { return m_SaveError; }
 
     void setFileName(const QString& name) { m_FileName = name; }
     void setLocalFilePath(const QString& path) { m_LocalPath = path; }
@@ -74,6 +77,7 @@ public:
     void setDirection(int direction) { m_Direction = direction; }
     void setValid(bool valid) { m_Valid = valid; }
     void setRejectedForType(bool rejected) { m_RejectedForType = rejected; }
+    void setSaveError(const QString& error) { m_SaveError = error; }
     void setCanceller(Canceller canceller) { m_Canceller = std::move(canceller); }
     // Changes the state; stateChanged follows a real change.
     void setState(State state);
@@ -97,6 +101,7 @@ private:
     QString m_LocalPath;
     QString m_PeerId;
     QString m_SenderId;
+    QString m_SaveError;
     QDateTime m_Time;
     State m_State = Created;
     qint64 m_Size = 0;

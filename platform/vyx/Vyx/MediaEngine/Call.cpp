@@ -69,13 +69,38 @@ void CallBasePtr::accept()
         return;
     if (m_AnswerGate && !m_AnswerGate(this))
         return;
-    m_Requester(QStringLiteral("answer"), m_Id, {});
+    m_Requester(QStringLiteral("answer"), m_Id, {}, Done());
 }
 
 void CallBasePtr::cbCallConfirmed()
 {
+    if (!m_Incoming || (m_State != Incoming && m_State != WaitingForUs) || !m_Requester)
+        return;
+    if (m_ConfirmedAnswer)
+        m_ConfirmedAnswer(this);
+    else
+        answerNow();
+}
+
+void CallBasePtr::answerNow()
+{
     if (m_Incoming && (m_State == Incoming || m_State == WaitingForUs) && m_Requester)
-        m_Requester(QStringLiteral("answer"), m_Id, {});
+        m_Requester(QStringLiteral("answer"), m_Id, {}, Done());
+}
+
+void CallBasePtr::holdThen(const Done& done)
+{
+    if (m_State == OnHold || m_State == OnHoldBoth) {
+        if (done)
+            done(true, QString());
+        return;
+    }
+    if ((m_State != InACall && m_State != UpdatingVideo && m_State != InConference) || !m_Requester) {
+        if (done)
+            done(false, QStringLiteral("call \"%1\" is not in progress").arg(m_Id));
+        return;
+    }
+    m_Requester(QStringLiteral("hold"), m_Id, {}, done);
 }
 
 void CallBasePtr::acceptAudioOnly()
@@ -88,19 +113,19 @@ void CallBasePtr::close()
     if (m_State == NotInACall || !m_Requester)
         return;
     const bool ringingHere = m_Incoming && (m_State == Incoming || m_State == WaitingForUs);
-    m_Requester(ringingHere ? QStringLiteral("decline") : QStringLiteral("hang-up"), m_Id, {});
+    m_Requester(ringingHere ? QStringLiteral("decline") : QStringLiteral("hang-up"), m_Id, {}, Done());
 }
 
 void CallBasePtr::hold()
 {
     if (m_State == InACall && m_Requester)
-        m_Requester(QStringLiteral("hold"), m_Id, {});
+        m_Requester(QStringLiteral("hold"), m_Id, {}, Done());
 }
 
 void CallBasePtr::resume()
 {
     if (m_State == OnHold && m_Requester)
-        m_Requester(QStringLiteral("resume"), m_Id, {});
+        m_Requester(QStringLiteral("resume"), m_Id, {}, Done());
 }
 
 namespace {
@@ -169,7 +194,7 @@ void CallBasePtr::appendDTMFSequence(const QString& sequence)
     if (tones.isEmpty())
         return;
     m_SentTones += tones;
-    m_Requester(QStringLiteral("dtmf"), m_Id, {{QStringLiteral("tones"), tones}});
+    m_Requester(QStringLiteral("dtmf"), m_Id, {{QStringLiteral("tones"), tones}}, Done());
 }
 
 void CallBasePtr::setCallState(CallState state)
@@ -178,9 +203,13 @@ void CallBasePtr::setCallState(CallState state)
         return;
     const CallState old = m_State;
     m_State = state;
-    // An ended call shows no video.
-    if (state == NotInACall && m_Renderer)
-        m_Renderer->setWindows(0, 0);
+    // An ended call shows no video, nor does a held one while it is held.
+    if (m_Renderer) {
+        if (state == NotInACall || state == OnHold || state == OnHoldByPeer || state == OnHoldBoth)
+            m_Renderer->setWindows(0, 0);
+        else if (old == OnHold || old == OnHoldByPeer || old == OnHoldBoth)
+            m_Renderer->setWindows(m_PreviewWindowId, m_VideoWindowId);
+    }
     emit stateChanged();
     emit callStateChanged(this, state);
     if (m_Video)

@@ -65,14 +65,21 @@ public:
     };
     Q_ENUM(CallType)
 
+    // What became of a request: the service's answer (ok), or why not.
+    using Done = std::function<void(bool ok, const QString& error)>;
     // How a call asks the service for something: the verb ("answer",
     // "decline", "hang-up", "hold", "resume") for this call's id.
-    // "dtmf" carries the tones as the argument "tones".
-    using Requester = std::function<void(const QString& verb, const QString& callId, const QVariantMap& arguments)>;
+    // "dtmf" carries the tones as the argument "tones". `done`, when set,
+    // hears the service's answer.
+    using Requester = std::function<void(const QString& verb, const QString& callId, const QVariantMap& arguments,
+                                         const Done& done)>;
     // Asked before an incoming call is answered; false holds the answer
     // back (the call controller asks the user first, and
     // cbCallConfirmed() answers).
     using AnswerGate = std::function<bool(CallBasePtr* call)>;
+    // Runs the answer the user confirmed (cbCallConfirmed): the call
+    // controller first holds the call that goes on.
+    using ConfirmedAnswer = std::function<void(CallBasePtr* call)>;
     using Uri = Hyl::Core::Refcounting::SmartPtr<Hyl::Sip::UriPtr>;
 
     CallBasePtr(const QString& id, const QString& peer, bool incoming, bool video, Requester requester,
@@ -129,6 +136,13 @@ public:
     quintptr getVideoWindowId() const { return m_VideoWindowId; }
 
     void setAnswerGate(AnswerGate gate) { m_AnswerGate = std::move(gate); }
+    void setConfirmedAnswer(ConfirmedAnswer answer) { m_ConfirmedAnswer = std::move(answer); }
+    // Asks the service to answer this ringing call now, past the gate.
+    void answerNow();
+    // Holds the call when it is in progress and tells `done` the service's
+    // answer; a call already on hold needs nothing (done at once, ok); any
+    // other state cannot be held.
+    void holdThen(const Done& done);
     // Why the call ended (busy, declined, unreachable, no-answer, remote,
     // hung-up); empty while it goes on.
     QString getEndReason() const { return m_EndReason; }
@@ -176,6 +190,7 @@ private:
     QString m_EndReason;
     Requester m_Requester;
     AnswerGate m_AnswerGate;
+    ConfirmedAnswer m_ConfirmedAnswer;
     Uri m_FromUri;
     Uri m_TransferredUri;
     Uri m_ExecutiveUri;

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace Vyx {
 namespace MediaEngine {
 
@@ -36,6 +38,10 @@ void CallControllerBase::addCall(const Call& call)
     m_Calls.append(call);
     QPointer<CallControllerBase> self(this);
     call->setAnswerGate([self](CallBasePtr* c) { return !self || self->mayAnswer(c); });
+    call->setConfirmedAnswer([self](CallBasePtr* c) {
+        if (self)
+            self->answerAfterHolding(c);
+    });
     if (call->isIncoming())
         emit incomingCall(call);
     if (wasEmpty)
@@ -63,6 +69,49 @@ bool CallControllerBase::mayAnswer(CallBasePtr* call)
         }
     }
     return true;
+}
+
+void CallControllerBase::answerAfterHolding(CallBasePtr* call)
+{
+    // The calls that go on with sound; one the other party holds is silent
+    // already.
+    QList<Call> others;
+    for (const Call& other : qAsConst(m_Calls)) {
+        const CallBasePtr::CallState state = other->getCallState();
+        if (other.get() != call
+            && (state == CallBasePtr::InACall || state == CallBasePtr::UpdatingVideo
+                || state == CallBasePtr::InConference))
+            others.append(other);
+    }
+    if (others.isEmpty()) {
+        call->answerNow();
+        return;
+    }
+    // One answer per held call; the first failure ends the wait.
+    struct Wait
+    {
+        int left = 0;
+        bool failed = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->left = others.size();
+    QPointer<CallControllerBase> self(this);
+    QPointer<CallBasePtr> waiting(call);
+    for (const Call& other : qAsConst(others)) {
+        QPointer<CallBasePtr> held(other.get());
+        other->holdThen([self, waiting, held, wait](bool ok, const QString& error) {
+            if (wait->failed)
+                return;
+            if (!ok) {
+                wait->failed = true;
+                if (self && waiting)
+                    emit self->holdBeforeAnswerFailed(Call(waiting.data()), Call(held.data()), error);
+                return;
+            }
+            if (--wait->left == 0 && waiting)
+                waiting->answerNow();
+        });
+    }
 }
 
 void CallControllerBase::checkAudioSampleRate()

@@ -55,8 +55,15 @@ signals:
     void audioOutputSampleRateNotSupported();
     void addingParticipantCallToConferenceFailed(int code, const QString& userdata);
     void screenResolutionChanged(QSize size);
+    // The user confirmed answering `newCall`, but `otherCall` could not be
+    // put on hold (`error` says why): `newCall` was not answered and still
+    // rings.
+    void holdBeforeAnswerFailed(Vyx::MediaEngine::Call newCall, Vyx::MediaEngine::Call otherCall, const QString& error);
 
 private:
+    // The confirmed answer: every other call in progress is held first;
+    // the call is answered once the service has held them all.
+    void answerAfterHolding(CallBasePtr* call);
     // Before `call` is answered: false (and the question) while another
     // call is answered.
     bool mayAnswer(CallBasePtr* call);

@@ -36,6 +36,11 @@ int SmileysPtr::count()
     return int(sizeof(kImages) / sizeof(kImages[0]));
 }
 
+bool SmileysPtr::isUid(QChar c)
+{
+    return c.unicode() >= kFirstUid && c.unicode() < kFirstUid + count();
+}
+
 QString SmileysPtr::imageUrl(int index)
 {
     return QStringLiteral("qrc:/windows/CommunicationsWindow/Chat/smiley_%1.png")

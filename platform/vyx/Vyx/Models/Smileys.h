@@ -20,6 +20,8 @@ public:
     QString replaceUidsWithImgs(const QString& text, int width, int height) const;
     // The image of smiley `index`.
     static QString imageUrl(int index);
+    // Whether `c` is an id that replaceSmileysWithUid put in place of a code.
+    static bool isUid(QChar c);
     static int count();
 };
 

@@ -147,6 +147,9 @@ QString textFrom(const CommandCall& call, int from)
     return call.arguments.mid(from).join(QLatin1Char(' '));
 }
 
+// The most contacts one roster-fill adds.
+const int MaxRosterFill = 50000;
+
 Command command(const QString& name, const QString& synopsis, const QString& help, int flags = Command::None)
 {
     Command c;
@@ -428,6 +431,29 @@ QList<Command> makeTable()
         };
         c.run = [](CommandCall& call) {
             PresenceArea::changeEveryone(call.service, presenceNumber(call.arguments.at(0)), textFrom(call, 1));
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("roster-fill"), QStringLiteral("<account> <1-50000>"),
+                            QStringLiteral("adds that many generated contacts with varied presence to the account's "
+                                           "roster, in the group \"Generated\" (seen from the next sign-in)"));
+        c.check = [](const QStringList& a) {
+            bool ok = false;
+            const int count = a.value(1).toInt(&ok);
+            if (a.size() != 2 || !ok || count < 1 || count > MaxRosterFill)
+                return QStringLiteral("roster-fill needs an account and a number from 1 to %1").arg(MaxRosterFill);
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            const QString account = Commands::resolveAccount(call.service, call.arguments.at(0));
+            if (account.isEmpty()) {
+                LOG_WARNING() << "Script: no account \"" << call.arguments.at(0) << "\"; no contacts added";
+                return;
+            }
+            const int added = call.service->world().fillRoster(account, call.arguments.at(1).toInt()).size();
+            LOG_INFO() << "Script: " << added << " generated contacts added to the roster of " << account;
+            call.service->notifyWorldChanged();
         };
         add(c);
     }

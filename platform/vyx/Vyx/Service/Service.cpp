@@ -98,7 +98,6 @@ Service::Service(QObject* parent)
 
 Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Clock* clock)
     : QObject(parent)
-    , m_Data(data)
     , m_World(new World(data))
     , m_Timing(timing)
     , m_Scheduler(new Scheduler(this, clock))
@@ -159,7 +158,7 @@ void Service::onConnectionOpened(Connection* connection)
 // their own, for as long as the service lives.
 void Service::startPresenceSchedules()
 {
-    for (const Contact& contact : m_Data.contacts) {
+    for (const Contact& contact : data().contacts) {
         if (!contact.profile.presenceSchedule.isEmpty() && contact.profile.presenceEveryMs >= 1000)
             schedulePresence(contact.id, 0);
     }
@@ -167,10 +166,10 @@ void Service::startPresenceSchedules()
 
 void Service::schedulePresence(int contactId, int step)
 {
-    const Contact* contact = m_Data.findContact(contactId);
+    const Contact* contact = data().findContact(contactId);
     CHECK_RETURN(contact);
     m_Scheduler->postBackground(contact->profile.presenceEveryMs, this, [this, contactId, step] {
-        const Contact* party = m_Data.findContact(contactId);
+        const Contact* party = data().findContact(contactId);
         CHECK_RETURN(party);
         const auto& schedule = party->profile.presenceSchedule;
         const QPair<int, QString>& entry = schedule.at(step % schedule.size());
@@ -187,6 +186,21 @@ Service::~Service()
     // clock once it is gone (they hold it through a guarded pointer).
 }
 
+void Service::endCallsOfSignedOut(const QString& account)
+{
+    const QString owner = account.toLower();
+    if (owner.isEmpty() || !openConnections(owner).isEmpty())
+        return;
+    // The account's program is gone: its calls end (the other side sees the
+    // far end hang up, and the parties' presence comes back).
+    QStringList calls;
+    for (const WorldObject& object : m_World->objects())
+        if (object.kind == QLatin1String("call") && object.account == owner)
+            calls << object.id;
+    for (const QString& id : qAsConst(calls))
+        CallsArea::end(this, id, QStringLiteral("hung-up"));
+}
+
 Connection* Service::open(const Connection::Request& request, QObject* parent)
 {
     auto* connection = new Connection(this, request, parent);
@@ -196,6 +210,7 @@ Connection* Service::open(const Connection::Request& request, QObject* parent)
     connect(connection, &Connection::opened, this, [this, connection] { onConnectionOpened(connection); });
     connect(connection, &Connection::finished, this, [this, connection] {
         m_Connections.removeAll(connection);
+        endCallsOfSignedOut(connection->accountName());
         emit connectionFinished(connection);
     });
     // The guarded pointer is already null here; a new guarded pointer must
@@ -262,10 +277,15 @@ void Service::release()
         connection->resume();
 }
 
+const DemoData& Service::data() const
+{
+    return m_World->data();
+}
+
 Account* Service::dataAccount(const QString& user)
 {
     const QString key = user.trimmed().toLower();
-    for (Account& account : m_Data.accounts) {
+    for (Account& account : m_World->editableData().accounts) {
         if (account.user == key)
             return &account;
     }

@@ -22,16 +22,18 @@ class Clock;
 class Scheduler;
 class World;
 
-// How long the simulated service takes for each step, in milliseconds.
+// How long the simulated service takes for each step, in milliseconds: the
+// pace of a server on a good network (a whole sign-in in about half a
+// second). TAVO_SERVICE_DELAY_SCALE slows it down to watch the progress.
 struct Timing
 {
-    int proxyDetection = 350;
-    int connect = 300;
-    int authenticate = 400;
-    int configuration = 300;
-    int preparation = 150;
-    int subSession = 250;   // each of SIP, XMPP and Dapi
-    int signOut = 400;
+    int proxyDetection = 40;
+    int connect = 40;
+    int authenticate = 80;
+    int configuration = 60;
+    int preparation = 20;
+    int subSession = 50;    // each of SIP, XMPP and Dapi
+    int signOut = 150;
     int reconnect = 3000;   // from a dropped connection to the reconnection (or the give-up)
 
     // The delays above.
@@ -61,7 +63,7 @@ public:
     Service(const DemoData& data, const Timing& timing, QObject* parent = nullptr, Clock* clock = nullptr);
     ~Service() override;
 
-    const DemoData& data() const { return m_Data; }
+    const DemoData& data() const;
     // An account of the data, to change (tests, scripts): sign-ins from now
     // on see the change (its configuration, password, expiry). Null for an
     // unknown account (full form, any letter case).
@@ -134,8 +136,9 @@ private:
     void startPresenceSchedules();
     void schedulePresence(int contactId, int step);
     void onConnectionOpened(Connection* connection);
+    // Ends the calls of an account that has no open connection left.
+    void endCallsOfSignedOut(const QString& account);
 
-    DemoData m_Data;
     std::unique_ptr<World> m_World;
     std::map<QString, std::unique_ptr<AreaHandler>> m_Handlers;
     Timing m_Timing;

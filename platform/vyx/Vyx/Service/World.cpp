@@ -88,5 +88,41 @@ int World::newGroupId(const QString& accountName) const
     return highest + 1;
 }
 
+QList<int> World::fillRoster(const QString& accountName, int count)
+{
+    // Available, away, busy and offline in turn, as a large team would show.
+    static const int States[] = {10, 5, 17, 2};
+    AccountState& state = account(accountName);
+    int nextId = 1;
+    for (const Contact& contact : m_Data.contacts)
+        nextId = qMax(nextId, contact.id + 1);
+    QString domain = accountName.section(QLatin1Char('@'), 1);
+    if (domain.isEmpty())
+        domain = QStringLiteral("demo.tavo");
+    Group group;
+    group.id = newGroupId(accountName);
+    group.name = QStringLiteral("Generated");
+    QList<int> added;
+    added.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Contact contact;
+        contact.id = nextId + i;
+        const QString number = QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+        contact.name = QStringLiteral("Member %1").arg(number);
+        const QString user = QStringLiteral("member%1@%2").arg(number, domain);
+        contact.sip = QStringLiteral("sip:") + user;
+        contact.jid = user;
+        contact.presence = States[i % 4];
+        m_Data.contacts.append(contact);
+        m_Presence.insert(contact.id, PresenceState{contact.presence, QString(), false});
+        state.contacts.append(contact.id);
+        group.contacts.append(contact.id);
+        added.append(contact.id);
+    }
+    if (!added.isEmpty())
+        state.groups.append(group);
+    return added;
+}
+
 } // namespace Service
 } // namespace Vyx

@@ -57,6 +57,13 @@ public:
     explicit World(const DemoData& data);
 
     const DemoData& data() const { return m_Data; }
+    // The data itself, for what changes it (a password, generated contacts).
+    DemoData& editableData() { return m_Data; }
+
+    // Adds `count` generated directory contacts with varied presence to the
+    // account's roster, in a group of their own ("Generated"); they reach a
+    // session at its next sign-in. Returns the ids added.
+    QList<int> fillRoster(const QString& account, int count);
 
     // The account's state, made from its demo roster on first use.
     AccountState& account(const QString& account);

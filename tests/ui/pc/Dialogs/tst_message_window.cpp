@@ -215,6 +215,11 @@ void TestMessageWindow::alwaysOnTopChoice()
 {
     MessageWindow* onTop = MessageWindow::warning(QStringLiteral("t"), QStringLiteral("x"), true);
     QVERIFY(onTop->windowFlags() & Qt::WindowStaysOnTopHint);
+    // While a window of the program stays on top, a new box stacks above it.
+    MessageWindow* above = MessageWindow::warning(QStringLiteral("t"), QStringLiteral("y"), false);
+    QVERIFY(above->windowFlags() & Qt::WindowStaysOnTopHint);
+    onTop->close();
+    above->close();
     MessageWindow* normal = MessageWindow::warning(QStringLiteral("t"), QStringLiteral("x"), false);
     QVERIFY(!(normal->windowFlags() & Qt::WindowStaysOnTopHint));
 }

@@ -118,6 +118,8 @@ private slots:
     void receivedFileOpensAndShowsItsFolder();
     void hostileTransferIdsReachTheModelWhole();
     void readMoreReachesTheWindow();
+    void bodyTextIsDrawnInASansSerifFace_data();
+    void bodyTextIsDrawnInASansSerifFace();
 
 private:
     QVariant eval(const QString& script) const;
@@ -425,6 +427,45 @@ void TestChatPage::readMoreReachesTheWindow()
     m_Model->onFtRejectedByExtension();
     QVERIFY(click(QStringLiteral(".system_msg .ft_button")));
     QCOMPARE(m_Window->prohibited, 1);
+}
+
+// The page's text takes the theme's family; where that family is not
+// installed, the page falls back to a sans-serif face (as the windows do),
+// never to the browser's serif default. Each text's width in the body's
+// font is compared with its width in the generic faces.
+void TestChatPage::bodyTextIsDrawnInASansSerifFace_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("the default family") << QString() << QStringLiteral("Illuminating mmmwww iii 0123");
+    QTest::newRow("a family no system has")
+        << QStringLiteral("No Such Family 9f3a") << QStringLiteral("WWW mmm lll iii");
+    QTest::newRow("a quote in the name") << QStringLiteral("Bad\"Family") << QStringLiteral("Rumination iiii");
+}
+
+void TestChatPage::bodyTextIsDrawnInASansSerifFace()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, sample);
+    if (!family.isEmpty())
+        m_Style->setFontFamily(family);
+    open();
+    const QString measure
+        = QStringLiteral("(function(face) { var s = document.createElement('span'); s.style.whiteSpace = 'pre';"
+                         " if (face) s.style.fontFamily = face; s.textContent = %1; document.body.appendChild(s);"
+                         " var w = s.getBoundingClientRect().width; document.body.removeChild(s); return w; })")
+              .arg(QString::fromUtf8(QJsonDocument(QJsonArray{sample}).toJson(QJsonDocument::Compact))
+                       .mid(1)
+                       .chopped(1));
+    const double body = eval(measure + QStringLiteral("('')")).toDouble();
+    const double sans = eval(measure + QStringLiteral("('sans-serif')")).toDouble();
+    const double serif = eval(measure + QStringLiteral("('serif')")).toDouble();
+    QVERIFY2(sans > 0 && serif > 0 && qAbs(sans - serif) > 1.0, "the generic faces cannot be told apart here");
+    QVERIFY2(qAbs(body - serif) > 1.0,
+             qPrintable(QStringLiteral("the body is drawn in the serif face (%1 px, serif %2 px, sans-serif %3 px)")
+                            .arg(body)
+                            .arg(serif)
+                            .arg(sans)));
 }
 
 QTEST_MAIN(TestChatPage)

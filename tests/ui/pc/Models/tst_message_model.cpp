@@ -87,6 +87,8 @@ private slots:
     void timedOutMessage();
     void textConversion_data();
     void textConversion();
+    void textWithSmileys_data();
+    void textWithSmileys();
     void hostileMessagesRenderAsText_data();
     void hostileMessagesRenderAsText();
     void hugeMessageStaysLinear();
@@ -99,6 +101,8 @@ private slots:
     void escapingMatchesTheHtmlRules();
     void shareTaggedMessagesNeverShow();
     void systemLines_data();
+    void fileNotSentLine_data();
+    void fileNotSentLine();
     void systemLines();
     void currentSharerChanged();
     void desktopShareDisplayName_data();
@@ -112,8 +116,12 @@ private slots:
     void progressOffsets();
     void outgoingTooLargeIsCancelledWhenDrawn();
     void hostileTransferNamesAndIds();
+    void outsideTextIsIsolated_data();
+    void outsideTextIsIsolated();
     void inPlaceUpdates_data();
     void inPlaceUpdates();
+    void saveErrorIsShown_data();
+    void saveErrorIsShown();
     void runningResetsProgressThenSizeTexts();
     void transferHeaders();
     void missingFileOnOpenAndShow();
@@ -226,7 +234,7 @@ void TestMessageModel::datesAndRuns()
     odd.setIsFirstMessage(false);
     model->messageAdded(0, odd);
     QCOMPARE(blocks.size(), 4);
-    QCOMPARE(blockText(blocks, 3), QStringLiteral("<div class='remote_content'>x</div>"));
+    QCOMPARE(blockText(blocks, 3), QStringLiteral("<div class='remote_content'><bdi>x</bdi></div>"));
 }
 
 void TestMessageModel::ownAndReceivedHeaders()
@@ -240,23 +248,23 @@ void TestMessageModel::ownAndReceivedHeaders()
     addTo(source(), 0, QStringLiteral("me"), QStringLiteral("hi"), kDay);
     QCOMPARE(blockText(blocks, 0),
              Html::dateLine(kDay.date())
-                 + QStringLiteral("<span class='local_sender'><span class='sender me'>Me</span> %1</span>"
-                                  "<div class='local_content'>hi</div>")
+                 + QStringLiteral("<span class='local_sender'><bdi class='sender me'>Me</bdi> %1</span>"
+                                  "<div class='local_content'><bdi>hi</bdi></div>")
                        .arg(time));
     QCOMPARE(incoming.size(), 0);
     QCOMPARE(received.size(), 0);
     model->setOwnDisplayName(QStringLiteral("Alice <A>"));
     addTo(source(), 1, QStringLiteral("sip:x<y>@demo.tavo"), QStringLiteral("ho"), kDay);
     QCOMPARE(blockText(blocks, 1),
-             QStringLiteral(
-                 "<div class ='remote_sender_bg'><span class='remote_sender'><span class='sender "
-                 "sipxydemotavo'>sip:x&lt;y&gt;@demo.tavo</span> %1</span></div><div class='remote_content'>ho</div>")
+             QStringLiteral("<div class ='remote_sender_bg'><span class='remote_sender'><bdi class='sender "
+                            "sipxydemotavo'>sip:x&lt;y&gt;@demo.tavo</bdi> %1</span></div><div "
+                            "class='remote_content'><bdi>ho</bdi></div>")
                  .arg(time));
     QCOMPARE(incoming.size(), 1);
     QCOMPARE(received.size(), 1);
     QCOMPARE(model->lastMessageReceived(), kDay);
     addTo(source(), 0, QStringLiteral("me"), QStringLiteral("again"), kDay);
-    QVERIFY(blockText(blocks, 2).contains(QStringLiteral("'sender me'>Alice &lt;A&gt;</span>")));
+    QVERIFY(blockText(blocks, 2).contains(QStringLiteral("'sender me'>Alice &lt;A&gt;</bdi>")));
 }
 
 void TestMessageModel::senderIdIsCleaned()
@@ -282,8 +290,8 @@ void TestMessageModel::timedOutMessage()
     model->pageLoadFinishedDelayed();
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     addTo(source(), 0, QStringLiteral("me"), QStringLiteral("lost"), kDay, Vyx::Data::Comms::Status::TimedOut);
-    QVERIFY(blockText(blocks, 0).endsWith(
-        QStringLiteral("<div class='local_content'>lost</div>\nRequest timed out, message wasn&#39;t sent.")));
+    QVERIFY(blockText(blocks, 0).endsWith(QStringLiteral(
+        "<div class='local_content'><bdi>lost</bdi></div>\nRequest timed out, message wasn&#39;t sent.")));
     addTo(source(), 0, QStringLiteral("me"), QStringLiteral("sent"), kDay, Vyx::Data::Comms::Status::Delivered);
     QVERIFY(!blockText(blocks, 1).contains(QStringLiteral("timed out")));
 }
@@ -316,6 +324,8 @@ void TestMessageModel::textConversion_data()
         << QStringLiteral(
                "<a href=\"http://a.com/x&quot;onmouseover=&quot;alert(1)\">http://a.com/x&quot;onmouseover=&quot;"
                "alert(1)</a>");
+    QTest::newRow("scheme in capitals") << QStringLiteral("httP://a.com/x") << true
+                                        << QStringLiteral("<a href=\"http://a.com/x\">httP://a.com/x</a>");
     QTest::newRow("javascript scheme stays text")
         << QStringLiteral("javascript://%0aalert(1)") << true << QStringLiteral("javascript://%0aalert(1)");
     QTest::newRow("file scheme stays text")
@@ -333,6 +343,45 @@ void TestMessageModel::textConversion()
     QFETCH(QString, html);
     QCOMPARE(Html::convertText(text, links, nullptr), html);
     QCOMPARE(ChatHtmlCheck::problemIn(Html::convertText(text, links, nullptr)), QString());
+}
+
+void TestMessageModel::textWithSmileys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("links");
+    QTest::addColumn<QString>("html");
+    const QString smile = QStringLiteral("<img class='smiley' width=\"16\" height=\"16\" "
+                                         "src=\"qrc:/windows/CommunicationsWindow/Chat/smiley_smile.png\" />");
+    const QString laugh = QStringLiteral("<img class='smiley' width=\"16\" height=\"16\" "
+                                         "src=\"qrc:/windows/CommunicationsWindow/Chat/smiley_laugh.png\" />");
+    QTest::newRow("web address, then a smiley")
+        << QStringLiteral("http://a.com/x:)") << true
+        << QStringLiteral("<a href=\"http://a.com/x\">http://a.com/x</a>") + smile;
+    QTest::newRow("smiley inside a web address")
+        << QStringLiteral("see http://a.com/a:-Db") << true
+        << QStringLiteral("see <a href=\"http://a.com/a\">http://a.com/a</a>") + laugh + QStringLiteral("b");
+    QTest::newRow("e-mail address, then a smiley")
+        << QStringLiteral("bob@demo.tavo:)") << true
+        << QStringLiteral("<a href=\"mailto:bob@demo.tavo\">bob@demo.tavo</a>") + smile;
+    QTest::newRow("smiley, then a web address")
+        << QStringLiteral(":)http://a.com/ :D") << true
+        << smile + QStringLiteral("<a href=\"http://a.com/\">http://a.com/</a> ") + laugh;
+    QTest::newRow("smileys around markup, links off")
+        << QStringLiteral("a:)<b>\n:D") << false
+        << QStringLiteral("a") + smile + QStringLiteral("&lt;b&gt;<br/>") + laugh;
+    QTest::newRow("address with a smiley, links off")
+        << QStringLiteral("http://a.com/x:)") << false << QStringLiteral("http://a.com/x") + smile;
+}
+
+void TestMessageModel::textWithSmileys()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, links);
+    QFETCH(QString, html);
+    Vyx::Models::SmileysPtr smileys;
+    const QString made = Html::convertText(text, links, &smileys);
+    QCOMPARE(ChatHtmlCheck::problemIn(made), QString());
+    QCOMPARE(made, html);
 }
 
 void TestMessageModel::hostileMessagesRenderAsText_data()
@@ -372,10 +421,10 @@ void TestMessageModel::hostileMessagesRenderAsText()
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     addTo(source(), 1, QStringLiteral("evil"), text, kDay);
     const QString block = blockText(blocks, 0);
-    const QString content = Html::content(false, Html::convertText(text, true, &smileys));
+    const QString content = Html::content(false, Html::isolate(Html::convertText(text, true, &smileys)));
     QVERIFY(block.endsWith(content));
     const QString header = block.left(block.size() - content.size());
-    QVERIFY(header.contains(QStringLiteral("'>") + Html::escape(text) + QStringLiteral("</span>")));
+    QVERIFY(header.contains(QStringLiteral("'>") + Html::escape(text) + QStringLiteral("</bdi>")));
     // What precedes the name is the templates' own markup only.
     QCOMPARE(header.count(QLatin1Char('<')), 8); // date line and header
 }
@@ -402,9 +451,9 @@ void TestMessageModel::hugeMessageShowsItsStart()
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     addTo(source(), 1, QStringLiteral("bob"), QString(20000, QLatin1Char('a')), kDay);
     addTo(source(), 1, QStringLiteral("bob"), QString(20001, QLatin1Char('b')), kDay);
-    QVERIFY(blockText(blocks, 0).endsWith(QString(20000, QLatin1Char('a')) + QStringLiteral("</div>")));
+    QVERIFY(blockText(blocks, 0).endsWith(QString(20000, QLatin1Char('a')) + QStringLiteral("</bdi></div>")));
     QVERIFY(blockText(blocks, 1).endsWith(QString(20000, QLatin1Char('b'))
-                                          + QStringLiteral("<br/>(1 more characters not shown)</div>")));
+                                          + QStringLiteral("</bdi><br/>(1 more characters not shown)</div>")));
     // The chat keeps the whole message.
     QCOMPARE(source()->getMessages().at(1).getContentStr().size(), 20001);
 }
@@ -559,26 +608,81 @@ void TestMessageModel::systemLines_data()
     QTest::addColumn<int>("reason");
     QTest::addColumn<QString>("start");
     QTest::addColumn<bool>("timed");
-    QTest::newRow("initial list") << 0 << 0 << 0 << QStringLiteral("In chat: &lt;b&gt;Ann&lt;/b&gt;, Bob") << false;
-    QTest::newRow("joined") << 1 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; joined chat ") << true;
+    QTest::newRow("initial list") << 0 << 0 << 0
+                                  << QStringLiteral("In chat: <bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi>, <bdi>Bob</bdi>")
+                                  << false;
+    QTest::newRow("joined") << 1 << 0 << 0 << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> joined chat ") << true;
     QTest::newRow("guest pending") << 2 << 0 << 0
-                                   << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has requested to join your room ") << true;
-    QTest::newRow("guest accepted") << 3 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has joined your room ")
+                                   << QStringLiteral(
+                                          "<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> has requested to join your room ")
+                                   << true;
+    QTest::newRow("guest accepted") << 3 << 0 << 0
+                                    << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> has joined your room ")
                                     << true;
-    QTest::newRow("guest declined") << 4 << int(P::GuestPending) << 0
-                                    << QStringLiteral(
-                                           "&lt;b&gt;Ann&lt;/b&gt;'s request to join your room has been declined ")
-                                    << true;
+    QTest::newRow("guest declined")
+        << 4 << int(P::GuestPending) << 0
+        << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi>'s request to join your room has been declined ") << true;
     QTest::newRow("guest left") << 4 << int(P::Guest) << 0
-                                << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has left the room ") << true;
+                                << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> has left the room ") << true;
     QTest::newRow("guest dismissed") << 4 << int(P::Guest) << 1
-                                     << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has been dismissed ") << true;
-    QTest::newRow("member left") << 4 << int(P::Member) << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; has left chat ")
-                                 << true;
-    QTest::newRow("joined share") << 5 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; joined Desktop Share ")
-                                  << true;
-    QTest::newRow("left share") << 6 << 0 << 0 << QStringLiteral("&lt;b&gt;Ann&lt;/b&gt; left Desktop Share ") << true;
+                                     << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> has been dismissed ") << true;
+    QTest::newRow("member left") << 4 << int(P::Member) << 0
+                                 << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> has left chat ") << true;
+    QTest::newRow("joined share") << 5 << 0 << 0
+                                  << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> joined Desktop Share ") << true;
+    QTest::newRow("left share") << 6 << 0 << 0
+                                << QStringLiteral("<bdi>&lt;b&gt;Ann&lt;/b&gt;</bdi> left Desktop Share ") << true;
     QTest::newRow("room closed") << 7 << 0 << 0 << QStringLiteral("Your share has been closed.") << false;
+}
+
+// A file the service refused: the party by name and what to do; every
+// text from outside shows as text.
+void TestMessageModel::fileNotSentLine_data()
+{
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("line");
+    const QString bob = QStringLiteral("sip:bob@demo.tavo");
+    QTest::newRow("the party is not signed in")
+        << "Bob Baker" << bob << "notes.txt" << bob + " cannot receive files now"
+        << "The file &quot;notes.txt&quot; could not be sent because Bob Baker cannot receive files now. Send it "
+           "again once Bob Baker is signed in.";
+    QTest::newRow("a party without a name")
+        << "" << bob << "a.txt" << bob + " cannot receive files now"
+        << "The file &quot;a.txt&quot; could not be sent because sip:bob@demo.tavo cannot receive files now. Send it "
+           "again once sip:bob@demo.tavo is signed in.";
+    QTest::newRow("another reason")
+        << "Bob Baker" << bob << "big.iso"
+        << "larger than 64 MiB"
+        << "The file &quot;big.iso&quot; could not be sent to Bob Baker: larger than 64 MiB.";
+    QTest::newRow("no reason") << "Bob Baker" << bob << "a.txt"
+                               << " "
+                               << "The file &quot;a.txt&quot; could not be sent to Bob Baker. Try again later.";
+    QTest::newRow("markup everywhere")
+        << "<b>Bob</b>" << bob << "<img src=x onerror=alert(1)>.txt" << bob + " cannot receive files now"
+        << "The file &quot;&lt;img src=x onerror=alert(1)&gt;.txt&quot; could not be sent because "
+           "&lt;b&gt;Bob&lt;/b&gt; cannot receive files now. Send it again once &lt;b&gt;Bob&lt;/b&gt; is signed in.";
+    QTest::newRow("control characters") << "Bob\nBaker" << bob << "a\tb.txt"
+                                        << "no\x01 way"
+                                        << "The file &quot;a\tb.txt&quot; could not be sent to Bob\nBaker: no way.";
+}
+
+void TestMessageModel::fileNotSentLine()
+{
+    QFETCH(QString, party);
+    QFETCH(QString, address);
+    QFETCH(QString, fileName);
+    QFETCH(QString, reason);
+    QFETCH(QString, line);
+    auto model = makeModel();
+    model->pageLoadFinishedDelayed();
+    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    model->fileNotSent(party, address, fileName, reason);
+    QCOMPARE(blocks.size(), 1);
+    const QString block = blockText(blocks, 0);
+    QVERIFY2(block.contains(line), qPrintable(block));
 }
 
 void TestMessageModel::systemLines()
@@ -624,11 +728,11 @@ void TestMessageModel::currentSharerChanged()
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     model->onCurrentSharerChanged(QString(), QStringLiteral("Ann ann"));
     QCOMPARE(blocks.size(), 1);
-    QVERIFY(blockText(blocks, 0).startsWith(QStringLiteral("<div class='system_msg'>Ann's share started ")));
+    QVERIFY(blockText(blocks, 0).startsWith(QStringLiteral("<div class='system_msg'><bdi>Ann</bdi>'s share started ")));
     model->onCurrentSharerChanged(QStringLiteral("Ann"), QStringLiteral("Bob"));
     QCOMPARE(blocks.size(), 3);
-    QVERIFY(blockText(blocks, 1).contains(QStringLiteral("Ann's share stopped")));
-    QVERIFY(blockText(blocks, 2).contains(QStringLiteral("Bob's share started")));
+    QVERIFY(blockText(blocks, 1).contains(QStringLiteral("<bdi>Ann</bdi>'s share stopped")));
+    QVERIFY(blockText(blocks, 2).contains(QStringLiteral("<bdi>Bob</bdi>'s share started")));
 }
 
 void TestMessageModel::desktopShareDisplayName_data()
@@ -653,9 +757,13 @@ void TestMessageModel::typingLine_data()
 {
     QTest::addColumn<QStringList>("typers");
     QTest::addColumn<QString>("line");
-    QTest::newRow("known") << QStringList{QStringLiteral("SIP:Ann@Demo.Tavo")} << QStringLiteral("Ann is typing...");
+    // Each name between U+2068 and U+2069: its direction stays its own.
+    QTest::newRow("known") << QStringList{QStringLiteral("SIP:Ann@Demo.Tavo")}
+                           << QStringLiteral("\u2068Ann\u2069 is typing...");
     QTest::newRow("two unknown") << QStringList{QStringLiteral("X@y"), QStringLiteral("Z@w")}
-                                 << QStringLiteral("x@y, z@w are typing...");
+                                 << QStringLiteral("\u2068x@y\u2069, \u2068z@w\u2069 are typing...");
+    QTest::newRow("right-to-left override")
+        << QStringList{QStringLiteral("evil\u202Egnp@x")} << QStringLiteral("\u2068evil\u202Egnp@x\u2069 is typing...");
     QTest::newRow("nobody") << QStringList() << QString();
 }
 
@@ -693,7 +801,7 @@ void TestMessageModel::participantNames()
     QCOMPARE(names.at(2).at(1).toString(), QStringLiteral("Ann A."));
     // A received message shows the stored name.
     addTo(source(), 1, QStringLiteral("sip:ann@demo.tavo"), QStringLiteral("hi"), kDay);
-    QVERIFY(blockText(blocks, 1).contains(QStringLiteral(">Ann A.</span>")));
+    QVERIFY(blockText(blocks, 1).contains(QStringLiteral(">Ann A.</bdi>")));
 }
 
 void TestMessageModel::transferBlockByState_data()
@@ -744,14 +852,14 @@ void TestMessageModel::transferBlockByState()
     const QString block = blockText(blocks, 0);
     if (state == 12) {
         QVERIFY(block.contains(QStringLiteral(
-            "<span>report.pdf</span><span><div class='ft_buttons'><span class='ft_button' "
+            "<span><bdi>report.pdf</bdi></span><span><div class='ft_buttons'><span class='ft_button' "
             "onclick='window.qml.acceptClicked(\"ft1\"); return false;'>Accept</span> | <span class='ft_button' "
             "onclick='window.qml.cancelClicked(\"ft1\"); return false;'>Decline</span></div></span>")));
     } else {
-        QVERIFY2(
-            block.contains(
-                QStringLiteral("<div class='filename'><span>report.pdf</span><span>%1</span></div>").arg(filename)),
-            qPrintable(block));
+        QVERIFY2(block.contains(
+                     QStringLiteral("<div class='filename'><span><bdi>report.pdf</bdi></span><span>%1</span></div>")
+                         .arg(filename)),
+                 qPrintable(block));
     }
     QVERIFY2(block.endsWith(QStringLiteral("<div class='filedetails'>%1</div></div>").arg(details)), qPrintable(block));
     QVERIFY(block.contains(QStringLiteral("<div class='filetransfer' id='filetransfer-ft1'>")));
@@ -824,7 +932,7 @@ void TestMessageModel::hostileTransferNamesAndIds()
     QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
     model->addFiletransfer(ft);
     const QString block = blockText(blocks, 0);
-    QVERIFY(block.contains(QStringLiteral("<span>&lt;img src=x onerror=alert(1)&gt;.pdf</span>")));
+    QVERIFY(block.contains(QStringLiteral("<span><bdi>&lt;img src=x onerror=alert(1)&gt;.pdf</bdi></span>")));
     QVERIFY(
         block.contains(QStringLiteral("id='filetransfer-x&quot;);window.qml.openFileClicked(&quot;y&#39;&lt;b&gt;'")));
     // In the handler the id is one JavaScript string: its quote is escaped.
@@ -877,10 +985,47 @@ void TestMessageModel::inPlaceUpdates()
     QCOMPARE(updates.size(), 1);
     QCOMPARE(updates.at(0).at(0).toString(), QStringLiteral("ft1"));
     QCOMPARE(updates.at(0).at(1).toString(),
-             QStringLiteral("<div class='filename'><span>report.pdf</span><span></span></div><div "
+             QStringLiteral("<div class='filename'><span><bdi>report.pdf</bdi></span><span></span></div><div "
                             "class='filedetails'>%1</div>")
                  .arg(details));
     QCOMPARE(progress.size(), 1);
+}
+
+void TestMessageModel::saveErrorIsShown_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("full disk") << QStringLiteral("No space left on device")
+                               << QStringLiteral("The file could not be saved: No space left on device");
+    QTest::newRow("markup in the reason")
+        << QStringLiteral("<b>x</b>") << QStringLiteral("The file could not be saved: &lt;b&gt;x&lt;/b&gt;");
+}
+
+void TestMessageModel::saveErrorIsShown()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, details);
+    const QString inner
+        = QStringLiteral("<div class='filename'><span><bdi>report.pdf</bdi></span><span></span></div><div "
+                         "class='filedetails'>%1</div>")
+              .arg(details);
+    // While the page shows the transfer.
+    FTAdapter* ft = transfer(QStringLiteral("ft1"), FTAdapter::Running, FTAdapter::Incoming);
+    auto model = makeModel();
+    model->pageLoadFinishedDelayed();
+    model->addFiletransfer(ft);
+    QSignalSpy updates(model.get(), &MessageModel::stateChanged);
+    ft->setSaveError(error);
+    ft->setState(FTAdapter::Failed);
+    QCOMPARE(updates.size(), 1);
+    QCOMPARE(updates.at(0).at(1).toString(), inner);
+    // And drawn anew.
+    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    FTAdapter* drawn = transfer(QStringLiteral("ft2"), FTAdapter::Failed, FTAdapter::Incoming);
+    drawn->setSaveError(error);
+    model->addFiletransfer(drawn);
+    QCOMPARE(blocks.size(), 1);
+    QVERIFY(blockText(blocks, 0).endsWith(Html::ftBlock(QStringLiteral("ft2"), inner)));
 }
 
 void TestMessageModel::runningResetsProgressThenSizeTexts()
@@ -922,7 +1067,7 @@ void TestMessageModel::transferHeaders()
     // differs from the cleaned one), b (same run).
     QCOMPARE(page.count(QStringLiteral("remote_sender_bg")), 2);
     QCOMPARE(page.count(QStringLiteral("local_sender")), 1);
-    QCOMPARE(page.count(QStringLiteral(">Bob &lt;B&gt;</span>")), 2);
+    QCOMPARE(page.count(QStringLiteral(">Bob &lt;B&gt;</bdi>")), 2);
     QVERIFY(page.indexOf(QStringLiteral("filetransfer-early")) < page.indexOf(QStringLiteral("file coming")));
     QVERIFY(page.indexOf(QStringLiteral("file coming")) < page.indexOf(QStringLiteral("filetransfer-a")));
     QVERIFY(page.indexOf(QStringLiteral("filetransfer-a")) < page.indexOf(QStringLiteral("filetransfer-b")));
@@ -990,8 +1135,9 @@ void TestMessageModel::rejectedTransfers()
     ft->reject(FTAdapter::ForbiddenType);
     QCOMPARE(blocks.size(), 1);
     QCOMPARE(blockText(blocks, 0),
-             QStringLiteral("<div class='system_msg'>&lt;i&gt;Bob&lt;/i&gt; tried to send a type of file that you are "
-                            "not allowed to receive.</div>"));
+             QStringLiteral(
+                 "<div class='system_msg'><bdi>&lt;i&gt;Bob&lt;/i&gt;</bdi> tried to send a type of file that you are "
+                 "not allowed to receive.</div>"));
     model->onFtRejectedByExtension();
     QCOMPARE(blockText(blocks, 1),
              QStringLiteral("<div class='system_msg'>Type of selected file(s) is not allowed to be sent. <span "
@@ -1020,3 +1166,39 @@ void TestMessageModel::acceptAndDeclineReachTheTransfers()
 
 QTEST_MAIN(TestMessageModel)
 #include "tst_message_model.moc"
+
+void TestMessageModel::outsideTextIsIsolated_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("right-to-left override") << QStringLiteral("evil\u202Egnp.exe");
+    QTest::newRow("unclosed embedding") << QStringLiteral("\u202Bname");
+    QTest::newRow("stray pops") << QStringLiteral("\u2069\u202C name \u202E");
+    QTest::newRow("right-to-left letters") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD 123");
+}
+
+void TestMessageModel::outsideTextIsIsolated()
+{
+    // A name, a message or a file name sits in an element of its own, so
+    // its direction does not reach the time, the line's words or the next
+    // run.
+    QFETCH(QString, text);
+    auto model = makeModel();
+    model->participantNameChanged(QStringLiteral("evil"), text);
+    model->pageLoadFinishedDelayed();
+    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    addTo(source(), 1, QStringLiteral("evil"), text, kDay);
+    const QString block = blockText(blocks, 0);
+    QVERIFY2(
+        block.contains(QStringLiteral("<bdi class='sender evil'>") + Html::escape(text) + QStringLiteral("</bdi> ")),
+        qPrintable(block));
+    QVERIFY(block.endsWith(QStringLiteral("<div class='remote_content'><bdi>") + Html::escape(text)
+                           + QStringLiteral("</bdi></div>")));
+    model->participantAdded({text}, false);
+    QVERIFY(blockText(blocks, 1).startsWith(QStringLiteral("<div class='system_msg'><bdi>") + Html::escape(text)
+                                            + QStringLiteral("</bdi> joined chat ")));
+    FTAdapter* ft = transfer(QStringLiteral("ft1"), FTAdapter::WaitingForUs, FTAdapter::Incoming);
+    ft->setFileName(text);
+    model->addFiletransfer(ft);
+    QVERIFY(blockText(blocks, 2).contains(QStringLiteral("<div class='filename'><span><bdi>") + Html::escape(text)
+                                          + QStringLiteral("</bdi></span>")));
+}

@@ -128,6 +128,43 @@ private slots:
             QVERIFY(popup->isVisible());
     }
 
+    // Where the desktop reports the tray's icon inside the area, the stack
+    // keeps clear of it; a tray outside the area (a panel that reserves its
+    // strip) changes nothing.
+    void keepsClearOfTheTray_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("tray");
+        QTest::addColumn<QList<QPoint>>("expected");
+        const QRect screen(0, 0, 1280, 800);
+        // 300 pixels wide: right edge 5 pixels inside, 2 pixels apart.
+        QTest::newRow("icon in the bottom-right corner")
+            << screen << QRect(1256, 776, 24, 24) << QList<QPoint>{{950, 712}, {950, 650}};
+        QTest::newRow("icon in the top-right corner")
+            << screen << QRect(1250, 0, 30, 24) << QList<QPoint>{{944, 712}, {944, 650}};
+        QTest::newRow("a tray bar along the bottom")
+            << screen << QRect(0, 770, 1280, 30) << QList<QPoint>{{974, 682}, {974, 620}};
+        QTest::newRow("no place reported") << screen << QRect() << QList<QPoint>{{974, 712}, {974, 650}};
+        QTest::newRow("panel with a strut")
+            << QRect(0, 0, 1280, 776) << QRect(1256, 776, 24, 24) << QList<QPoint>{{974, 688}, {974, 626}};
+    }
+
+    void keepsClearOfTheTray()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QRect, tray);
+        QFETCH(QList<QPoint>, expected);
+        NotificationManager manager;
+        useArea(manager, area);
+        manager.setKeepClearSource([tray] { return tray; });
+        addPopups(manager, {80, 60});
+        QCOMPARE(positions(manager), expected);
+        for (QWidget* popup : manager.notifications()) {
+            QVERIFY(!popup->geometry().intersects(tray));
+            QVERIFY(area.contains(popup->geometry()));
+        }
+    }
+
     void exampleFromAFullHdScreen()
     {
         NotificationManager manager;

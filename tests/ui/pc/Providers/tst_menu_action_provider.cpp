@@ -230,9 +230,11 @@ void TestMenuActionProvider::sessionVisibility_data()
     QTest::addColumn<QList<int>>("values");
     QTest::addColumn<QList<int>>("shown");
     QTest::addColumn<QList<int>>("hidden");
-    QTest::newRow("nothing set") << QList<int>{} << QList<int>{3, 9, 10}
-                                 << QList<int>{2, 6, 7, 8, 11, 12, 13, 17, 19, 20, 21, 22};
-    QTest::newRow("client calls only") << QList<int>{85} << QList<int>{3} << QList<int>{6, 7, 8, 22};
+    // Call Settings (3) needs a supplementary-services controller, which no
+    // session of this service has.
+    QTest::newRow("nothing set") << QList<int>{} << QList<int>{9, 10}
+                                 << QList<int>{2, 3, 6, 7, 8, 11, 12, 13, 17, 19, 20, 21, 22};
+    QTest::newRow("client calls only") << QList<int>{85} << QList<int>{} << QList<int>{3, 6, 7, 8, 22};
     QTest::newRow("parking without client calls") << QList<int>{80, 79, 71} << QList<int>{} << QList<int>{6, 7, 8, 22};
     QTest::newRow("retrieve from client") << QList<int>{85, 80} << QList<int>{6} << QList<int>{7, 8};
     QTest::newRow("retrieve from both") << QList<int>{85, 80, 398} << QList<int>{6, 7} << QList<int>{8};

@@ -10,6 +10,8 @@
 #include <QSystemTrayIcon>
 #include <QtTest>
 
+#include "log_capture.h"
+
 namespace {
 
 // Whether an image-format plug-in is mapped into this process.
@@ -49,6 +51,42 @@ private slots:
         Tray tray(nullptr, nullptr, nullptr, nullptr, nullptr);
         QVERIFY(!tray.icon()->icon().isNull());
         QVERIFY(!imagePluginLoaded());
+    }
+
+    // The availability menus' pictures are read the same way.
+    void presencePicturesNeedNoImagePlugin_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("available") << ":/presence/presence_present_small.png";
+        QTest::newRow("away") << ":/presence/presence_away_small.png";
+        QTest::newRow("busy") << ":/presence/presence_busy_small.png";
+        QTest::newRow("offline") << ":/presence/presence_inactive_small.png";
+    }
+    void presencePicturesNeedNoImagePlugin()
+    {
+        QFETCH(QString, path);
+        QVERIFY(QResource::registerResource(QStringLiteral(TAVO_DEFAULT_THEME_RCC)));
+        const QIcon icon = Utils::pngIcon(path);
+        QVERIFY(!icon.isNull());
+        QVERIFY(!icon.pixmap(16, 16).toImage().isNull());
+        QVERIFY(!imagePluginLoaded());
+    }
+
+    // What is no PNG picture gives no icon, and says so.
+    void pngIconOfWhatIsNoPng_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("missing") << ":/presence/none.png";
+        QTest::newRow("empty path") << "";
+        QTest::newRow("no picture") << ":/languages.json";
+    }
+    void pngIconOfWhatIsNoPng()
+    {
+        QFETCH(QString, path);
+        QVERIFY(QResource::registerResource(QStringLiteral(TAVO_DEFAULT_THEME_RCC)));
+        TestSupport::LogCapture log;
+        QVERIFY(Utils::pngIcon(path).isNull());
+        QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, "cannot be read as PNG"), 1);
     }
 
     // A theme package with only "app_icon.ico" (as older ones): the icon

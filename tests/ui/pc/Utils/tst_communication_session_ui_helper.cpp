@@ -168,7 +168,7 @@ void TestCommunicationSessionUiHelper::titles_data()
     s.callKind = 0;
     QTest::newRow("call with a contact") << s << QStringLiteral("Bob Baker");
     s.associatedFirstCall = true;
-    QTest::newRow("transfer of a first call") << s << QStringLiteral("Transfer Call: Bob Baker");
+    QTest::newRow("transfer of a first call") << s << QStringLiteral("Transfer Call: \u2068Bob Baker\u2069");
     s = SessionShape();
     s.state = 2;
     s.callKind = 0;
@@ -192,13 +192,18 @@ void TestCommunicationSessionUiHelper::titles_data()
     s.chat = true;
     QTest::newRow("own room") << s << QStringLiteral("My Room (Owner)");
     s.contact = SessionShape::Bob;
-    QTest::newRow("another person's room") << s << QStringLiteral("Bob Baker's Room");
+    QTest::newRow("another person's room") << s << QStringLiteral("\u2068Bob Baker\u2069's Room");
     s.contact = SessionShape::NoContact;
     s.ownerName = QStringLiteral("Carol");
     s.roomJid = QStringLiteral("carol@rooms.demo.tavo");
-    QTest::newRow("room without contact: owner's name") << s << QStringLiteral("Carol's Room");
+    QTest::newRow("room without contact: owner's name") << s << QStringLiteral("\u2068Carol\u2069's Room");
+    // A name that reverses what follows it keeps the reversal inside its isolate.
+    s.ownerName = QStringLiteral("evil\u202Egnp.exe");
+    QTest::newRow("owner's name with a right-to-left override")
+        << s << QStringLiteral("\u2068evil\u202Egnp.exe\u2069's Room");
     s.ownerName.clear();
-    QTest::newRow("room without contact or owner name: address") << s << QStringLiteral("carol@rooms.demo.tavo's Room");
+    QTest::newRow("room without contact or owner name: address")
+        << s << QStringLiteral("\u2068carol@rooms.demo.tavo\u2069's Room");
     s.roomJid.clear();
     QTest::newRow("room without any name") << s << QString();
     s.chat = false;

@@ -27,6 +27,7 @@
 #include "demo_credentials.h"
 
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/ChatInterface.h>
@@ -154,6 +155,8 @@ private slots:
     void callErrorBoxes_data();
     void callErrorBoxes();
     void eachWaitingCallGetsItsOwnQuestion();
+    void confirmedCallHoldsTheOngoingOneFirst_data();
+    void confirmedCallHoldsTheOngoingOneFirst();
     void questionAndTransferErrorCloseWithTheirCall();
 
     void notificationDocuments_data();
@@ -903,15 +906,15 @@ void TestCommunicationsWindowManager::callerNames_data()
     QTest::newRow("executive: originator, number hidden")
         << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Originator "
            "number-mode=Executive"
-        << "Zed  is calling for Bob Baker" << true;
+        << "\u2068Zed\u2069  is calling for \u2068Bob Baker\u2069" << true;
     QTest::newRow("executive: originator with number")
         << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Originator "
            "number-mode=Originator"
-        << "Zed (zed) is calling for Bob Baker" << true;
+        << "\u2068Zed\u2069 (zed) is calling for \u2068Bob Baker\u2069" << true;
     QTest::newRow("executive: executive name mode")
         << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Executive "
            "number-mode=Originator"
-        << "Zed (zed)" << true;
+        << "\u2068Zed\u2069 (zed)" << true;
     QTest::newRow("markup in the display name stays text")
         << "incoming-call sip:zed@far.example name=\"<b>Zed</b>\"" << "<b>Zed</b>" << true;
 }
@@ -1007,10 +1010,12 @@ void TestCommunicationsWindowManager::callErrorBoxes_data()
                            << warning;
     QTest::newRow("emergency") << "emergency" << "Call Failed"
                                << "Emergency calls are not supported. Please use another phone." << information;
-    QTest::newRow("room") << "room \"Bob Baker\"" << "Error Joining Room" << "Bob Baker's room is not available."
-                          << warning;
-    QTest::newRow("room with markup") << "room <i>x</i>" << "Error Joining Room"
-                                      << "<i>x</i>'s room is not available." << warning;
+    QTest::newRow("room") << "room \"Bob Baker\""
+                          << "Error Joining Room"
+                          << "\u2068Bob Baker\u2069's room is not available." << warning;
+    QTest::newRow("room with markup") << "room <i>x</i>"
+                                      << "Error Joining Room"
+                                      << "\u2068<i>x</i>\u2069's room is not available." << warning;
     QTest::newRow("transfer") << "transfer" << "Error Transferring Call"
                               << "There was an error while transferring your call. Please check the number and try "
                                  "again."
@@ -1115,6 +1120,62 @@ void TestCommunicationsWindowManager::eachWaitingCallGetsItsOwnQuestion()
     QTest::mouseClick(boxes().first()->buttonBox()->button(QDialogButtonBox::Yes), Qt::LeftButton);
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(thirdSession->getCall()->getCallState(), CallBasePtr::InACall);
+    QTRY_VERIFY(boxes().isEmpty());
+}
+
+void TestCommunicationsWindowManager::confirmedCallHoldsTheOngoingOneFirst_data()
+{
+    QTest::addColumn<bool>("holdFails");
+    QTest::newRow("held, then answered") << false;
+    // The ongoing call ends on the far side while the hold is on its way.
+    QTest::newRow("hold refused") << true;
+}
+
+void TestCommunicationsWindowManager::confirmedCallHoldsTheOngoingOneFirst()
+{
+    QFETCH(bool, holdFails);
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString first = answeredFromPopup(QStringLiteral("sip:bob@demo.tavo"));
+    QVERIFY(!first.isEmpty());
+    const QString second = m_Script->incomingCall(QStringLiteral("sip:carol@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QPointer<CommunicationSession> secondSession = popupOf(second)->getSession();
+    QVERIFY(TestSupport::clickItem(popupOf(second), QStringLiteral("audioButton")).isEmpty());
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(boxes().size(), 1);
+    QSignalSpy replies(alice->channel(), &Vyx::Backend::Channel::replied);
+
+    QTest::mouseClick(boxes().first()->buttonBox()->button(QDialogButtonBox::Yes), Qt::LeftButton);
+    if (holdFails)
+        QVERIFY(m_Script->hangUp(first));
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(boxes().isEmpty() || boxes().first()->windowTitle() != QLatin1String("Confirm Call"));
+    const Vyx::Service::WorldObject* secondCall = m_Service->world().object(second);
+    QVERIFY(secondCall);
+    if (!holdFails) {
+        // One hold, then one answer, in that order.
+        QCOMPARE(replies.size(), 2);
+        QCOMPARE(m_Service->world().object(first)->state, QStringLiteral("held"));
+        QCOMPARE(secondCall->state, QStringLiteral("active"));
+        QCOMPARE(secondSession->getCall()->getCallState(), CallBasePtr::InACall);
+        QVERIFY(boxes().isEmpty());
+        return;
+    }
+    // The hold was refused: the user is told, the second call still rings
+    // and its notification offers the answers again.
+    QCOMPARE(replies.size(), 1);
+    QVERIFY(!replies.first().first().value<Vyx::Backend::Reply>().success);
+    QCOMPARE(secondCall->state, QStringLiteral("ringing"));
+    QCOMPARE(secondSession->getCall()->getCallState(), CallBasePtr::Incoming);
+    QTRY_COMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().first()->windowTitle(), QStringLiteral("Call Not Answered"));
+    QCOMPARE(boxes().first()->text(),
+             QStringLiteral("The call with Bob Baker could not be put on hold, so the new call was not answered."));
+    QVERIFY(popupOf(second));
+    QVERIFY(m_Manager->callHelper()->isRinging());
+    QTest::mouseClick(boxes().first()->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QTRY_VERIFY(boxes().isEmpty());
 }
 
@@ -1236,7 +1297,9 @@ void TestCommunicationsWindowManager::guestNotification_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("canAccept");
-    QTest::newRow("named guest") << "sip:bob@demo.tavo" << "Bob Baker (guest) requests to join your room." << true;
+    // The name between U+2068 and U+2069: its direction reaches none of the line's words.
+    QTest::newRow("named guest") << "sip:bob@demo.tavo"
+                                 << QStringLiteral("\u2068Bob Baker\u2069 (guest) requests to join your room.") << true;
     QTest::newRow("two letters") << "sip:xy@demo.tavo" << "Unknown (guest) requests to join your room." << false;
     QTest::newRow("no contact") << "" << "Unknown (guest) requests to join your room." << false;
 }

@@ -3,12 +3,14 @@
 // desktop sees it. The desktop's side is caught with URL handlers for every
 // scheme the table uses, so nothing really opens.
 
+#include "Utils/browser_launcher.h"
 #include "Utils/desktop_opener.h"
 
 #include "log_capture.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -85,6 +87,18 @@ private slots:
         const DesktopOpener::Kinds both = DesktopOpener::WebAddress | DesktopOpener::MailAddress;
         QCOMPARE(DesktopOpener::open(url, both), mail);
         QCOMPARE(m_Opened, mail ? QList<QUrl>{url} : QList<QUrl>{});
+
+        // The help pages' launcher asks the same check: a refused address
+        // starts no opener (a web address would start a real one: not here).
+        if (web)
+            return;
+        log.clear();
+        m_Opened.clear();
+        Utils::BrowserLauncher::open(url, nullptr);
+        QVERIFY(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
+        QCOMPARE(m_Opened, QList<QUrl>{});
+        if (!url.isEmpty() && url.isValid())
+            QVERIFY(!log.messages().filter(QStringLiteral("Not handed to the desktop")).isEmpty());
     }
 
     // The program's own folders: a folder is shown, anything else is not.

@@ -1,4 +1,5 @@
 #include "Utils/Menu/keyboard_shortcuts.h"
+#include "Utils/browser_launcher.h"
 #include "Utils/help_interface.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
@@ -8,6 +9,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QPointer>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -15,6 +19,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "fake_opener.h"
 #include "log_capture.h"
 
 #include <memory>
@@ -57,17 +62,6 @@ private:
     QString m_Name;
 };
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
-
 class ContextWindow : public HelpInterface
 {
     Q_OBJECT
@@ -101,6 +95,7 @@ private slots:
 
     void helpUrl_data();
     void helpUrl();
+    void openHelpUsesTheBrowser_data();
     void openHelpUsesTheBrowser();
     void emptyHelpFileIsSilent();
     void helpContextDefaultsToEmpty();
@@ -131,8 +126,6 @@ void TestHelpInterface::cleanup()
         Vyx::Settings application(Vyx::Settings::Application);
         application.clear();
     }
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 void TestHelpInterface::shortcutsTriggerEnabledActionsOnly_data()
@@ -267,31 +260,62 @@ void TestHelpInterface::helpUrl()
     }
 }
 
+void TestHelpInterface::openHelpUsesTheBrowser_data()
+{
+    QTest::addColumn<bool>("openerInstalled");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("a browser takes it") << true << 0 << true;
+    QTest::newRow("the opener finds no browser") << true << 3 << false;
+    QTest::newRow("the browser fails") << true << 4 << false;
+    QTest::newRow("no opener at all") << false << 0 << false;
+}
+
+// The help page goes to the desktop's opener; where no browser takes it, a
+// box says so with the address to copy.
 void TestHelpInterface::openHelpUsesTheBrowser()
 {
+    QFETCH(bool, openerInstalled);
+    QFETCH(int, exitCode);
+    QFETCH(bool, opened);
     {
         Vyx::Settings defaults(Vyx::Settings::Defaults);
         defaults.setValue(QStringLiteral("defaults/help_file"), QStringLiteral("https://help.example.com/index.html"));
         Vyx::Settings application(Vyx::Settings::Application);
         application.setValue(QStringLiteral("settings/language/active"), QStringLiteral("sv"));
     }
-    UrlCatcher browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    const QString address = QStringLiteral("https://help.example.com/index.html?context=contacts&lang=sv");
+    TestSupport::FakeOpener opener(exitCode, openerInstalled);
 
     ContextWindow window(nullptr, HelpInterface::ActionLookup());
+    window.show();
     window.openHelp(window.helpContext());
-    QCOMPARE(browser.urls.size(), 1);
-    QCOMPARE(browser.urls.first(), QUrl(QStringLiteral("https://help.example.com/index.html?context=contacts&lang=sv")));
+    if (openerInstalled)
+        QTRY_COMPARE(opener.urls(), QStringList{address});
+    QMessageBox* box = nullptr;
+    if (opened) {
+        // The opener is done once its process is gone.
+        QTRY_VERIFY(qApp->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+        QVERIFY(!window.findChild<QMessageBox*>());
+        return;
+    }
+    QTRY_VERIFY((box = window.findChild<QMessageBox*>(Utils::BrowserLauncher::failureBoxName())) && box->isVisible());
+    QVERIFY2(box->text().contains(address), qPrintable(box->text()));
+    QVERIFY(box->text().contains(QStringLiteral("No web browser could open")));
+    QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QPointer<QMessageBox> guard(box);
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(guard.isNull());
 }
 
 void TestHelpInterface::emptyHelpFileIsSilent()
 {
-    UrlCatcher browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
+    TestSupport::FakeOpener opener(0);
     ContextWindow window(nullptr, HelpInterface::ActionLookup());
     window.openHelp(QStringLiteral("contacts"));
-    QVERIFY(browser.urls.isEmpty());
+    QVERIFY(qApp->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    QVERIFY(!window.findChild<QMessageBox*>());
+    QVERIFY(opener.urls().isEmpty());
 }
 
 void TestHelpInterface::helpContextDefaultsToEmpty()

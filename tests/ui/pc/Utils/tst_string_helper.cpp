@@ -49,6 +49,8 @@ private slots:
     void modifyStyle();
     void stripWhiteSpaceChars_data();
     void stripWhiteSpaceChars();
+    void isolate_data();
+    void isolate();
 
 private:
     QTemporaryDir m_Folder;
@@ -458,6 +460,24 @@ void TestStringHelper::stripWhiteSpaceChars()
     QFETCH(QString, name);
     QFETCH(QString, expected);
     QCOMPARE(StringHelper::stripWhiteSpaceChars(name), expected);
+}
+
+void TestStringHelper::isolate_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << QStringLiteral("Ann") << QStringLiteral("\u2068Ann\u2069");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("evil\u202Egnp.exe") << QStringLiteral("\u2068evil\u202Egnp.exe\u2069");
+    QTest::newRow("stray pop") << QStringLiteral("\u2069x") << QStringLiteral("\u2068\u2069x\u2069");
+}
+
+void TestStringHelper::isolate()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(StringHelper::isolate(name), expected);
 }
 
 QTEST_MAIN(TestStringHelper)

@@ -274,7 +274,8 @@ void TestTavoUrlHandler::waitsForTheXmppSubSessionAndRestartsOnEveryReport()
     handler.initialize(alice);
     QVERIFY(started.isEmpty());
     QVERIFY(timer->isActive());
-    QCOMPARE(timer->interval(), TavoUrlHandler::WaitMs);
+    // A room waits at most 20 s after the last progress of its sub-sessions.
+    QCOMPARE(timer->interval(), 20000);
     const int starts = timer->starts();
     xmpp->setState(SubSession::Connecting);
     QCOMPARE(timer->starts(), starts + 1);

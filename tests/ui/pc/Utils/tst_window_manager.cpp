@@ -66,6 +66,15 @@ private slots:
     void keepOnScreenPosition_data();
     void keepOnScreenPosition();
 
+    void centredOver_data();
+    void centredOver();
+    void newWindowPosition_data();
+    void newWindowPosition();
+    void areaClearOf_data();
+    void areaClearOf();
+    void centerOnOwnerUsesTheParentsWindow();
+    void stackAboveOnTopWindowsFollowsShownOnes();
+
     void availableGeometryUsesPrimaryScreenWithoutMainWindow();
     void nullWindowsAreIgnored();
     void centerWindowKeepsSize();
@@ -293,6 +302,163 @@ void TestWindowManager::keepOnScreenPosition()
         QCOMPARE(result, position);
     else
         QCOMPARE(result, QPoint(-12345, -12345));
+}
+
+void TestWindowManager::centredOver_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect screen(0, 0, 1280, 776);
+    // The login window's frame at 497,164 (287 x 447): a 362 x 124 box lies
+    // centred over it.
+    QTest::newRow("box over the login window")
+        << screen << QRect(497, 164, 287, 447) << QSize(362, 124) << QPoint(460, 326);
+    QTest::newRow("owner at the left edge: kept inside")
+        << screen << QRect(0, 300, 100, 100) << QSize(400, 100) << QPoint(0, 300);
+    QTest::newRow("owner at the bottom right: kept inside")
+        << screen << QRect(1180, 700, 100, 76) << QSize(300, 200) << QPoint(980, 576);
+    QTest::newRow("box larger than the area starts at its edges")
+        << screen << QRect(100, 100, 200, 200) << QSize(2000, 1000) << QPoint(0, 0);
+    QTest::newRow("second monitor left of the primary")
+        << QRect(-1280, 0, 1280, 1024) << QRect(-1000, 200, 400, 400) << QSize(200, 100) << QPoint(-899, 350);
+    QTest::newRow("centred in the area itself") << screen << screen << QSize(285, 425) << QPoint(497, 175);
+}
+
+void TestWindowManager::centredOver()
+{
+    QFETCH(QRect, area);
+    QFETCH(QRect, owner);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, expected);
+    QCOMPARE(WindowManager::centredOver(area, owner, frame), expected);
+}
+
+void TestWindowManager::newWindowPosition_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QList<QRect>>("siblings");
+    QTest::addColumn<QList<QRect>>("keepClear");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect screen(0, 0, 1280, 776);
+    const QSize call(482, 197);
+    // The main window in the middle and the team-telephony window beside it.
+    const QRect main(426, 107, 322, 585);
+    const QRect lines(748, 107, 252, 155);
+    const QPoint centre(398, 288);
+
+    QTest::newRow("alone, nothing to keep clear of: the start")
+        << screen << call << centre << QList<QRect>() << QList<QRect>() << centre;
+    QTest::newRow("alone: beside the main window, below the team-telephony window")
+        << screen << call << centre << QList<QRect>() << QList<QRect>{main, lines} << QPoint(748, 288);
+    QTest::newRow("second: 20 pixels right of and below the first")
+        << screen << call << centre << QList<QRect>{QRect(QPoint(100, 100), call)} << QList<QRect>()
+        << QPoint(120, 120);
+    QTest::newRow("third: cascades from the last one")
+        << screen << call << centre << QList<QRect>{QRect(QPoint(100, 100), call), QRect(QPoint(120, 120), call)}
+        << QList<QRect>() << QPoint(140, 140);
+    QTest::newRow("cascade beside the main window")
+        << screen << QSize(422, 337) << centre << QList<QRect>{QRect(QPoint(748, 262), call)}
+        << QList<QRect>{main, lines} << QPoint(768, 282);
+    QTest::newRow("the last one at the bottom right: starts again at the top left")
+        << screen << call << centre << QList<QRect>{QRect(QPoint(790, 570), call)} << QList<QRect>() << QPoint(20, 20);
+    QTest::newRow("no room beside the main window: the least covered spot")
+        << QRect(0, 0, 800, 600) << QSize(500, 300) << QPoint(149, 149) << QList<QRect>()
+        << QList<QRect>{QRect(100, 0, 600, 600)} << QPoint(0, 149);
+    // Clear of the main window on the left, the nearest spot (500, 20) would
+    // cover the title bar of the window at (500, 15).
+    QTest::newRow("never on a sibling's title bar")
+        << QRect(0, 0, 800, 600) << QSize(300, 200) << QPoint(249, 199) << QList<QRect>{QRect(500, 15, 300, 200)}
+        << QList<QRect>{QRect(0, 0, 500, 600)} << QPoint(500, 0);
+}
+
+void TestWindowManager::newWindowPosition()
+{
+    QFETCH(QRect, area);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, start);
+    QFETCH(QList<QRect>, siblings);
+    QFETCH(QList<QRect>, keepClear);
+    QFETCH(QPoint, expected);
+    const QPoint position = WindowManager::newWindowPosition(area, frame, start, siblings, keepClear);
+    QCOMPARE(position, expected);
+    QVERIFY(area.contains(QRect(position, frame)) || frame.width() > area.width() || frame.height() > area.height());
+}
+
+void TestWindowManager::areaClearOf_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("obstacle");
+    QTest::addColumn<QRect>("expected");
+
+    const QRect screen(0, 0, 1280, 800);
+    QTest::newRow("no tray place known") << screen << QRect() << screen;
+    QTest::newRow("tray outside the area (a panel with a strut)")
+        << QRect(0, 0, 1280, 776) << QRect(1256, 776, 24, 24) << QRect(0, 0, 1280, 776);
+    QTest::newRow("icon in the bottom-right corner: the right strip goes")
+        << screen << QRect(1256, 776, 24, 24) << QRect(0, 0, 1256, 800);
+    QTest::newRow("icon in the top-right corner") << screen << QRect(1250, 0, 30, 24) << QRect(0, 0, 1250, 800);
+    QTest::newRow("wide tray along the bottom: the bottom strip goes")
+        << screen << QRect(0, 770, 1280, 30) << QRect(0, 0, 1280, 770);
+    QTest::newRow("icon at the left edge") << screen << QRect(0, 400, 24, 24) << QRect(24, 0, 1256, 800);
+    QTest::newRow("tray covering the whole area leaves it") << screen << screen << screen;
+}
+
+void TestWindowManager::areaClearOf()
+{
+    QFETCH(QRect, area);
+    QFETCH(QRect, obstacle);
+    QFETCH(QRect, expected);
+    QCOMPARE(WindowManager::areaClearOf(area, obstacle), expected);
+}
+
+void TestWindowManager::centerOnOwnerUsesTheParentsWindow()
+{
+    CascadeWindow owner;
+    owner.setGeometry(200, 150, 600, 400);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    auto* box = new OtherWindow;
+    box->setParent(&owner, Qt::Window);
+    box->resize(200, 100);
+    WindowManager::centerOnOwner(box);
+    const QRect area = WindowManager::availableGeometries().value(WindowManager::screenNumber(&owner));
+    QCOMPARE(box->pos(), WindowManager::centredOver(area, owner.frameGeometry(), box->frameSize()));
+    QCOMPARE(QRect(box->pos(), box->frameSize()).center(), owner.frameGeometry().center());
+    // Without an owner on screen: the centre of the available area.
+    owner.hide();
+    auto* lone = new OtherWindow;
+    lone->resize(200, 100);
+    WindowManager::centerOnOwner(lone);
+    QCOMPARE(QRect(lone->pos(), lone->frameSize()).center(), WindowManager::availableGeometry().center());
+    delete lone;
+}
+
+void TestWindowManager::stackAboveOnTopWindowsFollowsShownOnes()
+{
+    CascadeWindow onTop;
+    onTop.setWindowFlags(onTop.windowFlags() | Qt::WindowStaysOnTopHint);
+    OtherWindow dialog;
+    // Not shown yet: nothing to stack above.
+    QVERIFY(!WindowManager::stackAboveOnTopWindows(&dialog));
+    QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    onTop.show();
+    QVERIFY(WindowManager::stackAboveOnTopWindows(&dialog));
+    QVERIFY(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Frameless pop-ups on top (notifications) do not count.
+    OtherWindow second;
+    onTop.hide();
+    CascadeWindow popup;
+    popup.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    popup.show();
+    QVERIFY(!WindowManager::stackAboveOnTopWindows(&second));
+    QVERIFY(!second.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!WindowManager::stackAboveOnTopWindows(nullptr));
 }
 
 void TestWindowManager::availableGeometryUsesPrimaryScreenWithoutMainWindow()

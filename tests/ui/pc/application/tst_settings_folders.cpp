@@ -134,11 +134,32 @@ private slots:
         QCOMPARE(QCoreApplication::organizationDomain(), domain);
     }
 
+    // The file is optional: without it the built-in names apply and nothing
+    // reaches the terminal; a file that is there but cannot be read says so.
+    void missingApplicationNameUsesBuiltInNames_data()
+    {
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("missing") << false << QStringList();
+        QTest::newRow("a folder of that name")
+            << true << QStringList{QStringLiteral("Error opening application_name.txt: Using macros instead")};
+    }
+
     void missingApplicationNameUsesBuiltInNames()
     {
+        QFETCH(bool, unreadable);
+        QFETCH(QStringList, messages);
         Folders f;
-        QTest::ignoreMessage(QtDebugMsg, "Error opening application_name.txt: Using macros instead");
-        QVERIFY(!SettingsFolders::readApplicationName(f.program));
+        if (unreadable)
+            QVERIFY(QDir().mkpath(f.program + QStringLiteral("/application_name.txt")));
+        static QStringList written;
+        written.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { written << message; });
+        const bool read = SettingsFolders::readApplicationName(f.program);
+        qInstallMessageHandler(previous);
+        QVERIFY(!read);
+        QCOMPARE(written, messages);
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Ardel Telvano"));
         QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Ardel Global"));
         QCOMPARE(QCoreApplication::organizationDomain(), ApplicationInfo::defaultOrganizationDomain());

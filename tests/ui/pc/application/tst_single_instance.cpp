@@ -163,6 +163,10 @@ private slots:
         QVERIFY(second.waitForFinished(15000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
+        // The terminal hears warnings and errors only.
+        const QString terminal = QString::fromUtf8(second.readAllStandardError());
+        for (const char* level : {" TRACE [", " DEBUG [", " INFO ["})
+            QVERIFY2(!terminal.contains(QLatin1String(level)), qPrintable(terminal));
 
         QVERIFY2(waitFor([&]() { return primary->hasLine(message); }, 5000),
                  qPrintable(primary->lines().join(QLatin1Char('~'))));

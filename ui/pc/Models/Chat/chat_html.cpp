@@ -4,9 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QList>
 #include <QLocale>
-#include <QPair>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -40,13 +38,6 @@ QString emailPattern()
 const QRegularExpression& emailExpression()
 {
     static const QRegularExpression expression(emailPattern(), QRegularExpression::CaseInsensitiveOption);
-    return expression;
-}
-
-const QRegularExpression& emailWithBlankExpression()
-{
-    static const QRegularExpression expression(QStringLiteral("(") + emailPattern() + QStringLiteral(") "),
-                                               QRegularExpression::CaseInsensitiveOption);
     return expression;
 }
 
@@ -91,9 +82,10 @@ QString linkTarget(const QString& address, const QString& scheme)
     if (scheme.isEmpty())
         return QStringLiteral("http://") + address;
     const QString lower = scheme.toLower();
+    // The scheme as the page compares it: "HTTP://" is "http://".
     if (lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://"))
         || lower.startsWith(QLatin1String("mailto:")))
-        return address;
+        return lower + address.mid(scheme.size());
     return QString();
 }
 
@@ -134,95 +126,123 @@ struct AddressMarks
     bool mayHoldLink() const { return at || mayHoldAddress(); }
 };
 
-// Every occurrence of `before` in `text` becomes `after`.
-void replaceAll(QString& text, const QString& before, const QString& after)
+// Text of a message that is neither link nor smiley: escaped, with line
+// feeds as line breaks.
+void appendPlain(QString& html, const QChar* begin, const QChar* end)
 {
-    int at = text.indexOf(before);
-    if (at < 0)
-        return;
-    QString result;
-    result.reserve(text.size() + after.size() - before.size());
-    int from = 0;
-    while (at >= 0) {
-        result.append(text.constData() + from, at - from);
-        result += after;
-        from = at + before.size();
-        at = text.indexOf(before, from);
-    }
-    result.append(text.constData() + from, text.size() - from);
-    text = result;
-}
-
-// Every match of `expression` in `text` becomes what `replacement` makes of
-// its first group.
-template <typename Replacement>
-void replaceMatches(QString& text, const QRegularExpression& expression, Replacement replacement)
-{
-    QRegularExpressionMatchIterator matches = expression.globalMatch(text);
-    if (!matches.hasNext())
-        return;
-    QString result;
-    result.reserve(text.size() + 64);
-    int from = 0;
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        result.append(text.constData() + from, match.capturedStart() - from);
-        replacement(result, match.capturedRef(1));
-        from = match.capturedEnd();
-    }
-    result.append(text.constData() + from, text.size() - from);
-    text = result;
-}
-
-// One word (no whitespace inside) and the whitespace after it, with links.
-QString convertWord(QString text)
-{
-    // 1. An e-mail address gets a blank after it.
-    if (text.contains(QLatin1Char('@'))) {
-        replaceMatches(text, emailExpression(), [](QString& out, const QStringRef& address) {
-            out += address;
-            out += QLatin1Char(' ');
-        });
-    }
-    // 2. Web addresses are taken out and replaced by ids. The expression is
-    // not run over a rest that cannot hold one.
-    QList<QPair<QString, QString>> links; // id, link markup
-    int counter = 0;
-    int from = 0;
-    while (AddressMarks(text.constData() + from, text.constData() + text.size()).mayHoldAddress()) {
-        const QRegularExpressionMatch match = webExpression().match(text, from);
-        if (!match.hasMatch())
-            break;
-        const QString address = match.captured(1);
-        const QString target = linkTarget(address, match.captured(2));
-        if (target.isEmpty()) {
-            from = match.capturedEnd(1);
-            continue;
+    for (const QChar* c = begin; c != end; ++c) {
+        switch (c->unicode()) {
+        case '<': html += QLatin1String("&lt;"); break;
+        case '>': html += QLatin1String("&gt;"); break;
+        case '&': html += QLatin1String("&amp;"); break;
+        case '"': html += QLatin1String("&quot;"); break;
+        case '\'': html += QLatin1String("&#39;"); break;
+        case '\n': html += QLatin1String("<br/>"); break;
+        default:
+            if (!isControl(*c))
+                html += *c;
         }
-        // A stand-in the escaping leaves as it is and the word does not hold.
-        QString id;
-        do
-            id = QStringLiteral("{%1}").arg(++counter);
-        while (text.contains(id));
-        replaceAll(text, address, id);
-        links.append(qMakePair(id, QStringLiteral("<a href=\"%1\">%2</a>").arg(escape(target), escape(address))));
-        from = match.capturedStart(1);
     }
-    // 3. Escaping; 4. the links back.
-    text = escape(text);
-    for (const QPair<QString, QString>& link : links)
-        replaceAll(text, link.first, link.second);
-    // 5. E-mail links (the blank of step 1 goes again).
-    if (text.contains(QLatin1Char('@'))) {
-        replaceMatches(text, emailWithBlankExpression(), [](QString& out, const QStringRef& address) {
-            out += QLatin1String("<a href=\"mailto:");
-            out += address;
-            out += QLatin1String("\">");
-            out += address;
-            out += QLatin1String("</a>");
-        });
+}
+
+void appendLink(QString& html, const QString& target, const QStringRef& shown)
+{
+    html += QLatin1String("<a href=\"");
+    html += escape(target);
+    html += QLatin1String("\">");
+    html += escape(shown.toString());
+    html += QLatin1String("</a>");
+}
+
+// The first match of `expression` in `word` that starts at `from` or later,
+// kept while it still lies ahead: the same search from a later start up to
+// the match's own finds the same match.
+class NextMatch
+{
+public:
+    NextMatch(const QRegularExpression& expression, bool possible)
+        : m_Expression(expression)
+        , m_Done(!possible)
+    {}
+
+    // Null when there is none.
+    const QRegularExpressionMatch* at(const QString& word, int from)
+    {
+        if (m_Done)
+            return nullptr;
+        if (!m_Match.hasMatch() || m_Match.capturedStart(1) < from) {
+            m_Match = m_Expression.match(word, from);
+            m_Done = !m_Match.hasMatch();
+        }
+        return m_Done ? nullptr : &m_Match;
     }
-    return text;
+
+private:
+    const QRegularExpression& m_Expression;
+    QRegularExpressionMatch m_Match;
+    bool m_Done;
+};
+
+// One word (no whitespace inside) with its web and e-mail addresses as
+// links. The addresses are found in the word as it came, once; the markup is
+// built from what was found afterwards, so no step looks into markup.
+void appendWord(QString& html, const QString& word)
+{
+    const QChar* const begin = word.constData();
+    NextMatch web(webExpression(), AddressMarks(begin, begin + word.size()).mayHoldAddress());
+    NextMatch mail(emailExpression(), word.contains(QLatin1Char('@')));
+    int from = 0;
+    while (from < word.size()) {
+        const QRegularExpressionMatch* w = web.at(word, from);
+        const QRegularExpressionMatch* m = mail.at(word, from);
+        if (!w && !m)
+            break;
+        // The address that starts first; of two at one place, the longer.
+        const bool isWeb
+            = w
+              && (!m || w->capturedStart(1) < m->capturedStart(1)
+                  || (w->capturedStart(1) == m->capturedStart(1) && w->capturedEnd(1) >= m->capturedEnd(1)));
+        const QRegularExpressionMatch& found = isWeb ? *w : *m;
+        const int start = found.capturedStart(1);
+        const int end = found.capturedEnd(1);
+        appendPlain(html, begin + from, begin + start);
+        const QStringRef address = found.capturedRef(1);
+        const QString target
+            = isWeb ? linkTarget(address.toString(), found.captured(2)) : QStringLiteral("mailto:") + address;
+        if (target.isEmpty())
+            appendPlain(html, begin + start, begin + end);
+        else
+            appendLink(html, target, address);
+        from = end;
+    }
+    appendPlain(html, begin + from, begin + word.size());
+}
+
+// A stretch of message text without smiley ids, with links when `links`.
+void appendRun(QString& html, const QStringRef& run, bool links)
+{
+    const QChar* const begin = run.constData();
+    if (!links || !AddressMarks(begin, begin + run.size()).mayHoldLink()) {
+        appendPlain(html, begin, begin + run.size());
+        return;
+    }
+    // Word by word: no link or address spans whitespace. Words that cannot
+    // hold one are written as text.
+    int i = 0;
+    while (i < run.size()) {
+        int end = i;
+        while (end < run.size() && !begin[end].isSpace())
+            ++end;
+        if (end - i <= kMaxLinkWord && AddressMarks(begin + i, begin + end).mayHoldLink())
+            appendWord(html, run.mid(i, end - i).toString());
+        else
+            appendPlain(html, begin + i, begin + end);
+        i = end;
+        while (end < run.size() && begin[end].isSpace())
+            ++end;
+        appendPlain(html, begin + i, begin + end);
+        i = end;
+    }
 }
 
 } // namespace
@@ -292,6 +312,11 @@ QString scriptStringBody(const QString& text)
     return quoted.mid(6, quoted.size() - 12);
 }
 
+QString isolate(const QString& html)
+{
+    return QLatin1String("<bdi>") + html + QLatin1String("</bdi>");
+}
+
 QString cleanId(const QString& id)
 {
     QString cleaned;
@@ -309,47 +334,20 @@ QString convertText(const QString& input, bool links, const Vyx::Models::Smileys
     QString text = withoutControls(input);
     if (smileys)
         text = smileys->replaceSmileysWithUid(text);
+    // The text is cut once, at the smiley ids: the runs between them become
+    // text and links, each id an image. Neither is built inside the other.
     QString html;
-    if (links && !AddressMarks(text.constData(), text.constData() + text.size()).mayHoldLink())
-        links = false;
-    if (links) {
-        html.reserve(text.size() + text.size() / 4);
-        // Word by word: no link or address spans whitespace. Words that
-        // cannot hold one are escaped together, in spans.
-        int spanStart = 0;
-        int i = 0;
-        while (i < text.size()) {
-            int end = i;
-            while (end < text.size() && !text.at(end).isSpace())
-                ++end;
-            const int wordEnd = end;
-            while (end < text.size() && text.at(end).isSpace())
-                ++end;
-            if (wordEnd - i <= kMaxLinkWord
-                && AddressMarks(text.constData() + i, text.constData() + wordEnd).mayHoldLink()) {
-                html += escape(text.mid(spanStart, i - spanStart));
-                html += convertWord(text.mid(i, end - i));
-                spanStart = end;
-            }
-            i = end;
-        }
-        html += escape(text.mid(spanStart));
-    } else {
-        html = escape(text);
+    html.reserve(text.size() + text.size() / 4);
+    int runStart = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        const bool smiley = i < text.size() && smileys && Vyx::Models::SmileysPtr::isUid(text.at(i));
+        if (i < text.size() && !smiley)
+            continue;
+        appendRun(html, text.midRef(runStart, i - runStart), links);
+        if (smiley)
+            html += smileys->replaceUidsWithImgs(QString(text.at(i)), 16, 16);
+        runStart = i + 1;
     }
-    if (html.contains(QLatin1Char('\n'))) {
-        QString lines;
-        lines.reserve(html.size() + 16);
-        for (const QChar c : qAsConst(html)) {
-            if (c == QLatin1Char('\n'))
-                lines += QLatin1String("<br/>");
-            else
-                lines += c;
-        }
-        html = lines;
-    }
-    if (smileys)
-        html = smileys->replaceUidsWithImgs(html, 16, 16);
     return html;
 }
 
@@ -363,10 +361,10 @@ QString runHeader(bool own, const QString& senderId, const QString& name, const 
 {
     const QString id = cleanId(senderId);
     if (own)
-        return QStringLiteral("<span class='local_sender'><span class='sender %1'>%2</span> %3</span>")
+        return QStringLiteral("<span class='local_sender'><bdi class='sender %1'>%2</bdi> %3</span>")
             .arg(id, escape(name), escape(time));
-    return QStringLiteral("<div class ='remote_sender_bg'><span class='remote_sender'><span class='sender "
-                          "%1'>%2</span> %3</span></div>")
+    return QStringLiteral("<div class ='remote_sender_bg'><span class='remote_sender'><bdi class='sender "
+                          "%1'>%2</bdi> %3</span></div>")
         .arg(id, escape(name), escape(time));
 }
 
@@ -392,7 +390,7 @@ QString ftBlock(const QString& id, const QString& inner)
 
 QString ftInner(const QString& fileName, const QString& progress, const QString& status)
 {
-    return QStringLiteral("<div class='filename'><span>%1</span><span>%2</span></div><div "
+    return QStringLiteral("<div class='filename'><span><bdi>%1</bdi></span><span>%2</span></div><div "
                           "class='filedetails'>%3</div>")
         .arg(escape(fileName), progress, status);
 }

@@ -33,11 +33,17 @@ QString escape(const QString& text);
 QString scriptString(const QString& text);
 // The inside of a double-quoted JavaScript string in an HTML attribute.
 QString scriptStringBody(const QString& text);
+// Markup from outside text (a name, a message) set apart from what stands
+// around it, so that its direction (bidirectional controls, right-to-left
+// letters) reaches nothing outside it.
+QString isolate(const QString& html);
 // The sender id as a CSS class: only a-z, A-Z, 0-9, "_" and "-" remain.
 QString cleanId(const QString& id);
 
-// Message text to HTML: smiley codes, links (when `links`), escaping, line
-// breaks, smiley images. Only http, https and mailto become links.
+// Message text to HTML: the text is cut once into smiley codes, addresses
+// (when `links`) and plain text, and each becomes its own markup:
+// images, links, escaped text with line breaks. Only http, https and mailto
+// become links; nothing is looked for inside markup made before.
 QString convertText(const QString& text, bool links, const Vyx::Models::SmileysPtr* smileys);
 
 QString dateLine(const QDate& date);

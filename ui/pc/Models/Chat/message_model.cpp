@@ -272,7 +272,7 @@ QString MessageModel::createHtml(const Vyx::Data::Message::Data& message)
     // length (a message of 1 MB froze the window for minutes): it shows the
     // start of such a message; the chat keeps all of it.
     const QString text = message.getContentStr();
-    QString shown = Html::convertText(text.left(kMaxShownLength), m_LinksOn, m_Smileys);
+    QString shown = Html::isolate(Html::convertText(text.left(kMaxShownLength), m_LinksOn, m_Smileys));
     if (text.size() > kMaxShownLength)
         shown += QStringLiteral("<br/>")
                  + Html::escape(tr("(%1 more characters not shown)").arg(text.size() - kMaxShownLength));
@@ -402,34 +402,51 @@ void MessageModel::onShowAddUsersInfo()
             false, true);
 }
 
-// System lines: every name from outside is escaped before it goes in.
+// System lines: every name from outside is escaped before it goes in, and
+// set apart from the line's own text.
+namespace {
+QString isolatedName(const QString& name)
+{
+    return Html::isolate(Html::escape(name));
+}
+
+QString isolatedNames(const QStringList& names)
+{
+    QStringList isolated;
+    isolated.reserve(names.size());
+    for (const QString& name : names)
+        isolated.append(isolatedName(name));
+    return isolated.join(QStringLiteral(", "));
+}
+} // namespace
+
 void MessageModel::participantAdded(QStringList names, bool initialList)
 {
     if (names.isEmpty())
         return;
     if (initialList)
-        addSystemMessage(tr("In chat: %1").arg(Html::escape(names.join(QStringLiteral(", ")))));
+        addSystemMessage(tr("In chat: %1").arg(isolatedNames(names)));
     else
-        addSystemMessage(tr("%1 joined chat %2").arg(Html::escape(names.first()), now()));
+        addSystemMessage(tr("%1 joined chat %2").arg(isolatedName(names.first()), now()));
 }
 
 void MessageModel::participantGuestPending(QString id, QString name)
 {
     LOG_INFO() << "Guest id: " << id << ", name: " << name;
-    addSystemMessage(tr("%1 has requested to join your room %2").arg(Html::escape(name), now()));
+    addSystemMessage(tr("%1 has requested to join your room %2").arg(isolatedName(name), now()));
 }
 
 void MessageModel::guestParticipantAccepted(QString name)
 {
     LOG_INFO() << "Name: " << name;
-    addSystemMessage(tr("%1 has joined your room %2").arg(Html::escape(name), now()));
+    addSystemMessage(tr("%1 has joined your room %2").arg(isolatedName(name), now()));
 }
 
 void MessageModel::participantRemoved(QString name, Vyx::Data::CommsSessionParticipant::ChatAffiliation affiliation,
                                       Vyx::Data::CommsSessionParticipant::ParticipantLeaveReason reason)
 {
     LOG_INFO() << "Name: " << name;
-    const QString escaped = Html::escape(name);
+    const QString escaped = isolatedName(name);
     if (affiliation == 2)
         addSystemMessage(tr("%1's request to join your room has been declined %2").arg(escaped, now()));
     else if (affiliation == 4 && reason == 0)
@@ -442,12 +459,12 @@ void MessageModel::participantRemoved(QString name, Vyx::Data::CommsSessionParti
 
 void MessageModel::participantJoinedShare(QString data)
 {
-    addSystemMessage(tr("%1 joined Desktop Share %2").arg(Html::escape(getDesktopShareDisplayName(data)), now()));
+    addSystemMessage(tr("%1 joined Desktop Share %2").arg(isolatedName(getDesktopShareDisplayName(data)), now()));
 }
 
 void MessageModel::participantLeftShare(QString data)
 {
-    addSystemMessage(tr("%1 left Desktop Share %2").arg(Html::escape(getDesktopShareDisplayName(data)), now()));
+    addSystemMessage(tr("%1 left Desktop Share %2").arg(isolatedName(getDesktopShareDisplayName(data)), now()));
 }
 
 void MessageModel::onRoomClosed()
@@ -460,9 +477,9 @@ void MessageModel::onCurrentSharerChanged(QString oldSharerJid, QString newShare
     const QString oldName = getDesktopShareDisplayName(oldSharerJid);
     const QString newName = getDesktopShareDisplayName(newSharerJid);
     if (!oldName.isEmpty())
-        addSystemMessage(tr("%1's share stopped %2").arg(Html::escape(oldName), now()));
+        addSystemMessage(tr("%1's share stopped %2").arg(isolatedName(oldName), now()));
     if (!newName.isEmpty())
-        addSystemMessage(tr("%1's share started %2").arg(Html::escape(newName), now()));
+        addSystemMessage(tr("%1's share started %2").arg(isolatedName(newName), now()));
 }
 
 QString MessageModel::getDesktopShareDisplayName(const QString& text) const
@@ -492,7 +509,7 @@ void MessageModel::typersChanged(QStringList typers)
     for (const QString& typer : typers) {
         const QString id = typer.toLower();
         const QString name = m_Names.value(id);
-        names.append(name.isEmpty() ? id : name);
+        names.append(Utils::StringHelper::isolate(name.isEmpty() ? id : name));
     }
     if (names.isEmpty())
         m_Typing.clear();
@@ -610,7 +627,11 @@ QString MessageModel::ftStatusUpdate(FTAdapter* ft, bool* known) const
     *known = true;
     switch (ft->getState()) {
     case FTAdapter::Sent: return Html::escape(tr("File sent"));
-    case FTAdapter::Failed: return Html::escape(tr("Transfer failed"));
+    case FTAdapter::Failed:
+        // A received file that could not be written: the system's reason.
+        if (!ft->getSaveError().isEmpty())
+            return Html::escape(tr("The file could not be saved: %1").arg(ft->getSaveError()));
+        return Html::escape(tr("Transfer failed"));
     case FTAdapter::TimedOut: return Html::escape(tr("Transfer timed out"));
     case FTAdapter::EncryptionMismatch: return Html::escape(tr("Transfer failed. Incompatible encryption level."));
     default: *known = false; return QString();
@@ -750,13 +771,32 @@ void MessageModel::onFileTransferRejected(FTAdapter::RejectReason reason)
     auto* ft = qobject_cast<FTAdapter*>(sender());
     const QString name = ft ? nameOf(ft->getPeerId()) : QString();
     addHtml(Html::systemLine(
-                tr("%1 tried to send a type of file that you are not allowed to receive.").arg(Html::escape(name))),
+                tr("%1 tried to send a type of file that you are not allowed to receive.").arg(isolatedName(name))),
             false, false);
 }
 
-void MessageModel::fileNotSent(const QString& fileName, const QString& reason)
+void MessageModel::fileNotSent(const QString& party, const QString& address, const QString& fileName,
+                               const QString& reason)
 {
-    addSystemMessage(Html::escape(tr("%1 could not be sent: %2").arg(fileName, reason)));
+    addSystemMessage(Html::escape(fileNotSentText(party, address, fileName, reason)));
+}
+
+QString MessageModel::fileNotSentText(const QString& party, const QString& address, const QString& fileName,
+                                      const QString& reason)
+{
+    const QString who = party.trimmed().isEmpty() ? address : party;
+    // The service refuses a file for a party who is not signed in by the
+    // party's address: the person reads the name and what to do.
+    if (!address.isEmpty() && reason.trimmed() == address + QStringLiteral(" cannot receive files now"))
+        return tr("The file \"%1\" could not be sent because %2 cannot receive files now. Send it again once %2 is "
+                  "signed in.")
+            .arg(fileName, who);
+    QString why = reason.trimmed();
+    if (!address.isEmpty())
+        why.replace(address, who);
+    if (why.isEmpty())
+        return tr("The file \"%1\" could not be sent to %2. Try again later.").arg(fileName, who);
+    return tr("The file \"%1\" could not be sent to %2: %3.").arg(fileName, who, why);
 }
 
 void MessageModel::onFtRejectedByExtension()

@@ -91,6 +91,12 @@ signals:
     void lastMessageReceivedTextChanged();
     void contactNameChanged(QVariant contactId, QVariant name);
 
+public:
+    // The line for a file that could not be offered: the party by name (the
+    // address when it has none), the reason and what to do about it.
+    static QString fileNotSentText(const QString& party, const QString& address, const QString& fileName,
+                                   const QString& reason);
+
 public slots:
     void pageLoadFinished();
     void pageLoadFinishedDelayed();
@@ -98,8 +104,9 @@ public slots:
     void deleteHistory();
     void onShowAddUsersInfo();
     void onFtRejectedByExtension();
-    // A file the user chose could not be offered: a system line says why.
-    void fileNotSent(const QString& fileName, const QString& reason);
+    // A file the user chose could not be offered to the party (its name and
+    // address): a system line says why and what to do.
+    void fileNotSent(const QString& party, const QString& address, const QString& fileName, const QString& reason);
     void messageAdded(int index, Vyx::Data::Message::Data& message);
     void messageRemoved(int index, Vyx::Data::Message::Data& message);
     void messageUpdated(int index, Vyx::Data::Message::Data& message);

@@ -463,9 +463,12 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
         break;
     case ActionId::EShowMainWindow: connectProviderAction(action, 4, Qt::QueuedConnection); break;
     case ActionId::EHideCommsWindow:
-        action->setEnabled(m_Window != nullptr);
-        if (m_Window)
-            connect(action, &QAction::triggered, m_Window, &QWidget::hide);
+        // Nothing brings a hidden communications window back yet (no list
+        // of active communications in the main window, no entry of the
+        // session in any menu): a hidden call would go on unseen. The entry
+        // is offered once one of them exists.
+        action->setVisible(false);
+        action->setEnabled(false);
         break;
     default:
         // The remaining commands belong to the window that shows them: it

@@ -68,6 +68,9 @@ class QComboBoxQmlAdapter : public QQuickItem
     Q_PROPERTY(QObject* popupModel READ popupModel CONSTANT)
     Q_PROPERTY(int maximumWidth READ maximumWidth WRITE setMaximumWidth NOTIFY maximumWidthChanged)
     Q_PROPERTY(QVariantMap look READ look NOTIFY lookChanged)
+    // The pop-up list opens above the combo, keeping the field below it
+    // clear (a form whose next field a person clicks right after typing).
+    Q_PROPERTY(bool popupAbove MEMBER m_PopupAbove NOTIFY popupAboveChanged)
 
 public:
     // How typed text selects the entries that the pop-up list proposes.
@@ -138,6 +141,7 @@ public:
     Q_INVOKABLE void choosePopupRow(int popupRow);
 
 signals:
+    void popupAboveChanged();
     void textChanged(QString text);
     void currentIdxChanged(int idx);
     void activatedIdxChanged(int idx);
@@ -243,6 +247,7 @@ private:
     // tags replaced.
     QString m_SharedCss;
     QVariantMap m_Look;
+    bool m_PopupAbove = false;
     QPointer<QQuickItem> m_Skin;
     QPointer<QQuickItem> m_Editor;
 };

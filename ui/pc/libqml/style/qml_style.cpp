@@ -110,10 +110,13 @@ const DefaultColor DefaultColors[] = {
     {"loginDarkText", "#333333"},
     {"loginDivider", "#CCCCCC"},
     {"loginHighlightText", "#82c600"},
-    {"loginMediumText", "#777777"},
+    // 4.5 : 1 on "loginBackground" (#777777 gave 4.0 : 1).
+    {"loginMediumText", "#6b6b6b"},
     {"mediumBackground", "#f8f8f8"},
     {"mediumDivider", "#dddddd"},
-    {"mediumText", "#868686"},
+    // Secondary text on the light panes: dark enough for 4.5 : 1 on
+    // "whiteBackground" and "lightBackground" (#868686 gave 3.3 : 1).
+    {"mediumText", "#6b6b6b"},
     {"redText", "#FF0000"},
     {"replyButton", "#7ac043"},
     {"sliderColor", "#4E4E4E"},
@@ -158,9 +161,13 @@ Style::Style(QObject* parent)
     qRegisterMetaType<QQmlPropertyMap*>();
     g_Instance = this;
     m_ColorMap = new StyleColorMap(this);
+    // The built-in table is valid as written: stored in one step, then shown
+    // in one pass over the map (Qt 5.15's property map has no bulk insert:
+    // each new name rebuilds its meta-object, which is nearly all the cost).
     for (const DefaultColor& entry : DefaultColors)
-        setColor(QString::fromLatin1(entry.name), QString::fromLatin1(entry.value));
+        m_Colors.insert(QString::fromLatin1(entry.name), QString::fromLatin1(entry.value));
     m_DefaultColors = m_Colors;
+    syncAllMaps();
 }
 
 Style::~Style()

@@ -19,14 +19,9 @@ QList<int> BlfArea::lines(Service* service, const QString& account)
     World& world = service->world();
     const AccountState& state = world.account(account);
     QList<int> lines;
+    // By the directory's index: linear in the roster, whatever the directory's size.
     for (int id : state.contacts) {
-        const Contact* contact = nullptr;
-        for (const Contact& each : world.data().contacts) {
-            if (each.id == id) {
-                contact = &each;
-                break;
-            }
-        }
+        const Contact* contact = world.data().findContact(id);
         if (!contact || contact->account.isEmpty() || id == state.ownContact)
             continue;
         lines.append(id);

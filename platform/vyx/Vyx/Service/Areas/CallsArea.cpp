@@ -1,8 +1,10 @@
 #include "CallsArea.h"
+#include "PresenceArea.h"
 #include "TimelineArea.h"
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Service/Connection.h>
+#include <Vyx/Service/DemoData.h>
 
 #include <algorithm>
 #include <Vyx/Service/Scheduler.h>
@@ -18,6 +20,15 @@ namespace {
 
 const QString Calls = QStringLiteral("calls");
 const QString KeyLink = QStringLiteral("link");
+// The party's presence before the call: [state, status text].
+const QString KeyPartyPresence = QStringLiteral("partyPresence");
+
+// The other party of a call as a directory contact; null for an address
+// nobody knows.
+const Contact* partyOf(Service* service, const WorldObject& call)
+{
+    return service->world().data().findContactByAddress(call.data.value(Backend::Keys::Peer).toString());
+}
 
 QVariantMap withSession(const WorldObject& object, QVariantMap data)
 {
@@ -86,11 +97,59 @@ void CallsArea::dropSessionIfEmpty(Service* service, const QString& sessionId)
     world.removeObject(sessionId);
 }
 
+void CallsArea::partyInCall(Service* service, WorldObject& call)
+{
+    if (call.data.contains(KeyPartyPresence))
+        return;
+    const Contact* party = partyOf(service, call);
+    if (!party)
+        return;
+    World& world = service->world();
+    const PresenceState now = world.presence(party->id);
+    if (now.manual)
+        return;
+    QVariantList before{now.state, now.statusText};
+    // Already in a call with the user: the presence from before that one.
+    for (const WorldObject& other : world.objects()) {
+        if (other.kind == QLatin1String("call") && other.id != call.id && other.data.contains(KeyPartyPresence)
+            && partyOf(service, other) == party) {
+            before = other.data.value(KeyPartyPresence).toList();
+            break;
+        }
+    }
+    call.data.insert(KeyPartyPresence, before);
+    if (now.state != InCallPresence)
+        PresenceArea::change(service, party->id, InCallPresence, now.statusText, false);
+}
+
+void CallsArea::partyOutOfCall(Service* service, const WorldObject& call)
+{
+    if (!call.data.contains(KeyPartyPresence))
+        return;
+    const Contact* party = partyOf(service, call);
+    if (!party)
+        return;
+    World& world = service->world();
+    for (const WorldObject& other : world.objects()) {
+        if (other.kind == QLatin1String("call") && other.id != call.id && other.data.contains(KeyPartyPresence)
+            && partyOf(service, other) == party)
+            return;
+    }
+    // A presence changed during the call (by hand, by a schedule) stays.
+    const PresenceState now = world.presence(party->id);
+    if (now.state != InCallPresence || now.manual)
+        return;
+    const QVariantList before = call.data.value(KeyPartyPresence).toList();
+    PresenceArea::change(service, party->id, before.value(0).toInt(), before.value(1).toString(), false);
+}
+
 void CallsArea::setState(Service* service, WorldObject& call, const QString& state)
 {
     call.state = state;
     service->sendToAccount(call.account, Backend::Event{Calls, QStringLiteral("state"), call.id,
                                                         withSession(call, {{QStringLiteral("state"), state}})});
+    if (state == QLatin1String("active"))
+        partyInCall(service, call);
     service->notifyWorldChanged();
 }
 
@@ -193,10 +252,12 @@ bool CallsArea::end(Service* service, const QString& callId, const QString& reas
     const bool missed = call->data.value(QStringLiteral("incoming")).toBool() && call->state == QLatin1String("ringing")
                         && reason != QLatin1String("declined") && reason != QLatin1String("hung-up");
     const QString from = call->data.value(QStringLiteral("from")).toString();
+    const WorldObject ended = *call;
     world.removeObject(callId);
     if (!session.isEmpty())
         dropSessionIfEmpty(service, session);
     service->sendToAccount(account, Backend::Event{Calls, QStringLiteral("ended"), callId, data});
+    partyOutOfCall(service, ended);
     if (missed)
         TimelineArea::addMissedCall(service, account, from);
     // The other side of a call between two accounts ends with it.

@@ -31,6 +31,9 @@ class CallsArea : public AreaHandler
 public:
     static constexpr int RingTimeoutMs = 30000;
     static constexpr int UnreachableAfterMs = 1000;
+    // The presence a directory contact shows while a call with it goes on
+    // ("Call"), unless the contact set its presence by hand.
+    static constexpr int InCallPresence = 14;
 
     using AreaHandler::AreaHandler;
     QString area() const override { return QStringLiteral("calls"); }
@@ -79,6 +82,10 @@ public:
 
 private:
     static void setState(Service* service, WorldObject& call, const QString& state);
+    // The call's party shows as in a call from its answer to its end; the
+    // presence it had comes back when its last call ends.
+    static void partyInCall(Service* service, WorldObject& call);
+    static void partyOutOfCall(Service* service, const WorldObject& call);
 };
 
 } // namespace Service

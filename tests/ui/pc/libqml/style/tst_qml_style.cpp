@@ -107,6 +107,10 @@ void TestQmlStyle::defaults()
     }
     for (auto it = colors.constBegin(); it != colors.constEnd(); ++it)
         QVERIFY2(it.value().userType() == QMetaType::QString, qPrintable(it.key()));
+    // QML sees each of them, with the same value.
+    QCOMPARE(style.colorsMap()->keys().size(), 89);
+    for (auto it = colors.constBegin(); it != colors.constEnd(); ++it)
+        QCOMPARE(style.colorsMap()->value(it.key()), it.value());
 
     QCOMPARE(style.fontFamily(), QVariant(QStringLiteral("Arial")));
     // The map QML reads holds the same table.

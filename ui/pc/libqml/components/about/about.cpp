@@ -29,9 +29,15 @@ About::About(bool alwaysOnTop, QWidget* parent)
     view()->rootContext()->setContextProperty(QStringLiteral("about"), this);
     if (!loadQML(QStringLiteral("qrc:/windows/About/About.qml")))
         LOG_ERROR() << "The About document did not load";
-    auto* close = new QShortcut(QKeySequence::Close, this);
-    CONNECT4(close, &QShortcut::activated, this, &QWidget::close);
+    // The standard Close keys, and Escape as in any dialog.
+    for (const QKeySequence& keys : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}) {
+        auto* close = new QShortcut(keys, this);
+        CONNECT4(close, &QShortcut::activated, this, &QWidget::close);
+    }
     Utils::WindowManager::centerWindow(this);
+    // Over the window whose menu asked for it, above the windows on top.
+    Utils::WindowManager::centerOnOwner(this);
+    Utils::WindowManager::stackAboveOnTopWindows(this);
 }
 
 About::~About() = default;

@@ -6,6 +6,7 @@
 
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
+#include "Utils/string_helper.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
@@ -22,6 +23,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Models/ChatModel.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
@@ -40,6 +42,7 @@
 #include <QQuickItem>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace QML {
@@ -800,6 +803,17 @@ void CommunicationsWindow::keyPressEvent(QKeyEvent* event)
 
 void CommunicationsWindow::changeEvent(QEvent* event)
 {
+    // The user came to the window: what waited for that (a title kept while
+    // the window was alerted, the unread messages) is taken up.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (m_MessageModel && m_Session && m_Session->chatActive())
+            if (Vyx::Controllers::ChatInterface* chat = m_Session->getChat())
+                if (Vyx::Models::ChatModel* model = chat->getChatModel())
+                    model->setMessagesRead();
+        if (m_AlertMask & ShareAlert)
+            showMaximized();
+        setAlerted(false);
+    }
     if (event->type() == QEvent::WindowStateChange) {
         if (m_Dialpad && m_Dialpad->isVisible())
             m_Dialpad->hideDialpad();
@@ -932,6 +946,9 @@ void CommunicationsWindow::contactNameOrPresenceChanged()
     } else {
         name = contact->getName();
     }
+    // The party's name among the title's words is isolated: a name from
+    // outside with bidirectional controls cannot turn the words around it.
+    const QString shownName = Utils::StringHelper::isolate(name);
     QString title = name;
     Vyx::Presence::PresenceData* presence = contact->getPresence();
     if (presence && !contact->getPrimaryText().isEmpty() && !executive) {
@@ -939,12 +956,12 @@ void CommunicationsWindow::contactNameOrPresenceChanged()
         QString text = helper ? helper->availabilityText(presence->internalPresence(), false, false) : QString();
         if (text.isEmpty())
             text = tr("Unknown");
-        title = tr("%1 (%2)").arg(name, text);
+        title = tr("%1 (%2)").arg(shownName, text);
     } else if (executive) {
         title = executiveTitle(title);
     }
     if (session->getHasAssociatedFirstCall())
-        title = tr("%1: %2").arg(tr("Transfer Call"), title);
+        title = tr("%1: %2").arg(tr("Transfer Call"), title == name ? shownName : title);
     applyTitle(title);
 }
 
@@ -973,10 +990,11 @@ QString CommunicationsWindow::executiveTitle(const QString& title) const
     const bool executiveNumber = numberMode == QLatin1String("Executive");
     if (nameMode == QLatin1String("Originator")) {
         const QString number = executiveNumber ? QString() : QStringLiteral("(") + callerUser + QStringLiteral(")");
-        return tr("%1 %2 is calling for %3").arg(title, number, executive->getName());
+        return tr("%1 %2 is calling for %3")
+            .arg(Utils::StringHelper::isolate(title), number, Utils::StringHelper::isolate(executive->getName()));
     }
     if (!executiveNumber)
-        return title + tr(" (%1)").arg(callerUser);
+        return Utils::StringHelper::isolate(title) + tr(" (%1)").arg(callerUser);
     return title;
 }
 
@@ -1285,6 +1303,12 @@ void CommunicationsWindow::openPreferences()
 
 void CommunicationsWindow::showEvent(QShowEvent* event)
 {
+    // Sized by its session now: it cascades from the last window of its kind
+    // and keeps clear of the main and the team-telephony windows.
+    if (!m_PlacedAtFirstShow && !event->spontaneous() && !isFullScreen() && !isMaximized()) {
+        m_PlacedAtFirstShow = true;
+        Utils::WindowGeometry::placeNewWindow(this);
+    }
     Window::showEvent(event);
     emit windowVisible(true, this);
 }
@@ -1358,6 +1382,7 @@ void CommunicationsWindow::sendFileClicked()
                                                                          &reason))
             self->fileNotSent(self->m_Session->getPeerAddress(), QFileInfo(path).fileName(), reason);
     });
+    Utils::WindowGeometry::stackAboveOnTopWindows(dialog);
     dialog->open();
 }
 
@@ -1367,7 +1392,7 @@ void CommunicationsWindow::fileNotSent(const QString& peer, const QString& fileN
         return;
     LOG_WARNING() << "File not sent: " << reason;
     if (m_MessageModel)
-        m_MessageModel->fileNotSent(fileName, reason);
+        m_MessageModel->fileNotSent(peerName(), peer, fileName, reason);
 }
 
 // The model's four page signals reach the chat pane's functions of the same

@@ -364,6 +364,8 @@ private:
     bool m_LeftPaneVisible = false;
     bool m_WasMaximized = false;
     bool m_RestoredFromMaximized = false;
+    // Placed beside its siblings and clear of the main window at its first show.
+    bool m_PlacedAtFirstShow = false;
     bool m_ShowOwnVideo = false;
     QString m_SavedTitle;
     int m_AlertMask = 0;

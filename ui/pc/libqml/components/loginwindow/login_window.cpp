@@ -1,11 +1,12 @@
 #include "libqml/components/loginwindow/login_window.h"
 
 #include "Providers/menu_action_provider.h"
-#include "Utils/desktop_opener.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/browser_launcher.h"
 #include "Utils/string_helper.h"
+#include "Utils/window_geometry.h"
 #include "Utils/application_shell.h"
 #include "libqml/window/qml_view.h"
 
@@ -37,6 +38,9 @@ using Vyx::Utils::Credentials::CredentialsManager;
 using Vyx::Utils::Credentials::UserCredentials;
 
 const char* const kLoginDocument = "qrc:/windows/LoginWindow/LoginWindow.qml";
+// Where the login window stood when it last went (application settings).
+const char* const kPositionX = "loginwindowpos/x";
+const char* const kPositionY = "loginwindowpos/y";
 
 QVariant appSetting(const QString& key, const QVariant& defaultValue = QVariant())
 {
@@ -96,6 +100,12 @@ LoginWindow::LoginWindow(Vyx::ConfigContainer* configContainer, CredentialsManag
 
 LoginWindow::~LoginWindow()
 {
+    // A window that was on screen leaves its place for the next one (after a
+    // sign-out, or at the next start).
+    if (testAttribute(Qt::WA_WState_Created)) {
+        setAppSetting(QLatin1String(kPositionX), pos().x());
+        setAppSetting(QLatin1String(kPositionY), pos().y());
+    }
     // The document binds to this object: let it go while the object is whole.
     if (view())
         view()->setSource(QUrl());
@@ -124,7 +134,30 @@ bool LoginWindow::initialize()
     updateUsernamesList();
     updateData(false);
     setResizable(false);
+    placeAtSavedPosition();
     return true;
+}
+
+void LoginWindow::placeAtSavedPosition()
+{
+    const QVariant x = appSetting(QLatin1String(kPositionX));
+    const QVariant y = appSetting(QLatin1String(kPositionY));
+    bool xValid = false;
+    bool yValid = false;
+    const QPoint saved(x.toInt(&xValid), y.toInt(&yValid));
+    if (xValid && yValid) {
+        const QRect wanted(saved, frameSize());
+        const QList<QRect> areas = Utils::WindowGeometry::availableGeometries();
+        for (const QRect& area : areas) {
+            if (area.contains(wanted)) {
+                move(saved);
+                return;
+            }
+        }
+        LOG_INFO() << "The login window's saved place lies off every screen: centring it";
+    }
+    const QRect area = Utils::WindowGeometry::availableGeometry();
+    move(Utils::WindowGeometry::centredOver(area, area, frameSize()));
 }
 
 // Properties ------------------------------------------------------------------
@@ -232,7 +265,8 @@ bool LoginWindow::showHelpLink() const
 
 bool LoginWindow::showPreferencesLink() const
 {
-    return !m_PreferencesAction.isNull();
+    // The link is offered where the command is.
+    return m_PreferencesAction && m_PreferencesAction->isVisible() && m_PreferencesAction->isEnabled();
 }
 
 bool LoginWindow::showPwHelpLink() const
@@ -244,7 +278,11 @@ bool LoginWindow::showPwHelpLink() const
 
 void LoginWindow::setPreferencesAction(QAction* action)
 {
+    if (m_PreferencesAction)
+        disconnect(m_PreferencesAction, &QAction::changed, this, &LoginWindow::showPreferencesLinkChanged);
     m_PreferencesAction = action;
+    if (action)
+        connect(action, &QAction::changed, this, &LoginWindow::showPreferencesLinkChanged);
     emit showPreferencesLinkChanged();
 }
 
@@ -621,7 +659,7 @@ void LoginWindow::onShowPwHelpClicked()
 {
     const QUrl url = Utils::StringHelper::forgotPasswordUrl();
     LOG_INFO() << "Opening pw help link: " << url.toString();
-    Utils::DesktopOpener::open(url);
+    Utils::BrowserLauncher::open(url, this);
 }
 
 void LoginWindow::openTextFieldMenu(bool passwordField)

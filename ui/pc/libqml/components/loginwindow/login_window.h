@@ -170,6 +170,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Puts the window where it stood when it last went ("loginwindowpos/x",
+    // "loginwindowpos/y" in the application's settings) while a screen's
+    // available area still holds it there; else in the centre of the
+    // available area, as at the first start.
+    void placeAtSavedPosition();
+
     QStringList storedUsernames();
     void updateUsernamesList();
     QString storedPassword(const QString& username) const;

@@ -42,7 +42,6 @@ namespace QML {
 namespace {
 
 // Configuration value 372: the account has XMPP (chat and presence).
-constexpr int XmppEnabledId = 372;
 
 const char* const kOwnPresenceExpanded = "mainWindow/ownPresenceExpanded";
 
@@ -68,20 +67,17 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_Session = client ? client->currentSession() : nullptr;
     Vyx::Sessions::SessionManagerBase* s = m_Session.data();
-    const Vyx::Configuration::Config* config = s ? s->getConfig() : nullptr;
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
         = s ? s->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
 
     // Settings of the contact list and the own presence block.
     step("settings");
-    const bool xmppEnabled = config && config->isSet(XmppEnabledId);
     {
         const Vyx::Settings user(Vyx::Settings::User);
         m_ShowStatus = user.value(QStringLiteral("contactlist/showPresenceStatus"), false).toBool();
-        if (xmppEnabled) {
-            m_OwnPresenceExpandedBound = true;
-            m_OwnPresenceExpanded = user.value(QLatin1String(kOwnPresenceExpanded), true).toBool();
-        }
+        // The own presence block and Window > Show Availability Panel follow
+        // one setting, shown at first, whatever the account offers.
+        m_OwnPresenceExpanded = user.value(QLatin1String(kOwnPresenceExpanded), true).toBool();
     }
     setWindowTitle(QCoreApplication::applicationName());
 
@@ -338,10 +334,8 @@ void MainWindow::setOwnPresenceExpanded(bool expanded)
     if (expanded == m_OwnPresenceExpanded)
         return;
     m_OwnPresenceExpanded = expanded;
-    if (m_OwnPresenceExpandedBound) {
-        Vyx::Settings user(Vyx::Settings::User);
-        user.setValue(QLatin1String(kOwnPresenceExpanded), expanded);
-    }
+    Vyx::Settings user(Vyx::Settings::User);
+    user.setValue(QLatin1String(kOwnPresenceExpanded), expanded);
     emit ownPresenceExpandedChanged();
 }
 

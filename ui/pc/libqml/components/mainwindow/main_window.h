@@ -200,10 +200,9 @@ private:
     QAbstractItemModel* m_FavoriteModel = nullptr;
     Utils::MenuHandler* m_MenuHandler = nullptr;
     Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
-    // Bound to the setting "mainWindow/ownPresenceExpanded" when the account
-    // has XMPP (configuration value 372), else a plain false.
-    bool m_OwnPresenceExpanded = false;
-    bool m_OwnPresenceExpandedBound = false;
+    // Bound to the setting "mainWindow/ownPresenceExpanded" (shown at first)
+    // for every account.
+    bool m_OwnPresenceExpanded = true;
     bool m_ActiveCommsOpen = true;
     QTimer m_SearchTimer;
     bool m_Activated = false;

@@ -1,5 +1,7 @@
 #include "libqml/components/presencerequest/presence_request_dialog.h"
 
+#include "Utils/window_geometry.h"
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -80,6 +82,12 @@ void PresenceRequestDialog::modelDataChanged()
         return;
     }
     applySize();
+    if (!isVisible()) {
+        // It comes over the main window, whose user it asks, and above the
+        // program's windows that stay on top.
+        Utils::WindowGeometry::stackAboveOnTopWindows(this);
+        Utils::WindowGeometry::centerOnOwner(this, Utils::WindowGeometry::mainWindow());
+    }
     showAndActivate();
 }
 

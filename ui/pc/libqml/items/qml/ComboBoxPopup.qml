@@ -12,10 +12,16 @@ Popup {
     readonly property int rowHeight: look.rowHeight
     readonly property int maxVisibleRows: 10
 
+    // The room above the combo in its window, read as the list opens.
+    property real roomAbove: 0
+
     x: 0
-    y: parent ? parent.height : 0
+    y: combo.popupAbove ? -height : (parent ? parent.height : 0)
     width: parent ? parent.width : 0
-    height: Math.min(list.contentHeight, popup.maxVisibleRows * popup.rowHeight) + topPadding + bottomPadding
+    height: Math.min(list.contentHeight, popup.maxVisibleRows * popup.rowHeight,
+                     combo.popupAbove ? Math.max(popup.rowHeight, roomAbove - topPadding - bottomPadding)
+                                      : Number.MAX_VALUE) + topPadding + bottomPadding
+    onAboutToShow: roomAbove = parent ? parent.mapToItem(null, 0, 0).y : 0
     padding: 1
     margins: 0
     modal: false

@@ -1,7 +1,8 @@
 import QtQuick 2.15
 
 // A count in a round badge; hidden at zero, "maxCount+" above maxCount.
-// `active` draws it in the attention colours. A click, or Space, Return or
+// Ringed in the attention colour, so that the light disc shows on light
+// panes; `active` fills it in the attention colours. A click, or Space, Return or
 // Enter with the keyboard focus, emits clicked().
 Rectangle {
     id: badge
@@ -19,8 +20,10 @@ Rectangle {
     implicitWidth: Math.max(implicitHeight, countText.implicitWidth + tavoStyle.metrics.controlPadding)
     radius: height / 2
     color: active ? tavoStyle.colors.infoBadgeActive : tavoStyle.colors.infoBadge
-    border.width: activeFocus || hovered ? tavoStyle.metrics.focusFrameWidth : 0
-    border.color: tavoStyle.colors.darkText
+    // The ring keeps the light disc visible on light panes; the pointer or
+    // the keyboard focus widens it and draws it dark.
+    border.width: activeFocus || hovered ? tavoStyle.metrics.focusBorderWidth : tavoStyle.metrics.borderWidth
+    border.color: activeFocus || hovered ? tavoStyle.colors.darkText : tavoStyle.colors.infoBadgeActive
 
     Text {
         id: countText

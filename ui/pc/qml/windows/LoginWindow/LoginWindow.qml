@@ -75,9 +75,11 @@ Rectangle {
         }
     }
 
-    // Tab and Back-tab cycle over these, skipping hidden and disabled ones.
+    // Tab and Back-tab cycle over these in reading order, skipping hidden
+    // and disabled ones.
     function focusChain() {
-        return [dapiField, usernameCombo, passwordField, rememberBox, autologinBox, configCombo]
+        return [dapiField, usernameCombo, passwordField, rememberBox, autologinBox, configCombo, signInButton,
+                helpLink, preferencesLink, pwHelpLink]
     }
 
     function moveFocus(from, forward) {
@@ -250,6 +252,8 @@ Rectangle {
                 objectName: "usernameCombo"
                 anchors.fill: parent
                 enabled: !root.busy
+                // The suggestions never cover the password field below.
+                popupAbove: true
 
                 Component.onCompleted: {
                     setModel(usernamesFilterModel)
@@ -428,6 +432,8 @@ Rectangle {
         text: qsTr("Sign In") + root.lcp
         enabled: root.signinAllowed
         onClicked: root.activate()
+        Keys.onTabPressed: root.moveFocus(signInButton, true)
+        Keys.onBacktabPressed: root.moveFocus(signInButton, false)
     }
 
     // Why the last sign-in request was refused before it reached the service.
@@ -462,6 +468,8 @@ Rectangle {
             LoginLink {
                 id: helpLink
                 objectName: "helpLink"
+                Keys.onTabPressed: root.moveFocus(helpLink, true)
+                Keys.onBacktabPressed: root.moveFocus(helpLink, false)
                 visible: rootItem.showHelpLink
                 text: qsTr("Help") + root.lcp
                 onClicked: root.showHelpClicked()
@@ -475,6 +483,8 @@ Rectangle {
             LoginLink {
                 id: preferencesLink
                 objectName: "preferencesLink"
+                Keys.onTabPressed: root.moveFocus(preferencesLink, true)
+                Keys.onBacktabPressed: root.moveFocus(preferencesLink, false)
                 visible: rootItem.showPreferencesLink
                 text: qsTr("Preferences") + root.lcp
                 onClicked: rootItem.triggerPreferencesAction()
@@ -488,6 +498,8 @@ Rectangle {
             LoginLink {
                 id: pwHelpLink
                 objectName: "pwHelpLink"
+                Keys.onTabPressed: root.moveFocus(pwHelpLink, true)
+                Keys.onBacktabPressed: root.moveFocus(pwHelpLink, false)
                 visible: rootItem.showPwHelpLink
                 text: qsTr("Forgot Password?") + root.lcp
                 onClicked: root.showPwHelpClicked()

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import "qrc:/controls/EditBox"
 import "qrc:/controls/Badge"
 import "qrc:/controls/Button"
+import "qrc:/controls/ScrollBar"
 
 // The signed-in user's main window: the left pane with the own presence
 // flag and the view buttons; on the right the own presence block, the
@@ -127,7 +128,7 @@ Rectangle {
             ListView {
                 id: contactList
                 objectName: "contactList"
-                anchors.fill: parent
+                anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: contactScrollBar.left }
                 visible: activeView.state === "contactsView"
                 clip: true
                 model: typeof contactModel !== "undefined" ? contactModel : null
@@ -142,6 +143,13 @@ Rectangle {
                     color: tavoStyle.colors.darkText
                     font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
                 }
+            }
+            ScrollBar {
+                id: contactScrollBar
+                objectName: "contactScrollBar"
+                anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+                flickableArea: contactList.visible ? contactList : null
+                usedWithListView: true
             }
             Text {
                 objectName: "viewPlaceholder"

@@ -11,10 +11,10 @@ CommunicationNotification {
         if (!call)
             return ""
         if (isGroup || call.type === Call.VideoConference || call.type === Call.DapiConference)
-            return call.callerName !== "" ? qsTr("Group Call (%1)").arg(call.callerName) : qsTr("Group Call")
+            return call.callerName !== "" ? qsTr("Group Call (%1)").arg(qmlHelper.isolate(call.callerName)) : qsTr("Group Call")
         // The caller-name helper already names an executive call's parties.
         if (call.isExecutive)
-            return call.callerName !== "" ? call.callerName : qsTr("Executive Call (%1)").arg(call.executiveName)
+            return call.callerName !== "" ? call.callerName : qsTr("Executive Call (%1)").arg(qmlHelper.isolate(call.executiveName))
         if (session.contact)
             return session.contact.uiName !== "" ? session.contact.uiName : session.peerName
         return call.callerName !== "" ? call.callerName : session.peerName

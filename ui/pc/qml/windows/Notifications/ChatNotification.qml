@@ -20,7 +20,7 @@ CommunicationNotification {
             elide: Text.ElideRight
             textFormat: Text.PlainText
             text: !root.session ? ""
-                  : root.isGroup ? (root.session.myRoom ? qsTr("My Room (%1)") : qsTr("Group Chat (%1)")).arg(root.session.peerName)
+                  : root.isGroup ? (root.session.myRoom ? qsTr("My Room (%1)") : qsTr("Group Chat (%1)")).arg(qmlHelper.isolate(root.session.peerName))
                                  : root.session.peerName
             color: tavoStyle.colors.toasterText
             font { family: tavoStyle.fontFamily; pixelSize: root.headerTextSize; bold: true }

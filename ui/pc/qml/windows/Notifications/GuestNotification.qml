@@ -19,7 +19,7 @@ CommunicationNotification {
         maximumLineCount: 2
         elide: Text.ElideRight
         textFormat: Text.PlainText
-        text: qsTr("%1 (guest) requests to join your room.").arg(root.nameAcceptable ? root.guest.uiName : qsTr("Unknown"))
+        text: qsTr("%1 (guest) requests to join your room.").arg(root.nameAcceptable ? qmlHelper.isolate(root.guest.uiName) : qsTr("Unknown"))
         color: tavoStyle.colors.toasterText
         font { family: tavoStyle.fontFamily; pixelSize: root.headerTextSize; bold: true }
     }

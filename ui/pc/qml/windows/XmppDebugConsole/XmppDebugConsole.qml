@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "../../controls/Button"
+import "../../controls/ScrollBar"
 
 // The XMPP console: the stanzas of the session's XMPP client as they pass,
 // newest last, as plain text.
@@ -64,8 +65,8 @@ Rectangle {
     ListView {
         id: stanzas
         objectName: "stanzaList"
-        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: buttons.top
-                  margins: tavoStyle.metrics.controlPadding * 2 }
+        anchors { left: parent.left; right: stanzaScrollBar.left; top: header.bottom; bottom: buttons.top
+                  margins: tavoStyle.metrics.controlPadding * 2; rightMargin: tavoStyle.metrics.controlSpacing }
         clip: true
         model: entries
         delegate: Text {
@@ -77,6 +78,15 @@ Rectangle {
             text: model.time + " " + (model.kind === root.sentType ? "→ " : model.kind === root.receivedType ? "← " : "• ")
                   + model.text
         }
+    }
+
+    ScrollBar {
+        id: stanzaScrollBar
+        objectName: "stanzaScrollBar"
+        anchors { right: parent.right; rightMargin: tavoStyle.metrics.controlPadding * 2
+                  top: stanzas.top; bottom: stanzas.bottom }
+        flickableArea: stanzas
+        usedWithListView: true
     }
 
     Row {

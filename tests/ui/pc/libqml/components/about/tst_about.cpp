@@ -106,6 +106,24 @@ private slots:
         QTRY_VERIFY(about.isNull());
     }
 
+    // The keys a person closes a dialog with.
+    void keysClose_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Close") << QKeySequence(QKeySequence::Close);
+    }
+
+    void keysClose()
+    {
+        QFETCH(QKeySequence, keys);
+        QPointer<QML::About> about = new QML::About(false, nullptr);
+        about->show();
+        QVERIFY(TestSupport::activate(about));
+        QTest::keySequence(about->view(), keys);
+        QTRY_VERIFY(about.isNull());
+    }
+
     void languageChangeTranslatesTitleAndVersion()
     {
         QTemporaryDir folder;

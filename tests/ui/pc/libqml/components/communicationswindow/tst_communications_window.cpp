@@ -116,6 +116,8 @@ private slots:
     void maximizedWindowKeepsItsMinimum();
     void meetMeError();
     void titleWithPresence();
+    void comingToTheWindowTakesUpWhatWaited_data();
+    void comingToTheWindowTakesUpWhatWaited();
     void panesShowTheSession();
     void panesTakeTheWindowTheme();
 
@@ -397,24 +399,57 @@ void TestCommunicationsWindow::titleWithPresence()
     CommunicationSession* s = session(QStringLiteral("C"));
     CommunicationsWindow* w = window(s);
     // Without the presence helper the state reads "Unknown".
-    QCOMPARE(w->windowTitle2(), QStringLiteral("Bob Baker (Unknown)"));
+    QCOMPARE(w->windowTitle2(), QStringLiteral("\u2068Bob Baker\u2069 (Unknown)"));
     s->getContact()->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Robert Baker"));
-    QCOMPARE(w->windowTitle2(), QStringLiteral("Robert Baker (Unknown)"));
+    QCOMPARE(w->windowTitle2(), QStringLiteral("\u2068Robert Baker\u2069 (Unknown)"));
     s->setHasAssociatedFirstCall(true);
-    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Robert Baker (Unknown)"));
+    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: \u2068Robert Baker\u2069 (Unknown)"));
     // While alerted the new title waits for the activation.
     w->alert(CommunicationsWindow::MessageAlert);
     QVERIFY(w->isAlerted());
     s->getContact()->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Bob"));
-    QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: Robert Baker (Unknown)"));
-    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Bob (Unknown)"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: \u2068Robert Baker\u2069 (Unknown)"));
+    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: \u2068Bob\u2069 (Unknown)"));
     w->setAlerted(false);
-    QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: Bob (Unknown)"));
-    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: Bob (Unknown)"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Transfer Call: \u2068Bob\u2069 (Unknown)"));
+    QCOMPARE(w->windowTitle2(), QStringLiteral("Transfer Call: \u2068Bob\u2069 (Unknown)"));
     // A group's title comes from the session texts, which need the
     // session's contacts (none here).
     CommunicationsWindow* group = window(session(QStringLiteral("CG")));
     QCOMPARE(group->windowTitle2(), QString());
+}
+
+void TestCommunicationsWindow::comingToTheWindowTakesUpWhatWaited_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("an incoming call") << int(CommunicationsWindow::CallAlert) << false;
+    QTest::newRow("a message") << int(CommunicationsWindow::MessageAlert) << false;
+    QTest::newRow("a share") << int(CommunicationsWindow::ShareAlert) << true;
+}
+
+void TestCommunicationsWindow::comingToTheWindowTakesUpWhatWaited()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, maximized);
+    CommunicationSession* s = session(QStringLiteral("AC"));
+    CommunicationsWindow* w = window(s);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Another window has the user's attention when the window is flagged.
+    QWidget other;
+    other.show();
+    QVERIFY(TestSupport::activate(&other));
+    w->alert(kind);
+    QVERIFY(w->isAlerted());
+    s->getContact()->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Robert Baker"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("\u2068Bob Baker\u2069 (Unknown)"));
+
+    QVERIFY(TestSupport::activate(w));
+    QTRY_COMPARE(w->windowTitle(), QStringLiteral("\u2068Robert Baker\u2069 (Unknown)"));
+    QVERIFY(!w->isAlerted());
+    QCOMPARE(w->alertMask(), 0);
+    QTRY_COMPARE(w->isMaximized(), maximized);
 }
 
 void TestCommunicationsWindow::panesTakeTheWindowTheme()

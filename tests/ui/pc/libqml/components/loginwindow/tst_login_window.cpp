@@ -26,10 +26,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QQuickItem>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -124,6 +126,8 @@ private slots:
     void documentSignsInWithKeyboard();
     void documentFollowsWindowState();
     void screenshotIsNotBlank();
+    void placedWhereItLastStood_data();
+    void placedWhereItLastStood();
 
 private:
     std::unique_ptr<QML::LoginWindow> makeWindow(CredentialsManager* manager, Vyx::ConfigContainer* container = nullptr);
@@ -966,4 +970,55 @@ void TestLoginWindow::screenshotIsNotBlank()
 }
 
 QTEST_MAIN(TestLoginWindow)
+// The login window stands where the last one stood while a screen holds it
+// there; a saved place that is off every screen, or unreadable, gives the
+// middle of the screen, as at the first start. The window leaves its place
+// for the next one.
+void TestLoginWindow::placedWhereItLastStood_data()
+{
+    QTest::addColumn<QVariant>("x");
+    QTest::addColumn<QVariant>("y");
+    QTest::addColumn<bool>("atSaved");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::newRow("first start") << QVariant() << QVariant() << false;
+    QTest::newRow("on the screen") << QVariant(area.left() + 40) << QVariant(area.top() + 30) << true;
+    QTest::newRow("off every screen") << QVariant(area.right() + 2000) << QVariant(area.top() + 30) << false;
+    QTest::newRow("partly off the screen") << QVariant(area.right() - 100) << QVariant(area.top()) << false;
+    QTest::newRow("not numbers") << QVariant(QStringLiteral("left")) << QVariant(QStringLiteral("<b>top</b>")) << false;
+    QTest::newRow("huge") << QVariant(QStringLiteral("99999999999999999999")) << QVariant(1) << false;
+    QTest::newRow("only x") << QVariant(area.left() + 40) << QVariant() << false;
+}
+
+void TestLoginWindow::placedWhereItLastStood()
+{
+    QFETCH(QVariant, x);
+    QFETCH(QVariant, y);
+    QFETCH(bool, atSaved);
+    if (x.isValid())
+        setAppSetting(QStringLiteral("loginwindowpos/x"), x);
+    if (y.isValid())
+        setAppSetting(QStringLiteral("loginwindowpos/y"), y);
+    CredentialsManager manager;
+    auto window = makeWindow(&manager);
+    QVERIFY(window->initialize());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (atSaved) {
+        QCOMPARE(window->pos(), QPoint(x.toInt(), y.toInt()));
+    } else {
+        // In the middle of the screen: its centre on the area's.
+        QCOMPARE(QRect(window->pos(), window->frameSize()).center(), area.center());
+    }
+    // Shown and moved by the user, it leaves that place for the next one.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QPoint moved = area.topLeft() + QPoint(70, 50);
+    window->move(moved);
+    window.reset();
+    QCOMPARE(appSetting(QStringLiteral("loginwindowpos/x")).toInt(), moved.x());
+    QCOMPARE(appSetting(QStringLiteral("loginwindowpos/y")).toInt(), moved.y());
+    auto next = makeWindow(&manager);
+    QVERIFY(next->initialize());
+    QCOMPARE(next->pos(), moved);
+}
+
 #include "tst_login_window.moc"

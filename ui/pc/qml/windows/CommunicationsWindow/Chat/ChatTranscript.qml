@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import Kavrel 1.0
+import "../../../controls/ScrollBar"
 
 // The transcript page of the chat pane in a web view. Loaded once the
 // window has a transcript model (the web view types are there by then).
@@ -53,5 +54,12 @@ Rectangle {
                 }
             ]
         }
+    }
+    // Over the page's right padding: shown while the page is longer than the pane.
+    ScrollBar {
+        id: scrollBar
+        objectName: "transcriptScrollBar"
+        anchors { right: flick.right; top: flick.top; bottom: flick.bottom }
+        flickableArea: flick
     }
 }

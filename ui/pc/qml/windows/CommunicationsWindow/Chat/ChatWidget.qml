@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Kavrel 1.0
 import "../../../controls"
+import "../../../controls/ScrollBar"
 
 // The chat pane: the messages of the session's chat and a line to write
 // the next one (Return or Send sends it). The transcript model's page
@@ -93,7 +94,8 @@ ChatPane {
         id: messages
         objectName: "chatMessages"
         visible: !transcriptLoader.active
-        anchors.fill: transcriptLoader
+        anchors { left: transcriptLoader.left; top: transcriptLoader.top; bottom: transcriptLoader.bottom
+                  right: messagesScrollBar.left }
         clip: true
         spacing: 4
         // Read only while shown: the list is built again at every message.
@@ -107,6 +109,13 @@ ChatPane {
             color: tavoStyle.colors.darkText
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         }
+    }
+    ScrollBar {
+        id: messagesScrollBar
+        objectName: "chatMessagesScrollBar"
+        anchors { right: transcriptLoader.right; top: transcriptLoader.top; bottom: transcriptLoader.bottom }
+        flickableArea: messages.visible ? messages : null
+        usedWithListView: true
     }
     Text {
         id: statusLine
@@ -122,38 +131,72 @@ ChatPane {
               : root.model.lastMessageReceivedText === "" ? ""
               : qsTr("Last message received %1").arg(root.model.lastMessageReceivedText)
     }
-    Rectangle {
+    // The line to write in, Send File... and Send. The buttons keep their
+    // full width while the line keeps half the pane; in a narrower pane they
+    // shrink towards their text, and where the line would then still hold
+    // fewer than about 20 characters they go on a row of their own under it.
+    Item {
         id: entry
+        objectName: "chatEntryRow"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
-        height: 32
-        border.color: tavoStyle.colors.mediumText
-        color: "white"
-        TextInput {
-            id: input
-            objectName: "chatInput"
-            anchors { left: parent.left; right: sendFileButton.left; verticalCenter: parent.verticalCenter; margins: 6 }
-            maximumLength: root.model && root.model.maxMessageLength > 0 ? root.model.maxMessageLength : 32767
-            clip: true
-            enabled: root.chat !== null
-            color: tavoStyle.colors.darkText
-            font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
-            Keys.onReturnPressed: root.send()
-            Keys.onEnterPressed: root.send()
+
+        readonly property int gap: 4
+        readonly property int lineHeight: 32
+        readonly property int buttonHeight: 28
+        readonly property int leastLineWidth: 120
+        readonly property int padding: tavoStyle.metrics.controlPadding
+        readonly property bool withFile: sendFileButton.visible
+        readonly property real fileLeast: withFile ? sendFileButton.textWidth + 2 * padding : 0
+        readonly property real sendLeast: sendButton.textWidth + 2 * padding
+        readonly property real fileFull: withFile ? Math.max(90, fileLeast) : 0
+        readonly property real sendFull: Math.max(70, sendLeast)
+        readonly property real buttonsLeast: fileLeast + sendLeast + (withFile ? gap : 0)
+        readonly property real buttonsFull: fileFull + sendFull + (withFile ? gap : 0)
+        readonly property bool stacked: width - gap - buttonsLeast < leastLineWidth
+        // How far the buttons stand between their text (0) and full width (1).
+        readonly property real share: stacked ? Math.min(1, Math.max(0, (width - buttonsLeast) / Math.max(1, buttonsFull - buttonsLeast)))
+                                      : Math.min(1, Math.max(0, (width / 2 - buttonsLeast) / Math.max(1, buttonsFull - buttonsLeast)))
+
+        height: stacked ? lineHeight + gap + buttonHeight : lineHeight
+
+        Rectangle {
+            id: line
+            objectName: "chatEntry"
+            anchors { left: parent.left; top: parent.top
+                      right: entry.stacked ? parent.right : (entry.withFile ? sendFileButton.left : sendButton.left)
+                      rightMargin: entry.stacked ? 0 : entry.gap }
+            height: entry.lineHeight
+            border.color: tavoStyle.colors.mediumText
+            color: "white"
+            TextInput {
+                id: input
+                objectName: "chatInput"
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 6 }
+                maximumLength: root.model && root.model.maxMessageLength > 0 ? root.model.maxMessageLength : 32767
+                clip: true
+                enabled: root.chat !== null
+                color: tavoStyle.colors.darkText
+                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+                Keys.onReturnPressed: root.send()
+                Keys.onEnterPressed: root.send()
+            }
         }
         LoginButton {
             id: sendFileButton
             objectName: "sendFileButton"
-            anchors { right: sendButton.left; rightMargin: 4; top: parent.top; bottom: parent.bottom }
+            anchors { right: sendButton.left; rightMargin: entry.gap; bottom: parent.bottom }
+            height: entry.stacked ? entry.buttonHeight : entry.lineHeight
             visible: root.chat !== null && !root.chat.isGroupChat
-            width: visible ? 90 : 0
+            width: entry.fileLeast + (entry.fileFull - entry.fileLeast) * entry.share
             text: qsTr("Send File...")
             onClicked: rootWindow.sendFileClicked()
         }
         LoginButton {
             id: sendButton
             objectName: "sendButton"
-            anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
-            width: 70
+            anchors { right: parent.right; bottom: parent.bottom }
+            height: entry.stacked ? entry.buttonHeight : entry.lineHeight
+            width: entry.sendLeast + (entry.sendFull - entry.sendLeast) * entry.share
             text: qsTr("Send")
             onClicked: root.send()
         }

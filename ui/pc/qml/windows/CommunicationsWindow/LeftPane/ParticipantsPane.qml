@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../../../controls/ScrollBar"
 
 // The participants of the session.
 Rectangle {
@@ -8,7 +9,7 @@ Rectangle {
     ListView {
         id: list
         objectName: "participantsList"
-        anchors { fill: parent; margins: 8 }
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: scrollBar.left; margins: 8 }
         clip: true
         model: rootWindow.participants
         delegate: Text {
@@ -19,5 +20,12 @@ Rectangle {
             color: tavoStyle.colors.darkText
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         }
+    }
+    ScrollBar {
+        id: scrollBar
+        objectName: "participantsScrollBar"
+        anchors { right: parent.right; top: list.top; bottom: list.bottom }
+        flickableArea: list
+        usedWithListView: true
     }
 }

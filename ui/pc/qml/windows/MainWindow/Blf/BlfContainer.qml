@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../../../controls/ScrollBar"
 
 // The team-telephony window: one row per watched line, the colleague's name
 // and the line's state; a ringing row blinks.
@@ -41,7 +42,7 @@ Rectangle {
     ListView {
         id: lines
         objectName: "blfLines"
-        anchors { fill: parent; leftMargin: 1 }
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: blfScrollBar.left; leftMargin: 1 }
         clip: true
         model: blfSelectionModel
         delegate: Rectangle {
@@ -69,9 +70,16 @@ Rectangle {
                 font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; bold: row.ringing }
                 text: {
                     var word = root.stateWord(row.lineState)
-                    return (word === "" ? model.display : qsTr("%1 (%2)").arg(model.display).arg(word)) + root.lcp
+                    return (word === "" ? model.display : qsTr("%1 (%2)").arg(qmlHelper.isolate(model.display)).arg(word)) + root.lcp
                 }
             }
         }
+    }
+    ScrollBar {
+        id: blfScrollBar
+        objectName: "blfScrollBar"
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+        flickableArea: lines
+        usedWithListView: true
     }
 }

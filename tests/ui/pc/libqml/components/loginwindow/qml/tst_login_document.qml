@@ -206,12 +206,18 @@ Item {
                 { tag: "address field", dapi: true, filled: false,
                   forward: ["dapiField", "usernameCombo", "passwordField", "dapiField"] },
                 { tag: "check boxes enabled", dapi: false, filled: true,
-                  forward: ["usernameCombo", "passwordField", "rememberBox", "usernameCombo"] },
+                  forward: ["usernameCombo", "passwordField", "rememberBox", "signInButton", "usernameCombo"] },
+                { tag: "links shown", dapi: false, filled: true, links: true,
+                  forward: ["usernameCombo", "passwordField", "rememberBox", "signInButton", "helpLink",
+                            "preferencesLink", "pwHelpLink", "usernameCombo"] },
             ]
         }
 
         function test_tabCycle(data) {
             rootItem.showDapiField = data.dapi
+            rootItem.showHelpLink = !!data.links
+            rootItem.showPreferencesLink = !!data.links
+            rootItem.showPwHelpLink = !!data.links
             if (data.filled) {
                 rootItem.username = "alice"
                 rootItem.password = "pw"

@@ -1,0 +1,77 @@
+// The program's first frame in the running program: the work the start-up
+// leaves for after the login window's first frame runs one step per pass of
+// the event loop, so that the window answers input between the steps; and
+// it does not load the TLS back end.
+
+#include "application/application.h"
+#include "application/program.h"
+#include "application/startup_sequence.h"
+#include "libqml/components/loginwindow/login_window.h"
+#include "libqml/window/qml_view.h"
+
+#include "e2e_sign_in.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+class TestFirstFrame : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestFirstFrame(Application* app)
+        : m_App(app)
+    {}
+
+private:
+    Application* m_App;
+
+private slots:
+    void workAfterTheFirstFrameTakesOnePassPerStep()
+    {
+        QVERIFY(m_App->initialize());
+        StartupSequence* startup = m_App->startupSequence();
+        QVERIFY(startup);
+        QML::LoginWindow* login = m_App->loginWindow();
+        QVERIFY(login && login->view());
+
+        // A zero-time timer ticks once per pass of the event loop: its ticks
+        // from the first frame to the end of the work count the passes the
+        // work took.
+        QTimer ticker;
+        ticker.setInterval(0);
+        int passes = 0;
+        bool framed = false;
+        connect(&ticker, &QTimer::timeout, this, [&passes] { ++passes; });
+        connect(
+            login->view(), &QML::View::firstFrameDrawn, this,
+            [&] {
+                framed = true;
+                ticker.start();
+            },
+            Qt::DirectConnection);
+        QSignalSpy done(startup, &StartupSequence::afterFirstFrameDone);
+        connect(startup, &StartupSequence::afterFirstFrameDone, this, [&ticker] { ticker.stop(); });
+        QVERIFY(done.wait(10000));
+        QVERIFY2(framed, "the work ran without the login window's first frame");
+        QCOMPARE(done.count(), 1);
+        // The system report, the links' registration, the XMPP types and the
+        // add-in notice: a pass each, the window's input handled between them.
+        QVERIFY2(passes >= 3, qPrintable(QStringLiteral("the work took %1 passes").arg(passes)));
+        // No encrypted connection was made: the TLS back end is not loaded.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(!mapped.contains("libssl"), "the TLS back end was loaded at start-up");
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestFirstFrame>(argc, argv);
+}
+
+#include "tst_e2e_first_frame.moc"

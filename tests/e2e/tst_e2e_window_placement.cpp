@@ -1,0 +1,465 @@
+// Where the running program's windows appear and how they stack, on a real
+// X server with a window manager and a tray host (tests/with-window-manager.sh
+// starts them): boxes over the window they belong to, dialogs above the
+// team-telephony window that stays on top, communications windows cascading
+// clear of the main window, pop-ups clear of the tray's icon, and the login
+// window back at its place after Sign Out.
+
+#include "Dialogs/message_window.h"
+#include "Utils/window_geometry.h"
+#include "Widgets/Notifications/communication_notification.h"
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/about/about.h"
+#include "libqml/components/blf_window/blf_window.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "libqml/components/presencerequest/presence_request_dialog.h"
+
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Settings.h>
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QWindow>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+using QML::CommunicationNotification;
+using QML::CommunicationsWindow;
+
+namespace {
+
+// One property of an X window as a list of 32-bit values (window ids, atoms).
+QList<quint32> windowProperty(quint32 window, const char* name, bool root = false)
+{
+    QList<quint32> values;
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection)
+            xcb_disconnect(connection);
+        return values;
+    }
+    if (root) {
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && it.rem; ++i)
+            xcb_screen_next(&it);
+        window = it.data->root;
+    }
+    xcb_intern_atom_reply_t* atom
+        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, quint16(qstrlen(name)), name), nullptr);
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_ANY, 0, 4096), nullptr);
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                values.append(data[i]);
+        }
+        free(reply);
+    }
+    free(atom);
+    xcb_disconnect(connection);
+    return values;
+}
+
+quint32 atomOf(const char* name)
+{
+    quint32 value = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (connection && !xcb_connection_has_error(connection)) {
+        xcb_intern_atom_reply_t* atom
+            = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name), nullptr);
+        if (atom)
+            value = atom->atom;
+        free(atom);
+    }
+    if (connection)
+        xcb_disconnect(connection);
+    return value;
+}
+
+// The window manager's stacking order of the managed windows, bottom first.
+QList<quint32> stackingOrder()
+{
+    return windowProperty(0, "_NET_CLIENT_LIST_STACKING", true);
+}
+
+bool windowManagerRuns()
+{
+    return !windowProperty(0, "_NET_SUPPORTING_WM_CHECK", true).isEmpty();
+}
+
+// The X window that shows a widget now (a window whose flags changed may
+// have a new one).
+quint32 nativeWindow(const QWidget* window)
+{
+    return window->windowHandle() ? quint32(window->windowHandle()->winId()) : 0;
+}
+
+// Whether the window manager keeps the window in the layer above normal windows.
+bool keptAbove(const QWidget* window)
+{
+    return windowProperty(nativeWindow(window), "_NET_WM_STATE").contains(atomOf("_NET_WM_STATE_ABOVE"));
+}
+
+// Whether `upper` stacks above `lower` in the window manager's order.
+bool stacksAbove(const QWidget* upper, const QWidget* lower)
+{
+    const QList<quint32> order = stackingOrder();
+    const int up = order.indexOf(nativeWindow(upper));
+    const int low = order.indexOf(nativeWindow(lower));
+    return up >= 0 && low >= 0 && up > low;
+}
+
+// Whether a window's frame is centred on a rectangle: within a few pixels,
+// or within half its decoration for a window placed before the window
+// manager framed it (it cannot know the frame's size before).
+bool centredOn(const QWidget* window, const QRect& owner)
+{
+    const QPoint d = window->frameGeometry().center() - owner.center();
+    const QSize slack = (window->frameSize() - window->size()) / 2 + QSize(3, 3);
+    return std::abs(d.x()) <= slack.width() && std::abs(d.y()) <= slack.height();
+}
+
+QString describe(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+template <class T>
+T* shownWindow(const QString& objectName = QString())
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<T*>(w))
+            if (window->isVisible() && (objectName.isEmpty() || window->objectName() == objectName))
+                return window;
+    return nullptr;
+}
+
+} // namespace
+
+class TestWindowPlacement : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestWindowPlacement(Application* app)
+        : ProgramTest(app)
+    {
+    }
+
+private:
+
+    bool run(const QString& line)
+    {
+        QString error;
+        const bool ok = Vyx::Service::Script(service()).run(line, nullptr, &error);
+        if (!ok)
+            qWarning() << error;
+        return ok;
+    }
+
+    // Signs alice in; the main window once its team-telephony window stands
+    // beside it, shown and framed by the window manager.
+    QPointer<QML::MainWindow> signIn()
+    {
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
+        if (!main || !QTest::qWaitForWindowExposed(main))
+            return nullptr;
+        if (!QTest::qWaitFor([main] { return main && main->blfWindow() && main->blfWindow()->isVisible(); }))
+            return nullptr;
+        QWidget* lines = main->blfWindow();
+        if (!QTest::qWaitForWindowExposed(lines) || !QTest::qWaitFor([lines] { return keptAbove(lines); }))
+            return nullptr;
+        return main;
+    }
+
+    static QList<CommunicationNotification*> popups()
+    {
+        QList<CommunicationNotification*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* popup = qobject_cast<CommunicationNotification*>(w))
+                if (popup->isVisible())
+                    out << popup;
+        return out;
+    }
+
+    static QList<CommunicationsWindow*> shownCommsWindows()
+    {
+        QList<CommunicationsWindow*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<CommunicationsWindow*>(w))
+                if (window->isVisible())
+                    out << window;
+        return out;
+    }
+
+    // A chat from `from`, opened from its pop-up with a click; the window.
+    QPointer<CommunicationsWindow> openChatFrom(const QString& from)
+    {
+        const QList<CommunicationsWindow*> before = shownCommsWindows();
+        if (!run(QStringLiteral("message %1 \"Are you there?\"").arg(from)))
+            return nullptr;
+        CommunicationNotification* popup = nullptr;
+        if (!QTest::qWaitFor([&popup] {
+                popup = popups().value(0);
+                return popup != nullptr;
+            }))
+            return nullptr;
+        if (!QTest::qWaitForWindowExposed(popup)
+            || !TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty())
+            return nullptr;
+        CommunicationsWindow* opened = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (CommunicationsWindow* w : shownCommsWindows())
+                if (!before.contains(w))
+                    opened = w;
+            return opened != nullptr;
+        });
+        return opened;
+    }
+
+    void signOutByKeys(QML::MainWindow* main)
+    {
+        QVERIFY(TestSupport::activate(main));
+        QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY(m_App->mainWindow().isNull());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !windowManagerRuns())
+            QSKIP("needs an X server with a window manager (tst_e2e_window_placement_x11)");
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
+                box->close();
+        QVERIFY(serviceIdle());
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow())
+            signOutByKeys(main);
+    }
+
+    // The first test: where the login window stood at start, it comes back
+    // after a sign-in and Sign Out (Ctrl+O); and where the user moved it.
+    void loginWindowComesBackToItsPlace_data()
+    {
+        QTest::addColumn<bool>("movedByTheUser");
+        QTest::newRow("where it started") << false;
+        QTest::newRow("where the user moved it") << true;
+    }
+
+    void loginWindowComesBackToItsPlace()
+    {
+        QFETCH(bool, movedByTheUser);
+        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
+        QVERIFY(login);
+        QVERIFY(QTest::qWaitForWindowExposed(login));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        if (movedByTheUser) {
+            login->move(area.topLeft() + QPoint(60, 40));
+            QTRY_COMPARE(login->pos(), area.topLeft() + QPoint(60, 40));
+        } else {
+            // At the first start: in the middle of the screen.
+            QVERIFY2(centredOn(login, area), qPrintable(describe(login->frameGeometry())));
+        }
+        const QPoint before = login->pos();
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        signOutByKeys(main);
+        QML::LoginWindow* again = TestSupport::readyLoginWindow(m_App);
+        QVERIFY(again);
+        QVERIFY(QTest::qWaitForWindowExposed(again));
+        QTRY_COMPARE(again->pos(), before);
+    }
+
+    // A wrong password: the "Invalid User" box over the login window.
+    void wrongPasswordBoxOverTheLoginWindow()
+    {
+        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
+        QVERIFY(login);
+        // Away from the middle of the screen, with room for the box around it.
+        const QPoint place = QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(200, 60);
+        login->move(place);
+        QTRY_COMPARE(login->pos(), place);
+        TestSupport::typeInto(login->view(), QStringLiteral("usernameCombo"), QStringLiteral("alice"));
+        QTest::keyClick(login->view(), Qt::Key_Tab);
+        TestSupport::typeInto(login->view(), QStringLiteral("passwordField"), QStringLiteral("not-alice"));
+        QVERIFY(TestSupport::clickItem(login->view(), QStringLiteral("signInButton")).isEmpty());
+        QPointer<Dialogs::MessageWindow> box;
+        QTRY_VERIFY((box = shownWindow<Dialogs::MessageWindow>(QStringLiteral("sessionErrorMessage"))));
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Invalid User"));
+        QTRY_VERIFY2(centredOn(box, login->frameGeometry()),
+                     qPrintable(describe(box->frameGeometry()) + " over " + describe(login->frameGeometry())));
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(box.isNull() || !box->isVisible());
+    }
+
+    // The team-telephony window keeps its defaults (shown, on top); the
+    // presence request comes over the main window and above it.
+    void presenceRequestOverTheMainWindowAboveTheLines()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QWidget* lines = main->blfWindow();
+        QVERIFY(lines->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(run(QStringLiteral("presence-request sip:zoe@elsewhere.example \"Zoe Zimmer\"")));
+        QPointer<QML::PresenceRequestDialog> request;
+        QTRY_VERIFY((request = shownWindow<QML::PresenceRequestDialog>()));
+        QVERIFY(QTest::qWaitForWindowExposed(request));
+        QTRY_VERIFY2(centredOn(request, main->frameGeometry()),
+                     qPrintable(describe(request->frameGeometry()) + " over " + describe(main->frameGeometry())));
+        QTRY_VERIFY(stacksAbove(request, lines));
+        // Declined with its button, it goes.
+        PRESS(request->view(), "declineButton_0");
+        QTRY_VERIFY(!request->isVisible());
+    }
+
+    // A second call answered from its pop-up during the first: the "Confirm
+    // Call" box comes over the window in use and above the team-telephony
+    // window; No leaves the first call as it is.
+    void messageBoxAboveTheLines()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QWidget* lines = main->blfWindow();
+        QVERIFY(run(QStringLiteral("incoming-call sip:bob@demo.tavo")));
+        QPointer<CommunicationNotification> first;
+        QTRY_VERIFY((first = popups().value(0)));
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        QVERIFY(TestSupport::clickItem(first, QStringLiteral("audioButton")).isEmpty());
+        QTRY_COMPARE(shownCommsWindows().size(), 1);
+        QVERIFY(run(QStringLiteral("incoming-call sip:carol@demo.tavo")));
+        QPointer<CommunicationNotification> second;
+        QTRY_VERIFY((second = popups().value(0)));
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        QVERIFY(TestSupport::clickItem(second, QStringLiteral("audioButton")).isEmpty());
+        QPointer<Dialogs::MessageWindow> box;
+        QTRY_VERIFY((box = shownWindow<Dialogs::MessageWindow>()));
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Confirm Call"));
+        QTRY_VERIFY(stacksAbove(box, lines));
+        QVERIFY(lines->isVisible());
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::No), Qt::LeftButton);
+        QTRY_VERIFY(box.isNull() || !box->isVisible());
+    }
+
+    // Help > About from the main window's menu bar: over the main window,
+    // above the team-telephony window.
+    void aboutOverTheMainWindowAboveTheLines()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QWidget* lines = main->blfWindow();
+        QVERIFY(TestSupport::activate(main));
+        CHOOSE(TestSupport::menuBarOf(main), "Help", "About Ardel Telvano");
+        QPointer<QML::About> about;
+        QTRY_VERIFY((about = shownWindow<QML::About>()));
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QTRY_VERIFY2(centredOn(about, main->frameGeometry()),
+                     qPrintable(describe(about->frameGeometry()) + " over " + describe(main->frameGeometry())));
+        QTRY_VERIFY(stacksAbove(about, lines));
+        PRESS(about->view(), "okButton");
+        QTRY_VERIFY(about.isNull() || !about->isVisible());
+    }
+
+    // Two chats opened from their pop-ups: each window clear of the main and
+    // the team-telephony windows, the second cascaded from the first; the
+    // chat's Send File dialog comes above the team-telephony window.
+    void chatWindowsCascadeClearOfTheMainWindow()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QWidget* lines = main->blfWindow();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QPointer<CommunicationsWindow> first = openChatFrom(QStringLiteral("sip:bob@demo.tavo"));
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        QPointer<CommunicationsWindow> second = openChatFrom(QStringLiteral("sip:frank@demo.tavo"));
+        QVERIFY(second);
+        QVERIFY(second != first);
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        for (CommunicationsWindow* window : {first.data(), second.data()}) {
+            const QRect frame = window->frameGeometry();
+            QTRY_VERIFY2(!window->frameGeometry().intersects(main->frameGeometry()),
+                         qPrintable(describe(window->frameGeometry()) + " covers the main window "
+                                    + describe(main->frameGeometry())));
+            QVERIFY2(!window->frameGeometry().intersects(lines->frameGeometry()),
+                     qPrintable(describe(frame) + " under " + describe(lines->frameGeometry())));
+            QVERIFY2(area.contains(window->frameGeometry()), qPrintable(describe(frame)));
+        }
+        // The second one's title bar is not on the first one's.
+        const QPoint apart = second->frameGeometry().topLeft() - first->frameGeometry().topLeft();
+        QVERIFY2(std::abs(apart.x()) >= 20 || std::abs(apart.y()) >= 20,
+                 qPrintable(describe(first->frameGeometry()) + " and " + describe(second->frameGeometry())));
+
+        // Send File... opens the file dialog above the lines that stay on top.
+        QQuickWidget* chat = second->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(chat);
+        PRESS(chat, "sendFileButton");
+        QPointer<QFileDialog> chooser;
+        QTRY_VERIFY((chooser = shownWindow<QFileDialog>()));
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+        QTRY_VERIFY(stacksAbove(chooser, lines));
+        QTest::keyClick(chooser, Qt::Key_Escape);
+        QTRY_VERIFY(chooser.isNull() || !chooser->isVisible());
+    }
+
+    // A text pop-up (a diverted call) with the tray's icon in the bottom
+    // right corner of a screen whose panel reserves no strip: clear of it.
+    void popUpsKeepClearOfTheTray()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QSystemTrayIcon* tray = nullptr;
+        for (QSystemTrayIcon* icon : m_App->findChildren<QSystemTrayIcon*>())
+            tray = icon;
+        if (!tray || !QTest::qWaitFor([tray] { return tray->geometry().isValid(); }))
+            QSKIP("no tray host reports the icon's place");
+        const QRect icon = tray->geometry();
+        QVERIFY(run(QStringLiteral("call-diverted sip:bob@demo.tavo")));
+        QWidget* popup = nullptr;
+        QTRY_VERIFY((popup = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("Widgets::Notifications::Notification") && w->isVisible())
+                    return w;
+            return static_cast<QWidget*>(nullptr);
+        }()));
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QVERIFY2(!popup->frameGeometry().intersects(icon),
+                 qPrintable(describe(popup->frameGeometry()) + " covers the tray's icon " + describe(icon)));
+        QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(popup->frameGeometry()));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestWindowPlacement>(argc, argv);
+}
+
+#include "tst_e2e_window_placement.moc"

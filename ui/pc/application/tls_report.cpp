@@ -1,0 +1,25 @@
+#include "application/tls_report.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+TlsReport::TlsReport(std::function<void()> log, QObject* parent)
+    : QObject(parent)
+    , m_Log(std::move(log))
+{}
+
+void TlsReport::watch(QNetworkAccessManager* manager)
+{
+    if (!manager || m_Reported)
+        return;
+    connect(manager, &QNetworkAccessManager::encrypted, this, &TlsReport::onEncrypted, Qt::UniqueConnection);
+}
+
+void TlsReport::onEncrypted()
+{
+    if (m_Reported)
+        return;
+    m_Reported = true;
+    if (m_Log)
+        m_Log();
+}
