@@ -2,8 +2,8 @@
 # Builds with AddressSanitizer, UndefinedBehaviorSanitizer and leak detection
 # (CMake option TAVO_SANITIZE) into ${BUILD_DIR:-build-asan} and runs tests.
 #
-#   scripts/sanitize.sh            the whole suite (by hand: about 10 min of
-#                                  build with two jobs, cold cache, plus the run)
+#   scripts/sanitize.sh            the whole suite (by hand: 19 min of build
+#                                  with two cores, cold cache, plus 5.6 min of run)
 #   scripts/sanitize.sh --ci       what CI runs: the platform libraries' tests
 #                                  (files, credentials, the service) and the
 #                                  parser replays they hold

@@ -20,6 +20,7 @@
 #include <Vyx/Client.h>
 #include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -601,6 +603,54 @@ private slots:
         TestSupport::LogCapture log;
         m_App->showSessionDebugWindow();
         QCOMPARE(log.count(ApacheLogger::EError, "Session not set!"), 1);
+    }
+
+    // The service's "new version" address goes to the desktop only when it
+    // is a web address: anything else (a desktop entry the desktop would
+    // run, a local file, a share) is logged and no notice is shown. Every
+    // box that does show is answered Yes, as the hasty user would.
+    void newVersionAtAnAddressThatIsNoWebAddress_data()
+    {
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("desktop entry") << false << "file://localhost/tmp/evil.desktop";
+        QTest::newRow("mandatory, local file") << true << "file:///etc/passwd";
+        QTest::newRow("share") << false << "smb://server/share/setup.desktop";
+        QTest::newRow("script") << true << "javascript:alert(1)";
+    }
+
+    void newVersionAtAnAddressThatIsNoWebAddress()
+    {
+        QFETCH(bool, mandatory);
+        QFETCH(QString, address);
+        for (const char* scheme : {"smb", "javascript"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "openUrl");
+        QVERIFY(TestSupport::signInByKeys(m_App, "alice", "alice"));
+        int answered = 0;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&answered] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
+                if (box && box->isVisible() && !box->isAnswered()) {
+                    ++answered;
+                    box->acceptAndClose();
+                }
+            }
+        });
+        answer.start(20);
+        TestSupport::LogCapture log;
+        Vyx::Service::Script script(service());
+        script.announceNewVersion(mandatory, QUrl(address));
+        QTRY_VERIFY(!log.byFunction("Application::newVersionFound").isEmpty());
+        QVERIFY(serviceIdle());
+        const QList<TestSupport::LogCapture::Record> records = log.byFunction("Application::newVersionFound");
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(int(records.first().level), int(ApacheLogger::EError));
+        QVERIFY(records.first().message.contains(QStringLiteral("only http and https addresses are opened")));
+        QCOMPARE(m_OpenedUrls, QList<QUrl>{});
+        QCOMPARE(answered, 0);
+        for (const char* scheme : {"smb", "javascript"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     }
 
     void logFolderOpens()

@@ -14,6 +14,7 @@
 #include <Vyx/Settings.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 class TestStartup : public QObject
 {
@@ -61,10 +63,8 @@ private:
         QString home;
     };
 
-    static Run start(const QString& program, const QStringList& arguments, const QTemporaryDir& dir,
-                     const QString& road = QString())
+    static QProcessEnvironment environment(const QTemporaryDir& dir, const QString& road)
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString home = dir.path() + QStringLiteral("/home");
         QDir().mkpath(home);
@@ -78,7 +78,13 @@ private:
             env.insert(QStringLiteral("TAVO_HELPER_ROAD"), road);
             env.insert(QStringLiteral("TAVO_SERVICE_DELAY_SCALE"), QStringLiteral("0"));
         }
-        process.setProcessEnvironment(env);
+        return env;
+    }
+
+    static void launch(QProcess& process, const QString& program, const QStringList& arguments,
+                       const QTemporaryDir& dir, const QString& road)
+    {
+        process.setProcessEnvironment(environment(dir, road));
         process.setProcessChannelMode(QProcess::SeparateChannels);
         // A freshly copied program can be refused for a moment ("text file
         // busy") while another process of the suite forks: try again then.
@@ -88,8 +94,18 @@ private:
                 break;
             qWarning("starting %s failed: %s", qPrintable(program), qPrintable(process.errorString()));
         }
+    }
+
+    // Runs the program to its end; a start that has not ended within
+    // `timeoutMs` is killed and gives exit code -1.
+    static Run start(const QString& program, const QStringList& arguments, const QTemporaryDir& dir,
+                     const QString& road = QString(), int timeoutMs = 120000)
+    {
+        QProcess process;
+        launch(process, program, arguments, dir, road);
+        const QString home = dir.path() + QStringLiteral("/home");
         Run run;
-        if (!process.waitForFinished(120000)) {
+        if (!process.waitForFinished(timeoutMs)) {
             process.kill();
             process.waitForFinished();
             return run;
@@ -156,6 +172,30 @@ private slots:
         const QByteArray text = log.readAll();
         QVERIFY(text.contains("breakpad disabled"));
         QVERIFY(text.contains("Application initialization is complete"));
+    }
+
+    // A FIFO in the log file's place: the start goes on to the login window
+    // (a blocking open would wait for ever: the start is given a minute) and
+    // the terminal says why the log is there.
+    void logFileThatIsAFifoDoesNotStopTheStart()
+    {
+        QTemporaryDir dir;
+        const QString program = install(dir, true, true);
+        Run run = start(program, {QStringLiteral("--disable-breakpad")}, dir);
+        QCOMPARE(run.exitCode, 0);
+        QDirIterator it(run.home, {QStringLiteral("tavo.log")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(it.hasNext());
+        const QString log = it.next();
+        QVERIFY(QFile::remove(log));
+        QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+
+        run = start(program, {}, dir, QString(), 60000);
+        QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1").arg(run.exitCode)));
+        QVERIFY2(run.output.contains(QStringLiteral("START agreement=0 login=1")), qPrintable(run.output + run.errors));
+        QVERIFY2(run.errors.contains(QStringLiteral("The log file ") + log
+                                     + QStringLiteral(" cannot be used (is a FIFO): the log goes to the terminal")),
+                 qPrintable(run.errors.left(3000)));
+        QVERIFY(QFileInfo(log).exists() && !QFileInfo(log).isFile()); // left as it was
     }
 
     // The main road of the program in a process of its own, as a person

@@ -50,8 +50,8 @@ void keepDamagedCopy(const QString& path)
     if (!parsed.damaged())
         return;
     const QString copy = path + QStringLiteral(".damaged");
-    QFile file(path);
-    if (QFileInfo::exists(copy) || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (QFileInfo::exists(copy) || !Hyl::Io::RegularFile::open(file, path))
         return;
     LOG_ERROR() << What << " " << path << " is damaged (" << parsed.problems.mid(0, 3).join(QStringLiteral("; "))
                 << "); its content is kept in " << copy;

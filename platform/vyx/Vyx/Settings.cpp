@@ -39,8 +39,8 @@ bool isKnownType(int type)
 
 QByteArray readAll(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!Hyl::Io::RegularFile::open(file, path))
         return QByteArray();
     return file.readAll();
 }

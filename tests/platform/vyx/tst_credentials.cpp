@@ -32,6 +32,9 @@
 #include "cipher.h"
 #include "log_capture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using TestSupport::cipherWithKey;
 using Vyx::Utils::Credentials::CredentialsData;
 using Vyx::Utils::Credentials::CredentialsManager;
@@ -138,6 +141,8 @@ private slots:
     void damagedFileIsKeptAndNotUsed();
     void noPlaceForPasswordsKeepsThemForThisRunOnly();
     void anotherInstallationKeyCannotReadPasswords();
+    void unreadableKeyKeepsTheRememberedPassword_data();
+    void unreadableKeyKeepsTheRememberedPassword();
     void passwordsGoWhereTheDesktopKeepsThem();
     void filesAndFolderAreTheUsersAlone_data();
     void filesAndFolderAreTheUsersAlone();
@@ -447,6 +452,88 @@ void TestCredentials::anotherInstallationKeyCannotReadPasswords()
     QVERIFY(again.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
     QVERIFY(stored.getCredentials(2).getPassword().isEmpty());
     QVERIFY(!m_Log->messages().filter(QStringLiteral("cannot be read; it is dropped")).isEmpty());
+}
+
+void TestCredentials::unreadableKeyKeepsTheRememberedPassword_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("damaged") << "damaged";
+    QTest::newRow("device") << "device";
+}
+
+// A key that cannot be read: the start goes on (a FIFO is never opened
+// blocking, nor made private), the remembered password must be typed, and
+// nothing is lost: the sealed password stays stored through later saves and
+// opens again once the key is back.
+void TestCredentials::unreadableKeyKeepsTheRememberedPassword()
+{
+    if (keyringExpected())
+        QSKIP("the keyring holds the password here, not the installation key");
+    QFETCH(QString, kind);
+    storeAlice(true);
+    const QString keyFile = m_Dir->filePath(QStringLiteral("credentials.key"));
+    const QByteArray key = readAll(keyFile);
+    QCOMPARE(QByteArray::fromHex(key.trimmed()).size(), 32);
+    const QString sealed = dumpDatabase(databasePath()).passwords.value(0);
+    QVERIFY(sealed.startsWith(QLatin1String("tvp2:")));
+    QVERIFY(QFile::remove(keyFile));
+    const QByteArray name = QFile::encodeName(keyFile);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(keyFile));
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), keyFile));
+    } else {
+        QFile damaged(keyFile);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a key\n");
+        damaged.close();
+    }
+    struct stat before;
+    QCOMPARE(::stat(name.constData(), &before), 0);
+    m_Log->clear();
+    {
+        // A blocking open of the FIFO would wait for ever: the alarm ends the
+        // test instead.
+        ::alarm(20);
+        CredentialsManager manager;
+        manager.open(databasePath(), filePath(), &m_Cipher, nullptr);
+        UserCredentials stored;
+        QVERIFY(manager.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
+        ::alarm(0);
+        QVERIFY(stored.getCredentials(2).getPassword().isEmpty()); // typed by the user
+        QVERIFY(!m_Log->messages().filter(QStringLiteral("cannot be read")).isEmpty()
+                || !m_Log->messages().filter(QStringLiteral("is damaged")).isEmpty());
+        // Another account saved in the same run keeps Alice's sealed password.
+        manager.setSavePassword(true);
+        manager.setLoginUsername(QStringLiteral("bob@demo.tavo"));
+        manager.addCredentials(account(QStringLiteral("bob@demo.tavo"), QStringLiteral("bob")));
+        manager.passwordAccepted();
+    }
+    QVERIFY(dumpDatabase(databasePath()).passwords.contains(sealed));
+    struct stat after;
+    QCOMPARE(::stat(name.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino); // not replaced
+    // Only a regular file is made private; anything else is not touched.
+    QCOMPARE(after.st_mode, S_ISREG(before.st_mode) ? ((before.st_mode & ~07777) | 0600) : before.st_mode);
+
+    // The key back: the remembered password opens again.
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(keyFile).removeRecursively());
+    else
+        QVERIFY(QFile::remove(keyFile));
+    QFile restored(keyFile);
+    QVERIFY(restored.open(QIODevice::WriteOnly));
+    restored.write(key);
+    restored.close();
+    CredentialsManager again;
+    again.open(databasePath(), filePath(), &m_Cipher, nullptr);
+    UserCredentials stored;
+    QVERIFY(again.getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
+    QCOMPARE(stored.getCredentials(2).getPassword(), Password);
 }
 
 // The default store tries the desktop's Secret Service: on the test's own

@@ -1,5 +1,7 @@
 #include "Utils/browser_launcher.h"
 
+#include "Utils/desktop_opener.h"
+
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QCoreApplication>
@@ -16,6 +18,11 @@ void BrowserLauncher::open(const QUrl& url, QWidget* parent)
 {
     if (!url.isValid() || url.isEmpty()) {
         LOG_WARNING() << "No address to open in the browser";
+        return;
+    }
+    // The one check of what may leave the program: web addresses only.
+    if (!DesktopOpener::refusal(url).isEmpty()) {
+        DesktopOpener::open(url); // refuses it, and logs why
         return;
     }
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));

@@ -1,4 +1,5 @@
 #include "Utils/external_service_verification.h"
+#include "Utils/desktop_opener.h"
 
 #include "Dialogs/message_window.h"
 #include "libqml/window/qml_view.h"
@@ -8,7 +9,6 @@
 #include <Vyx/Utils/SystemInfo.h>
 
 #include <QAuthenticator>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -378,7 +378,7 @@ void ExternalServiceVerification::handleSessionDescription(const QByteArray& bod
     const QUrl page
         = pageUrl(QUrl(description.redirectUrl, QUrl::StrictMode), m_User, m_Password, m_CredentialsInQuery);
     LOG_INFO() << "Opening address in default browser: " << loggable(page);
-    if (!QDesktopServices::openUrl(page))
+    if (!Utils::DesktopOpener::open(page))
         LOG_WARNING() << "The browser could not be started for " << loggable(page);
     startWaitingStatus(m_StatusUrl);
 }

@@ -9,7 +9,6 @@
 #include <Vyx/SettingsKeys.h>
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QShortcut>
 #include <QUrlQuery>

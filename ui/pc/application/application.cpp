@@ -32,7 +32,12 @@ Application::Application(int& argc, char** argv)
     m_Drags = new Utils::DragStarter(this);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerAccepted, this, &Application::disclaimerAccepted);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerRejected, this, &Application::disclaimerRejected);
-    handleCommandLine(UrlProtocols::linkArguments(QCoreApplication::arguments()));
+    // The links of the command line only for a first start within the
+    // limits: a later start hands them over unread (Program::main), and a
+    // start with too many refuses them all before reading any.
+    const QStringList arguments = UrlProtocols::linkArguments(QCoreApplication::arguments());
+    if (!isRunning() && InstanceMessage::refusal(arguments, false).isNull())
+        handleCommandLine(arguments);
     QCoreApplication::setApplicationVersion(ApplicationInfo::version());
     qRegisterMetaType<Vyx::Sessions::SessionModel*>("Vyx::Sessions::SessionModel*");
     Vyx::Contacts::registerContactPtrMetaType();
@@ -179,8 +184,7 @@ void Application::createMenuProviderAndActions()
 
 void Application::handleCommandLine(const QStringList& arguments)
 {
-    for (const QString& link : tavoLinksFromArguments(arguments))
-        openTavoLink(link);
+    openTavoLinks(tavoLinksFromArguments(arguments));
 }
 
 QStringList Application::tavoLinksFromArguments(const QStringList& arguments)
@@ -225,23 +229,55 @@ void Application::onMessageReceived(QString message)
         else if (main)
             main->showAndActivate();
     }
-    for (const QString& link : request.links)
-        openTavoLink(link);
+    openTavoLinks(request.links);
+}
+
+QString Application::refusalOf(const QString& message) const
+{
+    return InstanceMessage::refusalOfMessage(message);
 }
 
 // --- room links ----------------------------------------------------------------------
 
 bool Application::openTavoLink(const QString& link)
 {
+    return openTavoLinks({link}) == 1;
+}
+
+int Application::openTavoLinks(const QStringList& links)
+{
+    QStringList refusals; // each reason once, in the order met
+    int refused = 0;
+    int opened = 0;
+    for (const QString& link : links) {
+        QString reason;
+        if (openTavoLink(link, &reason)) {
+            ++opened;
+            continue;
+        }
+        ++refused;
+        if (!refusals.contains(reason))
+            refusals << reason;
+    }
+    if (refused == 0)
+        return opened;
+    // One box for all the links refused at once.
+    QString text = refusals.join(QLatin1Char('\n'));
+    if (refused > 1)
+        text += QLatin1Char('\n') + tr("Room links refused: %1").arg(refused);
+    Dialogs::MessageWindow::information(tr("Room Link"), text, isMessageOnTop());
+    return opened;
+}
+
+bool Application::openTavoLink(const QString& link, QString* refusal)
+{
     Utils::TavoLink decoded;
     const Utils::TavoUrlHandler::DecodeError error = Utils::TavoUrlHandler::decode(link, &decoded);
     if (error != Utils::TavoUrlHandler::NoDecodeError) {
-        // The link came from outside: logged (escaped by the logger), told
-        // once, and the handler of an earlier link stays as it is.
-        LOG_WARNING() << "Room link: " << link << " (refused: " << Utils::TavoUrlHandler::decodeErrorText(error)
-                      << ")";
-        Dialogs::MessageWindow::information(tr("Room Link"), Utils::TavoUrlHandler::decodeErrorText(error),
-                                            isMessageOnTop());
+        // The link came from outside: logged (escaped by the logger), and
+        // the handler of an earlier link stays as it is.
+        *refusal = Utils::TavoUrlHandler::decodeErrorText(error);
+        LOG_WARNING() << "Room link: " << link << " (refused: " << *refusal << ")";
         return false;
     }
     LOG_INFO() << "Room link: " << link << (m_Session ? "" : " (kept until a session opens)");

@@ -94,6 +94,10 @@ public:
     // handler of the last link, which waits for the session (now or when one
     // opens) and starts the room. False for a refused link.
     bool openTavoLink(const QString& link);
+    // Opens the room links of one start (or one message of a later start)
+    // in order, as openTavoLink does, with one message box for all the
+    // links refused. The number of links opened.
+    int openTavoLinks(const QStringList& links);
     // The payload of the room-link handler (the last link accepted), or empty.
     QString pendingTavoLink() const;
     // The handler of the last accepted room link, or null.
@@ -183,9 +187,16 @@ public:
     // Sets up the emergency-address verification of the open session.
     void initExternalServiceVerification();
 
+protected:
+    // A message of a later start with more room links than one start hands
+    // over is refused before it is acknowledged.
+    QString refusalOf(const QString& message) const override;
+
 private:
     void createMenuProviderAndActions();
     void handleCommandLine(const QStringList& arguments);
+    // One room link of openTavoLinks: false with the reason when refused.
+    bool openTavoLink(const QString& link, QString* refusal);
     SessionFlow* sessionFlow() const;
 
     Providers::MenuActionProvider* m_MenuActionProvider = nullptr;

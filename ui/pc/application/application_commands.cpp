@@ -5,6 +5,7 @@
 #include "Dialogs/simple_credentials_dialog.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
+#include "Utils/desktop_opener.h"
 #include "Utils/external_service_verification.h"
 #include "Utils/help_interface.h"
 #include "application/application.h"
@@ -28,7 +29,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 
 namespace {
 
@@ -156,7 +156,7 @@ void ApplicationCommands::updateEmergencyAddress()
     }
     APP_LOG(EInfo, "cbActionUpdateEmergencyAddress")
         << "Opening address in default browser: " << Utils::ExternalServiceVerification::loggable(QUrl(url));
-    QDesktopServices::openUrl(QUrl(url));
+    Utils::DesktopOpener::open(QUrl(url));
 }
 
 void ApplicationCommands::emergencyAddressUpdateFailed()
@@ -247,7 +247,7 @@ void ApplicationCommands::deleteLogFiles(Vyx::ApiProvider::Controller* apiContro
 void ApplicationCommands::openLogFolder()
 {
     const QString folder = Vyx::Utils::Path::writableDataPath() + QStringLiteral("/logs");
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    if (!Utils::DesktopOpener::openFolder(folder))
         APP_LOG(EError, "openLogFolder") << "Failed to open url " << folder;
 }
 
@@ -331,7 +331,7 @@ void ApplicationCommands::askDisclaimer()
     if (configuration) {
         const QString more = configuration->getString(Vyx::ConfigurationId::DisclaimerInfoUrl);
         if (!more.isEmpty())
-            QDesktopServices::openUrl(QUrl(more));
+            Utils::DesktopOpener::open(QUrl(more));
     }
     if (mode == QLatin1String("exit"))
         QCoreApplication::quit();
@@ -389,6 +389,14 @@ void ApplicationCommands::showSessionDebugWindow()
 
 void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)
 {
+    // Only a web address is offered: anything else (a file the desktop would
+    // run, another program's scheme) is logged and the notice is not shown.
+    const QString refused = Utils::DesktopOpener::refusal(url);
+    if (!refused.isEmpty()) {
+        APP_LOG(EError, "newVersionFound")
+            << "A new version was announced at an address that is not opened (" << refused << "): " << url.toString();
+        return;
+    }
     APP_LOG(EInfo, "newVersionFound") << "New version at " << url.toString() << (mandatory ? " (mandatory)" : "");
     const bool onTop = m_Application.isMessageOnTop();
     if (mandatory) {
@@ -414,7 +422,7 @@ void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)
                         "download the new version. After the download is complete, please install the new version.")
             .arg(QCoreApplication::applicationName()),
         onTop, QDialogButtonBox::Ok);
-    if (!QDesktopServices::openUrl(url)) {
+    if (!Utils::DesktopOpener::open(url)) {
         APP_LOG(EWarning, "newVersionFound") << "Could not open " << url.toString();
         Dialogs::MessageWindow::informationExec(
             Application::tr("Error Downloading New Version"),

@@ -105,18 +105,74 @@ QString InstanceMessage::tooLongText()
     return QCoreApplication::translate("InstanceMessage", "The link is too long to hand to the running program");
 }
 
+QString InstanceMessage::tooManyLinksText()
+{
+    return QCoreApplication::translate("InstanceMessage", "Too many room links at once: at most %1 are taken")
+        .arg(MaxLinks);
+}
+
+QString InstanceMessage::linksTooLongText()
+{
+    return QCoreApplication::translate("InstanceMessage", "The room links are too long to be taken");
+}
+
+int InstanceMessage::linkCount(const QStringList& arguments)
+{
+    int count = 0;
+    for (const QString& argument : arguments)
+        if (argument.startsWith(QLatin1String("--tavo:"), Qt::CaseInsensitive))
+            ++count;
+    return count;
+}
+
+QString InstanceMessage::refusal(const QStringList& arguments, bool handOff, QString* detail)
+{
+    // Counted first: a command line of many thousand links is refused
+    // before anything is built from it.
+    const int links = linkCount(arguments.mid(1));
+    if (links > MaxLinks) {
+        if (detail)
+            *detail = QStringLiteral(" (%1 given)").arg(links);
+        return tooManyLinksText();
+    }
+    qint64 size = 0;
+    for (const QString& argument : arguments)
+        size += argument.size();
+    // UTF-8 takes at most three bytes a UTF-16 unit; the exact size only
+    // when it could matter.
+    if (size * 3 > SingleApplication::MaxMessageBytes)
+        size = forArguments(arguments).toUtf8().size();
+    if (size > SingleApplication::MaxMessageBytes) {
+        if (detail)
+            *detail = QStringLiteral(" (%1 bytes, the limit is %2)").arg(size).arg(SingleApplication::MaxMessageBytes);
+        return handOff ? tooLongText() : linksTooLongText();
+    }
+    return QString();
+}
+
+QString InstanceMessage::refusalOfMessage(const QString& message)
+{
+    const Request request = parse(message);
+    if (request.links.size() > MaxLinks)
+        return QStringLiteral("%1 room links, at most %2 are taken").arg(request.links.size()).arg(MaxLinks);
+    return QString();
+}
+
+int InstanceMessage::refuse(const QString& text, const QString& detail)
+{
+    LOG_ERROR() << text << detail;
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return 1;
+}
+
 int InstanceMessage::handOff(SingleApplication& application, const QStringList& arguments, int timeoutMs)
 {
-    const QString message = forArguments(arguments);
-    const int size = message.toUtf8().size();
-    if (size > SingleApplication::MaxMessageBytes) {
-        const QString text = tooLongText();
-        LOG_ERROR() << text << " (" << size << " bytes, the limit is " << SingleApplication::MaxMessageBytes << ")";
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        std::fflush(stderr);
-        return 1;
-    }
+    QString detail;
+    const QString refused = refusal(arguments, true, &detail);
+    if (!refused.isNull())
+        return refuse(refused, detail);
     // Delivered or not within the time-out, this start is done.
-    application.sendMessage(message, timeoutMs);
+    application.sendMessage(forArguments(arguments), timeoutMs);
     return 0;
 }

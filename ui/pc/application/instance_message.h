@@ -42,12 +42,44 @@ public:
     // The room link of one argument, or a null string when it is none.
     static QString linkOfArgument(const QString& argument);
 
+    // The most room links one start takes (its own command line, or the
+    // command line a later start hands over); a start with more refuses them
+    // all, before any is read.
+    static constexpr int MaxLinks = 32;
+
+    // The number of room links ("--tavo:" options, any case) in a command
+    // line, counted without reading them.
+    static int linkCount(const QStringList& arguments);
+
     // The text a later start says when its message is over the limit.
     static QString tooLongText();
+    // The text a start says when its command line holds more than MaxLinks
+    // room links.
+    static QString tooManyLinksText();
+    // The text a first start says when its links together are over the
+    // size limit of a hand-over.
+    static QString linksTooLongText();
+
+    // What a start says when it refuses its command line (more than
+    // MaxLinks links, or a message over SingleApplication::MaxMessageBytes),
+    // with the figures in `detail`; a null string when it is within the
+    // limits. `handOff` says whether the command line goes to a running
+    // program.
+    static QString refusal(const QStringList& arguments, bool handOff, QString* detail = nullptr);
+
+    // Why the running program refuses a message of a later start before it
+    // acknowledges it (more than MaxLinks links), or a null string.
+    static QString refusalOfMessage(const QString& message);
 
     // What a later start does: hands its command line to the running
     // program and returns the exit code: 0 when the message went (delivered
-    // or not within the time-out), 1 with tooLongText() on the terminal and
-    // in the log when it is over SingleApplication::MaxMessageBytes.
+    // or not within the time-out), 1 with the refusal (tooManyLinksText(),
+    // tooLongText()) on the terminal and in the log when it holds more than
+    // MaxLinks links or is over SingleApplication::MaxMessageBytes; nothing
+    // is sent then.
     static int handOff(SingleApplication& application, const QStringList& arguments, int timeoutMs);
+
+    // Says a refusal on the terminal and in the log; returns 1, the exit
+    // code of a refused start.
+    static int refuse(const QString& text, const QString& detail);
 };

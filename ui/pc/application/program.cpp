@@ -64,13 +64,19 @@ int main(int& argc, char** argv, const Options& options)
     std::unique_ptr<QML::Style> style;
     Application application(argc, argv);
 
-    if (options.singleInstance && application.isRunning()) {
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
-        // Links the desktop hands over ("tavo:...") travel as the option.
-        return InstanceMessage::handOff(application, UrlProtocols::linkArguments(arguments), 5000);
-    }
+    // Links the desktop hands over ("tavo:...") travel as the option.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    arguments = UrlProtocols::linkArguments(arguments);
+    // The application object read no link yet when another instance runs or
+    // the command line is over the limits: the check comes first.
+    if (options.singleInstance && application.isRunning())
+        return InstanceMessage::handOff(application, arguments, 5000);
+    QString detail;
+    const QString refused = InstanceMessage::refusal(arguments, false, &detail);
+    if (!refused.isNull())
+        return InstanceMessage::refuse(refused, detail);
 
     // Windows take it from QML::Style::instance() when they are made (or from
     // the QML window they are made under) and hand it to their views.

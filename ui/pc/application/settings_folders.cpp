@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSslCipher>
 #include <QSslConfiguration>
@@ -38,12 +39,14 @@ QByteArray readWholeFile(const QString& path)
 
 bool SettingsFolders::readApplicationName(const QString& programFolder)
 {
-    QFile file(programFolder + QStringLiteral("/application_name.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const QString path = programFolder + QStringLiteral("/application_name.txt");
+    QFile file;
+    if (!Hyl::Io::RegularFile::open(file, path)) {
         // The file is optional: without it the built-in names apply, and
-        // the terminal hears of it only when the file is there but unusable.
+        // the terminal hears of it only when the file is there but unusable
+        // (a FIFO, a folder, no right to read).
         // The program's own message handler is not installed yet.
-        if (file.exists())
+        if (QFileInfo::exists(path))
             qDebug().noquote() << "Error opening application_name.txt: Using macros instead";
         QCoreApplication::setOrganizationName(ApplicationInfo::defaultOrganizationName());
         QCoreApplication::setOrganizationDomain(ApplicationInfo::defaultOrganizationDomain());

@@ -240,6 +240,11 @@ void SingleApplication::readFrom(QLocalSocket* socket)
         drop(socket, QStringLiteral("message is not UTF-8 text"));
         return;
     }
+    const QString refused = refusalOf(message);
+    if (!refused.isEmpty()) {
+        drop(socket, refused);
+        return;
+    }
     m_Pending.erase(it);
     m_PendingOrder.removeOne(socket);
     socket->putChar(Acknowledgement);
@@ -248,6 +253,11 @@ void SingleApplication::readFrom(QLocalSocket* socket)
     socket->deleteLater();
     LOG_DEBUG() << "Message from a later start (" << payload.size() << " bytes)";
     emit messageReceived(message);
+}
+
+QString SingleApplication::refusalOf(const QString&) const
+{
+    return QString();
 }
 
 void SingleApplication::drop(QLocalSocket* socket, const QString& reason)

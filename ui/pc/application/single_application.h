@@ -64,6 +64,12 @@ public:
 signals:
     void messageReceived(const QString& message);
 
+protected:
+    // Why a whole, valid message is refused before it is acknowledged (the
+    // later start then hears no acknowledgement), or an empty string to take
+    // it. Takes every message by default.
+    virtual QString refusalOf(const QString& message) const;
+
 private slots:
     void onNewConnection();
 

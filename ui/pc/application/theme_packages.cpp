@@ -1,5 +1,7 @@
 #include "application/theme_packages.h"
 
+#include <Hyl/Io/RegularFile.h>
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/Path.h>
@@ -207,13 +209,14 @@ QStringList ThemePackages::listThemes(const QStringList& folders, bool descripti
 
 bool ThemePackages::checkDescription(const QString& descriptionFile, QString* problem)
 {
-    QFile file(descriptionFile);
-    if (!file.exists()) {
+    QFile file;
+    QString reason;
+    if (!QFileInfo::exists(descriptionFile) && Hyl::Io::RegularFile::isMissingOrRegular(descriptionFile)) {
         setProblem(problem, QStringLiteral("\"%1\" is missing").arg(descriptionFile));
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        setProblem(problem, QStringLiteral("\"%1\" cannot be read: %2").arg(descriptionFile, file.errorString()));
+    if (!Hyl::Io::RegularFile::open(file, descriptionFile, &reason)) {
+        setProblem(problem, QStringLiteral("\"%1\" cannot be read: %2").arg(descriptionFile, reason));
         return false;
     }
     QDomDocument document;
@@ -409,12 +412,12 @@ bool ThemePackages::isValidThemeName(const QString& name)
 
 bool ThemePackages::checkResourceFile(const QString& resourceFile, QString* problem)
 {
-    QFile file(resourceFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setProblem(problem, QStringLiteral("\"%1\" cannot be read: %2").arg(resourceFile, file.errorString()));
+    QFile file;
+    QString reason;
+    if (!Hyl::Io::RegularFile::open(file, resourceFile, &reason)) {
+        setProblem(problem, QStringLiteral("\"%1\" cannot be read: %2").arg(resourceFile, reason));
         return false;
     }
-    QString reason;
     if (!checkResourceData(file.readAll(), &reason)) {
         setProblem(problem, QStringLiteral("\"%1\" is damaged: %2").arg(resourceFile, reason));
         return false;

@@ -16,8 +16,16 @@ class RegularFile
 public:
     // Opens `path` for reading into `file` when it is a regular file (a link
     // to one counts). Never blocks on a FIFO. False with the reason in
-    // `error` otherwise; a missing file gives "does not exist".
+    // `error` otherwise; a missing file gives "does not exist". A Qt
+    // resource (":/..." or "qrc:/...") is built into the program and opens
+    // as it is.
     static bool open(QFile& file, const QString& path, QString* error = nullptr);
+
+    // Opens `path` for appending into `file` (made, with `permissions` less
+    // the umask, when missing) when it is or becomes a regular file. Never
+    // blocks on a FIFO, whether or not a reader holds it open. False with the
+    // reason in `error` otherwise.
+    static bool openForAppend(QFile& file, const QString& path, QString* error = nullptr, int permissions = 0666);
 
     // Whether `path` is missing (true, reason empty) or a regular file
     // (true). Anything else is false, with the reason ("is a folder", "is a

@@ -1,5 +1,7 @@
 #include "Config.h"
 
+#include <Hyl/Io/RegularFile.h>
+
 #include <Hyl/Bytes.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Io/CheckedWriter.h>
@@ -22,8 +24,8 @@ std::atomic<const Hyl::Crypto::Blowfish*> g_FileCipher{nullptr};
 
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!Hyl::Io::RegularFile::open(file, path))
         return QByteArray();
     return file.readAll();
 }
@@ -171,9 +173,9 @@ bool Config::writeEncryptedFile(const QString& path, const QByteArray& plainXml,
         return false;
     }
     if (QFileInfo::exists(path)) {
-        QFile old(path);
+        QFile old;
         const QString backup = path + QStringLiteral(".bak");
-        if (!old.open(QIODevice::ReadOnly)
+        if (!Hyl::Io::RegularFile::open(old, path)
             || !Hyl::Io::CheckedWriter::writeFile(backup, old.readAll(), nullptr,
                                                   QStringLiteral("Copy of a configuration file"))) {
             LOG_ERROR() << "Could not keep a copy of " << path << "; the configuration is not replaced";

@@ -1,5 +1,7 @@
 #include "WaveFile.h"
 
+#include <Hyl/Io/RegularFile.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -19,14 +21,14 @@ WaveFile WaveFile::read(const QString& file)
     WaveFile result;
     // Devices and pipes (a setting naming /dev/zero or a FIFO) would block
     // or never end.
-    const QFileInfo info(file);
-    if (info.exists() && !info.isFile()) {
+    if (!Hyl::Io::RegularFile::isMissingOrRegular(file)) {
         result.m_Error = QStringLiteral("not a regular file");
         return result;
     }
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        result.m_Error = QStringLiteral("cannot open the file: %1").arg(in.errorString());
+    QFile in;
+    QString reason;
+    if (!Hyl::Io::RegularFile::open(in, file, &reason)) {
+        result.m_Error = QStringLiteral("cannot open the file: %1").arg(reason);
         return result;
     }
     return parse(in.read(MaxFileSize + 1));

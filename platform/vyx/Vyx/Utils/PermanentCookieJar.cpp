@@ -1,5 +1,7 @@
 #include "PermanentCookieJar.h"
 
+#include <Hyl/Io/RegularFile.h>
+
 #include "Path.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -71,11 +73,11 @@ void PermanentCookieJar::changed()
 
 void PermanentCookieJar::load()
 {
-    QFile file(m_Path);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        LOG_WARNING() << "Cookie file " << m_Path << " cannot be read: " << file.errorString();
+    QFile file;
+    QString reason;
+    if (!Hyl::Io::RegularFile::open(file, m_Path, &reason)) {
+        if (!Hyl::Io::RegularFile::isMissingOrRegular(m_Path) || QFileInfo::exists(m_Path))
+            LOG_WARNING() << "Cookie file " << m_Path << " cannot be read: " << reason;
         return;
     }
     QList<QByteArray> lines;

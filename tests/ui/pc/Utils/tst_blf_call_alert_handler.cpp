@@ -144,11 +144,13 @@ void TestBlfCallAlertHandler::init()
 
 void TestBlfCallAlertHandler::cleanup()
 {
+    // The client is the test's: it goes before the service it talks to.
+    delete m_Client;
+    m_Client = nullptr;
     delete m_Script;
     m_Script = nullptr;
-    delete m_Service; // and the client
+    delete m_Service;
     m_Service = nullptr;
-    m_Client = nullptr;
     m_Session = nullptr;
     m_Handler.reset();
 }

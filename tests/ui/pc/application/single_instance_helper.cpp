@@ -1,10 +1,13 @@
 // A program built like the real one for the single-instance test: the first
 // start prints "PRIMARY" and then, for every message of a later start,
 // "ARGUMENTS:<arguments joined by |>" (or "MESSAGE:<text>" for a message
-// that is no framed list) and "LINK:<room link kept>"; a later start prints
+// that is no framed list), "LINK:<room link kept>", "BOX:<text, lines
+// joined by |>" for each "Room Link" message box the message made and
+// "BOXES:<n>", the number of such boxes made so far; a later start prints
 // "SECONDARY", hands over its command line as the program does, prints
 // "SENT:true" or "SENT:false" and ends with 0.
 
+#include "Dialogs/message_window.h"
 #include "application/application.h"
 #include "application/instance_message.h"
 
@@ -53,6 +56,18 @@ int main(int argc, char* argv[])
             say(QStringLiteral("MESSAGE:") + m);
         application.onMessageReceived(m);
         say(QStringLiteral("LINK:") + application.pendingTavoLink());
+        int boxes = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<Dialogs::MessageWindow*>(widget);
+            if (!box || box->windowTitle() != QLatin1String("Room Link"))
+                continue;
+            ++boxes;
+            if (!box->property("told").toBool()) {
+                box->setProperty("told", true);
+                say(QStringLiteral("BOX:") + box->text().replace(QLatin1Char('\n'), QLatin1Char('|')));
+            }
+        }
+        say(QStringLiteral("BOXES:%1").arg(boxes));
     });
     say(application.isListening() ? QStringLiteral("PRIMARY") : QStringLiteral("PRIMARY-NOT-LISTENING"));
     return QApplication::exec();

@@ -12,11 +12,17 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include "log_capture.h"
 
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
@@ -42,6 +48,23 @@ void setLoggingSettings(const QVariant& logging, const QVariant& xmppLogging)
         settings.setValue(QStringLiteral("settings/xmpploggingenabled"), xmppLogging);
     else
         settings.remove(QStringLiteral("settings/xmpploggingenabled"));
+}
+
+// What `write` puts on the process's standard error.
+QByteArray stderrOf(const std::function<void()>& write)
+{
+    QTemporaryFile capture;
+    if (!capture.open())
+        return QByteArray("(no capture file)");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(capture.handle(), 2);
+    write();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    capture.seek(0);
+    return capture.readAll();
 }
 
 } // namespace
@@ -246,6 +269,65 @@ private slots:
         QCOMPARE(records.at(0).level, quint16(4));
         QCOMPARE(records.at(0).message, QStringLiteral("Failed to locate directory ") + missing);
         QCOMPARE(records.at(1).message, QStringLiteral("Failed to locate directory "));
+    }
+
+    // A log file that is no file: the program goes on, says so once on the
+    // terminal and logs there. With a reader on the FIFO a plain open would
+    // succeed and write into it; without one it would wait for ever (the
+    // alarm ends the test then).
+    void logFileThatIsNoFileGoesToTheTerminal_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo without reader") << QStringLiteral("fifo") << QStringLiteral("is a FIFO");
+        QTest::newRow("fifo with a reader") << QStringLiteral("fifo-read") << QStringLiteral("is a FIFO");
+        QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("is a folder");
+        QTest::newRow("device") << QStringLiteral("device") << QStringLiteral("is a device");
+    }
+
+    void logFileThatIsNoFileGoesToTheTerminal()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir data;
+        const QString folder = data.filePath(QStringLiteral("logs/spirit"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/tavo.log");
+        int reader = -1;
+        if (kind.startsWith(QLatin1String("fifo"))) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            if (kind == QLatin1String("fifo-read"))
+                QVERIFY((reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        }
+        ApacheLogger::setLogFolder(folder);
+        ApacheLogger::ReStart();
+        const QByteArray terminal = stderrOf([] {
+            ::alarm(20);
+            ApacheLogger(__FILE__, __LINE__, "f", 2, "AppLogger").stream() << "first record";
+            ApacheLogger(__FILE__, __LINE__, "f", 2, "AppLogger").stream() << "second record";
+            ::alarm(0);
+        });
+        ApacheLogger::setLogFolder(QString());
+        const QString text = QString::fromUtf8(terminal);
+        QCOMPARE(text.count(QStringLiteral("cannot be used")), 1);
+        QVERIFY2(text.contains(QStringLiteral("The log file ") + path + QStringLiteral(" cannot be used (") + reason
+                               + QStringLiteral("): the log goes to the terminal")),
+                 terminal.constData());
+        QVERIFY2(text.contains(QStringLiteral(" - first record")) && text.contains(QStringLiteral(" - second record")),
+                 terminal.constData());
+        if (reader >= 0) {
+            char buffer[64];
+            QCOMPARE(::read(reader, buffer, sizeof buffer), ssize_t(0));
+            ::close(reader);
+        }
+        // Nothing took the place of what was there.
+        const QFileInfo after(path);
+        QCOMPARE(after.isDir(), kind == QLatin1String("folder"));
+        QCOMPARE(after.isSymLink(), kind == QLatin1String("device"));
     }
 
     // --- crash reporting ------------------------------------------------------

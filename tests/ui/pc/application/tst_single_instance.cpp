@@ -366,6 +366,142 @@ private slots:
         QCOMPARE(primary->count(QStringLiteral("MESSAGE:")) + primary->count(QStringLiteral("ARGUMENTS:")), 0);
     }
 
+    // One start hands over at most 32 room links. The real program as the
+    // later start: more are refused before anything is read or sent (exit
+    // code 1, the reason on the terminal), at once however many there are,
+    // and the running program stays free for the next start.
+    void laterStartWithTooManyLinks_data()
+    {
+        QTest::addColumn<int>("links");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("32: handed over") << 32 << 0;
+        QTest::newRow("33: refused") << 33 << 1;
+        QTest::newRow("3,000: refused") << 3000 << 1;
+        QTest::newRow("20,000: refused") << 20000 << 1;
+    }
+
+    void laterStartWithTooManyLinks()
+    {
+        QFETCH(int, links);
+        QFETCH(int, exitCode);
+        auto primary = startPrimary();
+        QVERIFY(primary);
+        QStringList arguments;
+        for (int i = 0; i < links; ++i)
+            arguments << QStringLiteral("--tavo:") + roomLink(i);
+        QProcess later;
+        later.start(QStringLiteral(PROGRAM), arguments);
+        QVERIFY2(later.waitForFinished(15000), "the later start ends at once");
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), exitCode);
+        const QByteArray said = later.readAllStandardError();
+        QCOMPARE(said.contains("Too many room links at once: at most 32 are taken"), exitCode == 1);
+
+        // The next start gets through and is heard, after what came before.
+        QProcess next;
+        next.start(QStringLiteral(PROGRAM), {QStringLiteral("--tavo:") + namedLink("next")});
+        QVERIFY(next.waitForFinished(15000));
+        QCOMPARE(next.exitCode(), 0);
+        QVERIFY2(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:") + namedLink("next")); }, 5000),
+                 qPrintable(primary->lines().join(QLatin1Char('~')).right(2000)));
+        const QStringList heard = primary->lines().filter(QStringLiteral("LINK:"));
+        if (exitCode == 0)
+            QCOMPARE(heard, (QStringList{"LINK:" + roomLink(links - 1), "LINK:" + namedLink("next")}));
+        else
+            QCOMPARE(heard, QStringList{"LINK:" + namedLink("next")});
+    }
+
+    // A sender that does not keep the limit (an older program): the running
+    // program does not acknowledge a message of more than 32 links and opens
+    // none of them; 32 are taken.
+    void tooManyLinksInOneMessageAreNotAcknowledged_data()
+    {
+        QTest::addColumn<int>("links");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("32") << 32 << true;
+        QTest::newRow("33") << 33 << false;
+        QTest::newRow("1,000") << 1000 << false;
+    }
+
+    void tooManyLinksInOneMessageAreNotAcknowledged()
+    {
+        QFETCH(int, links);
+        QFETCH(bool, taken);
+        auto primary = startPrimary();
+        QVERIFY(primary);
+        QStringList arguments;
+        for (int i = 0; i < links; ++i)
+            arguments << QStringLiteral("--tavo:") + roomLink(i);
+        Instance later(QStringLiteral(HELPER), arguments); // sends without checking the count
+        QVERIFY(later.process().waitForFinished(15000));
+        QVERIFY(later.hasLine(taken ? QStringLiteral("SENT:true") : QStringLiteral("SENT:false")));
+        if (taken) {
+            QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:") + roomLink(links - 1)); }, 5000));
+        } else {
+            QVERIFY2(
+                waitFor(
+                    [&]() { return primary->errors().contains(QStringLiteral("room links, at most 32 are taken")); },
+                    5000),
+                qPrintable(primary->errors().right(2000)));
+            QCOMPARE(primary->count(QStringLiteral("ARGUMENTS:")), 0);
+        }
+    }
+
+    // All the refused links of one start are told in one message box.
+    void refusedLinksOfOneStartShareOneBox_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("box");
+        const QString damaged = QStringLiteral("The room link is damaged: it is not in the expected encoding.");
+        QStringList thirty;
+        for (int i = 0; i < 30; ++i)
+            thirty << QStringLiteral("--tavo:no*base64*%1").arg(i);
+        QTest::newRow("30 refused") << thirty << damaged + QStringLiteral("|Room links refused: 30");
+        QTest::newRow("one refused") << QStringList{"--tavo:<script>"} << damaged;
+        QTest::newRow("two reasons, one good link")
+            << QStringList{"--tavo:!", "--tavo:" + namedLink("good"),
+                           "--tavo:" + QString::fromLatin1(QByteArray("jid=\"\"").toBase64()), "--tavo:?"}
+            << damaged + QStringLiteral("|The room link names no room.|Room links refused: 3");
+    }
+
+    void refusedLinksOfOneStartShareOneBox()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, box);
+        auto primary = startPrimary();
+        QVERIFY(primary);
+        QProcess later;
+        later.start(QStringLiteral(PROGRAM), arguments);
+        QVERIFY(later.waitForFinished(15000));
+        QCOMPARE(later.exitCode(), 0);
+        QVERIFY2(waitFor([&]() { return primary->count(QStringLiteral("BOXES:")) == 1; }, 5000),
+                 qPrintable(primary->lines().join(QLatin1Char('~')).right(2000)));
+        QCOMPARE(primary->lines().filter(QStringLiteral("BOX")), (QStringList{"BOX:" + box, "BOXES:1"}));
+    }
+
+    // A first start (no program running) with too many links refuses them
+    // all before it reads any, at once, and starts nothing.
+    void firstStartWithTooManyLinks_data()
+    {
+        QTest::addColumn<int>("links");
+        QTest::newRow("33") << 33;
+        QTest::newRow("20,000") << 20000;
+    }
+
+    void firstStartWithTooManyLinks()
+    {
+        QFETCH(int, links);
+        QStringList arguments;
+        for (int i = 0; i < links; ++i)
+            arguments << QStringLiteral("--tavo:") + roomLink(i);
+        QProcess first;
+        first.start(QStringLiteral(PROGRAM), arguments);
+        QVERIFY2(first.waitForFinished(15000), "the start ends at once");
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 1);
+        QVERIFY(first.readAllStandardError().contains("Too many room links at once: at most 32 are taken"));
+    }
+
     // Connections that send nothing are dropped after the idle time (short
     // here), and however many there are, a later start gets through.
     void silentConnectionsDoNotBlockLaterStarts()

@@ -13,6 +13,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "log_capture.h"
 
 using Hyl::Core::Logging::ApacheLogger;
@@ -87,6 +90,8 @@ private slots:
     void noThemeAtAll();
     void hostilePackages_data();
     void hostilePackages();
+    void packageFilesThatAreNoFiles_data();
+    void packageFilesThatAreNoFiles();
     void freeFunctionsUseTheProgramFolders();
 
 private:
@@ -283,6 +288,49 @@ void TestThemePackages::checkPackage()
         QCOMPARE(log.countAtLeast(ApacheLogger::EWarning, problem), 1);
         QVERIFY(!QFile::exists(":/languages.json"));
     }
+}
+
+void TestThemePackages::packageFilesThatAreNoFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("description is a FIFO")
+        << QStringLiteral("description.xml") << QStringLiteral("fifo") << QStringLiteral("is a FIFO");
+    QTest::newRow("resources are a FIFO")
+        << QStringLiteral("resources.rcc") << QStringLiteral("fifo") << QStringLiteral("is a FIFO");
+    QTest::newRow("description is a folder")
+        << QStringLiteral("description.xml") << QStringLiteral("folder") << QStringLiteral("is a folder");
+    QTest::newRow("resources are a device")
+        << QStringLiteral("resources.rcc") << QStringLiteral("device") << QStringLiteral("is a device");
+}
+
+// A FIFO, a folder or a device in a package is refused without blocking
+// (a blocking open of the FIFO would wait for ever: the alarm ends the test).
+void TestThemePackages::packageFilesThatAreNoFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    makePackage(bin() + "/themes/t", readFile(DefaultRcc), GoodDescription);
+    const QString path = bin() + "/themes/t/" + file;
+    QVERIFY(QFile::remove(path));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    QString reason;
+    ::alarm(20);
+    const bool valid = m_Loader->checkPackage(bin() + "/themes/t/resources.rcc", &reason);
+    LogCapture log;
+    const bool registered = m_Loader->registerPackage(bin() + "/themes/t/resources.rcc");
+    ::alarm(0);
+    QVERIFY(!valid);
+    QVERIFY(!registered);
+    QVERIFY2(reason.contains(file + "\" cannot be read: " + problem), qPrintable(reason));
+    QCOMPARE(log.countAtLeast(ApacheLogger::EWarning, problem), 1);
 }
 
 void TestThemePackages::loadDefaultTheme()

@@ -1,5 +1,7 @@
 #include "Utils/Sounds/temporary_file_player.h"
 
+#include <Hyl/Io/RegularFile.h>
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Xml/Xml.h>
 #include <Vyx/MediaEngine/MediaHandlerBase.h>
@@ -153,9 +155,11 @@ void BlfRingPlayer::onPreferencesChanged()
 
 QString defaultRinger(bool teamTelephony, const QString& ringSignalsFile)
 {
-    QFile file(ringSignalsFile.isEmpty() ? QString::fromLatin1(RingSignalsFile) : ringSignalsFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        LOG_WARNING() << "The ring-signal list " << file.fileName() << " cannot be read: " << file.errorString();
+    const QString path = ringSignalsFile.isEmpty() ? QString::fromLatin1(RingSignalsFile) : ringSignalsFile;
+    QFile file;
+    QString reason;
+    if (!Hyl::Io::RegularFile::open(file, path, &reason)) {
+        LOG_WARNING() << "The ring-signal list " << path << " cannot be read: " << reason;
         return QString();
     }
     const QByteArray text = file.readAll();

@@ -30,7 +30,9 @@ class CommunicationNotification : public View
     Q_PROPERTY(QString peerName READ peerName CONSTANT)
 
 public:
-    enum NotificationType {
+    // A fixed underlying type: a value read from outside stays a defined value
+    // even when it names no type (documentFor() gives nothing for it).
+    enum NotificationType : int {
         CallNotification = 0,
         ChatNotification = 1,
         FiletransferNotification = 2,

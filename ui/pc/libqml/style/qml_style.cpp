@@ -1,5 +1,7 @@
 #include "libqml/style/qml_style.h"
 
+#include <Hyl/Io/RegularFile.h>
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Io/CheckedWriter.h>
 
@@ -508,9 +510,10 @@ QList<QPair<QString, QString>> Style::parseColourCsv(const QByteArray& data, QLi
 
 void Style::importCsv(QString filename)
 {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LOG_WARNING() << "Colour file " << filename << " cannot be read: " << file.errorString();
+    QFile file;
+    QString reason;
+    if (!Hyl::Io::RegularFile::open(file, filename, &reason)) {
+        LOG_WARNING() << "Colour file " << filename << " cannot be read: " << reason;
         return;
     }
     QList<QPair<int, QString>> bad;

@@ -31,6 +31,10 @@ struct LogState
     QMutex mutex;
     QString folder;
     QFile file;
+    // The log file cannot be used (a FIFO, a folder, a device, no right to
+    // write): said once on the terminal, and every record goes there
+    // instead, until the folder changes.
+    bool fileRefused = false;
     bool running = true;
     // Records at or above this level are also written to standard error.
     quint16 echoLevel = 0;
@@ -75,16 +79,37 @@ bool openLocked(LogState& s)
         return false;
     if (s.file.isOpen())
         return true;
+    if (s.fileRefused)
+        return false;
     QDir().mkpath(s.folder);
-    s.file.setFileName(s.folder + QLatin1Char('/') + QLatin1String(LogFileName));
-    return s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    const QString path = s.folder + QLatin1Char('/') + QLatin1String(LogFileName);
+    QString reason;
+    // Never a blocking open: a FIFO in the file's place would stop the
+    // program before its first window.
+    if (Hyl::Io::RegularFile::openForAppend(s.file, path, &reason))
+        return true;
+    s.fileRefused = true;
+    Record record;
+    record.file = __FILE__;
+    record.line = __LINE__;
+    record.function = "Hyl::Core::Logging::openLogFile";
+    record.level = ApacheLogger::EError;
+    record.category = "AppLogger";
+    record.time = QDateTime::currentDateTime();
+    record.message = QStringLiteral("The log file %1 cannot be used (%2): the log goes to the terminal")
+                         .arg(escapeControlCharacters(path), reason);
+    const QByteArray text = formatRecord(record).toUtf8() + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
+    return false;
 }
 
 void writeLocked(LogState& s, const QByteArray& line, quint16 level)
 {
     if (!s.running)
         return;
-    if (openLocked(s)) {
+    const bool toFile = openLocked(s);
+    if (toFile) {
         if (s.file.size() + line.size() > MaxLogFileSize) {
             rotateLocked(s);
             openLocked(s);
@@ -92,7 +117,7 @@ void writeLocked(LogState& s, const QByteArray& line, quint16 level)
         s.file.write(line);
         s.file.flush();
     }
-    if (level >= s.echoLevel) {
+    if (level >= s.echoLevel || (!toFile && s.fileRefused)) {
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         std::fflush(stderr);
     }
@@ -277,6 +302,7 @@ void ApacheLogger::setLogFolder(const QString& folder)
     QMutexLocker lock(&s.mutex);
     s.file.close();
     s.folder = folder;
+    s.fileRefused = false;
 }
 
 QString ApacheLogger::logFolder()

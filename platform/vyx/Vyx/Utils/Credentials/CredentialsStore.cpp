@@ -1,5 +1,7 @@
 #include "CredentialsStore.h"
 
+#include <Hyl/Io/RegularFile.h>
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Io/CheckedWriter.h>
 #include <Hyl/Crypto/Blowfish.h>
@@ -66,9 +68,12 @@ QString passwordId(int loginType, const QString& account, int type)
 // What the store keeps of the password of an account that remembers it.
 QString storedPassword(const StoredAccount& account, int type, const CredentialsData& data, PasswordVault* vault)
 {
-    if (!account.remember || data.getPassword().isEmpty() || !vault)
+    if (!account.remember || !vault)
         return QString();
-    return vault->put(passwordId(account.loginType, account.key, type), data.getPassword());
+    const QString id = passwordId(account.loginType, account.key, type);
+    if (data.getPassword().isEmpty())
+        return vault->unopened(id); // kept as it was while its key cannot be read
+    return vault->put(id, data.getPassword());
 }
 
 QString readPassword(const QString& stored, PasswordVault* vault, const QString& account, int loginType, int type,
@@ -79,6 +84,11 @@ QString readPassword(const QString& stored, PasswordVault* vault, const QString&
     if (stored.isEmpty())
         return password;
     if (!vault || !vault->take(passwordId(loginType, account, type), stored, &password, &legacy)) {
+        if (vault && !vault->unopened(passwordId(loginType, account, type)).isEmpty()) {
+            LOG_WARNING() << "The stored password of " << account << " (type " << type
+                          << ") cannot be opened without the installation key; it is kept and must be typed";
+            return QString();
+        }
         LOG_WARNING() << "The stored password of " << account << " (type " << type << ") cannot be read; it is dropped";
         state->rewrite = true;
         return QString();
@@ -273,11 +283,12 @@ public:
 
     bool load(StoredState* state, PasswordVault* vault) override
     {
-        QFile file(m_Path);
-        if (!file.exists())
-            return true;
-        if (!file.open(QIODevice::ReadOnly)) {
-            LOG_WARNING() << "Credentials file " << m_Path << " cannot be read: " << file.errorString();
+        QFile file;
+        QString reason;
+        if (!Hyl::Io::RegularFile::open(file, m_Path, &reason)) {
+            if (Hyl::Io::RegularFile::isMissingOrRegular(m_Path) && !QFileInfo::exists(m_Path))
+                return true;
+            LOG_WARNING() << "Credentials file " << m_Path << " cannot be read: " << reason;
             return false;
         }
         QJsonParseError error;

@@ -2,6 +2,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Io/CheckedWriter.h>
+#include <Hyl/Io/RegularFile.h>
 #include <Vyx/Utils/Credentials/CredentialsStore.h>
 
 #include <QEventLoop>
@@ -163,18 +164,15 @@ bool PasswordVault::loadKey(bool create)
         return true;
     if (m_KeyBroken || m_KeyFile.isEmpty())
         return false;
-    const QByteArray name = QFile::encodeName(m_KeyFile);
-    QFile file(m_KeyFile);
-    if (file.exists()) {
+    // Only a regular file is read, and never with a blocking open: a FIFO in
+    // the key's place would stop the start for ever.
+    QFile file;
+    QString reason;
+    if (Hyl::Io::RegularFile::open(file, m_KeyFile, &reason)) {
         struct stat info;
-        if (::stat(name.constData(), &info) == 0 && (info.st_mode & 077)) {
+        if (::fstat(file.handle(), &info) == 0 && (info.st_mode & 077)) {
             LOG_WARNING() << "The installation key " << m_KeyFile << " could be read by others; it is made private";
-            ::chmod(name.constData(), 0600);
-        }
-        if (!file.open(QIODevice::ReadOnly)) {
-            LOG_WARNING() << "The installation key " << m_KeyFile << " cannot be read: " << file.errorString();
-            m_KeyBroken = true;
-            return false;
+            ::fchmod(file.handle(), 0600);
         }
         const QByteArray key = QByteArray::fromHex(file.read(KeySize * 4).trimmed());
         if (key.size() != KeySize) {
@@ -186,6 +184,14 @@ bool PasswordVault::loadKey(bool create)
         }
         m_Key = key;
         return true;
+    }
+    if (QFileInfo(m_KeyFile).exists() || !Hyl::Io::RegularFile::isMissingOrRegular(m_KeyFile)) {
+        // Left as it is (nothing is made private, replaced or removed); the
+        // passwords sealed with the key stay stored, unopened.
+        LOG_WARNING() << "The installation key " << m_KeyFile << " cannot be read (" << reason
+                      << "); remembered passwords must be typed";
+        m_KeyBroken = true;
+        return false;
     }
     if (!create)
         return false;
@@ -220,6 +226,9 @@ QString PasswordVault::put(const QString& id, const QString& password)
                       << "); it is sealed with this installation's key instead";
     }
     if (!loadKey(true)) {
+        // A password sealed with a key that cannot be read now stays as it was.
+        if (m_Unopened.contains(id))
+            return m_Unopened.value(id);
         if (!m_Warned) {
             m_Warned = true;
             LOG_WARNING() << "No place to keep passwords: they are kept for this run only";
@@ -251,8 +260,14 @@ bool PasswordVault::take(const QString& id, const QString& stored, QString* pass
         m_Written.insert(id, *password);
         return true;
     }
-    if (stored.startsWith(SealPrefix))
-        return loadKey(false) && unseal(m_Key, stored, password);
+    if (stored.startsWith(SealPrefix)) {
+        if (!loadKey(false)) {
+            if (m_KeyBroken)
+                m_Unopened.insert(id, stored);
+            return false;
+        }
+        return unseal(m_Key, stored, password);
+    }
     if (stored.startsWith(LegacyPrefix)) {
         if (legacy)
             *legacy = true;

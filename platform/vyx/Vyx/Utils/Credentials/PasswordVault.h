@@ -75,6 +75,12 @@ public:
     // empty. *legacy is set when the text came from an earlier version.
     bool take(const QString& id, const QString& stored, QString* password, bool* legacy = nullptr);
 
+    // The stored text of `id` that take() could not open because the key
+    // file cannot be read (a FIFO, a folder, a damaged key): the stores keep
+    // it as it is, and put() gives it back while no key can seal a new one.
+    // Empty for any other entry.
+    QString unopened(const QString& id) const { return m_Unopened.value(id); }
+
     // A save: every put() between begin and end names the entries that stay;
     // the keyring entries of this program not put again are removed.
     void beginSave();
@@ -98,6 +104,7 @@ private:
     QSet<QString> m_InKeyring;         // entries this program keeps in the keyring
     QHash<QString, QString> m_Written; // what the keyring holds, to skip unchanged writes
     QSet<QString> m_PutThisSave;
+    QHash<QString, QString> m_Unopened; // sealed texts whose key cannot be read
     bool m_Saving = false;
 };
 

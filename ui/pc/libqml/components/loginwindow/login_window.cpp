@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
 #include <QQmlContext>
