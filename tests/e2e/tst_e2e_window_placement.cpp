@@ -335,7 +335,8 @@ private slots:
         QTRY_VERIFY2(centredOn(request, main->frameGeometry()),
                      qPrintable(describe(request->frameGeometry()) + " over " + describe(main->frameGeometry())));
         QTRY_VERIFY(stacksAbove(request, lines));
-        // Declined with its button, it goes.
+        // Declined with its button, once the request's row is there, it goes.
+        QTRY_VERIFY(TestSupport::findItem(request->view(), QStringLiteral("declineButton_0")));
         PRESS(request->view(), "declineButton_0");
         QTRY_VERIFY(!request->isVisible());
     }
