@@ -1,11 +1,16 @@
-// The hand-off between two real processes: a helper built like the program
-// runs as the first instance and prints what reaches it; the real program or
-// further helpers start as later instances.
+// The hand-off between two real processes: this test's own executable,
+// started again as a child built like the program, runs as the first
+// instance and prints what reaches it; the real program or further children
+// start as later instances.
 
+#include "Dialogs/message_window.h"
+#include "application/application.h"
+#include "application/instance_message.h"
 #include "application/single_application.h"
 
 #include "test_helpers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -15,9 +20,79 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 #include <unistd.h>
+
+namespace InstanceChild {
+
+// The child: a program built like the real one for this test: the first
+// start prints "PRIMARY" and then, for every message of a later start,
+// "ARGUMENTS:<arguments joined by |>" (or "MESSAGE:<text>" for a message
+// that is no framed list), "LINK:<room link kept>", "BOX:<text, lines
+// joined by |>" for each "Room Link" message box the message made and
+// "BOXES:<n>", the number of such boxes made so far; a later start prints
+// "SECONDARY", hands over its command line as the program does, prints
+// "SENT:true" or "SENT:false" and ends with 0.
+
+void say(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+int run(int argc, char* argv[])
+{
+    Application application(argc, argv);
+    if (application.isRunning()) {
+        say(QStringLiteral("SECONDARY"));
+        const QStringList arguments = QCoreApplication::arguments();
+        if (arguments.contains(QStringLiteral("--old-form"))) {
+            // As an older program did: the arguments joined by blanks.
+            const bool sent = application.sendMessage(arguments.mid(1).join(QLatin1Char(' ')), 5000);
+            say(sent ? QStringLiteral("SENT:true") : QStringLiteral("SENT:false"));
+            return 0;
+        }
+        const QString message = Application::messageForArguments(arguments);
+        if (message.toUtf8().size() > SingleApplication::MaxMessageBytes)
+            return InstanceMessage::handOff(application, arguments, 5000);
+        const bool sent = application.sendMessage(message, 5000);
+        say(sent ? QStringLiteral("SENT:true") : QStringLiteral("SENT:false"));
+        return 0;
+    }
+    // The first instance: "--idle-timeout-ms=N" shortens the time a silent
+    // connection may stay.
+    for (const QString& argument : QCoreApplication::arguments())
+        if (argument.startsWith(QLatin1String("--idle-timeout-ms=")))
+            application.setIdleTimeout(argument.mid(18).toInt());
+    QObject::connect(&application, &SingleApplication::messageReceived, &application, [&application](const QString& m) {
+        QStringList arguments;
+        if (InstanceMessage::decodeFramed(m, &arguments))
+            say(QStringLiteral("ARGUMENTS:") + arguments.join(QLatin1Char('|')));
+        else
+            say(QStringLiteral("MESSAGE:") + m);
+        application.onMessageReceived(m);
+        say(QStringLiteral("LINK:") + application.pendingTavoLink());
+        int boxes = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<Dialogs::MessageWindow*>(widget);
+            if (!box || box->windowTitle() != QLatin1String("Room Link"))
+                continue;
+            ++boxes;
+            if (!box->property("told").toBool()) {
+                box->setProperty("told", true);
+                say(QStringLiteral("BOX:") + box->text().replace(QLatin1Char('\n'), QLatin1Char('|')));
+            }
+        }
+        say(QStringLiteral("BOXES:%1").arg(boxes));
+    });
+    say(application.isListening() ? QStringLiteral("PRIMARY") : QStringLiteral("PRIMARY-NOT-LISTENING"));
+    return QApplication::exec();
+}
+
+} // namespace InstanceChild
 
 namespace {
 
@@ -34,6 +109,12 @@ static QString roomLink(int i)
     return QString::fromLatin1(QStringLiteral("chat=\"n%1@rooms.demo.tavo\"").arg(i).toUtf8().toBase64());
 }
 
+// This executable, started as the first or a later instance (see main()).
+QString childProgram()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
 class Instance
 {
 public:
@@ -41,6 +122,9 @@ public:
     {
         m_Process.setProgram(program);
         m_Process.setArguments(arguments);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TAVO_INSTANCE_CHILD"), QStringLiteral("1"));
+        m_Process.setProcessEnvironment(environment);
         m_Process.setProcessChannelMode(QProcess::SeparateChannels);
         m_Process.start();
     }
@@ -98,7 +182,7 @@ class TestSingleInstance : public QObject
 private:
     std::unique_ptr<Instance> startPrimary(const QStringList& arguments = {})
     {
-        auto primary = std::make_unique<Instance>(QStringLiteral(HELPER), arguments);
+        auto primary = std::make_unique<Instance>(childProgram(), arguments);
         const bool up = waitFor([&]() { return primary->hasLine(QStringLiteral("PRIMARY")); }, 10000);
         if (!up)
             qWarning() << "helper did not come up:" << primary->lines() << primary->errors();
@@ -181,7 +265,7 @@ private slots:
         auto primary = startPrimary();
         QVERIFY(primary);
         for (int i = 0; i < 3; ++i) {
-            Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:") + roomLink(i)});
+            Instance later(childProgram(), {QStringLiteral("--tavo:") + roomLink(i)});
             QVERIFY(later.process().waitForFinished(15000));
             QCOMPARE(later.process().exitCode(), 0);
             QVERIFY(later.hasLine(QStringLiteral("SECONDARY")));
@@ -208,7 +292,7 @@ private slots:
 
         auto next = startPrimary();
         QVERIFY(next);
-        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:") + namedLink("after-crash")});
+        Instance later(childProgram(), {QStringLiteral("--tavo:") + namedLink("after-crash")});
         QVERIFY(later.process().waitForFinished(15000));
         QCOMPARE(later.process().exitCode(), 0);
         QVERIFY(waitFor([&]() { return next->hasLine(QStringLiteral("LINK:") + namedLink("after-crash")); }, 5000));
@@ -223,7 +307,7 @@ private slots:
         stale.close();
         auto primary = startPrimary();
         QVERIFY(primary);
-        Instance later(QStringLiteral(HELPER));
+        Instance later(childProgram());
         QVERIFY(later.process().waitForFinished(15000));
         QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
         QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("MESSAGE:activate!")); }, 5000));
@@ -236,7 +320,8 @@ private slots:
         const int n = 5;
         std::vector<std::unique_ptr<Instance>> starts;
         for (int i = 0; i < n; ++i)
-            starts.push_back(std::make_unique<Instance>(QStringLiteral(HELPER), QStringList{QStringLiteral("--tavo:s%1").arg(i)}));
+            starts.push_back(
+                std::make_unique<Instance>(childProgram(), QStringList{QStringLiteral("--tavo:s%1").arg(i)}));
 
         // Every start decides; all but one end.
         QVERIFY(waitFor([&]() {
@@ -311,7 +396,7 @@ private slots:
         QCOMPARE(primary->count(QStringLiteral("MESSAGE:")), 0);
 
         // Still serving.
-        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:") + namedLink("still-here")});
+        Instance later(childProgram(), {QStringLiteral("--tavo:") + namedLink("still-here")});
         QVERIFY(later.process().waitForFinished(15000));
         QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
         QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:") + namedLink("still-here")); }, 5000));
@@ -342,7 +427,7 @@ private slots:
     {
         auto primary = startPrimary();
         QVERIFY(primary);
-        Instance later(QStringLiteral(HELPER),
+        Instance later(childProgram(),
                        {QStringLiteral("--old-form"), QStringLiteral("--tavo:") + namedLink("xn--bcher-kva.example/r"),
                         QStringLiteral("--callto:1")});
         QVERIFY(later.process().waitForFinished(15000));
@@ -432,7 +517,7 @@ private slots:
         QStringList arguments;
         for (int i = 0; i < links; ++i)
             arguments << QStringLiteral("--tavo:") + roomLink(i);
-        Instance later(QStringLiteral(HELPER), arguments); // sends without checking the count
+        Instance later(childProgram(), arguments); // sends without checking the count
         QVERIFY(later.process().waitForFinished(15000));
         QVERIFY(later.hasLine(taken ? QStringLiteral("SENT:true") : QStringLiteral("SENT:false")));
         if (taken) {
@@ -514,7 +599,7 @@ private slots:
             silent.back()->connectToServer(SingleApplication::socketPath(QStringLiteral("TAVO")));
             QVERIFY(silent.back()->waitForConnected(5000));
         }
-        Instance later(QStringLiteral(HELPER), {QStringLiteral("--tavo:") + namedLink("through")});
+        Instance later(childProgram(), {QStringLiteral("--tavo:") + namedLink("through")});
         QVERIFY(later.process().waitForFinished(15000));
         QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
         QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:") + namedLink("through")); }, 5000));
@@ -545,5 +630,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("TAVO_INSTANCE_CHILD"))
+        return InstanceChild::run(argc, argv);
+    QCoreApplication application(argc, argv);
+    TestSingleInstance test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_single_instance.moc"
