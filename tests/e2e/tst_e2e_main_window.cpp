@@ -153,7 +153,6 @@ public:
     }
 
 private:
-
     QPointer<QML::MainWindow> signIn() { return signInAlice(); }
 
     void signOutByMenuBar(QML::MainWindow* main)
@@ -165,16 +164,6 @@ private:
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 
-    // The tray's own context menu (no tray host runs headless: it is popped
-    // up where a click on the icon would open it).
-    QMenu* trayMenu() const
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(w))
-                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
-                    return menu;
-        return nullptr;
-    }
 
     static Dialogs::PasswordChangeNotification* passwordNotice()
     {

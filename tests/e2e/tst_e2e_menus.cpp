@@ -164,7 +164,6 @@ public:
     }
 
 private:
-
     QPointer<QML::MainWindow> signIn() { return signInAlice(); }
 
     void signOut(QML::MainWindow* main)
@@ -176,14 +175,6 @@ private:
         QTRY_VERIFY(!m_App->client()->currentSession());
     }
 
-    QMenu* trayMenu() const
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(w))
-                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
-                    return menu;
-        return nullptr;
-    }
 
     static QList<QPointer<CommunicationsWindow>> commsWindows()
     {

@@ -199,16 +199,6 @@ private:
         emit screen->geometryChanged(screen->geometry());
     }
 
-    // The tray icon's menu: the pop-up menu that holds Sign Out.
-    QMenu* trayMenu() const
-    {
-        QMenu* found = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(w))
-                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
-                    found = menu;
-        return found;
-    }
 
     // The texts of the entries, separators left out.
     static QStringList entryTexts(const QList<QAction*>& actions)

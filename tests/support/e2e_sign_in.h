@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDebug>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -119,6 +120,18 @@ protected:
         }
         m_Scenario->start();
         return true;
+    }
+
+    // The tray icon's menu: the pop-up menu that holds Sign Out (no tray host
+    // runs headless: it is popped up where a click on the icon would open it).
+    QMenu* trayMenu() const
+    {
+        QMenu* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                if (menu->actions().contains(action(Providers::MenuActionProvider::SignOut)))
+                    found = menu;
+        return found;
     }
 
     // The call and chat pop-ups on screen and not closing.
