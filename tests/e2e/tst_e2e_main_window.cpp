@@ -164,7 +164,6 @@ private:
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 
-
     static Dialogs::PasswordChangeNotification* passwordNotice()
     {
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -175,7 +175,6 @@ private:
         QTRY_VERIFY(!m_App->client()->currentSession());
     }
 
-
     static QList<QPointer<CommunicationsWindow>> commsWindows()
     {
         QList<QPointer<CommunicationsWindow>> out;

@@ -199,7 +199,6 @@ private:
         emit screen->geometryChanged(screen->geometry());
     }
 
-
     // The texts of the entries, separators left out.
     static QStringList entryTexts(const QList<QAction*>& actions)
     {
