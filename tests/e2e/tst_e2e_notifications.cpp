@@ -38,7 +38,7 @@ public:
     explicit TestNotificationsE2E(Application* app) : m_App(app) {}
 
 private:
-    Vyx::Service::Service* service() const { return m_App->client()->service(); }
+    Vyx::Service::Service* service() const { return m_App->service(); }
 
     static QList<QPointer<Notification>> popups()
     {

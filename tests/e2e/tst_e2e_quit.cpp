@@ -47,7 +47,7 @@ QString openWindowsAndQuit(Application& app, const QString& how, std::unique_ptr
         return QStringLiteral("no main window");
     if (!QTest::qWaitFor([&main] { return main && main->blfWindow() && main->blfWindow()->isVisible(); }, 10000))
         return QStringLiteral("no team-telephony window");
-    scenario = std::make_unique<Vyx::Service::Scenario>(app.client()->service());
+    scenario = std::make_unique<Vyx::Service::Scenario>(app.service());
     QString error;
     // A call placed to bob (its window), and a chat from carol.
     if (!scenario->parse(QStringLiteral("call bob\nmessage carol \"hello there\"\n"), &error))

@@ -92,7 +92,7 @@ public:
     }
 
 protected:
-    Vyx::Service::Service* service() const { return m_App->client()->service(); }
+    Vyx::Service::Service* service() const { return m_App->service(); }
     QAction* action(int id) const { return m_App->menuActionProvider()->getAction(id); }
 
     bool serviceIdle() const

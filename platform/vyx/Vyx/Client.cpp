@@ -5,10 +5,7 @@
 #include <Vyx/ConfigContainer.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/MediaEngine/MediaHandlerBase.h>
-#include <Vyx/Service/Connection.h>
-#include <Vyx/Service/Scenario.h>
-#include <Vyx/Service/Scheduler.h>
-#include <Vyx/Service/Service.h>
+#include <Vyx/Backend/Session.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/ConfigurationIds.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
@@ -44,20 +41,14 @@ QString folderNameFor(const QString& account)
 
 } // namespace
 
-Client::Client(QObject* signOutAction, QObject* exitAction, const QString& programFolder, QObject* parent)
-    : QObject(parent)
-    , m_ProgramFolder(programFolder)
-    , m_Service(new Service::Service(this))
-{
-    setUp(signOutAction, exitAction);
-}
-
-Client::Client(QObject* signOutAction, QObject* exitAction, const QString& programFolder, Service::Service* service,
+Client::Client(QObject* signOutAction, QObject* exitAction, const QString& programFolder, Backend::Connector* backEnd,
                QObject* parent)
     : QObject(parent)
     , m_ProgramFolder(programFolder)
-    , m_Service(service ? service : new Service::Service(this))
+    , m_BackEnd(backEnd)
 {
+    if (!backEnd)
+        LOG_ERROR() << "The client has no back end: no sign-in can start";
     setUp(signOutAction, exitAction);
 }
 
@@ -92,10 +83,12 @@ void Client::setUp(QObject* signOutAction, QObject* exitAction)
     connect(this, &Client::sendCredentials, this, &Client::changePassword);
     connect(this, &Client::disclaimerAccepted, this, [this] { answerDisclaimer(true); });
     connect(this, &Client::disclaimerRejected, this, [this] { answerDisclaimer(false); });
-    connect(m_Service, &Service::Service::newVersionAnnounced, this, [this](bool mandatory, const QUrl& url) {
-        trace(QStringLiteral("new version %1").arg(url.toString()));
-        emit newVersionFound(mandatory, url);
-    });
+    if (m_BackEnd) {
+        connect(m_BackEnd, &Backend::Connector::newVersionAnnounced, this, [this](bool mandatory, const QUrl& url) {
+            trace(QStringLiteral("new version %1").arg(url.toString()));
+            emit newVersionFound(mandatory, url);
+        });
+    }
 }
 
 bool Client::Initialize(ConfigContainer* configContainer, const QString& credentialsDatabasePath,
@@ -131,19 +124,20 @@ bool Client::Initialize(ConfigContainer* configContainer, const QString& credent
 
     const QString scenario = QString::fromLocal8Bit(qgetenv("TAVO_SCENARIO")).trimmed();
     if (!scenario.isEmpty()) {
-        auto* player = new Service::Scenario(m_Service, this);
-        QString error;
-        if (player->load(scenario, &error)) {
+        QString error = QStringLiteral("no back end");
+        if (m_BackEnd && m_BackEnd->playScenario(scenario, this, &error))
             LOG_INFO() << "Playing the service scenario " << scenario;
-            player->start();
-        } else {
+        else
             LOG_ERROR() << "The service scenario " << scenario << " is not played: " << error;
-            delete player;
-        }
     }
 
     m_Initialized = true;
     return true;
+}
+
+Backend::Connector* Client::backEnd() const
+{
+    return m_BackEnd.data();
 }
 
 const Configuration::Config* Client::getConfig() const
@@ -225,7 +219,7 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
         refuseLater(manager, SessionManagerBase::SessionBusy);
         return false;
     }
-    const Service::Connection* running = m_Session ? m_Session->connection() : nullptr;
+    const Backend::Session* running = m_Session ? m_Session->backendSession() : nullptr;
     if (running && running->wasOpened() && !running->isFinished()) {
         LOG_WARNING() << "Sign-in refused: the session of " << m_Session->getUsername() << " is "
                       << SessionManagerBase::stateToString(m_Session->getState());
@@ -243,7 +237,7 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
 
     if (SessionManagerBase* previous = m_Session.data()) {
         LOG_INFO() << "The sign-in of " << previous->getUsername() << " is replaced by a new one";
-        if (Service::Connection* connection = previous->connection()) {
+        if (Backend::Session* connection = previous->backendSession()) {
             connection->abandon();
             connection->disconnect(this);
         }
@@ -251,7 +245,13 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
         previous->deleteLater();
     }
 
-    Service::Connection::Request request;
+    if (!m_BackEnd) {
+        LOG_ERROR() << "Sign-in refused: the client has no back end";
+        refuseLater(manager, SessionManagerBase::ConnectionError);
+        return false;
+    }
+
+    Backend::SignIn request;
     request.user = data.getUsername().trimmed();
     request.password = data.getPassword();
     request.defaultDomain = data.isDefaultDomain();
@@ -262,7 +262,7 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
 
     m_Session = manager;
     m_UserSettingsFolder.clear();
-    Service::Connection* connection = m_Service->open(request, manager);
+    Backend::Session* connection = m_BackEnd->open(request, manager);
     manager->attach(connection, configuration);
     follow(manager, connection);
     return true;
@@ -270,17 +270,21 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
 
 void Client::refuseLater(SessionManagerBase* manager, SessionManagerBase::Error error)
 {
-    m_Service->scheduler()->post(0, manager, [this, manager, error] {
+    const auto refuse = [this, manager, error] {
         manager->refuse(error);
         trace(QStringLiteral("sign-in refused: %1").arg(SessionManagerBase::errorToString(error)));
         emit sessionError(manager, manager->getState(), error);
         manager->deleteLater();
-    });
+    };
+    if (m_BackEnd)
+        m_BackEnd->post(0, manager, refuse);
+    else
+        QTimer::singleShot(0, manager, refuse);
 }
 
-void Client::follow(SessionManagerBase* manager, Service::Connection* connection)
+void Client::follow(SessionManagerBase* manager, Backend::Session* connection)
 {
-    using Service::Connection;
+    using Connection = Backend::Session;
     connect(connection, &Connection::stateChanged, this, [this, manager](int state) {
         trace(QStringLiteral("state %1").arg(SessionManagerBase::stateToString(SessionManagerBase::State(state))));
         emit sessionStateChange(manager, SessionManagerBase::State(state));
@@ -320,12 +324,12 @@ void Client::follow(SessionManagerBase* manager, Service::Connection* connection
 void Client::changePassword(const QString& oldPassword, const QString& newPassword)
 {
     const QString account = m_Session ? m_Session->getUsername() : m_Credentials->getLoginUsername();
-    if (!m_Service || account.isEmpty()) {
+    if (!m_BackEnd || account.isEmpty()) {
         QTimer::singleShot(0, this, [this] { emit pwdUpdateNetworkError(); });
         return;
     }
     trace(QStringLiteral("password change"));
-    m_Service->changePassword(account, oldPassword, newPassword, this, [this](bool ok, const QString& error, int code) {
+    m_BackEnd->changePassword(account, oldPassword, newPassword, this, [this](bool ok, const QString& error, int code) {
         trace(ok ? QStringLiteral("password changed") : QStringLiteral("password change refused (%1)").arg(code));
         emit passwordChangeResult(ok, Dapi::DapiErrorInfo{error, code});
     });
@@ -364,12 +368,12 @@ void Client::answerDisclaimer(bool accepted)
 {
     SessionManagerBase* manager = m_DisclaimerSession.data();
     m_DisclaimerSession.clear();
-    if (!manager || !manager->connection()) {
+    if (!manager || !manager->backendSession()) {
         LOG_DEBUG() << "A disclosure answer with no sign-in waiting for it is ignored";
         return;
     }
     trace(accepted ? QStringLiteral("disclosure accepted") : QStringLiteral("disclosure refused"));
-    manager->connection()->answerDisclaimer(accepted);
+    manager->backendSession()->answerDisclaimer(accepted);
 }
 
 void Client::storeServiceCredentials(SessionManagerBase* manager)
@@ -414,21 +418,25 @@ void Client::emitQuitLater()
     if (m_QuitSent)
         return;
     m_QuitSent = true;
-    m_Service->scheduler()->post(0, this, [this] {
+    const auto quitNow = [this] {
         trace(QStringLiteral("quit"));
         LOG_INFO() << "Client quits";
         emit quit();
-    });
+    };
+    if (m_BackEnd)
+        m_BackEnd->post(0, this, quitNow);
+    else
+        QTimer::singleShot(0, this, quitNow);
 }
 
 void Client::signout()
 {
     SessionManagerBase* manager = m_Session.data();
-    if (!manager || !manager->connection()) {
+    if (!manager || !manager->backendSession()) {
         LOG_DEBUG() << "Sign out: no session";
         return;
     }
-    if (!manager->connection()->signOut())
+    if (!manager->backendSession()->signOut())
         LOG_DEBUG() << "Sign out: the session is closing already";
 }
 
@@ -437,9 +445,9 @@ void Client::exit()
     LOG_INFO() << "Exit";
     m_Exiting = true;
     SessionManagerBase* manager = m_Session.data();
-    if (manager && manager->connection() && !manager->connection()->isFinished()) {
+    if (manager && manager->backendSession() && !manager->backendSession()->isFinished()) {
         // quit() follows once the connection has finished.
-        manager->connection()->signOut();
+        manager->backendSession()->signOut();
         return;
     }
     emitQuitLater();

@@ -25,10 +25,10 @@ class ConfigContainer;
 namespace Configuration {
 class Config;
 }
-namespace Service {
-class Connection;
-class Service;
-} // namespace Service
+namespace Backend {
+class Connector;
+class Session;
+} // namespace Backend
 namespace Utils {
 namespace Credentials {
 class CredentialsManager;
@@ -52,10 +52,9 @@ class Client : public QObject
 public:
     // `signOutAction` and `exitAction` are the program's Sign Out and Exit
     // actions (their `triggered()` is followed); `programFolder` is where the
-    // program lies. The client talks to the service shipped with the
-    // program, or to `service` (not owned) when one is given.
-    Client(QObject* signOutAction, QObject* exitAction, const QString& programFolder, QObject* parent = nullptr);
-    Client(QObject* signOutAction, QObject* exitAction, const QString& programFolder, Service::Service* service,
+    // program lies. The client signs in through `backEnd` (not owned; the
+    // program's embedded service, or any other Backend::Connector).
+    Client(QObject* signOutAction, QObject* exitAction, const QString& programFolder, Backend::Connector* backEnd,
            QObject* parent = nullptr);
     ~Client() override;
 
@@ -63,7 +62,8 @@ public:
     // folder, the program folder, then the folder above it), opens the
     // credential stores (the database, else the file) and keeps the cipher
     // (not owned), which opens configuration files and seals stored
-    // passwords. Starts the scenario named by TAVO_SCENARIO, when set.
+    // passwords. Has the back end play the scenario named by TAVO_SCENARIO,
+    // when set.
     // False without a container or when called a second time.
     bool Initialize(ConfigContainer* configContainer, const QString& credentialsDatabasePath,
                     const QString& credentialsFilePath, Hyl::Crypto::Blowfish* cipher);
@@ -99,9 +99,8 @@ public:
     bool signin(const Utils::Credentials::UserCredentials& credentials, const Configuration::Config* configuration,
                 const QString& dapiAddress, Hyl::Crypto::Blowfish* cipher);
 
-    // The service this client talks to (tests and scenarios steer it through
-    // Vyx::Service::Script).
-    Service::Service* service() const { return m_Service; }
+    // The back end this client signs in through.
+    Backend::Connector* backEnd() const;
 
     // Recent service events with their times, oldest first (the last 500).
     QStringList eventTrace() const { return m_EventTrace; }
@@ -153,7 +152,7 @@ signals:
 
 private:
     void setUp(QObject* signOutAction, QObject* exitAction);
-    void follow(Sessions::SessionManagerBase* manager, Service::Connection* connection);
+    void follow(Sessions::SessionManagerBase* manager, Backend::Session* session);
     void refuseLater(Sessions::SessionManagerBase* manager, Sessions::SessionManagerBase::Error error);
     void prepareAccountFolder(Sessions::SessionManagerBase* manager);
     void askDisclaimer(Sessions::SessionManagerBase* manager);
@@ -167,7 +166,7 @@ private:
     void changePassword(const QString& oldPassword, const QString& newPassword);
 
     QString m_ProgramFolder;
-    Service::Service* m_Service = nullptr;
+    QPointer<Backend::Connector> m_BackEnd;
     QPointer<ConfigContainer> m_ConfigContainer;
     Utils::Credentials::CredentialsManager* m_Credentials = nullptr;
     Configuration::Config* m_EmptyConfig = nullptr;

@@ -79,6 +79,11 @@ Vyx::Client* Application::client() const
     return m_Startup ? m_Startup->client() : nullptr;
 }
 
+Vyx::Service::Service* Application::service() const
+{
+    return m_Startup ? m_Startup->service() : nullptr;
+}
+
 SessionFlow* Application::sessionFlow() const
 {
     return m_Startup ? m_Startup->sessionFlow() : nullptr;

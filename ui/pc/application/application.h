@@ -28,6 +28,9 @@ class Client;
 namespace Configuration {
 class Config;
 }
+namespace Service {
+class Service;
+}
 } // namespace Vyx
 
 namespace QML {
@@ -175,6 +178,8 @@ public:
     QML::LoginWindow* loginWindow() const;
     // The core library's client; null before the start-up sequence made it.
     Vyx::Client* client() const;
+    // The embedded service behind the client (tests and scenarios steer it).
+    Vyx::Service::Service* service() const;
     // The set-up steps the last session opening ran, in order.
     QStringList sessionOpenedSteps() const;
     // The open full session (null while signed out and for a session for

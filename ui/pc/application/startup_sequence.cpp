@@ -29,6 +29,7 @@
 #include <Vyx/Client.h>
 #include <Vyx/ConfigContainer.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Service/Service.h>
 #include <Vyx/Utils/Path.h>
 #include <Vyx/Utils/SystemInfo.h>
 
@@ -169,7 +170,11 @@ bool StartupSequence::createClient()
 
     QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
     QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
-    m_Client = new Vyx::Client(signOut, exitAction, m_ProgramFolder);
+    // The one place where the program joins the client to its back end: the
+    // embedded service, owned by the client.
+    m_Service = new Vyx::Service::Service();
+    m_Client = new Vyx::Client(signOut, exitAction, m_ProgramFolder, m_Service);
+    m_Service->setParent(m_Client);
     CONNECT4(&m_Application, &Application::advancedLoggingEnabled, m_Client, &Vyx::Client::advancedLoggingEnabled);
     CONNECT4(&m_Application, &Application::clearLogs, m_Client, &Vyx::Client::clearLogs);
     if (m_Client->Initialize(configContainer, credentialsDatabase, credentialsFile, &m_Blowfish))

@@ -28,6 +28,9 @@ class Client;
 namespace ApiProvider {
 class Controller;
 }
+namespace Service {
+class Service;
+}
 } // namespace Vyx
 
 // The program's start-up sequence, step by step, and the objects it makes
@@ -51,6 +54,8 @@ public:
     bool run();
 
     Vyx::Client* client() const { return m_Client; }
+    // The embedded service the client signs in through.
+    Vyx::Service::Service* service() const { return m_Service; }
     Vyx::ApiProvider::Controller* apiController() const { return m_ApiController; }
     SessionFlow* sessionFlow() const { return m_SessionFlow; }
 
@@ -99,6 +104,7 @@ private:
     QString m_DataFolder;
     Hyl::Crypto::Blowfish m_Blowfish;
     Vyx::Client* m_Client = nullptr;
+    Vyx::Service::Service* m_Service = nullptr;
     Preferences::Watcher* m_PreferencesWatcher = nullptr;
     Vyx::ApiProvider::Controller* m_ApiController = nullptr;
     SessionFlow* m_SessionFlow = nullptr;

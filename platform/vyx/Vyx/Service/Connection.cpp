@@ -2,6 +2,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Service/AreaHandler.h>
+#include <Vyx/Service/EmbeddedChannel.h>
 #include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
@@ -59,7 +60,7 @@ bool truthy(const QVariant& value)
 } // namespace
 
 Connection::Connection(Service* service, const Request& request, QObject* parent)
-    : QObject(parent)
+    : Backend::Session(parent)
     , m_Service(service)
     , m_Request(request)
 {
@@ -371,6 +372,11 @@ void Connection::abandon()
     m_Finished = true;
     if (m_Service)
         m_Service->scheduler()->cancel(this);
+}
+
+Backend::Channel* Connection::createChannel(QObject* parent)
+{
+    return new EmbeddedChannel(this, parent);
 }
 
 void Connection::answerDisclaimer(bool accepted)

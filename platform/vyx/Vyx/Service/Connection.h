@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Vyx/Backend/Envelope.h>
+#include <Vyx/Backend/Session.h>
 
 #include <QList>
 #include <QMap>
@@ -28,18 +29,12 @@ class Service;
 // 12 ConnectingXmpp, 13 ConnectingDapi, 14 SignedIn (`opened`). A failure
 // sends `failed(state, error)`, the state 9 Failed and `finished`. A
 // sign-out sends 15 SigningOut, 16 SignedOut, `closed` and `finished`.
-class Connection : public QObject
+class Connection : public Backend::Session
 {
     Q_OBJECT
 
 public:
-    struct Request
-    {
-        QString user;               // as signed in with: full, or without domain
-        QString password;
-        bool defaultDomain = false; // the user name has no domain; the service adds its own
-        QString address;            // the login point; empty when none is known
-    };
+    using Request = Backend::SignIn;
 
     Connection(Service* service, const Request& request, QObject* parent = nullptr);
     ~Connection() override;
@@ -49,35 +44,38 @@ public:
     bool isSigningIn() const;
     bool isOpen() const;
     bool isClosing() const { return m_Closing; }
-    bool isFinished() const { return m_Finished; }
+    bool isFinished() const override { return m_Finished; }
     bool isReconnecting() const { return m_Reconnecting; }
     // The session was open at some time (it may be closing now).
-    bool wasOpened() const { return m_Opened; }
+    bool wasOpened() const override { return m_Opened; }
 
     const Request& request() const { return m_Request; }
+    const Backend::SignIn& signIn() const override { return m_Request; }
     // The account once the service has accepted it; empty before.
-    QString accountName() const { return m_Account; }
-    QString displayName() const { return m_DisplayName; }
+    QString accountName() const override { return m_Account; }
+    QString displayName() const override { return m_DisplayName; }
     // The host of the service reached; empty before.
-    QString serviceAddress() const { return m_Host; }
+    QString serviceAddress() const override { return m_Host; }
     // The service's and the account's configuration values, once received.
-    QMap<int, QVariant> configuration() const { return m_Configuration; }
-    int sessionType() const { return m_SessionType; }
+    QMap<int, QVariant> configuration() const override { return m_Configuration; }
+    int sessionType() const override { return m_SessionType; }
     // The services the account uses (Vyx::Service::Protocol::LinkKind), once
     // the configuration is received, and the state of each.
-    QList<int> subSessionTypes() const { return m_SubSessionStates.keys(); }
+    QList<int> subSessionTypes() const override { return m_SubSessionStates.keys(); }
     int subSessionState(int type) const { return m_SubSessionStates.value(type, 0); }
 
     // Starts the sign-in (the first state arrives later).
     void start();
     // The user's sign-out; during a sign-in it cancels it. False when the
     // connection is already closing or finished.
-    bool signOut();
+    bool signOut() override;
     // Stops at once and for good, sending nothing more (a newer sign-in
     // replaced this one).
-    void abandon();
+    void abandon() override;
     // The user's answer to the emergency-call disclosure (state 8).
-    void answerDisclaimer(bool accepted);
+    void answerDisclaimer(bool accepted) override;
+    // The embedded channel over this connection.
+    Backend::Channel* createChannel(QObject* parent) override;
     // Goes on after the script held the sign-in.
     void resume();
 
@@ -95,21 +93,7 @@ public:
     bool send(const Vyx::Backend::Event& event);
 
 signals:
-    void stateChanged(int state);
-    void subSessionStateChanged(int type, int state);
-    void configurationReady();
-    void disclaimerRequired(const QString& mode);
-    void failed(int state, int error);
-    void opened();
-    void passwordExpiring(int days);
-    void reconnecting(bool active);
-    void reconnected();
-    void forcedSignout();
-    void dapiAuthorizationFailed();
-    void closed();
-    // The last signal of the connection.
-    void finished();
-
+    // The session's signals are Backend::Session's; the envelope's:
     void replied(const Vyx::Backend::Reply& reply);
     void delivered(const Vyx::Backend::Event& event);
 

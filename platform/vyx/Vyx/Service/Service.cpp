@@ -13,6 +13,7 @@
 #include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Protocol.h>
+#include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/World.h>
 
@@ -97,7 +98,7 @@ Service::Service(QObject* parent)
 }
 
 Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Clock* clock)
-    : QObject(parent)
+    : Backend::Connector(parent)
     , m_World(new World(data))
     , m_Timing(timing)
     , m_Scheduler(new Scheduler(this, clock))
@@ -320,6 +321,22 @@ void Service::announceNewVersion(bool mandatory, const QUrl& url)
                    << url.toString();
         emit newVersionAnnounced(mandatory, url);
     });
+}
+
+void Service::post(int delayMs, QObject* context, std::function<void()> work)
+{
+    m_Scheduler->post(delayMs, context, std::move(work));
+}
+
+bool Service::playScenario(const QString& path, QObject* owner, QString* error)
+{
+    auto* player = new Scenario(this, owner);
+    if (!player->load(path, error)) {
+        delete player;
+        return false;
+    }
+    player->start();
+    return true;
 }
 
 } // namespace Service

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Vyx/Backend/Envelope.h>
+#include <Vyx/Backend/Session.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/DemoData.h>
 
@@ -51,8 +52,9 @@ struct Timing
 
 // The simulated service: its data (addresses, accounts, configuration,
 // directory), its clock, the connections of the clients, and the
-// controls through which a test or a scenario steers it (see Script).
-class Service : public QObject
+// controls through which a test or a scenario steers it (see Script). To
+// the client it is a back end (Backend::Connector).
+class Service : public Backend::Connector
 {
     Q_OBJECT
 
@@ -79,7 +81,7 @@ public:
 
     // A new connection for a sign-in, started at once (its first event
     // comes later); `parent` owns it.
-    Connection* open(const Connection::Request& request, QObject* parent);
+    Connection* open(const Connection::Request& request, QObject* parent) override;
 
     // Connections that have not finished, oldest first.
     QList<Connection*> connections() const;
@@ -118,7 +120,13 @@ public:
     // wrong current password, 400 empty new password). A new password also
     // ends the account's expiry notice.
     void changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
-                        QObject* context, std::function<void(bool ok, const QString& error, int code)> done);
+                        QObject* context, std::function<void(bool ok, const QString& error, int code)> done) override;
+
+    // The client's own answers run on the scheduler, in order with the
+    // service's events.
+    void post(int delayMs, QObject* context, std::function<void()> work) override;
+    // Plays a scenario file (Vyx::Service::Scenario) kept by `owner`.
+    bool playScenario(const QString& path, QObject* owner, QString* error) override;
 
     // The service tells its clients that a new program version is out
     // (`newVersionAnnounced`, from the event loop).
@@ -126,7 +134,6 @@ public:
 
 signals:
     void worldChanged();
-    void newVersionAnnounced(bool mandatory, const QUrl& url);
     void connectionStarted(Vyx::Service::Connection* connection);
     void connectionStateChanged(Vyx::Service::Connection* connection, int state);
     void connectionOpened(Vyx::Service::Connection* connection);

@@ -13,9 +13,9 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Presence/PresenceController.h>
 #include <Vyx/Controllers/CommsSessionController.h>
-#include <Vyx/Service/Connection.h>
-#include <Vyx/Backend/EmbeddedChannel.h>
-#include <Vyx/Service/Protocol.h>
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/Protocol.h>
+#include <Vyx/Backend/Session.h>
 #include <Vyx/Sessions/SessionModel.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 
@@ -25,11 +25,11 @@
 namespace Vyx {
 namespace Sessions {
 
-// The service's numbers are this class's enums.
-static_assert(int(SessionManagerBase::SignedIn) == int(Service::Protocol::SignedIn), "sign-in steps differ");
-static_assert(int(SessionManagerBase::SignedOut) == int(Service::Protocol::SignedOut), "sign-in steps differ");
-static_assert(int(SessionManagerBase::SessionBusy) == int(Service::Protocol::SessionBusy), "errors differ");
-static_assert(int(SubSession::Failed) == int(Service::Protocol::LinkFailed), "link states differ");
+// The back end's numbers are this class's enums.
+static_assert(int(SessionManagerBase::SignedIn) == int(Backend::Protocol::SignedIn), "sign-in steps differ");
+static_assert(int(SessionManagerBase::SignedOut) == int(Backend::Protocol::SignedOut), "sign-in steps differ");
+static_assert(int(SessionManagerBase::SessionBusy) == int(Backend::Protocol::SessionBusy), "errors differ");
+static_assert(int(SubSession::Failed) == int(Backend::Protocol::LinkFailed), "link states differ");
 
 namespace {
 
@@ -144,31 +144,31 @@ QString SessionManagerBase::errorToString(Error error)
     return key ? QString::fromLatin1(key) : QString::number(int(error));
 }
 
-Service::Connection* SessionManagerBase::connection() const
+Backend::Session* SessionManagerBase::backendSession() const
 {
     return m_Connection.data();
 }
 
-void SessionManagerBase::attach(Service::Connection* connection, const Configuration::Config* configuration)
+void SessionManagerBase::attach(Backend::Session* connection, const Configuration::Config* configuration)
 {
     CHECK_RETURN(connection);
     CHECK_RETURN(!m_Connection);
     m_Connection = connection;
     connection->setParent(this);
     m_ChosenConfiguration = configuration;
-    m_RequestedUser = connection->request().user;
+    m_RequestedUser = connection->signIn().user;
     emit accountChanged();
 
-    using Service::Connection;
-    connect(connection, &Connection::stateChanged, this, [this](int state) { setState(State(state)); });
-    connect(connection, &Connection::configurationReady, this, &SessionManagerBase::onConfigurationReady);
-    connect(connection, &Connection::subSessionStateChanged, this, &SessionManagerBase::onSubSessionStateChanged);
-    connect(connection, &Connection::failed, this, &SessionManagerBase::onFailed);
-    connect(connection, &Connection::reconnecting, this, &SessionManagerBase::onReconnecting);
-    connect(connection, &Connection::reconnected, this, &SessionManagerBase::reconnectingFinished);
-    connect(connection, &Connection::forcedSignout, this, &SessionManagerBase::forceLogout);
-    connect(connection, &Connection::dapiAuthorizationFailed, this, &SessionManagerBase::dapiAuthorizationFailed);
-    connect(connection, &Connection::finished, this, &SessionManagerBase::onFinished);
+    using Backend::Session;
+    connect(connection, &Session::stateChanged, this, [this](int state) { setState(State(state)); });
+    connect(connection, &Session::configurationReady, this, &SessionManagerBase::onConfigurationReady);
+    connect(connection, &Session::subSessionStateChanged, this, &SessionManagerBase::onSubSessionStateChanged);
+    connect(connection, &Session::failed, this, &SessionManagerBase::onFailed);
+    connect(connection, &Session::reconnecting, this, &SessionManagerBase::onReconnecting);
+    connect(connection, &Session::reconnected, this, &SessionManagerBase::reconnectingFinished);
+    connect(connection, &Session::forcedSignout, this, &SessionManagerBase::forceLogout);
+    connect(connection, &Session::dapiAuthorizationFailed, this, &SessionManagerBase::dapiAuthorizationFailed);
+    connect(connection, &Session::finished, this, &SessionManagerBase::onFinished);
 }
 
 // The areas are made when the session opens, before the service sends
@@ -177,7 +177,8 @@ void SessionManagerBase::onOpened()
 {
     if (m_Channel || !m_Connection)
         return;
-    m_Channel = new Backend::EmbeddedChannel(m_Connection, this);
+    m_Channel = m_Connection->createChannel(this);
+    CHECK_RETURN(m_Channel);
     m_Contacts = new Contacts::Contacts(this);
     m_Channel->addController(m_Contacts);
     m_PresenceController = new Presence::PresenceController(m_Contacts, this);

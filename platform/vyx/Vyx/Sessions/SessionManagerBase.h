@@ -15,6 +15,7 @@ namespace Vyx {
 class Client;
 namespace Backend {
 class Channel;
+class Session;
 }
 namespace Configuration {
 class Config;
@@ -45,9 +46,6 @@ class IServiceHolder;
 }
 } // namespace Sip
 } // namespace Sessions
-namespace Service {
-class Connection;
-}
 namespace Services {
 namespace Xmpp {
 class XmppGuestHandler;
@@ -200,12 +198,12 @@ public:
     // The message-waiting object (signal messages(QVariant voice, QVariant video)).
     QObject* messageSource() const;
 
-    // The service connection this manager follows (null once it is gone).
-    Service::Connection* connection() const;
+    // The back end's session this manager follows (null once it is gone).
+    Backend::Session* backendSession() const;
 
-    // Used by the client: follow `connection`, whose sign-in was made with
-    // `configuration` (may be null). The connection becomes a child of the manager.
-    void attach(Service::Connection* connection, const Configuration::Config* configuration);
+    // Used by the client: follow `session`, whose sign-in was made with
+    // `configuration` (may be null). The session becomes a child of the manager.
+    void attach(Backend::Session* session, const Configuration::Config* configuration);
     // Used by the client for a sign-in the client refused before reaching
     // the service: the manager records the error and finishes.
     void refuse(Error error);
@@ -247,7 +245,7 @@ private:
     void onOpened();
 
     QPointer<Utils::Credentials::CredentialsManager> m_Credentials;
-    QPointer<Service::Connection> m_Connection;
+    QPointer<Backend::Session> m_Connection;
     QPointer<const Configuration::Config> m_ChosenConfiguration;
     Configuration::Config* m_Config = nullptr;
     QList<SubSession*> m_SubSessions;

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+
+namespace Vyx {
+namespace Backend {
+
+class Channel;
+
+// What a sign-in starts with: the account's credentials and the server.
+struct SignIn
+{
+    QString user; // as signed in with: full, or without domain
+    QString password;
+    bool defaultDomain = false; // the user name has no domain; the back end adds its own
+    QString address;            // the login point; empty when none is known
+};
+
+// One sign-in and the session that follows it, as a back end runs it. The
+// client's session manager follows it; nothing above this interface knows
+// which back end sits behind it. Every signal comes from the event loop,
+// never from inside a call of this class.
+//
+// Sign-in: `stateChanged` walks Vyx::Backend::Protocol::Step up to
+// SignedIn, with `configurationReady` at ConfigurationReceived, maybe
+// `disclaimerRequired` (answered by answerDisclaimer), then `opened`. A
+// failure: `failed(state, error)`, the state Failed and `finished`. A
+// sign-out: SigningOut, SignedOut, `closed` and `finished`. A dropped
+// link: `reconnecting(true)`, then `reconnected` and `reconnecting(false)`,
+// or `failed(SignedIn, ConnectionError)`.
+class Session : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // What the sign-in was started with.
+    virtual const SignIn& signIn() const = 0;
+    // The session was open at some time (it may be closing now).
+    virtual bool wasOpened() const = 0;
+    // Nothing more comes (`finished` was sent, or the sign-in was abandoned).
+    virtual bool isFinished() const = 0;
+
+    // The account once the back end has accepted it; empty before.
+    virtual QString accountName() const = 0;
+    virtual QString displayName() const = 0;
+    // The host reached; empty before.
+    virtual QString serviceAddress() const = 0;
+    // The server's and the account's configuration values, once received.
+    virtual QMap<int, QVariant> configuration() const = 0;
+    virtual int sessionType() const = 0;
+    // The links the account uses (Vyx::Backend::Protocol::LinkKind), once
+    // the configuration is received.
+    virtual QList<int> subSessionTypes() const = 0;
+
+    // The user's sign-out; during a sign-in it cancels it. False when the
+    // session is already closing or finished.
+    virtual bool signOut() = 0;
+    // Stops at once and for good, sending nothing more (a newer sign-in
+    // replaced this one).
+    virtual void abandon() = 0;
+    // The user's answer to the emergency-call disclosure.
+    virtual void answerDisclaimer(bool accepted) = 0;
+
+    // The session's channel for the areas (made once the session is open;
+    // `parent` owns it).
+    virtual Channel* createChannel(QObject* parent) = 0;
+
+signals:
+    void stateChanged(int state);
+    void subSessionStateChanged(int type, int state);
+    void configurationReady();
+    void disclaimerRequired(const QString& mode);
+    void failed(int state, int error);
+    void opened();
+    void passwordExpiring(int days);
+    void reconnecting(bool active);
+    void reconnected();
+    void forcedSignout();
+    void dapiAuthorizationFailed();
+    void closed();
+    // The last signal of the session.
+    void finished();
+};
+
+// A back end as the client reaches it: starts sign-ins, changes passwords
+// and tells what the server announces. The program makes one and hands it
+// to Vyx::Client.
+class Connector : public QObject
+{
+    Q_OBJECT
+
+public:
+    using PasswordChangeDone = std::function<void(bool ok, const QString& error, int code)>;
+
+    using QObject::QObject;
+
+    // A new sign-in, started at once (its first signal comes later);
+    // `parent` owns it.
+    virtual Session* open(const SignIn& signIn, QObject* parent) = 0;
+
+    // Changes an account's password; `done` (while `context` lives) gets
+    // the outcome from the event loop: success, or the error's text and
+    // code (404 unknown account, 401 wrong current password, 400 empty new
+    // password).
+    virtual void changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
+                                QObject* context, PasswordChangeDone done)
+        = 0;
+
+    // Runs `work` after `delayMs` on the back end's time, from the event loop,
+    // while `context` lives (the client's own answers keep their order with
+    // the back end's).
+    virtual void post(int delayMs, QObject* context, std::function<void()> work) = 0;
+
+    // Plays a scenario file against the back end (`owner` keeps the player);
+    // false with the reason in `error` when it cannot.
+    virtual bool playScenario(const QString& path, QObject* owner, QString* error);
+
+signals:
+    void newVersionAnnounced(bool mandatory, const QUrl& url);
+};
+
+} // namespace Backend
+} // namespace Vyx
