@@ -1,9 +1,11 @@
 # cmake -DTOP=<source folder> -P check_layers.cmake
 #
 # Dependencies point down: no file of a layer includes a header of a higher
-# layer (ui/pc/layers.cmake), and nothing under platform/ includes the
-# program's headers. Every file under ui/pc/ must belong to a layer. Prints
-# each offending include and fails when there is one.
+# layer (ui/pc/layers.cmake), nothing under platform/ includes the
+# program's headers, and the core library's client-facing code and its
+# embedded service include only the back end of each other
+# (vyx_layers.cmake). Every file under ui/pc/ must belong to a layer.
+# Prints each offending include and fails when there is one.
 cmake_minimum_required(VERSION 3.16)
 if(NOT TOP)
   message(FATAL_ERROR "usage: cmake -DTOP=<source folder> -P check_layers.cmake")
@@ -92,6 +94,9 @@ foreach(source ${platform_sources})
     math(EXPR problems "${problems} + 1")
   endforeach()
 endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/vyx_layers.cmake)
+check_vyx_layers(${TOP}/platform/vyx platform/vyx problems)
 
 if(problems GREATER 0)
   message(FATAL_ERROR "${problems} include(s) against the layers")

@@ -1,0 +1,1 @@
+#include <Vyx/Service/World.h>

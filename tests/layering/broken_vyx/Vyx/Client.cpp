@@ -1,0 +1,2 @@
+#include <Vyx/Backend/Session.h>
+#include <Vyx/Service/Service.h>

@@ -1,0 +1,1 @@
+#include <Vyx/Backend/Session.h>
