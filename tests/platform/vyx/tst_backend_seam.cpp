@@ -1,0 +1,308 @@
+// The client signs in through the back-end interface alone: a fake back end
+// written here (a few lines) takes the embedded service's place. This test
+// links the client-facing library and not the service.
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/Protocol.h>
+#include <Vyx/Backend/Session.h>
+#include <Vyx/Client.h>
+#include <Vyx/Models/Timeline.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Configuration/Config.h>
+
+#include "demo_credentials.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using Manager = Vyx::Sessions::SessionManagerBase;
+namespace Protocol = Vyx::Backend::Protocol;
+
+namespace {
+
+class FakeChannel : public Vyx::Backend::Channel
+{
+public:
+    using Channel::Channel;
+    using Channel::receiveEvent;
+    QList<Vyx::Backend::Request> sent;
+
+protected:
+    bool transmit(const Vyx::Backend::Request& request) override
+    {
+        sent.append(request);
+        return true;
+    }
+};
+
+// Accepts the password "secret"; everything comes from the event loop.
+class FakeSession : public Vyx::Backend::Session
+{
+public:
+    FakeSession(const Vyx::Backend::SignIn& signIn, QObject* parent)
+        : Session(parent)
+        , m_SignIn(signIn)
+    {
+        later([this] { step(0); });
+    }
+
+    const Vyx::Backend::SignIn& signIn() const override { return m_SignIn; }
+    bool wasOpened() const override { return m_Opened; }
+    bool isFinished() const override { return m_Finished; }
+    QString accountName() const override { return m_Accepted ? m_SignIn.user + QStringLiteral("@fake.example") : QString(); }
+    QString displayName() const override { return QStringLiteral("Fake Person"); }
+    QString serviceAddress() const override { return QStringLiteral("fake.example"); }
+    QMap<int, QVariant> configuration() const override { return {{1000, QStringLiteral("fake.example")}}; }
+    int sessionType() const override { return 1; }
+    QList<int> subSessionTypes() const override { return {Protocol::Xmpp}; }
+    bool signOut() override
+    {
+        if (m_Finished || m_Closing)
+            return false;
+        m_Closing = true;
+        later([this] {
+            emit stateChanged(Protocol::SigningOut);
+            emit stateChanged(Protocol::SignedOut);
+            emit closed();
+            finish();
+        });
+        return true;
+    }
+    void abandon() override { m_Finished = true; }
+    void answerDisclaimer(bool) override {}
+    Vyx::Backend::Channel* createChannel(QObject* parent) override { return channel = new FakeChannel(parent); }
+
+    QPointer<FakeChannel> channel;
+
+private:
+    void later(std::function<void()> work)
+    {
+        QTimer::singleShot(0, this, [this, work] {
+            if (!m_Finished)
+                work();
+        });
+    }
+    void step(int index)
+    {
+        static const QList<int> steps{Protocol::Connecting,     Protocol::Authenticating, Protocol::FetchingConfiguration,
+                                      Protocol::ConfigurationReceived, Protocol::PreparingSession,
+                                      Protocol::StartingServices, Protocol::ConnectingXmpp, Protocol::SignedIn};
+        const int state = steps.at(index);
+        if (state == Protocol::FetchingConfiguration && m_SignIn.password != QLatin1String("secret")) {
+            emit failed(Protocol::Authenticating, Protocol::AuthenticationError);
+            emit stateChanged(Protocol::Failed);
+            finish();
+            return;
+        }
+        m_Accepted = state >= Protocol::FetchingConfiguration;
+        emit stateChanged(state);
+        if (state == Protocol::ConfigurationReceived)
+            emit configurationReady();
+        if (state == Protocol::SignedIn) {
+            m_Opened = true;
+            emit opened();
+            return;
+        }
+        later([this, index] { step(index + 1); });
+    }
+    void finish()
+    {
+        m_Finished = true;
+        emit finished();
+    }
+
+    Vyx::Backend::SignIn m_SignIn;
+    bool m_Accepted = false;
+    bool m_Opened = false;
+    bool m_Closing = false;
+    bool m_Finished = false;
+};
+
+class FakeBackEnd : public Vyx::Backend::Connector
+{
+public:
+    QPointer<FakeSession> session;
+    QStringList users; // of every sign-in started
+
+    Vyx::Backend::Session* open(const Vyx::Backend::SignIn& signIn, QObject* parent) override
+    {
+        users.append(signIn.user);
+        return session = new FakeSession(signIn, parent);
+    }
+    void changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
+                        QObject* context, PasswordChangeDone done) override
+    {
+        const bool ok = oldPassword == QLatin1String("secret") && !newPassword.isEmpty();
+        post(0, context, [done, ok, account] { done(ok, ok ? QString() : account + QStringLiteral(" refused"), ok ? 0 : 401); });
+    }
+    void post(int delayMs, QObject* context, std::function<void()> work) override
+    {
+        QTimer::singleShot(delayMs, context, std::move(work));
+    }
+};
+
+} // namespace
+
+using TestSupport::credentialsFor;
+
+class TestBackendSeam : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signsInThroughTheInterface_data();
+    void signsInThroughTheInterface();
+    void areaEventsComeThroughTheBackEndsChannel();
+    void signsOutThroughTheInterface();
+    void changesThePasswordThroughTheInterface_data();
+    void changesThePasswordThroughTheInterface();
+};
+
+void TestBackendSeam::signsInThroughTheInterface_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<int>("lastState");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("account");
+
+    QTest::newRow("accepted") << "alice" << "secret" << true << int(Manager::SignedIn) << int(Manager::NoError)
+                              << "alice@fake.example";
+    QTest::newRow("wrong password") << "alice" << "nope" << true << int(Manager::Failed)
+                                    << int(Manager::AuthenticationError) << "alice";
+    QTest::newRow("no user name") << "   " << "secret" << false << int(Manager::Idle)
+                                  << int(Manager::AuthenticationError) << "";
+    QTest::newRow("hostile user name") << QString::fromUtf8("al\xe2\x80\xaeice\n\x01") << "nope" << true
+                                       << int(Manager::Failed) << int(Manager::AuthenticationError)
+                                       << QString::fromUtf8("al\xe2\x80\xaeice\n\x01");
+}
+
+void TestBackendSeam::signsInThroughTheInterface()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, started);
+    QFETCH(int, lastState);
+    QFETCH(int, error);
+    QFETCH(QString, account);
+
+    FakeBackEnd backEnd;
+    Vyx::Client client(nullptr, nullptr, QString(), &backEnd);
+    QList<int> states;
+    connect(&client, &Vyx::Client::sessionStateChange, this,
+            [&states](Manager*, Manager::State state) { states.append(state); });
+    int opened = 0;
+    connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
+    QList<QPair<int, int>> errors; // state, error
+    connect(&client, &Vyx::Client::sessionError, this,
+            [&errors](Manager*, Manager::State state, Manager::Error error) { errors.append({state, error}); });
+
+    QCOMPARE(client.signin(credentialsFor(user, password), nullptr, QString(), nullptr), started);
+    QCOMPARE(states.count() + opened + errors.count(), 0); // nothing inside the call
+    QCOMPARE(backEnd.users.size(), started ? 1 : 0);
+
+    if (error == Manager::NoError) {
+        QTRY_COMPARE(opened, 1);
+        QVERIFY(errors.isEmpty());
+        Manager* manager = client.currentSession();
+        QVERIFY(manager);
+        QCOMPARE(int(manager->getState()), lastState);
+        QCOMPARE(manager->getUsername(), account);
+        QVERIFY(client.isSignedIn());
+        // The back end's configuration values are the session's.
+        QCOMPARE(manager->getConfig()->getString(1000), QStringLiteral("fake.example"));
+        QCOMPARE(states, (QList<int>{3, 4, 5, 6, 7, 10, 12, 14}));
+    } else {
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).second, error);
+        QCOMPARE(opened, 0);
+        QVERIFY(!client.isSignedIn());
+        if (started) {
+            QCOMPARE(errors.at(0).first, int(Manager::Authenticating));
+            QCOMPARE(states.last(), lastState);
+            QCOMPARE(backEnd.users, QStringList{account});
+        }
+    }
+}
+
+void TestBackendSeam::areaEventsComeThroughTheBackEndsChannel()
+{
+    FakeBackEnd backEnd;
+    Vyx::Client client(nullptr, nullptr, QString(), &backEnd);
+    int opened = 0;
+    connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
+    QVERIFY(client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
+    QTRY_COMPARE(opened, 1);
+    Manager* manager = client.currentSession();
+    QVERIFY(backEnd.session && backEnd.session->channel);
+    QCOMPARE(manager->channel(), backEnd.session->channel.data());
+
+    Vyx::Backend::Event event;
+    event.area = QStringLiteral("timeline");
+    event.kind = QStringLiteral("new-comms");
+    event.data = {{QStringLiteral("count"), 3}};
+    backEnd.session->channel->receiveEvent(event);
+    QCOMPARE(manager->timeline()->newCommsCount(), 3);
+
+    // A hostile event changes nothing.
+    event.data = {{QStringLiteral("count"), QStringLiteral("-7; drop")}};
+    backEnd.session->channel->receiveEvent(event);
+    QCOMPARE(manager->timeline()->newCommsCount(), 3);
+}
+
+void TestBackendSeam::signsOutThroughTheInterface()
+{
+    FakeBackEnd backEnd;
+    Vyx::Client client(nullptr, nullptr, QString(), &backEnd);
+    int opened = 0;
+    connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
+    int closed = 0;
+    connect(&client, &Vyx::Client::sessionClosed, this, [&closed] { ++closed; });
+    QVERIFY(client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
+    QTRY_COMPARE(opened, 1);
+
+    client.signout();
+    QCOMPARE(closed, 0);
+    QTRY_COMPARE(closed, 1);
+    QTRY_VERIFY(!client.currentSession());
+    QVERIFY(!client.isSignedIn());
+}
+
+void TestBackendSeam::changesThePasswordThroughTheInterface_data()
+{
+    QTest::addColumn<QString>("oldPassword");
+    QTest::addColumn<QString>("newPassword");
+    QTest::addColumn<bool>("succeeded");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("accepted") << "secret" << "better" << true << 0;
+    QTest::newRow("wrong current password") << "guess" << "better" << false << 401;
+    QTest::newRow("empty new password") << "secret" << "" << false << 401;
+}
+
+void TestBackendSeam::changesThePasswordThroughTheInterface()
+{
+    QFETCH(QString, oldPassword);
+    QFETCH(QString, newPassword);
+    QFETCH(bool, succeeded);
+    QFETCH(int, code);
+
+    FakeBackEnd backEnd;
+    Vyx::Client client(nullptr, nullptr, QString(), &backEnd);
+    int opened = 0;
+    connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
+    QSignalSpy result(&client, &Vyx::Client::passwordChangeResult);
+    QVERIFY(client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
+    QTRY_COMPARE(opened, 1);
+
+    emit client.sendCredentials(oldPassword, newPassword);
+    QCOMPARE(result.count(), 0);
+    QVERIFY(result.wait(5000));
+    QCOMPARE(result.at(0).at(0).toBool(), succeeded);
+    QCOMPARE(result.at(0).at(1).value<Vyx::Dapi::DapiErrorInfo>().code, code);
+}
+
+QTEST_MAIN(TestBackendSeam)
+#include "tst_backend_seam.moc"
