@@ -50,7 +50,10 @@ public:
     const Vyx::Backend::SignIn& signIn() const override { return m_SignIn; }
     bool wasOpened() const override { return m_Opened; }
     bool isFinished() const override { return m_Finished; }
-    QString accountName() const override { return m_Accepted ? m_SignIn.user + QStringLiteral("@fake.example") : QString(); }
+    QString accountName() const override
+    {
+        return m_Accepted ? m_SignIn.user + QStringLiteral("@fake.example") : QString();
+    }
     QString displayName() const override { return QStringLiteral("Fake Person"); }
     QString serviceAddress() const override { return QStringLiteral("fake.example"); }
     QMap<int, QVariant> configuration() const override { return {{1000, QStringLiteral("fake.example")}}; }
@@ -85,9 +88,14 @@ private:
     }
     void step(int index)
     {
-        static const QList<int> steps{Protocol::Connecting,     Protocol::Authenticating, Protocol::FetchingConfiguration,
-                                      Protocol::ConfigurationReceived, Protocol::PreparingSession,
-                                      Protocol::StartingServices, Protocol::ConnectingXmpp, Protocol::SignedIn};
+        static const QList<int> steps{Protocol::Connecting,
+                                      Protocol::Authenticating,
+                                      Protocol::FetchingConfiguration,
+                                      Protocol::ConfigurationReceived,
+                                      Protocol::PreparingSession,
+                                      Protocol::StartingServices,
+                                      Protocol::ConnectingXmpp,
+                                      Protocol::SignedIn};
         const int state = steps.at(index);
         if (state == Protocol::FetchingConfiguration && m_SignIn.password != QLatin1String("secret")) {
             emit failed(Protocol::Authenticating, Protocol::AuthenticationError);
@@ -134,7 +142,8 @@ public:
                         QObject* context, PasswordChangeDone done) override
     {
         const bool ok = oldPassword == QLatin1String("secret") && !newPassword.isEmpty();
-        post(0, context, [done, ok, account] { done(ok, ok ? QString() : account + QStringLiteral(" refused"), ok ? 0 : 401); });
+        post(0, context,
+             [done, ok, account] { done(ok, ok ? QString() : account + QStringLiteral(" refused"), ok ? 0 : 401); });
     }
     void post(int delayMs, QObject* context, std::function<void()> work) override
     {
@@ -168,12 +177,14 @@ void TestBackendSeam::signsInThroughTheInterface_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("account");
 
-    QTest::newRow("accepted") << "alice" << "secret" << true << int(Manager::SignedIn) << int(Manager::NoError)
+    QTest::newRow("accepted") << "alice"
+                              << "secret" << true << int(Manager::SignedIn) << int(Manager::NoError)
                               << "alice@fake.example";
-    QTest::newRow("wrong password") << "alice" << "nope" << true << int(Manager::Failed)
-                                    << int(Manager::AuthenticationError) << "alice";
-    QTest::newRow("no user name") << "   " << "secret" << false << int(Manager::Idle)
-                                  << int(Manager::AuthenticationError) << "";
+    QTest::newRow("wrong password") << "alice"
+                                    << "nope" << true << int(Manager::Failed) << int(Manager::AuthenticationError)
+                                    << "alice";
+    QTest::newRow("no user name") << "   "
+                                  << "secret" << false << int(Manager::Idle) << int(Manager::AuthenticationError) << "";
     QTest::newRow("hostile user name") << QString::fromUtf8("al\xe2\x80\xaeice\n\x01") << "nope" << true
                                        << int(Manager::Failed) << int(Manager::AuthenticationError)
                                        << QString::fromUtf8("al\xe2\x80\xaeice\n\x01");
@@ -196,8 +207,9 @@ void TestBackendSeam::signsInThroughTheInterface()
     int opened = 0;
     connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
     QList<QPair<int, int>> errors; // state, error
-    connect(&client, &Vyx::Client::sessionError, this,
-            [&errors](Manager*, Manager::State state, Manager::Error error) { errors.append({state, error}); });
+    connect(&client, &Vyx::Client::sessionError, this, [&errors](Manager*, Manager::State state, Manager::Error error) {
+        errors.append({state, error});
+    });
 
     QCOMPARE(client.signin(credentialsFor(user, password), nullptr, QString(), nullptr), started);
     QCOMPARE(states.count() + opened + errors.count(), 0); // nothing inside the call
@@ -233,7 +245,8 @@ void TestBackendSeam::areaEventsComeThroughTheBackEndsChannel()
     Vyx::Client client(nullptr, nullptr, QString(), &backEnd);
     int opened = 0;
     connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
-    QVERIFY(client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
+    QVERIFY(
+        client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
     QTRY_COMPARE(opened, 1);
     Manager* manager = client.currentSession();
     QVERIFY(backEnd.session && backEnd.session->channel);
@@ -260,7 +273,8 @@ void TestBackendSeam::signsOutThroughTheInterface()
     connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
     int closed = 0;
     connect(&client, &Vyx::Client::sessionClosed, this, [&closed] { ++closed; });
-    QVERIFY(client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
+    QVERIFY(
+        client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
     QTRY_COMPARE(opened, 1);
 
     client.signout();
@@ -277,9 +291,12 @@ void TestBackendSeam::changesThePasswordThroughTheInterface_data()
     QTest::addColumn<bool>("succeeded");
     QTest::addColumn<int>("code");
 
-    QTest::newRow("accepted") << "secret" << "better" << true << 0;
-    QTest::newRow("wrong current password") << "guess" << "better" << false << 401;
-    QTest::newRow("empty new password") << "secret" << "" << false << 401;
+    QTest::newRow("accepted") << "secret"
+                              << "better" << true << 0;
+    QTest::newRow("wrong current password") << "guess"
+                                            << "better" << false << 401;
+    QTest::newRow("empty new password") << "secret"
+                                        << "" << false << 401;
 }
 
 void TestBackendSeam::changesThePasswordThroughTheInterface()
@@ -294,7 +311,8 @@ void TestBackendSeam::changesThePasswordThroughTheInterface()
     int opened = 0;
     connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
     QSignalSpy result(&client, &Vyx::Client::passwordChangeResult);
-    QVERIFY(client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
+    QVERIFY(
+        client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
     QTRY_COMPARE(opened, 1);
 
     emit client.sendCredentials(oldPassword, newPassword);
