@@ -8,6 +8,11 @@
 #include <Vyx/Presence/PresenceData.h>
 
 #include <QUrl>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
+#include <Vyx/Backend/Vocabulary/Presence.h>
+#include <Vyx/Backend/Keys.h>
+
+namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
 
 namespace Vyx {
 namespace Contacts {
@@ -40,7 +45,7 @@ QString addressKey(QString text)
 } // namespace
 
 Contacts::Contacts(QObject* parent)
-    : Backend::AreaController(QStringLiteral("contacts"), parent)
+    : Backend::AreaController(ContactsWords::Area, parent)
     , m_AllContacts(new IGroup(IGroup::AllContactsId, QStringLiteral("All Contacts"), this))
     , m_Favorites(new IGroup(IGroup::FavoritesId, QStringLiteral("Favorites"), this))
 {
@@ -48,10 +53,6 @@ Contacts::Contacts(QObject* parent)
     qRegisterMetaType<Vyx::Contacts::GroupPtr>("Vyx::Contacts::GroupPtr");
     // The own contact exists from the start; the service fills it in.
     m_Own = new IContact(0, this);
-    m_Own->getPresence()->setPublisher([this](const QString& verb, const QVariantMap& arguments) {
-        if (channel())
-            channel()->request(QStringLiteral("presence"), verb, QString(), arguments, this);
-    });
     m_ListModel = new Models::ContactListModel(this, this);
     m_GroupsModel = new Models::Groups(this, this);
     m_BlfModel = new Models::BlfContactsModel(this, this);
@@ -175,7 +176,7 @@ void Contacts::subscribe(IContact* contact)
         LOG_WARNING() << "No presence request to answer for contact " << (contact ? contact->getId() : -1);
         return;
     }
-    request(QStringLiteral("accept-request"), address);
+    request(ContactsWords::Verb::AcceptRequest, address);
 }
 
 void Contacts::unsubscribe(IContact* contact)
@@ -185,24 +186,24 @@ void Contacts::unsubscribe(IContact* contact)
         LOG_WARNING() << "No presence request to decline for contact " << (contact ? contact->getId() : -1);
         return;
     }
-    request(QStringLiteral("decline-request"), address);
+    request(ContactsWords::Verb::DeclineRequest, address);
 }
 
 void Contacts::addGroup(const QString& name)
 {
-    request(QStringLiteral("add-group"), QString(), {{QStringLiteral("name"), name}});
+    request(ContactsWords::Verb::AddGroup, QString(), {{ContactsWords::Field::Name, name}});
 }
 
 void Contacts::removeGroup(const GroupPtr& group)
 {
     if (group && group->getId() != IGroup::AllContactsId && group->getId() != IGroup::FavoritesId)
-        request(QStringLiteral("remove-group"), QStringLiteral("g%1").arg(group->getId()));
+        request(ContactsWords::Verb::RemoveGroup, ContactsWords::Value::GroupTarget.arg(group->getId()));
 }
 
 void Contacts::setFavourite(const ContactPtr& contact, bool favourite)
 {
     if (contact && !contact->isTemporary() && contact->getId() != 0)
-        request(favourite ? QStringLiteral("add-favourite") : QStringLiteral("remove-favourite"),
+        request(favourite ? ContactsWords::Verb::AddFavourite : ContactsWords::Verb::RemoveFavourite,
                 QString::number(contact->getId()));
 }
 
@@ -222,15 +223,15 @@ void Contacts::fill(IContact* contact, const QVariantMap& record)
                 m_ByAddress.insert(key, contact->getId());
         }
     }
-    const int state = record.value(QStringLiteral("presence")).toInt();
-    if (state >= 1 && state <= 19)
-        contact->getPresence()->update(state, record.value(QStringLiteral("status")).toString(), false);
+    const int state = record.value(ContactsWords::Field::Presence).toInt();
+    if (Backend::Vocabulary::Presence::isValidState(state))
+        contact->getPresence()->update(state, record.value(ContactsWords::Field::Status).toString(), false);
 }
 
 IContact* Contacts::makeContact(int id, const QVariantMap& record)
 {
     auto* contact = new IContact(id, this);
-    contact->setServerId(record.value(QStringLiteral("id")).toInt());
+    contact->setServerId(record.value(Backend::Keys::Id).toInt());
     fill(contact, record);
     return contact;
 }
@@ -260,15 +261,16 @@ void Contacts::rebuildBuiltInGroups()
 void Contacts::handleEvent(const Backend::Event& event)
 {
     const QString& kind = event.kind;
-    if (kind == QLatin1String("own")) {
+    if (kind == ContactsWords::Event::Own) {
         m_Own->setServerId(event.objectId.toInt());
         fill(m_Own, event.data);
-    } else if (kind == QLatin1String("groups")) {
-        for (const QVariant& value : event.data.value(QStringLiteral("groups")).toList()) {
+    } else if (kind == ContactsWords::Event::Groups) {
+        for (const QVariant& value : event.data.value(ContactsWords::Field::Groups).toList()) {
             const QVariantMap record = value.toMap();
-            auto* group = new IGroup(record.value(QStringLiteral("id")).toInt(), record.value(QStringLiteral("name")).toString(), this);
+            auto* group = new IGroup(record.value(Backend::Keys::Id).toInt(),
+                                     record.value(ContactsWords::Field::Name).toString(), this);
             QList<int> members;
-            for (const QVariant& id : record.value(QStringLiteral("contacts")).toList())
+            for (const QVariant& id : record.value(ContactsWords::Field::Contacts).toList())
                 members.append(id.toInt());
             group->setMembers(members);
             m_Groups.append(group);
@@ -276,24 +278,24 @@ void Contacts::handleEvent(const Backend::Event& event)
                 m_Grouped.insert(id);
         }
         m_Favourites.clear();
-        for (const QVariant& id : event.data.value(QStringLiteral("favourites")).toList())
+        for (const QVariant& id : event.data.value(ContactsWords::Field::Favourites).toList())
             m_Favourites.append(id.toInt());
         // Room for the whole roster now, so that no slice of it pays for
         // growing the tables.
-        const int expected = qBound(0, event.data.value(QStringLiteral("count")).toInt(), 1000000);
+        const int expected = qBound(0, event.data.value(ContactsWords::Field::Count).toInt(), 1000000);
         m_Contacts.reserve(expected);
         m_Order.reserve(expected);
         m_ByAddress.reserve(expected * 3);
         rebuildBuiltInGroups();
         emit groupsReceived();
-    } else if (kind == QLatin1String("batch")) {
+    } else if (kind == ContactsWords::Event::Batch) {
         // One slice of the roster: work proportional to the slice only.
         QList<int> added;
         QList<int> ungrouped;
         QList<int> favourites;
-        for (const QVariant& value : event.data.value(QStringLiteral("contacts")).toList()) {
+        for (const QVariant& value : event.data.value(ContactsWords::Field::Contacts).toList()) {
             const QVariantMap record = value.toMap();
-            const int id = record.value(QStringLiteral("id")).toInt();
+            const int id = record.value(Backend::Keys::Id).toInt();
             if (id <= 0 || m_Contacts.contains(id))
                 continue;
             m_Contacts.insert(id, makeContact(id, record));
@@ -307,14 +309,15 @@ void Contacts::handleEvent(const Backend::Event& event)
         m_AllContacts->appendMembers(ungrouped);
         m_Favorites->appendMembers(favourites);
         emit contactsAdded(added);
-    } else if (kind == QLatin1String("complete")) {
+    } else if (kind == ContactsWords::Event::Complete) {
         m_RosterReceived = true;
         emit rosterComplete();
-    } else if (kind == QLatin1String("group-added")) {
-        auto* group = new IGroup(event.data.value(QStringLiteral("id")).toInt(), event.data.value(QStringLiteral("name")).toString(), this);
+    } else if (kind == ContactsWords::Event::GroupAdded) {
+        auto* group = new IGroup(event.data.value(Backend::Keys::Id).toInt(),
+                                 event.data.value(ContactsWords::Field::Name).toString(), this);
         m_Groups.append(group);
         emit groupAdded(GroupPtr(group));
-    } else if (kind == QLatin1String("group-removed")) {
+    } else if (kind == ContactsWords::Event::GroupRemoved) {
         const int id = event.objectId.mid(1).toInt();
         for (IGroup* group : m_Groups) {
             if (group->getId() == id) {
@@ -325,11 +328,11 @@ void Contacts::handleEvent(const Backend::Event& event)
                 break;
             }
         }
-    } else if (kind == QLatin1String("presence-request")) {
+    } else if (kind == ContactsWords::Event::PresenceRequest) {
         // The requester is the contact of that address: a roster contact,
         // else a temporary one named as the request says.
-        const QString address = event.data.value(QStringLiteral("address")).toString();
-        const QString name = event.data.value(QStringLiteral("name")).toString();
+        const QString address = event.data.value(ContactsWords::Field::Address).toString();
+        const QString name = event.data.value(ContactsWords::Field::Name).toString();
         ContactPtr contact = getContactByAddress(address, true, true);
         if (!contact) {
             LOG_WARNING() << "A presence request without a usable address is ignored";
@@ -338,12 +341,12 @@ void Contacts::handleEvent(const Backend::Event& event)
         if (contact->isTemporary() && !name.isEmpty())
             contact->setProperty(Properties::Name, name);
         m_Requests->add(address, name, contact);
-    } else if (kind == QLatin1String("request-removed")) {
+    } else if (kind == ContactsWords::Event::RequestRemoved) {
         m_Requests->remove(event.objectId);
-    } else if (kind == QLatin1String("favourite-added") || kind == QLatin1String("favourite-removed")) {
+    } else if (kind == ContactsWords::Event::FavouriteAdded || kind == ContactsWords::Event::FavouriteRemoved) {
         const int id = event.objectId.toInt();
         m_Favourites.removeAll(id);
-        if (kind == QLatin1String("favourite-added"))
+        if (kind == ContactsWords::Event::FavouriteAdded)
             m_Favourites.append(id);
         rebuildBuiltInGroups();
         emit favouritesChanged();

@@ -10,6 +10,9 @@
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
+
+namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 
 namespace Vyx {
 namespace Controllers {
@@ -18,7 +21,7 @@ namespace {} // namespace
 
 CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* session,
                                                Vyx::Utils::SharedPointer<Contacts::Contacts> contacts, QObject* parent)
-    : Backend::AreaController(QStringLiteral("calls"), parent)
+    : Backend::AreaController(CallsWords::Area, parent)
     , m_Session(session)
     , m_Contacts(contacts)
     , m_Chats(new XmppChatController(this))
@@ -36,7 +39,7 @@ CommsSessionController::~CommsSessionController()
     for (CommunicationSession* session : qAsConst(m_Sessions)) {
         const MediaEngine::Call call = session->getCall();
         if (call && call->getCallState() != MediaEngine::CallBasePtr::NotInACall)
-            call->setEnded(QStringLiteral("signed-out"));
+            call->setEnded(CallsWords::Value::SignedOut);
     }
 }
 
@@ -92,23 +95,23 @@ void CommsSessionController::handleEvent(const Backend::Event& event)
 
 void CommsSessionController::handleCallEvent(const Backend::Event& event)
 {
-    if (event.kind == QLatin1String("diverted-elsewhere")) {
+    if (event.kind == CallsWords::Event::DivertedElsewhere) {
         if (m_Session)
-            emit m_Session->callDiverted(event.data.value(QStringLiteral("from")).toString());
+            emit m_Session->callDiverted(event.data.value(Backend::Keys::From).toString());
         return;
     }
-    if (event.kind == QLatin1String("failure")) {
+    if (event.kind == CallsWords::Event::Failure) {
         handleFailure(event);
         return;
     }
-    if (event.kind == QLatin1String("dial")) {
-        createCall(event.data.value(QStringLiteral("to")).toString(),
-                   event.data.value(QStringLiteral("video")).toBool());
+    if (event.kind == CallsWords::Event::Dial) {
+        createCall(event.data.value(CallsWords::Field::To).toString(),
+                   event.data.value(CallsWords::Field::Video).toBool());
         return;
     }
     const QString sessionId = event.data.value(Backend::Keys::Session).toString();
-    if (event.kind == QLatin1String("incoming") || event.kind == QLatin1String("outgoing")) {
-        const bool incoming = event.kind == QLatin1String("incoming");
+    if (event.kind == CallsWords::Event::Incoming || event.kind == CallsWords::Event::Outgoing) {
+        const bool incoming = event.kind == CallsWords::Event::Incoming;
         const QString peer = event.data.value(Backend::Keys::Peer).toString();
         if (sessionId.isEmpty() || peer.isEmpty()) {
             LOG_WARNING() << "CommsSessionController: call " << event.objectId << " without session or party; ignored";
@@ -117,7 +120,7 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
         CommunicationSession* session = sessionFor(sessionId, peer, incoming);
         QPointer<CommsSessionController> self(this);
         MediaEngine::Call call(new MediaEngine::CallBasePtr(
-            event.objectId, peer, incoming, event.data.value(QStringLiteral("video")).toBool(),
+            event.objectId, peer, incoming, event.data.value(CallsWords::Field::Video).toBool(),
             [self](const QString& verb, const QString& callId, const QVariantMap& arguments,
                    const MediaEngine::CallBasePtr::Done& done) {
                 if (self)
@@ -127,18 +130,18 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
             }));
         const QVariantMap& data = event.data;
         // The other party's address (for an outgoing call, the called one).
-        const QString from = incoming ? data.value(QStringLiteral("from"), peer).toString() : peer;
-        call->setAddresses(from, data.value(QStringLiteral("transferred")).toString(),
-                           data.value(QStringLiteral("executive")).toString(),
-                           data.value(QStringLiteral("conference")).toString(),
-                           data.value(QStringLiteral("identities")).toStringList());
-        call->setRingSuppressed(data.value(QStringLiteral("silent")).toBool());
+        const QString from = incoming ? data.value(Backend::Keys::From, peer).toString() : peer;
+        call->setAddresses(from, data.value(CallsWords::Field::Transferred).toString(),
+                           data.value(CallsWords::Field::Executive).toString(),
+                           data.value(CallsWords::Field::Conference).toString(),
+                           data.value(CallsWords::Field::Identities).toStringList());
+        call->setRingSuppressed(data.value(CallsWords::Field::Silent).toBool());
         if (call->isExecutiveCall() && m_Contacts) {
             const Contacts::ContactPtr executive
-                = m_Contacts->getContactByAddress(data.value(QStringLiteral("executive")).toString(), false, false);
+                = m_Contacts->getContactByAddress(data.value(CallsWords::Field::Executive).toString(), false, false);
             if (executive)
-                m_Executive->setModes(executive->getId(), data.value(QStringLiteral("name-mode")).toString(),
-                                      data.value(QStringLiteral("number-mode")).toString());
+                m_Executive->setModes(executive->getId(), data.value(CallsWords::Field::NameMode).toString(),
+                                      data.value(CallsWords::Field::NumberMode).toString());
         }
         session->setCall(call);
         m_CallController->addCall(call);
@@ -151,8 +154,8 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
     if (!session || !session->getCall() || session->getCall()->objectId() != event.objectId)
         return;
     MediaEngine::Call call = session->getCall();
-    if (event.kind == QLatin1String("state")) {
-        const auto state = MediaEngine::callStateFromService(event.data.value(QStringLiteral("state")).toString(),
+    if (event.kind == CallsWords::Event::State) {
+        const auto state = MediaEngine::callStateFromService(event.data.value(CallsWords::Field::State).toString(),
                                                              call->isIncoming());
         const bool answered = state == MediaEngine::CallBasePtr::InACall
                               && (call->getCallState() == MediaEngine::CallBasePtr::Calling
@@ -162,13 +165,13 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
             emit session->opened();
             emit sessionReady(session);
         }
-    } else if (event.kind == QLatin1String("diverted")) {
+    } else if (event.kind == CallsWords::Event::Diverted) {
         // Voice mail took the call: it goes on.
         call->setCallState(MediaEngine::CallBasePtr::InACall);
         emit session->opened();
-    } else if (event.kind == QLatin1String("ended")) {
+    } else if (event.kind == CallsWords::Event::Ended) {
         const bool missed = call->isIncoming() && call->getCallState() == MediaEngine::CallBasePtr::Incoming;
-        call->setEnded(event.data.value(QStringLiteral("reason")).toString());
+        call->setEnded(event.data.value(CallsWords::Field::Reason).toString());
         m_CallController->removeCall(call.get());
         session->setState(session->getState() & ~uint(CommunicationSession::CallMedia));
         emit session->closed();
@@ -191,32 +194,33 @@ void CommsSessionController::requestForCall(const QString& verb, const QString& 
 
 void CommsSessionController::handleFailure(const Backend::Event& event)
 {
-    const QString kind = event.data.value(QStringLiteral("kind")).toString();
+    const QString kind = event.data.value(CallsWords::Field::Kind).toString();
     CommunicationSession* session = findSession(event.data.value(Backend::Keys::Session).toString());
     const MediaEngine::Call call = session ? session->getCall() : MediaEngine::Call();
-    if (kind == QLatin1String("video")) {
+    if (kind == CallsWords::Value::VideoFailure) {
         emit m_CallController->failedToStartVideo();
-    } else if (kind == QLatin1String("emergency")) {
+    } else if (kind == CallsWords::Value::Emergency) {
         emit emergencyCallNotification();
-    } else if (kind == QLatin1String("room")) {
-        emit errorJoiningRoom(event.data.value(QStringLiteral("name")).toString());
-    } else if (kind == QLatin1String("transfer")) {
+    } else if (kind == CallsWords::Value::RoomFailure) {
+        emit errorJoiningRoom(event.data.value(CallsWords::Field::Name).toString());
+    } else if (kind == CallsWords::Value::Transfer) {
         if (session && call)
-            emit session->transferFailed(call, event.data.value(QStringLiteral("code")).toInt());
-    } else if (kind == QLatin1String("sip")) {
+            emit session->transferFailed(call, event.data.value(CallsWords::Field::Code).toInt());
+    } else if (kind == CallsWords::Value::Sip) {
         emit m_CallController->addingParticipantCallToConferenceFailed(
-            event.data.value(QStringLiteral("code")).toInt(), event.data.value(QStringLiteral("userdata")).toString());
-    } else if (kind == QLatin1String("dapi")) {
+            event.data.value(CallsWords::Field::Code).toInt(),
+            event.data.value(CallsWords::Field::Userdata).toString());
+    } else if (kind == CallsWords::Value::Dapi) {
         emit m_Dapi->requestDapiCallErrorDialog(
-            static_cast<Dapi::DapiCallback::Error>(event.data.value(QStringLiteral("code")).toInt()));
-    } else if (kind == QLatin1String("audio-device")) {
-        const int devices = event.data.value(QStringLiteral("devices"), -1).toInt();
+            static_cast<Dapi::DapiCallback::Error>(event.data.value(CallsWords::Field::Code).toInt()));
+    } else if (kind == CallsWords::Value::AudioDevice) {
+        const int devices = event.data.value(CallsWords::Field::Devices, -1).toInt();
         if (devices < 0)
             emit m_CallController->GetMediaHandlerAudio()->audioDeviceError();
         else
             emit m_CallController->audioDeviceError(
                 static_cast<MediaEngine::IMediaHandlerAudio::AvailableAudioDevices>(devices));
-    } else if (kind == QLatin1String("sample-rate")) {
+    } else if (kind == CallsWords::Value::SampleRate) {
         m_CallController->setSampleRateSupported(false);
         m_CallController->checkAudioSampleRate();
     } else {
@@ -232,7 +236,7 @@ void CommsSessionController::createCall(const QString& address, bool video)
         return;
     }
     QPointer<CommsSessionController> self(this);
-    request(QStringLiteral("place"), QString(), {{QStringLiteral("to"), to}, {QStringLiteral("video"), video}},
+    request(CallsWords::Verb::Place, QString(), {{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}},
             [self, to](const Backend::Reply& reply) {
                 if (self && !reply.success) {
                     LOG_WARNING() << "CommsSessionController: call to " << to << " refused: " << reply.error;

@@ -14,6 +14,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <Vyx/Backend/Vocabulary/Files.h>
+#include <Vyx/Backend/Keys.h>
+
+namespace FilesWords = Vyx::Backend::Vocabulary::Files;
 
 namespace Vyx {
 namespace Controllers {
@@ -109,7 +113,7 @@ QString systemError(int error)
 } // namespace
 
 FileTransferController::FileTransferController(QObject* parent)
-    : Backend::AreaController(QStringLiteral("files"), parent)
+    : Backend::AreaController(FilesWords::Area, parent)
 {
     // The session opens with this controller: what a killed run left in the
     // downloads folder goes, from the event loop, once the opening is done.
@@ -256,8 +260,10 @@ bool FileTransferController::sendFile(const QString& peer, const QString& path, 
     const QByteArray data = file.readAll();
     const QString name = info.fileName();
     QPointer<FileTransferController> self(this);
-    channel()->request(area(), QStringLiteral("offer"), QString(),
-                       {{QStringLiteral("to"), peer}, {QStringLiteral("name"), name}, {QStringLiteral("data"), data}},
+    channel()->request(area(), FilesWords::Verb::Offer, QString(),
+                       {{FilesWords::Field::To, peer},
+                        {FilesWords::Field::Name, name},
+                        {FilesWords::Field::Data, data}},
                        this, [self, peer, path, name, size = data.size()](const Backend::Reply& reply) {
                            if (!self)
                                return;
@@ -266,7 +272,7 @@ bool FileTransferController::sendFile(const QString& peer, const QString& path, 
                                emit self->transferFailed(peer, name, reply.error);
                                return;
                            }
-                           const QString id = reply.data.value(QStringLiteral("id")).toString();
+                           const QString id = reply.data.value(Backend::Keys::Id).toString();
                            auto* transfer = new FTAdapter(id, self);
                            transfer->setFileName(name);
                            transfer->setLocalFilePath(path);
@@ -344,12 +350,12 @@ void FileTransferController::accept(FTAdapter* transfer, const QString& folder)
     if (!receiving.file) {
         transfer->setSaveError(error.isEmpty() ? QStringLiteral("no free file name") : error);
         transfer->setState(FTAdapter::Failed);
-        channel()->request(area(), QStringLiteral("cancel"), transfer->getId());
+        channel()->request(area(), FilesWords::Verb::Cancel, transfer->getId());
         return;
     }
     transfer->setState(FTAdapter::Accepted);
     m_Receiving.insert(transfer->getId(), std::move(receiving));
-    channel()->request(area(), QStringLiteral("accept"), transfer->getId());
+    channel()->request(area(), FilesWords::Verb::Accept, transfer->getId());
 }
 
 void FileTransferController::decline(FTAdapter* transfer)
@@ -364,7 +370,7 @@ void FileTransferController::decline(FTAdapter* transfer)
     default: break;
     }
     channel()->request(
-        area(), transfer->getState() == FTAdapter::WaitingForUs ? QStringLiteral("decline") : QStringLiteral("cancel"),
+        area(), transfer->getState() == FTAdapter::WaitingForUs ? FilesWords::Verb::Decline : FilesWords::Verb::Cancel,
         transfer->getId());
 }
 
@@ -446,13 +452,13 @@ void FileTransferController::finishReceiving(FTAdapter* transfer, bool complete,
 
 void FileTransferController::handleEvent(const Backend::Event& event)
 {
-    if (event.kind == QLatin1String("offer")) {
-        const QString from = event.data.value(QStringLiteral("from")).toString();
+    if (event.kind == FilesWords::Event::Offer) {
+        const QString from = event.data.value(Backend::Keys::From).toString();
         if (event.objectId.isEmpty() || from.isEmpty() || m_Transfers.contains(event.objectId))
             return;
         auto* transfer = new FTAdapter(event.objectId, this);
-        transfer->setFileName(safeFileName(event.data.value(QStringLiteral("name")).toString()));
-        transfer->setFileSize(qMax<qint64>(0, event.data.value(QStringLiteral("size")).toLongLong()));
+        transfer->setFileName(safeFileName(event.data.value(FilesWords::Field::Name).toString()));
+        transfer->setFileSize(qMax<qint64>(0, event.data.value(FilesWords::Field::Size).toLongLong()));
         transfer->setDirection(FTAdapter::Incoming);
         transfer->setPeerId(from);
         transfer->setSenderId(from);
@@ -471,12 +477,12 @@ void FileTransferController::handleEvent(const Backend::Event& event)
     FTAdapter* transfer = m_Transfers.value(event.objectId);
     if (!transfer)
         return;
-    if (event.kind == QLatin1String("data")) {
+    if (event.kind == FilesWords::Event::Data) {
         auto it = m_Receiving.find(event.objectId);
         if (it == m_Receiving.end())
             return;
-        const QByteArray chunk = event.data.value(QStringLiteral("chunk")).toByteArray();
-        const qint64 offset = event.data.value(QStringLiteral("offset")).toLongLong();
+        const QByteArray chunk = event.data.value(FilesWords::Field::Chunk).toByteArray();
+        const qint64 offset = event.data.value(FilesWords::Field::Offset).toLongLong();
         QString error;
         if (offset != it->file->pos() || it->file->pos() + chunk.size() > transfer->getFileSize())
             error = QStringLiteral("the sender's data does not fit the offer");
@@ -484,19 +490,19 @@ void FileTransferController::handleEvent(const Backend::Event& event)
             error = it->file->errorString();
         if (!error.isEmpty()) {
             LOG_WARNING() << "File " << transfer->getFileName() << " not received: " << error;
-            channel()->request(area(), QStringLiteral("cancel"), event.objectId);
+            channel()->request(area(), FilesWords::Verb::Cancel, event.objectId);
             finishReceiving(transfer, true, error);
             return;
         }
         transfer->setBytesDone(it->file->pos());
-    } else if (event.kind == QLatin1String("progress")) {
-        transfer->setBytesDone(event.data.value(QStringLiteral("bytes")).toLongLong());
-    } else if (event.kind == QLatin1String("state")) {
+    } else if (event.kind == FilesWords::Event::Progress) {
+        transfer->setBytesDone(event.data.value(FilesWords::Field::Bytes).toLongLong());
+    } else if (event.kind == FilesWords::Event::State) {
         // An end this side came to stays: the service's cancel that follows
         // a failed save does not turn it into a cancel.
         if (isOver(transfer))
             return;
-        const int state = event.data.value(QStringLiteral("state")).toInt();
+        const int state = event.data.value(FilesWords::Field::State).toInt();
         if (state == FTAdapter::Received)
             finishReceiving(transfer, true);
         else if (state == FTAdapter::Cancelled && m_Receiving.contains(event.objectId))

@@ -11,6 +11,9 @@
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QDateTime>
+#include <Vyx/Backend/Vocabulary/Chats.h>
+
+namespace ChatsWords = Vyx::Backend::Vocabulary::Chats;
 
 namespace Vyx {
 namespace Controllers {
@@ -30,7 +33,7 @@ QDateTime timeOf(const QVariantMap& data)
 } // namespace
 
 XmppChatController::XmppChatController(CommsSessionController* sessions)
-    : Backend::AreaController(QStringLiteral("chats"), sessions)
+    : Backend::AreaController(ChatsWords::Area, sessions)
     , m_Sessions(sessions)
 {
     qRegisterMetaType<QXmppDataForm>("QXmppDataForm");
@@ -38,22 +41,21 @@ XmppChatController::XmppChatController(CommsSessionController* sessions)
 
 void XmppChatController::handleEvent(const Backend::Event& event)
 {
-    if (event.kind == QLatin1String("message"))
+    if (event.kind == ChatsWords::Event::Message)
         onMessage(event);
-    else if (event.kind == QLatin1String("typing"))
+    else if (event.kind == ChatsWords::Event::Typing)
         onTyping(event);
-    else if (event.kind == QLatin1String("room-message"))
+    else if (event.kind == ChatsWords::Event::RoomMessage)
         onRoomMessage(event);
-    else if (event.kind == QLatin1String("room-destroyed"))
+    else if (event.kind == ChatsWords::Event::RoomDestroyed)
         onRoomDestroyed(event);
-    else if (event.kind == QLatin1String("enter-room"))
-        joinRoom(event.objectId, event.data.value(QStringLiteral("password")).toString());
-    else if (event.kind == QLatin1String("room-typing")) {
+    else if (event.kind == ChatsWords::Event::EnterRoom)
+        joinRoom(event.objectId, event.data.value(ChatsWords::Field::Password).toString());
+    else if (event.kind == ChatsWords::Event::RoomTyping) {
         if (XmppChat* chat = roomChat(event.objectId))
             chat->setTyping(event.data.value(Backend::Keys::From).toString(),
-                            event.data.value(QStringLiteral("typing")).toBool());
-    }
-    else
+                            event.data.value(ChatsWords::Field::Typing).toBool());
+    } else
         LOG_DEBUG() << "XmppChatController: event " << event.kind << " ignored";
 }
 
@@ -88,7 +90,7 @@ void XmppChatController::onTyping(const Backend::Event& event)
     if (!session || !session->getChat())
         return;
     session->getChat()->setTyping(event.data.value(Backend::Keys::From).toString(),
-                                  event.data.value(QStringLiteral("typing")).toBool());
+                                  event.data.value(ChatsWords::Field::Typing).toBool());
 }
 
 void XmppChatController::sendMessage(CommunicationSession* session, const QString& text)
@@ -96,8 +98,8 @@ void XmppChatController::sendMessage(CommunicationSession* session, const QStrin
     if (!session)
         return;
     QPointer<CommunicationSession> guarded(session);
-    request(QStringLiteral("send"), QString(),
-            {{QStringLiteral("to"), session->getPeerAddress()}, {Backend::Keys::Text, text}},
+    request(ChatsWords::Verb::Send, QString(),
+            {{ChatsWords::Field::To, session->getPeerAddress()}, {Backend::Keys::Text, text}},
             [guarded, text](const Backend::Reply& reply) {
                 if (!guarded || !guarded->getChat())
                     return;
@@ -108,7 +110,7 @@ void XmppChatController::sendMessage(CommunicationSession* session, const QStrin
                     return;
                 }
                 if (chat->objectId().isEmpty())
-                    chat->setObjectId(reply.data.value(QStringLiteral("chat")).toString());
+                    chat->setObjectId(reply.data.value(ChatsWords::Field::Chat).toString());
                 chat->confirmSent(text, reply.data.value(Backend::Keys::Id).toString(), timeOf(reply.data));
             });
 }
@@ -116,8 +118,8 @@ void XmppChatController::sendMessage(CommunicationSession* session, const QStrin
 void XmppChatController::sendTyping(CommunicationSession* session, bool typing)
 {
     if (session)
-        request(QStringLiteral("typing"), QString(),
-                {{QStringLiteral("to"), session->getPeerAddress()}, {QStringLiteral("typing"), typing}});
+        request(ChatsWords::Verb::Typing, QString(),
+                {{ChatsWords::Field::To, session->getPeerAddress()}, {ChatsWords::Field::Typing, typing}});
 }
 
 void XmppChatController::createChat(const QString& address, const QString& text)
@@ -126,13 +128,13 @@ void XmppChatController::createChat(const QString& address, const QString& text)
     if (to.isEmpty() || text.isEmpty() || !channel())
         return;
     QPointer<XmppChatController> self(this);
-    request(QStringLiteral("send"), QString(), {{QStringLiteral("to"), to}, {Backend::Keys::Text, text}},
+    request(ChatsWords::Verb::Send, QString(), {{ChatsWords::Field::To, to}, {Backend::Keys::Text, text}},
             [self, to, text](const Backend::Reply& reply) {
                 if (!self || !self->m_Sessions || !reply.success)
                     return;
                 CommunicationSession* session
                     = self->m_Sessions->sessionFor(reply.data.value(Backend::Keys::Session).toString(), to, false);
-                ChatInterface* chat = session->ensureChat(reply.data.value(QStringLiteral("chat")).toString());
+                ChatInterface* chat = session->ensureChat(reply.data.value(ChatsWords::Field::Chat).toString());
                 chat->confirmSent(text, reply.data.value(Backend::Keys::Id).toString(), timeOf(reply.data));
                 session->setState(session->getState() | CommunicationSession::ChatMedia);
             });
@@ -144,9 +146,9 @@ void XmppChatController::closeChat(const QString& chatId)
         return;
     // A room's chat is the room's address: the user leaves it.
     if (chatId.contains(QLatin1Char('@')))
-        request(QStringLiteral("leave"), chatId);
+        request(ChatsWords::Verb::Leave, chatId);
     else
-        request(QStringLiteral("close"), chatId);
+        request(ChatsWords::Verb::Close, chatId);
 }
 
 // --- rooms ---------------------------------------------------------------------------------------
@@ -162,15 +164,15 @@ QString roomKey(const QString& roomJid)
 
 ChatError::ChatRoomJoinError XmppChatController::joinErrorOf(const QString& kind)
 {
-    if (kind == QLatin1String("password-required"))
+    if (kind == ChatsWords::Value::PasswordRequired)
         return ChatError::PasswordRequired;
-    if (kind == QLatin1String("wrong-password"))
+    if (kind == ChatsWords::Value::WrongPassword)
         return ChatError::WrongPassword;
-    if (kind == QLatin1String("members-only"))
+    if (kind == ChatsWords::Value::MembersOnly)
         return ChatError::MembersOnly;
-    if (kind == QLatin1String("banned"))
+    if (kind == ChatsWords::Value::Banned)
         return ChatError::Banned;
-    if (kind == QLatin1String("not-found"))
+    if (kind == ChatsWords::Value::NotFound)
         return ChatError::RoomNotFound;
     return ChatError::ServiceUnavailable;
 }
@@ -216,37 +218,38 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
     QPointer<CommunicationSession> guardedSession(session);
     QVariantMap arguments;
     if (!password.isEmpty())
-        arguments.insert(QStringLiteral("password"), password);
-    request(QStringLiteral("join"), room, arguments, [self, guarded, guardedSession, room](const Backend::Reply& reply) {
-        if (!self || !guarded)
-            return;
-        if (!reply.success) {
-            const auto error = joinErrorOf(reply.data.value(QStringLiteral("error")).toString());
-            LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
-            guarded->setState(XmppChat::Idle);
-            emit guarded->authorizationFailed(room, error);
-            // Only a password can change the answer: without one to ask
-            // for, the room's session ends.
-            if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
-                guarded->close();
-            return;
-        }
-        const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
-        if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
-            && !self->m_Sessions->findSession(sessionId))
-            guardedSession->setId(sessionId);
-        const QString name = reply.data.value(QStringLiteral("name")).toString();
-        const QString owner = reply.data.value(QStringLiteral("owner")).toString();
-        guarded->setSubject(name);
-        guarded->setRoomDetails(name, owner, room, reply.data.value(QStringLiteral("owned")).toBool());
-        if (reply.data.value(QStringLiteral("created")).toBool()) {
-            guarded->setState(XmppChat::Creating);
-            emit self->xmppRoomConfigReceived(room, formFromVariant(reply.data.value(QStringLiteral("form"))),
-                                              guarded);
-        } else {
-            guarded->setState(XmppChat::Active);
-        }
-    });
+        arguments.insert(ChatsWords::Field::Password, password);
+    request(ChatsWords::Verb::Join, room, arguments,
+            [self, guarded, guardedSession, room](const Backend::Reply& reply) {
+                if (!self || !guarded)
+                    return;
+                if (!reply.success) {
+                    const auto error = joinErrorOf(reply.data.value(ChatsWords::Field::Error).toString());
+                    LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
+                    guarded->setState(XmppChat::Idle);
+                    emit guarded->authorizationFailed(room, error);
+                    // Only a password can change the answer: without one to ask
+                    // for, the room's session ends.
+                    if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
+                        guarded->close();
+                    return;
+                }
+                const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
+                if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
+                    && !self->m_Sessions->findSession(sessionId))
+                    guardedSession->setId(sessionId);
+                const QString name = reply.data.value(ChatsWords::Field::Name).toString();
+                const QString owner = reply.data.value(ChatsWords::Field::Owner).toString();
+                guarded->setSubject(name);
+                guarded->setRoomDetails(name, owner, room, reply.data.value(ChatsWords::Field::Owned).toBool());
+                if (reply.data.value(ChatsWords::Field::Created).toBool()) {
+                    guarded->setState(XmppChat::Creating);
+                    emit self->xmppRoomConfigReceived(room, formFromVariant(reply.data.value(ChatsWords::Field::Form)),
+                                                      guarded);
+                } else {
+                    guarded->setState(XmppChat::Active);
+                }
+            });
     return chat;
 }
 
@@ -266,7 +269,7 @@ void XmppChatController::sendRoomMessage(const QString& roomJid, const QString& 
 {
     const QString room = roomKey(roomJid);
     QPointer<XmppChatController> self(this);
-    request(QStringLiteral("room-send"), room, {{Backend::Keys::Text, text}},
+    request(ChatsWords::Verb::RoomSend, room, {{Backend::Keys::Text, text}},
             [self, room, text](const Backend::Reply& reply) {
                 XmppChat* chat = self ? self->roomChat(room) : nullptr;
                 if (!chat)
@@ -282,7 +285,7 @@ void XmppChatController::sendRoomMessage(const QString& roomJid, const QString& 
 
 void XmppChatController::sendRoomTyping(const QString& roomJid, bool typing)
 {
-    request(QStringLiteral("typing"), roomKey(roomJid), {{QStringLiteral("typing"), typing}});
+    request(ChatsWords::Verb::Typing, roomKey(roomJid), {{ChatsWords::Field::Typing, typing}});
 }
 
 void XmppChatController::onRoomMessage(const Backend::Event& event)
@@ -315,7 +318,7 @@ void XmppChatController::requestRoomConfiguration(const QString& roomJid)
 {
     const QString room = roomKey(roomJid);
     QPointer<XmppChatController> self(this);
-    request(QStringLiteral("get-config"), room, QVariantMap(), [self, room](const Backend::Reply& reply) {
+    request(ChatsWords::Verb::GetConfig, room, QVariantMap(), [self, room](const Backend::Reply& reply) {
         if (!self)
             return;
         if (!reply.success) {
@@ -323,7 +326,7 @@ void XmppChatController::requestRoomConfiguration(const QString& roomJid)
             emit self->roomConfigurationForbidden();
             return;
         }
-        emit self->xmppRoomConfigReceived(room, formFromVariant(reply.data.value(QStringLiteral("form"))),
+        emit self->xmppRoomConfigReceived(room, formFromVariant(reply.data.value(ChatsWords::Field::Form)),
                                           self->roomChat(room));
     });
 }
@@ -332,7 +335,7 @@ void XmppChatController::roomConfigured(const QString& roomJid, const QXmppDataF
 {
     const QString room = roomKey(roomJid);
     QPointer<XmppChatController> self(this);
-    request(QStringLiteral("configure"), room, {{QStringLiteral("form"), formToVariant(configuration)}},
+    request(ChatsWords::Verb::Configure, room, {{ChatsWords::Field::Form, formToVariant(configuration)}},
             [self, room](const Backend::Reply& reply) {
                 if (!self)
                     return;
@@ -342,7 +345,7 @@ void XmppChatController::roomConfigured(const QString& roomJid, const QXmppDataF
                     return;
                 }
                 if (XmppChat* chat = self->roomChat(room)) {
-                    chat->setSubject(reply.data.value(QStringLiteral("name")).toString());
+                    chat->setSubject(reply.data.value(ChatsWords::Field::Name).toString());
                     chat->setState(XmppChat::Active);
                 }
                 emit self->roomConfigurationApplied(room);
@@ -353,23 +356,23 @@ void XmppChatController::requestRoomMembers(const QString& roomJid)
 {
     const QString room = roomKey(roomJid);
     QPointer<XmppChatController> self(this);
-    request(QStringLiteral("get-members"), room, QVariantMap(), [self, room](const Backend::Reply& reply) {
+    request(ChatsWords::Verb::GetMembers, room, QVariantMap(), [self, room](const Backend::Reply& reply) {
         if (self && reply.success)
-            emit self->memberListReceived(room, reply.data.value(QStringLiteral("members")).toStringList());
+            emit self->memberListReceived(room, reply.data.value(ChatsWords::Field::Members).toStringList());
     });
 }
 
 void XmppChatController::removeParticipantsFromChat(const QString& roomJid, const QStringList& jids)
 {
     if (!jids.isEmpty())
-        request(QStringLiteral("remove-members"), roomKey(roomJid), {{QStringLiteral("jids"), jids}});
+        request(ChatsWords::Verb::RemoveMembers, roomKey(roomJid), {{ChatsWords::Field::Jids, jids}});
 }
 
 void XmppChatController::destroyRoom(const QString& roomJid)
 {
     const QString room = roomKey(roomJid);
     QPointer<XmppChatController> self(this);
-    request(QStringLiteral("destroy"), room, QVariantMap(), [self, room](const Backend::Reply& reply) {
+    request(ChatsWords::Verb::Destroy, room, QVariantMap(), [self, room](const Backend::Reply& reply) {
         if (self && !reply.success) {
             LOG_INFO() << "XmppChatController: deleting " << room << " refused: " << reply.error;
             emit self->roomDestructionFailed(room);
@@ -384,11 +387,11 @@ bool XmppChatController::requestVCard(const QString& jid, bool force)
     if (bare.isEmpty() || !channel())
         return false;
     QPointer<XmppChatController> self(this);
-    request(QStringLiteral("vcard"), bare, QVariantMap(), [self, jid](const Backend::Reply& reply) {
+    request(ChatsWords::Verb::Vcard, bare, QVariantMap(), [self, jid](const Backend::Reply& reply) {
         if (!self || !reply.success)
             return;
-        const QString chat = reply.data.value(QStringLiteral("confchat")).toString();
-        emit self->vCardDetailsReceived(jid, reply.data.value(QStringLiteral("name")).toString(), chat);
+        const QString chat = reply.data.value(ChatsWords::Field::Confchat).toString();
+        emit self->vCardDetailsReceived(jid, reply.data.value(ChatsWords::Field::Name).toString(), chat);
         emit self->vCardReceived(jid, chat);
     });
     return true;
@@ -415,7 +418,7 @@ QVariantList XmppChatController::formToVariant(const QXmppDataForm& form)
 {
     QVariantList fields;
     for (const QXmppDataForm::Field& field : form.fields()) {
-        QString type = QStringLiteral("text-single");
+        QString type = ChatsWords::Value::TextSingle;
         for (const TypeName& entry : TypeNames) {
             if (entry.type == field.type())
                 type = QLatin1String(entry.name);
@@ -423,11 +426,11 @@ QVariantList XmppChatController::formToVariant(const QXmppDataForm& form)
         QVariantList options;
         for (const auto& option : field.options())
             options.append(QVariant(QVariantList{option.first, option.second}));
-        fields.append(QVariantMap{{QStringLiteral("var"), field.key()},
-                                  {QStringLiteral("type"), type},
-                                  {QStringLiteral("label"), field.label()},
-                                  {QStringLiteral("value"), field.value()},
-                                  {QStringLiteral("options"), options}});
+        fields.append(QVariantMap{{ChatsWords::Field::Var, field.key()},
+                                  {ChatsWords::Field::Type, type},
+                                  {ChatsWords::Field::Label, field.label()},
+                                  {ChatsWords::Field::Value, field.value()},
+                                  {ChatsWords::Field::Options, options}});
     }
     return fields;
 }
@@ -438,19 +441,19 @@ QXmppDataForm XmppChatController::formFromVariant(const QVariant& value)
     QList<QXmppDataForm::Field> fields;
     for (const QVariant& item : value.toList()) {
         const QVariantMap map = item.toMap();
-        const QString key = map.value(QStringLiteral("var")).toString();
+        const QString key = map.value(ChatsWords::Field::Var).toString();
         if (key.isEmpty())
             continue;
         QXmppDataForm::Field field;
         field.setKey(key);
         field.setType(QXmppDataForm::Field::TextSingleField);
-        const QString type = map.value(QStringLiteral("type")).toString();
+        const QString type = map.value(ChatsWords::Field::Type).toString();
         for (const TypeName& entry : TypeNames) {
             if (type == QLatin1String(entry.name))
                 field.setType(entry.type);
         }
-        field.setLabel(map.value(QStringLiteral("label")).toString());
-        QVariant fieldValue = map.value(QStringLiteral("value"));
+        field.setLabel(map.value(ChatsWords::Field::Label).toString());
+        QVariant fieldValue = map.value(ChatsWords::Field::Value);
         if (field.type() == QXmppDataForm::Field::BooleanField)
             fieldValue = fieldValue.toBool();
         else if (field.type() == QXmppDataForm::Field::JidMultiField || field.type() == QXmppDataForm::Field::ListMultiField
@@ -460,7 +463,7 @@ QXmppDataForm XmppChatController::formFromVariant(const QVariant& value)
             fieldValue = fieldValue.toString();
         field.setValue(fieldValue);
         QList<QPair<QString, QString>> options;
-        for (const QVariant& option : map.value(QStringLiteral("options")).toList()) {
+        for (const QVariant& option : map.value(ChatsWords::Field::Options).toList()) {
             const QVariantList pair = option.toList();
             if (pair.size() == 2)
                 options.append({pair.at(0).toString(), pair.at(1).toString()});

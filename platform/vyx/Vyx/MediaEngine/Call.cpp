@@ -5,6 +5,9 @@
 #include <Vyx/Utils/Conversions.h>
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
+
+namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 
 namespace Vyx {
 namespace MediaEngine {
@@ -69,7 +72,7 @@ void CallBasePtr::accept()
         return;
     if (m_AnswerGate && !m_AnswerGate(this))
         return;
-    m_Requester(QStringLiteral("answer"), m_Id, {}, Done());
+    m_Requester(CallsWords::Verb::Answer, m_Id, {}, Done());
 }
 
 void CallBasePtr::cbCallConfirmed()
@@ -85,7 +88,7 @@ void CallBasePtr::cbCallConfirmed()
 void CallBasePtr::answerNow()
 {
     if (m_Incoming && (m_State == Incoming || m_State == WaitingForUs) && m_Requester)
-        m_Requester(QStringLiteral("answer"), m_Id, {}, Done());
+        m_Requester(CallsWords::Verb::Answer, m_Id, {}, Done());
 }
 
 void CallBasePtr::holdThen(const Done& done)
@@ -100,7 +103,7 @@ void CallBasePtr::holdThen(const Done& done)
             done(false, QStringLiteral("call \"%1\" is not in progress").arg(m_Id));
         return;
     }
-    m_Requester(QStringLiteral("hold"), m_Id, {}, done);
+    m_Requester(CallsWords::Verb::Hold, m_Id, {}, done);
 }
 
 void CallBasePtr::acceptAudioOnly()
@@ -113,19 +116,19 @@ void CallBasePtr::close()
     if (m_State == NotInACall || !m_Requester)
         return;
     const bool ringingHere = m_Incoming && (m_State == Incoming || m_State == WaitingForUs);
-    m_Requester(ringingHere ? QStringLiteral("decline") : QStringLiteral("hang-up"), m_Id, {}, Done());
+    m_Requester(ringingHere ? CallsWords::Verb::Decline : CallsWords::Verb::HangUp, m_Id, {}, Done());
 }
 
 void CallBasePtr::hold()
 {
     if (m_State == InACall && m_Requester)
-        m_Requester(QStringLiteral("hold"), m_Id, {}, Done());
+        m_Requester(CallsWords::Verb::Hold, m_Id, {}, Done());
 }
 
 void CallBasePtr::resume()
 {
     if (m_State == OnHold && m_Requester)
-        m_Requester(QStringLiteral("resume"), m_Id, {}, Done());
+        m_Requester(CallsWords::Verb::Resume, m_Id, {}, Done());
 }
 
 namespace {
@@ -140,7 +143,7 @@ QString userPart(const QString& address)
     QString user = address.trimmed();
     const int colon = user.indexOf(QLatin1Char(':'));
     if (colon >= 0 && user.leftRef(colon).compare(QLatin1String("tel"), Qt::CaseInsensitive) != 0
-        && user.leftRef(colon).compare(QLatin1String("sip"), Qt::CaseInsensitive) != 0
+        && user.leftRef(colon).compare(CallsWords::Value::Sip, Qt::CaseInsensitive) != 0
         && user.leftRef(colon).compare(QLatin1String("sips"), Qt::CaseInsensitive) != 0)
         return QString();
     if (colon >= 0)
@@ -194,7 +197,7 @@ void CallBasePtr::appendDTMFSequence(const QString& sequence)
     if (tones.isEmpty())
         return;
     m_SentTones += tones;
-    m_Requester(QStringLiteral("dtmf"), m_Id, {{QStringLiteral("tones"), tones}}, Done());
+    m_Requester(CallsWords::Field::Dtmf, m_Id, {{CallsWords::Field::Tones, tones}}, Done());
 }
 
 void CallBasePtr::setCallState(CallState state)
@@ -229,13 +232,13 @@ void CallBasePtr::setEnded(const QString& reason)
 
 CallBasePtr::CallState callStateFromService(const QString& state, bool incoming)
 {
-    if (state == QLatin1String("ringing"))
+    if (state == CallsWords::Value::Ringing)
         return incoming ? CallBasePtr::Incoming : CallBasePtr::Calling;
-    if (state == QLatin1String("active"))
+    if (state == CallsWords::Value::Active)
         return CallBasePtr::InACall;
-    if (state == QLatin1String("held"))
+    if (state == CallsWords::Value::Held)
         return CallBasePtr::OnHold;
-    if (state == QLatin1String("held-by-peer"))
+    if (state == CallsWords::Value::HeldByPeer)
         return CallBasePtr::OnHoldByPeer;
     return CallBasePtr::NotInACall;
 }

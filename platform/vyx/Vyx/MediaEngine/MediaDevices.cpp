@@ -3,6 +3,9 @@
 #include <Vyx/MediaEngine/IMediaHandlerVideo.h>
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/Vocabulary/Media.h>
+
+namespace MediaWords = Vyx::Backend::Vocabulary::Media;
 
 namespace Vyx {
 namespace MediaEngine {
@@ -15,18 +18,18 @@ constexpr int MaxNameLength = 1024;
 } // namespace
 
 MediaDevices::MediaDevices(IMediaHandlerVideo* video, QObject* parent)
-    : Backend::AreaController(QStringLiteral("media"), parent)
+    : Backend::AreaController(MediaWords::Area, parent)
     , m_Video(video)
 {}
 
 void MediaDevices::add(const QVariantMap& camera)
 {
-    const QString name = camera.value(QStringLiteral("name")).toString();
+    const QString name = camera.value(MediaWords::Field::Name).toString();
     if (name.isEmpty() || name.size() > MaxNameLength) {
         LOG_WARNING() << "MediaDevices: refused camera name";
         return;
     }
-    QString display = camera.value(QStringLiteral("display")).toString();
+    QString display = camera.value(MediaWords::Field::Display).toString();
     if (display.size() > MaxNameLength)
         display.truncate(MaxNameLength);
     m_Video->addCamera(name.toUtf8(), display);
@@ -35,13 +38,13 @@ void MediaDevices::add(const QVariantMap& camera)
 void MediaDevices::handleEvent(const Backend::Event& event)
 {
     CHECK_RETURN(m_Video);
-    if (event.kind == QLatin1String("cameras")) {
-        for (const QVariant& camera : event.data.value(QStringLiteral("cameras")).toList())
+    if (event.kind == MediaWords::Event::Cameras) {
+        for (const QVariant& camera : event.data.value(MediaWords::Field::Cameras).toList())
             add(camera.toMap());
-    } else if (event.kind == QLatin1String("camera-added")) {
+    } else if (event.kind == MediaWords::Event::CameraAdded) {
         add(event.data);
-    } else if (event.kind == QLatin1String("camera-removed")) {
-        m_Video->removeCamera(event.data.value(QStringLiteral("name")).toString().toUtf8());
+    } else if (event.kind == MediaWords::Event::CameraRemoved) {
+        m_Video->removeCamera(event.data.value(MediaWords::Field::Name).toString().toUtf8());
     } else {
         LOG_WARNING() << "MediaDevices: unknown event " << event.kind;
     }

@@ -10,18 +10,24 @@ class Contacts;
 }
 namespace Presence {
 
-// The client side of area "presence": applies presence changes to the
-// contacts manager's contacts and publishes the own contact's.
+// The client side of area "presence" in both directions: applies presence
+// changes to the contacts manager's contacts, and sends the own contact's
+// (its presence data hands them here).
 class PresenceController : public Backend::AreaController
 {
     Q_OBJECT
 
 public:
+    // Publishes through `contacts`' own contact from now on.
     PresenceController(Contacts::Contacts* contacts, QObject* parent = nullptr);
 
     void handleEvent(const Backend::Event& event) override;
-    // Sends a request of the area (the own presence data's publisher).
-    void publish(const QString& verb, const QVariantMap& arguments);
+
+    // The own presence's requests; the new values show when the back end
+    // reports them back.
+    void publishState(int state, bool manual);
+    void publishStatusText(const QString& text);
+    void publishLocation(const QVariantMap& location);
 
 private:
     QPointer<Contacts::Contacts> m_Contacts;

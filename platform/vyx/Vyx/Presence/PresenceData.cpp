@@ -1,6 +1,11 @@
 #include "PresenceData.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/Vocabulary/Presence.h>
+#include <Vyx/Presence/PresenceController.h>
+
+namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
 
 namespace Vyx {
 namespace Presence {
@@ -17,7 +22,7 @@ bool PresenceData::online() const
 
 QString PresenceData::location() const
 {
-    return m_Location.value(QStringLiteral("text")).toString();
+    return m_Location.value(Backend::Keys::Text).toString();
 }
 
 void PresenceData::setInternalPresence(int state)
@@ -44,33 +49,44 @@ void PresenceData::setLocationInfo(const QVariantMap& location)
     emit locationChanged();
 }
 
+void PresenceData::setController(PresenceController* controller)
+{
+    m_Controller = controller;
+}
+
+bool PresenceData::canPublish() const
+{
+    return !m_Controller.isNull();
+}
+
 void PresenceData::publishInternalPresence(int state, bool manual)
 {
-    if (!m_Publisher) {
+    if (!m_Controller) {
         LOG_WARNING() << "Only the own presence can be published";
         return;
     }
-    if (state < 1 || state > 19) {
-        LOG_WARNING() << "Presence " << state << " is outside 1 to 19; not published";
+    if (!PresenceWords::isValidState(state)) {
+        LOG_WARNING() << "Presence " << state << " is outside " << PresenceWords::FirstState << " to "
+                      << PresenceWords::LastState << "; not published";
         return;
     }
-    m_Publisher(QStringLiteral("publish"), {{QStringLiteral("state"), state}, {QStringLiteral("manual"), manual}});
+    m_Controller->publishState(state, manual);
 }
 
 void PresenceData::setStatusText(const QString& text)
 {
-    if (!m_Publisher) {
+    if (!m_Controller) {
         LOG_WARNING() << "Only the own status text can be set";
         return;
     }
-    m_Publisher(QStringLiteral("set-status-text"), {{QStringLiteral("text"), text}});
+    m_Controller->publishStatusText(text);
 }
 
 void PresenceData::setLocation(const QVariantMap& location)
 {
-    if (!m_Publisher)
+    if (!m_Controller)
         return;
-    m_Publisher(QStringLiteral("set-location"), {{QStringLiteral("location"), location}});
+    m_Controller->publishLocation(location);
 }
 
 } // namespace Presence

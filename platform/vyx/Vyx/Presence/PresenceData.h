@@ -2,13 +2,14 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
-#include <functional>
-
 namespace Vyx {
 namespace Presence {
+
+class PresenceController;
 
 // The presence of one contact: its state (1 to 19), status text and
 // location. The own contact's presence data publishes through the
@@ -66,10 +67,10 @@ public:
     void update(int state, const QString& statusText, bool manual);
     void setLocationInfo(const QVariantMap& location);
 
-    // Where the own contact's changes go; others have none.
-    using Publisher = std::function<void(const QString& verb, const QVariantMap& arguments)>;
-    void setPublisher(Publisher publisher) { m_Publisher = std::move(publisher); }
-    bool canPublish() const { return bool(m_Publisher); }
+    // The controller that publishes the own contact's changes (the session's
+    // presence controller sets itself); others have none.
+    void setController(PresenceController* controller);
+    bool canPublish() const;
 
 public slots:
     // Publishes the own presence; the new state shows when the service
@@ -89,7 +90,7 @@ private:
     QString m_StatusText;
     QVariantMap m_Location;
     QDateTime m_Date;
-    Publisher m_Publisher;
+    QPointer<PresenceController> m_Controller;
 };
 
 } // namespace Presence

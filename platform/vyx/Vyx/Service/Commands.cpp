@@ -17,6 +17,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/Presence.h>
+
+namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
+namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
 
 namespace Vyx {
 namespace Service {
@@ -32,7 +37,7 @@ int presenceNumber(const QString& text)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
-    return ok && value >= 1 && value <= 19 ? value : 0;
+    return ok && PresenceWords::isValidState(value) ? value : 0;
 }
 
 // The directory contact a scenario names: an address, an account, or a
@@ -107,16 +112,16 @@ QList<Condition> makeConditions()
     call.help = QStringLiteral("the call is in that state");
     call.minArguments = call.maxArguments = 2;
     call.check = [](const QStringList& a) {
-        static const QStringList states{QStringLiteral("ringing"),  QStringLiteral("active"),
-                                        QStringLiteral("held"),     QStringLiteral("held-by-peer"),
-                                        QStringLiteral("diverted"), QStringLiteral("ended")};
+        static const QStringList states{CallsWords::Value::Ringing,  CallsWords::Value::Active,
+                                        CallsWords::Value::Held,     CallsWords::Value::HeldByPeer,
+                                        CallsWords::Value::Diverted, CallsWords::Event::Ended};
         return states.contains(a.at(1))
                    ? QString()
                    : QStringLiteral("call needs an id and ringing, active, held, held-by-peer, diverted or ended");
     };
     call.holds = [](Service* s, const QString&, const QStringList& a, QString* actual) {
         const WorldObject* object = s->world().object(a.at(0));
-        const QString state = object ? object->state : QStringLiteral("ended");
+        const QString state = object ? object->state : CallsWords::Event::Ended;
         if (actual)
             *actual = QStringLiteral("%1 is %2").arg(a.at(0), state);
         return state == a.at(1);
@@ -307,15 +312,15 @@ QList<Command> makeTable()
         Command c = command(QStringLiteral("hang-up"), QStringLiteral("<call id>"), QStringLiteral("the far side ends the call"), Command::NeedsSession | Command::IdArguments);
         c.idArguments = {0};
         c.check = [](const QStringList& a) {
-            static const QStringList reasons{QStringLiteral("busy"), QStringLiteral("declined"),
-                                             QStringLiteral("unreachable"), QStringLiteral("no-answer")};
+            static const QStringList reasons{CallsWords::Value::Busy, CallsWords::Value::Declined,
+                                             CallsWords::Value::Unreachable, CallsWords::Value::NoAnswer};
             return a.size() == 1 || (a.size() == 2 && reasons.contains(a.at(1)))
                        ? QString()
                        : QStringLiteral(
                            "hang-up needs one call id and may end in busy, declined, unreachable or no-answer");
         };
         c.run = [](CommandCall& call) {
-            call.script->hangUp(call.arguments.first(), call.arguments.value(1, QStringLiteral("remote")));
+            call.script->hangUp(call.arguments.first(), call.arguments.value(1, CallsWords::Value::Remote));
         };
         add(c);
     }

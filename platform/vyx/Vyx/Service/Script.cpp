@@ -9,6 +9,11 @@
 #include <Vyx/Service/World.h>
 
 #include <QMetaEnum>
+#include <Vyx/Backend/Vocabulary/Chats.h>
+#include <Vyx/Backend/Vocabulary/Presence.h>
+
+namespace ChatsWords = Vyx::Backend::Vocabulary::Chats;
+namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
 
 namespace Vyx {
 namespace Service {
@@ -225,8 +230,8 @@ int Script::joinRoom(const QString& room, const QString& password, const QString
 {
     int count = 0;
     for (Connection* connection : targets(account, "a room")) {
-        connection->send(Backend::Event{QStringLiteral("chats"), QStringLiteral("enter-room"), room,
-                                        {{QStringLiteral("password"), password}}});
+        connection->send(Backend::Event{
+            ChatsWords::Area, ChatsWords::Event::EnterRoom, room, {{ChatsWords::Field::Password, password}}});
         ++count;
     }
     return count;
@@ -247,7 +252,7 @@ int Script::setPresence(const QString& contact, int presence, const QString& sta
 {
     Q_UNUSED(account);
     CHECK_RETURN_VALUE(m_Service, 0);
-    if (presence < 1 || presence > 19) {
+    if (!PresenceWords::isValidState(presence)) {
         LOG_WARNING() << "Script: presence " << presence << " is outside 1 to 19; nothing sent";
         return 0;
     }

@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <Vyx/Backend/Vocabulary/Calls.h>
+
+namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 
 namespace Vyx {
 namespace Service {
@@ -199,7 +202,7 @@ void Service::endCallsOfSignedOut(const QString& account)
         if (object.kind == QLatin1String("call") && object.account == owner)
             calls << object.id;
     for (const QString& id : qAsConst(calls))
-        CallsArea::end(this, id, QStringLiteral("hung-up"));
+        CallsArea::end(this, id, CallsWords::Value::HungUp);
 }
 
 Connection* Service::open(const Connection::Request& request, QObject* parent)

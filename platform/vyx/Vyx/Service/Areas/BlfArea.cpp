@@ -4,13 +4,17 @@
 #include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
+#include <Vyx/Backend/Vocabulary/Blf.h>
+#include <Vyx/Backend/Keys.h>
+
+namespace BlfWords = Vyx::Backend::Vocabulary::Blf;
 
 namespace Vyx {
 namespace Service {
 
 namespace {
 
-const QString Blf = QStringLiteral("blf");
+const QString Blf = BlfWords::Area;
 
 } // namespace
 
@@ -33,8 +37,8 @@ QList<int> BlfArea::lines(Service* service, const QString& account)
 
 int BlfArea::stateNumber(const QString& text)
 {
-    static const QStringList words{QStringLiteral("offline"), QStringLiteral("idle"), QStringLiteral("ringing"),
-                                   QStringLiteral("ringing-out"), QStringLiteral("in-call")};
+    static const QStringList words{BlfWords::Value::Offline, BlfWords::Value::Idle, BlfWords::Value::Ringing,
+                                   BlfWords::Value::RingingOut, BlfWords::Value::InCall};
     const int word = words.indexOf(text);
     if (word >= 0)
         return word + 1;
@@ -49,7 +53,7 @@ bool BlfArea::setLineState(Service* service, int contactId, int state)
         return false;
     service->world().setLineState(contactId, state);
     const Backend::Event changed{
-        Blf, QStringLiteral("state"), QString::number(contactId), {{QStringLiteral("state"), state}}};
+        Blf, BlfWords::Field::State, QString::number(contactId), {{BlfWords::Field::State, state}}};
     for (Connection* connection : service->openConnections()) {
         if (lines(service, connection->accountName()).contains(contactId))
             connection->send(changed);
@@ -68,9 +72,8 @@ void BlfArea::sessionOpened(Connection* connection)
 {
     QVariantList list;
     for (int id : lines(service(), connection->accountName()))
-        list.append(
-            QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("state"), service()->world().lineState(id)}});
-    connection->send(Backend::Event{Blf, QStringLiteral("lines"), QString(), {{QStringLiteral("lines"), list}}});
+        list.append(QVariantMap{{Backend::Keys::Id, id}, {BlfWords::Field::State, service()->world().lineState(id)}});
+    connection->send(Backend::Event{Blf, BlfWords::Event::Lines, QString(), {{BlfWords::Field::Lines, list}}});
 }
 
 } // namespace Service

@@ -3,6 +3,7 @@
 #include <Vyx/Service/AreaHandler.h>
 
 #include <QList>
+#include <Vyx/Backend/Vocabulary/Blf.h>
 
 namespace Vyx {
 namespace Service {
@@ -21,7 +22,7 @@ public:
     static constexpr int MaxLines = 20;
 
     using AreaHandler::AreaHandler;
-    QString area() const override { return QStringLiteral("blf"); }
+    QString area() const override { return Backend::Vocabulary::Blf::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
     void sessionOpened(Connection* connection) override;
 

@@ -12,16 +12,19 @@
 #include <Vyx/Service/World.h>
 
 #include <QPointer>
+#include <Vyx/Backend/Vocabulary/Calls.h>
+
+namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 
 namespace Vyx {
 namespace Service {
 
 namespace {
 
-const QString Calls = QStringLiteral("calls");
-const QString KeyLink = QStringLiteral("link");
+const QString Calls = CallsWords::Area;
+const QString KeyLink = CallsWords::Field::Link;
 // The party's presence before the call: [state, status text].
-const QString KeyPartyPresence = QStringLiteral("partyPresence");
+const QString KeyPartyPresence = CallsWords::Field::PartyPresence;
 
 // The other party of a call as a directory contact; null for an address
 // nobody knows.
@@ -52,8 +55,8 @@ void watchRinging(Service* service, const QString& callId)
 {
     service->scheduler()->postBackground(CallsArea::RingTimeoutMs, service, [service, callId] {
         WorldObject* call = service->world().object(callId);
-        if (call && call->state == QLatin1String("ringing"))
-            CallsArea::end(service, callId, QStringLiteral("no-answer"));
+        if (call && call->state == CallsWords::Value::Ringing)
+            CallsArea::end(service, callId, CallsWords::Value::NoAnswer);
     });
 }
 
@@ -146,19 +149,19 @@ void CallsArea::partyOutOfCall(Service* service, const WorldObject& call)
 void CallsArea::setState(Service* service, WorldObject& call, const QString& state)
 {
     call.state = state;
-    service->sendToAccount(call.account, Backend::Event{Calls, QStringLiteral("state"), call.id,
-                                                        withSession(call, {{QStringLiteral("state"), state}})});
-    if (state == QLatin1String("active"))
+    service->sendToAccount(call.account, Backend::Event{Calls, CallsWords::Event::State, call.id,
+                                                        withSession(call, {{CallsWords::Field::State, state}})});
+    if (state == CallsWords::Value::Active)
         partyInCall(service, call);
     service->notifyWorldChanged();
 }
 
 const QStringList& CallsArea::offerDetails()
 {
-    static const QStringList names{QStringLiteral("name"),       QStringLiteral("transferred"),
-                                   QStringLiteral("executive"),  QStringLiteral("name-mode"),
-                                   QStringLiteral("number-mode"), QStringLiteral("conference"),
-                                   QStringLiteral("identities"), QStringLiteral("silent")};
+    static const QStringList names{CallsWords::Field::Name,       CallsWords::Field::Transferred,
+                                   CallsWords::Field::Executive,  CallsWords::Field::NameMode,
+                                   CallsWords::Field::NumberMode, CallsWords::Field::Conference,
+                                   CallsWords::Field::Identities, CallsWords::Field::Silent};
     return names;
 }
 
@@ -167,25 +170,25 @@ QString CallsArea::offer(Service* service, Connection* connection, const QString
 {
     const QString session = sessionFor(service, connection->accountName(), from);
     WorldObject& call = service->world().createObject(QStringLiteral("call"), connection->accountName());
-    call.state = QStringLiteral("ringing");
-    call.data = {{QStringLiteral("from"), from},
+    call.state = CallsWords::Value::Ringing;
+    call.data = {{Backend::Keys::From, from},
                  {Backend::Keys::Peer, from},
-                 {QStringLiteral("video"), video},
+                 {CallsWords::Field::Video, video},
                  {QStringLiteral("incoming"), true},
                  {Backend::Keys::Session, session}};
     const QString id = call.id;
-    QVariantMap data{{QStringLiteral("from"), from}, {QStringLiteral("video"), video}};
+    QVariantMap data{{Backend::Keys::From, from}, {CallsWords::Field::Video, video}};
     for (auto it = details.constBegin(); it != details.constEnd(); ++it) {
-        if (it.key() == QLatin1String("name")) {
+        if (it.key() == CallsWords::Field::Name) {
             // The from-address in its name-addr form.
             QString name = it.value().toString();
             name.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-            data.insert(QStringLiteral("from"), QStringLiteral("\"%1\" <%2>").arg(name, from));
+            data.insert(Backend::Keys::From, QStringLiteral("\"%1\" <%2>").arg(name, from));
         } else if (offerDetails().contains(it.key())) {
             data.insert(it.key(), it.value());
         }
     }
-    connection->send(Backend::Event{Calls, QStringLiteral("incoming"), id, withSession(call, data)});
+    connection->send(Backend::Event{Calls, CallsWords::Event::Incoming, id, withSession(call, data)});
     watchRinging(service, id);
     service->notifyWorldChanged();
     return id;
@@ -193,10 +196,10 @@ QString CallsArea::offer(Service* service, Connection* connection, const QString
 
 const QStringList& CallsArea::failureKinds()
 {
-    static const QStringList kinds{QStringLiteral("video"),    QStringLiteral("emergency"),
-                                   QStringLiteral("room"),     QStringLiteral("transfer"),
-                                   QStringLiteral("sip403"),   QStringLiteral("dapi"),
-                                   QStringLiteral("audio-device"), QStringLiteral("sample-rate")};
+    static const QStringList kinds{CallsWords::Value::VideoFailure, CallsWords::Value::Emergency,
+                                   CallsWords::Value::RoomFailure,  CallsWords::Value::Transfer,
+                                   CallsWords::Value::Sip403,       CallsWords::Value::Dapi,
+                                   CallsWords::Value::AudioDevice,  CallsWords::Value::SampleRate};
     return kinds;
 }
 
@@ -205,34 +208,34 @@ bool CallsArea::fail(Service* service, const QString& callId, const QString& kin
     WorldObject* call = service->world().object(callId);
     if (!call || call->kind != QLatin1String("call") || !failureKinds().contains(kind))
         return false;
-    QVariantMap data{{QStringLiteral("kind"), kind}};
-    if (kind == QLatin1String("room")) {
-        data.insert(QStringLiteral("name"),
+    QVariantMap data{{CallsWords::Field::Kind, kind}};
+    if (kind == CallsWords::Value::RoomFailure) {
+        data.insert(CallsWords::Field::Name,
                     argument.isEmpty() ? call->data.value(Backend::Keys::Peer).toString() : argument);
-    } else if (kind == QLatin1String("transfer")) {
-        data.insert(QStringLiteral("code"), argument.isEmpty() ? 500 : argument.toInt());
-    } else if (kind == QLatin1String("sip403")) {
-        data.insert(QStringLiteral("kind"), QStringLiteral("sip"));
-        data.insert(QStringLiteral("code"), 403);
-        data.insert(QStringLiteral("userdata"),
+    } else if (kind == CallsWords::Value::Transfer) {
+        data.insert(CallsWords::Field::Code, argument.isEmpty() ? 500 : argument.toInt());
+    } else if (kind == CallsWords::Value::Sip403) {
+        data.insert(CallsWords::Field::Kind, CallsWords::Value::Sip);
+        data.insert(CallsWords::Field::Code, 403);
+        data.insert(CallsWords::Field::Userdata,
                     argument.isEmpty() ? call->data.value(Backend::Keys::Peer).toString() : argument);
-    } else if (kind == QLatin1String("dapi")) {
-        data.insert(QStringLiteral("code"), argument.isEmpty() ? 2 : argument.toInt());
-    } else if (kind == QLatin1String("audio-device") && !argument.isEmpty()) {
-        data.insert(QStringLiteral("devices"), argument.toInt());
+    } else if (kind == CallsWords::Value::Dapi) {
+        data.insert(CallsWords::Field::Code, argument.isEmpty() ? 2 : argument.toInt());
+    } else if (kind == CallsWords::Value::AudioDevice && !argument.isEmpty()) {
+        data.insert(CallsWords::Field::Devices, argument.toInt());
     }
-    service->sendToAccount(call->account, Backend::Event{Calls, QStringLiteral("failure"), call->id,
-                                                         withSession(*call, data)});
+    service->sendToAccount(call->account,
+                           Backend::Event{Calls, CallsWords::Event::Failure, call->id, withSession(*call, data)});
     return true;
 }
 
 QString CallsArea::divertElsewhere(Service* service, Connection* connection, const QString& from)
 {
     WorldObject& call = service->world().createObject(QStringLiteral("call"), connection->accountName());
-    call.state = QStringLiteral("diverted");
-    call.data = {{QStringLiteral("from"), from}, {QStringLiteral("incoming"), true}};
+    call.state = CallsWords::Value::Diverted;
+    call.data = {{Backend::Keys::From, from}, {QStringLiteral("incoming"), true}};
     connection->send(
-        Backend::Event{Calls, QStringLiteral("diverted-elsewhere"), call.id, {{QStringLiteral("from"), from}}});
+        Backend::Event{Calls, CallsWords::Event::DivertedElsewhere, call.id, {{Backend::Keys::From, from}}});
     service->notifyWorldChanged();
     return call.id;
 }
@@ -246,23 +249,24 @@ bool CallsArea::end(Service* service, const QString& callId, const QString& reas
     const QString account = call->account;
     const QString link = call->data.value(KeyLink).toString();
     const QString session = call->data.value(Backend::Keys::Session).toString();
-    const QVariantMap data = withSession(*call, {{QStringLiteral("reason"), reason}});
+    const QVariantMap data = withSession(*call, {{CallsWords::Field::Reason, reason}});
     // An incoming call that ends while it still rings, neither declined nor
     // ended by the user, is a missed call: one more new communication.
-    const bool missed = call->data.value(QStringLiteral("incoming")).toBool() && call->state == QLatin1String("ringing")
-                        && reason != QLatin1String("declined") && reason != QLatin1String("hung-up");
-    const QString from = call->data.value(QStringLiteral("from")).toString();
+    const bool missed = call->data.value(QStringLiteral("incoming")).toBool()
+                        && call->state == CallsWords::Value::Ringing && reason != CallsWords::Value::Declined
+                        && reason != CallsWords::Value::HungUp;
+    const QString from = call->data.value(Backend::Keys::From).toString();
     const WorldObject ended = *call;
     world.removeObject(callId);
     if (!session.isEmpty())
         dropSessionIfEmpty(service, session);
-    service->sendToAccount(account, Backend::Event{Calls, QStringLiteral("ended"), callId, data});
+    service->sendToAccount(account, Backend::Event{Calls, CallsWords::Event::Ended, callId, data});
     partyOutOfCall(service, ended);
     if (missed)
         TimelineArea::addMissedCall(service, account, from);
     // The other side of a call between two accounts ends with it.
     if (!link.isEmpty() && world.object(link)) {
-        const QString theirs = reason == QLatin1String("hung-up") ? QStringLiteral("remote") : reason;
+        const QString theirs = reason == CallsWords::Value::HungUp ? CallsWords::Value::Remote : reason;
         end(service, link, theirs);
     }
     service->notifyWorldChanged();
@@ -272,9 +276,9 @@ bool CallsArea::end(Service* service, const QString& callId, const QString& reas
 bool CallsArea::remoteAnswer(Service* service, const QString& callId)
 {
     WorldObject* call = service->world().object(callId);
-    if (!call || call->kind != QLatin1String("call") || call->state != QLatin1String("ringing"))
+    if (!call || call->kind != QLatin1String("call") || call->state != CallsWords::Value::Ringing)
         return false;
-    setState(service, *call, QStringLiteral("active"));
+    setState(service, *call, CallsWords::Value::Active);
     return true;
 }
 
@@ -283,10 +287,10 @@ bool CallsArea::remoteHold(Service* service, const QString& callId, bool hold)
     WorldObject* call = service->world().object(callId);
     if (!call || call->kind != QLatin1String("call"))
         return false;
-    const QString from = hold ? QStringLiteral("active") : QStringLiteral("held-by-peer");
+    const QString from = hold ? CallsWords::Value::Active : CallsWords::Value::HeldByPeer;
     if (call->state != from)
         return false;
-    setState(service, *call, hold ? QStringLiteral("held-by-peer") : QStringLiteral("active"));
+    setState(service, *call, hold ? CallsWords::Value::HeldByPeer : CallsWords::Value::Active);
     return true;
 }
 
@@ -294,28 +298,28 @@ void CallsArea::dial(Service* service, Connection* connection, const QString& to
 {
     Q_UNUSED(service);
     connection->send(Backend::Event{
-        Calls, QStringLiteral("dial"), QString(), {{QStringLiteral("to"), to}, {QStringLiteral("video"), video}}});
+        Calls, CallsWords::Event::Dial, QString(), {{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}}});
 }
 
 Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& request)
 {
     World& world = service()->world();
     Service* svc = service();
-    if (request.verb == QLatin1String("place")) {
-        const QString to = request.arguments.value(QStringLiteral("to")).toString().trimmed();
+    if (request.verb == CallsWords::Verb::Place) {
+        const QString to = request.arguments.value(CallsWords::Field::To).toString().trimmed();
         if (to.isEmpty())
             return error(request, QStringLiteral("a call needs an address"));
-        const bool video = request.arguments.value(QStringLiteral("video")).toBool();
+        const bool video = request.arguments.value(CallsWords::Field::Video).toBool();
         const QString session = sessionFor(svc, from->accountName(), to);
         WorldObject& call = world.createObject(QStringLiteral("call"), from->accountName());
-        call.state = QStringLiteral("ringing");
-        call.data = {{QStringLiteral("to"), to},
+        call.state = CallsWords::Value::Ringing;
+        call.data = {{CallsWords::Field::To, to},
                      {Backend::Keys::Peer, to},
-                     {QStringLiteral("video"), video},
+                     {CallsWords::Field::Video, video},
                      {Backend::Keys::Session, session}};
         const QString id = call.id;
-        from->send(event(area(), QStringLiteral("outgoing"), id,
-                         withSession(call, {{QStringLiteral("to"), to}, {QStringLiteral("video"), video}})));
+        from->send(event(area(), CallsWords::Event::Outgoing, id,
+                         withSession(call, {{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}})));
 
         // Another account signed in to this service: its client rings.
         const QString callee = accountOf(to);
@@ -325,26 +329,26 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
             world.object(id)->data.insert(KeyLink, other);
             world.object(other)->data.insert(KeyLink, id);
             watchRinging(svc, id);
-            return ok(request, {{QStringLiteral("call"), id}, {Backend::Keys::Session, session}});
+            return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
         }
 
         // Otherwise the remote party's profile decides what happens next.
         const Contact* party = world.data().findContactByAddress(to);
         const Profile profile = party ? party->profile : Profile();
         if (!party) {
-            later(svc, id, UnreachableAfterMs, [svc, id] { end(svc, id, QStringLiteral("unreachable")); });
+            later(svc, id, UnreachableAfterMs, [svc, id] { end(svc, id, CallsWords::Value::Unreachable); });
         } else if (profile.busy) {
-            later(svc, id, 500, [svc, id] { end(svc, id, QStringLiteral("busy")); });
+            later(svc, id, 500, [svc, id] { end(svc, id, CallsWords::Value::Busy); });
         } else if (profile.declines) {
-            later(svc, id, 1500, [svc, id] { end(svc, id, QStringLiteral("declined")); });
+            later(svc, id, 1500, [svc, id] { end(svc, id, CallsWords::Value::Declined); });
         } else if (profile.voicemail) {
             later(svc, id, 2000, [svc, id] {
                 WorldObject* call = svc->world().object(id);
-                call->state = QStringLiteral("diverted");
+                call->state = CallsWords::Value::Diverted;
                 svc->sendToAccount(
                     call->account,
-                    Backend::Event{QStringLiteral("calls"), QStringLiteral("diverted"), id,
-                                   withSession(*call, {{QStringLiteral("to"), QStringLiteral("voicemail")}})});
+                    Backend::Event{CallsWords::Area, CallsWords::Event::Diverted, id,
+                                   withSession(*call, {{CallsWords::Field::To, CallsWords::Value::Voicemail}})});
                 svc->notifyWorldChanged();
             });
         } else if (profile.answersAfterMs >= 0) {
@@ -352,55 +356,56 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         }
         watchRinging(svc, id);
         svc->notifyWorldChanged();
-        return ok(request, {{QStringLiteral("call"), id}, {Backend::Keys::Session, session}});
+        return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
     }
     WorldObject* call = world.object(request.target);
     if (!call || call->kind != QLatin1String("call") || call->account != from->accountName().toLower())
         return error(request, QStringLiteral("no call \"%1\"").arg(request.target));
     const QString link = call->data.value(KeyLink).toString();
     WorldObject* other = link.isEmpty() ? nullptr : world.object(link);
-    if (request.verb == QLatin1String("answer")) {
-        if (call->state != QLatin1String("ringing") || !call->data.value(QStringLiteral("incoming")).toBool())
+    if (request.verb == CallsWords::Verb::Answer) {
+        if (call->state != CallsWords::Value::Ringing || !call->data.value(QStringLiteral("incoming")).toBool())
             return error(request, QStringLiteral("call \"%1\" is not ringing").arg(request.target));
-        setState(svc, *call, QStringLiteral("active"));
+        setState(svc, *call, CallsWords::Value::Active);
         if (other)
-            setState(svc, *other, QStringLiteral("active"));
+            setState(svc, *other, CallsWords::Value::Active);
         return ok(request);
     }
-    if (request.verb == QLatin1String("decline")) {
-        if (call->state != QLatin1String("ringing"))
+    if (request.verb == CallsWords::Verb::Decline) {
+        if (call->state != CallsWords::Value::Ringing)
             return error(request, QStringLiteral("call \"%1\" is not ringing").arg(request.target));
-        end(svc, request.target, QStringLiteral("declined"));
+        end(svc, request.target, CallsWords::Value::Declined);
         return ok(request);
     }
-    if (request.verb == QLatin1String("hold") || request.verb == QLatin1String("resume")) {
-        const bool hold = request.verb == QLatin1String("hold");
-        if (call->state != (hold ? QLatin1String("active") : QLatin1String("held")))
+    if (request.verb == CallsWords::Verb::Hold || request.verb == CallsWords::Verb::Resume) {
+        const bool hold = request.verb == CallsWords::Verb::Hold;
+        if (call->state != (hold ? CallsWords::Value::Active : CallsWords::Value::Held))
             return error(request, QStringLiteral("call \"%1\" cannot be %2")
                                       .arg(request.target, hold ? QStringLiteral("held") : QStringLiteral("resumed")));
-        setState(svc, *call, hold ? QStringLiteral("held") : QStringLiteral("active"));
+        setState(svc, *call, hold ? CallsWords::Value::Held : CallsWords::Value::Active);
         if (other)
-            setState(svc, *other, hold ? QStringLiteral("held-by-peer") : QStringLiteral("active"));
+            setState(svc, *other, hold ? CallsWords::Value::HeldByPeer : CallsWords::Value::Active);
         return ok(request);
     }
-    if (request.verb == QLatin1String("hang-up")) {
-        end(svc, request.target, QStringLiteral("hung-up"));
+    if (request.verb == CallsWords::Verb::HangUp) {
+        end(svc, request.target, CallsWords::Value::HungUp);
         return ok(request);
     }
-    if (request.verb == QLatin1String("dtmf")) {
+    if (request.verb == CallsWords::Verb::Dtmf) {
         // Tones reach the other party in the order they were sent; the
         // call keeps them ("dtmf"), and so does the linked call's side.
-        const QString tones = request.arguments.value(QStringLiteral("tones")).toString();
+        const QString tones = request.arguments.value(CallsWords::Field::Tones).toString();
         static const QString allowed = QStringLiteral("0123456789*#+,");
         const bool valid = !tones.isEmpty() && tones.size() <= 256
                            && std::all_of(tones.begin(), tones.end(), [](QChar c) { return allowed.contains(c); });
         if (!valid)
             return error(request, QStringLiteral("no tones to send"));
-        if (call->state != QLatin1String("active"))
+        if (call->state != CallsWords::Value::Active)
             return error(request, QStringLiteral("call \"%1\" is not in progress").arg(request.target));
-        call->data[QStringLiteral("dtmf")] = call->data.value(QStringLiteral("dtmf")).toString() + tones;
+        call->data[CallsWords::Field::Dtmf] = call->data.value(CallsWords::Field::Dtmf).toString() + tones;
         if (other)
-            other->data[QStringLiteral("dtmfReceived")] = other->data.value(QStringLiteral("dtmfReceived")).toString() + tones;
+            other->data[CallsWords::Field::DtmfReceived]
+                = other->data.value(CallsWords::Field::DtmfReceived).toString() + tones;
         svc->notifyWorldChanged();
         return ok(request);
     }

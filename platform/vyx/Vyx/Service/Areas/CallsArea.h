@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Vyx/Service/AreaHandler.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
 
 namespace Vyx {
 namespace Service {
@@ -36,7 +37,7 @@ public:
     static constexpr int InCallPresence = 14;
 
     using AreaHandler::AreaHandler;
-    QString area() const override { return QStringLiteral("calls"); }
+    QString area() const override { return Backend::Vocabulary::Calls::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
 
     // A remote party calls `connection`'s account; returns the call's id.

@@ -8,15 +8,18 @@
 #include <Vyx/Service/World.h>
 
 #include <QPointer>
+#include <Vyx/Backend/Vocabulary/Chats.h>
+
+namespace ChatsWords = Vyx::Backend::Vocabulary::Chats;
 
 namespace Vyx {
 namespace Service {
 
 namespace {
 
-const QString Chats = QStringLiteral("chats");
-const QString KeyTo = QStringLiteral("to");
-const QString KeyTyping = QStringLiteral("typing");
+const QString Chats = ChatsWords::Area;
+const QString KeyTo = ChatsWords::Field::To;
+const QString KeyTyping = ChatsWords::Field::Typing;
 
 QVariantMap withSession(const WorldObject& object, QVariantMap data)
 {
@@ -28,17 +31,17 @@ QVariantMap withSession(const WorldObject& object, QVariantMap data)
 } // namespace
 
 namespace {
-const QString KeyJid = QStringLiteral("jid");
-const QString KeyName = QStringLiteral("name");
+const QString KeyJid = ChatsWords::Field::Jid;
+const QString KeyName = ChatsWords::Field::Name;
 const QString KeyDescription = QStringLiteral("description");
-const QString KeyPassword = QStringLiteral("password");
+const QString KeyPassword = ChatsWords::Field::Password;
 const QString KeyMembersOnly = QStringLiteral("membersOnly");
 const QString KeyPersistent = QStringLiteral("persistent");
 const QString KeyMaxUsers = QStringLiteral("maxUsers");
-const QString KeyMembers = QStringLiteral("members");
-const QString KeyBanned = QStringLiteral("banned");
+const QString KeyMembers = ChatsWords::Field::Members;
+const QString KeyBanned = ChatsWords::Value::Banned;
 const QString KeyOccupants = QStringLiteral("occupants");
-const QString KeyError = QStringLiteral("error");
+const QString KeyError = ChatsWords::Field::Error;
 const QString FormType = QStringLiteral("http://jabber.org/protocol/muc#roomconfig");
 constexpr int MaxNameLength = 200;
 
@@ -59,11 +62,11 @@ QString account(const Connection* connection)
 QVariantMap field(const QString& var, const QString& type, const QString& label, const QVariant& value,
                   const QVariantList& options = QVariantList())
 {
-    return {{QStringLiteral("var"), var},
-            {QStringLiteral("type"), type},
-            {QStringLiteral("label"), label},
-            {QStringLiteral("value"), value},
-            {QStringLiteral("options"), options}};
+    return {{ChatsWords::Field::Var, var},
+            {ChatsWords::Field::Type, type},
+            {ChatsWords::Field::Label, label},
+            {ChatsWords::Field::Value, value},
+            {ChatsWords::Field::Options, options}};
 }
 } // namespace
 
@@ -116,20 +119,20 @@ QVariantList ChatsArea::roomForm(const WorldObject& room)
     QVariantList sizes;
     for (const char* size : {"10", "20", "30", "50", "100"})
         sizes.append(QVariant(QVariantList{QString::fromLatin1(size), QString::fromLatin1(size)}));
-    return {field(QStringLiteral("FORM_TYPE"), QStringLiteral("hidden"), QString(), FormType),
-            field(QStringLiteral("muc#roomconfig_roomname"), QStringLiteral("text-single"), QStringLiteral("Room name"),
+    return {field(QStringLiteral("FORM_TYPE"), ChatsWords::Value::Hidden, QString(), FormType),
+            field(QStringLiteral("muc#roomconfig_roomname"), ChatsWords::Value::TextSingle, QStringLiteral("Room name"),
                   d.value(KeyName)),
-            field(QStringLiteral("muc#roomconfig_roomdesc"), QStringLiteral("text-single"),
+            field(QStringLiteral("muc#roomconfig_roomdesc"), ChatsWords::Value::TextSingle,
                   QStringLiteral("Description"), d.value(KeyDescription)),
-            field(QStringLiteral("muc#roomconfig_persistentroom"), QStringLiteral("boolean"),
+            field(QStringLiteral("muc#roomconfig_persistentroom"), ChatsWords::Value::Boolean,
                   QStringLiteral("Make room persistent"), d.value(KeyPersistent).toBool()),
-            field(QStringLiteral("muc#roomconfig_membersonly"), QStringLiteral("boolean"),
+            field(QStringLiteral("muc#roomconfig_membersonly"), ChatsWords::Value::Boolean,
                   QStringLiteral("Make room members-only"), d.value(KeyMembersOnly).toBool()),
-            field(QStringLiteral("muc#roomconfig_passwordprotectedroom"), QStringLiteral("boolean"),
+            field(QStringLiteral("muc#roomconfig_passwordprotectedroom"), ChatsWords::Value::Boolean,
                   QStringLiteral("Password required to enter"), !d.value(KeyPassword).toString().isEmpty()),
-            field(QStringLiteral("muc#roomconfig_roomsecret"), QStringLiteral("text-private"), QStringLiteral("Password"),
-                  d.value(KeyPassword)),
-            field(QStringLiteral("muc#roomconfig_maxusers"), QStringLiteral("list-single"),
+            field(QStringLiteral("muc#roomconfig_roomsecret"), ChatsWords::Value::TextPrivate,
+                  QStringLiteral("Password"), d.value(KeyPassword)),
+            field(QStringLiteral("muc#roomconfig_maxusers"), ChatsWords::Value::ListSingle,
                   QStringLiteral("Maximum number of occupants"), QString::number(d.value(KeyMaxUsers).toInt()), sizes)};
 }
 
@@ -162,7 +165,7 @@ QString ChatsArea::deliver(Service* service, Connection* connection, const QStri
     const WorldObject* chat = service->world().object(id);
     const QString message = messageId.isEmpty() ? service->world().newId(QStringLiteral("message")) : messageId;
     connection->send(
-        Backend::Event{Chats, QStringLiteral("message"), id,
+        Backend::Event{Chats, ChatsWords::Event::Message, id,
                        withSession(*chat, {{Backend::Keys::Id, message},
                                            {Backend::Keys::From, from},
                                            {Backend::Keys::Text, text},
@@ -203,7 +206,7 @@ Backend::Reply ChatsArea::send(Connection* from, const Backend::Request& request
             });
         }
     }
-    return ok(request, {{QStringLiteral("chat"), id},
+    return ok(request, {{ChatsWords::Field::Chat, id},
                         {Backend::Keys::Session, session},
                         {Backend::Keys::Id, messageId},
                         {Backend::Keys::Time, time}});
@@ -225,7 +228,7 @@ Backend::Reply ChatsArea::typing(Connection* from, const Backend::Request& reque
     const WorldObject* chat = chatId.isEmpty() ? nullptr : svc->world().object(chatId);
     if (chat) {
         for (Connection* connection : svc->openConnections(callee))
-            connection->send(Backend::Event{Chats, QStringLiteral("typing"), chatId,
+            connection->send(Backend::Event{Chats, ChatsWords::Event::Typing, chatId,
                                             withSession(*chat, {{Backend::Keys::From, sender}, {KeyTyping, typing}})});
     }
     return ok(request);
@@ -238,12 +241,12 @@ Backend::Reply ChatsArea::vcard(Connection* from, const Backend::Request& reques
     const Contact* contact = service()->world().data().findContactByAddress(QStringLiteral("sip:") + jid);
     const bool isAccount = service()->world().data().findAccount(jid) != nullptr;
     if (!contact && !isAccount)
-        return refused(request, QStringLiteral("not-found"), QStringLiteral("no vCard for \"%1\"").arg(jid.left(200)));
+        return refused(request, ChatsWords::Value::NotFound, QStringLiteral("no vCard for \"%1\"").arg(jid.left(200)));
     const QString room = QStringLiteral("myroom-") + jid.section(QLatin1Char('@'), 0, 0) + QLatin1Char('@')
                          + conferenceDomain();
     return ok(request, {{KeyJid, jid},
                         {KeyName, contact ? contact->name : jid},
-                        {QStringLiteral("confchat"), QString::fromLatin1(room.toUtf8().toBase64())}});
+                        {ChatsWords::Field::Confchat, QString::fromLatin1(room.toUtf8().toBase64())}});
 }
 
 Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request)
@@ -252,11 +255,11 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
     const QString me = account(from);
     const QString jid = request.target.trimmed().toLower();
     if (jid.isEmpty() || !jid.contains(QLatin1Char('@')) || jid.size() > 1024)
-        return refused(request, QStringLiteral("not-found"), QStringLiteral("not a room address"));
+        return refused(request, ChatsWords::Value::NotFound, QStringLiteral("not a room address"));
     WorldObject* room = findRoom(svc, jid);
     const QString& verb = request.verb;
 
-    if (verb == QLatin1String("join")) {
+    if (verb == ChatsWords::Verb::Join) {
         bool created = false;
         if (!room) {
             createRoom(svc, jid, me, {{KeyName, jid.section(QLatin1Char('@'), 0, 0)}});
@@ -267,47 +270,48 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         const bool owner = room->account == me;
         const QString password = request.arguments.value(KeyPassword).toString();
         if (room->data.value(KeyBanned).toStringList().contains(me))
-            return refused(request, QStringLiteral("banned"), QStringLiteral("banned from the room"));
+            return refused(request, ChatsWords::Value::Banned, QStringLiteral("banned from the room"));
         if (room->data.value(KeyMembersOnly).toBool() && !owner
             && !room->data.value(KeyMembers).toStringList().contains(me))
-            return refused(request, QStringLiteral("members-only"), QStringLiteral("the room is for members only"));
+            return refused(request, ChatsWords::Value::MembersOnly, QStringLiteral("the room is for members only"));
         const QString secret = room->data.value(KeyPassword).toString();
         if (!secret.isEmpty() && !owner) {
             if (password.isEmpty())
-                return refused(request, QStringLiteral("password-required"), QStringLiteral("the room needs a password"));
+                return refused(request, ChatsWords::Value::PasswordRequired,
+                               QStringLiteral("the room needs a password"));
             if (password != secret)
-                return refused(request, QStringLiteral("wrong-password"), QStringLiteral("wrong password"));
+                return refused(request, ChatsWords::Value::WrongPassword, QStringLiteral("wrong password"));
         }
         QStringList occupants = room->data.value(KeyOccupants).toStringList();
         if (!occupants.contains(me))
             occupants.append(me);
         room->data.insert(KeyOccupants, occupants);
         const QString session = CallsArea::sessionFor(svc, me, jid);
-        QVariantMap data{{QStringLiteral("room"), jid},
+        QVariantMap data{{ChatsWords::Field::Room, jid},
                          {Backend::Keys::Session, session},
                          {KeyName, room->data.value(KeyName)},
-                         {QStringLiteral("owner"), room->account},
-                         {QStringLiteral("owned"), room->account == me},
-                         {QStringLiteral("created"), created}};
+                         {ChatsWords::Field::Owner, room->account},
+                         {ChatsWords::Field::Owned, room->account == me},
+                         {ChatsWords::Field::Created, created}};
         if (created)
-            data.insert(QStringLiteral("form"), roomForm(*room));
+            data.insert(ChatsWords::Field::Form, roomForm(*room));
         svc->notifyWorldChanged();
         return ok(request, data);
     }
     if (!room)
-        return refused(request, QStringLiteral("not-found"), QStringLiteral("no room \"%1\"").arg(jid.left(200)));
+        return refused(request, ChatsWords::Value::NotFound, QStringLiteral("no room \"%1\"").arg(jid.left(200)));
     const bool owner = room->account == me;
     QStringList occupants = room->data.value(KeyOccupants).toStringList();
 
-    if (verb == QLatin1String("leave")) {
+    if (verb == ChatsWords::Verb::Leave) {
         occupants.removeAll(me);
         room->data.insert(KeyOccupants, occupants);
         return ok(request);
     }
-    if (verb == QLatin1String("room-send")) {
+    if (verb == ChatsWords::Verb::RoomSend) {
         const QString text = request.arguments.value(Backend::Keys::Text).toString();
         if (!occupants.contains(me))
-            return refused(request, QStringLiteral("not-in-room"), QStringLiteral("not in the room"));
+            return refused(request, ChatsWords::Value::NotInRoom, QStringLiteral("not in the room"));
         if (text.isEmpty() || text.size() > MaxTextLength)
             return error(request, QStringLiteral("a room message needs a text of at most %1 characters").arg(MaxTextLength));
         const QString id = svc->world().newId(QStringLiteral("message"));
@@ -319,7 +323,7 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
             const QString session = CallsArea::sessionFor(svc, occupant, jid);
             for (Connection* connection : svc->openConnections(occupant))
                 connection->send(Backend::Event{Chats,
-                                                QStringLiteral("room-message"),
+                                                ChatsWords::Event::RoomMessage,
                                                 jid,
                                                 {{Backend::Keys::Id, id},
                                                  {Backend::Keys::From, nick},
@@ -330,7 +334,7 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         }
         return ok(request, {{Backend::Keys::Id, id}, {Backend::Keys::Time, time}});
     }
-    if (verb == QLatin1String("typing")) {
+    if (verb == ChatsWords::Verb::Typing) {
         const QString nick = jid + QLatin1Char('/') + me.section(QLatin1Char('@'), 0, 0);
         for (const QString& occupant : qAsConst(occupants)) {
             if (occupant == me)
@@ -338,21 +342,21 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
             for (Connection* connection : svc->openConnections(occupant))
                 connection->send(Backend::Event{
                     Chats,
-                    QStringLiteral("room-typing"),
+                    ChatsWords::Event::RoomTyping,
                     jid,
                     {{Backend::Keys::From, nick}, {KeyTyping, request.arguments.value(KeyTyping).toBool()}}});
         }
         return ok(request);
     }
     if (!owner)
-        return refused(request, QStringLiteral("forbidden"), QStringLiteral("only the room's owner may do that"));
-    if (verb == QLatin1String("get-config"))
-        return ok(request, {{QStringLiteral("form"), roomForm(*room)}});
-    if (verb == QLatin1String("configure")) {
-        for (const QVariant& item : request.arguments.value(QStringLiteral("form")).toList()) {
+        return refused(request, ChatsWords::Value::Forbidden, QStringLiteral("only the room's owner may do that"));
+    if (verb == ChatsWords::Verb::GetConfig)
+        return ok(request, {{ChatsWords::Field::Form, roomForm(*room)}});
+    if (verb == ChatsWords::Verb::Configure) {
+        for (const QVariant& item : request.arguments.value(ChatsWords::Field::Form).toList()) {
             const QVariantMap f = item.toMap();
-            const QString var = f.value(QStringLiteral("var")).toString();
-            const QVariant value = f.value(QStringLiteral("value"));
+            const QString var = f.value(ChatsWords::Field::Var).toString();
+            const QVariant value = f.value(ChatsWords::Field::Value);
             if (var == QLatin1String("muc#roomconfig_roomname"))
                 room->data.insert(KeyName, value.toString().left(MaxNameLength));
             else if (var == QLatin1String("muc#roomconfig_roomdesc"))
@@ -371,21 +375,21 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
             }
         }
         // A room without the password flag has no password.
-        for (const QVariant& item : request.arguments.value(QStringLiteral("form")).toList()) {
+        for (const QVariant& item : request.arguments.value(ChatsWords::Field::Form).toList()) {
             const QVariantMap f = item.toMap();
-            if (f.value(QStringLiteral("var")).toString() == QLatin1String("muc#roomconfig_passwordprotectedroom")
-                && !f.value(QStringLiteral("value")).toBool())
+            if (f.value(ChatsWords::Field::Var).toString() == QLatin1String("muc#roomconfig_passwordprotectedroom")
+                && !f.value(ChatsWords::Field::Value).toBool())
                 room->data.insert(KeyPassword, QString());
         }
         room->state = QStringLiteral("active");
         svc->notifyWorldChanged();
         return ok(request, {{KeyName, room->data.value(KeyName)}});
     }
-    if (verb == QLatin1String("get-members"))
+    if (verb == ChatsWords::Verb::GetMembers)
         return ok(request, {{KeyMembers, room->data.value(KeyMembers)}});
-    if (verb == QLatin1String("remove-members")) {
+    if (verb == ChatsWords::Verb::RemoveMembers) {
         QStringList members = room->data.value(KeyMembers).toStringList();
-        for (const QString& gone : request.arguments.value(QStringLiteral("jids")).toStringList()) {
+        for (const QString& gone : request.arguments.value(ChatsWords::Field::Jids).toStringList()) {
             const QString bare = gone.trimmed().toLower();
             if (bare == me)
                 continue; // the owner stays
@@ -396,10 +400,10 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         room->data.insert(KeyOccupants, occupants);
         return ok(request);
     }
-    if (verb == QLatin1String("destroy")) {
+    if (verb == ChatsWords::Verb::Destroy) {
         for (const QString& occupant : qAsConst(occupants)) {
             for (Connection* connection : svc->openConnections(occupant))
-                connection->send(Backend::Event{Chats, QStringLiteral("room-destroyed"), jid, QVariantMap()});
+                connection->send(Backend::Event{Chats, ChatsWords::Event::RoomDestroyed, jid, QVariantMap()});
         }
         svc->world().removeObject(room->id);
         svc->notifyWorldChanged();
@@ -411,20 +415,19 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
 Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& request)
 {
     Service* svc = service();
-    if (request.verb == QLatin1String("send"))
+    if (request.verb == ChatsWords::Verb::Send)
         return send(from, request);
-    if (request.verb == QLatin1String("typing") && request.target.isEmpty())
+    if (request.verb == ChatsWords::Verb::Typing && request.target.isEmpty())
         return typing(from, request);
-    if (request.verb == QLatin1String("vcard"))
+    if (request.verb == ChatsWords::Verb::Vcard)
         return vcard(from, request);
-    static const QStringList RoomVerbs{QStringLiteral("join"),       QStringLiteral("leave"),
-                                       QStringLiteral("room-send"),  QStringLiteral("typing"),
-                                       QStringLiteral("get-config"), QStringLiteral("configure"),
-                                       QStringLiteral("get-members"), QStringLiteral("remove-members"),
-                                       QStringLiteral("destroy")};
+    static const QStringList RoomVerbs{
+        ChatsWords::Verb::Join,       ChatsWords::Verb::Leave,         ChatsWords::Verb::RoomSend,
+        ChatsWords::Verb::Typing,     ChatsWords::Verb::GetConfig,     ChatsWords::Verb::Configure,
+        ChatsWords::Verb::GetMembers, ChatsWords::Verb::RemoveMembers, ChatsWords::Verb::Destroy};
     if (RoomVerbs.contains(request.verb))
         return room(from, request);
-    if (request.verb == QLatin1String("close")) {
+    if (request.verb == ChatsWords::Verb::Close) {
         WorldObject* chat = svc->world().object(request.target);
         if (!chat || chat->kind != QLatin1String("chat") || chat->account != from->accountName().toLower())
             return error(request, QStringLiteral("no chat \"%1\"").arg(request.target));

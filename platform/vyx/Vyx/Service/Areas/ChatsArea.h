@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Vyx/Service/AreaHandler.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
 
 namespace Vyx {
 namespace Service {
@@ -38,7 +39,7 @@ class ChatsArea : public AreaHandler
 {
 public:
     explicit ChatsArea(Service* service);
-    QString area() const override { return QStringLiteral("chats"); }
+    QString area() const override { return Backend::Vocabulary::Chats::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
 
     // A remote party writes to `connection`'s account; returns the chat's id.

@@ -4,6 +4,10 @@
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
+#include <Vyx/Backend/Keys.h>
+
+namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
 
 namespace Vyx {
 namespace Service {
@@ -12,7 +16,7 @@ namespace {
 
 QString groupObjectId(int id)
 {
-    return QStringLiteral("g%1").arg(id);
+    return ContactsWords::Value::GroupTarget.arg(id);
 }
 
 int groupIdOf(const QString& objectId)
@@ -29,7 +33,9 @@ QVariantMap groupRecord(const Group& group)
     QVariantList members;
     for (int id : group.contacts)
         members.append(id);
-    return {{QStringLiteral("id"), group.id}, {QStringLiteral("name"), group.name}, {QStringLiteral("contacts"), members}};
+    return {{Backend::Keys::Id, group.id},
+            {ContactsWords::Field::Name, group.name},
+            {ContactsWords::Field::Contacts, members}};
 }
 
 const QString PresenceRequests = QStringLiteral("presence-requests");
@@ -47,10 +53,10 @@ QString requestKey(const QString& address)
 
 Backend::Event requestEvent(const QString& address, const QString& name)
 {
-    return Backend::Event{QStringLiteral("contacts"),
-                          QStringLiteral("presence-request"),
+    return Backend::Event{ContactsWords::Area,
+                          ContactsWords::Event::PresenceRequest,
                           address,
-                          {{QStringLiteral("address"), address}, {QStringLiteral("name"), name}}};
+                          {{ContactsWords::Field::Address, address}, {ContactsWords::Field::Name, name}}};
 }
 
 } // namespace
@@ -72,7 +78,7 @@ bool ContactsArea::addPresenceRequest(Service* service, const QString& account, 
     const QString shown = address.trimmed();
     for (const QString& who : accounts) {
         service->world().account(who).areas[PresenceRequests].insert(
-            key, QVariantMap{{QStringLiteral("address"), shown}, {QStringLiteral("name"), name}});
+            key, QVariantMap{{ContactsWords::Field::Address, shown}, {ContactsWords::Field::Name, name}});
         service->sendToAccount(who, requestEvent(shown, name));
     }
     service->notifyWorldChanged();
@@ -91,18 +97,18 @@ bool ContactsArea::isWatcher(Service* service, const QString& account, const QSt
 
 QVariantMap ContactsArea::contactRecord(const Contact& contact, const PresenceState& presence)
 {
-    return {{QStringLiteral("id"), contact.id},
-            {QStringLiteral("name"), contact.name},
-            {QStringLiteral("sip"), contact.sip},
-            {QStringLiteral("jid"), contact.jid},
-            {QStringLiteral("phone"), contact.phone},
-            {QStringLiteral("mobile"), contact.mobile},
-            {QStringLiteral("email"), contact.email},
-            {QStringLiteral("title"), contact.title},
-            {QStringLiteral("company"), contact.company},
-            {QStringLiteral("location"), contact.location},
-            {QStringLiteral("presence"), presence.state},
-            {QStringLiteral("status"), presence.statusText}};
+    return {{Backend::Keys::Id, contact.id},
+            {ContactsWords::Field::Name, contact.name},
+            {ContactsWords::Field::Sip, contact.sip},
+            {ContactsWords::Field::Jid, contact.jid},
+            {ContactsWords::Field::Phone, contact.phone},
+            {ContactsWords::Field::Mobile, contact.mobile},
+            {ContactsWords::Field::Email, contact.email},
+            {ContactsWords::Field::Title, contact.title},
+            {ContactsWords::Field::Company, contact.company},
+            {ContactsWords::Field::Location, contact.location},
+            {ContactsWords::Field::Presence, presence.state},
+            {ContactsWords::Field::Status, presence.statusText}};
 }
 
 void ContactsArea::sessionOpened(Connection* connection)
@@ -112,7 +118,7 @@ void ContactsArea::sessionOpened(Connection* connection)
     const DemoData& data = world.data();
 
     if (const Contact* own = data.findContact(state.ownContact)) {
-        connection->send(event(area(), QStringLiteral("own"), QString::number(own->id),
+        connection->send(event(area(), ContactsWords::Event::Own, QString::number(own->id),
                                contactRecord(*own, world.presence(own->id))));
     } else {
         Contact self;
@@ -122,7 +128,8 @@ void ContactsArea::sessionOpened(Connection* connection)
         PresenceState presence = world.presence(state.ownContact);
         if (!world.hasPresence(state.ownContact))
             presence.state = 10; // signed in: available until the user says otherwise
-        connection->send(event(area(), QStringLiteral("own"), QString::number(state.ownContact), contactRecord(self, presence)));
+        connection->send(
+            event(area(), ContactsWords::Event::Own, QString::number(state.ownContact), contactRecord(self, presence)));
     }
 
     QVariantList groups;
@@ -131,16 +138,16 @@ void ContactsArea::sessionOpened(Connection* connection)
     QVariantList favourites;
     for (int id : state.favourites)
         favourites.append(id);
-    connection->send(event(area(), QStringLiteral("groups"), QString(),
-                           {{QStringLiteral("groups"), groups},
-                            {QStringLiteral("favourites"), favourites},
-                            {QStringLiteral("count"), state.contacts.size()}}));
+    connection->send(event(area(), ContactsWords::Field::Groups, QString(),
+                           {{ContactsWords::Field::Groups, groups},
+                            {ContactsWords::Field::Favourites, favourites},
+                            {ContactsWords::Field::Count, state.contacts.size()}}));
 
     // Presence requests that wait for the user's answer.
     for (const QVariant& value : state.areas.value(PresenceRequests)) {
         const QVariantMap request = value.toMap();
-        connection->send(requestEvent(request.value(QStringLiteral("address")).toString(),
-                                      request.value(QStringLiteral("name")).toString()));
+        connection->send(requestEvent(request.value(ContactsWords::Field::Address).toString(),
+                                      request.value(ContactsWords::Field::Name).toString()));
     }
 
     // The roster in slices, each made and sent in a pass of its own, so
@@ -164,11 +171,13 @@ void ContactsArea::sendBatch(Connection* connection, int from)
                 batch.append(contactRecord(*contact, world.presence(contact->id)));
         }
         if (!batch.isEmpty())
-            connection->send(event(area(), QStringLiteral("batch"), QString(), {{QStringLiteral("contacts"), batch}}));
+            connection->send(
+                event(area(), ContactsWords::Event::Batch, QString(), {{ContactsWords::Field::Contacts, batch}}));
         if (index < roster.size())
             sendBatch(connection, index);
         else
-            connection->send(event(area(), QStringLiteral("complete"), QString(), {{QStringLiteral("count"), roster.size()}}));
+            connection->send(event(area(), ContactsWords::Event::Complete, QString(),
+                                   {{ContactsWords::Field::Count, roster.size()}}));
     });
 }
 
@@ -176,55 +185,57 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
 {
     AccountState& state = service()->world().account(from->accountName());
     const QString account = from->accountName();
-    if (request.verb == QLatin1String("add-group")) {
-        const QString name = request.arguments.value(QStringLiteral("name")).toString().trimmed();
+    if (request.verb == ContactsWords::Verb::AddGroup) {
+        const QString name = request.arguments.value(ContactsWords::Field::Name).toString().trimmed();
         if (name.isEmpty() || name.size() > 256)
             return error(request, QStringLiteral("a group needs a name of 1 to 256 characters"));
         Group group;
         group.id = service()->world().newGroupId(account);
         group.name = name;
         state.groups.append(group);
-        service()->sendToAccount(account, event(area(), QStringLiteral("group-added"), groupObjectId(group.id), groupRecord(group)));
-        return ok(request, {{QStringLiteral("group"), groupObjectId(group.id)}});
+        service()->sendToAccount(
+            account, event(area(), ContactsWords::Event::GroupAdded, groupObjectId(group.id), groupRecord(group)));
+        return ok(request, {{ContactsWords::Field::Group, groupObjectId(group.id)}});
     }
-    if (request.verb == QLatin1String("remove-group")) {
+    if (request.verb == ContactsWords::Verb::RemoveGroup) {
         const int id = groupIdOf(request.target);
         for (int i = 0; i < state.groups.size(); ++i) {
             if (state.groups.at(i).id == id) {
                 state.groups.removeAt(i);
-                service()->sendToAccount(account, event(area(), QStringLiteral("group-removed"), request.target));
+                service()->sendToAccount(account, event(area(), ContactsWords::Event::GroupRemoved, request.target));
                 return ok(request);
             }
         }
         return error(request, QStringLiteral("no group %1").arg(request.target));
     }
-    if (request.verb == QLatin1String("add-favourite") || request.verb == QLatin1String("remove-favourite")) {
+    if (request.verb == ContactsWords::Verb::AddFavourite || request.verb == ContactsWords::Verb::RemoveFavourite) {
         bool numeric = false;
         const int id = request.target.toInt(&numeric);
         if (!numeric || !state.contacts.contains(id))
             return error(request, QStringLiteral("no contact %1 on the roster").arg(request.target));
-        const bool add = request.verb == QLatin1String("add-favourite");
+        const bool add = request.verb == ContactsWords::Verb::AddFavourite;
         if (add == state.favourites.contains(id))
             return ok(request);
         if (add)
             state.favourites.append(id);
         else
             state.favourites.removeAll(id);
-        service()->sendToAccount(account, event(area(), add ? QStringLiteral("favourite-added") : QStringLiteral("favourite-removed"),
-                                                request.target));
+        service()->sendToAccount(
+            account, event(area(), add ? ContactsWords::Event::FavouriteAdded : ContactsWords::Event::FavouriteRemoved,
+                           request.target));
         return ok(request);
     }
-    if (request.verb == QLatin1String("accept-request") || request.verb == QLatin1String("decline-request")) {
+    if (request.verb == ContactsWords::Verb::AcceptRequest || request.verb == ContactsWords::Verb::DeclineRequest) {
         const QString key = requestKey(request.target);
         QVariantMap& waiting = state.areas[PresenceRequests];
         if (key.isEmpty() || !waiting.contains(key))
             return error(request, QStringLiteral("no presence request from \"%1\"").arg(request.target));
-        const QString address = waiting.value(key).toMap().value(QStringLiteral("address")).toString();
-        const bool accepted = request.verb == QLatin1String("accept-request");
+        const QString address = waiting.value(key).toMap().value(ContactsWords::Field::Address).toString();
+        const bool accepted = request.verb == ContactsWords::Verb::AcceptRequest;
         waiting.remove(key);
         state.areas[Watchers].insert(key, accepted);
-        service()->sendToAccount(account, event(area(), QStringLiteral("request-removed"), address,
-                                                {{QStringLiteral("accepted"), accepted}}));
+        service()->sendToAccount(account, event(area(), ContactsWords::Event::RequestRemoved, address,
+                                                {{ContactsWords::Field::Accepted, accepted}}));
         service()->notifyWorldChanged();
         return ok(request);
     }

@@ -2,6 +2,7 @@
 
 #include <Vyx/Service/AreaHandler.h>
 #include <Vyx/Service/World.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
 
 namespace Vyx {
 namespace Service {
@@ -28,7 +29,7 @@ public:
     static constexpr int batchSize = 250;
 
     using AreaHandler::AreaHandler;
-    QString area() const override { return QStringLiteral("contacts"); }
+    QString area() const override { return Backend::Vocabulary::Contacts::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
     void sessionOpened(Connection* connection) override;
 

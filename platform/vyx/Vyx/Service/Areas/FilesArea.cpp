@@ -4,12 +4,16 @@
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Backend/Vocabulary/Files.h>
+#include <Vyx/Backend/Keys.h>
+
+namespace FilesWords = Vyx::Backend::Vocabulary::Files;
 
 namespace Vyx {
 namespace Service {
 
 namespace {
-const QString Files = QStringLiteral("files");
+const QString Files = FilesWords::Area;
 }
 
 FilesArea::FilesArea(Service* service)
@@ -38,26 +42,27 @@ void FilesArea::sendChunk(const QString& id, int offset)
     if (it == m_Transfers.end() || it->over)
         return;
     const QByteArray chunk = it->data.mid(offset, ChunkSize);
-    sendTo(it->to, id, QStringLiteral("data"), {{QStringLiteral("offset"), offset}, {QStringLiteral("chunk"), chunk}});
+    sendTo(it->to, id, FilesWords::Event::Data,
+           {{FilesWords::Field::Offset, offset}, {FilesWords::Field::Chunk, chunk}});
     const int next = offset + chunk.size();
-    sendTo(it->from, id, QStringLiteral("progress"), {{QStringLiteral("bytes"), next}});
+    sendTo(it->from, id, FilesWords::Event::Progress, {{FilesWords::Field::Bytes, next}});
     if (next < it->data.size()) {
         service()->scheduler()->post(0, service(), [this, id, next] { sendChunk(id, next); });
         return;
     }
     it->over = true;
     it->data.clear();
-    sendTo(it->from, id, QStringLiteral("state"), {{QStringLiteral("state"), 7}});
-    sendTo(it->to, id, QStringLiteral("state"), {{QStringLiteral("state"), 19}});
+    sendTo(it->from, id, FilesWords::Event::State, {{FilesWords::Field::State, 7}});
+    sendTo(it->to, id, FilesWords::Event::State, {{FilesWords::Field::State, 19}});
 }
 
 Backend::Reply FilesArea::handle(Connection* from, const Backend::Request& request)
 {
     const QString account = from->accountName().toLower();
-    if (request.verb == QLatin1String("offer")) {
-        const QString to = request.arguments.value(QStringLiteral("to")).toString().trimmed();
-        const QString name = request.arguments.value(QStringLiteral("name")).toString();
-        const QByteArray data = request.arguments.value(QStringLiteral("data")).toByteArray();
+    if (request.verb == FilesWords::Verb::Offer) {
+        const QString to = request.arguments.value(FilesWords::Field::To).toString().trimmed();
+        const QString name = request.arguments.value(FilesWords::Field::Name).toString();
+        const QByteArray data = request.arguments.value(FilesWords::Field::Data).toByteArray();
         if (to.isEmpty() || name.isEmpty())
             return error(request, QStringLiteral("a file offer needs an address and a name"));
         if (data.size() > MaxFileSize)
@@ -73,11 +78,11 @@ Backend::Reply FilesArea::handle(Connection* from, const Backend::Request& reque
         transfer.name = name;
         transfer.data = data;
         m_Transfers.insert(id, transfer);
-        sendTo(callee, id, QStringLiteral("offer"),
-               {{QStringLiteral("from"), transfer.fromAddress},
-                {QStringLiteral("name"), name},
-                {QStringLiteral("size"), qint64(data.size())}});
-        return ok(request, {{QStringLiteral("id"), id}});
+        sendTo(callee, id, FilesWords::Event::Offer,
+               {{Backend::Keys::From, transfer.fromAddress},
+                {FilesWords::Field::Name, name},
+                {FilesWords::Field::Size, qint64(data.size())}});
+        return ok(request, {{Backend::Keys::Id, id}});
     }
     auto it = m_Transfers.find(request.target);
     if (it == m_Transfers.end() || (it->from != account && it->to != account))
@@ -85,18 +90,18 @@ Backend::Reply FilesArea::handle(Connection* from, const Backend::Request& reque
     if (it->over)
         return error(request, QStringLiteral("the file transfer \"%1\" is over").arg(request.target));
     const QString id = request.target;
-    if (request.verb == QLatin1String("accept")) {
+    if (request.verb == FilesWords::Verb::Accept) {
         if (it->to != account || it->running)
             return error(request, QStringLiteral("only its receiver accepts a file transfer, once"));
         it->running = true;
-        sendToBoth(id, QStringLiteral("state"), {{QStringLiteral("state"), 6}});
+        sendToBoth(id, FilesWords::Event::State, {{FilesWords::Field::State, 6}});
         service()->scheduler()->post(0, service(), [this, id] { sendChunk(id, 0); });
         return ok(request);
     }
-    if (request.verb == QLatin1String("decline") || request.verb == QLatin1String("cancel")) {
+    if (request.verb == FilesWords::Verb::Decline || request.verb == FilesWords::Verb::Cancel) {
         it->over = true;
         it->data.clear();
-        sendToBoth(id, QStringLiteral("state"), {{QStringLiteral("state"), 8}});
+        sendToBoth(id, FilesWords::Event::State, {{FilesWords::Field::State, 8}});
         return ok(request);
     }
     return error(request, QStringLiteral("files: unknown verb \"%1\"").arg(request.verb));

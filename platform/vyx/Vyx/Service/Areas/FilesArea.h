@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <Vyx/Backend/Vocabulary/Files.h>
 
 namespace Vyx {
 namespace Service {
@@ -25,7 +26,7 @@ public:
     explicit FilesArea(Service* service);
     ~FilesArea() override;
 
-    QString area() const override { return QStringLiteral("files"); }
+    QString area() const override { return Backend::Vocabulary::Files::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
 
     static constexpr int MaxFileSize = 64 * 1024 * 1024;

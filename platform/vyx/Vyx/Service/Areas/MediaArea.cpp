@@ -3,16 +3,19 @@
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
+#include <Vyx/Backend/Vocabulary/Media.h>
+
+namespace MediaWords = Vyx::Backend::Vocabulary::Media;
 
 namespace Vyx {
 namespace Service {
 
 namespace {
 
-const QString Media = QStringLiteral("media");
-const QString Cameras = QStringLiteral("cameras");
-const QString Name = QStringLiteral("name");
-const QString Display = QStringLiteral("display");
+const QString Media = MediaWords::Area;
+const QString Cameras = MediaWords::Field::Cameras;
+const QString Name = MediaWords::Field::Name;
+const QString Display = MediaWords::Field::Display;
 
 QStringList accountsMeant(Service* service, const QString& account)
 {
@@ -59,7 +62,7 @@ void MediaArea::plugCamera(Service* service, const QString& account, const QStri
         const QVariantMap camera{{Name, name}, {Display, display.isEmpty() ? name : display}};
         list.append(camera);
         state[Cameras] = list;
-        service->sendToAccount(each, Backend::Event{Media, QStringLiteral("camera-added"), QString(), camera});
+        service->sendToAccount(each, Backend::Event{Media, MediaWords::Event::CameraAdded, QString(), camera});
     }
     service->notifyWorldChanged();
 }
@@ -74,7 +77,8 @@ void MediaArea::unplugCamera(Service* service, const QString& account, const QSt
             continue;
         list.removeAt(index);
         state[Cameras] = list;
-        service->sendToAccount(each, Backend::Event{Media, QStringLiteral("camera-removed"), QString(), {{Name, name}}});
+        service->sendToAccount(each,
+                               Backend::Event{Media, MediaWords::Event::CameraRemoved, QString(), {{Name, name}}});
     }
     service->notifyWorldChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Vyx/Service/AreaHandler.h>
+#include <Vyx/Backend/Vocabulary/Media.h>
 
 namespace Vyx {
 namespace Service {
@@ -17,7 +18,7 @@ class MediaArea : public AreaHandler
 {
 public:
     using AreaHandler::AreaHandler;
-    QString area() const override { return QStringLiteral("media"); }
+    QString area() const override { return Backend::Vocabulary::Media::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
     void sessionOpened(Connection* connection) override;
 

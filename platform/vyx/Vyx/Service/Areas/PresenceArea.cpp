@@ -4,6 +4,10 @@
 #include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
+#include <Vyx/Backend/Vocabulary/Presence.h>
+#include <Vyx/Backend/Keys.h>
+
+namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
 
 namespace Vyx {
 namespace Service {
@@ -12,10 +16,12 @@ void PresenceArea::change(Service* service, int contactId, int state, const QStr
 {
     World& world = service->world();
     world.setPresence(contactId, PresenceState{state, statusText, manual});
-    const Backend::Event changed{QStringLiteral("presence"), QStringLiteral("changed"), QString::number(contactId),
-                                 {{QStringLiteral("state"), state},
-                                  {QStringLiteral("status"), statusText},
-                                  {QStringLiteral("manual"), manual}}};
+    const Backend::Event changed{PresenceWords::Area,
+                                 PresenceWords::Event::Changed,
+                                 QString::number(contactId),
+                                 {{PresenceWords::Field::State, state},
+                                  {PresenceWords::Field::Status, statusText},
+                                  {PresenceWords::Field::Manual, manual}}};
     for (Connection* connection : service->openConnections()) {
         if (world.watches(connection->accountName(), contactId))
             connection->send(changed);
@@ -34,14 +40,16 @@ void PresenceArea::changeEveryone(Service* service, int state, const QString& st
         for (const Contact& contact : data.contacts) {
             if (!world.watches(connection->accountName(), contact.id))
                 continue;
-            changes.append(QVariantMap{{QStringLiteral("id"), contact.id},
-                                       {QStringLiteral("state"), state},
-                                       {QStringLiteral("status"), statusText},
-                                       {QStringLiteral("manual"), false}});
+            changes.append(QVariantMap{{Backend::Keys::Id, contact.id},
+                                       {PresenceWords::Field::State, state},
+                                       {PresenceWords::Field::Status, statusText},
+                                       {PresenceWords::Field::Manual, false}});
         }
         if (!changes.isEmpty())
-            connection->send(Backend::Event{QStringLiteral("presence"), QStringLiteral("changed-many"), QString(),
-                                            {{QStringLiteral("changes"), changes}}});
+            connection->send(Backend::Event{PresenceWords::Area,
+                                            PresenceWords::Event::ChangedMany,
+                                            QString(),
+                                            {{PresenceWords::Field::Changes, changes}}});
     }
     service->notifyWorldChanged();
 }
@@ -52,25 +60,26 @@ Backend::Reply PresenceArea::handle(Connection* from, const Backend::Request& re
     AccountState& account = world.account(from->accountName());
     const int own = account.ownContact;
     const PresenceState current = world.presence(own);
-    if (request.verb == QLatin1String("publish")) {
+    if (request.verb == PresenceWords::Verb::Publish) {
         bool ok = false;
-        const int state = request.arguments.value(QStringLiteral("state")).toInt(&ok);
-        if (!ok || state < 1 || state > 19)
+        const int state = request.arguments.value(PresenceWords::Field::State).toInt(&ok);
+        if (!ok || !PresenceWords::isValidState(state))
             return error(request, QStringLiteral("presence must be a number from 1 to 19"));
-        change(service(), own, state, current.statusText, request.arguments.value(QStringLiteral("manual")).toBool());
-        return AreaHandler::ok(request, {{QStringLiteral("state"), state}});
+        change(service(), own, state, current.statusText,
+               request.arguments.value(PresenceWords::Field::Manual).toBool());
+        return AreaHandler::ok(request, {{PresenceWords::Field::State, state}});
     }
-    if (request.verb == QLatin1String("set-status-text")) {
-        QString text = request.arguments.value(QStringLiteral("text")).toString();
+    if (request.verb == PresenceWords::Verb::SetStatusText) {
+        QString text = request.arguments.value(Backend::Keys::Text).toString();
         text.truncate(1024);
         change(service(), own, current.state, text, current.manual);
         return AreaHandler::ok(request);
     }
-    if (request.verb == QLatin1String("set-location")) {
-        account.location = request.arguments.value(QStringLiteral("location")).toMap();
+    if (request.verb == PresenceWords::Verb::SetLocation) {
+        account.location = request.arguments.value(PresenceWords::Field::Location).toMap();
         service()->sendToAccount(from->accountName(),
-                                 event(area(), QStringLiteral("location"), QString::number(own),
-                                       {{QStringLiteral("location"), account.location}}));
+                                 event(area(), PresenceWords::Field::Location, QString::number(own),
+                                       {{PresenceWords::Field::Location, account.location}}));
         return AreaHandler::ok(request);
     }
     return error(request, QStringLiteral("presence: unknown verb \"%1\"").arg(request.verb));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Vyx/Service/AreaHandler.h>
+#include <Vyx/Backend/Vocabulary/Presence.h>
 
 namespace Vyx {
 namespace Service {
@@ -16,7 +17,7 @@ class PresenceArea : public AreaHandler
 {
 public:
     using AreaHandler::AreaHandler;
-    QString area() const override { return QStringLiteral("presence"); }
+    QString area() const override { return Backend::Vocabulary::Presence::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
 
     // Sets a contact's presence and tells its watchers (scripts, profiles).

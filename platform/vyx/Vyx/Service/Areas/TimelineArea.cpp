@@ -5,14 +5,19 @@
 #include <Vyx/Service/World.h>
 
 #include <QtGlobal>
+#include <Vyx/Backend/Vocabulary/Timeline.h>
+#include <Vyx/Backend/Vocabulary/MessageWaiting.h>
+
+namespace TimelineWords = Vyx::Backend::Vocabulary::Timeline;
+namespace MessageWaitingWords = Vyx::Backend::Vocabulary::MessageWaiting;
 
 namespace Vyx {
 namespace Service {
 
 namespace {
 
-const QString Timeline = QStringLiteral("timeline");
-const QString MessageWaiting = QStringLiteral("message-waiting");
+const QString Timeline = TimelineWords::Area;
+const QString MessageWaiting = MessageWaitingWords::Area;
 
 // The accounts a script line means: the one it names, or every signed-in one.
 QStringList accountsMeant(Service* service, const QString& account)
@@ -28,9 +33,12 @@ QStringList accountsMeant(Service* service, const QString& account)
 
 Backend::Event messagesEvent(const QVariantMap& state)
 {
-    return Backend::Event{MessageWaiting, QStringLiteral("messages"), QString(),
-                          {{QStringLiteral("voice"), state.value(QStringLiteral("voice"), 0).toInt()},
-                           {QStringLiteral("video"), state.value(QStringLiteral("video"), 0).toInt()}}};
+    return Backend::Event{
+        MessageWaiting,
+        MessageWaitingWords::Event::Messages,
+        QString(),
+        {{MessageWaitingWords::Field::Voice, state.value(MessageWaitingWords::Field::Voice, 0).toInt()},
+         {MessageWaitingWords::Field::Video, state.value(MessageWaitingWords::Field::Video, 0).toInt()}}};
 }
 
 } // namespace
@@ -43,8 +51,9 @@ int TimelineArea::newCommsCount(Service* service, const QString& account)
 void TimelineArea::setCount(Service* service, const QString& account, int count)
 {
     service->world().account(account).areas[Timeline][QStringLiteral("new")] = count;
-    service->sendToAccount(account, Backend::Event{Timeline, QStringLiteral("new-comms"), QString(),
-                                                   {{QStringLiteral("count"), count}}});
+    service->sendToAccount(
+        account,
+        Backend::Event{Timeline, TimelineWords::Event::NewComms, QString(), {{TimelineWords::Field::Count, count}}});
     service->notifyWorldChanged();
 }
 
@@ -57,7 +66,7 @@ void TimelineArea::addMissedCall(Service* service, const QString& account, const
 
 Backend::Reply TimelineArea::handle(Connection* from, const Backend::Request& request)
 {
-    if (request.verb == QLatin1String("mark-read")) {
+    if (request.verb == TimelineWords::Verb::MarkRead) {
         setCount(service(), from->accountName(), 0);
         return ok(request);
     }
@@ -66,16 +75,19 @@ Backend::Reply TimelineArea::handle(Connection* from, const Backend::Request& re
 
 void TimelineArea::sessionOpened(Connection* connection)
 {
-    connection->send(Backend::Event{Timeline, QStringLiteral("new-comms"), QString(),
-                                    {{QStringLiteral("count"), newCommsCount(service(), connection->accountName())}}});
+    connection->send(
+        Backend::Event{Timeline,
+                       TimelineWords::Event::NewComms,
+                       QString(),
+                       {{TimelineWords::Field::Count, newCommsCount(service(), connection->accountName())}}});
 }
 
 void MessageWaitingArea::setMessages(Service* service, const QString& account, int voice, int video)
 {
     for (const QString& name : accountsMeant(service, account)) {
         QVariantMap& state = service->world().account(name).areas[MessageWaiting];
-        state[QStringLiteral("voice")] = qMax(0, voice);
-        state[QStringLiteral("video")] = qMax(0, video);
+        state[MessageWaitingWords::Field::Voice] = qMax(0, voice);
+        state[MessageWaitingWords::Field::Video] = qMax(0, video);
         service->sendToAccount(name, messagesEvent(state));
     }
     service->notifyWorldChanged();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <Vyx/Service/AreaHandler.h>
+#include <Vyx/Backend/Vocabulary/Timeline.h>
+#include <Vyx/Backend/Vocabulary/MessageWaiting.h>
 
 namespace Vyx {
 namespace Service {
@@ -15,7 +17,7 @@ class TimelineArea : public AreaHandler
 {
 public:
     using AreaHandler::AreaHandler;
-    QString area() const override { return QStringLiteral("timeline"); }
+    QString area() const override { return Backend::Vocabulary::Timeline::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
     void sessionOpened(Connection* connection) override;
 
@@ -35,7 +37,7 @@ class MessageWaitingArea : public AreaHandler
 {
 public:
     using AreaHandler::AreaHandler;
-    QString area() const override { return QStringLiteral("message-waiting"); }
+    QString area() const override { return Backend::Vocabulary::MessageWaiting::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
     void sessionOpened(Connection* connection) override;
 

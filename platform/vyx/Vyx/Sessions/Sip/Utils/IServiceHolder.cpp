@@ -1,6 +1,10 @@
 #include "IServiceHolder.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/Vocabulary/Blf.h>
+#include <Vyx/Backend/Keys.h>
+
+namespace BlfWords = Vyx::Backend::Vocabulary::Blf;
 
 namespace Vyx {
 namespace Sessions {
@@ -19,7 +23,7 @@ Contacts::IContact::BlfState blfState(const QVariant& value, bool* ok)
 } // namespace
 
 IServiceHolder::IServiceHolder(const Vyx::Utils::SharedPointer<Contacts::Contacts>& contacts, QObject* parent)
-    : Backend::AreaController(QStringLiteral("blf"), parent)
+    : Backend::AreaController(BlfWords::Area, parent)
     , m_Contacts(contacts)
 {
     // Lines of contacts whose roster entry comes in a later slice get their
@@ -48,13 +52,13 @@ void IServiceHolder::apply(int id, Contacts::IContact::BlfState state)
 void IServiceHolder::handleEvent(const Backend::Event& event)
 {
     CHECK_RETURN(m_Contacts);
-    if (event.kind == QLatin1String("lines")) {
+    if (event.kind == BlfWords::Event::Lines) {
         QList<int> lines;
-        for (const QVariant& item : event.data.value(QStringLiteral("lines")).toList()) {
+        for (const QVariant& item : event.data.value(BlfWords::Field::Lines).toList()) {
             const QVariantMap line = item.toMap();
             bool idOk = false, stateOk = false;
-            const int id = line.value(QStringLiteral("id")).toInt(&idOk);
-            const Contacts::IContact::BlfState state = blfState(line.value(QStringLiteral("state")), &stateOk);
+            const int id = line.value(Backend::Keys::Id).toInt(&idOk);
+            const Contacts::IContact::BlfState state = blfState(line.value(BlfWords::Field::State), &stateOk);
             if (!idOk || !stateOk || lines.contains(id)) {
                 LOG_WARNING() << "IServiceHolder: refused watched line";
                 continue;
@@ -66,10 +70,10 @@ void IServiceHolder::handleEvent(const Backend::Event& event)
         m_Contacts->setWatchedLines(lines);
         m_Available = true;
         emit blfControllerAvailable(true);
-    } else if (event.kind == QLatin1String("state")) {
+    } else if (event.kind == BlfWords::Event::State) {
         bool idOk = false, stateOk = false;
         const int id = event.objectId.toInt(&idOk);
-        const Contacts::IContact::BlfState state = blfState(event.data.value(QStringLiteral("state")), &stateOk);
+        const Contacts::IContact::BlfState state = blfState(event.data.value(BlfWords::Field::State), &stateOk);
         if (!idOk || !stateOk || !m_Lines.contains(id)) {
             LOG_WARNING() << "IServiceHolder: refused line state";
             return;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+// The envelope's words of the area "calls", for its service handler, its
+// client controller and the scenario commands alike.
+namespace Vyx::Backend::Vocabulary::Calls {
+
+inline const QString Area = QStringLiteral("calls");
+
+namespace Verb {
+inline const QString Place = QStringLiteral("place");
+inline const QString Answer = QStringLiteral("answer");
+inline const QString Decline = QStringLiteral("decline");
+inline const QString Hold = QStringLiteral("hold");
+inline const QString Resume = QStringLiteral("resume");
+inline const QString HangUp = QStringLiteral("hang-up");
+inline const QString Dtmf = QStringLiteral("dtmf");
+} // namespace Verb
+
+namespace Event {
+inline const QString Incoming = QStringLiteral("incoming");
+inline const QString Outgoing = QStringLiteral("outgoing");
+inline const QString State = QStringLiteral("state");
+inline const QString Diverted = QStringLiteral("diverted");
+inline const QString DivertedElsewhere = QStringLiteral("diverted-elsewhere");
+inline const QString Ended = QStringLiteral("ended");
+inline const QString Dial = QStringLiteral("dial");
+inline const QString Failure = QStringLiteral("failure");
+} // namespace Event
+
+namespace Field {
+inline const QString To = QStringLiteral("to");
+inline const QString Video = QStringLiteral("video");
+inline const QString Call = QStringLiteral("call");
+inline const QString State = QStringLiteral("state");
+inline const QString Reason = QStringLiteral("reason");
+inline const QString Kind = QStringLiteral("kind");
+inline const QString Code = QStringLiteral("code");
+inline const QString Userdata = QStringLiteral("userdata");
+inline const QString Devices = QStringLiteral("devices");
+inline const QString Name = QStringLiteral("name");
+inline const QString Tones = QStringLiteral("tones");
+inline const QString Transferred = QStringLiteral("transferred");
+inline const QString Executive = QStringLiteral("executive");
+inline const QString NameMode = QStringLiteral("name-mode");
+inline const QString NumberMode = QStringLiteral("number-mode");
+inline const QString Conference = QStringLiteral("conference");
+inline const QString Identities = QStringLiteral("identities");
+inline const QString Silent = QStringLiteral("silent");
+inline const QString Link = QStringLiteral("link");
+inline const QString PartyPresence = QStringLiteral("partyPresence");
+inline const QString Dtmf = QStringLiteral("dtmf");
+inline const QString DtmfReceived = QStringLiteral("dtmfReceived");
+inline const QString Room = QStringLiteral("room");
+} // namespace Field
+
+namespace Value {
+inline const QString Ringing = QStringLiteral("ringing");
+inline const QString Active = QStringLiteral("active");
+inline const QString Held = QStringLiteral("held");
+inline const QString HeldByPeer = QStringLiteral("held-by-peer");
+inline const QString Diverted = QStringLiteral("diverted");
+inline const QString HungUp = QStringLiteral("hung-up");
+inline const QString Remote = QStringLiteral("remote");
+inline const QString Busy = QStringLiteral("busy");
+inline const QString Declined = QStringLiteral("declined");
+inline const QString Unreachable = QStringLiteral("unreachable");
+inline const QString NoAnswer = QStringLiteral("no-answer");
+inline const QString SignedOut = QStringLiteral("signed-out");
+inline const QString Voicemail = QStringLiteral("voicemail");
+inline const QString VideoFailure = QStringLiteral("video");
+inline const QString Emergency = QStringLiteral("emergency");
+inline const QString RoomFailure = QStringLiteral("room");
+inline const QString Transfer = QStringLiteral("transfer");
+inline const QString Sip = QStringLiteral("sip");
+inline const QString Sip403 = QStringLiteral("sip403");
+inline const QString Dapi = QStringLiteral("dapi");
+inline const QString AudioDevice = QStringLiteral("audio-device");
+inline const QString SampleRate = QStringLiteral("sample-rate");
+} // namespace Value
+
+} // namespace Vyx::Backend::Vocabulary::Calls

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+
+// The envelope's words of the area "chats", for its service handler, its
+// client controller and the scenario commands alike.
+namespace Vyx::Backend::Vocabulary::Chats {
+
+inline const QString Area = QStringLiteral("chats");
+
+namespace Verb {
+inline const QString Send = QStringLiteral("send");
+inline const QString Typing = QStringLiteral("typing");
+inline const QString Close = QStringLiteral("close");
+inline const QString Join = QStringLiteral("join");
+inline const QString Leave = QStringLiteral("leave");
+inline const QString RoomSend = QStringLiteral("room-send");
+inline const QString GetConfig = QStringLiteral("get-config");
+inline const QString Configure = QStringLiteral("configure");
+inline const QString GetMembers = QStringLiteral("get-members");
+inline const QString RemoveMembers = QStringLiteral("remove-members");
+inline const QString Destroy = QStringLiteral("destroy");
+inline const QString Vcard = QStringLiteral("vcard");
+} // namespace Verb
+
+namespace Event {
+inline const QString Message = QStringLiteral("message");
+inline const QString Typing = QStringLiteral("typing");
+inline const QString RoomMessage = QStringLiteral("room-message");
+inline const QString RoomTyping = QStringLiteral("room-typing");
+inline const QString RoomDestroyed = QStringLiteral("room-destroyed");
+inline const QString EnterRoom = QStringLiteral("enter-room");
+} // namespace Event
+
+namespace Field {
+inline const QString To = QStringLiteral("to");
+inline const QString Chat = QStringLiteral("chat");
+inline const QString Room = QStringLiteral("room");
+inline const QString Name = QStringLiteral("name");
+inline const QString Created = QStringLiteral("created");
+inline const QString Form = QStringLiteral("form");
+inline const QString Error = QStringLiteral("error");
+inline const QString Password = QStringLiteral("password");
+inline const QString Members = QStringLiteral("members");
+inline const QString Jids = QStringLiteral("jids");
+inline const QString Jid = QStringLiteral("jid");
+inline const QString Confchat = QStringLiteral("confchat");
+inline const QString Typing = QStringLiteral("typing");
+inline const QString Owner = QStringLiteral("owner");
+inline const QString Owned = QStringLiteral("owned");
+inline const QString Var = QStringLiteral("var");
+inline const QString Type = QStringLiteral("type");
+inline const QString Label = QStringLiteral("label");
+inline const QString Value = QStringLiteral("value");
+inline const QString Options = QStringLiteral("options");
+} // namespace Field
+
+namespace Value {
+inline const QString PasswordRequired = QStringLiteral("password-required");
+inline const QString WrongPassword = QStringLiteral("wrong-password");
+inline const QString MembersOnly = QStringLiteral("members-only");
+inline const QString Banned = QStringLiteral("banned");
+inline const QString NotFound = QStringLiteral("not-found");
+inline const QString Forbidden = QStringLiteral("forbidden");
+inline const QString NotInRoom = QStringLiteral("not-in-room");
+inline const QString TextSingle = QStringLiteral("text-single");
+inline const QString TextPrivate = QStringLiteral("text-private");
+inline const QString Boolean = QStringLiteral("boolean");
+inline const QString ListSingle = QStringLiteral("list-single");
+inline const QString Hidden = QStringLiteral("hidden");
+} // namespace Value
+
+} // namespace Vyx::Backend::Vocabulary::Chats

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+// The envelope's words of the area "contacts", for its service handler, its
+// client controller and the scenario commands alike.
+namespace Vyx::Backend::Vocabulary::Contacts {
+
+inline const QString Area = QStringLiteral("contacts");
+
+namespace Verb {
+inline const QString AddGroup = QStringLiteral("add-group");
+inline const QString RemoveGroup = QStringLiteral("remove-group");
+inline const QString AddFavourite = QStringLiteral("add-favourite");
+inline const QString RemoveFavourite = QStringLiteral("remove-favourite");
+inline const QString AcceptRequest = QStringLiteral("accept-request");
+inline const QString DeclineRequest = QStringLiteral("decline-request");
+} // namespace Verb
+
+namespace Event {
+inline const QString Own = QStringLiteral("own");
+inline const QString Groups = QStringLiteral("groups");
+inline const QString Batch = QStringLiteral("batch");
+inline const QString Complete = QStringLiteral("complete");
+inline const QString GroupAdded = QStringLiteral("group-added");
+inline const QString GroupRemoved = QStringLiteral("group-removed");
+inline const QString FavouriteAdded = QStringLiteral("favourite-added");
+inline const QString FavouriteRemoved = QStringLiteral("favourite-removed");
+inline const QString PresenceRequest = QStringLiteral("presence-request");
+inline const QString RequestRemoved = QStringLiteral("request-removed");
+} // namespace Event
+
+namespace Field {
+inline const QString Name = QStringLiteral("name");
+inline const QString Address = QStringLiteral("address");
+inline const QString Accepted = QStringLiteral("accepted");
+inline const QString Groups = QStringLiteral("groups");
+inline const QString Group = QStringLiteral("group");
+inline const QString Favourites = QStringLiteral("favourites");
+inline const QString Count = QStringLiteral("count");
+inline const QString Contacts = QStringLiteral("contacts");
+inline const QString Presence = QStringLiteral("presence");
+inline const QString Status = QStringLiteral("status");
+inline const QString Jid = QStringLiteral("jid");
+inline const QString Sip = QStringLiteral("sip");
+inline const QString Location = QStringLiteral("location");
+inline const QString Company = QStringLiteral("company");
+inline const QString Email = QStringLiteral("email");
+inline const QString Mobile = QStringLiteral("mobile");
+inline const QString Phone = QStringLiteral("phone");
+inline const QString Title = QStringLiteral("title");
+} // namespace Field
+
+namespace Value {
+inline const QString GroupTarget = QStringLiteral("g%1");
+} // namespace Value
+
+} // namespace Vyx::Backend::Vocabulary::Contacts
