@@ -9,12 +9,17 @@
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Presence/PresenceData.h>
 
 #include "demo_credentials.h"
 
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+
+#include <limits>
 
 using Manager = Vyx::Sessions::SessionManagerBase;
 namespace Protocol = Vyx::Backend::Protocol;
@@ -166,6 +171,8 @@ private slots:
     void signsOutThroughTheInterface();
     void changesThePasswordThroughTheInterface_data();
     void changesThePasswordThroughTheInterface();
+    void ownPresenceLeavesThroughThePresenceController_data();
+    void ownPresenceLeavesThroughThePresenceController();
 };
 
 void TestBackendSeam::signsInThroughTheInterface_data()
@@ -320,6 +327,59 @@ void TestBackendSeam::changesThePasswordThroughTheInterface()
     QVERIFY(result.wait(5000));
     QCOMPARE(result.at(0).at(0).toBool(), succeeded);
     QCOMPARE(result.at(0).at(1).value<Vyx::Dapi::DapiErrorInfo>().code, code);
+}
+
+void TestBackendSeam::ownPresenceLeavesThroughThePresenceController_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("sent");
+
+    // The presence states run from 1 to 19.
+    QTest::newRow("first state") << 1 << true;
+    QTest::newRow("last state") << 19 << true;
+    QTest::newRow("busy") << 5 << true;
+    QTest::newRow("below the range") << 0 << false;
+    QTest::newRow("above the range") << 20 << false;
+    QTest::newRow("most negative") << std::numeric_limits<int>::min() << false;
+    QTest::newRow("largest") << std::numeric_limits<int>::max() << false;
+}
+
+void TestBackendSeam::ownPresenceLeavesThroughThePresenceController()
+{
+    QFETCH(int, state);
+    QFETCH(bool, sent);
+
+    FakeBackEnd backEnd;
+    Vyx::Client client(nullptr, nullptr, QString(), &backEnd);
+    int opened = 0;
+    connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
+    QVERIFY(
+        client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
+    QTRY_COMPARE(opened, 1);
+    FakeChannel* channel = backEnd.session->channel;
+    QVERIFY(channel);
+    Vyx::Presence::PresenceData* own = client.currentSession()->contactsManager()->ownContact()->getPresence();
+    QVERIFY(own->canPublish());
+
+    own->publishInternalPresence(state, true);
+    own->setStatusText(QStringLiteral("<b>back</b>\u202e soon"));
+
+    QList<Vyx::Backend::Request> presence;
+    for (const Vyx::Backend::Request& request : channel->sent) {
+        if (request.area == QLatin1String("presence"))
+            presence.append(request);
+    }
+    QCOMPARE(presence.size(), sent ? 2 : 1);
+    if (sent) {
+        QCOMPARE(presence.first().verb, QStringLiteral("publish"));
+        QCOMPARE(presence.first().arguments.value(QStringLiteral("state")).toInt(), state);
+        QCOMPARE(presence.first().arguments.value(QStringLiteral("manual")).toBool(), true);
+    }
+    QCOMPARE(presence.last().verb, QStringLiteral("set-status-text"));
+    QCOMPARE(presence.last().arguments.value(QStringLiteral("text")).toString(),
+             QStringLiteral("<b>back</b>\u202e soon"));
+    // The state shows only when the back end reports it back.
+    QCOMPARE(own->internalPresence(), int(Vyx::Presence::PresenceData::Unknown));
 }
 
 QTEST_MAIN(TestBackendSeam)
