@@ -171,6 +171,7 @@ private slots:
     void signsOutThroughTheInterface();
     void changesThePasswordThroughTheInterface_data();
     void changesThePasswordThroughTheInterface();
+    void withoutBackEndEverySignInIsRefused();
     void ownPresenceLeavesThroughThePresenceController_data();
     void ownPresenceLeavesThroughThePresenceController();
 };
@@ -327,6 +328,26 @@ void TestBackendSeam::changesThePasswordThroughTheInterface()
     QVERIFY(result.wait(5000));
     QCOMPARE(result.at(0).at(0).toBool(), succeeded);
     QCOMPARE(result.at(0).at(1).value<Vyx::Dapi::DapiErrorInfo>().code, code);
+}
+
+void TestBackendSeam::withoutBackEndEverySignInIsRefused()
+{
+    Vyx::Client client(nullptr, nullptr, QString(), nullptr);
+    QList<int> errors;
+    connect(&client, &Vyx::Client::sessionError, this,
+            [&errors](Manager*, Manager::State, Manager::Error error) { errors.append(error); });
+    int quits = 0;
+    connect(&client, &Vyx::Client::quit, this, [&quits] { ++quits; });
+
+    QVERIFY(
+        !client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
+    QVERIFY(errors.isEmpty());
+    QTRY_COMPARE(errors, QList<int>{int(Manager::ConnectionError)});
+    QVERIFY(!client.isSignedIn());
+
+    client.exit();
+    QCOMPARE(quits, 0);
+    QTRY_COMPARE(quits, 1);
 }
 
 void TestBackendSeam::ownPresenceLeavesThroughThePresenceController_data()
