@@ -75,37 +75,9 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     // an engine each opens several times slower: bench_comms_window).
     m_Engine = new QQmlEngine(this);
 
-    // 1. The panes, the video widget, the strip, the dial pad and the
-    // session texts.
-    m_CallWidget = makePane(QStringLiteral("CallWidget"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    m_ChatWidget = makePane(QStringLiteral("ChatWidget"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    m_Footer = makePane(QStringLiteral("Footer"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    m_DetailsPane = makePane(QStringLiteral("DetailsPane"), QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
-    m_ParticipantsPane
-        = makePane(QStringLiteral("ParticipantsPane"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    m_VideoHeader = makePane(QStringLiteral("VideoHeader"), QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
-    m_ChatHeader = makePane(QStringLiteral("ChatHeader"), QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
-    m_SecurityBar
-        = makePane(QStringLiteral("SecurityBar"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    m_WebCollabWidget
-        = makePane(QStringLiteral("WebCollabWidget"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    m_VideoWidget = new Widgets::Custom::VideoCall(this);
-    m_VideoWidget->setObjectName(QStringLiteral("VideoCallWidget"));
-    m_VideoWidget->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    m_VideoWidget->setAttribute(Qt::WA_StyledBackground);
-    m_VideoWidget->setStyleSheet(QStringLiteral("background-color: black;"));
-    m_VideoWidget->setAcceptDrops(false);
-    m_NotificationsWidget = new View(theme(), m_Engine, this);
-    m_NotificationsWidget->setObjectName(QStringLiteral("NotificationsWidget"));
-    m_NotificationsWidget->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    m_NotificationsWidget->setMinimumHeight(StripMinimumHeight);
-    m_NotificationsWidget->setMaximumHeight(StripMaximumHeight);
-    m_NotificationsWidget->setAcceptDrops(false);
-    m_NotificationsWidget->context()->setContextProperty(QStringLiteral("rootWindow"), this);
-    m_NotificationsWidget->hide();
-    // The dial pad is a window of its own (no parent); the window deletes it.
-    m_Dialpad = new CommunicationWindowDialpad(theme(), m_Engine, m_Session.data(), nullptr);
-    m_Dialpad->setWindowTitle(tr("Dial Pad"));
+    // 1. The panes, the video widget, the strip and the dial pad, with
+    // their fixed sizes and own context properties; the session texts.
+    makePanes();
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
         = sessionManager ? sessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
     m_UiHelper = new Utils::CommunicationSessionUiHelper(contacts, this);
@@ -146,7 +118,65 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     // 3. Drops reach the window, not its panes.
     setAcceptDrops(true);
 
-    // 4. Fixed sizes and the panes' own context properties.
+    // 5. Layouts: the strip, the security bar, the content row, the footer.
+    QVBoxLayout* content = m_Panes->makeContent(m_NotificationsWidget);
+    setProperty("contentLayout", QVariant::fromValue<QObject*>(m_Panes->contentRow()));
+    setProperty("leftPaneLayout", QVariant::fromValue<QObject*>(m_Panes->leftPane()));
+    // The window's own document view gives way to the panes.
+    m_DeclarativeView->hide();
+    Window::setLayout(content);
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow") << "CommunicationsWindow";
+
+    // 6. The actions providers.
+    makeActionsProviders();
+    // 7. The call, the session's signals, the layout and the title.
+    connectState();
+    emit sessionChanged();
+    m_State->start();
+    setWindowState();
+    m_State->showTitle();
+
+    // 8. Menus as far as the menu descriptions reach.
+    makeMenus();
+
+    // 9. The two panel flags run the layout pass.
+    connect(this, &CommunicationsWindow::videoPanelVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
+    connect(this, &CommunicationsWindow::leftPaneVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
+}
+
+void CommunicationsWindow::makePanes()
+{
+    m_CallWidget = makePane(QStringLiteral("CallWidget"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    m_ChatWidget = makePane(QStringLiteral("ChatWidget"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    m_Footer = makePane(QStringLiteral("Footer"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    m_DetailsPane = makePane(QStringLiteral("DetailsPane"), QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
+    m_ParticipantsPane
+        = makePane(QStringLiteral("ParticipantsPane"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    m_VideoHeader = makePane(QStringLiteral("VideoHeader"), QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
+    m_ChatHeader = makePane(QStringLiteral("ChatHeader"), QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
+    m_SecurityBar
+        = makePane(QStringLiteral("SecurityBar"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    m_WebCollabWidget
+        = makePane(QStringLiteral("WebCollabWidget"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    m_VideoWidget = new Widgets::Custom::VideoCall(this);
+    m_VideoWidget->setObjectName(QStringLiteral("VideoCallWidget"));
+    m_VideoWidget->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    m_VideoWidget->setAttribute(Qt::WA_StyledBackground);
+    m_VideoWidget->setStyleSheet(QStringLiteral("background-color: black;"));
+    m_VideoWidget->setAcceptDrops(false);
+    m_NotificationsWidget = new View(theme(), m_Engine, this);
+    m_NotificationsWidget->setObjectName(QStringLiteral("NotificationsWidget"));
+    m_NotificationsWidget->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    m_NotificationsWidget->setMinimumHeight(StripMinimumHeight);
+    m_NotificationsWidget->setMaximumHeight(StripMaximumHeight);
+    m_NotificationsWidget->setAcceptDrops(false);
+    m_NotificationsWidget->context()->setContextProperty(QStringLiteral("rootWindow"), this);
+    m_NotificationsWidget->hide();
+    // The dial pad is a window of its own (no parent); the window deletes it.
+    m_Dialpad = new CommunicationWindowDialpad(theme(), m_Engine, m_Session.data(), nullptr);
+    m_Dialpad->setWindowTitle(tr("Dial Pad"));
+
+    // Fixed sizes and the panes' own context properties.
     m_CallWidget->setMinimumSize(L::CallPaneMinimumWidth, L::CallPaneMinimumHeight);
     m_CallWidget->setMaximumSize(L::Unlimited, L::Unlimited);
     m_Footer->show();
@@ -158,17 +188,12 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     for (View* view : {m_CallWidget, m_ParticipantsPane})
         view->context()->setContextProperty(QStringLiteral("profilePictureHelper"), nullptr);
     m_Footer->context()->setContextProperty(QStringLiteral("mediaVolumeHelper"), nullptr);
+}
 
-    // 5. Layouts: the strip, the security bar, the content row, the footer.
-    QVBoxLayout* content = m_Panes->makeContent(m_NotificationsWidget);
-    setProperty("contentLayout", QVariant::fromValue<QObject*>(m_Panes->contentRow()));
-    setProperty("leftPaneLayout", QVariant::fromValue<QObject*>(m_Panes->leftPane()));
-    // The window's own document view gives way to the panes.
-    m_DeclarativeView->hide();
-    Window::setLayout(content);
-    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow") << "CommunicationsWindow";
-
-    // 6. The actions providers.
+void CommunicationsWindow::makeActionsProviders()
+{
+    Providers::Factory* factory = m_Factory;
+    CommunicationSession* session = m_Session;
     if (factory) {
         m_SessionActionsProvider = factory->createActionsProvider(this, false);
         using Id = Vyx::Actions::Action::Id;
@@ -187,29 +212,20 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
         if (m_ParticipantActionsProvider)
             m_ParticipantActionsProvider->setAcceptedActions(ids({8, 9, 15, 16, 17, 3, 4}), true);
     }
+}
 
-    // 7. The call, the session's signals, the layout and the title.
-    connectState();
-    emit sessionChanged();
-    m_State->start();
-    setWindowState();
-    m_State->showTitle();
-
-    // 8. Menus as far as the menu descriptions reach.
+void CommunicationsWindow::makeMenus()
+{
     auto* textHandler = new Utils::TextFieldActionsHandler(this);
     setTextFieldActionsHandler(textHandler);
     Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
     const Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
     // The application's actions and the session's on the party.
     m_MenuBarHandler
-        = new Utils::MenuBarHandler(menuLayout, sessionManager, shell ? shell->menuActionProvider() : nullptr, factory,
-                                    nullptr, nullptr, textHandler, this);
+        = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), shell ? shell->menuActionProvider() : nullptr,
+                                    m_Factory.data(), nullptr, nullptr, textHandler, this);
     m_Footer->context()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     setMenuBar(m_MenuBarHandler->createMenuBar());
-
-    // 9. The two panel flags run the layout pass.
-    connect(this, &CommunicationsWindow::videoPanelVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
-    connect(this, &CommunicationsWindow::leftPaneVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
 }
 
 // The session state's signals become the window's.

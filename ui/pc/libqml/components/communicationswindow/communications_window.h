@@ -305,6 +305,9 @@ protected:
 private:
     View* makePane(const QString& name, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
     QList<View*> panes() const;
+    void makePanes();
+    void makeActionsProviders();
+    void makeMenus();
     void connectState();
     CommsLayout::Inputs readInputs() const;
     int baseHeight(bool security) const;
