@@ -43,6 +43,8 @@ private slots:
     void aCallThatGainsAChat();
     void aChatThatGainsACall();
     void titleOfTheParty();
+    void titleIsolatesTheName_data();
+    void titleIsolatesTheName();
     void endOnlyEndsAnOngoingCall();
     void meetMeErrorTexts_data();
     void meetMeErrorTexts();
@@ -214,6 +216,38 @@ void TestCommsSessionState::titleOfTheParty()
     QCOMPARE(titles.size(), 1);
     QVERIFY(titles.last().startsWith(QStringLiteral("Transfer Call: ")));
     QCOMPARE(state->title(), titles.last());
+}
+
+void TestCommsSessionState::titleIsolatesTheName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("Robert Baker");
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202Eevil\u202C)");
+    QTest::newRow("unbalanced isolates") << QStringLiteral("\u2069\u2069x\u2066");
+    QTest::newRow("markup") << QStringLiteral("<b>Bob</b> & <script>x</script>");
+    QTest::newRow("long") << QString(5000, QLatin1Char('n'));
+    QTest::newRow("arabic") << QStringLiteral("\u0633\u0644\u0627\u0645");
+}
+
+// A name from the directory, whatever it holds, stays inside its isolate:
+// the title's own words come after it unchanged.
+void TestCommsSessionState::titleIsolatesTheName()
+{
+    QFETCH(QString, name);
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    CommsSessionState* state = stateOfNextSession(
+        [&] { m_Script->sendMessage(QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("hello")); });
+    QVERIFY(state);
+    const QString before = state->title();
+    const QString words = before.mid(before.indexOf(QStringLiteral("\u2069")) + 1);
+    QVERIFY(words.startsWith(QStringLiteral(" (")));
+    QSignalSpy titles(state, &CommsSessionState::titleChanged);
+    m_Session->getContact()->setProperty(Vyx::Contacts::Properties::Name, name);
+    QVERIFY(!titles.isEmpty());
+    QCOMPARE(state->title(), titles.last().first().toString());
+    QVERIFY(state->title().startsWith(QStringLiteral("\u2068")));
+    QVERIFY(state->title().endsWith(words));
+    QVERIFY(state->title().contains(name));
 }
 
 void TestCommsSessionState::endOnlyEndsAnOngoingCall()
