@@ -14,6 +14,8 @@
 // Medians over the rounds (default 5 for open, 200 appends per round):
 //   bench_chat_transcript [rounds] [appends per round]
 #include "Models/Chat/message_model.h"
+#include "libqml/components/communicationswindow/communications_chat_binding.h"
+#include "libqml/items/chat_pane.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/items/webview/webview_types.h"
 #include "libqml/qml_types.h"
@@ -70,12 +72,15 @@ public:
     Q_INVOKABLE void chatPaneReady(QQuickItem* item)
     {
         pane = item;
-        Models::Chat::MessageModel::connectToPane(m_Model, item);
+        binding.setModel(m_Model);
+        binding.setPane(qobject_cast<QML::ChatPane*>(item));
     }
     Q_INVOKABLE void showProhibitedExtensionsClicked() {}
     Q_INVOKABLE void sendFileClicked() {}
 
     QPointer<QQuickItem> pane;
+    // The model and the pane joined as the window joins them.
+    QML::CommsChatBinding binding;
 
 private:
     Models::Chat::MessageModel* m_Model;

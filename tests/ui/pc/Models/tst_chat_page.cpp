@@ -2,6 +2,8 @@
 // page functions, file-transfer blocks pressed with the mouse, and hostile
 // messages that must render as text and run no script.
 #include "Models/Chat/message_model.h"
+#include "libqml/components/communicationswindow/communications_chat_binding.h"
+#include "libqml/items/chat_pane.h"
 #include "application/ApplicationInfo.h"
 #include "Utils/string_helper.h"
 #include "libqml/style/qml_style.h"
@@ -72,11 +74,14 @@ public:
     Q_INVOKABLE void chatPaneReady(QQuickItem* pane)
     {
         this->pane = pane;
-        MessageModel::connectToPane(m_Model, pane);
+        binding.setModel(m_Model);
+        binding.setPane(qobject_cast<QML::ChatPane*>(pane));
     }
 
     int prohibited = 0;
     QPointer<QQuickItem> pane;
+    // The model and the pane joined as the window joins them.
+    QML::CommsChatBinding binding;
 
 private:
     MessageModel* m_Model;

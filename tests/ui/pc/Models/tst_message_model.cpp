@@ -213,7 +213,7 @@ void TestMessageModel::datesAndRuns()
 {
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     const QString dateLine = QStringLiteral("<div class='date'>");
     addTo(source(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("one"), kDay);
     addTo(source(), 1, QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("two"), kDay.addSecs(60));
@@ -241,7 +241,7 @@ void TestMessageModel::ownAndReceivedHeaders()
 {
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     QSignalSpy incoming(model.get(), &MessageModel::incomingMessage);
     QSignalSpy received(model.get(), &MessageModel::lastMessageReceivedChanged);
     const QString time = Utils::StringHelper::formatTime(kDay.time());
@@ -271,7 +271,7 @@ void TestMessageModel::senderIdIsCleaned()
 {
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     QSignalSpy names(model.get(), &MessageModel::contactNameChanged);
     addTo(source(), 1, QStringLiteral("a.b-c_d/e"), QStringLiteral("x"), kDay);
     QVERIFY(blockText(blocks, 0).contains(QStringLiteral("class='sender ab-c_de'")));
@@ -288,7 +288,7 @@ void TestMessageModel::timedOutMessage()
 {
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     addTo(source(), 0, QStringLiteral("me"), QStringLiteral("lost"), kDay, Vyx::Data::Comms::Status::TimedOut);
     QVERIFY(blockText(blocks, 0).endsWith(QStringLiteral(
         "<div class='local_content'><bdi>lost</bdi></div>\nRequest timed out, message wasn&#39;t sent.")));
@@ -418,7 +418,7 @@ void TestMessageModel::hostileMessagesRenderAsText()
     model->setSmileys(&smileys);
     model->participantNameChanged(QStringLiteral("evil"), text);
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     addTo(source(), 1, QStringLiteral("evil"), text, kDay);
     const QString block = blockText(blocks, 0);
     const QString content = Html::content(false, Html::isolate(Html::convertText(text, true, &smileys)));
@@ -448,7 +448,7 @@ void TestMessageModel::hugeMessageShowsItsStart()
 {
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     addTo(source(), 1, QStringLiteral("bob"), QString(20000, QLatin1Char('a')), kDay);
     addTo(source(), 1, QStringLiteral("bob"), QString(20001, QLatin1Char('b')), kDay);
     QVERIFY(blockText(blocks, 0).endsWith(QString(20000, QLatin1Char('a')) + QStringLiteral("</bdi></div>")));
@@ -461,7 +461,7 @@ void TestMessageModel::hugeMessageShowsItsStart()
 void TestMessageModel::pendingBlocksComeOutInOrder()
 {
     auto model = makeModel();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     QSignalSpy incoming(model.get(), &MessageModel::incomingMessage);
     addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("first"), kDay);
     addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("second"), kDay);
@@ -593,7 +593,7 @@ void TestMessageModel::shareTaggedMessagesNeverShow()
 {
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     addTo(source(), 1, QStringLiteral("bob"), QStringLiteral("<webcollab id='1'/>"), kDay);
     QCOMPARE(blocks.size(), 0);
     model->modelReset();
@@ -678,7 +678,7 @@ void TestMessageModel::fileNotSentLine()
     QFETCH(QString, line);
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     model->fileNotSent(party, address, fileName, reason);
     QCOMPARE(blocks.size(), 1);
     const QString block = blockText(blocks, 0);
@@ -695,7 +695,7 @@ void TestMessageModel::systemLines()
     QFETCH(bool, timed);
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     QSignalSpy incoming(model.get(), &MessageModel::incomingMessage);
     const QString name = QStringLiteral("<b>Ann</b>");
     switch (slot) {
@@ -725,7 +725,7 @@ void TestMessageModel::currentSharerChanged()
 {
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     model->onCurrentSharerChanged(QString(), QStringLiteral("Ann ann"));
     QCOMPARE(blocks.size(), 1);
     QVERIFY(blockText(blocks, 0).startsWith(QStringLiteral("<div class='system_msg'><bdi>Ann</bdi>'s share started ")));
@@ -791,7 +791,7 @@ void TestMessageModel::participantNames()
     // Later name changes of the list reach the page, loaded or not.
     emit participants.participantNameChanged(QStringLiteral("sip:ann@demo.tavo"), QStringLiteral("Ann A."));
     QCOMPARE(names.size(), 2);
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     emit participants.participantAdded({QStringLiteral("Ann A.")}, true);
     QCOMPARE(blocks.size(), 0); // pending until the page loads
     model->pageLoadFinishedDelayed();
@@ -845,7 +845,7 @@ void TestMessageModel::transferBlockByState()
     ft->setLocalFilePath(m_Dir->filePath(QStringLiteral("gone.pdf")));
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     QSignalSpy incoming(model.get(), &MessageModel::incomingMessage);
     model->addFiletransfer(ft);
     QCOMPARE(blocks.size(), 1);
@@ -887,7 +887,7 @@ void TestMessageModel::progressOffsets()
     ft->setBytesDone(qBound(0, percent, 100));
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     model->addFiletransfer(ft);
     QVERIFY(blockText(blocks, 0).contains(QStringLiteral("style='background-position: %1px 0px;'").arg(offset)));
 }
@@ -901,7 +901,7 @@ void TestMessageModel::outgoingTooLargeIsCancelledWhenDrawn()
     big->setCanceller([&cancels](FTAdapter*, bool notifyPeer) { cancels.append(notifyPeer); });
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     QSignalSpy updates(model.get(), &MessageModel::stateChanged);
     model->addFiletransfer(big);
     QCOMPARE(cancels, QList<bool>{false});
@@ -929,7 +929,7 @@ void TestMessageModel::hostileTransferNamesAndIds()
     ft->setFileName(QStringLiteral("<img src=x onerror=alert(1)>.pdf"));
     auto model = makeModel();
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     model->addFiletransfer(ft);
     const QString block = blockText(blocks, 0);
     QVERIFY(block.contains(QStringLiteral("<span><bdi>&lt;img src=x onerror=alert(1)&gt;.pdf</bdi></span>")));
@@ -1020,7 +1020,7 @@ void TestMessageModel::saveErrorIsShown()
     QCOMPARE(updates.size(), 1);
     QCOMPARE(updates.at(0).at(1).toString(), inner);
     // And drawn anew.
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     FTAdapter* drawn = transfer(QStringLiteral("ft2"), FTAdapter::Failed, FTAdapter::Incoming);
     drawn->setSaveError(error);
     model->addFiletransfer(drawn);
@@ -1129,7 +1129,7 @@ void TestMessageModel::rejectedTransfers()
     model->participantNameChanged(QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("<i>Bob</i>"));
     model->pageLoadFinishedDelayed();
     model->addFiletransfer(ft);
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     ft->reject(FTAdapter::Declined);
     QCOMPARE(blocks.size(), 0);
     ft->reject(FTAdapter::ForbiddenType);
@@ -1185,7 +1185,7 @@ void TestMessageModel::outsideTextIsIsolated()
     auto model = makeModel();
     model->participantNameChanged(QStringLiteral("evil"), text);
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model.get(), qOverload<QVariant, QVariant>(&MessageModel::messageAdded));
+    QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     addTo(source(), 1, QStringLiteral("evil"), text, kDay);
     const QString block = blockText(blocks, 0);
     QVERIFY2(

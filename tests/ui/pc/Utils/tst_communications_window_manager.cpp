@@ -424,7 +424,7 @@ void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce()
 
     // Once the page has loaded, a message reaches it as one block, once.
     model->pageLoadFinishedDelayed();
-    QSignalSpy blocks(model, qOverload<QVariant, QVariant>(&Models::Chat::MessageModel::messageAdded));
+    QSignalSpy blocks(model, qOverload<const QString&, bool>(&Models::Chat::MessageModel::messageAdded));
     const QString hostile = QStringLiteral("<b>x</b>: \n\x01 end");
     session->getChat()->appendMessage(QStringLiteral("Peer"), hostile);
     QCOMPARE(model->getMessages().size(), 2);

@@ -14,7 +14,6 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaMethod>
 #include <QMetaObject>
 #include <QUrl>
 
@@ -79,31 +78,6 @@ void MessageModel::cssChanged()
 {
     generateCss();
     modelReset();
-}
-
-QList<QMetaObject::Connection> MessageModel::connectToPane(MessageModel* model, QObject* pane)
-{
-    QList<QMetaObject::Connection> connections;
-    if (!model || !pane)
-        return connections;
-    const QMetaObject* from = model->metaObject();
-    const QMetaObject* to = pane->metaObject();
-    const char* const pairs[][2] = {
-        {"messageAdded(QVariant,QVariant)", "addMessage(QVariant,QVariant)"},
-        {"stateChanged(QVariant,QVariant)", "ftStateChanged(QVariant,QVariant)"},
-        {"progressChanged(QVariant,QVariant,QVariant)", "ftProgressChanged(QVariant,QVariant,QVariant)"},
-        {"contactNameChanged(QVariant,QVariant)", "contactNameChanged(QVariant,QVariant)"},
-    };
-    for (const auto& pair : pairs) {
-        const int signal = from->indexOfSignal(pair[0]);
-        const int method = to->indexOfMethod(pair[1]);
-        if (signal < 0 || method < 0) {
-            LOG_ERROR() << "The chat pane has no " << pair[1];
-            continue;
-        }
-        connections.append(connect(model, from->method(signal), pane, to->method(method)));
-    }
-    return connections;
 }
 
 void MessageModel::setParticipants(Vyx::Data::CommsSessionParticipants* participants)
@@ -232,7 +206,7 @@ void MessageModel::pageLoadFinishedDelayed()
     LOG_TRACE() << "Models::Chat::MessageModel::pageLoadFinishedDelayed";
     m_PageLoaded = true;
     while (!m_Pending.isEmpty())
-        emit messageAdded(QVariant(m_Pending.takeFirst()), QVariant(false));
+        emit messageAdded(m_Pending.takeFirst(), false);
     for (auto it = m_Names.constBegin(); it != m_Names.constEnd(); ++it) {
         LOG_DEBUG() << " Contact[" << it.key() << "]"
                     << " AfterRemove Contact[" << Html::cleanId(it.key()) << "]";
@@ -313,7 +287,7 @@ void MessageModel::announceLastReceived(const QDateTime& before)
 void MessageModel::addHtml(const QString& html, bool incoming, bool prepend)
 {
     if (m_PageLoaded) {
-        emit messageAdded(QVariant(html), QVariant(prepend));
+        emit messageAdded(html, prepend);
     } else if (prepend) {
         m_Pending.prepend(html);
     } else {
@@ -327,7 +301,7 @@ void MessageModel::addSystemMessage(const QString& text)
 {
     const QString html = Html::systemLine(text);
     if (m_PageLoaded)
-        emit messageAdded(QVariant(html), QVariant(false));
+        emit messageAdded(html, false);
     else
         m_Pending.append(html);
 }
@@ -698,16 +672,15 @@ void MessageModel::ftStateChanged(FTAdapter::State state)
             return;
     }
     }
-    emit stateChanged(QVariant(id), QVariant(Html::ftInner(ft->getFileName(), progress, status)));
+    emit stateChanged(id, Html::ftInner(ft->getFileName(), progress, status));
     // The bytes moved so far, as the progress events give them (the file's
     // whole size here would read "Sending file 2 MB of 2 MB" at 0 %).
-    emit progressChanged(QVariant(id), QVariant(ft->getProgress()),
-                         QVariant(Utils::StringHelper::formatSize(ft->getBytesDone())));
+    emit progressChanged(id, ft->getProgress(), Utils::StringHelper::formatSize(ft->getBytesDone()));
 }
 
 void MessageModel::ftProgressChanged(QString id, int percent, qlonglong bytes)
 {
-    emit progressChanged(QVariant(id), QVariant(percent), QVariant(Utils::StringHelper::formatSize(bytes)));
+    emit progressChanged(id, percent, Utils::StringHelper::formatSize(bytes));
 }
 
 void MessageModel::acceptFtClicked(QVariant id)
@@ -733,7 +706,7 @@ void MessageModel::openFileClicked(QVariant id)
         const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         LOG_INFO() << "Opening file " << (opened ? "succeeded." : "failed.");
     } else {
-        emit stateChanged(id, QVariant(missingFileInner(ft)));
+        emit stateChanged(id.toString(), missingFileInner(ft));
     }
 }
 
@@ -757,7 +730,7 @@ void MessageModel::showFileInFolderClicked(QVariant id)
             } else {
                 const QString html = missingFileInner(ft);
                 LOG_INFO() << "html: " << html;
-                emit stateChanged(id, QVariant(html));
+                emit stateChanged(id.toString(), html);
             }
         }
     }

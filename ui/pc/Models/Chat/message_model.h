@@ -62,9 +62,6 @@ public:
     Vyx::Models::FTModel* ftModel() const { return m_FtModel; }
     bool isLastEventFileTransfer() const;
     bool linksOn() const { return m_LinksOn; }
-    // Connects the four page signals to the chat pane's functions
-    // addMessage, ftStateChanged, ftProgressChanged and contactNameChanged.
-    static QList<QMetaObject::Connection> connectToPane(MessageModel* model, QObject* pane);
 
     const QList<Vyx::Data::Message::Data>& getMessages() const;
     void setMessagesRead();
@@ -80,16 +77,19 @@ public:
 
 signals:
     void htmlChanged();
-    void messageAdded(QVariant message, QVariant prepend = false);
+    // The four page signals (the chat binding takes them to the chat pane):
+    // a block at the end or, with `prepend`, at the start; a transfer's
+    // block inside and progress; a participant's new name.
+    void messageAdded(const QString& messageHtml, bool prepend = false);
     void incomingMessage();
     void acceptFt(QVariant id);
     void cancelFt(QVariant id);
-    void stateChanged(QVariant id, QVariant innerHtml);
-    void progressChanged(QVariant id, QVariant percent, QVariant bytes);
+    void stateChanged(const QString& id, const QString& innerHtml);
+    void progressChanged(const QString& id, int percent, const QString& bytes);
     void typingNotificationChanged();
     void lastMessageReceivedChanged();
     void lastMessageReceivedTextChanged();
-    void contactNameChanged(QVariant contactId, QVariant name);
+    void contactNameChanged(const QString& contactId, const QString& name);
 
 public:
     // The line for a file that could not be offered: the party by name (the

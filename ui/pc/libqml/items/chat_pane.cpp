@@ -59,37 +59,31 @@ void ChatPane::run(const QString& script)
         m_Scripts->runScript(script);
 }
 
-void ChatPane::addMessage(const QVariant& messageHtml, const QVariant& prepend)
+void ChatPane::addMessage(const QString& messageHtml, bool prepend)
 {
-    if (!handOver(messageHtml))
-        return;
-    const bool atStart
-        = prepend.userType() == QMetaType::Bool ? prepend.toBool() : prepend.toString() == QLatin1String("true");
-    run(atStart ? kAddAtStart : kAddAtEnd);
+    if (handOver(messageHtml))
+        run(prepend ? kAddAtStart : kAddAtEnd);
 }
 
-void ChatPane::ftStateChanged(const QVariant& id, const QVariant& innerHtml)
+void ChatPane::ftStateChanged(const QString& id, const QString& innerHtml)
 {
     if (handOver(innerHtml))
-        run(QStringLiteral("updateFt(%1);").arg(scriptLiteral(id.toString())));
+        run(QStringLiteral("updateFt(%1);").arg(scriptLiteral(id)));
 }
 
-void ChatPane::ftProgressChanged(const QVariant& id, const QVariant& percent, const QVariant& bytes)
+void ChatPane::ftProgressChanged(const QString& id, double percent, const QString& bytes)
 {
     if (!m_Page)
         return;
-    bool number = false;
-    double value = percent.toDouble(&number);
-    if (!number || !std::isfinite(value))
-        value = 0;
+    const double value = std::isfinite(percent) ? percent : 0;
     run(QStringLiteral("setFtProgress(%1, %2, %3);")
-            .arg(scriptLiteral(id.toString()), QString::number(value), scriptLiteral(bytes.toString())));
+            .arg(scriptLiteral(id), QString::number(value), scriptLiteral(bytes)));
 }
 
-void ChatPane::contactNameChanged(const QVariant& contactId, const QVariant& newName)
+void ChatPane::contactNameChanged(const QString& contactId, const QString& newName)
 {
     if (handOver(newName))
-        run(QStringLiteral("changeName(%1);").arg(scriptLiteral(contactId.toString())));
+        run(QStringLiteral("changeName(%1);").arg(scriptLiteral(contactId)));
 }
 
 QString ChatPane::scriptLiteral(const QString& text)

@@ -10,7 +10,8 @@ class ChatPageBridge;
 class PageScripts;
 
 // The root of the chat pane's document. The transcript model's four page
-// signals arrive at its functions, which hand the value over in the page
+// signals arrive at its slots (the communications window's chat binding
+// joins them), which hand the value over in the page
 // bridge's `lastMessage` and run the page function that reads it:
 //
 //   addMessage(messageHtml, prepend)        "addMessage(true|false);"
@@ -39,14 +40,15 @@ public:
     ChatPageBridge* bridge() const;
     void setBridge(ChatPageBridge* bridge);
 
-    Q_INVOKABLE void addMessage(const QVariant& messageHtml, const QVariant& prepend);
-    Q_INVOKABLE void ftStateChanged(const QVariant& id, const QVariant& innerHtml);
-    Q_INVOKABLE void ftProgressChanged(const QVariant& id, const QVariant& percent, const QVariant& bytes);
-    Q_INVOKABLE void contactNameChanged(const QVariant& contactId, const QVariant& newName);
-
     // A JavaScript string literal (with its quotes) that reads back as
     // `text`, safe inside any script text.
     static QString scriptLiteral(const QString& text);
+
+public slots:
+    void addMessage(const QString& messageHtml, bool prepend);
+    void ftStateChanged(const QString& id, const QString& innerHtml);
+    void ftProgressChanged(const QString& id, double percent, const QString& bytes);
+    void contactNameChanged(const QString& contactId, const QString& newName);
 
 signals:
     void pageChanged();

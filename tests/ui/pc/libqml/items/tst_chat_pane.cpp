@@ -66,18 +66,15 @@ void TestChatPane::nothingRunsBeforeThePageIsThere()
 
 void TestChatPane::messagesHandOverThenAdd_data()
 {
-    QTest::addColumn<QVariant>("prepend");
+    QTest::addColumn<bool>("prepend");
     QTest::addColumn<QString>("script");
-    QTest::newRow("at the end") << QVariant(false) << QStringLiteral("addMessage(false);");
-    QTest::newRow("at the start") << QVariant(true) << QStringLiteral("addMessage(true);");
-    QTest::newRow("text true") << QVariant(QStringLiteral("true")) << QStringLiteral("addMessage(true);");
-    QTest::newRow("text other") << QVariant(QStringLiteral("yes")) << QStringLiteral("addMessage(false);");
-    QTest::newRow("nothing") << QVariant() << QStringLiteral("addMessage(false);");
+    QTest::newRow("at the end") << false << QStringLiteral("addMessage(false);");
+    QTest::newRow("at the start") << true << QStringLiteral("addMessage(true);");
 }
 
 void TestChatPane::messagesHandOverThenAdd()
 {
-    QFETCH(QVariant, prepend);
+    QFETCH(bool, prepend);
     QFETCH(QString, script);
     ChatPane pane;
     ChatPageBridge bridge;
@@ -111,20 +108,19 @@ void TestChatPane::transferAndNameScripts()
 
 void TestChatPane::progressNumbers_data()
 {
-    QTest::addColumn<QVariant>("percent");
+    QTest::addColumn<double>("percent");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("whole") << QVariant(50) << QStringLiteral("50");
-    QTest::newRow("fraction") << QVariant(12.5) << QStringLiteral("12.5");
-    QTest::newRow("text number") << QVariant(QStringLiteral("75")) << QStringLiteral("75");
-    QTest::newRow("text") << QVariant(QStringLiteral("1);alert(1")) << QStringLiteral("0");
-    QTest::newRow("infinite") << QVariant(qInf()) << QStringLiteral("0");
-    QTest::newRow("not a number") << QVariant(qQNaN()) << QStringLiteral("0");
-    QTest::newRow("nothing") << QVariant() << QStringLiteral("0");
+    QTest::newRow("whole") << 50.0 << QStringLiteral("50");
+    QTest::newRow("fraction") << 12.5 << QStringLiteral("12.5");
+    QTest::newRow("negative") << -3.0 << QStringLiteral("-3");
+    QTest::newRow("infinite") << qInf() << QStringLiteral("0");
+    QTest::newRow("minus infinite") << -qInf() << QStringLiteral("0");
+    QTest::newRow("not a number") << qQNaN() << QStringLiteral("0");
 }
 
 void TestChatPane::progressNumbers()
 {
-    QFETCH(QVariant, percent);
+    QFETCH(double, percent);
     QFETCH(QString, shown);
     ChatPane pane;
     ScriptRecorder page;

@@ -2,34 +2,31 @@
 
 #include "Widgets/Custom/video_call.h"
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
+#include "libqml/components/communicationswindow/communications_chat_binding.h"
+#include "libqml/components/communicationswindow/communications_session_state.h"
 #include "Models/Chat/message_model.h"
 
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
-#include "Utils/string_helper.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/application_shell.h"
 #include "Utils/communication_session_ui_helper.h"
-#include "Utils/presence_helper.h"
 #include "Utils/window_geometry.h"
+#include "libqml/items/chat_pane.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_view.h"
 #include "libqml/items/webview/webview_types.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
-#include <Vyx/Configuration/Config.h>
-#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Models/ChatModel.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/FileTransferController.h>
-#include <Vyx/Controllers/ExecutiveHandler.h>
-#include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
-#include <Vyx/Sessions/SubSession.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -53,95 +50,12 @@ namespace L = CommsLayout;
 
 namespace {
 
-constexpr int AudioEnabledId = 85;
-constexpr int GroupLeftPaneHiddenA = 305;
-constexpr int GroupLeftPaneHiddenB = 306;
 constexpr int StripMinimumHeight = 70;
 constexpr int StripMaximumHeight = 150;
 
 const char* const DocumentRoot = "qrc:/windows/";
 
 } // namespace
-
-// ---------------------------------------------------------------------------
-// BorderWidgetHandler
-
-// Made without a window to take a theme from: the application's.
-BorderWidgetHandler::BorderWidgetHandler(const QString& styleTemplate, QObject* parent)
-    : BorderWidgetHandler(styleTemplate, Style::instance(), parent)
-{}
-
-BorderWidgetHandler::BorderWidgetHandler(const QString& styleTemplate, Style* theme, QObject* parent)
-    : QObject(parent)
-    , m_Theme(theme)
-    , m_Template(styleTemplate)
-{
-    if (m_Theme)
-        connect(m_Theme.data(), &Style::colorsChanged, this, &BorderWidgetHandler::onStyleChanged);
-    onStyleChanged();
-}
-
-void BorderWidgetHandler::onStyleChanged()
-{
-    m_StyleSheet = m_Template;
-    if (m_Theme)
-        m_Theme->applyTemplate(m_StyleSheet);
-    for (const QPointer<QWidget>& wp : m_Dividers) {
-        if (!wp) {
-            LOG_WARNING() << "Assertion failed: wp";
-            continue;
-        }
-        wp->setStyleSheet(m_StyleSheet);
-    }
-}
-
-void BorderWidgetHandler::insertWidgetToLayout(int index, QBoxLayout* layout)
-{
-    CHECK_RETURN(layout);
-    QWidget* divider = nullptr;
-    while (m_Used < m_Dividers.size() && !m_Dividers.at(m_Used))
-        m_Dividers.removeAt(m_Used);
-    if (m_Used < m_Dividers.size()) {
-        divider = m_Dividers.at(m_Used);
-    } else {
-        divider = new QWidget(qobject_cast<QWidget*>(parent()));
-        divider->setObjectName(QStringLiteral("Border%1").arg(m_Dividers.size() + 1));
-        divider->setMinimumWidth(1);
-        divider->setMaximumWidth(1);
-        divider->setAttribute(Qt::WA_StyledBackground);
-        divider->setStyleSheet(m_StyleSheet);
-        m_Dividers.append(divider);
-    }
-    divider->show();
-    ++m_Used;
-    layout->insertWidget(index, divider);
-}
-
-void BorderWidgetHandler::resetWidgets(QBoxLayout* layout)
-{
-    m_Used = 0;
-    for (const QPointer<QWidget>& divider : m_Dividers) {
-        if (!divider)
-            continue;
-        if (layout)
-            layout->removeWidget(divider);
-        divider->hide();
-        divider->setParent(qobject_cast<QWidget*>(parent()));
-    }
-}
-
-bool BorderWidgetHandler::contains(QWidget* widget) const
-{
-    if (!widget) {
-        LOG_WARNING() << "Assertion failed: w";
-        return false;
-    }
-    for (const QPointer<QWidget>& divider : m_Dividers) {
-        if (divider == widget)
-            return true;
-    }
-    return false;
-}
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -161,8 +75,77 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     // an engine each opens several times slower: bench_comms_window).
     m_Engine = new QQmlEngine(this);
 
-    // 2. The panes, the video widget, the strip, the dividers, the dial pad
-    // and the session texts.
+    // 1. The panes, the video widget, the strip and the dial pad, with
+    // their fixed sizes and own context properties; the session texts.
+    makePanes();
+    Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
+        = sessionManager ? sessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
+    m_UiHelper = new Utils::CommunicationSessionUiHelper(contacts, this);
+    // The file chooser starts in the user's documents, then where the last
+    // file came from.
+    m_SendFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (m_SendFolder.isEmpty() || !QFileInfo(m_SendFolder).isDir())
+        m_SendFolder = QDir::homePath();
+    if (sessionManager && sessionManager->fileTransferController())
+        CONNECT4(sessionManager->fileTransferController(), &Vyx::Controllers::FileTransferController::transferFailed,
+                 this, &CommunicationsWindow::fileNotSent);
+
+    // 2. The collaborators: the session's state, the panes' arrangement and
+    // the chat binding.
+    m_State = new CommsSessionState(sessionManager, session, m_UiHelper,
+                                    factory ? factory->getPresenceHelper() : nullptr, this);
+    m_Panes = new CommsPaneArrangement(this, theme(), this);
+    const struct
+    {
+        L::Part part;
+        QWidget* widget;
+    } parts[] = {
+        {L::CallPane, m_CallWidget},
+        {L::ChatPane, m_ChatWidget},
+        {L::Footer, m_Footer},
+        {L::DetailsPane, m_DetailsPane},
+        {L::ParticipantsPane, m_ParticipantsPane},
+        {L::VideoHeader, m_VideoHeader},
+        {L::ChatHeader, m_ChatHeader},
+        {L::SecurityBar, m_SecurityBar},
+        {L::SharePane, m_WebCollabWidget},
+        {L::VideoWidget, m_VideoWidget},
+    };
+    for (const auto& p : parts)
+        m_Panes->setWidget(p.part, p.widget);
+    m_ChatBinding = new CommsChatBinding(this);
+
+    // 3. Drops reach the window, not its panes.
+    setAcceptDrops(true);
+
+    // 5. Layouts: the strip, the security bar, the content row, the footer.
+    QVBoxLayout* content = m_Panes->makeContent(m_NotificationsWidget);
+    setProperty("contentLayout", QVariant::fromValue<QObject*>(m_Panes->contentRow()));
+    setProperty("leftPaneLayout", QVariant::fromValue<QObject*>(m_Panes->leftPane()));
+    // The window's own document view gives way to the panes.
+    m_DeclarativeView->hide();
+    Window::setLayout(content);
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow") << "CommunicationsWindow";
+
+    // 6. The actions providers.
+    makeActionsProviders();
+    // 7. The call, the session's signals, the layout and the title.
+    connectState();
+    emit sessionChanged();
+    m_State->start();
+    setWindowState();
+    m_State->showTitle();
+
+    // 8. Menus as far as the menu descriptions reach.
+    makeMenus();
+
+    // 9. The two panel flags run the layout pass.
+    connect(this, &CommunicationsWindow::videoPanelVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
+    connect(this, &CommunicationsWindow::leftPaneVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
+}
+
+void CommunicationsWindow::makePanes()
+{
     m_CallWidget = makePane(QStringLiteral("CallWidget"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     m_ChatWidget = makePane(QStringLiteral("ChatWidget"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     m_Footer = makePane(QStringLiteral("Footer"), QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
@@ -189,26 +172,11 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     m_NotificationsWidget->setAcceptDrops(false);
     m_NotificationsWidget->context()->setContextProperty(QStringLiteral("rootWindow"), this);
     m_NotificationsWidget->hide();
-    m_Borders = new BorderWidgetHandler(QStringLiteral("background-color:%%colors:mediumDivider%%;"), theme(), this);
     // The dial pad is a window of its own (no parent); the window deletes it.
     m_Dialpad = new CommunicationWindowDialpad(theme(), m_Engine, m_Session.data(), nullptr);
     m_Dialpad->setWindowTitle(tr("Dial Pad"));
-    Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
-        = sessionManager ? sessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
-    m_UiHelper = new Utils::CommunicationSessionUiHelper(contacts, this);
-    // The file chooser starts in the user's documents, then where the last
-    // file came from.
-    m_SendFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (m_SendFolder.isEmpty() || !QFileInfo(m_SendFolder).isDir())
-        m_SendFolder = QDir::homePath();
-    if (sessionManager && sessionManager->fileTransferController())
-        CONNECT4(sessionManager->fileTransferController(), &Vyx::Controllers::FileTransferController::transferFailed,
-                 this, &CommunicationsWindow::fileNotSent);
 
-    // 3. Drops reach the window, not its panes.
-    setAcceptDrops(true);
-
-    // 4. Fixed sizes and the panes' own context properties.
+    // Fixed sizes and the panes' own context properties.
     m_CallWidget->setMinimumSize(L::CallPaneMinimumWidth, L::CallPaneMinimumHeight);
     m_CallWidget->setMaximumSize(L::Unlimited, L::Unlimited);
     m_Footer->show();
@@ -220,31 +188,12 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     for (View* view : {m_CallWidget, m_ParticipantsPane})
         view->context()->setContextProperty(QStringLiteral("profilePictureHelper"), nullptr);
     m_Footer->context()->setContextProperty(QStringLiteral("mediaVolumeHelper"), nullptr);
+}
 
-    // 5. Layouts: the strip, the security bar, the content row, the footer.
-    m_Content = new QVBoxLayout;
-    m_ContentRow = new QHBoxLayout;
-    m_LeftPane = new QVBoxLayout;
-    for (QBoxLayout* box : std::initializer_list<QBoxLayout*>{m_Content, m_ContentRow, m_LeftPane}) {
-        box->setContentsMargins(0, 0, 0, 0);
-        box->setSpacing(0);
-    }
-    m_LeftPane->setAlignment(Qt::AlignTop);
-    m_ContentRow->setAlignment(Qt::AlignLeft);
-    m_Content->addWidget(m_NotificationsWidget);
-    m_Content->addWidget(m_SecurityBar);
-    m_Content->addLayout(m_ContentRow, 1);
-    m_Content->addWidget(m_Footer);
-    m_Boxes = L::initialBoxes();
-    rebuildBoxes();
-    setProperty("contentLayout", QVariant::fromValue<QObject*>(m_ContentRow));
-    setProperty("leftPaneLayout", QVariant::fromValue<QObject*>(m_LeftPane));
-    // The window's own document view gives way to the panes.
-    m_DeclarativeView->hide();
-    Window::setLayout(m_Content);
-    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow") << "CommunicationsWindow";
-
-    // 8. The actions providers.
+void CommunicationsWindow::makeActionsProviders()
+{
+    Providers::Factory* factory = m_Factory;
+    CommunicationSession* session = m_Session;
     if (factory) {
         m_SessionActionsProvider = factory->createActionsProvider(this, false);
         using Id = Vyx::Actions::Action::Id;
@@ -263,49 +212,54 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
         if (m_ParticipantActionsProvider)
             m_ParticipantActionsProvider->setAcceptedActions(ids({8, 9, 15, 16, 17, 3, 4}), true);
     }
+}
 
-    // 9. The call, the session's signals, the layout and the title.
-    callChanged();
-    connectCommSessionSignals();
-    setWindowState();
-    if (session && (session->getState() & CommunicationSession::GroupMedia))
-        setRoomTitle();
-    else
-        contactChanged();
-
-    // 10. Menus as far as the menu descriptions reach.
+void CommunicationsWindow::makeMenus()
+{
     auto* textHandler = new Utils::TextFieldActionsHandler(this);
     setTextFieldActionsHandler(textHandler);
     Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
     const Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
     // The application's actions and the session's on the party.
     m_MenuBarHandler
-        = new Utils::MenuBarHandler(menuLayout, sessionManager, shell ? shell->menuActionProvider() : nullptr, factory,
-                                    nullptr, nullptr, textHandler, this);
+        = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), shell ? shell->menuActionProvider() : nullptr,
+                                    m_Factory.data(), nullptr, nullptr, textHandler, this);
     m_Footer->context()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     setMenuBar(m_MenuBarHandler->createMenuBar());
+}
 
-    // 11. The chat service's state.
-    if (sessionManager) {
-        if (Vyx::Sessions::SubSession* xmpp = sessionManager->xmppSession())
-            connect(xmpp, &Vyx::Sessions::SubSession::stateChanged, this, &CommunicationsWindow::xmppConnectedChanged);
-    }
-
-    // 12. The two panel flags run the layout pass.
-    connect(this, &CommunicationsWindow::videoPanelVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
-    connect(this, &CommunicationsWindow::leftPaneVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
+// The session state's signals become the window's.
+void CommunicationsWindow::connectState()
+{
+    using S = CommsSessionState;
+    connect(m_State, &S::titleChanged, this, &CommunicationsWindow::applyTitle);
+    connect(m_State, &S::roomTitleChanged, this, &CommunicationsWindow::setWindowTitle2);
+    connect(m_State, &S::sessionUpdated, this, &CommunicationsWindow::sessionUpdated);
+    connect(m_State, &S::chatEnded, this, &CommunicationsWindow::dropMessageModel);
+    connect(m_State, &S::arrangementChanged, this, &CommunicationsWindow::setWindowState);
+    connect(m_State, &S::raiseWanted, this, &CommunicationsWindow::raiseForNewMedia);
+    connect(m_State, &S::callGone, this, [this]() { setDialpadVisible(false); });
+    connect(m_State, &S::chatShown, this, &CommunicationsWindow::setChatWindowFocus);
+    connect(m_State, &S::sessionGone, this, &CommunicationsWindow::onSessionDestroyed);
+    connect(m_State, &S::newMessageCountChanged, this, &CommunicationsWindow::newMessageCountChanged);
+    connect(m_State, &S::meetMeErrorChanged, this, &CommunicationsWindow::meetMeErrorChanged);
+    connect(m_State, &S::xmppConnectedChanged, this, &CommunicationsWindow::xmppConnectedChanged);
 }
 
 CommunicationsWindow::~CommunicationsWindow()
 {
     // The documents bind to this window: they go while it is whole.
-    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane,
-                                                   m_ParticipantsPane, m_VideoHeader, m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget}) {
+    for (View* view : panes())
         delete view;
-    }
     delete m_Dialpad;
     m_Dialpad = nullptr;
     emit windowVisible(false, this);
+}
+
+QList<View*> CommunicationsWindow::panes() const
+{
+    return {m_CallWidget,  m_ChatWidget, m_Footer,      m_DetailsPane,     m_ParticipantsPane,
+            m_VideoHeader, m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget};
 }
 
 View* CommunicationsWindow::makePane(const QString& name, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
@@ -323,36 +277,11 @@ View* CommunicationsWindow::makePane(const QString& name, QSizePolicy::Policy ho
 
 View* CommunicationsWindow::pane(const QString& objectName) const
 {
-    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane,
-                                                   m_ParticipantsPane, m_VideoHeader, m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget}) {
+    for (View* view : panes()) {
         if (view && view->objectName() == objectName)
             return view;
     }
     return nullptr;
-}
-
-void CommunicationsWindow::connectCommSessionSignals()
-{
-    emit sessionChanged();
-    CommunicationSession* session = m_Session;
-    if (!session)
-        return;
-    connect(session, &QObject::destroyed, this, &CommunicationsWindow::onSessionDestroyed);
-    connect(session, &CommunicationSession::sessionStateChanged, this, &CommunicationsWindow::sessionStateChanged);
-    connect(session, &CommunicationSession::stateChanged, this, &CommunicationsWindow::sessionUpdated);
-    connect(session, &CommunicationSession::callChanged, this, &CommunicationsWindow::callChanged);
-    connect(session, &CommunicationSession::chatActiveChanged, this, &CommunicationsWindow::chatActiveChanged);
-    connect(session, &CommunicationSession::videoStateChanged, this,
-            [this](CallBasePtr* call, CallBasePtr::CallState) { videoStateChanged(call); });
-    connect(session, &CommunicationSession::hasAssociatedFirstCallChanged, this,
-            &CommunicationsWindow::contactNameOrPresenceChanged);
-}
-
-void CommunicationsWindow::connectCall()
-{
-    if (m_Session && m_Session->getCall())
-        connect(m_Session->getCall().get(), &CallBasePtr::stateChanged, this, &CommunicationsWindow::sessionUpdated,
-                Qt::UniqueConnection);
 }
 
 // ---------------------------------------------------------------------------
@@ -364,8 +293,9 @@ bool CommunicationsWindow::Activate()
         return true;
     m_Activated = true;
     LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::Activate") << "CommunicationsWindow::Activate";
-    for (View* view : std::initializer_list<View*>{m_CallWidget, m_ChatWidget, m_Footer, m_DetailsPane,
-                                                   m_ParticipantsPane, m_VideoHeader, m_ChatHeader, m_SecurityBar, m_WebCollabWidget, m_NotificationsWidget, m_Dialpad}) {
+    QList<View*> views = panes();
+    views << m_Dialpad;
+    for (View* view : qAsConst(views)) {
         view->context()->setContextProperty(QStringLiteral("commsSessionUiHelper"), m_UiHelper);
         view->context()->setContextProperty(QStringLiteral("commsWindow"), this);
     }
@@ -417,7 +347,7 @@ bool CommunicationsWindow::ActivateCall()
 {
     note(QStringLiteral("ActivateCall"));
     LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::ActivateCall") << "CommunicationsWindow::ActivateCall";
-    connectCall();
+    m_State->activateCall();
     if (m_ContactModel)
         m_ContactModel->deleteLater();
     // The contacts to add to the call, filtered by what the user types.
@@ -441,11 +371,7 @@ bool CommunicationsWindow::ActivateChat()
     note(QStringLiteral("ActivateChat"));
     if (!m_Session)
         return true;
-    if (Vyx::Controllers::ChatInterface* chat = m_Session->getChat()) {
-        if (chat->isGroupChat())
-            connect(chat, &Vyx::Controllers::ChatInterface::subjectChanged, this, &CommunicationsWindow::setRoomTitle,
-                    Qt::UniqueConnection);
-    }
+    m_State->activateChat();
     setChatWindowFocus();
     return true;
 }
@@ -480,61 +406,72 @@ void CommunicationsWindow::showAndActivate()
 }
 
 // ---------------------------------------------------------------------------
-// Session state and layout
+// The session's state, as the session state tells it
 
 void CommunicationsWindow::sessionStateChanged(CommunicationSession* session, unsigned int oldState,
                                                unsigned int newState, bool incoming)
 {
-    Q_UNUSED(session)
-    if (newState == 0 || !m_Session)
+    m_State->sessionStateChanged(session, oldState, newState, incoming);
+}
+
+void CommunicationsWindow::dropMessageModel()
+{
+    if (!m_MessageModel)
         return;
-    if (newState & CommunicationSession::GroupMedia)
-        setRoomTitle();
-    else if (m_Session->getContact())
-        contactNameOrPresenceChanged();
-    if ((oldState & CommunicationSession::ChatMedia) && !(newState & CommunicationSession::ChatMedia)
-        && m_MessageModel) {
-        disconnect(m_MessageModel, nullptr, this, nullptr);
-        m_MessageModel = nullptr;
-        emit messageModelChanged();
-    }
-    setWindowState();
-    if (!isActiveWindow() && !incoming && newState >= oldState && isVisible()) {
+    disconnect(m_MessageModel, nullptr, this, nullptr);
+    m_MessageModel = nullptr;
+    m_ChatBinding->setModel(nullptr);
+    emit messageModelChanged();
+}
+
+void CommunicationsWindow::raiseForNewMedia()
+{
+    if (!isActiveWindow() && isVisible()) {
         raise();
         activateWindow();
     }
 }
 
+void CommunicationsWindow::callChanged()
+{
+    m_State->callChanged();
+}
+
+void CommunicationsWindow::videoStateChanged(CallBasePtr* call)
+{
+    Q_UNUSED(call)
+    m_State->videoStateChanged();
+}
+
+void CommunicationsWindow::chatActiveChanged()
+{
+    m_State->chatActiveChanged();
+}
+
+void CommunicationsWindow::contactChanged()
+{
+    m_State->contactChanged();
+}
+
+void CommunicationsWindow::contactNameOrPresenceChanged()
+{
+    m_State->contactNameOrPresenceChanged();
+}
+
+void CommunicationsWindow::setRoomTitle()
+{
+    m_State->setRoomTitle();
+}
+
+// ---------------------------------------------------------------------------
+// Layout pass
+
 L::Inputs CommunicationsWindow::readInputs() const
 {
-    L::Inputs in;
-    CommunicationSession* session = m_Session;
-    if (!session)
+    L::Inputs in = m_State->layoutInputs();
+    if (!m_Session)
         return in;
-    const uint state = session->getState();
-    const Vyx::MediaEngine::Call call = session->getCall();
-    const int kind = call ? call->getType() : -1;
-    in.videoCall
-        = (state & CommunicationSession::CallMedia) && call && (kind == 1 || kind == 4) && call->getVideoState() != 0;
-    in.audioCall = (state & CommunicationSession::CallMedia) && !in.videoCall;
-    in.chatVisible = session->chatActive();
-    in.chatActivated = session->chatActivated();
-    in.share = (state & CommunicationSession::ShareMedia) || session->webCollabActive();
-    in.brev = session->getBrevHandler() != nullptr;
-    if (const QObject* share = session->getWebCollab()) {
-        const int shareState = share->property("state").toInt();
-        if (in.brev) {
-            in.share = in.participant = shareState == 9;
-        } else {
-            in.share = in.share && shareState != 4;
-            in.participant = !share->property("isFloorHolder").toBool();
-        }
-    }
-    in.security = (session->getChatSecurityClassificationsEnabled() && in.chatVisible)
-                  || (session->getCallSecurityClassificationsEnabled() && (in.audioCall || in.videoCall));
     in.leftPane = m_LeftPaneVisible;
-    in.myRoom = session->isMyRoomSession();
-    in.ownMyRoom = session->isOwnMyRoomSession();
     in.videoPanelVisible = m_VideoPanelVisible;
     in.stripHeight = stripHeight();
     return in;
@@ -543,78 +480,6 @@ L::Inputs CommunicationsWindow::readInputs() const
 int CommunicationsWindow::stripHeight() const
 {
     return m_NotificationsWidget && !m_NotificationsWidget->isHidden() ? m_NotificationsWidget->height() : 0;
-}
-
-QWidget* CommunicationsWindow::widgetOf(L::Part part) const
-{
-    switch (part) {
-    case L::CallPane: return m_CallWidget;
-    case L::ChatPane: return m_ChatWidget;
-    case L::Footer: return m_Footer;
-    case L::DetailsPane: return m_DetailsPane;
-    case L::ParticipantsPane: return m_ParticipantsPane;
-    case L::VideoHeader: return m_VideoHeader;
-    case L::ChatHeader: return m_ChatHeader;
-    case L::SecurityBar: return m_SecurityBar;
-    case L::SharePane: return m_WebCollabWidget;
-    case L::VideoWidget: return m_VideoWidget;
-    case L::LeftPaneBox:
-    case L::Divider: return nullptr;
-    }
-    return nullptr;
-}
-
-void CommunicationsWindow::applyLimits(L::Part part, const L::Limits& limits)
-{
-    QWidget* widget = widgetOf(part);
-    if (!widget)
-        return;
-    auto* view = qobject_cast<View*>(widget);
-    const bool headerOnly = limits.minimum.width() < 0;
-    if (headerOnly) {
-        widget->setMaximumWidth(limits.maximum.width());
-        return;
-    }
-    const QSize maximum(limits.maximum.width(), L::Unlimited);
-    if (view && (part == L::ChatPane || part == L::ParticipantsPane)) {
-        view->setPreferredMinSize(limits.minimum);
-        view->setPreferredMaxSize(maximum);
-    }
-    if (part == L::ParticipantsPane && view && view->rootObject()) {
-        const QVariant show = view->rootObject()->property("showParticipants");
-        if (show.isValid() && !show.toBool()) {
-            widget->setMinimumWidth(limits.minimum.width());
-            widget->setMaximumWidth(limits.maximum.width());
-            return;
-        }
-    }
-    widget->setMinimumSize(limits.minimum);
-    if (part == L::ParticipantsPane || part == L::VideoWidget)
-        widget->setMaximumSize(limits.maximum);
-    else
-        widget->setMaximumSize(maximum);
-}
-
-void CommunicationsWindow::rebuildBoxes()
-{
-    // Take everything out, then put it back in the computed order.
-    for (QBoxLayout* box : std::initializer_list<QBoxLayout*>{m_ContentRow, m_LeftPane}) {
-        while (QLayoutItem* item = box->takeAt(0)) {
-            if (item->layout() == m_LeftPane)
-                continue; // the left pane box is owned by the row it sits in
-            delete item;
-        }
-    }
-    for (L::Part part : m_Boxes.contentRow) {
-        if (part == L::LeftPaneBox)
-            m_ContentRow->addLayout(m_LeftPane);
-        else if (QWidget* widget = widgetOf(part))
-            m_ContentRow->addWidget(widget);
-    }
-    for (L::Part part : m_Boxes.leftPane) {
-        if (QWidget* widget = widgetOf(part))
-            m_LeftPane->addWidget(widget);
-    }
 }
 
 int CommunicationsWindow::baseHeight(bool security) const
@@ -649,61 +514,23 @@ void CommunicationsWindow::setWindowState()
         << ", videoVisibilityChanged: " << videoVisibilityChanged;
 
     // 2. Groups open the left pane (the change signal runs the pass again).
-    if (!m_LeftPaneVisible && (state & CommunicationSession::GroupMedia)) {
-        const Vyx::Configuration::Config* config = m_SessionManager ? m_SessionManager->getConfig() : nullptr;
-        const bool hideA = config && config->isSet(GroupLeftPaneHiddenA);
-        const bool hideB = config && config->isSet(GroupLeftPaneHiddenB);
-        if (in.chatVisible || in.brev || !hideA || !hideB) {
-            setLeftPaneVisible(true);
-            return;
-        }
+    if (!m_LeftPaneVisible && m_State->wantsLeftPane(in)) {
+        setLeftPaneVisible(true);
+        return;
     }
     m_InPass = true;
-    m_Inputs = in;
 
-    // 3. Visibility.
-    for (L::Part part :
-         {L::ChatPane, L::CallPane, L::VideoWidget, L::SharePane, L::DetailsPane, L::ParticipantsPane, L::SecurityBar})
-        widgetOf(part)->setVisible(L::isVisible(part, in));
-
-    // 4. Sizes.
-    const QMap<L::Part, L::Limits> limits = L::sizes(in);
-    for (auto it = limits.begin(); it != limits.end(); ++it)
-        applyLimits(it.key(), it.value());
-
-    // 5. Base height.
+    // 3. The base height, then the panes: visibility, sizes, arrangement,
+    // headers and dividers.
     const int base = baseHeight(in.security);
-
-    // 6. Arrangement; 7. dividers.
-    L::arrange(in, m_Boxes);
-    m_Borders->resetWidgets(m_ContentRow);
-    rebuildBoxes();
-    // 8. Headers (before the dividers: they decide what counts as visible).
-    const bool videoHeader = L::videoHeaderVisible(in, m_Boxes);
-    m_VideoHeader->setVisible(videoHeader);
-    if (!videoHeader)
+    if (!m_Panes->apply(in))
         m_VideoPanelVisible = true;
-    m_ChatHeader->setVisible(L::chatHeaderVisible(in, m_Boxes));
-    bool earlier = false;
-    for (int index = 0; index < m_ContentRow->count(); ++index) {
-        QLayoutItem* item = m_ContentRow->itemAt(index);
-        QWidget* widget = item->widget();
-        const bool visible = widget ? (!m_Borders->contains(widget) && !widget->isHidden())
-                                    : (item->layout() == m_LeftPane && m_LeftPaneVisible);
-        if (!visible)
-            continue;
-        if (earlier) {
-            m_Borders->insertWidgetToLayout(index, m_ContentRow);
-            ++index;
-        }
-        earlier = true;
-    }
 
-    // 9. The window's minimum size.
+    // 4. The window's minimum size.
     int width = 0;
     int height = base;
     if (in.videoCall || in.audioCall || in.leftPane || in.chatVisible || in.share) {
-        const QSize row = getLayoutMinimumSize(m_ContentRow);
+        const QSize row = m_Panes->minimumOf(m_Panes->contentRow());
         height = base + row.height();
         width = row.width();
         if (in.audioCall && in.leftPane)
@@ -717,7 +544,7 @@ void CommunicationsWindow::setWindowState()
     if (width == 0)
         width = m_Footer->width();
 
-    // 10. Minimum size, unless maximized or full screen.
+    // 5. Minimum size, unless maximized or full screen.
     const QSize current = minimumSize();
     const bool wasMinimumSized = this->width() <= current.width() + 10 && this->height() <= current.height() + 10;
     bool changed = false;
@@ -726,12 +553,11 @@ void CommunicationsWindow::setWindowState()
         setMinimumSize(width, height);
         changed = true;
     }
-    // 11.
     LOG_CAT_FN(1, "AppLogger", "QML::CommunicationsWindow::setWindowState")
         << "visible: " << isVisible() << ", minSize: (" << width << ", " << height << "), "
         << "fullscreen: " << wantsFullscreen() << ", wasMinimumSized" << wasMinimumSized
         << ", wasFullScreen: " << wasFullScreen;
-    // 12. Grow or shrink to the new minimum where the user left the size alone.
+    // 6. Grow or shrink to the new minimum where the user left the size alone.
     if (free && (isHidden() || wasMinimumSized || wasFullScreen)) {
         LOG_CAT_FN(1, "AppLogger", "QML::CommunicationsWindow::setWindowState") << "Adapting to new minimum size";
         resize(minimumSize());
@@ -742,7 +568,6 @@ void CommunicationsWindow::setWindowState()
         if (changed && !m_RestoredFromMaximized)
             Utils::WindowGeometry::keepOnScreen(this, minimumWidth(), minimumHeight());
     }
-    // 13.
     if (videoVisibilityChanged)
         m_VideoWidget->update();
     m_InPass = false;
@@ -751,40 +576,22 @@ void CommunicationsWindow::setWindowState()
 
 QSize CommunicationsWindow::getLayoutMinimumSize(QBoxLayout* layout) const
 {
-    if (!layout) {
-        LOG_WARNING() << "Assertion failed: layout";
-        return QSize(-1, -1);
-    }
-    const bool horizontal
-        = layout->direction() == QBoxLayout::LeftToRight || layout->direction() == QBoxLayout::RightToLeft;
-    int along = 0;
-    int across = 0;
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        QSize size(-1, -1);
-        if (QWidget* widget = item->widget()) {
-            if (!widget->isHidden()) {
-                auto* view = qobject_cast<View*>(widget);
-                size = view && view->preferredMinSize().width() >= 0 && view->preferredMinSize().height() >= 0
-                           ? view->preferredMinSize()
-                           : widget->minimumSize();
-            }
-            LOG_CAT_FN(1, "AppLogger", "QML::CommunicationsWindow::getLayoutMinimumSize")
-                << widget->objectName() << ": visible: " << !widget->isHidden() << ", minSize: (" << size.width()
-                << ", " << size.height() << ")";
-        } else if (auto* box = qobject_cast<QBoxLayout*>(item->layout())) {
-            size = getLayoutMinimumSize(box);
-            LOG_CAT_FN(1, "AppLogger", "QML::CommunicationsWindow::getLayoutMinimumSize")
-                << "minSize: (" << size.width() << ", " << size.height() << ")";
-        }
-        if (size.width() < 0 || size.height() < 0)
-            continue;
-        along += horizontal ? size.width() : size.height();
-        across = qMax(across, horizontal ? size.height() : size.width());
-    }
-    LOG_CAT_FN(1, "AppLogger", "QML::CommunicationsWindow::getLayoutMinimumSize")
-        << "minWidth: " << (horizontal ? along : across) << ", minHeight: " << (horizontal ? across : along);
-    return horizontal ? QSize(along, across) : QSize(across, along);
+    return m_Panes->minimumOf(layout);
+}
+
+BorderWidgetHandler* CommunicationsWindow::borderHandler() const
+{
+    return m_Panes->borders();
+}
+
+L::Boxes CommunicationsWindow::boxes() const
+{
+    return m_Panes->boxes();
+}
+
+L::Inputs CommunicationsWindow::layoutInputs() const
+{
+    return m_Panes->inputs();
 }
 
 QSize CommunicationsWindow::minimumWindowSize() const
@@ -846,34 +653,6 @@ void CommunicationsWindow::resizeEvent(QResizeEvent* event)
     }
 }
 
-void CommunicationsWindow::callChanged()
-{
-    if (m_Session && !m_Session->getCall())
-        setDialpadVisible(false);
-    connectCall();
-    emit sessionUpdated();
-}
-
-void CommunicationsWindow::videoStateChanged(CallBasePtr* call)
-{
-    Q_UNUSED(call)
-    if (!m_Session)
-        return;
-    setWindowState();
-}
-
-void CommunicationsWindow::chatActiveChanged()
-{
-    if (m_Session && m_Session->chatActive()) {
-        if (m_NewMessageCount != 0) {
-            m_NewMessageCount = 0;
-            emit newMessageCountChanged();
-        }
-        setChatWindowFocus();
-    }
-    setWindowState();
-}
-
 void CommunicationsWindow::setChatWindowFocus()
 {
     if (m_NotificationsWidget->hasFocus() || !m_ChatWidget->rootObject())
@@ -904,100 +683,6 @@ void CommunicationsWindow::exitFullScreen()
 // ---------------------------------------------------------------------------
 // Title
 
-void CommunicationsWindow::contactChanged()
-{
-    if (!m_Session)
-        return;
-    const Vyx::Contacts::ContactPtr contact = m_Session->getContact();
-    if (contact) {
-        connect(contact.data(), &Vyx::Contacts::IContact::nameChanged, this,
-                &CommunicationsWindow::contactNameOrPresenceChanged, Qt::UniqueConnection);
-        if (!m_Session->isGroup() && contact->getPresence())
-            connect(contact->getPresence(), &Vyx::Presence::PresenceData::presenceChanged, this,
-                    &CommunicationsWindow::contactNameOrPresenceChanged, Qt::UniqueConnection);
-    }
-    if (!m_Session->isGroup())
-        contactNameOrPresenceChanged();
-}
-
-void CommunicationsWindow::contactNameOrPresenceChanged()
-{
-    CommunicationSession* session = m_Session;
-    if (!session) {
-        LOG_CAT_FN(4, "AppLogger", "QML::CommunicationsWindow::contactNameOrPresenceChanged") << "No session!";
-        return;
-    }
-    if (session->isMyRoomSession() || session->isGroup()) {
-        setRoomTitle();
-        return;
-    }
-    const Vyx::Contacts::ContactPtr contact = session->getContact();
-    if (!contact)
-        return;
-    const Vyx::MediaEngine::Call call = session->getCall();
-    const bool executive = call && call->isExecutiveCall();
-    QString name;
-    if (executive && call->isIncoming()) {
-        if (const CallBasePtr::Uri remote = call->getFromUri()) {
-            name = QString::fromUtf8(remote->DisplayName().toByteArray());
-            if (name.isEmpty())
-                name = QString::fromUtf8(remote->Username().toByteArray());
-        }
-    } else {
-        name = contact->getName();
-    }
-    // The party's name among the title's words is isolated: a name from
-    // outside with bidirectional controls cannot turn the words around it.
-    const QString shownName = Utils::StringHelper::isolate(name);
-    QString title = name;
-    Vyx::Presence::PresenceData* presence = contact->getPresence();
-    if (presence && !contact->getPrimaryText().isEmpty() && !executive) {
-        Utils::PresenceHelper* helper = m_Factory ? m_Factory->getPresenceHelper() : nullptr;
-        QString text = helper ? helper->availabilityText(presence->internalPresence(), false, false) : QString();
-        if (text.isEmpty())
-            text = tr("Unknown");
-        title = tr("%1 (%2)").arg(shownName, text);
-    } else if (executive) {
-        title = executiveTitle(title);
-    }
-    if (session->getHasAssociatedFirstCall())
-        title = tr("%1: %2").arg(tr("Transfer Call"), title == name ? shownName : title);
-    applyTitle(title);
-}
-
-QString CommunicationsWindow::executiveTitle(const QString& title) const
-{
-    Vyx::Controllers::ExecutiveHandler* handler = m_SessionManager ? m_SessionManager->getExecutiveHandler() : nullptr;
-    CommunicationSession* session = m_Session;
-    if (!handler || !session || !session->getCall())
-        return title;
-    const Vyx::MediaEngine::Call call = session->getCall();
-    if (!call->isIncoming())
-        return title;
-    const CallBasePtr::Uri called = call->getExecutiveUri();
-    if (!called || !m_SessionManager->contactsManager())
-        return title;
-    const QString user = QString::fromUtf8(called->Username().toByteArray());
-    const Vyx::Contacts::ContactPtr executive = m_SessionManager->contactsManager()->getContactByAddress(
-        QString::fromUtf8(called->toString(false).toByteArray()), true, false);
-    if (!executive || user.isEmpty())
-        return title;
-    const QString nameMode = handler->getNameMode(executive->getId());
-    const QString numberMode = handler->getNumberMode(executive->getId());
-    QString callerUser;
-    if (const CallBasePtr::Uri from = call->getFromUri())
-        callerUser = QString::fromUtf8(from->Username().toByteArray());
-    const bool executiveNumber = numberMode == QLatin1String("Executive");
-    if (nameMode == QLatin1String("Originator")) {
-        const QString number = executiveNumber ? QString() : QStringLiteral("(") + callerUser + QStringLiteral(")");
-        return tr("%1 %2 is calling for %3")
-            .arg(Utils::StringHelper::isolate(title), number, Utils::StringHelper::isolate(executive->getName()));
-    }
-    if (!executiveNumber)
-        return Utils::StringHelper::isolate(title) + tr(" (%1)").arg(callerUser);
-    return title;
-}
-
 void CommunicationsWindow::applyTitle(const QString& title)
 {
     LOG_CAT_FN(1, "AppLogger", "QML::CommunicationsWindow::applyTitle") << title;
@@ -1015,19 +700,12 @@ QString CommunicationsWindow::windowTitle2() const
     return m_Alerted && !m_SavedTitle.isEmpty() ? m_SavedTitle : Window::windowTitle2();
 }
 
-void CommunicationsWindow::setRoomTitle()
-{
-    setWindowTitle2(m_UiHelper->getFormCommunicationTitle(m_Session.data()));
-}
-
 // ---------------------------------------------------------------------------
 // Properties
 
 QObject* CommunicationsWindow::ownContact() const
 {
-    if (!m_SessionManager || !m_SessionManager->contactsManager())
-        return nullptr;
-    return m_SessionManager->contactsManager()->ownContact().data();
+    return m_State->ownContact();
 }
 
 QAbstractItemModel* CommunicationsWindow::actionsProviderModel() const
@@ -1070,6 +748,11 @@ QObject* CommunicationsWindow::commsSessionUiHelperObject() const
     return m_UiHelper;
 }
 
+int CommunicationsWindow::newMessageCount() const
+{
+    return m_State->newMessageCount();
+}
+
 void CommunicationsWindow::setShowOwnVideo(bool show)
 {
     if (!m_VideoWidget || show == m_ShowOwnVideo)
@@ -1081,8 +764,7 @@ void CommunicationsWindow::setShowOwnVideo(bool show)
 
 bool CommunicationsWindow::audioEnabled() const
 {
-    const Vyx::Configuration::Config* config = m_SessionManager ? m_SessionManager->getConfig() : nullptr;
-    return config && config->isSet(AudioEnabledId);
+    return m_State->audioEnabled();
 }
 
 QObject* CommunicationsWindow::notificationsWidget() const
@@ -1108,11 +790,9 @@ void CommunicationsWindow::setDialpadVisible(bool visible)
         m_Dialpad->hideDialpad();
         return;
     }
-    // Over the window's bottom-right corner, above the footer.
     m_Dialpad->adjustSize();
-    const QSize size = m_Dialpad->size();
     const int footer = m_Footer && m_Footer->isVisible() ? m_Footer->height() : 0;
-    m_Dialpad->move(mapToGlobal(QPoint(qMax(0, width() - size.width() - 12), qMax(0, height() - footer - size.height()))));
+    m_Dialpad->move(mapToGlobal(CommsPaneArrangement::dialpadPlace(size(), m_Dialpad->size(), footer)));
     m_Dialpad->show();
     m_Dialpad->raise();
     m_Dialpad->activateWindow();
@@ -1128,42 +808,28 @@ void CommunicationsWindow::setBrevError(const QString& error)
 
 bool CommunicationsWindow::xmppConnected() const
 {
-    const Vyx::Sessions::SubSession* xmpp = m_SessionManager ? m_SessionManager->xmppSession() : nullptr;
-    return xmpp && xmpp->getState() == Vyx::Sessions::SubSession::Connected;
+    return m_State->xmppConnected();
 }
 
 QString CommunicationsWindow::ownName() const
 {
-    const QObject* own = ownContact();
-    const auto* contact = qobject_cast<const Vyx::Contacts::IContact*>(own);
-    return contact ? contact->getDisplayName() : QString();
+    return m_State->ownName();
 }
 
 QString CommunicationsWindow::meetMeError() const
 {
-    if (!m_MeetMeError.isValid())
-        return QString();
-    switch (m_MeetMeError.toInt()) {
-    case 0: return tr("Dismiss participant failed");
-    case 1: return tr("Lock conference failed");
-    case 2: return tr("Unlock conference failed");
-    case 3: return tr("Mute participant failed");
-    case 4: return tr("Unmute participant failed");
-    default: return QString();
-    }
+    return m_State->meetMeError();
 }
 
 void CommunicationsWindow::setMeetMeError(const QString& ignored)
 {
     Q_UNUSED(ignored)
-    m_MeetMeError = QVariant();
-    emit meetMeErrorChanged();
+    m_State->clearMeetMeError();
 }
 
 void CommunicationsWindow::onMeetMeErrorReceived(int kind)
 {
-    m_MeetMeError = kind;
-    emit meetMeErrorChanged();
+    m_State->setMeetMeError(kind);
 }
 
 void CommunicationsWindow::setVideoPanelVisible(bool visible)
@@ -1223,63 +889,27 @@ void CommunicationsWindow::setAlerted(bool alerted)
 
 QString CommunicationsWindow::peerName() const
 {
-    if (!m_Session)
-        return QString();
-    const QString title = m_UiHelper->getFormCommunicationTitle(m_Session.data());
-    return title.isEmpty() ? m_Session->getPeerName() : title;
+    return m_State->peerName();
 }
 
 bool CommunicationsWindow::callOngoing() const
 {
-    return m_Session && m_Session->getCall() && m_Session->getCall()->getCallState() != CallBasePtr::NotInACall;
+    return m_State->callOngoing();
 }
 
 QString CommunicationsWindow::stateText() const
 {
-    if (!m_Session)
-        return tr("Ended");
-    const Vyx::MediaEngine::Call call = m_Session->getCall();
-    if (call) {
-        switch (call->getCallState()) {
-        case CallBasePtr::Calling:
-        case CallBasePtr::WaitingForThem: return tr("Calling...");
-        case CallBasePtr::Incoming:
-        case CallBasePtr::WaitingForUs: return call->isVideo() ? tr("Incoming video call") : tr("Incoming call");
-        case CallBasePtr::InACall:
-        case CallBasePtr::InConference:
-        case CallBasePtr::UpdatingVideo: return tr("In call");
-        case CallBasePtr::OnHold:
-        case CallBasePtr::OnHoldBoth:
-        case CallBasePtr::OnHoldElsewhere: return tr("On hold");
-        case CallBasePtr::OnHoldByPeer: return tr("Held by the other party");
-        case CallBasePtr::NotInACall: break;
-        }
-        const QString reason = call->getEndReason();
-        if (reason == QLatin1String("busy"))
-            return tr("Busy");
-        if (reason == QLatin1String("declined"))
-            return tr("Call declined");
-        if (reason == QLatin1String("unreachable"))
-            return tr("Not reachable");
-        if (reason == QLatin1String("no-answer"))
-            return tr("No answer");
-        if (!(m_Session->getState() & CommunicationSession::ChatMedia))
-            return tr("Call ended");
-    }
-    return m_Session->chatActive() ? tr("Chat") : QString();
+    return m_State->stateText();
 }
 
 void CommunicationsWindow::accept()
 {
-    if (m_Session)
-        m_Session->acceptCall();
+    m_State->acceptCall();
 }
 
 void CommunicationsWindow::end()
 {
-    if (callOngoing())
-        m_Session->endCall();
-    else
+    if (!m_State->endCall())
         close();
 }
 
@@ -1330,6 +960,9 @@ void CommunicationsWindow::closeEvent(QCloseEvent* event)
         m_Session->close();
 }
 
+// ---------------------------------------------------------------------------
+// Chat
+
 Models::Chat::MessageModel* CommunicationsWindow::getMessageModel() const
 {
     return m_MessageModel.data();
@@ -1346,7 +979,7 @@ void CommunicationsWindow::setMessageModel(Models::Chat::MessageModel* model)
         if (!QML::ensureWebViewTypes())
             LOG_ERROR() << "No web view for the chat transcript";
     }
-    wireChatPane();
+    m_ChatBinding->setModel(model);
     emit messageModelChanged();
     if (model && m_Session && m_Session->getChat())
         model->updateMessagesFrom(0);
@@ -1359,10 +992,10 @@ void CommunicationsWindow::showProhibitedExtensionsClicked()
 
 void CommunicationsWindow::chatPaneReady(QQuickItem* pane)
 {
-    if (m_ChatPane == pane)
-        return;
-    m_ChatPane = pane;
-    wireChatPane();
+    auto* chatPane = qobject_cast<ChatPane*>(pane);
+    if (pane && !chatPane)
+        LOG_ERROR() << "The chat pane " << pane->metaObject()->className() << " is no chat pane";
+    m_ChatBinding->setPane(chatPane);
 }
 
 void CommunicationsWindow::sendFileClicked()
@@ -1393,19 +1026,6 @@ void CommunicationsWindow::fileNotSent(const QString& peer, const QString& fileN
     LOG_WARNING() << "File not sent: " << reason;
     if (m_MessageModel)
         m_MessageModel->fileNotSent(peerName(), peer, fileName, reason);
-}
-
-// The model's four page signals reach the chat pane's functions of the same
-// purpose; nothing else of the model is called from the page but through
-// the pane's "qml" object.
-void CommunicationsWindow::wireChatPane()
-{
-    for (const QMetaObject::Connection& connection : qAsConst(m_ChatPaneConnections))
-        disconnect(connection);
-    m_ChatPaneConnections.clear();
-    if (!m_MessageModel || !m_ChatPane)
-        return;
-    m_ChatPaneConnections = Models::Chat::MessageModel::connectToPane(m_MessageModel.data(), m_ChatPane.data());
 }
 
 } // namespace QML

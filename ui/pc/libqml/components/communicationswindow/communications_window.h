@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libqml/components/communicationswindow/communications_pane_arrangement.h"
 #include "libqml/components/communicationswindow/communications_window_layout.h"
 #include "libqml/window/qml_window.h"
 #include "Providers/factory.h"
@@ -58,38 +59,17 @@ namespace QML {
 class View;
 class CommunicationWindowDialpad;
 
-// The one-pixel dividers between the side-by-side parts of a communications
-// window. Dividers are made on demand, named "Border1", "Border2", ... over
-// the window's life, and reused by later layout passes.
-class BorderWidgetHandler : public QObject
+class CommsChatBinding;
+class CommsSessionState;
+
+// What a later feature builds into the communications window: null until
+// then. Every such member is declared as one, so its getter answers
+// through get() and the window has one place that says so.
+template <typename T>
+class NotYetBuilt
 {
-    Q_OBJECT
-
 public:
-    // `styleTemplate` holds theme colour placeholders ("%%colors:<name>%%"),
-    // filled in from the application's theme.
-    BorderWidgetHandler(const QString& styleTemplate, QObject* parent);
-    // The same with the theme of the window that makes it (null: no colours).
-    BorderWidgetHandler(const QString& styleTemplate, Style* theme, QObject* parent);
-
-    // Puts the next free divider (a new one when all are in use) into the
-    // layout at `index`.
-    void insertWidgetToLayout(int index, QBoxLayout* layout);
-    // Takes every divider out of the layout and hides it.
-    void resetWidgets(QBoxLayout* layout);
-    bool contains(QWidget* widget) const;
-    int count() const { return m_Dividers.size(); }
-    int used() const { return m_Used; }
-
-public slots:
-    void onStyleChanged();
-
-private:
-    QList<QPointer<QWidget>> m_Dividers;
-    QPointer<Style> m_Theme;
-    QString m_Template;
-    QString m_StyleSheet;
-    int m_Used = 0;
+    constexpr T* get() const { return nullptr; }
 };
 
 // The window of one communication session: call, chat, share and room of
@@ -101,6 +81,13 @@ private:
 // media (CommsLayout holds the rules as data). Built hidden; deletes itself
 // when closed, and closing it ends the session. It closes by itself when the
 // session goes.
+//
+// The window is a frame over three collaborators it owns and wires:
+// CommsSessionState (what it shows of the session: states, texts, title),
+// CommsPaneArrangement (the panes, dividers and boxes as the layout pass
+// places them) and CommsChatBinding (the chat pane, its page bridge and the
+// transcript model joined). It keeps the window's own size, alerts, keys
+// and the panes' documents.
 //
 // The window keeps the list of what was asked of it for the session
 // (`trail()`: "ActivateCall", "updateSession", "showAndActivate", and the
@@ -161,7 +148,7 @@ public:
     QString windowTitle2() const override;
 
     Vyx::Controllers::CommunicationSession* getSession() const;
-    QObject* getMenuActions() const { return nullptr; }
+    QObject* getMenuActions() const { return m_MenuActions.get(); }
     Utils::MenuBarHandler* getMenuBarHandler() const { return m_MenuBarHandler; }
     // The chat transcript model (null until the chat helper sets one; the
     // window's child from then on).
@@ -177,10 +164,10 @@ public:
     // "NotificationsWidget"); null for another name.
     View* pane(const QString& objectName) const;
     CommunicationWindowDialpad* dialpadView() const { return m_Dialpad; }
-    BorderWidgetHandler* borderHandler() const { return m_Borders; }
+    BorderWidgetHandler* borderHandler() const;
     // The arrangement of the last layout pass and what it was made from.
-    CommsLayout::Boxes boxes() const { return m_Boxes; }
-    CommsLayout::Inputs layoutInputs() const { return m_Inputs; }
+    CommsLayout::Boxes boxes() const;
+    CommsLayout::Inputs layoutInputs() const;
     // The minimum size of a box as its visible widgets give it.
     QSize getLayoutMinimumSize(QBoxLayout* layout) const;
     bool wasMaximized() const { return m_WasMaximized; }
@@ -197,18 +184,19 @@ public:
     QObject* configXML() const;
     QAbstractItemModel* contactModel() const;
     QObject* messageModelObject() const;
-    QAbstractItemModel* smileys() const { return nullptr; }
+    QAbstractItemModel* smileys() const { return m_Smileys.get(); }
     QAbstractItemModel* participantsModel() const;
     QObject* textFieldActionsHandlerObject() const;
-    QObject* participantSelectionHandler() const { return nullptr; }
+    QObject* participantSelectionHandler() const { return m_ParticipantSelection.get(); }
     QObject* commsSessionUiHelperObject() const;
     Utils::CommunicationSessionUiHelper* commsSessionUiHelper() const { return m_UiHelper; }
-    int newMessageCount() const { return m_NewMessageCount; }
+    int newMessageCount() const;
     bool showOwnVideo() const { return m_ShowOwnVideo; }
     void setShowOwnVideo(bool show);
     bool audioEnabled() const;
-    bool optionsMenuVisible() const { return false; }
-    bool ownParticipantMenuVisible() const { return false; }
+    // The two menus are the menu actions': shown once those are built.
+    bool optionsMenuVisible() const { return getMenuActions() != nullptr; }
+    bool ownParticipantMenuVisible() const { return getMenuActions() != nullptr; }
     QObject* notificationsWidget() const;
     QObject* dialpadRoot() const;
     bool dialpadVisible() const;
@@ -316,34 +304,38 @@ protected:
 
 private:
     View* makePane(const QString& name, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
-    void connectCommSessionSignals();
-    void connectCall();
+    QList<View*> panes() const;
+    void makePanes();
+    void makeActionsProviders();
+    void makeMenus();
+    void connectState();
     CommsLayout::Inputs readInputs() const;
-    QWidget* widgetOf(CommsLayout::Part part) const;
-    void applyLimits(CommsLayout::Part part, const CommsLayout::Limits& limits);
-    void rebuildBoxes();
     int baseHeight(bool security) const;
     int stripHeight() const;
-    QString executiveTitle(const QString& title) const;
     void applyTitle(const QString& title);
+    void dropMessageModel();
+    void raiseForNewMedia();
 
     QQmlEngine* m_Engine = nullptr;
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
+    QPointer<Providers::Factory> m_Factory;
+
+    // The three collaborators.
+    CommsSessionState* m_State = nullptr;
+    CommsPaneArrangement* m_Panes = nullptr;
+    CommsChatBinding* m_ChatBinding = nullptr;
+
     Vyx::Actions::Provider* m_SessionActionsProvider = nullptr;
     Vyx::Actions::Provider* m_ParticipantActionsProvider = nullptr;
     QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
     QPointer<QAbstractItemModel> m_ContactModel;
     QPointer<Models::Chat::MessageModel> m_MessageModel;
     QString m_SendFolder;
-    QPointer<QQuickItem> m_ChatPane;
-    QList<QMetaObject::Connection> m_ChatPaneConnections;
-    void wireChatPane();
-    QPointer<Providers::Factory> m_Factory;
     Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
-    int m_NewMessageCount = 0;
+    Utils::CommunicationSessionUiHelper* m_UiHelper = nullptr;
     QString m_BrevError;
-    bool m_Alerted = false;
+
     // The panes, in the order of the window's members.
     View* m_CallWidget = nullptr;
     View* m_ChatWidget = nullptr;
@@ -356,10 +348,14 @@ private:
     View* m_WebCollabWidget = nullptr;
     Widgets::Custom::VideoCall* m_VideoWidget = nullptr;
     View* m_NotificationsWidget = nullptr;
-    BorderWidgetHandler* m_Borders = nullptr;
     CommunicationWindowDialpad* m_Dialpad = nullptr;
-    Utils::CommunicationSessionUiHelper* m_UiHelper = nullptr;
-    QVariant m_MeetMeError;
+
+    // Not yet built.
+    NotYetBuilt<QAbstractItemModel> m_Smileys;   // the smiley picker's model
+    NotYetBuilt<QObject> m_ParticipantSelection; // choosing the people to add
+    NotYetBuilt<QObject> m_MenuActions;          // the window's own menu actions
+
+    // The window's own state.
     bool m_VideoPanelVisible = true;
     bool m_LeftPaneVisible = false;
     bool m_WasMaximized = false;
@@ -367,14 +363,9 @@ private:
     // Placed beside its siblings and clear of the main window at its first show.
     bool m_PlacedAtFirstShow = false;
     bool m_ShowOwnVideo = false;
+    bool m_Alerted = false;
     QString m_SavedTitle;
     int m_AlertMask = 0;
-
-    QVBoxLayout* m_Content = nullptr;
-    QHBoxLayout* m_ContentRow = nullptr;
-    QVBoxLayout* m_LeftPane = nullptr;
-    CommsLayout::Boxes m_Boxes;
-    CommsLayout::Inputs m_Inputs;
     QStringList m_Trail;
     bool m_Activated = false;
     bool m_Sharing = false;

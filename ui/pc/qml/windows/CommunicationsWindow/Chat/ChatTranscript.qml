@@ -45,10 +45,8 @@ Rectangle {
                     id: jsObject
                     objectName: "jsObject"
                     WebView2.windowObjectName: "qml"
-                    onAccept: if (transcript.model) transcript.model.acceptFtClicked(transferId)
-                    onCancel: if (transcript.model) transcript.model.cancelFtClicked(transferId)
-                    onOpenFile: if (transcript.model) transcript.model.openFileClicked(transferId)
-                    onShowInFolder: if (transcript.model) transcript.model.showFileInFolderClicked(transferId)
+                    // The transfer clicks reach the transcript model through
+                    // the window's chat binding.
                     onShowProhibitedExtensions: if (rootWindow) rootWindow.showProhibitedExtensionsClicked()
                     onDeleteMessage: if (transcript.chat) transcript.chat.deleteMessage(id)
                 }
