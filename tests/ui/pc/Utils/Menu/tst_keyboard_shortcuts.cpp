@@ -51,7 +51,8 @@ void TestKeyboardShortcuts::table_data()
     QTest::newRow("sZoomIn") << 13 << keys(ctrl | Qt::Key_Plus);
     QTest::newRow("sZoomOut") << 14 << keys(ctrl | Qt::Key_Minus);
     QTest::newRow("sSignOut") << 16 << keys(ctrl | Qt::Key_O);
-    QTest::newRow("sPreferences") << 17 << QKeySequence(QKeySequence::Preferences);
+    // Linux: Ctrl+, where the platform's standard Preferences keys are empty.
+    QTest::newRow("sPreferences") << 17 << keys(ctrl | Qt::Key_Comma);
     QTest::newRow("sHelp") << 18 << QKeySequence(QKeySequence::HelpContents);
     QTest::newRow("sQuit") << 19 << keys(ctrl | Qt::Key_Q);
     QTest::newRow("sDeleteContact") << 22 << keys(ctrl | Qt::Key_Delete);
@@ -134,7 +135,7 @@ void TestKeyboardShortcuts::everyIdHasAName()
 
 void TestKeyboardShortcuts::fixedCombinationsAreDistinct()
 {
-    const QSet<int> standard{1, 2, 3, 4, 5, 6, 7, 8, 17, 18, 29};
+    const QSet<int> standard{1, 2, 3, 4, 5, 6, 7, 8, 18, 29};
     QHash<QString, int> seen;
     for (int id = 0; id <= 68; ++id) {
         const QKeySequence sequence = KeyboardShortcuts::getShortcut(id);

@@ -8,6 +8,7 @@
 #include "Providers/factory.h"
 #include "Utils/string_helper.h"
 #include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/application_shell.h"
@@ -277,7 +278,8 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     auto* textHandler = new Utils::TextFieldActionsHandler(this);
     setTextFieldActionsHandler(textHandler);
     Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
-    const Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
+    Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
+    Utils::MenuBarLayoutFilter::filter(sessionManager ? sessionManager->getConfig() : nullptr, menuLayout);
     // The application's actions and the session's on the party.
     m_MenuBarHandler
         = new Utils::MenuBarHandler(menuLayout, sessionManager, shell ? shell->menuActionProvider() : nullptr, factory,
