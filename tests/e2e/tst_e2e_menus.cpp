@@ -438,14 +438,17 @@ private slots:
                                       << QStringList{"File > Sign Out"};
         // Every account has the demo service's values 5, 6, 85 and 128 and
         // the service's 129. alice adds 157 (the directory), 159 (team
-        // telephony) and 421 (web links); bob adds none of these. Neither
-        // has 62 (my room), 126 (visual voice mail) or 212 (call history).
+        // telephony), 212 (call history) and 421 (web links); bob adds none
+        // of these. Neither has 62 (my room) or 126 (visual voice mail).
         QTest::newRow("alice") << QStringLiteral("alice")
-                               << QStringList{"Window > Dialpad", "Window > Team Telephony",
-                                              "Window > Enterprise Directory", "Window > History - Chats >",
+                               << QStringList{"Window > Dialpad",
+                                              "Window > Team Telephony",
+                                              "Window > Enterprise Directory",
+                                              "Window > Web Links",
+                                              "Window > History - Calls >",
+                                              "Window > History - Chats >",
                                               "Window > Show Availability Panel"}
-                               << QStringList{"Conversations > My Room", "Window > History - Calls >",
-                                              "Window > History - Voicemail >"};
+                               << QStringList{"Conversations > My Room", "Window > History - Voicemail >"};
         QTest::newRow("bob")
             << QStringLiteral("bob")
             << QStringList{"Window > Dialpad", "Window > History - Chats >", "Window > Show Availability Panel"}
