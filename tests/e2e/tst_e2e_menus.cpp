@@ -440,14 +440,13 @@ private slots:
         // the service's 129. alice adds 157 (the directory), 159 (team
         // telephony), 212 (call history) and 421 (web links); bob adds none
         // of these. Neither has 62 (my room) or 126 (visual voice mail).
-        QTest::newRow("alice") << QStringLiteral("alice")
-                               << QStringList{"Window > Dialpad",
-                                              "Window > Team Telephony",
-                                              "Window > Enterprise Directory",
-                                              "Window > Web Links",
-                                              "Window > History - Calls >",
-                                              "Window > History - Chats >",
-                                              "Window > Show Availability Panel"}
+        QTest::newRow("alice") << QStringLiteral("alice") << QStringList{"Window > Dialpad",
+                                                                         "Window > Team Telephony",
+                                                                         "Window > Enterprise Directory",
+                                                                         "Window > Web Links",
+                                                                         "Window > History - Calls >",
+                                                                         "Window > History - Chats >",
+                                                                         "Window > Show Availability Panel"}
                                << QStringList{"Conversations > My Room", "Window > History - Voicemail >"};
         QTest::newRow("bob")
             << QStringLiteral("bob")

@@ -30,8 +30,7 @@ public:
     explicit FixedSource(QList<Action::Id> ids, QObject* parent = nullptr)
         : Source(parent)
         , m_Ids(std::move(ids))
-    {
-    }
+    {}
     QList<Action::Id> getActions() const override { return m_Ids; }
     int getSourceType() const override { return ContactSource; }
     void setIds(QList<Action::Id> ids)
@@ -77,27 +76,44 @@ void TestActions::ids_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("communication");
 
-    const struct {
+    const struct
+    {
         int id;
         const char* name;
         bool communication;
     } rows[] = {
-        {1, "AnswerCall", true},        {2, "AnswerCallFromPhone", true},
-        {3, "Chat", true},              {4, "Call", true},
-        {5, "DapiCall", true},          {6, "VideoCall", true},
-        {7, "Share", true},             {8, "JoinRoom", true},
-        {9, "JoinHangout", true},       {10, "Filetransfer", true},
-        {11, "Email", false},           {12, "CopyProperty", false},
-        {13, "SetFavorite", false},     {14, "RemoveFavorite", false},
-        {15, "ViewProfile", false},     {16, "EditProfile", false},
-        {17, "AddContact", false},      {18, "Subscribe", false},
-        {19, "Unsubscribe", false},     {20, "DeleteContact", false},
-        {22, "RetrieveParkedCall", false}, {23, "RetrieveParkedCallFromPhone", false},
-        {24, "PullCall", false},        {25, "TestCall", false},
-        {26, "EndAllCalls", false},     {27, "EndAllChats", false},
-        {28, "Conference", false},      {29, "Transfer", false},
-        {30, "CopyGuestJoinLink", false}, {31, "ResetGuestJoinLink", false},
-        {32, "CallCentre", false},      {33, "UpdatePassword", false},
+        {1, "AnswerCall", true},
+        {2, "AnswerCallFromPhone", true},
+        {3, "Chat", true},
+        {4, "Call", true},
+        {5, "DapiCall", true},
+        {6, "VideoCall", true},
+        {7, "Share", true},
+        {8, "JoinRoom", true},
+        {9, "JoinHangout", true},
+        {10, "Filetransfer", true},
+        {11, "Email", false},
+        {12, "CopyProperty", false},
+        {13, "SetFavorite", false},
+        {14, "RemoveFavorite", false},
+        {15, "ViewProfile", false},
+        {16, "EditProfile", false},
+        {17, "AddContact", false},
+        {18, "Subscribe", false},
+        {19, "Unsubscribe", false},
+        {20, "DeleteContact", false},
+        {22, "RetrieveParkedCall", false},
+        {23, "RetrieveParkedCallFromPhone", false},
+        {24, "PullCall", false},
+        {25, "TestCall", false},
+        {26, "EndAllCalls", false},
+        {27, "EndAllChats", false},
+        {28, "Conference", false},
+        {29, "Transfer", false},
+        {30, "CopyGuestJoinLink", false},
+        {31, "ResetGuestJoinLink", false},
+        {32, "CallCentre", false},
+        {33, "UpdatePassword", false},
     };
     for (const auto& row : rows)
         QTest::addRow("%d %s", row.id, row.name) << row.id << QString::fromLatin1(row.name) << row.communication;
@@ -206,7 +222,7 @@ void TestActions::activeCommsComposite()
     QCOMPARE(composite.getSourceType(), 6);
     QVERIFY(composite.getActions().isEmpty());
     auto* session = new Vyx::Controllers::CommunicationSession(QStringLiteral("call-1"), QStringLiteral("sip:bob@x"),
-                                                                QStringLiteral("Bob"), false, {}, nullptr);
+                                                               QStringLiteral("Bob"), false, {}, nullptr);
     QSignalSpy gone(&composite, &SourceComposite::sourceDestroyed);
     composite.setCommunicationSessions({session, nullptr});
     QCOMPARE(composite.getCommunicationSessions().size(), 1);
@@ -228,13 +244,13 @@ void TestActions::mixedComposite_data()
     QTest::newRow("one contact, nothing configured")
         << QByteArray() << 1 << QList<int>{Action::Chat, Action::Call, Action::DapiCall, Action::VideoCall};
     QTest::newRow("two contacts, nothing configured") << QByteArray() << 2 << QList<int>{};
-    QTest::newRow("two contacts, calls (85)") << QByteArray("<value id=\"85\">true</value>") << 2
-                                              << QList<int>{Action::Call};
+    QTest::newRow("two contacts, calls (85)")
+        << QByteArray("<value id=\"85\">true</value>") << 2 << QList<int>{Action::Call};
     QTest::newRow("two contacts, chats (129) and phone calls (398)")
         << QByteArray("<value id=\"129\">yes</value><value id=\"398\">1</value>") << 2
         << QList<int>{Action::Chat, Action::DapiCall};
-    QTest::newRow("two contacts, hostile values") << QByteArray("<value id=\"85\">2</value><value id=\"129\"> </value>")
-                                                  << 2 << QList<int>{};
+    QTest::newRow("two contacts, hostile values")
+        << QByteArray("<value id=\"85\">2</value><value id=\"129\"> </value>") << 2 << QList<int>{};
 }
 
 void TestActions::mixedComposite()

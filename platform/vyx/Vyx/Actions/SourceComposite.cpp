@@ -9,8 +9,7 @@ namespace Actions {
 
 SourceComposite::SourceComposite(QObject* parent)
     : Source(parent)
-{
-}
+{}
 
 QList<Action::Id> SourceComposite::getActions() const
 {
@@ -90,8 +89,7 @@ void SourceComposite::onSourceDestroyed(QObject* source)
 
 ContactSourceComposite::ContactSourceComposite(QObject* parent)
     : SourceComposite(parent)
-{
-}
+{}
 
 QList<Contacts::IContact*> ContactSourceComposite::getContacts() const
 {
@@ -111,8 +109,7 @@ void ContactSourceComposite::setContacts(const QList<Contacts::IContact*>& conta
 
 ActiveCommsSourceComposite::ActiveCommsSourceComposite(QObject* parent)
     : SourceComposite(parent)
-{
-}
+{}
 
 QList<Action::Id> ActiveCommsSourceComposite::getActions() const
 {
@@ -148,15 +145,15 @@ void ActiveCommsSourceComposite::setCommunicationSessions(const QList<Controller
     emit actionsChanged();
 }
 
-MixedSourceComposite::MixedSourceComposite(const Configuration::Config* configuration,
-                                           ContactSourceComposite* contacts,
+MixedSourceComposite::MixedSourceComposite(const Configuration::Config* configuration, ContactSourceComposite* contacts,
                                            ActiveCommsSourceComposite* communications, QObject* parent)
     : SourceComposite(parent)
     , m_Configuration(configuration)
     , m_Contacts(contacts)
     , m_Communications(communications)
 {
-    for (SourceComposite* part : {static_cast<SourceComposite*>(contacts), static_cast<SourceComposite*>(communications)}) {
+    for (SourceComposite* part :
+         {static_cast<SourceComposite*>(contacts), static_cast<SourceComposite*>(communications)}) {
         if (!part)
             continue;
         connect(part, &Source::actionsChanged, this, &Source::actionsChanged);
