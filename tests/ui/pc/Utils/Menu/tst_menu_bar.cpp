@@ -14,12 +14,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QMenu>
 #include <QTranslator>
 #include <QtTest>
 
 #include "log_capture.h"
+
+#include <functional>
 
 using namespace Utils;
 using namespace Utils::MenuBar;
@@ -32,6 +35,10 @@ class TestMenuBar : public QObject
 
 private slots:
     void enumNames();
+    void descriptionOfEveryContext_data();
+    void descriptionOfEveryContext();
+    void descriptionOfOneMenu_data();
+    void descriptionOfOneMenu();
     void vocabulary_data();
     void vocabulary();
     void loginLayout();
@@ -270,6 +277,253 @@ void TestMenuBar::vocabulary()
     QCOMPARE(QString::fromLatin1(meta->enumerator(index).valueToKey(value)), key);
     if (enumName != QLatin1String("Appearance"))
         QCOMPARE(idToString(value), expected);
+}
+
+namespace {
+
+// A description in a short notation: "c:" a command, "a:" an application
+// action, "v:" a core action, "w:" a communications-window action, "g:" a
+// group, "s:" a section, "t:" a label, "m:" a menu ("[...]" its entries),
+// "-" a separator; "/keys" the item's key sequence.
+QString notation(const QList<MenuBarLayoutItem>& items)
+{
+    auto key = [](const QMetaObject& meta, int value) {
+        return QString::fromLatin1(meta.enumerator(meta.indexOfEnumerator("Value")).valueToKey(value));
+    };
+    QStringList out;
+    for (const MenuBarLayoutItem& item : items) {
+        QString text;
+        switch (item.getType()) {
+        case ItemType::EMenuBarAction: text = "c:" + key(ActionId::staticMetaObject, item.getId()); break;
+        case ItemType::EProviderAction: text = "a:" + QString::number(item.getId()); break;
+        case ItemType::EVyxAction: text = "v:" + QString::number(item.getId()); break;
+        case ItemType::ECommsWindowAction: text = "w:" + QString::number(item.getId()); break;
+        case ItemType::EActionGroup: text = "g:" + key(ActionGroupId::staticMetaObject, item.getId()); break;
+        case ItemType::ELayout: text = "s:" + key(Context::staticMetaObject, item.getId()); break;
+        case ItemType::EText: text = "t:" + key(TextId::staticMetaObject, item.getId()); break;
+        case ItemType::EMenu: text = "m:" + key(MenuId::staticMetaObject, item.getId()); break;
+        case ItemType::ESeparator: text = item.getId() == MenuBarLayoutItem::SeparatorId ? "-" : "-?"; break;
+        default: text = "?"; break;
+        }
+        if (!item.getKeySequence().isEmpty())
+            text += "/" + item.getKeySequence().toString(QKeySequence::PortableText);
+        if (!item.getSubItems().isEmpty())
+            text += "[" + notation(item.getSubItems()) + "]";
+        out << text;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// The expected notation with each "/sName" shortcut id replaced by its key
+// sequence, or dropped where the layout carries no shortcuts or the table
+// gives none.
+QString withKeys(QString expected, bool withShortcuts)
+{
+    const QMetaEnum shortcuts = QMetaEnum::fromType<KeyboardShortcuts::Shortcut>();
+    static const QRegularExpression id(QStringLiteral("/(s\\w+)"));
+    QRegularExpressionMatch match;
+    while ((match = id.match(expected)).hasMatch()) {
+        const int value = shortcuts.keyToValue(match.captured(1).toLatin1().constData());
+        const QKeySequence keys = KeyboardShortcuts::getShortcut(value);
+        const QString replacement = withShortcuts && !keys.isEmpty()
+                                        ? "/" + keys.toString(QKeySequence::PortableText)
+                                        : QString();
+        expected.replace(match.capturedStart(), match.capturedLength(), replacement);
+    }
+    return expected;
+}
+
+QString fileMenu(Context::Value c)
+{
+    QString s = "a:0 - ";
+    if (c != Context::ELoginWindow)
+        s += "a:17 a:19 ";
+    s += "a:1/sPreferences - ";
+    if (c == Context::ECommsWindow || c == Context::EContactCard)
+        s += "c:EClose/sCloseWindow ";
+    s += c == Context::ELoginWindow ? "c:ESignIn c:ECancelSignIn " : "c:ESignOut/sSignOut ";
+    return s + "c:EQuit/sQuit";
+}
+
+const char* const editMenu = "c:ECut/sCut c:ECopy/sCopy c:EPaste/sPaste c:ESelectAll/sSelectAll";
+const char* const contactsMenu = "c:ENewContact/sNewContact c:ENewGroup/sNewGroup m:EGroups[g:EGroups] - "
+                                 "c:ESearchContacts - g:EContactListStyle - s:ESelectedContactsActions";
+const char* const callsMenu
+    = "c:EMuteMicrophone/sMute c:EVolumeUp/sVolumeUp c:EVolumeDown/sVolumeDown - g:ECallSettings - a:3 "
+      "m:EDefaultCallType - m:ERetrieveParkedCall g:ECallPullAndPark - "
+      "m:EExecutiveAssistant[t:ECallAs g:ECallAsExecutiveAssistant] - m:EVoiceMail[g:EVoiceMailCommsActions] - a:22";
+const char* const conversationsMenu
+    = "c:EOpenMyRoom/sMyRoom m:EInviteToMyRoom[c:ECopyMyRoomInvitation c:EEmailMyRoomInvitation a:20 - a:21] - "
+      "t:EActiveCommunications g:ECurrentCommunications";
+// Help: Help, and on this platform About as well (Linux programs keep About
+// in their Help menu).
+const char* const helpMenu = "a:16/sHelp - a:0";
+
+QString windowMenu(Context::Value c)
+{
+    QString s;
+    if (c == Context::EMainWindow || c == Context::ECommsWindow)
+        s += "c:EAlwaysOnTop/sAlwaysOnTop ";
+    s += "- ";
+    if (c != Context::ELoginWindow && c != Context::EMainWindow)
+        s += "c:EShowMainWindow/sShowMainWindow ";
+    s += "-";
+    if (c == Context::EMainWindow)
+        s += " c:EShowHidePresence m:EAvailability m:EProfilePhoto[c:EChangeProfilePhoto c:EClearProfilePhoto] - "
+             "c:EOpenContacts/sContacts c:EOpenEnterpriseDirectory/sEnterpriseDirectory - "
+             "m:EShowOrMarkCalls[c:EShowCalls/sHistoryCalls c:EMarkCallAsViewed] "
+             "m:EShowOrMarkChats[c:EShowChats/sHistoryChats c:EMarkChatAsViewed] "
+             "m:EShowOrMarkVoiceMails[c:EShowVoiceMails/sHistoryVoicemails c:EMarkVoiceMailAsViewed] "
+             "c:EMarkAllMessagesAsViewed - c:EShowDialpad/sDialpad c:EShowWebLinks/sWebLinks - c:ETeamTelephony a:2";
+    return s;
+}
+
+QString communicationMenu(Context::Value c)
+{
+    QString s = "w:2 m:ETransferTo[c:ETransferToExecutive - g:ETransferToExecutive - g:ETransferToCommunications - w:4] "
+                "m:EConferenceWith[g:EConferenceWithCommunications - w:6] w:7 m:ECallSecurity[g:ECallSecurityLevels] "
+                "m:ECallRecording[w:9 w:10] c:EShowInCallDialpad - ";
+    if (c != Context::ECommsWindow)
+        s += "c:EShowCommsWindow ";
+    return s + "c:EHideCommsWindow w:11 c:EShowAllChatHistory w:12 - c:ESendFile - s:ECommsActions "
+               "m:ESharing[c:EStartShare c:EPauseShare c:EResumeShare c:EStopShare c:EStopParticipantShare - "
+               "c:EShowAppWhenSharing c:EAllowParticipantShare] s:EProfile/sViewProfile - c:ELockAudioConference "
+               "c:EUnlockAudioConference c:EDismissAllParticipants c:EMuteAllParticipants c:EUnmuteAllParticipants - "
+               "t:EParticipants g:ECommsParticipants";
+}
+
+QString contactMenu(Context::Value c)
+{
+    QString s;
+    if (c == Context::EContactCard)
+        s += "s:EContactsCommsActions - c:EEditProfile c:ESaveProfile/sSaveProfile c:ECancelEdit c:EImportProfile ";
+    return s + "s:EContactsEditActions c:EAddContact";
+}
+
+QString profileMenu(Context::Value c)
+{
+    QString s = "v:15/sViewProfile v:16 v:12 - v:13/sSetAsFavorite v:14 m:EAddToGroup m:ERemoveFromGroup - v:18 v:19 - "
+                "v:17 v:20/sDeleteContact";
+    if (c == Context::ESelectedContactsActions)
+        s += " c:EDeleteContacts/sDeleteContact";
+    return s;
+}
+
+QString menus(const QList<QPair<const char*, QString>>& list)
+{
+    QStringList out;
+    for (const auto& menu : list)
+        out << QStringLiteral("m:%1[%2]").arg(QLatin1String(menu.first), menu.second);
+    return out.join(QLatin1Char(' '));
+}
+
+const char* const contactsComms = "t:ESelectedContactName v:3/sChat v:4/sCall v:5/sDapiCall v:6/sVideoCall "
+                                  "v:8/sJoinRoom v:11/sEmail";
+
+QString expectedFor(Context::Value c)
+{
+    switch (c) {
+    case Context::EMainWindow:
+        return menus({{"EFileOrAppName", fileMenu(c)},
+                      {"EEdit", editMenu},
+                      {"EContacts", contactsMenu},
+                      {"ECalls", callsMenu},
+                      {"EConversations", conversationsMenu},
+                      {"EWindow", windowMenu(c)},
+                      {"EHelp", helpMenu}});
+    case Context::ECommsWindow:
+        return menus({{"EFileOrAppName", fileMenu(c)},
+                      {"EEdit", editMenu},
+                      {"ECalls", callsMenu},
+                      {"ECommunication", communicationMenu(c)},
+                      {"EWindow", windowMenu(c)},
+                      {"EHelp", helpMenu}});
+    case Context::EContactCard:
+    case Context::EContactCardAdd:
+        return menus({{"EFileOrAppName", fileMenu(c)},
+                      {"EEdit", editMenu},
+                      {"EContact", contactMenu(c)},
+                      {"EWindow", windowMenu(c)},
+                      {"EHelp", helpMenu}});
+    case Context::ELoginWindow:
+        return menus({{"EFileOrAppName", fileMenu(c)},
+                      {"EEdit", editMenu},
+                      {"EWindow", windowMenu(c)},
+                      {"EHelp", helpMenu}});
+    case Context::ESelectedContactsActions:
+        return QString::fromLatin1(contactsComms) + " m:EProfile[" + profileMenu(c) + "]";
+    case Context::EContactsCommsActions: return QString::fromLatin1(contactsComms);
+    case Context::EContactsEditActions:
+        return "v:12 - v:13/sSetAsFavorite v:14 m:EAddToGroup m:ERemoveFromGroup - v:18 v:19 v:20/sDeleteContact";
+    case Context::ECommsActions: return "v:3/sChat v:4/sCall v:5/sDapiCall v:6/sVideoCall";
+    case Context::EVoiceMailCommsActions:
+        return "c:EShowVoiceMails - v:4/sCallVoiceMail v:5/sDapiCallVoiceMail v:6/sVideoCallVoiceMail";
+    case Context::EProfile: return "m:EProfile[" + profileMenu(c) + "]";
+    default: return QString();
+    }
+}
+
+} // namespace
+
+// Every context's description, entry by entry, with and without shortcuts.
+void TestMenuBar::descriptionOfEveryContext_data()
+{
+    QTest::addColumn<int>("context");
+    QTest::addColumn<bool>("withShortcuts");
+    for (int c = Context::EMainWindow; c <= Context::EProfile; ++c) {
+        const QByteArray name = enumToString(static_cast<Context::Value>(c)).toLatin1();
+        QTest::addRow("%s", name.constData()) << c << true;
+        QTest::addRow("%s without shortcuts", name.constData()) << c << false;
+    }
+}
+
+void TestMenuBar::descriptionOfEveryContext()
+{
+    QFETCH(int, context);
+    QFETCH(bool, withShortcuts);
+    const auto c = static_cast<Context::Value>(context);
+    const MenuBarLayout layout(c, withShortcuts);
+    QCOMPARE(layout.getContext(), c);
+    QCOMPARE(notation(layout.getSubItems()), withKeys(expectedFor(c), withShortcuts));
+    // Separators and the menus the context lists always carry the flag;
+    // other items (the menus filled at run time too) the layout's.
+    std::function<void(const QList<MenuBarLayoutItem>&, bool)> flags = [&](const QList<MenuBarLayoutItem>& items,
+                                                                            bool top) {
+        for (const MenuBarLayoutItem& item : items) {
+            const bool listedMenu = top && item.getType() == ItemType::EMenu && !item.getSubItems().isEmpty();
+            const bool expected = item.getType() == ItemType::ESeparator || listedMenu || withShortcuts;
+            QCOMPARE(item.withShortcut(), expected);
+            flags(item.getSubItems(), false);
+        }
+    };
+    flags(layout.getSubItems(), true);
+}
+
+// The one-menu descriptions (the second constructor): context ECustom.
+void TestMenuBar::descriptionOfOneMenu_data()
+{
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<bool>("withShortcuts");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Communication without shortcuts")
+        << int(MenuId::ECommunication) << false << "m:ECommunication[" + communicationMenu(Context::ECustom) + "]";
+    QTest::newRow("participant") << int(MenuId::ECommsParticipant) << true
+                                 << "m:ECommsParticipant[c:EMuteParticipant c:EUnmuteParticipant c:EPrivateChat "
+                                    "c:EDismissParticipant c:EPromoteToModerator c:EDemoteFromModerator - m:EProfile["
+                                        + profileMenu(Context::ECustom) + "]]";
+    QTest::newRow("Window") << int(MenuId::EWindow) << true << "m:EWindow[" + windowMenu(Context::ECustom) + "]";
+    QTest::newRow("Help") << int(MenuId::EHelp) << true << "m:EHelp[" + QString::fromLatin1(helpMenu) + "]";
+}
+
+void TestMenuBar::descriptionOfOneMenu()
+{
+    QFETCH(int, menu);
+    QFETCH(bool, withShortcuts);
+    QFETCH(QString, expected);
+    const MenuBarLayout layout(static_cast<MenuId::Value>(menu), withShortcuts);
+    QCOMPARE(layout.getContext(), Context::ECustom);
+    QCOMPARE(layout.getSubItems().size(), 1);
+    QCOMPARE(notation(layout.getSubItems()), withKeys(expected, withShortcuts));
 }
 
 void TestMenuBar::loginLayout()
