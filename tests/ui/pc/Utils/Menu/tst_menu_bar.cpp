@@ -325,9 +325,8 @@ QString withKeys(QString expected, bool withShortcuts)
     while ((match = id.match(expected)).hasMatch()) {
         const int value = shortcuts.keyToValue(match.captured(1).toLatin1().constData());
         const QKeySequence keys = KeyboardShortcuts::getShortcut(value);
-        const QString replacement = withShortcuts && !keys.isEmpty()
-                                        ? "/" + keys.toString(QKeySequence::PortableText)
-                                        : QString();
+        const QString replacement
+            = withShortcuts && !keys.isEmpty() ? "/" + keys.toString(QKeySequence::PortableText) : QString();
         expected.replace(match.capturedStart(), match.capturedLength(), replacement);
     }
     return expected;
@@ -380,16 +379,18 @@ QString windowMenu(Context::Value c)
 
 QString communicationMenu(Context::Value c)
 {
-    QString s = "w:2 m:ETransferTo[c:ETransferToExecutive - g:ETransferToExecutive - g:ETransferToCommunications - w:4] "
-                "m:EConferenceWith[g:EConferenceWithCommunications - w:6] w:7 m:ECallSecurity[g:ECallSecurityLevels] "
-                "m:ECallRecording[w:9 w:10] c:EShowInCallDialpad - ";
+    QString s
+        = "w:2 m:ETransferTo[c:ETransferToExecutive - g:ETransferToExecutive - g:ETransferToCommunications - w:4] "
+          "m:EConferenceWith[g:EConferenceWithCommunications - w:6] w:7 m:ECallSecurity[g:ECallSecurityLevels] "
+          "m:ECallRecording[w:9 w:10] c:EShowInCallDialpad - ";
     if (c != Context::ECommsWindow)
         s += "c:EShowCommsWindow ";
-    return s + "c:EHideCommsWindow w:11 c:EShowAllChatHistory w:12 - c:ESendFile - s:ECommsActions "
-               "m:ESharing[c:EStartShare c:EPauseShare c:EResumeShare c:EStopShare c:EStopParticipantShare - "
-               "c:EShowAppWhenSharing c:EAllowParticipantShare] s:EProfile/sViewProfile - c:ELockAudioConference "
-               "c:EUnlockAudioConference c:EDismissAllParticipants c:EMuteAllParticipants c:EUnmuteAllParticipants - "
-               "t:EParticipants g:ECommsParticipants";
+    return s
+           + "c:EHideCommsWindow w:11 c:EShowAllChatHistory w:12 - c:ESendFile - s:ECommsActions "
+             "m:ESharing[c:EStartShare c:EPauseShare c:EResumeShare c:EStopShare c:EStopParticipantShare - "
+             "c:EShowAppWhenSharing c:EAllowParticipantShare] s:EProfile/sViewProfile - c:ELockAudioConference "
+             "c:EUnlockAudioConference c:EDismissAllParticipants c:EMuteAllParticipants c:EUnmuteAllParticipants - "
+             "t:EParticipants g:ECommsParticipants";
 }
 
 QString contactMenu(Context::Value c)
@@ -446,10 +447,8 @@ QString expectedFor(Context::Value c)
                       {"EWindow", windowMenu(c)},
                       {"EHelp", helpMenu}});
     case Context::ELoginWindow:
-        return menus({{"EFileOrAppName", fileMenu(c)},
-                      {"EEdit", editMenu},
-                      {"EWindow", windowMenu(c)},
-                      {"EHelp", helpMenu}});
+        return menus(
+            {{"EFileOrAppName", fileMenu(c)}, {"EEdit", editMenu}, {"EWindow", windowMenu(c)}, {"EHelp", helpMenu}});
     case Context::ESelectedContactsActions:
         return QString::fromLatin1(contactsComms) + " m:EProfile[" + profileMenu(c) + "]";
     case Context::EContactsCommsActions: return QString::fromLatin1(contactsComms);
@@ -487,15 +486,15 @@ void TestMenuBar::descriptionOfEveryContext()
     QCOMPARE(notation(layout.getSubItems()), withKeys(expectedFor(c), withShortcuts));
     // Separators and the menus the context lists always carry the flag;
     // other items (the menus filled at run time too) the layout's.
-    std::function<void(const QList<MenuBarLayoutItem>&, bool)> flags = [&](const QList<MenuBarLayoutItem>& items,
-                                                                            bool top) {
-        for (const MenuBarLayoutItem& item : items) {
-            const bool listedMenu = top && item.getType() == ItemType::EMenu && !item.getSubItems().isEmpty();
-            const bool expected = item.getType() == ItemType::ESeparator || listedMenu || withShortcuts;
-            QCOMPARE(item.withShortcut(), expected);
-            flags(item.getSubItems(), false);
-        }
-    };
+    std::function<void(const QList<MenuBarLayoutItem>&, bool)> flags
+        = [&](const QList<MenuBarLayoutItem>& items, bool top) {
+              for (const MenuBarLayoutItem& item : items) {
+                  const bool listedMenu = top && item.getType() == ItemType::EMenu && !item.getSubItems().isEmpty();
+                  const bool expected = item.getType() == ItemType::ESeparator || listedMenu || withShortcuts;
+                  QCOMPARE(item.withShortcut(), expected);
+                  flags(item.getSubItems(), false);
+              }
+          };
     flags(layout.getSubItems(), true);
 }
 
