@@ -430,17 +430,18 @@ private slots:
     void menuBarsFollowTheConfiguration_data()
     {
         QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("callWindow");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
 
-        QTest::newRow("login window") << QString()
+        QTest::newRow("login window") << QString() << false
                                       << QStringList{"File", "Edit", "Help", "File > Sign In", "Help > Help"}
                                       << QStringList{"File > Sign Out"};
         // Every account has the demo service's values 5, 6, 85 and 128 and
         // the service's 129. alice adds 157 (the directory), 159 (team
         // telephony), 212 (call history) and 421 (web links); bob adds none
         // of these. Neither has 62 (my room) or 126 (visual voice mail).
-        QTest::newRow("alice") << QStringLiteral("alice") << QStringList{"Window > Dialpad",
+        QTest::newRow("alice") << QStringLiteral("alice") << false << QStringList{"Window > Dialpad",
                                                                          "Window > Team Telephony",
                                                                          "Window > Enterprise Directory",
                                                                          "Window > Web Links",
@@ -449,15 +450,23 @@ private slots:
                                                                          "Window > Show Availability Panel"}
                                << QStringList{"Conversations > My Room", "Window > History - Voicemail >"};
         QTest::newRow("bob")
-            << QStringLiteral("bob")
+            << QStringLiteral("bob") << false
             << QStringList{"Window > Dialpad", "Window > History - Chats >", "Window > Show Availability Panel"}
             << QStringList{"Window > Team Telephony",    "Window > Enterprise Directory",  "Window > Web Links",
                            "Window > History - Calls >", "Window > History - Voicemail >", "Conversations > My Room"};
+        // The call window: its description is cut too (no 172 file transfer,
+        // no 305 sharing, no 70 conference controls for alice).
+        QTest::newRow("alice's call window")
+            << QStringLiteral("alice") << true
+            << QStringList{"Communication", "File > Close", "Window > Main Window", "Window > Always on Top"}
+            << QStringList{"Communication > Send File", "Communication > Sharing >",
+                           "Communication > Lock Audio Conference"};
     }
 
     void menuBarsFollowTheConfiguration()
     {
         QFETCH(QString, user);
+        QFETCH(bool, callWindow);
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
 
@@ -478,6 +487,16 @@ private slots:
             window = main;
             handler = main->menuBarHandler();
             context = Utils::MenuBar::Context::EMainWindow;
+        }
+        if (callWindow) {
+            // A call with bob: its window's menu bar.
+            QVERIFY(play(QStringLiteral("call bob\n")));
+            QTRY_COMPARE(commsWindows().size(), 1);
+            QPointer<CommunicationsWindow> comms = commsWindows().first();
+            QTRY_VERIFY(comms->isVisible());
+            window = comms;
+            handler = comms->getMenuBarHandler();
+            context = Utils::MenuBar::Context::ECommsWindow;
         }
         QVERIFY(handler);
 
