@@ -442,12 +442,12 @@ private slots:
         // telephony), 212 (call history) and 421 (web links); bob adds none
         // of these. Neither has 62 (my room) or 126 (visual voice mail).
         QTest::newRow("alice") << QStringLiteral("alice") << false << QStringList{"Window > Dialpad",
-                                                                         "Window > Team Telephony",
-                                                                         "Window > Enterprise Directory",
-                                                                         "Window > Web Links",
-                                                                         "Window > History - Calls >",
-                                                                         "Window > History - Chats >",
-                                                                         "Window > Show Availability Panel"}
+                                                                                  "Window > Team Telephony",
+                                                                                  "Window > Enterprise Directory",
+                                                                                  "Window > Web Links",
+                                                                                  "Window > History - Calls >",
+                                                                                  "Window > History - Chats >",
+                                                                                  "Window > Show Availability Panel"}
                                << QStringList{"Conversations > My Room", "Window > History - Voicemail >"};
         QTest::newRow("bob")
             << QStringLiteral("bob") << false
