@@ -5,6 +5,9 @@
 
 #include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
+#include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/Menu/menu_bar_layout.h"
+#include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/proxy_action.h"
 #include "Utils/browser_launcher.h"
 #include "Utils/presence_helper.h"
@@ -33,9 +36,11 @@
 #include <QProcess>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using QML::CommunicationsWindow;
@@ -149,6 +154,65 @@ QStringList inertEntries(QMenuBar* bar)
             out << inertEntries(top->menu(), entryText(top));
     }
     return out;
+}
+
+// The commands and sub-menus of a description as "Menu > Entry" paths (a
+// sub-menu ends in " >"), with the texts the menus show.
+void describedPaths(const QList<Utils::MenuBarLayoutItem>& items, const QString& path, QSet<QString>& out)
+{
+    using Utils::MenuBar::ItemType;
+    auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+    for (const Utils::MenuBarLayoutItem& item : items) {
+        if (item.getType() == ItemType::EMenuBarAction) {
+            const QString text
+                = plain(Utils::MenuActionStore::getText(static_cast<Utils::MenuBar::ActionId::Value>(item.getId())));
+            if (!text.isEmpty())
+                out << path + QStringLiteral(" > ") + text;
+        } else if (item.getType() == ItemType::EMenu) {
+            const QString title
+                = plain(Utils::MenuActionStore::getText(static_cast<Utils::MenuBar::MenuId::Value>(item.getId())));
+            const QString here = path.isEmpty() ? title : path + QStringLiteral(" > ") + title;
+            if (!path.isEmpty())
+                out << here + QStringLiteral(" >");
+            describedPaths(item.getSubItems(), here, out);
+        }
+    }
+}
+
+QSet<QString> describedPaths(const QList<Utils::MenuBarLayoutItem>& items)
+{
+    QSet<QString> out;
+    describedPaths(items, QString(), out);
+    return out;
+}
+
+// The visible entries of a menu and its sub-menus as "Menu > Entry" paths.
+void shownPaths(const QMenu* menu, const QString& path, QSet<QString>& out)
+{
+    for (QAction* action : menu->actions()) {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        const QString here = path + QStringLiteral(" > ") + entryText(action);
+        if (action->menu()) {
+            out << here + QStringLiteral(" >");
+            shownPaths(action->menu(), here, out);
+        } else {
+            out << here;
+        }
+    }
+}
+
+// The ids of a description, menus with their entries, for comparing two.
+QString layoutIds(const QList<Utils::MenuBarLayoutItem>& items)
+{
+    QStringList out;
+    for (const Utils::MenuBarLayoutItem& item : items) {
+        QString text = QString::number(item.getType()) + QLatin1Char(':') + QString::number(item.getId());
+        if (!item.getSubItems().isEmpty())
+            text += QLatin1Char('[') + layoutIds(item.getSubItems()) + QLatin1Char(']');
+        out << text;
+    }
+    return out.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -356,6 +420,131 @@ private slots:
                    || record.message.contains(QLatin1String("has nothing to act on"));
         }));
         QVERIFY2(unserved.isEmpty(), qPrintable(unserved.join(QLatin1Char('\n'))));
+    }
+
+    // The login window and alice's and bob's main windows show the menu bars
+    // their server configuration cuts: each menu of the bar, opened with the
+    // mouse, is one the filtered description kept and shows no entry it
+    // removed, and the entries the values ask for are there. The login
+    // window's description is not cut.
+    void menuBarsFollowTheConfiguration_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("callWindow");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+
+        QTest::newRow("login window") << QString() << false
+                                      << QStringList{"File", "Edit", "Help", "File > Sign In", "Help > Help"}
+                                      << QStringList{"File > Sign Out"};
+        // Every account has the demo service's values 5, 6, 85 and 128 and
+        // the service's 129. alice adds 157 (the directory), 159 (team
+        // telephony), 212 (call history) and 421 (web links); bob adds none
+        // of these. Neither has 62 (my room) or 126 (visual voice mail).
+        QTest::newRow("alice") << QStringLiteral("alice") << false << QStringList{"Window > Dialpad",
+                                                                                  "Window > Team Telephony",
+                                                                                  "Window > Enterprise Directory",
+                                                                                  "Window > Web Links",
+                                                                                  "Window > History - Calls >",
+                                                                                  "Window > History - Chats >",
+                                                                                  "Window > Show Availability Panel"}
+                               << QStringList{"Conversations > My Room", "Window > History - Voicemail >"};
+        QTest::newRow("bob")
+            << QStringLiteral("bob") << false
+            << QStringList{"Window > Dialpad", "Window > History - Chats >", "Window > Show Availability Panel"}
+            << QStringList{"Window > Team Telephony",    "Window > Enterprise Directory",  "Window > Web Links",
+                           "Window > History - Calls >", "Window > History - Voicemail >", "Conversations > My Room"};
+        // The call window: its description is cut too (no 172 file transfer,
+        // no 305 sharing, no 70 conference controls for alice).
+        QTest::newRow("alice's call window")
+            << QStringLiteral("alice") << true
+            << QStringList{"Communication", "File > Close", "Window > Main Window", "Window > Always on Top"}
+            << QStringList{"Communication > Send File", "Communication > Sharing >",
+                           "Communication > Lock Audio Conference"};
+    }
+
+    void menuBarsFollowTheConfiguration()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, callWindow);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+
+        QWidget* window = nullptr;
+        Utils::MenuBarHandler* handler = nullptr;
+        Utils::MenuBar::Context::Value context = Utils::MenuBar::Context::ELoginWindow;
+        QPointer<QML::MainWindow> main;
+        if (user.isEmpty()) {
+            QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
+            QVERIFY(login);
+            window = login;
+            handler = login->menuBarHandler();
+        } else {
+            main = TestSupport::signInByKeys(m_App, user, user);
+            QVERIFY(main);
+            // bob's window starts minimised: brought back as from the task bar.
+            main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+            window = main;
+            handler = main->menuBarHandler();
+            context = Utils::MenuBar::Context::EMainWindow;
+        }
+        if (callWindow) {
+            // A call with bob: its window's menu bar.
+            QVERIFY(play(QStringLiteral("call bob\n")));
+            QTRY_COMPARE(commsWindows().size(), 1);
+            QPointer<CommunicationsWindow> comms = commsWindows().first();
+            QTRY_VERIFY(comms->isVisible());
+            window = comms;
+            handler = comms->getMenuBarHandler();
+            context = Utils::MenuBar::Context::ECommsWindow;
+        }
+        QVERIFY(handler);
+
+        // The description the window was built from is the filtered one.
+        const Utils::MenuBarLayout unfiltered(context, true);
+        Utils::MenuBarLayout expected(context, true);
+        if (main)
+            Utils::MenuBarLayoutFilter::filter(m_App->client()->getConfig(), expected);
+        QCOMPARE(layoutIds(handler->layout().getSubItems()), layoutIds(expected.getSubItems()));
+        const QSet<QString> kept = describedPaths(expected.getSubItems());
+        const QSet<QString> removed = describedPaths(unfiltered.getSubItems()) - kept;
+        QCOMPARE(removed.isEmpty(), !main);
+
+        QMenuBar* bar = TestSupport::menuBarOf(window);
+        QVERIFY(bar);
+        QSet<QString> shown;
+        QStringList titles;
+        for (QAction* top : bar->actions()) {
+            if (!top->menu() || !top->isVisible())
+                continue;
+            const QString title = entryText(top);
+            titles << title;
+            QVERIFY(TestSupport::activate(window));
+            QMenu* menu = openBarMenu(bar, title);
+            QVERIFY2(menu, qPrintable(title));
+            shownPaths(menu, title, shown);
+            menu->close();
+            QTRY_VERIFY(!menu->isVisible());
+        }
+        // Every menu of the bar is one the description kept.
+        QSet<QString> keptTitles;
+        for (const Utils::MenuBarLayoutItem& item : expected.getSubItems())
+            keptTitles << Utils::MenuActionStore::getText(static_cast<Utils::MenuBar::MenuId::Value>(item.getId()))
+                              .remove(QLatin1Char('&'));
+        for (const QString& title : titles)
+            QVERIFY2(keptTitles.contains(title), qPrintable(title));
+        // No entry the filter removed shows.
+        const QSet<QString> wrong = shown & removed;
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringList(wrong.values()).join(QLatin1String(", "))));
+        // The figures of the configuration, written out.
+        QStringList everything = titles + QStringList(shown.values());
+        std::sort(everything.begin(), everything.end());
+        for (const QString& path : present)
+            QVERIFY2(shown.contains(path) || titles.contains(path),
+                     qPrintable(QStringLiteral("missing: ") + path + QStringLiteral(" in ")
+                                + everything.join(QLatin1String(", "))));
+        for (const QString& path : absent)
+            QVERIFY2(!shown.contains(path) && !titles.contains(path), qPrintable(QStringLiteral("shown: ") + path));
     }
 
     // Window > Availability shows the shortcuts the tray's and the own

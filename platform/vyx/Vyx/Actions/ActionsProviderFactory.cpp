@@ -44,6 +44,8 @@ ActionsProviderFactory::ActionsProviderFactory(Sessions::SessionManagerBase* ses
     , m_Session(session)
     , m_Contacts(contacts)
     , m_CommsSessionWatcher(new CommsSessionWatcherEnabler(session, this))
+    , m_CallServicesEnabler(new CallServicesEnabler(this))
+    , m_WebcollabEnabler(new WebcollabEnabler(this))
 {}
 
 ActionsProviderFactory::~ActionsProviderFactory() = default;

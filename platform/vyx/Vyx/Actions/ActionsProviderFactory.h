@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Vyx/Actions/CallServicesEnabler.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Utils/SharedPointer.h>
 
@@ -43,6 +44,20 @@ private:
     int m_Limit = DefaultLimit;
 };
 
+// Whether web collaboration (screen sharing in a meeting) can start: the
+// embedded service has none, so it stays disabled.
+class WebcollabEnabler : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    bool isEnabled() const { return false; }
+
+signals:
+    void enabledChanged(bool enabled);
+};
+
 // Makes the action providers of a session: each runs its actions through
 // the factory (a derived factory decides what a triggered action does).
 class ActionsProviderFactory : public QObject
@@ -58,9 +73,11 @@ public:
     // actions reach the factory's handling.
     virtual Provider* createActionsProvider(QObject* parent, bool connectActions);
     CommsSessionWatcherEnabler* getCommsSessionWatcherEnabler() const { return m_CommsSessionWatcher; }
-    // Not offered by the service yet.
-    QObject* getCallServicesEnabler() const { return nullptr; }
-    QObject* getWebcollabEnabler() const { return nullptr; }
+    // The dialling codes of the account's call services (empty until the
+    // service tells them), owned by the factory.
+    CallServicesEnabler* getCallServicesEnabler() const { return m_CallServicesEnabler; }
+    // Whether web collaboration can start, owned by the factory.
+    WebcollabEnabler* getWebcollabEnabler() const { return m_WebcollabEnabler; }
 
     Sessions::SessionManagerBase* sessionManager() const { return m_Session; }
     Vyx::Utils::SharedPointer<Contacts::Contacts> contactsManager() const { return m_Contacts; }
@@ -69,6 +86,8 @@ protected:
     QPointer<Sessions::SessionManagerBase> m_Session;
     Vyx::Utils::SharedPointer<Contacts::Contacts> m_Contacts;
     CommsSessionWatcherEnabler* m_CommsSessionWatcher;
+    CallServicesEnabler* m_CallServicesEnabler;
+    WebcollabEnabler* m_WebcollabEnabler;
 };
 
 } // namespace Actions

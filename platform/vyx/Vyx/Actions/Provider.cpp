@@ -96,10 +96,13 @@ void Provider::setAcceptedActions(const QList<Action::Id>& ids, bool accept)
     rebuild();
 }
 
-void Provider::linkQAction(QAction* action, Action::Id id)
+bool Provider::linkQAction(QAction* action, Action::Id id)
 {
-    if (Action* own = getActionById(id))
-        own->linkQAction(action);
+    Action* own = getActionById(id);
+    if (!action || !own)
+        return false;
+    own->linkQAction(action);
+    return true;
 }
 
 void Provider::registerActionEnabler(Action::Id id, QObject* enabler, bool allows)

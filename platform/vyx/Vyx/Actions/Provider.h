@@ -61,7 +61,9 @@ public:
 
     // Only these ids (accept true) or all but these (accept false).
     void setAcceptedActions(const QList<Action::Id>& ids, bool accept);
-    void linkQAction(QAction* action, Action::Id id);
+    // The QAction runs the offered action of that id and follows its state;
+    // false (nothing linked) for a null QAction or an id not offered.
+    bool linkQAction(QAction* action, Action::Id id);
     // An enabler votes on an action; an action runs only while every
     // registered enabler allows it.
     void registerActionEnabler(Action::Id id, QObject* enabler, bool allows);

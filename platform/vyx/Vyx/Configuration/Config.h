@@ -44,6 +44,10 @@ public:
     // The value of a number as text in a QVariant, or defaultValue when the
     // configuration does not have it.
     QVariant getValue(int id, const QVariant& defaultValue = QVariant()) const;
+    // The value of a number as text in a QVariant; an invalid QVariant when
+    // the configuration does not have it. Flags are read with isSet, the one
+    // rule for flags everywhere.
+    QVariant value(int id) const { return getValue(id); }
     bool contains(int id) const { return m_Values.contains(id); }
     // True when the value reads as a true boolean ("true", "1", "yes", "on",
     // in any case); false when it is missing or anything else.

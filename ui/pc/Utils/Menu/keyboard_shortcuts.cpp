@@ -40,7 +40,9 @@ QKeySequence tableSequence(int id)
     case KeyboardShortcuts::sZoomOut: return combination(ctrl, Qt::Key_Minus);
     case KeyboardShortcuts::sAlwaysOnTop: return combination(ctrl, Qt::Key_T);
     case KeyboardShortcuts::sSignOut: return combination(ctrl, Qt::Key_O);
-    case KeyboardShortcuts::sPreferences: return QKeySequence(QKeySequence::Preferences);
+    // The standard Preferences keys are empty on most Linux desktops: the
+    // table gives Ctrl+, (the common choice of Linux programs) in their place.
+    case KeyboardShortcuts::sPreferences: return combination(ctrl, Qt::Key_Comma);
     case KeyboardShortcuts::sHelp: return QKeySequence(QKeySequence::HelpContents);
     case KeyboardShortcuts::sQuit: return combination(ctrl, Qt::Key_Q);
     case KeyboardShortcuts::sNewContact: return combination(ctrl, Qt::Key_N);

@@ -4,6 +4,7 @@
 
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/aggregation_enabler.h"
+#include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/proxy_action.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/actions_helper.h"
@@ -631,7 +632,11 @@ void MenuActionStore::updateCoreActions(QMenu* menu)
 
 void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
 {
-    const MenuBarLayout section(static_cast<MenuBar::Context::Value>(item.getId()), item.withShortcut());
+    MenuBarLayout section(static_cast<MenuBar::Context::Value>(item.getId()), item.withShortcut());
+    // A section is cut by the session's configuration when it is built, as
+    // the window's own description was.
+    if (m_Session)
+        MenuBarLayoutFilter::filter(m_Session->getConfig(), section);
     for (const MenuBarLayoutItem& each : section.getSubItems())
         populateMenu(menu, each);
 }

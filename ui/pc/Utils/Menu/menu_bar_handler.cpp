@@ -1,5 +1,6 @@
 #include "Utils/Menu/menu_bar_handler.h"
 
+#include "Utils/Menu/keyboard_shortcuts.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -86,7 +87,7 @@ void MenuBarHandler::setActionDetails(QAction* act, const MenuBarLayoutItem& ite
             break;
         case 1:
             act->setMenuRole(QAction::PreferencesRole);
-            act->setShortcut(QKeySequence::Preferences);
+            act->setShortcut(KeyboardShortcuts::getShortcut(KeyboardShortcuts::sPreferences));
             act->setShortcutContext(Qt::ApplicationShortcut);
             break;
         case 9:

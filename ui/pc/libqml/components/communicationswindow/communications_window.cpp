@@ -9,6 +9,7 @@
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
 #include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/application_shell.h"
@@ -219,7 +220,8 @@ void CommunicationsWindow::makeMenus()
     auto* textHandler = new Utils::TextFieldActionsHandler(this);
     setTextFieldActionsHandler(textHandler);
     Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
-    const Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
+    Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
+    Utils::MenuBarLayoutFilter::filter(sessionManager ? sessionManager->getConfig() : nullptr, menuLayout);
     // The application's actions and the session's on the party.
     m_MenuBarHandler
         = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), shell ? shell->menuActionProvider() : nullptr,

@@ -6,6 +6,7 @@
 #include "Providers/menu_action_provider.h"
 #include "Providers/profile_picture_helper.h"
 #include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/badge_handler.h"
@@ -139,7 +140,9 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     // The menu bar of the session (through the menu handler), with the
     // session's availability menu in its Window menu.
     step("menu bar");
-    const Utils::MenuBarLayout layout(Utils::MenuBar::Context::EMainWindow, true);
+    // Cut by the server configuration once, when the window is built.
+    Utils::MenuBarLayout layout(Utils::MenuBar::Context::EMainWindow, true);
+    Utils::MenuBarLayoutFilter::filter(m_Client ? m_Client->getConfig() : nullptr, layout);
     m_MenuBarHandler = new Utils::MenuBarHandler(layout, m_MenuHandler, this);
     setMenuBar(m_MenuBarHandler->createMenuBar());
     m_MenuHandler->setMenuActionStore(m_MenuBarHandler);
