@@ -221,7 +221,7 @@ void CommunicationsWindow::makeMenus()
     setTextFieldActionsHandler(textHandler);
     Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
     Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
-    Utils::MenuBarLayoutFilter::filter(sessionManager ? sessionManager->getConfig() : nullptr, menuLayout);
+    Utils::MenuBarLayoutFilter::filter(m_SessionManager ? m_SessionManager->getConfig() : nullptr, menuLayout);
     // The application's actions and the session's on the party.
     m_MenuBarHandler
         = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), shell ? shell->menuActionProvider() : nullptr,
