@@ -210,9 +210,17 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         const QStringList steps = main->constructionSteps();
-        const QStringList built{
-            "base window",      "settings", "relays",        "contact model", "contact selection handler",
-            "actions provider", "timeline", "badge handler", "menu handler",  "menu bar"};
+        const QStringList built{"base window",
+                                "settings",
+                                "relays",
+                                "contact model",
+                                "contact selection handler",
+                                "actions provider",
+                                "timeline",
+                                "timeline selection handler",
+                                "badge handler",
+                                "menu handler",
+                                "menu bar"};
         QCOMPARE(steps.mid(0, built.size()), built);
         const int document = steps.indexOf(QStringLiteral("document"));
         QVERIFY(document > 0);

@@ -11,6 +11,7 @@
 #include <Vyx/Service/Areas/PresenceArea.h>
 #include <Vyx/Service/Areas/BlfArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
+#include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scheduler.h>
@@ -109,6 +110,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new ChatsArea(this));
     addHandler(new FilesArea(this));
     addHandler(new TimelineArea(this));
+    addHandler(new HistoryArea(this));
     addHandler(new MessageWaitingArea(this));
     addHandler(new MediaArea(this));
     addHandler(new BlfArea(this));

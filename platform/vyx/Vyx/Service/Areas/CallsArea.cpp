@@ -1,6 +1,9 @@
 #include "CallsArea.h"
 #include "PresenceArea.h"
+#include "HistoryArea.h"
 #include "TimelineArea.h"
+
+#include <Vyx/Backend/Vocabulary/Timeline.h>
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Service/Connection.h>
@@ -20,6 +23,7 @@ namespace {
 
 const QString Calls = QStringLiteral("calls");
 const QString KeyLink = QStringLiteral("link");
+const QString KeyAnsweredAt = QStringLiteral("answeredAt");
 // The party's presence before the call: [state, status text].
 const QString KeyPartyPresence = QStringLiteral("partyPresence");
 
@@ -146,6 +150,9 @@ void CallsArea::partyOutOfCall(Service* service, const WorldObject& call)
 void CallsArea::setState(Service* service, WorldObject& call, const QString& state)
 {
     call.state = state;
+    // The history's duration counts from the first answer.
+    if (state == QLatin1String("active") && !call.data.contains(KeyAnsweredAt))
+        call.data.insert(KeyAnsweredAt, service->wallTime());
     service->sendToAccount(call.account, Backend::Event{Calls, QStringLiteral("state"), call.id,
                                                         withSession(call, {{QStringLiteral("state"), state}})});
     if (state == QLatin1String("active"))
@@ -251,15 +258,22 @@ bool CallsArea::end(Service* service, const QString& callId, const QString& reas
     // ended by the user, is a missed call: one more new communication.
     const bool missed = call->data.value(QStringLiteral("incoming")).toBool() && call->state == QLatin1String("ringing")
                         && reason != QLatin1String("declined") && reason != QLatin1String("hung-up");
-    const QString from = call->data.value(QStringLiteral("from")).toString();
     const WorldObject ended = *call;
     world.removeObject(callId);
     if (!session.isEmpty())
         dropSessionIfEmpty(service, session);
     service->sendToAccount(account, Backend::Event{Calls, QStringLiteral("ended"), callId, data});
     partyOutOfCall(service, ended);
-    if (missed)
-        TimelineArea::addMissedCall(service, account, from);
+    // Every call that ends has its entry in the account's history.
+    {
+        namespace V = Backend::Vocabulary::Timeline;
+        const bool incoming = ended.data.value(QStringLiteral("incoming")).toBool();
+        const qint64 answeredAt = ended.data.value(KeyAnsweredAt, -1).toLongLong();
+        const int seconds = answeredAt < 0 ? 0 : int((service->wallTime() - answeredAt) / 1000);
+        HistoryArea::record(service, account, V::Value::Call,
+                            missed ? V::Value::Missed : (incoming ? V::Value::Incoming : V::Value::Outgoing),
+                            ended.data.value(Backend::Keys::Peer).toString(), seconds);
+    }
     // The other side of a call between two accounts ends with it.
     if (!link.isEmpty() && world.object(link)) {
         const QString theirs = reason == QLatin1String("hung-up") ? QStringLiteral("remote") : reason;

@@ -1,5 +1,8 @@
 #include "TimelineArea.h"
 
+#include "HistoryArea.h"
+
+#include <Vyx/Backend/Vocabulary/Timeline.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
@@ -11,7 +14,7 @@ namespace Service {
 
 namespace {
 
-const QString Timeline = QStringLiteral("timeline");
+namespace V = Backend::Vocabulary::Timeline;
 const QString MessageWaiting = QStringLiteral("message-waiting");
 
 // The accounts a script line means: the one it names, or every signed-in one.
@@ -35,30 +38,37 @@ Backend::Event messagesEvent(const QVariantMap& state)
 
 } // namespace
 
-int TimelineArea::newCommsCount(Service* service, const QString& account)
+QString TimelineArea::area() const
 {
-    return service->world().account(account).areas.value(Timeline).value(QStringLiteral("new"), 0).toInt();
+    return V::Area;
 }
 
-void TimelineArea::setCount(Service* service, const QString& account, int count)
+int TimelineArea::newCommsCount(Service* service, const QString& account)
 {
-    service->world().account(account).areas[Timeline][QStringLiteral("new")] = count;
-    service->sendToAccount(account, Backend::Event{Timeline, QStringLiteral("new-comms"), QString(),
-                                                   {{QStringLiteral("count"), count}}});
-    service->notifyWorldChanged();
+    return HistoryArea::missedCalls(service, account);
+}
+
+void TimelineArea::tellCount(Service* service, const QString& account)
+{
+    // Only a change is told (the sessions had the count at their opening).
+    const int count = newCommsCount(service, account);
+    QVariant& told = service->world().account(account).areas[V::Area][V::Field::Count];
+    if (told.toInt() == count)
+        return;
+    told = count;
+    service->sendToAccount(account, Backend::Event{V::Area, V::Event::NewComms, QString(), {{V::Field::Count, count}}});
 }
 
 void TimelineArea::addMissedCall(Service* service, const QString& account, const QString& from)
 {
-    Q_UNUSED(from);
     for (const QString& name : accountsMeant(service, account))
-        setCount(service, name, newCommsCount(service, name) + 1);
+        HistoryArea::record(service, name, V::Value::Call, V::Value::Missed, from);
 }
 
 Backend::Reply TimelineArea::handle(Connection* from, const Backend::Request& request)
 {
-    if (request.verb == QLatin1String("mark-read")) {
-        setCount(service(), from->accountName(), 0);
+    if (request.verb == V::Verb::MarkRead) {
+        HistoryArea::clearMissed(service(), from->accountName(), V::Field::Calls);
         return ok(request);
     }
     return error(request, QStringLiteral("unknown verb %1").arg(request.verb));
@@ -66,8 +76,9 @@ Backend::Reply TimelineArea::handle(Connection* from, const Backend::Request& re
 
 void TimelineArea::sessionOpened(Connection* connection)
 {
-    connection->send(Backend::Event{Timeline, QStringLiteral("new-comms"), QString(),
-                                    {{QStringLiteral("count"), newCommsCount(service(), connection->accountName())}}});
+    const int count = newCommsCount(service(), connection->accountName());
+    service()->world().account(connection->accountName()).areas[V::Area][V::Field::Count] = count;
+    connection->send(Backend::Event{V::Area, V::Event::NewComms, QString(), {{V::Field::Count, count}}});
 }
 
 void MessageWaitingArea::setMessages(Service* service, const QString& account, int voice, int video)
