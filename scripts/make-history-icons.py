@@ -3,7 +3,7 @@
 needed), drawn from plain shapes with the drawing of
 make-notification-icons.py: windows/MainWindow/History/timeline_<tab>_tab_
 <state>.png (24 x 24) for the tabs call (a handset), chat (a speech bubble)
-and vm (the voice-mail sign), dark when normal and green when hovered."""
+and vm (the voice-mail sign), dark grey when normal and dark green when hovered."""
 import importlib.util
 import math
 import os
@@ -15,7 +15,7 @@ icons = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(icons)
 
 DARK = (0x3c, 0x3c, 0x3c)
-STATES = {"normal": DARK, "hover": icons.GREEN}
+STATES = {"normal": DARK, "hover": (0x2e, 0x5a, 0x00)}
 
 
 def handset(colour):

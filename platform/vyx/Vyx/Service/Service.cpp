@@ -194,13 +194,14 @@ void Service::endCallsOfSignedOut(const QString& account)
     if (owner.isEmpty() || !openConnections(owner).isEmpty())
         return;
     // The account's program is gone: its calls end (the other side sees the
-    // far end hang up, and the parties' presence comes back).
+    // far end hang up, and the parties' presence comes back); one that still
+    // rang is a missed call in the account's history.
     QStringList calls;
     for (const WorldObject& object : m_World->objects())
         if (object.kind == QLatin1String("call") && object.account == owner)
             calls << object.id;
     for (const QString& id : qAsConst(calls))
-        CallsArea::end(this, id, QStringLiteral("hung-up"));
+        CallsArea::end(this, id, QStringLiteral("signed-out"));
 }
 
 Connection* Service::open(const Connection::Request& request, QObject* parent)

@@ -20,7 +20,7 @@ Rectangle {
     height: visible ? tavoStyle.metrics.leftPaneWidth * 0.6 : 0
     color: tavoStyle.colors.whiteBackground
 
-    ToolTip { id: toolTip; objectName: "timelineTabToolTip" }
+    ToolTip { id: tabToolTip; objectName: "timelineTabToolTip" }
 
     function badgeCount(filterType) {
         if (!history)
@@ -55,10 +55,10 @@ Rectangle {
                     objectName: "timelineTabButton" + model.filterType
                     anchors.fill: parent
                     image_base: model.display
-                    onEntered: toolTip.showToolTip(selection.tabs ? rootWindow.timelinetabsModel.getToolTip(index) : "")
-                    onExited: toolTip.hideToolTip()
+                    onEntered: tabToolTip.showToolTip(selection.tabs ? rootWindow.timelinetabsModel.getToolTip(index) : "")
+                    onExited: tabToolTip.hideToolTip()
                     onClicked: {
-                        toolTip.hideToolTip()
+                        tabToolTip.hideToolTip()
                         rootWindow.setFilterForTimelineTab(index)
                     }
                 }
