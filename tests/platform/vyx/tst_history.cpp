@@ -111,16 +111,34 @@ void TestHistory::everyCallEndingLeavesAnEntry_data()
     QTest::addColumn<int>("seconds");
     QTest::addColumn<bool>("unseen");
     // The user's own calls, as the demo's profiles take them.
-    QTest::newRow("answered by bob, 5 s") << "answered" << "sip:bob@demo.tavo" << "outgoing" << 5 << false;
-    QTest::newRow("carol is busy") << "placed" << "sip:carol@demo.tavo" << "outgoing" << 0 << false;
-    QTest::newRow("dave declines") << "placed" << "sip:dave@demo.tavo" << "outgoing" << 0 << false;
-    QTest::newRow("unreachable") << "placed" << "sip:nobody@nowhere.example" << "outgoing" << 0 << false;
+    QTest::newRow("answered by bob, 5 s") << "answered"
+                                          << "sip:bob@demo.tavo"
+                                          << "outgoing" << 5 << false;
+    QTest::newRow("carol is busy") << "placed"
+                                   << "sip:carol@demo.tavo"
+                                   << "outgoing" << 0 << false;
+    QTest::newRow("dave declines") << "placed"
+                                   << "sip:dave@demo.tavo"
+                                   << "outgoing" << 0 << false;
+    QTest::newRow("unreachable") << "placed"
+                                 << "sip:nobody@nowhere.example"
+                                 << "outgoing" << 0 << false;
     // Calls to the user.
-    QTest::newRow("no answer (ring time-out)") << "no answer" << "sip:carol@demo.tavo" << "missed" << 0 << true;
-    QTest::newRow("caller gives up") << "caller hangs up" << "sip:carol@demo.tavo" << "missed" << 0 << true;
-    QTest::newRow("user declines") << "declined" << "sip:carol@demo.tavo" << "incoming" << 0 << false;
-    QTest::newRow("user answers, 7 s") << "accepted" << "sip:carol@demo.tavo" << "incoming" << 7 << false;
-    QTest::newRow("user signs out while it rings") << "signed out" << "sip:carol@demo.tavo" << "missed" << 0 << true;
+    QTest::newRow("no answer (ring time-out)") << "no answer"
+                                               << "sip:carol@demo.tavo"
+                                               << "missed" << 0 << true;
+    QTest::newRow("caller gives up") << "caller hangs up"
+                                     << "sip:carol@demo.tavo"
+                                     << "missed" << 0 << true;
+    QTest::newRow("user declines") << "declined"
+                                   << "sip:carol@demo.tavo"
+                                   << "incoming" << 0 << false;
+    QTest::newRow("user answers, 7 s") << "accepted"
+                                       << "sip:carol@demo.tavo"
+                                       << "incoming" << 7 << false;
+    QTest::newRow("user signs out while it rings") << "signed out"
+                                                   << "sip:carol@demo.tavo"
+                                                   << "missed" << 0 << true;
 }
 
 void TestHistory::everyCallEndingLeavesAnEntry()
@@ -422,8 +440,8 @@ void TestHistory::modelsUnderTheTester()
                                                              : TimelineEntry::VoiceMail;
         QCOMPARE(filter.rowCount(), perType.value(entryType));
         for (int row = 0; row < filter.rowCount(); ++row) {
-            auto* entry = qobject_cast<TimelineEntry*>(
-                filter.index(row, 0).data(Timeline::ObjectRole).value<QObject*>());
+            auto* entry
+                = qobject_cast<TimelineEntry*>(filter.index(row, 0).data(Timeline::ObjectRole).value<QObject*>());
             QVERIFY(entry);
             QCOMPARE(entry->type(), entryType);
         }
@@ -532,13 +550,15 @@ void TestHistory::refusedEntriesAndUnknownVerbs()
     const int rows = timeline->rowCount();
     // Entries that are no entries change nothing.
     timeline->handleEvent(Vyx::Backend::Event{
-        QStringLiteral("history"), QStringLiteral("added"), QString(),
-        {{QStringLiteral("entries"),
-          QVariantList{QVariantMap{{QStringLiteral("type"), QStringLiteral("call")}},
-                       QVariantMap{{QStringLiteral("id"), QStringLiteral("x1")}, {QStringLiteral("type"), QStringLiteral("pigeon")}},
-                       QStringLiteral("not a map")}}}});
-    timeline->handleEvent(Vyx::Backend::Event{QStringLiteral("history"), QStringLiteral("counts"), QString(),
-                                              {{QStringLiteral("calls"), -4}}});
+        QStringLiteral("history"),
+        QStringLiteral("added"),
+        QString(),
+        {{QStringLiteral("entries"), QVariantList{QVariantMap{{QStringLiteral("type"), QStringLiteral("call")}},
+                                                  QVariantMap{{QStringLiteral("id"), QStringLiteral("x1")},
+                                                              {QStringLiteral("type"), QStringLiteral("pigeon")}},
+                                                  QStringLiteral("not a map")}}}});
+    timeline->handleEvent(Vyx::Backend::Event{
+        QStringLiteral("history"), QStringLiteral("counts"), QString(), {{QStringLiteral("calls"), -4}}});
     QCOMPARE(timeline->rowCount(), rows);
     QCOMPARE(timeline->missedCallsCount(), 0);
     // The service answers an unknown verb with an error.

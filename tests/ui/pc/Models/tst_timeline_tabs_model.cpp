@@ -53,14 +53,13 @@ void TestTimelineTabsModel::tabsAndPositions_data()
     QTest::addColumn<QList<int>>("positions");
     QTest::newRow("calls only") << "" << QList<int>{1} << QList<int>{1};
     QTest::newRow("all present, no positions") << "372=true 126=true" << QList<int>{1, 0, 2} << QList<int>{1, 2, 3};
-    QTest::newRow("all present, positions 0") << "372=true 126=true 216=0 217=0 218=0" << QList<int>{1, 0, 2}
-                                              << QList<int>{1, 2, 3};
+    QTest::newRow("all present, positions 0")
+        << "372=true 126=true 216=0 217=0 218=0" << QList<int>{1, 0, 2} << QList<int>{1, 2, 3};
     QTest::newRow("configured order") << "372=true 126=true 216=1 217=3 218=2" << QList<int>{0, 2, 1}
                                       << QList<int>{1, 2, 3};
-    QTest::newRow("chat first, others by default") << "372=true 126=true 216=-5" << QList<int>{0, 1, 2}
-                                                   << QList<int>{-5, 1, 2};
-    QTest::newRow("voice mail switched off keeps no place") << "372=true 218=1" << QList<int>{1, 0}
-                                                            << QList<int>{1, 2};
+    QTest::newRow("chat first, others by default")
+        << "372=true 126=true 216=-5" << QList<int>{0, 1, 2} << QList<int>{-5, 1, 2};
+    QTest::newRow("voice mail switched off keeps no place") << "372=true 218=1" << QList<int>{1, 0} << QList<int>{1, 2};
     QTest::newRow("voice mail only beside calls") << "126=true 217=9" << QList<int>{2, 1} << QList<int>{1, 9};
     QTest::newRow("not a number") << "372=true 216=first" << QList<int>{1, 0} << QList<int>{1, 2};
 }
