@@ -136,9 +136,10 @@ void TestHistory::everyCallEndingLeavesAnEntry_data()
     QTest::newRow("user answers, 7 s") << "accepted"
                                        << "sip:carol@demo.tavo"
                                        << "incoming" << 7 << false;
+    // The program ends its calls as it signs out: not missed.
     QTest::newRow("user signs out while it rings") << "signed out"
                                                    << "sip:carol@demo.tavo"
-                                                   << "missed" << 0 << true;
+                                                   << "incoming" << 0 << false;
 }
 
 void TestHistory::everyCallEndingLeavesAnEntry()

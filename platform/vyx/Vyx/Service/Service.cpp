@@ -194,14 +194,14 @@ void Service::endCallsOfSignedOut(const QString& account)
     if (owner.isEmpty() || !openConnections(owner).isEmpty())
         return;
     // The account's program is gone: its calls end (the other side sees the
-    // far end hang up, and the parties' presence comes back); one that still
-    // rang is a missed call in the account's history.
+    // far end hang up, and the parties' presence comes back); the program
+    // ended them, so one that still rang is no missed call.
     QStringList calls;
     for (const WorldObject& object : m_World->objects())
         if (object.kind == QLatin1String("call") && object.account == owner)
             calls << object.id;
     for (const QString& id : qAsConst(calls))
-        CallsArea::end(this, id, QStringLiteral("signed-out"));
+        CallsArea::end(this, id, QStringLiteral("hung-up"));
 }
 
 Connection* Service::open(const Connection::Request& request, QObject* parent)

@@ -276,9 +276,7 @@ bool CallsArea::end(Service* service, const QString& callId, const QString& reas
     }
     // The other side of a call between two accounts ends with it.
     if (!link.isEmpty() && world.object(link)) {
-        const QString theirs = reason == QLatin1String("hung-up") || reason == QLatin1String("signed-out")
-                                   ? QStringLiteral("remote")
-                                   : reason;
+        const QString theirs = reason == QLatin1String("hung-up") ? QStringLiteral("remote") : reason;
         end(service, link, theirs);
     }
     service->notifyWorldChanged();
