@@ -12,6 +12,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "e2e_sign_in.h"
+#include "log_capture.h"
 #include "ui_driver.h"
 
 #include <Vyx/Service/Areas/HistoryArea.h>
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QQmlContext>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -92,6 +95,8 @@ public:
     {}
 
 private:
+    std::unique_ptr<TestSupport::LogCapture> m_Log;
+
     QPointer<QML::MainWindow> openHistory()
     {
         QPointer<QML::MainWindow> main = signInAlice();
@@ -147,14 +152,22 @@ private slots:
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 
+    void init() { m_Log.reset(new TestSupport::LogCapture); }
+
     void cleanup()
     {
+        // The documents ran without a QML warning (TypeError, unknown type,
+        // binding loop).
+        const QStringList qml = TestSupport::LogCapture::messagesOf(m_Log->where(
+            [](const TestSupport::LogCapture::Record& r) { return r.message.contains(QLatin1String("qrc:/")); }));
+        m_Log.reset();
         for (Dialogs::MessageWindow* box : shownBoxes(QStringLiteral("Action failed")))
             box->close();
         QVERIFY(play(QStringLiteral("history-fail none\n")));
         QVERIFY(serviceIdle());
         if (QPointer<QML::MainWindow> main = m_App->mainWindow())
             signOut(main);
+        QVERIFY2(qml.isEmpty(), qPrintable(qml.join(QLatin1Char('\n'))));
     }
 
     // A call to bob that his profile answers, and a missed call: the tabs
@@ -166,6 +179,11 @@ private slots:
         for (int type : {0, 1, 2})
             QVERIFY2(TestSupport::findItem(main->view(), QStringLiteral("timelineTabButton%1").arg(type)),
                      qPrintable(QString::number(type)));
+        // Hovering shows each tab's tool tip.
+        for (int type : {0, 1, 2}) {
+            QQuickItem* tab = TestSupport::findItem(main->view(), QStringLiteral("timelineTabButton%1").arg(type));
+            QTest::mouseMove(main->view(), tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint());
+        }
         // The calls first (nothing stored yet).
         QCOMPARE(main->getTimelineFilterFlag(), 1);
         const int before = Vyx::Service::HistoryArea::count(service(), Alice);
