@@ -126,11 +126,13 @@ QHash<int, QByteArray> Timeline::roleNames() const
 
 TimelineEntry* Timeline::entry(const QString& identifier) const
 {
-    return m_Entries.value(rowOf(identifier));
+    return m_ById.value(identifier);
 }
 
 int Timeline::rowOf(const QString& identifier) const
 {
+    if (!m_ById.contains(identifier))
+        return -1;
     for (int i = 0; i < m_Entries.size(); ++i)
         if (m_Entries.at(i)->identifier() == identifier)
             return i;
@@ -262,6 +264,7 @@ void Timeline::addOrUpdate(const QVariantList& entries)
         const int to = int(at - m_Entries.begin());
         beginInsertRows(QModelIndex(), to, to);
         m_Entries.insert(to, entry);
+        m_ById.insert(id, entry);
         endInsertRows();
     }
     if (m_Entries.size() != before)
@@ -276,6 +279,7 @@ void Timeline::remove(const QVariantList& ids)
             continue;
         beginRemoveRows(QModelIndex(), row, row);
         TimelineEntry* entry = m_Entries.takeAt(row);
+        m_ById.remove(entry->identifier());
         endRemoveRows();
         entry->deleteLater();
         emit countChanged();

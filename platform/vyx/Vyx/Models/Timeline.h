@@ -100,6 +100,7 @@ private:
     AreaLink* m_History = nullptr;
     AreaLink* m_TimelineLink = nullptr;
     QList<TimelineEntry*> m_Entries; // newest first
+    QHash<QString, TimelineEntry*> m_ById;
     int m_NewComms = 0;
     int m_MissedCalls = 0;
     int m_MissedChats = 0;
