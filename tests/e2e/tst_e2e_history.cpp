@@ -274,6 +274,23 @@ private slots:
         QVERIFY(!tabBadge(main, 2).isEmpty());
     }
 
+    // Window > Mark All Messages as Viewed empties every tab's badge.
+    void menuBarMarksAllViewed()
+    {
+        QPointer<QML::MainWindow> main = openHistory();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("missed-call sip:erin@demo.tavo\nhistory-entry chat sip:bob@demo.tavo\n"
+                                    "history-entry fax sip:bob@demo.tavo\n")));
+        for (int type : {0, 1, 2})
+            QTRY_VERIFY2(!tabBadge(main, type).isEmpty(), qPrintable(QString::number(type)));
+        const QString problem = TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("Window"),
+                                                             QStringLiteral("Mark All Messages as Viewed"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        for (int type : {0, 1, 2})
+            QTRY_VERIFY2(tabBadge(main, type).isEmpty(), qPrintable(QString::number(type)));
+        QTRY_COMPARE(historyBadge(main), QString());
+    }
+
     // A refused deletion: "Action failed" once; a second refusal raises the
     // same window; nothing is lost.
     void refusedDeletionShowsOneWindow()

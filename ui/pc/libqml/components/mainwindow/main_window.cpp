@@ -491,6 +491,40 @@ void MainWindow::showRoomsList()
 void MainWindow::showHistory()
 {
     showView(QStringLiteral("historyView"), 2);
+    // History > Show Calls, Show Chats, Show Voicemails name their tab
+    // (calls 0, chats 1, voice mail 2) when the tab exists.
+    const QVariant shown = sender() ? sender()->property("timelineFilterType") : QVariant();
+    if (!shown.isValid())
+        return;
+    static const int filters[] = {Vyx::Models::TimelineFilter::Call, Vyx::Models::TimelineFilter::Chat,
+                                  Vyx::Models::TimelineFilter::VoiceMail};
+    const int index = shown.toInt();
+    if (index >= 0 && index < 3 && !m_TimelineTabsModel->tabName(filters[index]).isEmpty())
+        setTimelineFilter(filters[index]);
+}
+
+void MainWindow::clearMissedCalls()
+{
+    if (m_TimelineModel)
+        m_TimelineModel->clearMissedCalls();
+}
+
+void MainWindow::clearMissedChats()
+{
+    if (m_TimelineModel)
+        m_TimelineModel->clearMissedChats();
+}
+
+void MainWindow::clearUnreadVoiceMails()
+{
+    if (m_TimelineModel)
+        m_TimelineModel->clearUnreadVoiceMails();
+}
+
+void MainWindow::clearMissedHistory()
+{
+    if (m_TimelineModel)
+        m_TimelineModel->clearMissedHistory();
 }
 
 void MainWindow::showDialpad()

@@ -173,6 +173,11 @@ public slots:
     // Shows the team-telephony window again (the user hid it).
     void showBlfWindow();
     void onMessages(const QVariant& messages, const QVariant& details);
+    // The menu bar's Mark as Viewed entries of the history.
+    void clearMissedCalls();
+    void clearMissedChats();
+    void clearUnreadVoiceMails();
+    void clearMissedHistory();
     // The history tabs: the filter of the tab at `index`.
     void setFilterForTimelineTab(int index);
     void deleteVoicemailsFailed();
