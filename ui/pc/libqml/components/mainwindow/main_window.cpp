@@ -208,6 +208,7 @@ void MainWindow::connectMenuHandler()
                  &Vyx::Models::Timeline::clearMissedCalls);
         CONNECT4(m_MenuHandler, &Utils::MenuHandler::clearUnreadVoiceMails, timeline,
                  &Vyx::Models::Timeline::clearUnreadVoiceMails);
+        CONNECT4(m_MenuHandler, &Utils::MenuHandler::deleteVoiceMails, this, &MainWindow::deleteVoiceMails);
     }
 }
 
