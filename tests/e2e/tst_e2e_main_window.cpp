@@ -210,9 +210,17 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         const QStringList steps = main->constructionSteps();
-        const QStringList built{
-            "base window",      "settings", "relays",        "contact model", "contact selection handler",
-            "actions provider", "timeline", "badge handler", "menu handler",  "menu bar"};
+        const QStringList built{"base window",
+                                "settings",
+                                "relays",
+                                "contact model",
+                                "contact selection handler",
+                                "actions provider",
+                                "timeline",
+                                "timeline selection handler",
+                                "badge handler",
+                                "menu handler",
+                                "menu bar"};
         QCOMPARE(steps.mid(0, built.size()), built);
         const int document = steps.indexOf(QStringLiteral("document"));
         QVERIFY(document > 0);
@@ -505,10 +513,11 @@ private slots:
 
         // The window's own entries it serves; those of windows still to come are hidden.
         const QStringList window = visibleEntries(TestSupport::barMenu(bar, QStringLiteral("Window")));
-        for (const char* shown : {"Always on Top", "Show Availability Panel", "Availability", "Contacts",
-                                  "Enterprise Directory", "History - Calls", "Dialpad", "Web Links"})
+        for (const char* shown :
+             {"Always on Top", "Show Availability Panel", "Availability", "Contacts", "Enterprise Directory",
+              "History - Calls", "Mark All Messages as Viewed", "Dialpad", "Web Links"})
             QVERIFY2(window.contains(QLatin1String(shown)), qPrintable(window.join(QLatin1Char('|'))));
-        for (const char* hidden : {"Mark All Messages as Viewed", "Profile Photo"})
+        for (const char* hidden : {"Profile Photo"})
             QVERIFY2(!window.contains(QLatin1String(hidden)), qPrintable(window.join(QLatin1Char('|'))));
         // The contact list's sort order and show switches.
         const QStringList contacts = visibleEntries(TestSupport::barMenu(bar, QStringLiteral("Contacts")));

@@ -439,16 +439,17 @@ private slots:
                                       << QStringList{"File > Sign Out"};
         // Every account has the demo service's values 5, 6, 85 and 128 and
         // the service's 129. alice adds 157 (the directory), 159 (team
-        // telephony), 212 (call history) and 421 (web links); bob adds none
-        // of these. Neither has 62 (my room) or 126 (visual voice mail).
+        // telephony), 212 (call history), 421 (web links) and 126 (visual
+        // voice mail); bob adds none of these. Neither has 62 (my room).
         QTest::newRow("alice") << QStringLiteral("alice") << false << QStringList{"Window > Dialpad",
                                                                                   "Window > Team Telephony",
                                                                                   "Window > Enterprise Directory",
                                                                                   "Window > Web Links",
                                                                                   "Window > History - Calls >",
                                                                                   "Window > History - Chats >",
+                                                                                  "Window > History - Voicemail >",
                                                                                   "Window > Show Availability Panel"}
-                               << QStringList{"Conversations > My Room", "Window > History - Voicemail >"};
+                               << QStringList{"Conversations > My Room"};
         QTest::newRow("bob")
             << QStringLiteral("bob") << false
             << QStringList{"Window > Dialpad", "Window > History - Chats >", "Window > Show Availability Panel"}

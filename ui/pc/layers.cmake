@@ -36,6 +36,7 @@ set(TAVO_LAYER_windows
   Providers/menu_action_provider_factory
   Utils/communications_window_manager
   Utils/menu_handler
+  Utils/timeline_ui_helper
   Utils/Menu/menu_bar_handler_session
   Utils/window_manager_call_helper
   Utils/window_manager_chat_helper

@@ -676,6 +676,9 @@ void TestSignin::laterEventsReachTheSession()
     settle(); // the roster
     QStringList seen;
     connect(session->channel(), &Vyx::Backend::Channel::eventReceived, this, [&seen](const Vyx::Backend::Event& event) {
+        // The history's record of the call and chat is the history's tests' concern.
+        if (event.area == QLatin1String("history"))
+            return;
         seen.append(QStringLiteral("%1 %2 %3 %4")
                         .arg(event.area, event.kind, event.objectId,
                              event.data.value(QStringLiteral("from")).toString()

@@ -7,6 +7,7 @@
 #include "Utils/string_helper.h"
 
 #include <Vyx/Contacts/IGroup.h>
+#include <Vyx/Models/TimelineEntry.h>
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -164,9 +165,7 @@ QString QmlHelper::formatHistoryEntryDurationinMsecs(qlonglong time)
 
 QString QmlHelper::getHistoryEntrySubTypeString(int type)
 {
-    const QMetaObject* meta = m_Core.timelineEntryMetaObject;
-    if (!meta)
-        return QString();
+    const QMetaObject* meta = &Vyx::Models::TimelineEntry::staticMetaObject;
     const int index = meta->indexOfEnumerator("SubType");
     if (index < 0)
         return QString();
@@ -260,17 +259,16 @@ QString QmlHelper::getIconForPresenceRules(int state)
 
 QString QmlHelper::getTimelineStatusImageBase(QObject* entry)
 {
-    TimelineEntryInfo info;
-    if (!entry || !m_Core.timelineEntryInfo || !m_Core.timelineEntryInfo(entry, &info))
+    const auto* info = qobject_cast<const Vyx::Models::TimelineEntry*>(entry);
+    if (!info)
         return QString();
-    switch (info.type) {
-    case 0:
-        if (info.direction == 1)
-            return info.missed ? QStringLiteral("qrc:/windows/MainWindow/History/history_missed")
-                               : QStringLiteral("qrc:/windows/MainWindow/History/history_incoming");
+    switch (info->type()) {
+    case Vyx::Models::TimelineEntry::Call:
+        if (info->direction() == Vyx::Models::TimelineEntry::Incoming)
+            return info->isMissed() ? QStringLiteral("qrc:/windows/MainWindow/History/history_missed")
+                                    : QStringLiteral("qrc:/windows/MainWindow/History/history_incoming");
         return QStringLiteral("qrc:/windows/MainWindow/History/history_outgoing");
-    case 2:
-        return QStringLiteral("qrc:/windows/options_dotted");
+    case Vyx::Models::TimelineEntry::VoiceMail: return QStringLiteral("qrc:/windows/options_dotted");
     default:
         return QString();
     }
@@ -278,14 +276,12 @@ QString QmlHelper::getTimelineStatusImageBase(QObject* entry)
 
 QString QmlHelper::getVoicemailTypeIndicatorImage(QObject* entry)
 {
-    TimelineEntryInfo info;
-    if (!entry || !m_Core.timelineEntryInfo || !m_Core.timelineEntryInfo(entry, &info) || info.type != 2)
+    const auto* info = qobject_cast<const Vyx::Models::TimelineEntry*>(entry);
+    if (!info || info->type() != Vyx::Models::TimelineEntry::VoiceMail)
         return QString();
-    switch (info.subType) {
-    case 0:
-        return QStringLiteral("qrc:/windows/MainWindow/History/vm_audio.png");
-    case 1:
-        return QStringLiteral("qrc:/windows/MainWindow/History/vm_video.png");
+    switch (info->subType()) {
+    case Vyx::Models::TimelineEntry::Audio: return QStringLiteral("qrc:/windows/MainWindow/History/vm_audio.png");
+    case Vyx::Models::TimelineEntry::Video: return QStringLiteral("qrc:/windows/MainWindow/History/vm_video.png");
     default:
         return QStringLiteral("qrc:/windows/MainWindow/History/vm_fax.png");
     }

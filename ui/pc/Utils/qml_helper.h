@@ -26,26 +26,15 @@ class QmlHelper : public QObject
     Q_OBJECT
 
 public:
-    // What a history entry tells the helper.
-    struct TimelineEntryInfo
-    {
-        int type = -1;       // 0 call, 2 voice mail, ...
-        int subType = -1;    // voice mail: 0 audio, 1 video, other fax
-        int direction = -1;  // 1 incoming
-        bool missed = false;
-    };
-
     // The helper's view of the core library's objects. The layer in place of
     // the core library fills it in once its classes exist; an empty member
     // makes the operations that need it answer empty.
     //
-    // Only tests set these members today, so in the program
-    // getHistoryEntrySubTypeString, getIconForPresenceRules,
-    // getTimelineStatusImageBase and getVoicemailTypeIndicatorImage answer
-    // empty. Each member goes away when the real class it stands for arrives,
-    // and the operation then asks that class directly:
-    //   timelineEntryInfo,
-    //   timelineEntryMetaObject    Vyx::Models::TimelineEntry, with history;
+    // Only tests set this member today, so in the program
+    // getIconForPresenceRules answers empty. The member goes away when the
+    // real class it stands for arrives, and the operation then asks that
+    // class directly (the history's operations read
+    // Vyx::Models::TimelineEntry so already):
     //   presenceRulesStateToPresenceState
     //                              Vyx::Services::PresenceRulesData, with the
     //                              presence rules.
@@ -53,12 +42,8 @@ public:
     // name or tool tip would hide that the real source is still missing.
     struct CoreAccess
     {
-        // The data of a history entry; false for an object that is not one.
-        std::function<bool(QObject* object, TimelineEntryInfo* info)> timelineEntryInfo;
         // The presence state that stands for a presence-rules state.
         std::function<int(int rulesState)> presenceRulesStateToPresenceState;
-        // The meta-object that names history entry subtypes in its enum "SubType".
-        const QMetaObject* timelineEntryMetaObject = nullptr;
     };
 
     // The core access of helpers made with the one-argument constructor.

@@ -28,6 +28,8 @@
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Models/Groups.h>
+#include <Vyx/Models/Timeline.h>
+#include <Vyx/Models/TimelineEntry.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Sessions/SubSession.h>
@@ -118,8 +120,9 @@ void registerQmlTypes()
     // Still to come: ChatRoomsModel.
     uncreatable<Vyx::Data::CommsSessionParticipant>(kKavrel, "CommsSessionParticipant",
                                                     "CommsSessionParticipant cannot be created from QML");
-    // Still to come: LeftPaneButtonsModel, TimelineEntry, TimelineEntryVoiceMail,
-    // TimelineFilter, FieldData.
+    // Still to come: LeftPaneButtonsModel, TimelineEntryVoiceMail, FieldData.
+    uncreatable<Vyx::Models::TimelineEntry>(kKavrel, "TimelineEntry", "TimelineEntry cannot be created from QML");
+    uncreatable<Vyx::Models::TimelineFilter>(kKavrel, "TimelineFilter", "TimelineFilter cannot be created from QML");
     uncreatable<Vyx::ApiProvider::ConnectorData>(kKavrel, "ConnectorData", "ConnectorData cannot be created from QML");
     uncreatable<Vyx::Contacts::IContact>(kHalcyra, "Contact", "Contact cannot be created from QML");
     uncreatable<Vyx::Sessions::SubSession>(kHalcyra, "SubSession", "SubSession cannot be created from QML");

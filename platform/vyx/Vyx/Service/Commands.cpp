@@ -5,6 +5,8 @@
 #include <Vyx/Service/Areas/BlfArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
+#include <Vyx/Backend/Vocabulary/Timeline.h>
+#include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Script.h>
@@ -127,16 +129,44 @@ QList<Condition> makeConditions()
         return state == a.at(1);
     };
     list.append(call);
+    Condition history;
+    history.name = QStringLiteral("history");
+    history.synopsis = QStringLiteral("count <n>");
+    history.help = QStringLiteral("the account's history holds that many entries");
+    history.minArguments = history.maxArguments = 2;
+    history.check = [](const QStringList& a) {
+        bool ok = false;
+        const int n = a.at(1).toInt(&ok);
+        return a.at(0) == QLatin1String("count") && ok && n >= 0
+                   ? QString()
+                   : QStringLiteral("history needs \"count\" and a number");
+    };
+    history.holds = [](Service* s, const QString& account, const QStringList& a, QString* actual) {
+        const QList<Connection*> open = s->openConnections(account);
+        const QString name = !account.isEmpty() ? account : open.isEmpty() ? QString() : open.first()->accountName();
+        if (name.isEmpty()) {
+            if (actual)
+                *actual = QStringLiteral("no account is signed in");
+            return false;
+        }
+        const int count = HistoryArea::count(s, name);
+        if (actual)
+            *actual = QStringLiteral("the history of %1 holds %2 entries").arg(name).arg(count);
+        return count == a.at(1).toInt();
+    };
+    list.append(history);
     return list;
 }
 
 QString checkCondition(const QString& command, const QStringList& a)
 {
     if (a.isEmpty())
-        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, call").arg(command);
+        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, call, history")
+            .arg(command);
     const Condition* condition = Commands::findCondition(a.first());
     if (!condition)
-        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, call (not \"%2\")").arg(command, a.first());
+        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, call, history (not \"%2\")")
+            .arg(command, a.first());
     const QStringList rest = a.mid(1);
     if (rest.size() < condition->minArguments || rest.size() > condition->maxArguments)
         return QStringLiteral("%1 %2 takes %3").arg(command, condition->name,
@@ -470,6 +500,94 @@ QList<Command> makeTable()
             return a.size() == 1 ? QString() : QStringLiteral("missed-call needs the caller's address");
         };
         c.run = [](CommandCall& call) { TimelineArea::addMissedCall(call.service, call.account, call.arguments.first()); };
+        add(c);
+    }
+    {
+        namespace V = Backend::Vocabulary::Timeline;
+        Command c = command(
+            QStringLiteral("history-entry"), QStringLiteral("<call|missed|chat|voice|video|fax> <from> [seconds]"),
+            QStringLiteral("adds an entry to the history (a call of that length, a missed call, a chat, "
+                           "a voice, video or fax message from the party)"),
+            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            static const QStringList kinds{QStringLiteral("call"),  QStringLiteral("missed"), QStringLiteral("chat"),
+                                           QStringLiteral("voice"), QStringLiteral("video"),  QStringLiteral("fax")};
+            bool ok = true;
+            const int seconds = a.size() == 3 ? a.at(2).toInt(&ok) : 0;
+            if (a.size() < 2 || a.size() > 3 || !kinds.contains(a.at(0)) || !ok || seconds < 0)
+                return QStringLiteral("history-entry needs call, missed, chat, voice, video or fax, the party, and "
+                                      "may give seconds");
+            if (a.at(1).trimmed().isEmpty() || a.at(1).size() > 10000)
+                return QStringLiteral("history-entry needs a party of 1 to 10000 characters");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            const QString kind = call.arguments.at(0);
+            const QString party = call.arguments.at(1);
+            const int seconds = call.arguments.value(2).toInt();
+            QStringList accounts;
+            if (!call.account.isEmpty())
+                accounts << call.account;
+            for (Connection* connection : call.service->openConnections())
+                if (call.account.isEmpty() && !accounts.contains(connection->accountName()))
+                    accounts << connection->accountName();
+            for (const QString& account : accounts) {
+                if (kind == QLatin1String("missed"))
+                    call.objectId = HistoryArea::record(call.service, account, V::Value::Call, V::Value::Missed, party);
+                else if (kind == QLatin1String("call"))
+                    call.objectId = HistoryArea::record(call.service, account, V::Value::Call, V::Value::Incoming,
+                                                        party, seconds);
+                else
+                    call.objectId
+                        = HistoryArea::record(call.service, account, kind, V::Value::Incoming, party, seconds,
+                                              kind == V::Value::Chat ? QStringLiteral("New message") : QString());
+            }
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("history-fail"), QStringLiteral("delete|read|fetch|none"),
+                            QStringLiteral("from now on the history refuses to delete entries, to change their read "
+                                           "state or to be fetched (none: it works again)"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            static const QStringList operations{QStringLiteral("delete"), QStringLiteral("read"),
+                                                QStringLiteral("fetch"), QStringLiteral("none")};
+            return a.size() == 1 && operations.contains(a.at(0))
+                       ? QString()
+                       : QStringLiteral("history-fail needs delete, read, fetch or none");
+        };
+        c.run = [](CommandCall& call) {
+            QStringList accounts;
+            if (!call.account.isEmpty())
+                accounts << call.account;
+            for (Connection* connection : call.service->openConnections())
+                if (call.account.isEmpty() && !accounts.contains(connection->accountName()))
+                    accounts << connection->accountName();
+            for (const QString& account : accounts)
+                HistoryArea::failFrom(call.service, account, call.arguments.at(0));
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("history-fill"), QStringLiteral("<account> <1-10000>"),
+                            QStringLiteral("adds that many generated entries of every kind to the account's history"));
+        c.check = [](const QStringList& a) {
+            bool ok = false;
+            const int count = a.value(1).toInt(&ok);
+            if (a.size() != 2 || !ok || count < 1 || count > HistoryArea::MaxFill)
+                return QStringLiteral("history-fill needs an account and a number from 1 to %1")
+                    .arg(HistoryArea::MaxFill);
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            const QString account = Commands::resolveAccount(call.service, call.arguments.at(0));
+            if (account.isEmpty()) {
+                LOG_WARNING() << "Script: no account \"" << call.arguments.at(0) << "\"; no history added";
+                return;
+            }
+            HistoryArea::fill(call.service, account, call.arguments.at(1).toInt());
+        };
         add(c);
     }
     {

@@ -152,6 +152,11 @@ bool DemoData::loadService(const QByteArray& json, QString* error)
         account.enabled = object.value(QLatin1String("enabled")).toBool(true);
         account.configurationAvailable = object.value(QLatin1String("configurationAvailable")).toBool(true);
         account.passwordExpiryDays = object.value(QLatin1String("passwordExpiryDays")).toInt(-1);
+        // Entries of the account's history (HistoryArea), as maps; only
+        // objects are taken.
+        for (const QJsonValue& entry : object.value(QLatin1String("history")).toArray())
+            if (entry.isObject())
+                account.history << entry.toObject().toVariantMap();
         account.configuration = readConfiguration(object.value(QLatin1String("configuration")).toObject(),
                                                   QStringLiteral("account ") + account.user);
         if (!account.user.contains(QLatin1Char('@')) || account.domain().isEmpty()) {

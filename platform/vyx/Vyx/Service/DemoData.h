@@ -39,6 +39,9 @@ struct Account
     int passwordExpiryDays = -1;
     // The server configuration values of the account (over the service's own).
     QMap<int, QVariant> configuration;
+    // The account's history at the service's start: entries of the history
+    // area with "minutesAgo" in place of the time.
+    QVariantList history;
 
     QString domain() const;
 };

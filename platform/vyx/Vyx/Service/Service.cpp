@@ -11,6 +11,7 @@
 #include <Vyx/Service/Areas/PresenceArea.h>
 #include <Vyx/Service/Areas/BlfArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
+#include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scenario.h>
@@ -113,6 +114,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new ChatsArea(this));
     addHandler(new FilesArea(this));
     addHandler(new TimelineArea(this));
+    addHandler(new HistoryArea(this));
     addHandler(new MessageWaitingArea(this));
     addHandler(new MediaArea(this));
     addHandler(new BlfArea(this));
@@ -196,7 +198,8 @@ void Service::endCallsOfSignedOut(const QString& account)
     if (owner.isEmpty() || !openConnections(owner).isEmpty())
         return;
     // The account's program is gone: its calls end (the other side sees the
-    // far end hang up, and the parties' presence comes back).
+    // far end hang up, and the parties' presence comes back); the program
+    // ended them, so one that still rang is no missed call.
     QStringList calls;
     for (const WorldObject& object : m_World->objects())
         if (object.kind == QLatin1String("call") && object.account == owner)

@@ -187,7 +187,7 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_CommsSessionController);
     m_Channel->addController(m_CommsSessionController->chatsController());
     m_Timeline = new Models::Timeline(this);
-    m_Channel->addController(m_Timeline);
+    m_Timeline->attach(m_Channel);
     m_MessageWaiting = new MessageWaiting(this);
     m_Channel->addController(m_MessageWaiting);
     m_FileTransfers = new Controllers::FileTransferController(this);

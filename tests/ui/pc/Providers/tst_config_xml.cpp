@@ -258,7 +258,8 @@ void TestConfigXml::signedInSession()
                                                    {"bannerHeight", 48},
                                                    // the service's and the account's values
                                                    {"presenceEnabled", true},
-                                                   {"voiceMailEnabled", true}}));
+                                                   {"voiceMailEnabled", true},
+                                                   {"visualVoiceMailEnabled", true}}));
 }
 
 void TestConfigXml::documentReadsPropertiesAndEnum()

@@ -4,34 +4,26 @@
 
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Contacts/IGroup.h>
+#include <Vyx/Models/TimelineEntry.h>
 #include <QColor>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
-// Stand-ins for the core library's objects, as the helper sees them through
-// its core access.
-class FakeTimelineEntry : public QObject
+// A history entry as the history model makes it from the service's map.
+std::unique_ptr<Vyx::Models::TimelineEntry> historyEntry(const QString& type, const QString& direction)
 {
-    Q_OBJECT
-
-public:
-    enum SubType { Audio = 0, Video = 1, Fax = 2, OnetoOneChat = 7 };
-    Q_ENUM(SubType)
-
-    FakeTimelineEntry(int type, int subType, int direction, bool missed)
-    {
-        info.type = type;
-        info.subType = subType;
-        info.direction = direction;
-        info.missed = missed;
-    }
-
-    QML::QmlHelper::TimelineEntryInfo info;
-};
+    auto entry = std::make_unique<Vyx::Models::TimelineEntry>(QStringLiteral("h1"), nullptr);
+    entry->update({{QStringLiteral("type"), type},
+                   {QStringLiteral("direction"), direction},
+                   {QStringLiteral("party"), QStringLiteral("sip:bob@demo.tavo")}});
+    return entry;
+}
 
 class FakeGroup : public QObject
 {
@@ -50,13 +42,6 @@ public:
 QML::QmlHelper::CoreAccess fakeCore()
 {
     QML::QmlHelper::CoreAccess core;
-    core.timelineEntryInfo = [](QObject* object, QML::QmlHelper::TimelineEntryInfo* info) {
-        auto* entry = qobject_cast<FakeTimelineEntry*>(object);
-        if (!entry)
-            return false;
-        *info = entry->info;
-        return true;
-    };
     // Rules states 0..2 stand for available, busy and do not disturb.
     core.presenceRulesStateToPresenceState = [](int rulesState) {
         switch (rulesState) {
@@ -66,7 +51,6 @@ QML::QmlHelper::CoreAccess fakeCore()
         default: return 0;
         }
     };
-    core.timelineEntryMetaObject = &FakeTimelineEntry::staticMetaObject;
     return core;
 }
 
@@ -373,35 +357,41 @@ void TestQmlHelper::xmlTree()
 
 void TestQmlHelper::timelineImages_data()
 {
-    QTest::addColumn<int>("type");
-    QTest::addColumn<int>("subType");
-    QTest::addColumn<int>("direction");
-    QTest::addColumn<bool>("missed");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("voicemail");
     const QString history = QStringLiteral("qrc:/windows/MainWindow/History/");
-    QTest::newRow("incoming call") << 0 << 0 << 1 << false << history + "history_incoming" << QString();
-    QTest::newRow("missed call") << 0 << 0 << 1 << true << history + "history_missed" << QString();
-    QTest::newRow("outgoing call") << 0 << 0 << 0 << false << history + "history_outgoing" << QString();
-    QTest::newRow("outgoing marked missed") << 0 << 0 << 2 << true << history + "history_outgoing" << QString();
-    QTest::newRow("audio message") << 2 << 0 << 1 << false << "qrc:/windows/options_dotted" << history + "vm_audio.png";
-    QTest::newRow("video message") << 2 << 1 << 1 << false << "qrc:/windows/options_dotted" << history + "vm_video.png";
-    QTest::newRow("fax") << 2 << 2 << 1 << false << "qrc:/windows/options_dotted" << history + "vm_fax.png";
-    QTest::newRow("chat") << 1 << 7 << 1 << false << QString() << QString();
+    QTest::newRow("incoming call") << "call"
+                                   << "incoming" << history + "history_incoming" << QString();
+    QTest::newRow("missed call") << "call"
+                                 << "missed" << history + "history_missed" << QString();
+    QTest::newRow("outgoing call") << "call"
+                                   << "outgoing" << history + "history_outgoing" << QString();
+    QTest::newRow("audio message") << "voice"
+                                   << "incoming"
+                                   << "qrc:/windows/options_dotted" << history + "vm_audio.png";
+    QTest::newRow("video message") << "video"
+                                   << "incoming"
+                                   << "qrc:/windows/options_dotted" << history + "vm_video.png";
+    QTest::newRow("fax") << "fax"
+                         << "incoming"
+                         << "qrc:/windows/options_dotted" << history + "vm_fax.png";
+    QTest::newRow("chat") << "chat"
+                          << "incoming" << QString() << QString();
 }
 
 void TestQmlHelper::timelineImages()
 {
-    QFETCH(int, type);
-    QFETCH(int, subType);
-    QFETCH(int, direction);
-    QFETCH(bool, missed);
+    QFETCH(QString, type);
+    QFETCH(QString, direction);
     QFETCH(QString, status);
     QFETCH(QString, voicemail);
-    QML::QmlHelper helper(fakeCore(), nullptr);
-    FakeTimelineEntry entry(type, subType, direction, missed);
-    QCOMPARE(helper.getTimelineStatusImageBase(&entry), status);
-    QCOMPARE(helper.getVoicemailTypeIndicatorImage(&entry), voicemail);
+    // The real history entries, whatever core access the helper has.
+    QML::QmlHelper helper(QML::QmlHelper::CoreAccess(), nullptr);
+    const auto entry = historyEntry(type, direction);
+    QCOMPARE(helper.getTimelineStatusImageBase(entry.get()), status);
+    QCOMPARE(helper.getVoicemailTypeIndicatorImage(entry.get()), voicemail);
 
     // Objects of another class and null answer empty.
     FakeGroup notAnEntry(1, QStringLiteral("x"));
@@ -411,10 +401,12 @@ void TestQmlHelper::timelineImages()
 
 void TestQmlHelper::historySubTypeNames()
 {
-    QML::QmlHelper helper(fakeCore(), nullptr);
+    QML::QmlHelper helper(QML::QmlHelper::CoreAccess(), nullptr);
+    QCOMPARE(helper.getHistoryEntrySubTypeString(0), QStringLiteral("Audio"));
     QCOMPARE(helper.getHistoryEntrySubTypeString(1), QStringLiteral("Video"));
-    QCOMPARE(helper.getHistoryEntrySubTypeString(7), QStringLiteral("OnetoOneChat"));
+    QCOMPARE(helper.getHistoryEntrySubTypeString(2), QStringLiteral("Fax"));
     QCOMPARE(helper.getHistoryEntrySubTypeString(5), QString());
+    QCOMPARE(helper.getHistoryEntrySubTypeString(-1), QString());
 }
 
 void TestQmlHelper::groupNames()
@@ -476,11 +468,6 @@ void TestQmlHelper::presenceRulesIcon()
 void TestQmlHelper::withoutCoreAccessAnswersEmpty()
 {
     QML::QmlHelper helper(QML::QmlHelper::CoreAccess(), nullptr);
-    FakeTimelineEntry entry(0, 0, 1, true);
-    FakeGroup group(42, QStringLiteral("Project Blue"));
-    QCOMPARE(helper.getTimelineStatusImageBase(&entry), QString());
-    QCOMPARE(helper.getVoicemailTypeIndicatorImage(&entry), QString());
-    QCOMPARE(helper.getHistoryEntrySubTypeString(1), QString());
     QCOMPARE(helper.getIconForPresenceRules(0), QString());
 }
 

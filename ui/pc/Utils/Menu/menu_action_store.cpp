@@ -660,6 +660,10 @@ const OwnWindowCommand kOwnWindowCommands[] = {
     {ActionId::EShowCalls, "showHistory()", 0},
     {ActionId::EShowChats, "showHistory()", 1},
     {ActionId::EShowVoiceMails, "showHistory()", 2},
+    {ActionId::EMarkCallAsViewed, "clearMissedCalls()", -1},
+    {ActionId::EMarkChatAsViewed, "clearMissedChats()", -1},
+    {ActionId::EMarkVoiceMailAsViewed, "clearUnreadVoiceMails()", -1},
+    {ActionId::EMarkAllMessagesAsViewed, "clearMissedHistory()", -1},
     {ActionId::ESearchContacts, "setSearchFieldFocused()", -1},
 };
 

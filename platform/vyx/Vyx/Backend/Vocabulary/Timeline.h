@@ -2,22 +2,59 @@
 
 #include <QString>
 
-// The envelope's words of the area "timeline", for its service handler, its
-// client controller and the scenario commands alike.
+// The history of an account: every call, chat and message with someone
+// (area "history"), and the count of communications the user has not looked
+// at yet (area "timeline"), which the history's missed calls make.
 namespace Vyx::Backend::Vocabulary::Timeline {
-
 inline const QString Area = QStringLiteral("timeline");
-
+inline const QString HistoryArea = QStringLiteral("history");
 namespace Verb {
+// timeline: every missed call counts as seen.
 inline const QString MarkRead = QStringLiteral("mark-read");
+// history: {filter, since} answered with {count}, the entries follow as
+// "added" events of at most 250 entries each.
+inline const QString List = QStringLiteral("list");
+inline const QString Delete = QStringLiteral("delete");             // {ids}
+inline const QString MarkEntriesRead = QStringLiteral("mark-read"); // {ids}
+inline const QString ClearMissed = QStringLiteral("clear-missed");  // {kind}
+inline const QString Visited = QStringLiteral("visited");           // {time}
 } // namespace Verb
-
 namespace Event {
-inline const QString NewComms = QStringLiteral("new-comms");
+inline const QString NewComms = QStringLiteral("new-comms"); // timeline {count}
+inline const QString Added = QStringLiteral("added");        // {entries}
+inline const QString Changed = QStringLiteral("changed");    // {entries}
+inline const QString Removed = QStringLiteral("removed");    // {ids}
+inline const QString Counts = QStringLiteral("counts");      // {calls, chats, messages}
 } // namespace Event
-
 namespace Field {
 inline const QString Count = QStringLiteral("count");
+inline const QString Filter = QStringLiteral("filter");
+inline const QString Since = QStringLiteral("since");
+inline const QString Ids = QStringLiteral("ids");
+inline const QString Kind = QStringLiteral("kind");
+inline const QString Entries = QStringLiteral("entries");
+inline const QString Calls = QStringLiteral("calls");
+inline const QString Chats = QStringLiteral("chats");
+inline const QString Messages = QStringLiteral("messages");
+// An entry: id, type, direction, party, name, time, duration, snippet, read.
+inline const QString Type = QStringLiteral("type");
+inline const QString Direction = QStringLiteral("direction");
+inline const QString Party = QStringLiteral("party");
+inline const QString Name = QStringLiteral("name");
+inline const QString Duration = QStringLiteral("duration");
+inline const QString Snippet = QStringLiteral("snippet");
+inline const QString Read = QStringLiteral("read");
 } // namespace Field
-
+// Values of Field::Type and Field::Direction, and of the filter and kind.
+namespace Value {
+inline const QString Call = QStringLiteral("call");
+inline const QString Chat = QStringLiteral("chat");
+inline const QString Voice = QStringLiteral("voice");
+inline const QString Video = QStringLiteral("video");
+inline const QString Fax = QStringLiteral("fax");
+inline const QString Outgoing = QStringLiteral("outgoing");
+inline const QString Incoming = QStringLiteral("incoming");
+inline const QString Missed = QStringLiteral("missed");
+inline const QString All = QStringLiteral("all");
+} // namespace Value
 } // namespace Vyx::Backend::Vocabulary::Timeline

@@ -1,6 +1,9 @@
 #include "CallsArea.h"
 #include "PresenceArea.h"
+#include "HistoryArea.h"
 #include "TimelineArea.h"
+
+#include <Vyx/Backend/Vocabulary/Timeline.h>
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Service/Connection.h>
@@ -23,6 +26,7 @@ namespace {
 
 const QString Calls = CallsWords::Area;
 const QString KeyLink = CallsWords::Field::Link;
+const QString KeyAnsweredAt = QStringLiteral("answeredAt");
 // The party's presence before the call: [state, status text].
 const QString KeyPartyPresence = CallsWords::Field::PartyPresence;
 
@@ -149,6 +153,9 @@ void CallsArea::partyOutOfCall(Service* service, const WorldObject& call)
 void CallsArea::setState(Service* service, WorldObject& call, const QString& state)
 {
     call.state = state;
+    // The history's duration counts from the first answer.
+    if (state == CallsWords::Value::Active && !call.data.contains(KeyAnsweredAt))
+        call.data.insert(KeyAnsweredAt, service->wallTime());
     service->sendToAccount(call.account, Backend::Event{Calls, CallsWords::Event::State, call.id,
                                                         withSession(call, {{CallsWords::Field::State, state}})});
     if (state == CallsWords::Value::Active)
@@ -255,15 +262,22 @@ bool CallsArea::end(Service* service, const QString& callId, const QString& reas
     const bool missed = call->data.value(QStringLiteral("incoming")).toBool()
                         && call->state == CallsWords::Value::Ringing && reason != CallsWords::Value::Declined
                         && reason != CallsWords::Value::HungUp;
-    const QString from = call->data.value(Backend::Keys::From).toString();
     const WorldObject ended = *call;
     world.removeObject(callId);
     if (!session.isEmpty())
         dropSessionIfEmpty(service, session);
     service->sendToAccount(account, Backend::Event{Calls, CallsWords::Event::Ended, callId, data});
     partyOutOfCall(service, ended);
-    if (missed)
-        TimelineArea::addMissedCall(service, account, from);
+    // Every call that ends has its entry in the account's history.
+    {
+        namespace V = Backend::Vocabulary::Timeline;
+        const bool incoming = ended.data.value(QStringLiteral("incoming")).toBool();
+        const qint64 answeredAt = ended.data.value(KeyAnsweredAt, -1).toLongLong();
+        const int seconds = answeredAt < 0 ? 0 : int((service->wallTime() - answeredAt) / 1000);
+        HistoryArea::record(service, account, V::Value::Call,
+                            missed ? V::Value::Missed : (incoming ? V::Value::Incoming : V::Value::Outgoing),
+                            ended.data.value(Backend::Keys::Peer).toString(), seconds);
+    }
     // The other side of a call between two accounts ends with it.
     if (!link.isEmpty() && world.object(link)) {
         const QString theirs = reason == CallsWords::Value::HungUp ? CallsWords::Value::Remote : reason;

@@ -2,6 +2,7 @@
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
@@ -170,6 +171,7 @@ QString ChatsArea::deliver(Service* service, Connection* connection, const QStri
                                            {Backend::Keys::From, from},
                                            {Backend::Keys::Text, text},
                                            {Backend::Keys::Time, time < 0 ? service->wallTime() : time}})});
+    HistoryArea::chatMessage(service, connection->accountName(), id, from, text, true);
     service->notifyWorldChanged();
     return id;
 }
@@ -184,6 +186,7 @@ Backend::Reply ChatsArea::send(Connection* from, const Backend::Request& request
     if (text.size() > MaxTextLength)
         return error(request, QStringLiteral("a chat message may have at most %1 characters").arg(MaxTextLength));
     const QString id = chatFor(svc, from->accountName(), to);
+    HistoryArea::chatMessage(svc, from->accountName(), id, to, text, false);
     const QString session = svc->world().object(id)->data.value(Backend::Keys::Session).toString();
     const QString messageId = svc->world().newId(QStringLiteral("message"));
     const qint64 time = svc->wallTime();

@@ -1,23 +1,21 @@
 #include "TimelineArea.h"
 
+#include "HistoryArea.h"
+
+#include <Vyx/Backend/Vocabulary/Timeline.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 
 #include <QtGlobal>
-#include <Vyx/Backend/Vocabulary/Timeline.h>
-#include <Vyx/Backend/Vocabulary/MessageWaiting.h>
-
-namespace TimelineWords = Vyx::Backend::Vocabulary::Timeline;
-namespace MessageWaitingWords = Vyx::Backend::Vocabulary::MessageWaiting;
 
 namespace Vyx {
 namespace Service {
 
 namespace {
 
-const QString Timeline = TimelineWords::Area;
-const QString MessageWaiting = MessageWaitingWords::Area;
+namespace V = Backend::Vocabulary::Timeline;
+const QString MessageWaiting = QStringLiteral("message-waiting");
 
 // The accounts a script line means: the one it names, or every signed-in one.
 QStringList accountsMeant(Service* service, const QString& account)
@@ -33,41 +31,44 @@ QStringList accountsMeant(Service* service, const QString& account)
 
 Backend::Event messagesEvent(const QVariantMap& state)
 {
-    return Backend::Event{
-        MessageWaiting,
-        MessageWaitingWords::Event::Messages,
-        QString(),
-        {{MessageWaitingWords::Field::Voice, state.value(MessageWaitingWords::Field::Voice, 0).toInt()},
-         {MessageWaitingWords::Field::Video, state.value(MessageWaitingWords::Field::Video, 0).toInt()}}};
+    return Backend::Event{MessageWaiting, QStringLiteral("messages"), QString(),
+                          {{QStringLiteral("voice"), state.value(QStringLiteral("voice"), 0).toInt()},
+                           {QStringLiteral("video"), state.value(QStringLiteral("video"), 0).toInt()}}};
 }
 
 } // namespace
 
-int TimelineArea::newCommsCount(Service* service, const QString& account)
+QString TimelineArea::area() const
 {
-    return service->world().account(account).areas.value(Timeline).value(QStringLiteral("new"), 0).toInt();
+    return V::Area;
 }
 
-void TimelineArea::setCount(Service* service, const QString& account, int count)
+int TimelineArea::newCommsCount(Service* service, const QString& account)
 {
-    service->world().account(account).areas[Timeline][QStringLiteral("new")] = count;
-    service->sendToAccount(
-        account,
-        Backend::Event{Timeline, TimelineWords::Event::NewComms, QString(), {{TimelineWords::Field::Count, count}}});
-    service->notifyWorldChanged();
+    return HistoryArea::missedCalls(service, account);
+}
+
+void TimelineArea::tellCount(Service* service, const QString& account)
+{
+    // Only a change is told (the sessions had the count at their opening).
+    const int count = newCommsCount(service, account);
+    QVariant& told = service->world().account(account).areas[V::Area][V::Field::Count];
+    if (told.toInt() == count)
+        return;
+    told = count;
+    service->sendToAccount(account, Backend::Event{V::Area, V::Event::NewComms, QString(), {{V::Field::Count, count}}});
 }
 
 void TimelineArea::addMissedCall(Service* service, const QString& account, const QString& from)
 {
-    Q_UNUSED(from);
     for (const QString& name : accountsMeant(service, account))
-        setCount(service, name, newCommsCount(service, name) + 1);
+        HistoryArea::record(service, name, V::Value::Call, V::Value::Missed, from);
 }
 
 Backend::Reply TimelineArea::handle(Connection* from, const Backend::Request& request)
 {
-    if (request.verb == TimelineWords::Verb::MarkRead) {
-        setCount(service(), from->accountName(), 0);
+    if (request.verb == V::Verb::MarkRead) {
+        HistoryArea::clearMissed(service(), from->accountName(), V::Field::Calls);
         return ok(request);
     }
     return error(request, QStringLiteral("unknown verb %1").arg(request.verb));
@@ -75,19 +76,17 @@ Backend::Reply TimelineArea::handle(Connection* from, const Backend::Request& re
 
 void TimelineArea::sessionOpened(Connection* connection)
 {
-    connection->send(
-        Backend::Event{Timeline,
-                       TimelineWords::Event::NewComms,
-                       QString(),
-                       {{TimelineWords::Field::Count, newCommsCount(service(), connection->accountName())}}});
+    const int count = newCommsCount(service(), connection->accountName());
+    service()->world().account(connection->accountName()).areas[V::Area][V::Field::Count] = count;
+    connection->send(Backend::Event{V::Area, V::Event::NewComms, QString(), {{V::Field::Count, count}}});
 }
 
 void MessageWaitingArea::setMessages(Service* service, const QString& account, int voice, int video)
 {
     for (const QString& name : accountsMeant(service, account)) {
         QVariantMap& state = service->world().account(name).areas[MessageWaiting];
-        state[MessageWaitingWords::Field::Voice] = qMax(0, voice);
-        state[MessageWaitingWords::Field::Video] = qMax(0, video);
+        state[QStringLiteral("voice")] = qMax(0, voice);
+        state[QStringLiteral("video")] = qMax(0, video);
         service->sendToAccount(name, messagesEvent(state));
     }
     service->notifyWorldChanged();

@@ -1,23 +1,22 @@
 #pragma once
 
 #include <Vyx/Service/AreaHandler.h>
-#include <Vyx/Backend/Vocabulary/Timeline.h>
-#include <Vyx/Backend/Vocabulary/MessageWaiting.h>
 
 namespace Vyx {
 namespace Service {
 
 // Area "timeline": how many communications of an account the user has not
-// looked at yet (missed calls). Kept per account in the world, so it
-// survives sign-out and sign-in.
+// looked at yet: the history's missed calls not yet seen (HistoryArea), so
+// it survives sign-out and sign-in and agrees with the history.
 //
-// Verbs: mark-read (the count becomes 0). Event "new-comms" {count} at
-// session opening and at every change, to every session of the account.
+// Verbs: mark-read (every missed call counts as seen, the count becomes 0).
+// Event "new-comms" {count} at session opening and at every change, to
+// every session of the account.
 class TimelineArea : public AreaHandler
 {
 public:
     using AreaHandler::AreaHandler;
-    QString area() const override { return Backend::Vocabulary::Timeline::Area; }
+    QString area() const override;
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
     void sessionOpened(Connection* connection) override;
 
@@ -25,9 +24,8 @@ public:
     // account means every account with an open session.
     static void addMissedCall(Service* service, const QString& account, const QString& from);
     static int newCommsCount(Service* service, const QString& account);
-
-private:
-    static void setCount(Service* service, const QString& account, int count);
+    // Sends the count to every session of the account when it changed.
+    static void tellCount(Service* service, const QString& account);
 };
 
 // Area "message-waiting": the account's waiting voice and video messages.
@@ -37,7 +35,7 @@ class MessageWaitingArea : public AreaHandler
 {
 public:
     using AreaHandler::AreaHandler;
-    QString area() const override { return Backend::Vocabulary::MessageWaiting::Area; }
+    QString area() const override { return QStringLiteral("message-waiting"); }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
     void sessionOpened(Connection* connection) override;
 

@@ -1,5 +1,6 @@
 #include "libqml/components/mainwindow/main_window.h"
 
+#include "Dialogs/message_window.h"
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
 #include "Providers/media_volume_helper.h"
@@ -14,7 +15,9 @@
 #include "Utils/menu_handler.h"
 #include "Utils/presence_helper.h"
 #include "Utils/qml_helper.h"
+#include "Models/timeline_tabs_model.h"
 #include "Utils/selection_handlers.h"
+#include "Utils/timeline_ui_helper.h"
 #include "Utils/window_geometry.h"
 #include "Utils/window_manager_chat_helper.h"
 #include "libqml/window/qml_view.h"
@@ -26,6 +29,7 @@
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Models/Timeline.h>
+#include <Vyx/Models/TimelineEntry.h>
 #include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Sessions/SubSession.h>
@@ -37,6 +41,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSortFilterProxyModel>
 
 namespace QML {
 
@@ -120,9 +125,35 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                                               false);
     }
 
-    // History: the timeline and the badge of its button.
+    // History: the timeline, its tabs and filter, and the badge of its button.
     step("timeline");
     m_TimelineModel = s ? s->timeline() : nullptr;
+    {
+        const Vyx::Configuration::Config* config = client ? client->getConfig() : nullptr;
+        m_TimelineTabsModel = new Models::TimeLineTabsModel(config, this);
+        auto* sorted = new QSortFilterProxyModel(this);
+        sorted->setSourceModel(m_TimelineTabsModel);
+        sorted->setSortRole(Models::TimeLineTabsModel::PositionRole);
+        sorted->sort(0);
+        m_TimelineTabsSorted = sorted;
+        if (m_TimelineModel) {
+            CONNECT4(this, &MainWindow::fetchCallLogs, m_TimelineModel.data(), &Vyx::Models::Timeline::fetchCallLogs);
+            // Voice mail's failures (value 126: the account has voice mail).
+            if (config && config->isSet(126)) {
+                m_TimelineUiHelper = new Utils::TimelineUiHelper(this);
+                CONNECT4(m_TimelineModel.data(), &Vyx::Models::Timeline::voicemailDeleteFailed, this,
+                         &MainWindow::deleteVoicemailsFailed);
+                CONNECT4(m_TimelineModel.data(), &Vyx::Models::Timeline::voicemailSetReadStatusFailed, this,
+                         &MainWindow::settingVoicemailsReadStatusFailed);
+            }
+        }
+        setTimelineFilter(m_TimelineTabsModel->initialFilterType());
+        if (m_TimelineModel) {
+            step("timeline selection handler");
+            m_TimelineSelectionHandler = new Utils::TimelineSelectionHandler(
+                m_TimelineFilter, new QItemSelectionModel(m_TimelineFilter, this), this);
+        }
+    }
     step("badge handler");
     m_BadgeHandler = new Utils::BadgeHandler(theme(), m_TimelineModel.data(),
                                              s ? static_cast<QObject*>(s->messageWaiting()) : nullptr,
@@ -170,6 +201,18 @@ void MainWindow::connectMenuHandler()
     CONNECT4(m_MenuHandler, &Utils::MenuHandler::openMenu, this, &MainWindow::openMenu);
     CONNECT4(m_MenuHandler, &Utils::MenuHandler::startMyRoom, this, qOverload<>(&MainWindow::startMyRoom));
     CONNECT4(m_MenuHandler, &Utils::MenuHandler::changeAvatarTriggered, this, &MainWindow::changeAvatar);
+    // The history menu's clear entries.
+    if (Vyx::Models::Timeline* timeline = m_TimelineModel.data()) {
+        CONNECT4(m_MenuHandler, &Utils::MenuHandler::clearMissedHistory, timeline,
+                 &Vyx::Models::Timeline::clearMissedHistory);
+        CONNECT4(m_MenuHandler, &Utils::MenuHandler::clearMissedChats, timeline,
+                 &Vyx::Models::Timeline::clearMissedChats);
+        CONNECT4(m_MenuHandler, &Utils::MenuHandler::clearMissedCalls, timeline,
+                 &Vyx::Models::Timeline::clearMissedCalls);
+        CONNECT4(m_MenuHandler, &Utils::MenuHandler::clearUnreadVoiceMails, timeline,
+                 &Vyx::Models::Timeline::clearUnreadVoiceMails);
+        CONNECT4(m_MenuHandler, &Utils::MenuHandler::deleteVoiceMails, this, &MainWindow::deleteVoiceMails);
+    }
 }
 
 void MainWindow::step(const char* name)
@@ -215,7 +258,7 @@ bool MainWindow::activate()
                                   m_ActionsProvider,
                                   m_TimelineSelectionHandler,
                                   m_TimelineModel.data(),
-                                  nullptr,
+                                  m_TimelineFilter,
                                   m_BadgeHandler.data(),
                                   nullptr,
                                   nullptr,
@@ -257,6 +300,87 @@ bool MainWindow::activate()
     LOG_INFO() << "x:" << x << ", y:" << y << ", w:" << w << ", h:" << h;
     Utils::WindowGeometry::restoreGeometry(this, QRect(x, y, w, h));
     return activeView ? connected : loaded;
+}
+
+QObject* MainWindow::timelineTabsModel() const
+{
+    return m_TimelineTabsModel;
+}
+
+QObject* MainWindow::timelineTabsSorted() const
+{
+    return m_TimelineTabsSorted;
+}
+
+void MainWindow::setFilterForTimelineTab(int index)
+{
+    setTimelineFilter(m_TimelineTabsModel->filterTypeAt(index));
+}
+
+void MainWindow::setTimelineFilter(int type)
+{
+    // Leaving the calls: the missed calls until now have been seen.
+    if (type == Vyx::Models::TimelineFilter::Call) {
+        emit fetchCallLogs();
+    } else if (m_TimelineFilterFlag == Vyx::Models::TimelineFilter::Call && m_TimelineModel) {
+        m_TimelineModel->setLastCallLogsVisitedTime(QDateTime::currentDateTime());
+        m_TimelineModel->clearMissedCalls();
+    }
+    m_TimelineFilterFlag = type;
+    emit timelineFilterFlagChanged();
+    if (!m_TimelineFilter)
+        m_TimelineFilter = new Vyx::Models::TimelineFilter(this);
+    m_TimelineFilter->resetFilter(Vyx::Models::TimelineFilter::Type(type));
+    if (m_TimelineFilter->sourceModel() != m_TimelineModel.data())
+        m_TimelineFilter->setSourceModel(m_TimelineModel.data());
+    Vyx::Settings(Vyx::Settings::User)
+        .setValue(QStringLiteral("timeline/filterFlag"), m_TimelineTabsModel->tabName(type));
+}
+
+void MainWindow::handleVoicemailDeleteKeyAction(int key)
+{
+    if (key == Qt::Key_Delete)
+        deleteVoiceMails();
+}
+
+void MainWindow::deleteVoiceMails()
+{
+    const QList<QObject*> selected
+        = m_TimelineSelectionHandler ? m_TimelineSelectionHandler->selection() : QList<QObject*>();
+    QStringList ids;
+    for (QObject* object : selected)
+        if (auto* entry = qobject_cast<Vyx::Models::TimelineEntry*>(object))
+            ids << entry->identifier();
+    if (ids.isEmpty())
+        return;
+    const QString text = selected.size() > 1 ? tr("Are you sure you want to delete these messages?")
+                                             : tr("Are you sure you want to delete this message?");
+    Dialogs::MessageWindow* box = Dialogs::MessageWindow::question(
+        tr("Confirm Deletion"), text, m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop());
+    box->setObjectName(QStringLiteral("confirmDeletion"));
+    box->setProperty("entryIds", ids);
+    CONNECT4(box, &Dialogs::MessageWindow::messageAccepted, this, &MainWindow::deleteVoicemailsConfirmed);
+}
+
+void MainWindow::deleteVoicemailsConfirmed()
+{
+    auto* box = qobject_cast<Dialogs::MessageWindow*>(sender());
+    if (!box || !m_TimelineModel)
+        return;
+    for (const QString& id : box->property("entryIds").toStringList())
+        m_TimelineModel->deleteVoiceMail(id);
+}
+
+void MainWindow::deleteVoicemailsFailed()
+{
+    if (m_TimelineUiHelper)
+        m_TimelineUiHelper->showDeleteFailed(m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop());
+}
+
+void MainWindow::settingVoicemailsReadStatusFailed()
+{
+    if (m_TimelineUiHelper)
+        m_TimelineUiHelper->showReadStatusFailed(m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop());
 }
 
 Vyx::Sessions::SessionManagerBase* MainWindow::session() const
@@ -371,6 +495,40 @@ void MainWindow::showRoomsList()
 void MainWindow::showHistory()
 {
     showView(QStringLiteral("historyView"), 2);
+    // History > Show Calls, Show Chats, Show Voicemails name their tab
+    // (calls 0, chats 1, voice mail 2) when the tab exists.
+    const QVariant shown = sender() ? sender()->property("timelineFilterType") : QVariant();
+    if (!shown.isValid())
+        return;
+    static const int filters[] = {Vyx::Models::TimelineFilter::Call, Vyx::Models::TimelineFilter::Chat,
+                                  Vyx::Models::TimelineFilter::VoiceMail};
+    const int index = shown.toInt();
+    if (index >= 0 && index < 3 && !m_TimelineTabsModel->tabName(filters[index]).isEmpty())
+        setTimelineFilter(filters[index]);
+}
+
+void MainWindow::clearMissedCalls()
+{
+    if (m_TimelineModel)
+        m_TimelineModel->clearMissedCalls();
+}
+
+void MainWindow::clearMissedChats()
+{
+    if (m_TimelineModel)
+        m_TimelineModel->clearMissedChats();
+}
+
+void MainWindow::clearUnreadVoiceMails()
+{
+    if (m_TimelineModel)
+        m_TimelineModel->clearUnreadVoiceMails();
+}
+
+void MainWindow::clearMissedHistory()
+{
+    if (m_TimelineModel)
+        m_TimelineModel->clearMissedHistory();
 }
 
 void MainWindow::showDialpad()

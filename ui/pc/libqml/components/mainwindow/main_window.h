@@ -24,7 +24,8 @@ class Comms;
 }
 namespace Models {
 class Timeline;
-}
+class TimelineFilter;
+} // namespace Models
 namespace Sessions {
 class SessionManagerBase;
 }
@@ -33,6 +34,9 @@ namespace Providers {
 class Factory;
 class MenuActionProvider;
 } // namespace Providers
+namespace Models {
+class TimeLineTabsModel;
+}
 namespace Utils {
 class ActiveSelectionHandler;
 class CommunicationsWindowManager;
@@ -41,6 +45,7 @@ class MenuBarHandler;
 class MenuHandler;
 class PresenceHelper;
 class TimelineSelectionHandler;
+class TimelineUiHelper;
 } // namespace Utils
 
 namespace QML {
@@ -59,6 +64,9 @@ class MainWindow : public Window
     Q_OBJECT
     Q_PROPERTY(QObject* ownContact READ ownContact CONSTANT)
     Q_PROPERTY(int timelinefilterflag READ getTimelineFilterFlag NOTIFY timelineFilterFlagChanged)
+    // The history view's tabs, and the same sorted by position.
+    Q_PROPERTY(QObject* timelinetabsModel READ timelineTabsModel CONSTANT)
+    Q_PROPERTY(QObject* timelinetabsSorted READ timelineTabsSorted CONSTANT)
     Q_PROPERTY(bool myRoomReady READ isMyRoomReady NOTIFY myRoomReadyChanged)
     Q_PROPERTY(bool searching READ isSearching NOTIFY searchingChanged)
     Q_PROPERTY(bool hasMyRoom READ hasMyRoom CONSTANT)
@@ -93,7 +101,12 @@ public:
     static QStringList contextPropertyNames();
 
     QObject* ownContact() const;
-    int getTimelineFilterFlag() const { return m_TimelineFilterFlag; }
+    Q_INVOKABLE int getTimelineFilterFlag() const { return m_TimelineFilterFlag; }
+    QObject* timelineTabsModel() const;
+    QObject* timelineTabsSorted() const;
+    // The history of the filter in force (null without a session).
+    Vyx::Models::TimelineFilter* timelineFilter() const { return m_TimelineFilter; }
+    Utils::TimelineUiHelper* timelineUiHelper() const { return m_TimelineUiHelper; }
     bool isMyRoomReady() const { return m_MyRoomReady; }
     bool isSearching() const { return false; }
     bool hasMyRoom() const;
@@ -160,6 +173,21 @@ public slots:
     // Shows the team-telephony window again (the user hid it).
     void showBlfWindow();
     void onMessages(const QVariant& messages, const QVariant& details);
+    // The menu bar's Mark as Viewed entries of the history.
+    void clearMissedCalls();
+    void clearMissedChats();
+    void clearUnreadVoiceMails();
+    void clearMissedHistory();
+    // The history tabs: the filter of the tab at `index`.
+    void setFilterForTimelineTab(int index);
+    void deleteVoicemailsFailed();
+    // Asks before deleting the selected history entries; the answer runs
+    // deleteVoicemailsConfirmed().
+    void deleteVoiceMails();
+    void deleteVoicemailsConfirmed();
+    // Delete in the history list asks to delete the selection.
+    void handleVoicemailDeleteKeyAction(int key);
+    void settingVoicemailsReadStatusFailed();
 
 private slots:
     void onXmppConnectStateChanged();
@@ -173,6 +201,7 @@ private:
     void placeBlfWindow();
     void step(const char* name);
     void showView(const QString& view, int leftPaneButton);
+    void setTimelineFilter(int type);
     Vyx::Sessions::SessionManagerBase* session() const;
 
     QStringList m_ConstructionSteps;
@@ -195,6 +224,10 @@ private:
     QItemSelectionModel* m_ContactSelectionModel = nullptr;
     QPointer<Vyx::Models::Timeline> m_TimelineModel;
     int m_TimelineFilterFlag = 0;
+    Models::TimeLineTabsModel* m_TimelineTabsModel = nullptr;
+    QAbstractItemModel* m_TimelineTabsSorted = nullptr;
+    Vyx::Models::TimelineFilter* m_TimelineFilter = nullptr;
+    Utils::TimelineUiHelper* m_TimelineUiHelper = nullptr;
     // Owned by the window until activate() gives it to the view's engine.
     QPointer<Utils::BadgeHandler> m_BadgeHandler;
     QAbstractItemModel* m_FavoriteModel = nullptr;

@@ -1,0 +1,366 @@
+// The history view in the running program, driven as a person does: the
+// tabs switch calls, chats and voice mail and count what was not seen;
+// leaving the calls clears the missed calls (and the history button's
+// badge); the history button's menu marks calls as viewed; a deletion the
+// service refuses shows "Action failed" once, and a second refusal raises
+// the same window; names and texts from outside show as plain text.
+#include "Dialogs/message_window.h"
+#include "Utils/menu_handler.h"
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/mainwindow/main_window.h"
+
+#include "e2e_sign_in.h"
+#include "log_capture.h"
+#include "ui_driver.h"
+
+#include <Vyx/Service/Areas/HistoryArea.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Settings.h>
+
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QQmlContext>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Alice = QStringLiteral("alice@demo.tavo");
+
+// The count a tab's badge shows; empty while it is hidden.
+QString tabBadge(QML::MainWindow* main, int filterType)
+{
+    QQuickItem* badge = TestSupport::findItem(main->view(), QStringLiteral("timelineTabBadge%1").arg(filterType));
+    return badge && badge->isVisible() ? badge->property("text").toString() : QString();
+}
+
+QString historyBadge(QML::MainWindow* main)
+{
+    QQuickItem* badge = TestSupport::findItem(main->view(), QStringLiteral("historyBadge"));
+    return badge && badge->isVisible() ? badge->property("text").toString() : QString();
+}
+
+QQuickItem* historyList(QML::MainWindow* main)
+{
+    return TestSupport::findItem(main->view(), QStringLiteral("historyList"));
+}
+
+// The text of a part ("historyEntryName", "historyEntryDetails",
+// "historyEntrySnippet") of the list's row.
+QQuickItem* entryPart(QML::MainWindow* main, int row, const QString& part)
+{
+    QQuickItem* list = historyList(main);
+    QQuickItem* entry = list ? TestSupport::findVisualChild(list, QStringLiteral("historyEntry%1").arg(row)) : nullptr;
+    return entry ? TestSupport::findVisualChild(entry, part) : nullptr;
+}
+
+QString entryText(QML::MainWindow* main, int row, const QString& part)
+{
+    QQuickItem* item = entryPart(main, row, part);
+    return item ? item->property("text").toString() : QStringLiteral("<no row %1>").arg(row);
+}
+
+QML::CommunicationsWindow* callWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<QML::CommunicationsWindow*>(widget))
+            return window;
+    return nullptr;
+}
+
+QList<Dialogs::MessageWindow*> shownBoxes(const QString& title)
+{
+    QList<Dialogs::MessageWindow*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<Dialogs::MessageWindow*>(widget))
+            if (box->isVisible() && box->windowTitle() == title)
+                boxes << box;
+    return boxes;
+}
+
+} // namespace
+
+class TestHistoryView : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestHistoryView(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    std::unique_ptr<TestSupport::LogCapture> m_Log;
+
+    QPointer<QML::MainWindow> openHistory()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        if (!main)
+            return main;
+        const QString pressed = TestSupport::clickItem(main->view(), QStringLiteral("historyButton"));
+        if (!pressed.isEmpty()) {
+            qWarning() << pressed;
+            return nullptr;
+        }
+        (void)QTest::qWaitFor([&main] { return main->activeView() == QLatin1String("historyView"); });
+        // The tabs laid out side by side before anyone clicks them.
+        (void)QTest::qWaitFor([&main] {
+            QList<qreal> lefts;
+            for (int type : {0, 1, 2}) {
+                QQuickItem* tab = TestSupport::findItem(main->view(), QStringLiteral("timelineTab%1").arg(type));
+                if (!tab || !tab->isVisible() || tab->width() <= 0 || lefts.contains(tab->x()))
+                    return false;
+                lefts << tab->x();
+            }
+            return true;
+        });
+        return main;
+    }
+
+    void signOut(QML::MainWindow* main)
+    {
+        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                             QStringLiteral("Sign Out"))
+                    .isEmpty());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    // Selects the list's row with the mouse, presses Delete and answers Yes.
+    void deleteRowByKeys(QML::MainWindow* main, int row)
+    {
+        const QString pressed = TestSupport::clickItem(main->view(), QStringLiteral("historyEntry%1").arg(row));
+        QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+        QTest::keyClick(main->view(), Qt::Key_Delete);
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Confirm Deletion")).size(), 1);
+        Dialogs::MessageWindow* question = shownBoxes(QStringLiteral("Confirm Deletion")).first();
+        QCOMPARE(question->text(), QStringLiteral("Are you sure you want to delete this message?"));
+        QPushButton* yes = question->buttonBox()->button(QDialogButtonBox::Yes);
+        QVERIFY(yes);
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QTRY_VERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void init() { m_Log.reset(new TestSupport::LogCapture); }
+
+    void cleanup()
+    {
+        // The documents ran without a QML warning (TypeError, unknown type,
+        // binding loop).
+        const QStringList qml = TestSupport::LogCapture::messagesOf(m_Log->where(
+            [](const TestSupport::LogCapture::Record& r) { return r.message.contains(QLatin1String("qrc:/")); }));
+        m_Log.reset();
+        for (Dialogs::MessageWindow* box : shownBoxes(QStringLiteral("Action failed")))
+            box->close();
+        QVERIFY(play(QStringLiteral("history-fail none\n")));
+        QVERIFY(serviceIdle());
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow())
+            signOut(main);
+        QVERIFY2(qml.isEmpty(), qPrintable(qml.join(QLatin1Char('\n'))));
+    }
+
+    // A call to bob that his profile answers, and a missed call: the tabs
+    // show and count them; leaving the calls clears the missed calls.
+    void tabsSwitchAndCount()
+    {
+        QPointer<QML::MainWindow> main = openHistory();
+        QVERIFY(main);
+        for (int type : {0, 1, 2})
+            QVERIFY2(TestSupport::findItem(main->view(), QStringLiteral("timelineTabButton%1").arg(type)),
+                     qPrintable(QString::number(type)));
+        // Hovering shows each tab's tool tip.
+        for (int type : {0, 1, 2}) {
+            QQuickItem* tab = TestSupport::findItem(main->view(), QStringLiteral("timelineTabButton%1").arg(type));
+            QTest::mouseMove(main->view(), tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint());
+        }
+        // The calls first (nothing stored yet).
+        QCOMPARE(main->getTimelineFilterFlag(), 1);
+        const int before = Vyx::Service::HistoryArea::count(service(), Alice);
+
+        // alice calls bob; his profile answers after 3 s; the call window's
+        // End ends it and the footer's closes the window.
+        QVERIFY(play(QStringLiteral("call bob\n")));
+        QPointer<QML::CommunicationsWindow> window;
+        QTRY_VERIFY((window = callWindow()));
+        QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), 10000);
+        QVERIFY2(
+            TestSupport::clickItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")).isEmpty(),
+            "endButton");
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QVERIFY2(
+            TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerEndButton")).isEmpty(),
+            "footerEndButton");
+        QTRY_VERIFY(window.isNull());
+        QTRY_COMPARE(Vyx::Service::HistoryArea::count(service(), Alice), before + 1);
+        QTRY_COMPARE(entryText(main, 0, QStringLiteral("historyEntryName")), QStringLiteral("Bob Baker"));
+        QVERIFY(entryText(main, 0, QStringLiteral("historyEntryDetails")).startsWith(QStringLiteral("Outgoing call")));
+
+        // A missed call counts on the calls tab and the history button.
+        QCOMPARE(tabBadge(main, 1), QString());
+        QVERIFY(play(QStringLiteral("missed-call sip:carol@demo.tavo\n")));
+        QTRY_COMPARE(tabBadge(main, 1), QStringLiteral("1"));
+        QTRY_COMPARE(historyBadge(main), QStringLiteral("1"));
+        QTRY_COMPARE(
+            entryText(main, 0, QStringLiteral("historyEntryDetails")).section(QStringLiteral(" \u00b7 "), 0, 0),
+            QStringLiteral("Missed call"));
+
+        // The chat tab: its entries, and the calls are seen.
+        const QString chatBadge = tabBadge(main, 0);
+        QVERIFY(!chatBadge.isEmpty());
+        PRESS(main->view(), "timelineTabButton0");
+        QTRY_COMPARE(main->getTimelineFilterFlag(), 0);
+        QTRY_COMPARE(tabBadge(main, 1), QString());
+        QTRY_COMPARE(historyBadge(main), QString());
+        QTRY_VERIFY(entryText(main, 0, QStringLiteral("historyEntryDetails")).startsWith(QStringLiteral("Chat")));
+        QCOMPARE(tabBadge(main, 0), chatBadge);
+        QCOMPARE(Vyx::Settings(Vyx::Settings::User).value(QStringLiteral("timeline/filterFlag")).toString(),
+                 QStringLiteral("chat"));
+
+        // Voice mail: every message kind, counted apart.
+        PRESS(main->view(), "timelineTabButton2");
+        QTRY_COMPARE(main->getTimelineFilterFlag(), 2);
+        QVERIFY(!tabBadge(main, 2).isEmpty());
+        const int rows = historyList(main)->property("count").toInt();
+        int messages = 0;
+        for (const QVariant& item : Vyx::Service::HistoryArea::entries(service(), Alice)) {
+            const QString type = item.toMap().value(QStringLiteral("type")).toString();
+            messages
+                += type == QLatin1String("voice") || type == QLatin1String("video") || type == QLatin1String("fax");
+        }
+        QCOMPARE(rows, messages);
+        QCOMPARE(Vyx::Settings(Vyx::Settings::User).value(QStringLiteral("timeline/filterFlag")).toString(),
+                 QStringLiteral("voicemail"));
+
+        // Back to the calls.
+        PRESS(main->view(), "timelineTabButton1");
+        QTRY_COMPARE(main->getTimelineFilterFlag(), 1);
+        QTRY_VERIFY(
+            entryText(main, 0, QStringLiteral("historyEntryDetails")).startsWith(QStringLiteral("Missed call")));
+    }
+
+    // The history button's menu: Mark Calls as Viewed empties the calls' badge.
+    void historyMenuMarksCallsViewed()
+    {
+        QPointer<QML::MainWindow> main = openHistory();
+        QVERIFY(main);
+        const int missed = Vyx::Service::HistoryArea::missedCalls(service(), Alice);
+        QVERIFY(play(QStringLiteral("missed-call sip:erin@demo.tavo\nmissed-call sip:frank@demo.tavo\n")));
+        QTRY_COMPARE(tabBadge(main, 1), QString::number(missed + 2));
+        QTRY_COMPARE(historyBadge(main), QString::number(missed + 2));
+        auto* menus = qobject_cast<Utils::MenuHandler*>(
+            main->view()->rootContext()->contextProperty(QStringLiteral("menuHandler")).value<QObject*>());
+        QVERIFY(menus);
+        const QString pressed = TestSupport::clickItem(main->view(), QStringLiteral("historyButton"), Qt::RightButton);
+        QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+        QTRY_VERIFY(menus->currentMenu() && menus->currentMenu()->isVisible());
+        const QString problem
+            = TestSupport::clickMenuEntry(menus->currentMenu(), QStringLiteral("Mark Calls as Viewed"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(tabBadge(main, 1), QString());
+        QTRY_COMPARE(historyBadge(main), QString());
+        // The other kinds keep their counts.
+        QVERIFY(!tabBadge(main, 0).isEmpty());
+        QVERIFY(!tabBadge(main, 2).isEmpty());
+    }
+
+    // Window > Mark All Messages as Viewed empties every tab's badge.
+    void menuBarMarksAllViewed()
+    {
+        QPointer<QML::MainWindow> main = openHistory();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("missed-call sip:erin@demo.tavo\nhistory-entry chat sip:bob@demo.tavo\n"
+                                    "history-entry fax sip:bob@demo.tavo\n")));
+        for (int type : {0, 1, 2})
+            QTRY_VERIFY2(!tabBadge(main, type).isEmpty(), qPrintable(QString::number(type)));
+        const QString problem = TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("Window"),
+                                                             QStringLiteral("Mark All Messages as Viewed"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        for (int type : {0, 1, 2})
+            QTRY_VERIFY2(tabBadge(main, type).isEmpty(), qPrintable(QString::number(type)));
+        QTRY_COMPARE(historyBadge(main), QString());
+    }
+
+    // A refused deletion: "Action failed" once; a second refusal raises the
+    // same window; nothing is lost.
+    void refusedDeletionShowsOneWindow()
+    {
+        QPointer<QML::MainWindow> main = openHistory();
+        QVERIFY(main);
+        PRESS(main->view(), "timelineTabButton2");
+        QTRY_COMPARE(main->getTimelineFilterFlag(), 2);
+        QTRY_VERIFY(historyList(main)->property("count").toInt() > 0);
+        const int rows = historyList(main)->property("count").toInt();
+        QVERIFY(play(QStringLiteral("history-fail delete\n")));
+        QVERIFY(serviceIdle());
+        deleteRowByKeys(main, 0);
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Action failed")).size(), 1);
+        QPointer<Dialogs::MessageWindow> failed = shownBoxes(QStringLiteral("Action failed")).first();
+        QCOMPARE(failed->text(), QStringLiteral("Unable to delete selected message(s). Please try again later or "
+                                                "contact your administrator."));
+        QCOMPARE(historyList(main)->property("count").toInt(), rows);
+        // Put aside, then a second refusal brings the same window back.
+        failed->showMinimized();
+        QTRY_VERIFY(failed->isMinimized());
+        QVERIFY(TestSupport::activate(main));
+        deleteRowByKeys(main, 0);
+        QTRY_VERIFY(!failed->isMinimized());
+        QCOMPARE(shownBoxes(QStringLiteral("Action failed")), QList<Dialogs::MessageWindow*>{failed.data()});
+        QCOMPARE(historyList(main)->property("count").toInt(), rows);
+        // Working again, the row goes.
+        failed->close();
+        QVERIFY(play(QStringLiteral("history-fail none\n")));
+        QVERIFY(serviceIdle());
+        QVERIFY(TestSupport::activate(main));
+        deleteRowByKeys(main, 0);
+        QTRY_COMPARE(historyList(main)->property("count").toInt(), rows - 1);
+        QVERIFY(shownBoxes(QStringLiteral("Action failed")).isEmpty());
+    }
+
+    void outsideTextsShowPlainly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("markup") << QStringLiteral("<b>Mallory</b> <img src=\"x\">");
+        QTest::newRow("script") << QStringLiteral("<script>alert(1)</script>");
+        QTest::newRow("control characters") << QStringLiteral("eve\x01\x07\x1b[31m\tx");
+        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('m'));
+    }
+
+    void outsideTextsShowPlainly()
+    {
+        QFETCH(QString, text);
+        QPointer<QML::MainWindow> main = openHistory();
+        QVERIFY(main);
+        PRESS(main->view(), "timelineTabButton0");
+        QTRY_COMPARE(main->getTimelineFilterFlag(), 0);
+        service()->scheduler()->advance(1000);
+        Vyx::Service::HistoryArea::record(service(), Alice, QStringLiteral("chat"), QStringLiteral("incoming"), text, 0,
+                                          text);
+        QTRY_COMPARE(entryText(main, 0, QStringLiteral("historyEntryName")), text);
+        QCOMPARE(entryText(main, 0, QStringLiteral("historyEntrySnippet")), text.left(200));
+        for (const QString& part : {QStringLiteral("historyEntryName"), QStringLiteral("historyEntrySnippet")}) {
+            QQuickItem* item = entryPart(main, 0, part);
+            QVERIFY(item);
+            QCOMPARE(item->property("textFormat").toInt(), 0); // Text.PlainText
+            // One line, inside the row.
+            QVERIFY(item->height() < 60);
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestHistoryView>(argc, argv);
+}
+
+#include "tst_e2e_history.moc"
