@@ -441,14 +441,15 @@ private slots:
         // the service's 129. alice adds 157 (the directory), 159 (team
         // telephony), 212 (call history), 421 (web links) and 126 (visual
         // voice mail); bob adds none of these. Neither has 62 (my room).
-        QTest::newRow("alice") << QStringLiteral("alice") << false << QStringList{"Window > Dialpad",
-                                                                                  "Window > Team Telephony",
-                                                                                  "Window > Enterprise Directory",
-                                                                                  "Window > Web Links",
-                                                                                  "Window > History - Calls >",
-                                                                                  "Window > History - Chats >",
-                                                                                  "Window > History - Voicemail >",
-                                                                                  "Window > Show Availability Panel"}
+        QTest::newRow("alice") << QStringLiteral("alice") << false
+                               << QStringList{"Window > Dialpad",
+                                              "Window > Team Telephony",
+                                              "Window > Enterprise Directory",
+                                              "Window > Web Links",
+                                              "Window > History - Calls >",
+                                              "Window > History - Chats >",
+                                              "Window > History - Voicemail >",
+                                              "Window > Show Availability Panel"}
                                << QStringList{"Conversations > My Room"};
         QTest::newRow("bob")
             << QStringLiteral("bob") << false
