@@ -145,6 +145,8 @@ private:
         if (!main)
             return;
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        // The main window is shown a pass or two after the session opened.
+        QTRY_VERIFY(main->isVisible());
         QVERIFY(TestSupport::activate(main));
         CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);

@@ -44,6 +44,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMetaEnum>
+#include <QTimer>
 
 #include <memory>
 
@@ -77,7 +78,25 @@ SessionFlow::SessionFlow(Application& application, Vyx::Client* client, Provider
     , m_Cipher(cipher)
     , m_PreferencesWatcher(preferencesWatcher)
     , m_ApiController(apiController)
-{}
+{
+    // A timer of its own, not a queued call: queued calls run in the pass
+    // that queued them, a timer's time-out in the next one.
+    m_OpeningStep = new QTimer(this);
+    m_OpeningStep->setSingleShot(true);
+    m_OpeningStep->setInterval(0);
+    CONNECT4(m_OpeningStep, &QTimer::timeout, this, &SessionFlow::nextOpeningStep);
+}
+
+void SessionFlow::nextOpeningStep()
+{
+    SessionManagerBase* session = m_Opening.data();
+    if (!session)
+        return;
+    if (!m_OpeningWindowMade)
+        createMainWindow(*session);
+    else
+        showMainWindow(*session);
+}
 
 void SessionFlow::setTray(Tray* tray)
 {
@@ -279,6 +298,17 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
+    // The main window comes in the next pass of the event loop and is shown
+    // in the one after, so that no pass holds the program for the whole
+    // opening. A sign-out or a closed session in between ends the opening.
+    m_Opening = &session;
+    m_OpeningWindowMade = false;
+    m_OpeningStep->start();
+}
+
+void SessionFlow::createMainWindow(SessionManagerBase& session)
+{
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
     // The login window gives way to the main window.
     step("login window deleted");
     releaseWindow(m_LoginWindow);
@@ -304,10 +334,21 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, &session,
                  &SessionManagerBase::preferencesChanged);
-    connectTeamTelephony(session, main);
-
     step("main window activated");
     main->activate();
+
+    m_OpeningWindowMade = true;
+    m_OpeningStep->start();
+}
+
+void SessionFlow::showMainWindow(SessionManagerBase& session)
+{
+    m_Opening.clear();
+    QML::MainWindow* main = m_MainWindow.data();
+    if (!main)
+        return;
+    const Vyx::Configuration::Config* configuration = session.getConfig();
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
 
     step("presence-request window");
     openPresenceRequestDialog(session);
@@ -326,6 +367,9 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
         main->showMinimized();
     else
         main->show();
+    // The team-telephony window (its own document) comes beside the shown
+    // main window, not in the pass that made the main window's document.
+    connectTeamTelephony(session, main);
 
     if (m_ApiController) {
         step("add-in API");
@@ -479,6 +523,8 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
 
 void SessionFlow::startLogout(bool exiting)
 {
+    m_Opening.clear();
+    m_OpeningStep->stop();
     if (m_Menus)
         m_Menus->setSessionActive(false);
     if (m_Tray)
@@ -506,6 +552,8 @@ void SessionFlow::startLogout(bool exiting)
 void SessionFlow::sessionClosed()
 {
     APP_LOG(EInfo, "cbSessionClosed") << "Session closed";
+    m_Opening.clear();
+    m_OpeningStep->stop();
     if (m_Menus)
         m_Menus->setSignOutAvailable(false);
     forgetUnprovenAccount();

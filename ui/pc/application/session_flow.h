@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class Application;
+class QTimer;
 
 class NotificationManager;
 class Tray;
@@ -122,6 +123,11 @@ public:
 private:
     void step(const char* name);
     void createMediaEngineConfigurator(Vyx::Sessions::SessionManagerBase& session);
+    // The opening's later passes: the main window made with its document,
+    // then shown with what hangs on it.
+    void createMainWindow(Vyx::Sessions::SessionManagerBase& session);
+    void showMainWindow(Vyx::Sessions::SessionManagerBase& session);
+    void nextOpeningStep();
     void connectTeamTelephony(Vyx::Sessions::SessionManagerBase& session, QML::MainWindow* main);
     QML::LoginWindow* createLoginWindow();
     void updateLoginWindowActions();
@@ -153,6 +159,10 @@ private:
 
     QDir m_UserSettingsDir{QString()};
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
+    // The session whose opening waits for its next pass (null otherwise).
+    QPointer<Vyx::Sessions::SessionManagerBase> m_Opening;
+    QTimer* m_OpeningStep = nullptr;
+    bool m_OpeningWindowMade = false;
     QPointer<QML::LoginWindow> m_LoginWindow;
     QPointer<QML::MainWindow> m_MainWindow;
     // The window of a session for call settings only.
