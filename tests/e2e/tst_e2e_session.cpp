@@ -1158,9 +1158,10 @@ private slots:
     }
 
     // The opening of a session holds the program for no more than a step at
-    // a time: the pass that opens the session leaves the main window (and
-    // its document) to the next pass, and the showing to the one after;
-    // the login window stays on screen until the main window is made.
+    // a time: the pass that opens the session leaves the session's helpers
+    // to the next pass, the main window (its document made over the passes
+    // after) to the one after, and the showing to the end; the login window
+    // stays on screen until the main window is made.
     void sessionOpeningLeavesTheMainWindowToLaterPasses()
     {
         QPointer<QML::MainWindow> inOpeningPass;
@@ -1179,7 +1180,7 @@ private slots:
         QVERIFY(inOpeningPass.isNull());
         QVERIFY(loginShownInOpeningPass);
         QVERIFY(!stepsInOpeningPass.isEmpty());
-        QCOMPARE(stepsInOpeningPass.last(), QStringLiteral("communications windows initialised"));
+        QCOMPARE(stepsInOpeningPass.last(), QStringLiteral("screen size"));
         QPointer<QML::MainWindow> main = shownMainWindow();
         QVERIFY(main);
         QVERIFY(main->view()->rootObject());

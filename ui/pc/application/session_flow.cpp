@@ -92,10 +92,11 @@ void SessionFlow::nextOpeningStep()
     SessionManagerBase* session = m_Opening.data();
     if (!session)
         return;
-    if (!m_OpeningWindowMade)
-        createMainWindow(*session);
-    else
-        showMainWindow(*session);
+    switch (m_OpeningStage) {
+    case OpeningHelpers: openSessionHelpers(*session); break;
+    case OpeningMainWindow: createMainWindow(*session); break;
+    case OpeningShow: showMainWindow(*session); break;
+    }
 }
 
 void SessionFlow::setTray(Tray* tray)
@@ -268,6 +269,17 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     step("screen size");
     handScreenSize();
 
+    // The rest comes a pass of the event loop at a time, so that no pass
+    // holds the program for the whole opening; a sign-out or a closed
+    // session in between ends the opening.
+    m_Opening = &session;
+    m_OpeningStage = OpeningHelpers;
+    m_OpeningStep->start();
+}
+
+void SessionFlow::openSessionHelpers(SessionManagerBase& session)
+{
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
     // The communications windows of the session and its action-provider
     // factory; the windows manager is initialised once the factory exists.
     step("communications window manager");
@@ -298,11 +310,7 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
-    // The main window comes in the next pass of the event loop and is shown
-    // in the one after, so that no pass holds the program for the whole
-    // opening. A sign-out or a closed session in between ends the opening.
-    m_Opening = &session;
-    m_OpeningWindowMade = false;
+    m_OpeningStage = OpeningMainWindow;
     m_OpeningStep->start();
 }
 
@@ -334,21 +342,23 @@ void SessionFlow::createMainWindow(SessionManagerBase& session)
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, &session,
                  &SessionManagerBase::preferencesChanged);
+    // The document is made over the next passes; the showing waits for it.
     step("main window activated");
+    m_OpeningStage = OpeningShow;
+    CONNECT4(main, &QML::MainWindow::activated, m_OpeningStep, qOverload<>(&QTimer::start));
     main->activate();
-
-    m_OpeningWindowMade = true;
-    m_OpeningStep->start();
+    if (main->isActivationDone())
+        m_OpeningStep->start();
 }
 
 void SessionFlow::showMainWindow(SessionManagerBase& session)
 {
-    m_Opening.clear();
     QML::MainWindow* main = m_MainWindow.data();
-    if (!main)
+    if (!main) {
+        m_Opening.clear();
         return;
+    }
     const Vyx::Configuration::Config* configuration = session.getConfig();
-    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
 
     step("presence-request window");
     openPresenceRequestDialog(session);
@@ -367,8 +377,19 @@ void SessionFlow::showMainWindow(SessionManagerBase& session)
         main->showMinimized();
     else
         main->show();
+    finishOpening(session);
+}
+
+void SessionFlow::finishOpening(SessionManagerBase& session)
+{
+    m_Opening.clear();
+    QML::MainWindow* main = m_MainWindow.data();
+    if (!main)
+        return;
+    const Vyx::Configuration::Config* configuration = session.getConfig();
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
     // The team-telephony window (its own document) comes beside the shown
-    // main window, not in the pass that made the main window's document.
+    // main window.
     connectTeamTelephony(session, main);
 
     if (m_ApiController) {

@@ -123,10 +123,14 @@ public:
 private:
     void step(const char* name);
     void createMediaEngineConfigurator(Vyx::Sessions::SessionManagerBase& session);
-    // The opening's later passes: the main window made with its document,
-    // then shown with what hangs on it.
+    // The opening's later passes: the session's helpers (communications
+    // windows, action providers, menus); the main window made (its document
+    // over the passes that follow); the main window shown, then the team
+    // telephony window, the add-ins and the tray.
+    void openSessionHelpers(Vyx::Sessions::SessionManagerBase& session);
     void createMainWindow(Vyx::Sessions::SessionManagerBase& session);
     void showMainWindow(Vyx::Sessions::SessionManagerBase& session);
+    void finishOpening(Vyx::Sessions::SessionManagerBase& session);
     void nextOpeningStep();
     void connectTeamTelephony(Vyx::Sessions::SessionManagerBase& session, QML::MainWindow* main);
     QML::LoginWindow* createLoginWindow();
@@ -162,7 +166,8 @@ private:
     // The session whose opening waits for its next pass (null otherwise).
     QPointer<Vyx::Sessions::SessionManagerBase> m_Opening;
     QTimer* m_OpeningStep = nullptr;
-    bool m_OpeningWindowMade = false;
+    enum OpeningStage { OpeningHelpers, OpeningMainWindow, OpeningShow };
+    OpeningStage m_OpeningStage = OpeningHelpers;
     QPointer<QML::LoginWindow> m_LoginWindow;
     QPointer<QML::MainWindow> m_MainWindow;
     // The window of a session for call settings only.
