@@ -366,6 +366,9 @@ private slots:
             TYPE_INTO(login->view(), "passwordField", user);
             PRESS(login->view(), "signInButton");
             QTRY_COMPARE(sessionOpened.count(), 1);
+            // The main window comes a few passes after the session opened.
+            if (user != QLatin1String("carol"))
+                QTRY_VERIFY(m_App->mainWindow() && m_App->mainWindow()->isVisible());
         }
         TestSupport::LogCapture log;
         action(Providers::MenuActionProvider::UpdateEmergencyAddress)->trigger();

@@ -96,6 +96,7 @@ void SessionFlow::nextOpeningStep()
     case OpeningHelpers: openSessionHelpers(*session); break;
     case OpeningMainWindow: createMainWindow(*session); break;
     case OpeningShow: showMainWindow(*session); break;
+    case OpeningShown: finishOpening(*session); break;
     }
 }
 
@@ -358,7 +359,6 @@ void SessionFlow::showMainWindow(SessionManagerBase& session)
         m_Opening.clear();
         return;
     }
-    const Vyx::Configuration::Config* configuration = session.getConfig();
 
     step("presence-request window");
     openPresenceRequestDialog(session);
@@ -371,13 +371,12 @@ void SessionFlow::showMainWindow(SessionManagerBase& session)
     QObject::disconnect(onTop, &QAction::triggered, &m_Application, &Application::cbAlwaysOnTop);
     CONNECT4(onTop, &QAction::triggered, &m_Application, &Application::cbAlwaysOnTop);
     CONNECT4(m_Client, &Vyx::Client::sessionClosed, main, &QML::MainWindow::cbSessionClosed);
+    // The team-telephony window (a document of its own) is placed beside
+    // the main window, in a pass before the one that shows it.
+    connectTeamTelephony(session, main);
 
-    step("main window shown");
-    if (configuration && configuration->isSet(Vyx::ConfigurationId::StartMinimised))
-        main->showMinimized();
-    else
-        main->show();
-    finishOpening(session);
+    m_OpeningStage = OpeningShown;
+    m_OpeningStep->start();
 }
 
 void SessionFlow::finishOpening(SessionManagerBase& session)
@@ -388,9 +387,12 @@ void SessionFlow::finishOpening(SessionManagerBase& session)
         return;
     const Vyx::Configuration::Config* configuration = session.getConfig();
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
-    // The team-telephony window (its own document) comes beside the shown
-    // main window.
-    connectTeamTelephony(session, main);
+
+    step("main window shown");
+    if (configuration && configuration->isSet(Vyx::ConfigurationId::StartMinimised))
+        main->showMinimized();
+    else
+        main->show();
 
     if (m_ApiController) {
         step("add-in API");

@@ -125,8 +125,8 @@ private:
     void createMediaEngineConfigurator(Vyx::Sessions::SessionManagerBase& session);
     // The opening's later passes: the session's helpers (communications
     // windows, action providers, menus); the main window made (its document
-    // over the passes that follow); the main window shown, then the team
-    // telephony window, the add-ins and the tray.
+    // over the passes that follow); the presence-request and team-telephony
+    // windows; the main window shown, the add-ins and the tray.
     void openSessionHelpers(Vyx::Sessions::SessionManagerBase& session);
     void createMainWindow(Vyx::Sessions::SessionManagerBase& session);
     void showMainWindow(Vyx::Sessions::SessionManagerBase& session);
@@ -166,7 +166,7 @@ private:
     // The session whose opening waits for its next pass (null otherwise).
     QPointer<Vyx::Sessions::SessionManagerBase> m_Opening;
     QTimer* m_OpeningStep = nullptr;
-    enum OpeningStage { OpeningHelpers, OpeningMainWindow, OpeningShow };
+    enum OpeningStage { OpeningHelpers, OpeningMainWindow, OpeningShow, OpeningShown };
     OpeningStage m_OpeningStage = OpeningHelpers;
     QPointer<QML::LoginWindow> m_LoginWindow;
     QPointer<QML::MainWindow> m_MainWindow;
