@@ -145,6 +145,8 @@ private:
         if (!main)
             return;
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        // The main window is shown a pass or two after the session opened.
+        QTRY_VERIFY(main->isVisible());
         QVERIFY(TestSupport::activate(main));
         CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_COMPARE(closed.count(), 1);
@@ -364,6 +366,9 @@ private slots:
             TYPE_INTO(login->view(), "passwordField", user);
             PRESS(login->view(), "signInButton");
             QTRY_COMPARE(sessionOpened.count(), 1);
+            // The main window comes a few passes after the session opened.
+            if (user != QLatin1String("carol"))
+                QTRY_VERIFY(m_App->mainWindow() && m_App->mainWindow()->isVisible());
         }
         TestSupport::LogCapture log;
         action(Providers::MenuActionProvider::UpdateEmergencyAddress)->trigger();

@@ -1157,6 +1157,40 @@ private slots:
         QVERIFY(login->isVisible());
     }
 
+    // The opening of a session holds the program for no more than a step at
+    // a time: the pass that opens the session leaves the session's helpers
+    // to the next pass, the main window (its document made over the passes
+    // after) to the one after, and the showing to the end; the login window
+    // stays on screen until the main window is made.
+    void sessionOpeningLeavesTheMainWindowToLaterPasses()
+    {
+        QPointer<QML::MainWindow> inOpeningPass;
+        QStringList stepsInOpeningPass;
+        bool loginShownInOpeningPass = false;
+        QObject context;
+        connect(m_App->client(), &Vyx::Client::sessionOpened, &context, [&](Vyx::Sessions::SessionManagerBase&) {
+            inOpeningPass = m_App->mainWindow();
+            stepsInOpeningPass = m_App->sessionOpenedSteps();
+            QML::LoginWindow* login = m_App->loginWindow();
+            loginShownInOpeningPass = login && login->isVisible();
+        });
+        QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
+        signIn(QStringLiteral("alice"), QStringLiteral("alice"));
+        QTRY_COMPARE(opened.count(), 1);
+        QVERIFY(inOpeningPass.isNull());
+        QVERIFY(loginShownInOpeningPass);
+        QVERIFY(!stepsInOpeningPass.isEmpty());
+        QCOMPARE(stepsInOpeningPass.last(), QStringLiteral("screen size"));
+        QPointer<QML::MainWindow> main = shownMainWindow();
+        QVERIFY(main);
+        QVERIFY(main->view()->rootObject());
+        QTRY_VERIFY(!m_App->loginWindow());
+
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_COMPARE(closed.count(), 1);
+    }
+
     // The set-up of an opened session runs its steps in their order; an
     // account for call settings only stops after its window.
     void sessionOpeningRunsItsStepsInOrder_data()
@@ -1199,7 +1233,7 @@ private slots:
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         signIn(user, user);
         QTRY_COMPARE(opened.count(), 1);
-        QCOMPARE(m_App->sessionOpenedSteps(), steps);
+        QTRY_COMPARE(m_App->sessionOpenedSteps(), steps);
 
         if (QPointer<QML::MainWindow> main = shownMainWindow()) {
             CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");

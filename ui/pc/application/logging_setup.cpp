@@ -68,7 +68,7 @@ void LoggingSetup::applyLevels()
         const int value = qEnvironmentVariableIntValue(name, &ok);
         return ok && value >= ApacheLogger::ETrace && value <= ApacheLogger::EFatal ? quint16(value) : fallback;
     };
-    ApacheLogger::setMinimumLevel(level("TAVO_LOG_LEVEL", ApacheLogger::EDebug));
+    ApacheLogger::setMinimumLevel(level("TAVO_LOG_LEVEL", ApacheLogger::EInfo));
     ApacheLogger::setStderrLevel(level("TAVO_LOG_STDERR_LEVEL", ApacheLogger::EWarning));
 }
 

@@ -38,7 +38,8 @@ public:
     // enableBasicLogging with "settings/loggingenabled".
     static void setupLogging();
 
-    // The levels of the log file (debug and above) and of the terminal
+    // The levels of the log file (information and above: a start at the
+    // default level writes no debug records) and of the terminal
     // (warnings and above, in the log's format); TAVO_LOG_LEVEL and
     // TAVO_LOG_STDERR_LEVEL (0 trace to 5 fatal) choose otherwise. Set first
     // thing at every start, so that a start that only hands its links to

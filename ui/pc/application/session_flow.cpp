@@ -44,6 +44,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMetaEnum>
+#include <QTimer>
 
 #include <memory>
 
@@ -77,7 +78,27 @@ SessionFlow::SessionFlow(Application& application, Vyx::Client* client, Provider
     , m_Cipher(cipher)
     , m_PreferencesWatcher(preferencesWatcher)
     , m_ApiController(apiController)
-{}
+{
+    // A timer of its own, not a queued call: queued calls run in the pass
+    // that queued them, a timer's time-out in the next one.
+    m_OpeningStep = new QTimer(this);
+    m_OpeningStep->setSingleShot(true);
+    m_OpeningStep->setInterval(0);
+    CONNECT4(m_OpeningStep, &QTimer::timeout, this, &SessionFlow::nextOpeningStep);
+}
+
+void SessionFlow::nextOpeningStep()
+{
+    SessionManagerBase* session = m_Opening.data();
+    if (!session)
+        return;
+    switch (m_OpeningStage) {
+    case OpeningHelpers: openSessionHelpers(*session); break;
+    case OpeningMainWindow: createMainWindow(*session); break;
+    case OpeningShow: showMainWindow(*session); break;
+    case OpeningShown: finishOpening(*session); break;
+    }
+}
 
 void SessionFlow::setTray(Tray* tray)
 {
@@ -249,6 +270,17 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     step("screen size");
     handScreenSize();
 
+    // The rest comes a pass of the event loop at a time, so that no pass
+    // holds the program for the whole opening; a sign-out or a closed
+    // session in between ends the opening.
+    m_Opening = &session;
+    m_OpeningStage = OpeningHelpers;
+    m_OpeningStep->start();
+}
+
+void SessionFlow::openSessionHelpers(SessionManagerBase& session)
+{
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
     // The communications windows of the session and its action-provider
     // factory; the windows manager is initialised once the factory exists.
     step("communications window manager");
@@ -279,6 +311,13 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
+    m_OpeningStage = OpeningMainWindow;
+    m_OpeningStep->start();
+}
+
+void SessionFlow::createMainWindow(SessionManagerBase& session)
+{
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
     // The login window gives way to the main window.
     step("login window deleted");
     releaseWindow(m_LoginWindow);
@@ -304,10 +343,22 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, &session,
                  &SessionManagerBase::preferencesChanged);
-    connectTeamTelephony(session, main);
-
+    // The document is made over the next passes; the showing waits for it.
     step("main window activated");
+    m_OpeningStage = OpeningShow;
+    CONNECT4(main, &QML::MainWindow::activated, m_OpeningStep, qOverload<>(&QTimer::start));
     main->activate();
+    if (main->isActivationDone())
+        m_OpeningStep->start();
+}
+
+void SessionFlow::showMainWindow(SessionManagerBase& session)
+{
+    QML::MainWindow* main = m_MainWindow.data();
+    if (!main) {
+        m_Opening.clear();
+        return;
+    }
 
     step("presence-request window");
     openPresenceRequestDialog(session);
@@ -320,6 +371,22 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     QObject::disconnect(onTop, &QAction::triggered, &m_Application, &Application::cbAlwaysOnTop);
     CONNECT4(onTop, &QAction::triggered, &m_Application, &Application::cbAlwaysOnTop);
     CONNECT4(m_Client, &Vyx::Client::sessionClosed, main, &QML::MainWindow::cbSessionClosed);
+    // The team-telephony window (a document of its own) is placed beside
+    // the main window, in a pass before the one that shows it.
+    connectTeamTelephony(session, main);
+
+    m_OpeningStage = OpeningShown;
+    m_OpeningStep->start();
+}
+
+void SessionFlow::finishOpening(SessionManagerBase& session)
+{
+    m_Opening.clear();
+    QML::MainWindow* main = m_MainWindow.data();
+    if (!main)
+        return;
+    const Vyx::Configuration::Config* configuration = session.getConfig();
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
 
     step("main window shown");
     if (configuration && configuration->isSet(Vyx::ConfigurationId::StartMinimised))
@@ -479,6 +546,8 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
 
 void SessionFlow::startLogout(bool exiting)
 {
+    m_Opening.clear();
+    m_OpeningStep->stop();
     if (m_Menus)
         m_Menus->setSessionActive(false);
     if (m_Tray)
@@ -506,6 +575,8 @@ void SessionFlow::startLogout(bool exiting)
 void SessionFlow::sessionClosed()
 {
     APP_LOG(EInfo, "cbSessionClosed") << "Session closed";
+    m_Opening.clear();
+    m_OpeningStep->stop();
     if (m_Menus)
         m_Menus->setSignOutAvailable(false);
     forgetUnprovenAccount();

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class Application;
+class QTimer;
 
 class NotificationManager;
 class Tray;
@@ -122,6 +123,15 @@ public:
 private:
     void step(const char* name);
     void createMediaEngineConfigurator(Vyx::Sessions::SessionManagerBase& session);
+    // The opening's later passes: the session's helpers (communications
+    // windows, action providers, menus); the main window made (its document
+    // over the passes that follow); the presence-request and team-telephony
+    // windows; the main window shown, the add-ins and the tray.
+    void openSessionHelpers(Vyx::Sessions::SessionManagerBase& session);
+    void createMainWindow(Vyx::Sessions::SessionManagerBase& session);
+    void showMainWindow(Vyx::Sessions::SessionManagerBase& session);
+    void finishOpening(Vyx::Sessions::SessionManagerBase& session);
+    void nextOpeningStep();
     void connectTeamTelephony(Vyx::Sessions::SessionManagerBase& session, QML::MainWindow* main);
     QML::LoginWindow* createLoginWindow();
     void updateLoginWindowActions();
@@ -153,6 +163,11 @@ private:
 
     QDir m_UserSettingsDir{QString()};
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
+    // The session whose opening waits for its next pass (null otherwise).
+    QPointer<Vyx::Sessions::SessionManagerBase> m_Opening;
+    QTimer* m_OpeningStep = nullptr;
+    enum OpeningStage { OpeningHelpers, OpeningMainWindow, OpeningShow, OpeningShown };
+    OpeningStage m_OpeningStage = OpeningHelpers;
     QPointer<QML::LoginWindow> m_LoginWindow;
     QPointer<QML::MainWindow> m_MainWindow;
     // The window of a session for call settings only.

@@ -209,6 +209,58 @@ private slots:
         QCOMPARE(Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("settings/loggingenabled")), setting);
     }
 
+    // At the default level a start writes no debug records (looking up
+    // shortcuts and filling menus wrote about 120 of them); TAVO_LOG_LEVEL
+    // brings them back, and a value out of 0 to 5 or no number leaves the
+    // default.
+    void debugRecordsFollowTheLevel_data()
+    {
+        QTest::addColumn<QByteArray>("level");
+        QTest::addColumn<bool>("unset");
+        QTest::addColumn<bool>("debugWritten");
+        QTest::addColumn<bool>("infoWritten");
+        QTest::newRow("default") << QByteArray() << true << false << true;
+        QTest::newRow("trace") << QByteArray("0") << false << true << true;
+        QTest::newRow("debug") << QByteArray("1") << false << true << true;
+        QTest::newRow("info") << QByteArray("2") << false << false << true;
+        QTest::newRow("warning") << QByteArray("3") << false << false << false;
+        QTest::newRow("fatal") << QByteArray("5") << false << false << false;
+        QTest::newRow("empty") << QByteArray("") << false << false << true;
+        QTest::newRow("above fatal") << QByteArray("6") << false << false << true;
+        QTest::newRow("negative") << QByteArray("-1") << false << false << true;
+        QTest::newRow("word") << QByteArray("debug") << false << false << true;
+        QTest::newRow("number and word") << QByteArray("1x") << false << false << true;
+        QTest::newRow("huge") << QByteArray("99999999999999999999") << false << false << true;
+        QTest::newRow("control characters") << QByteArray("\n\t\x01") << false << false << true;
+    }
+
+    void debugRecordsFollowTheLevel()
+    {
+        QFETCH(QByteArray, level);
+        QFETCH(bool, unset);
+        QFETCH(bool, debugWritten);
+        QFETCH(bool, infoWritten);
+        const QByteArray saved = qgetenv("TAVO_LOG_LEVEL");
+        const bool wasSet = qEnvironmentVariableIsSet("TAVO_LOG_LEVEL");
+        if (unset)
+            qunsetenv("TAVO_LOG_LEVEL");
+        else
+            qputenv("TAVO_LOG_LEVEL", level);
+        LoggingSetup::applyLevels();
+        LogCapture capture;
+        ApacheLogger(__FILE__, __LINE__, "TestLoggingSetup::level", 1, "AppLogger").stream() << "a debug record";
+        ApacheLogger(__FILE__, __LINE__, "TestLoggingSetup::level", 2, "AppLogger").stream() << "an info record";
+        capture.stop();
+        if (wasSet)
+            qputenv("TAVO_LOG_LEVEL", saved);
+        else
+            qunsetenv("TAVO_LOG_LEVEL");
+        ApacheLogger::setMinimumLevel(ApacheLogger::ETrace);
+        QCOMPARE(capture.inCategory("AppLogger").size(), int(debugWritten) + int(infoWritten));
+        QCOMPARE(capture.where([](const Record& r) { return r.message == QLatin1String("a debug record"); }).size(),
+                 int(debugWritten));
+    }
+
     void setupLoggingFollowsTheSetting()
     {
         setLoggingSettings(false, QVariant());

@@ -3,6 +3,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubator>
+#include <QQmlIncubationController>
 
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "Utils/qml_helper.h"
@@ -147,7 +149,103 @@ void View::setUp()
     });
 }
 
-View::~View() = default;
+// Makes a document's objects while the view is loading it in passes: one
+// slice of work per pass of the event loop.
+class View::IncubationDriver : public QObject, public QQmlIncubationController
+{
+public:
+    // Milliseconds of object making per pass: a pass stays well under a
+    // frame with the rest of the event loop's work.
+    static constexpr int SliceMs = 4;
+
+    explicit IncubationDriver(QObject* parent)
+        : QObject(parent)
+    {
+        m_Timer.setInterval(0);
+        CONNECT4(&m_Timer, &QTimer::timeout, this, [this] { incubateFor(SliceMs); });
+    }
+
+protected:
+    void incubatingObjectCountChanged(int count) override
+    {
+        if (count > 0)
+            m_Timer.start();
+        else
+            m_Timer.stop();
+    }
+
+private:
+    QTimer m_Timer;
+};
+
+class View::Incubator : public QQmlIncubator
+{
+public:
+    explicit Incubator(View* view)
+        : QQmlIncubator(QQmlIncubator::Asynchronous)
+        , m_View(view)
+    {}
+
+protected:
+    void statusChanged(Status status) override
+    {
+        // The engine may report from inside its own work: the view takes
+        // the result over in a pass of its own.
+        if (status == Ready || status == Error)
+            QMetaObject::invokeMethod(m_View, &View::incubated, Qt::QueuedConnection);
+    }
+
+private:
+    View* m_View;
+};
+
+View::~View()
+{
+    // The objects still being made go before the view's context does.
+    delete m_Incubator;
+}
+
+bool View::loadInPasses(const QUrl& source)
+{
+    CHECK_RETURN_VALUE(!m_Incubator, false);
+    // A view with an engine of its own drives it; a shared engine is driven
+    // by its owner.
+    if (!m_OwnContext && !m_IncubationDriver) {
+        m_IncubationDriver = new IncubationDriver(this);
+        engine()->setIncubationController(m_IncubationDriver);
+    }
+    auto* component = new QQmlComponent(engine(), source, QQmlComponent::PreferSynchronous, this);
+    if (!component->isReady()) {
+        LOG_ERROR() << "QML::View::loadInPasses " << source.toString() << ": "
+                    << Hyl::Core::Logging::lines(component->errorString().split(QLatin1Char('\n')));
+        delete component;
+        return false;
+    }
+    m_IncubatedComponent = component;
+    m_Incubator = new Incubator(this);
+    component->create(*m_Incubator, context());
+    return true;
+}
+
+void View::incubated()
+{
+    if (!m_Incubator || m_Incubator->isLoading())
+        return;
+    QObject* item = m_Incubator->isReady() ? m_Incubator->object() : nullptr;
+    if (!item) {
+        QStringList errors;
+        for (const QQmlError& error : m_Incubator->errors())
+            errors << error.toString();
+        LOG_ERROR() << "QML::View::loadInPasses " << m_IncubatedComponent->url().toString() << ": "
+                    << Hyl::Core::Logging::lines(errors);
+    }
+    delete m_Incubator;
+    m_Incubator = nullptr;
+    QQmlComponent* component = m_IncubatedComponent;
+    m_IncubatedComponent = nullptr;
+    setContent(component->url(), component, item);
+    emit documentLoaded(item && status() == QQuickWidget::Ready);
+}
 
 void View::setStyle(QObject* style)
 {

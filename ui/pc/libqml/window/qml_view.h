@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QQmlComponent;
 class QQmlContext;
 class QQmlEngine;
 class QTimer;
@@ -104,6 +105,14 @@ public:
     // Loads a document into the view (setSource for a view with an engine
     // of its own); whether it is ready.
     bool load(const QUrl& source);
+    // Loads a document over several passes of the event loop: compiled,
+    // then its objects made a few milliseconds at a time (a view with an
+    // engine of its own drives the engine's incubation itself), then set
+    // as the view's content; documentLoaded tells when. False, with the
+    // errors logged, when the document cannot be compiled (no signal).
+    bool loadInPasses(const QUrl& source);
+    // Whether a loadInPasses is under way.
+    bool isLoadingInPasses() const { return m_Incubator != nullptr; }
     bool sharesEngine() const { return m_OwnContext != nullptr; }
 
     QmlHelper* qmlHelper() const { return m_Helper; }
@@ -163,6 +172,8 @@ signals:
     // Once per view: the first picture of the scene has been painted into
     // the widget (what comes after the start-up's first frame waits for it).
     void firstFrameDrawn();
+    // The end of loadInPasses: whether the view has its root item.
+    void documentLoaded(bool ok);
 
 protected slots:
     void timeout();
@@ -192,8 +203,15 @@ private:
     void adoptTimer(ViewTimer* timer, ViewTimer*& slot, void (View::*handler)(), int interval);
 
     void setUp();
+    void incubated();
+
+    class Incubator;
+    class IncubationDriver;
 
     QQmlContext* m_OwnContext = nullptr;
+    Incubator* m_Incubator = nullptr;
+    QQmlComponent* m_IncubatedComponent = nullptr;
+    IncubationDriver* m_IncubationDriver = nullptr;
     QmlHelper* m_Helper = nullptr;
     QPointer<QObject> m_Style;
     ViewTimer* m_IdleTimer = nullptr;

@@ -95,14 +95,37 @@ bool Window::loadQML(const QString& source)
     m_DeclarativeView->show();
 
     m_DeclarativeView->setSource(QUrl(source, QUrl::TolerantMode));
+    return adoptDocument();
+}
 
+bool Window::loadQMLInPasses(const QString& source)
+{
+    CHECK_RETURN_VALUE(m_DeclarativeView, false);
+    if (m_Layout->indexOf(m_DeclarativeView) < 0)
+        m_Layout->addWidget(m_DeclarativeView, 0);
+    m_DeclarativeView->show();
+    connect(
+        m_DeclarativeView, &View::documentLoaded, this, [this] { emit documentReady(adoptDocument()); },
+        Qt::UniqueConnection);
+    if (m_DeclarativeView->loadInPasses(QUrl(source, QUrl::TolerantMode)))
+        return true;
+    // Not even compiled: the window is left empty at its least size.
+    adoptDocument();
+    return false;
+}
+
+bool Window::adoptDocument()
+{
     const QString errors = m_DeclarativeView->errorText();
     if (!errors.isEmpty())
-        LOG_ERROR() << Hyl::Core::Logging::lines(errors.split(QLatin1Char('\n')));
+        LOG_CAT_FN(4, "AppLogger", "QML::Window::loadQML")
+            << Hyl::Core::Logging::lines(errors.split(QLatin1Char('\n')));
 
     if (!m_DeclarativeView->rootObject()) {
-        LOG_ERROR() << "m_DeclarativeView->rootObject()" << " "
-                    << "failed. Returning from failed assertion with return value";
+        LOG_CAT_FN(4, "AppLogger", "QML::Window::loadQML")
+            << "m_DeclarativeView->rootObject()"
+            << " "
+            << "failed. Returning from failed assertion with return value";
         // An empty window of the window's own minimum size, not an
         // invisible one: it can still be seen, moved and closed.
         resize(minimumWindowSize().expandedTo(QSize(0, 0)));

@@ -65,6 +65,10 @@ public:
     // false when there were errors or no root item. The window stays usable
     // either way.
     bool loadQML(const QString& source);
+    // The same over several passes of the event loop (View::loadInPasses);
+    // documentReady(ok) comes once the window has its document and size.
+    // False when the document cannot be compiled (no signal then).
+    bool loadQMLInPasses(const QString& source);
 
     View* view() const { return m_DeclarativeView; }
 
@@ -113,6 +117,7 @@ signals:
     void languageChanged();
     void windowTitle2Changed();
     void alwaysOnTopChanged(bool onTop);
+    void documentReady(bool ok);
 
 protected slots:
     void setMinMaxSizes(bool forceComponentMinMaxSize);
@@ -143,6 +148,10 @@ protected:
     Utils::TextFieldActionsHandler* m_TextFieldActionsHandler = nullptr;
 
 private:
+    // What follows a document's loading: errors logged, the window sized
+    // from the root item (or its least size without one).
+    bool adoptDocument();
+
     // The menu bar's height when the first item of the layout is one.
     int menuBarHeight() const;
 

@@ -61,6 +61,8 @@ private slots:
     void alwaysOnTopOfTopLevelView();
     void brokenDocumentReportedAndViewUsable();
     void runtimeErrorsLoggedWithFileAndLine();
+    void loadInPasses_data();
+    void loadInPasses();
 
 private:
     QML::Style* m_Style = nullptr;
@@ -556,6 +558,54 @@ void TestQmlView::runtimeErrorsLoggedWithFileAndLine()
     const auto warnings = log.find(ApacheLogger::EWarning, QStringLiteral("RuntimeError.qml:7"));
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().message.contains(QStringLiteral("noSuchThing")), qPrintable(warnings.first().message));
+}
+
+// A document loaded in passes: the call returns before any of its objects
+// exist, the view gets its root item in a later pass of the event loop and
+// says so once; one that does not compile is refused at once with its
+// errors in the log and no signal.
+void TestQmlView::loadInPasses_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("document") << QStringLiteral("qrc:/windows/TestWindow/ViewProbe.qml") << true << QString();
+    QTest::newRow("broken document") << QStringLiteral("qrc:/windows/TestWindow/Broken.qml") << false
+                                     << QStringLiteral("qrc:/windows/TestWindow/Broken.qml:9");
+    QTest::newRow("missing document") << QStringLiteral("qrc:/windows/TestWindow/NoSuch.qml") << false
+                                      << QStringLiteral("NoSuch.qml");
+    QTest::newRow("control characters") << QStringLiteral("qrc:/windows/TestWindow/\n\x01.qml") << false
+                                        << QStringLiteral(".qml");
+}
+
+void TestQmlView::loadInPasses()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, started);
+    QFETCH(QString, logged);
+    QML::View view(m_Style);
+    QSignalSpy loaded(&view, &QML::View::documentLoaded);
+    LogCapture log;
+    QCOMPARE(view.loadInPasses(QUrl(source)), started);
+    QVERIFY(!view.rootObject());
+    if (!started) {
+        QVERIFY(!view.isLoadingInPasses());
+        QCOMPARE(log.count([&logged](const LogCapture::Record& r) {
+            return r.level == ApacheLogger::EError && r.message.contains(logged);
+        }),
+                 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(loaded.count(), 0);
+        return;
+    }
+    QVERIFY(view.isLoadingInPasses());
+    QVERIFY(loaded.wait(5000));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(loaded.first().first().toBool(), true);
+    QVERIFY(!view.isLoadingInPasses());
+    QVERIFY(view.rootObject());
+    QCOMPARE(view.status(), QQuickWidget::Ready);
+    QCOMPARE(view.rootObject()->property("style"), QVariant::fromValue<QObject*>(m_Style));
 }
 
 QTEST_MAIN(TestQmlView)

@@ -282,8 +282,18 @@ bool MainWindow::activate()
         view()->engine()->addImageProvider(QStringLiteral("badge"), m_BadgeHandler.data());
     }
 
+    // The document's objects are made over several passes of the event
+    // loop; the window is finished (and shown by its owner) once they are.
     step("document");
-    const bool loaded = loadQML(QStringLiteral("qrc:/windows/MainWindow/MainWindow.qml"));
+    CONNECT4(this, &Window::documentReady, this, &MainWindow::finishActivation);
+    if (loadQMLInPasses(QStringLiteral("qrc:/windows/MainWindow/MainWindow.qml")))
+        return true;
+    finishActivation(false);
+    return false;
+}
+
+void MainWindow::finishActivation(bool loaded)
+{
     QQuickItem* activeView = activeViewItem(view()->rootObject());
     bool connected = false;
     if (activeView) {
@@ -299,7 +309,8 @@ bool MainWindow::activate()
     const int h = app.value(QStringLiteral("mainwindowsize/h"), 0).toInt();
     LOG_INFO() << "x:" << x << ", y:" << y << ", w:" << w << ", h:" << h;
     Utils::WindowGeometry::restoreGeometry(this, QRect(x, y, w, h));
-    return activeView ? connected : loaded;
+    m_ActivationDone = true;
+    emit activated(activeView ? connected : loaded);
 }
 
 QObject* MainWindow::timelineTabsModel() const

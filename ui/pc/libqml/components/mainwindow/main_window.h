@@ -89,10 +89,14 @@ public:
                QWidget* parent);
     ~MainWindow() override;
 
-    // Sets the view's context properties and the image provider, loads the
-    // document and restores the saved geometry; once. False when the
-    // document did not load.
+    // Sets the view's context properties and the image provider and starts
+    // loading the document over several passes of the event loop; once.
+    // activated(ok) follows once the document is loaded (ok false when it
+    // did not load) and the saved geometry restored. False when the
+    // document could not be compiled (activated(false) has come then).
     bool activate();
+    // Whether activated() has come.
+    bool isActivationDone() const { return m_ActivationDone; }
 
     // What the constructor and activate() did, in order (for the log and
     // for checking the order).
@@ -130,6 +134,7 @@ public:
     QString activeView() const { return m_ActiveView; }
 
 signals:
+    void activated(bool ok);
     void tavoLinkClicked(const QString& link);
     void timelineFilterFlagChanged();
     void myRoomReadyChanged();
@@ -190,6 +195,7 @@ public slots:
     void settingVoicemailsReadStatusFailed();
 
 private slots:
+    void finishActivation(bool loaded);
     void onXmppConnectStateChanged();
 
 public:
@@ -197,6 +203,7 @@ public:
     BlfWindow* blfWindow() const { return m_BlfWindow.data(); }
 
 private:
+    bool m_ActivationDone = false;
     void connectMenuHandler();
     void placeBlfWindow();
     void step(const char* name);

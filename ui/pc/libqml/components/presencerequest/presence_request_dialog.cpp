@@ -32,9 +32,8 @@ PresenceRequestDialog::PresenceRequestDialog(Vyx::Sessions::SessionManagerBase* 
         CONNECT3(m_Model.data(), &QAbstractItemModel::modelReset, &PresenceRequestDialog::modelDataChanged);
         CONNECT3(m_Model.data(), &QAbstractItemModel::dataChanged, &PresenceRequestDialog::onDataChanged);
     }
-    if (!loadQML(QLatin1String(Document)))
-        LOG_ERROR() << "loadQML(\"" << Document << "\") failed. Returning from failed assertion";
-    // Requests that arrived before the window existed.
+    // The document is loaded with the first request: most sessions never
+    // show the window. Requests that arrived before the window existed.
     if (m_Model && m_Model->rowCount() > 0)
         modelDataChanged();
 }
@@ -80,6 +79,11 @@ void PresenceRequestDialog::modelDataChanged()
     if (m_Model->rowCount() == 0) {
         hide();
         return;
+    }
+    if (!m_DocumentLoaded) {
+        m_DocumentLoaded = true;
+        if (!loadQML(QLatin1String(Document)))
+            LOG_ERROR() << "loadQML(\"" << Document << "\") failed. Returning from failed assertion";
     }
     applySize();
     if (!isVisible()) {

@@ -69,6 +69,7 @@ private:
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
     int m_ItemHeight = 0;
     int m_HeightExtraSpacing = 0;
+    bool m_DocumentLoaded = false;
 };
 
 } // namespace QML

@@ -102,15 +102,23 @@ private slots:
         m_Channel.reset();
     }
 
+    // Without requests the window stays hidden and its document is not
+    // loaded (a sign-in does not pay for it); the first request loads it.
     void hiddenWithoutRequests()
     {
         auto window = dialog();
         QCOMPARE(window->windowTitle(), QStringLiteral("Presence Request"));
         QCOMPARE(window->model(), m_Manager->getModel(132));
-        QCOMPARE(window->itemHeight(), 50);
-        QCOMPARE(window->heightExtraSpacing(), 30);
         QCOMPARE(window->minimumWindowSize(), QSize(450, 80));
         QVERIFY(!window->isVisible());
+        QVERIFY(!window->view()->rootObject());
+        QCOMPARE(window->itemHeight(), 0);
+
+        request(QStringLiteral("sip:first@example.com"));
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(window->view()->rootObject());
+        QCOMPARE(window->itemHeight(), 50);
+        QCOMPARE(window->heightExtraSpacing(), 30);
     }
 
     // One request: the singular sentence and 80 pixels; two: the plural and
