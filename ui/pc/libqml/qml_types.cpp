@@ -1,5 +1,6 @@
 #include "libqml/qml_types.h"
 
+#include "Models/left_pane_buttons_model.h"
 #include "libqml/config/qml_config_xml.h"
 #include "libqml/items/centered_flow.h"
 #include "libqml/items/declarative_drag_area.h"
@@ -118,8 +119,9 @@ void registerQmlTypes()
     // Still to come: ChatRoomsModel.
     uncreatable<Vyx::Data::CommsSessionParticipant>(kKavrel, "CommsSessionParticipant",
                                                     "CommsSessionParticipant cannot be created from QML");
-    // Still to come: LeftPaneButtonsModel, TimelineEntry, TimelineEntryVoiceMail,
-    // TimelineFilter, FieldData.
+    uncreatable<Models::LeftPaneButtonsModel>(kKavrel, "LeftPaneButtonsModel",
+                                              "LeftPaneButtonsModel cannot be created from QML");
+    // Still to come: TimelineEntry, TimelineEntryVoiceMail, TimelineFilter, FieldData.
     uncreatable<Vyx::ApiProvider::ConnectorData>(kKavrel, "ConnectorData", "ConnectorData cannot be created from QML");
     uncreatable<Vyx::Contacts::IContact>(kHalcyra, "Contact", "Contact cannot be created from QML");
     uncreatable<Vyx::Sessions::SubSession>(kHalcyra, "SubSession", "SubSession cannot be created from QML");

@@ -19,6 +19,9 @@ namespace Actions {
 class Provider;
 class ActionData;
 } // namespace Actions
+namespace Contacts {
+class IContact;
+}
 namespace Databases {
 class Comms;
 }
@@ -29,6 +32,11 @@ namespace Sessions {
 class SessionManagerBase;
 }
 } // namespace Vyx
+namespace Models {
+class DialpadButtonsModel;
+class LeftPaneButtonsModel;
+class LeftPaneButtonsSortModel;
+} // namespace Models
 namespace Providers {
 class Factory;
 class MenuActionProvider;
@@ -74,6 +82,14 @@ class MainWindow : public Window
     Q_PROPERTY(QObject* configXml READ configXml CONSTANT)
     Q_PROPERTY(bool ownPresenceExpanded READ isOwnPresenceExpanded WRITE setOwnPresenceExpanded NOTIFY
                    ownPresenceExpandedChanged)
+    // The left pane's buttons and the dial pad's call buttons.
+    Q_PROPERTY(QObject* leftpaneButtonsModel READ leftpaneButtonsModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* leftpaneButtonsSorted READ leftpaneButtonsSorted CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* dialpadButtonsModel READ dialpadButtonsModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* actionsProvider READ actionsProvider CONSTANT)
+    Q_PROPERTY(QString lastDialedNumber READ getLastDialedNumber)
+    // The call in progress (connected, held or in conference); null without.
+    Q_PROPERTY(QObject* activeCall READ activeCall NOTIFY activeCallChanged)
 
 public:
     MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
@@ -108,6 +124,14 @@ public:
     QObject* configXml() const;
     bool isOwnPresenceExpanded() const { return m_OwnPresenceExpanded; }
     void setOwnPresenceExpanded(bool expanded);
+    QObject* leftpaneButtonsModel() const;
+    QAbstractItemModel* leftpaneButtonsSorted() const;
+    QAbstractItemModel* dialpadButtonsModel() const;
+    QAbstractItemModel* actionsProvider() const;
+    QString getLastDialedNumber() const;
+    QObject* activeCall() const { return m_ActiveCall.data(); }
+    // What the dial pad's call buttons dial (null without a session).
+    Vyx::Contacts::IContact* dialContact() const { return m_DialContact; }
 
     // The history button's badge (null once the view's engine is gone).
     Utils::BadgeHandler* badgeHandler() const { return m_BadgeHandler.data(); }
@@ -138,6 +162,7 @@ signals:
     void showSessionDebugWindow();
     void executiveCallContactChanged();
     void ownPresenceExpandedChanged();
+    void activeCallChanged();
 
 public slots:
     void showContactList();
@@ -160,9 +185,14 @@ public slots:
     // Shows the team-telephony window again (the user hid it).
     void showBlfWindow();
     void onMessages(const QVariant& messages, const QVariant& details);
+    // The dial pad's number: kept as the last dialled number and made the
+    // number the call buttons dial.
+    void setDialpadLastDialedNumber(const QString& number);
 
 private slots:
     void onXmppConnectStateChanged();
+    void updateActiveCall();
+    void watchSession(QObject* session);
 
 public:
     // The team-telephony window (null until the service offers it).
@@ -207,6 +237,11 @@ private:
     QTimer m_SearchTimer;
     bool m_Activated = false;
     QPointer<BlfWindow> m_BlfWindow;
+    Models::LeftPaneButtonsModel* m_LeftPaneButtonsModel = nullptr;
+    Models::LeftPaneButtonsSortModel* m_LeftPaneButtonsSorted = nullptr;
+    Models::DialpadButtonsModel* m_DialpadButtonsModel = nullptr;
+    Vyx::Contacts::IContact* m_DialContact = nullptr;
+    QPointer<QObject> m_ActiveCall;
 };
 
 } // namespace QML

@@ -3,6 +3,9 @@ import "qrc:/controls/EditBox"
 import "qrc:/controls/Badge"
 import "qrc:/controls/Button"
 import "qrc:/controls/ScrollBar"
+import "LeftPane"
+import "Dialpad"
+import Halcyra 1.0 as Halcyra
 
 // The signed-in user's main window: the left pane with the own presence
 // flag and the view buttons; on the right the own presence block, the
@@ -26,7 +29,11 @@ Rectangle {
     function setSearchFieldFocused() {
         searchField.input.forceActiveFocus()
     }
-    function windowResized() {}
+    function windowResized() {
+        leftPaneToolTip.hideToolTip()
+    }
+
+    Halcyra.ToolTip { id: leftPaneToolTip; objectName: "leftPaneToolTip" }
 
     // The left pane: own presence flag and the view buttons.
     Rectangle {
@@ -42,39 +49,11 @@ Rectangle {
             OwnPresenceFlag {
                 ownPresence: root.ownContact ? root.ownContact.presence : null
             }
-            Repeater {
-                model: [
-                    { name: "contactsView", label: qsTr("Contacts"), button: "contactsButton" },
-                    { name: "historyView", label: qsTr("History"), button: "historyButton" }
-                ]
-                delegate: Rectangle {
-                    objectName: modelData.button
-                    width: leftPane.width
-                    height: tavoStyle.metrics.leftPaneWidth
-                    color: activeView.state === modelData.name ? tavoStyle.colors.activeBackground
-                                                                 : tavoStyle.colors.transparentBackground
-                    Text {
-                        anchors.centerIn: parent
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        elide: Text.ElideRight
-                        text: modelData.label + root.lcp
-                        color: tavoStyle.colors.darkText
-                        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontTiny }
-                    }
-                    Badge {
-                        objectName: modelData.name === "historyView" ? "historyBadge" : modelData.button + "Badge"
-                        anchors { right: parent.right; top: parent.top }
-                        visible: modelData.name === "historyView" && typeof badgeHandler !== "undefined"
-                                 && badgeHandler !== null && badgeHandler.badgeCount > 0
-                        count: visible ? badgeHandler.badgeCount : 0
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: activeView.state = modelData.name
-                    }
-                }
+            LeftPane {
+                id: leftPaneButtons
+                width: leftPane.width
+                onShowTooltip: leftPaneToolTip.showToolTip(text)
+                onHideTooltip: leftPaneToolTip.hideToolTip()
             }
         }
     }
@@ -151,10 +130,19 @@ Rectangle {
                 flickableArea: contactList.visible ? contactList : null
                 usedWithListView: true
             }
+            Dialpad {
+                id: dialpad
+                objectName: "dialpadView"
+                anchors.fill: parent
+                visible: activeView.state === "dialpadView"
+            }
+            function setDialPadFocused() {
+                dialpad.focusInput()
+            }
             Text {
                 objectName: "viewPlaceholder"
                 anchors.centerIn: parent
-                visible: activeView.state !== "contactsView"
+                visible: activeView.state !== "contactsView" && activeView.state !== "dialpadView"
                 text: qsTr("Nothing to show yet") + root.lcp
                 color: tavoStyle.colors.mediumText
                 font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }

@@ -84,7 +84,7 @@ Item {
         "MessageModel", "Message",
         "WebcollabBase", "SecurityClassificationController",
         "ChatRoomsModel",
-        "LeftPaneButtonsModel", "TimelineEntry", "TimelineEntryVoiceMail", "TimelineFilter", "FieldData",
+        "TimelineEntry", "TimelineEntryVoiceMail", "TimelineFilter", "FieldData",
         "WebGroupsModel", "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
     ]
 
