@@ -123,13 +123,6 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                                                Vyx::Actions::Action::Id(5), Vyx::Actions::Action::Id(6),
                                                Vyx::Actions::Action::Id(15), Vyx::Actions::Action::Id(16)},
                                               false);
-        // The number typed on the dial pad is what its call buttons dial
-        // (no other source feeds the window's actions yet).
-        if (s) {
-            m_DialContact = new Vyx::Contacts::IContact(-1, this);
-            m_DialContact->setTemporary(true);
-            m_ActionsProvider->setActionSource(m_DialContact);
-        }
     }
 
     // History: the timeline and the badge of its button.
@@ -157,10 +150,18 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     setMenuBar(m_MenuBarHandler->createMenuBar());
     m_MenuHandler->setMenuActionStore(m_MenuBarHandler);
 
-    if (m_ActionsProvider) {
+    // The dial pad's calls act on the number typed there: a contact of its
+    // own, with a provider of the call actions alone.
+    if (factory && s) {
         step("dialpad buttons model");
+        m_DialContact = new Vyx::Contacts::IContact(-1, this);
+        m_DialContact->setTemporary(true);
+        m_DialpadActionsProvider = factory->createActionsProvider(this, true);
+        m_DialpadActionsProvider->setAcceptedActions(
+            {Vyx::Actions::Action::Call, Vyx::Actions::Action::DapiCall, Vyx::Actions::Action::VideoCall}, true);
+        m_DialpadActionsProvider->setActionSource(m_DialContact);
         m_DialpadButtonsModel = new Models::DialpadButtonsModel(this);
-        m_DialpadButtonsModel->setSourceModel(m_ActionsProvider);
+        m_DialpadButtonsModel->setSourceModel(m_DialpadActionsProvider);
         m_DialpadButtonsModel->sort(0, Qt::AscendingOrder);
     }
 
@@ -552,6 +553,11 @@ QAbstractItemModel* MainWindow::actionsProvider() const
     return m_ActionsProvider;
 }
 
+QAbstractItemModel* MainWindow::dialpadActionsProvider() const
+{
+    return m_DialpadActionsProvider;
+}
+
 QString MainWindow::getLastDialedNumber() const
 {
     LOG_TRACE() << "Get number from dialed history item.";
@@ -569,6 +575,18 @@ void MainWindow::setDialpadLastDialedNumber(const QString& number)
     const QString normalized = Vyx::Utils::PhoneNumberParser::normalizePhoneNumber(number);
     m_DialContact->setProperty(Vyx::Contacts::Properties::Address,
                                Vyx::Utils::PhoneNumberParser::isValidPhoneNumber(normalized) ? normalized : QString());
+}
+
+bool MainWindow::triggerDialpadAction(int actionId)
+{
+    Vyx::Actions::Action* action = m_DialpadActionsProvider ? m_DialpadActionsProvider->getActionById(actionId) : nullptr;
+    if (!action || !action->isEnabled() || !m_DialContact
+        || m_DialContact->getProperty(Vyx::Contacts::Properties::Address).toString().isEmpty()) {
+        LOG_INFO() << "Dialpad: nothing to call with action " << actionId;
+        return false;
+    }
+    action->trigger();
+    return true;
 }
 
 void MainWindow::watchSession(QObject* object)

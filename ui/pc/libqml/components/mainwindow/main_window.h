@@ -87,6 +87,7 @@ class MainWindow : public Window
     Q_PROPERTY(QAbstractItemModel* leftpaneButtonsSorted READ leftpaneButtonsSorted CONSTANT)
     Q_PROPERTY(QAbstractItemModel* dialpadButtonsModel READ dialpadButtonsModel CONSTANT)
     Q_PROPERTY(QAbstractItemModel* actionsProvider READ actionsProvider CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* dialpadActionsProvider READ dialpadActionsProvider CONSTANT)
     Q_PROPERTY(QString lastDialedNumber READ getLastDialedNumber)
     // The call in progress (connected, held or in conference); null without.
     Q_PROPERTY(QObject* activeCall READ activeCall NOTIFY activeCallChanged)
@@ -128,6 +129,7 @@ public:
     QAbstractItemModel* leftpaneButtonsSorted() const;
     QAbstractItemModel* dialpadButtonsModel() const;
     QAbstractItemModel* actionsProvider() const;
+    QAbstractItemModel* dialpadActionsProvider() const;
     QString getLastDialedNumber() const;
     QObject* activeCall() const { return m_ActiveCall.data(); }
     // What the dial pad's call buttons dial (null without a session).
@@ -188,6 +190,9 @@ public slots:
     // The dial pad's number: kept as the last dialled number and made the
     // number the call buttons dial.
     void setDialpadLastDialedNumber(const QString& number);
+    // Runs a call action of the dial pad on its number (call 4, call from
+    // phone 5, video call 6); false when the pad does not offer it now.
+    bool triggerDialpadAction(int actionId);
 
 private slots:
     void onXmppConnectStateChanged();
@@ -240,6 +245,7 @@ private:
     Models::LeftPaneButtonsModel* m_LeftPaneButtonsModel = nullptr;
     Models::LeftPaneButtonsSortModel* m_LeftPaneButtonsSorted = nullptr;
     Models::DialpadButtonsModel* m_DialpadButtonsModel = nullptr;
+    Vyx::Actions::Provider* m_DialpadActionsProvider = nullptr;
     Vyx::Contacts::IContact* m_DialContact = nullptr;
     QPointer<QObject> m_ActiveCall;
 };

@@ -16,9 +16,9 @@ Rectangle {
         inputField.forceInputFocus()
     }
     // Enter in the field or a call button: an empty field takes the last
-    // dialled number; otherwise the number is dialled with `action` (the
-    // default call button's action when null).
-    function dial(action) {
+    // dialled number; otherwise the number is dialled with the action
+    // (the default call button's action for -1).
+    function dial(actionId) {
         if (dialpad.inCall)
             return
         if (inputField.text === "") {
@@ -26,19 +26,19 @@ Rectangle {
             return
         }
         rootWindow.setDialpadLastDialedNumber(inputField.text)
-        if (action === null)
-            action = defaultAction()
-        if (action)
-            action.trigger()
+        if (actionId < 0)
+            actionId = defaultActionId()
+        if (actionId > 0)
+            rootWindow.triggerDialpadAction(actionId)
     }
-    function defaultAction() {
+    function defaultActionId() {
         var model = rootWindow.dialpadButtonsModel
         for (var row = 0; model && row < model.rowCount(); ++row) {
             var index = model.index(row, 0)
             if (model.data(index, 348))
-                return model.data(index, 259)
+                return model.data(index, 257)
         }
-        return null
+        return 0
     }
 
     color: tavoStyle.colors.whiteBackground
@@ -71,7 +71,7 @@ Rectangle {
                 width: parent.width
                 height: Math.floor(page.width / 4.5)
                 call: dialpad.call
-                onNumberEntered: dialpad.dial(null)
+                onNumberEntered: dialpad.dial(-1)
             }
             Rectangle { width: parent.width; height: 2; color: tavoStyle.colors.activeBackground }
             Rectangle {
@@ -149,7 +149,7 @@ Rectangle {
                     toolTip: dialpadToolTip
                     // Odd numbers of buttons are centred, even ones right-aligned.
                     x: count % 2 === 1 ? (parent.width - width) / 2 : parent.width - width
-                    onActionClicked: dialpad.dial(action)
+                    onActionClicked: dialpad.dial(actionId)
                 }
             }
         }

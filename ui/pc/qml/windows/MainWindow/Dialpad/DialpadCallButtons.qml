@@ -14,7 +14,7 @@ Row {
     readonly property int count: buttons.count
 
     // The button's action should run on the number field's text.
-    signal actionClicked(var action)
+    signal actionClicked(int actionId)
 
     spacing: 1
 
@@ -40,9 +40,9 @@ Row {
                    : (pressed ? tavoStyle.colors.dialpadSecondaryActiveColor
                               : hovered ? tavoStyle.colors.dialpadSecondaryHoverButton
                                         : tavoStyle.colors.dialpadSecondaryButton)
-            onClicked: callButtons.actionClicked(model.action)
+            onClicked: callButtons.actionClicked(actionId)
             onEntered: if (callButtons.toolTip)
-                           callButtons.toolTip.showToolTip(qmlHelper.getTooltip(actionId, rootWindow.actionsProvider))
+                           callButtons.toolTip.showToolTip(qmlHelper.getTooltip(actionId, rootWindow.dialpadActionsProvider))
             onExited: if (callButtons.toolTip) callButtons.toolTip.hideToolTip()
         }
     }

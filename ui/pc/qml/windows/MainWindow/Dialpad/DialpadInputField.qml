@@ -184,6 +184,7 @@ Item {
 
         Timer {
             id: holdTimer
+            objectName: "clearHoldTimer"
             interval: field.holdInterval
             onTriggered: {
                 field.deleteOne()
