@@ -77,7 +77,10 @@ Rectangle {
             id: searchBar
             objectName: "searchBar"
             anchors { left: parent.left; right: parent.right; top: presenceInfo.bottom }
-            height: tavoStyle.metrics.textInputHeight + 2 * tavoStyle.metrics.controlPadding
+            // The dial pad and the web link have no search.
+            height: activeView.state === "dialpadView" || activeView.state === "webButtonView" ? 0
+                    : tavoStyle.metrics.textInputHeight + 2 * tavoStyle.metrics.controlPadding
+            visible: height > 0
             color: tavoStyle.colors.mediumBackground
 
             BackgroundTextInput {

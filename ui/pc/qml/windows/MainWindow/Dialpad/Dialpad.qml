@@ -106,7 +106,7 @@ Rectangle {
                             }
                             Image {
                                 objectName: "dialpadVoiceMailImage"
-                                anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 2 }
+                                anchors { right: parent.right; bottom: parent.bottom; margins: 4 }
                                 visible: key.voiceMail
                                 source: !key.voiceMail ? ""
                                         : mouse.pressed ? "qrc:/windows/MainWindow/Dialpad/dialpad_voicemail_active.png"
