@@ -94,8 +94,7 @@ class TestLeftPaneDialpad : public TestSupport::ProgramTest
 public:
     explicit TestLeftPaneDialpad(Application* app)
         : ProgramTest(app)
-    {
-    }
+    {}
 
 private:
     void signOut(QML::MainWindow* main)
@@ -162,10 +161,14 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("view");
-        QTest::newRow("dial pad") << "dialpadButton" << "dialpadView";
-        QTest::newRow("history") << "historyButton" << "historyView";
-        QTest::newRow("directory") << "directoryButton" << "directoryView";
-        QTest::newRow("contacts") << "contactsButton" << "contactsView";
+        QTest::newRow("dial pad") << "dialpadButton"
+                                  << "dialpadView";
+        QTest::newRow("history") << "historyButton"
+                                 << "historyView";
+        QTest::newRow("directory") << "directoryButton"
+                                   << "directoryView";
+        QTest::newRow("contacts") << "contactsButton"
+                                  << "contactsView";
     }
 
     void buttonsSwitchViewsInTheServicesOrder()
@@ -184,7 +187,7 @@ private slots:
         QVERIFY(!TestSupport::findItem(main->view(), QStringLiteral("roomsButton")));
 
         const QString start = view == QLatin1String("contactsView") ? QStringLiteral("historyButton")
-                                                                     : QStringLiteral("contactsButton");
+                                                                    : QStringLiteral("contactsButton");
         CLICK(main->view(), start);
         QTRY_VERIFY(main->activeView() != view);
         CLICK(main->view(), button);
@@ -200,7 +203,8 @@ private slots:
         QTest::addColumn<QString>("view");
         QTest::newRow("dial pad by button") << "dialpadButton" << QString() << "dialpadView";
         QTest::newRow("history by button") << "historyButton" << QString() << "historyView";
-        QTest::newRow("dial pad from the Window menu") << QString() << "Dialpad" << "dialpadView";
+        QTest::newRow("dial pad from the Window menu") << QString() << "Dialpad"
+                                                       << "dialpadView";
     }
 
     void lastViewComesBackAtTheNextSignIn()
@@ -314,10 +318,14 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("0 gives plus") << "dialpadKey_0" << "12+";
-        QTest::newRow("star gives a pause") << "dialpadKey_star" << "12,";
-        QTest::newRow("5 gives 5") << "dialpadKey_5" << "125";
-        QTest::newRow("1 empties the field") << "dialpadKey_1" << "";
+        QTest::newRow("0 gives plus") << "dialpadKey_0"
+                                      << "12+";
+        QTest::newRow("star gives a pause") << "dialpadKey_star"
+                                            << "12,";
+        QTest::newRow("5 gives 5") << "dialpadKey_5"
+                                   << "125";
+        QTest::newRow("1 empties the field") << "dialpadKey_1"
+                                             << "";
     }
 
     void heldKeys()
@@ -346,10 +354,17 @@ private slots:
         QTest::newRow("digits and signs") << "0123456789+*#," << QString() << "0123456789+*#,";
         QTest::newRow("letters and blanks") << "call me at 12" << QString() << "12";
         QTest::newRow("markup") << "<b>1</b>" << QString() << "1";
-        QTest::newRow("paste of a formatted number") << "" << "Tel: +44 (20) 7946-0107" << "+442079460107";
-        QTest::newRow("paste of script") << "9" << "<script>alert(1)</script>" << "91";
-        QTest::newRow("paste with plus inside") << "" << "12+34" << "1234";
-        QTest::newRow("paste of 1 KB") << "" << QString(1024, QLatin1Char('x')) + "5" << "5";
+        QTest::newRow("paste of a formatted number") << ""
+                                                     << "Tel: +44 (20) 7946-0107"
+                                                     << "+442079460107";
+        QTest::newRow("paste of script") << "9"
+                                         << "<script>alert(1)</script>"
+                                         << "91";
+        QTest::newRow("paste with plus inside") << ""
+                                                << "12+34"
+                                                << "1234";
+        QTest::newRow("paste of 1 KB") << "" << QString(1024, QLatin1Char('x')) + "5"
+                                       << "5";
     }
 
     void fieldTakesDialCharactersOnly()

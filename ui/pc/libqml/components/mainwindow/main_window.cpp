@@ -579,7 +579,8 @@ void MainWindow::setDialpadLastDialedNumber(const QString& number)
 
 bool MainWindow::triggerDialpadAction(int actionId)
 {
-    Vyx::Actions::Action* action = m_DialpadActionsProvider ? m_DialpadActionsProvider->getActionById(actionId) : nullptr;
+    Vyx::Actions::Action* action
+        = m_DialpadActionsProvider ? m_DialpadActionsProvider->getActionById(actionId) : nullptr;
     if (!action || !action->isEnabled() || !m_DialContact
         || m_DialContact->getProperty(Vyx::Contacts::Properties::Address).toString().isEmpty()) {
         LOG_INFO() << "Dialpad: nothing to call with action " << actionId;
