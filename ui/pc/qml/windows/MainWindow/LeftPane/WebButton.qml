@@ -11,7 +11,7 @@ ViewButton {
 
     readonly property var handler: typeof webButtonHandler !== "undefined" ? webButtonHandler : null
     readonly property var helper: typeof webButtonUiHelper !== "undefined" ? webButtonUiHelper : null
-    readonly property string confUrl: handler ? handler.configurationUrl : ""
+    readonly property string confUrl: handler ? handler.ConfigurationUrl() : ""
     readonly property bool directExternal: handler !== null && helper !== null && handler.direct
                                            && (!handler.targetMain || !helper.delegatesLocallyAllowed(confUrl))
     readonly property int error: handler ? handler.error : 0
