@@ -110,10 +110,20 @@ private:
         QPointer<QML::MainWindow> main = signInAlice();
         if (!main)
             return main;
-        if (!TestSupport::clickItem(main->view(), QStringLiteral("dialpadButton")).isEmpty())
+        // The window is on screen with its buttons before a person clicks.
+        const QString button = QStringLiteral("dialpadButton");
+        QTest::qWaitFor([main, button] {
+            return main && TestSupport::clickable(main->view(), TestSupport::findItem(main->view(), button)).isEmpty();
+        });
+        const QString problem = TestSupport::clickItem(main->view(), button);
+        if (!problem.isEmpty()) {
+            qWarning() << problem;
             return nullptr;
-        if (!QTest::qWaitFor([main] { return main->activeView() == QLatin1String("dialpadView"); }))
+        }
+        if (!QTest::qWaitFor([main] { return main->activeView() == QLatin1String("dialpadView"); })) {
+            qWarning() << "the dial pad did not show:" << main->activeView();
             return nullptr;
+        }
         return main;
     }
 
