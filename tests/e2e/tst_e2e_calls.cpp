@@ -583,9 +583,9 @@ private slots:
         QVERIFY(main);
         QTRY_COMPARE(badgeCount(), QStringLiteral("2"));
         QVERIFY(play(QStringLiteral("voice-mails 9999 0\n")));
-        // The handler counts them all; the badge shows the shared cap.
+        // The handler counts them all; the left pane's badge shows "9+" above 9.
         QTRY_COMPARE(main->badgeHandler()->badgeCount(), 10001);
-        QTRY_COMPARE(badgeCount(), QStringLiteral("99+"));
+        QTRY_COMPARE(badgeCount(), QStringLiteral("9+"));
         signOut(main);
     }
 

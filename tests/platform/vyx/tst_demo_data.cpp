@@ -70,6 +70,14 @@ void TestDemoData::shippedDataIsComplete()
     QVERIFY(data.findContactByAddress(QStringLiteral("sip:Bob@demo.tavo")));
     QCOMPARE(data.findContactByAddress(QStringLiteral("bob@demo.tavo"))->id, 2);
     QVERIFY(!data.findContactByAddress(QStringLiteral("sip:")));
+    // A dialled number reaches the person whose phone it is, however written.
+    for (const char* number : {"+44 20 7946 0107", "+442079460107", "sip:+44-20-7946-0107"}) {
+        const Vyx::Service::Contact* grace = data.findContactByAddress(QLatin1String(number));
+        QVERIFY2(grace, number);
+        QCOMPARE(grace->name, QStringLiteral("Grace Green"));
+    }
+    for (const char* number : {"+44 20 7946 010", "442079460107", "+44 20 7946 0107 9", "+"})
+        QVERIFY2(!data.findContactByAddress(QLatin1String(number)), number);
 }
 
 void TestDemoData::defaultAccountSignsIn()

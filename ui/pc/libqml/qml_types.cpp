@@ -1,5 +1,6 @@
 #include "libqml/qml_types.h"
 
+#include "Models/left_pane_buttons_model.h"
 #include "libqml/config/qml_config_xml.h"
 #include "libqml/items/centered_flow.h"
 #include "libqml/items/declarative_drag_area.h"
@@ -120,7 +121,9 @@ void registerQmlTypes()
     // Still to come: ChatRoomsModel.
     uncreatable<Vyx::Data::CommsSessionParticipant>(kKavrel, "CommsSessionParticipant",
                                                     "CommsSessionParticipant cannot be created from QML");
-    // Still to come: LeftPaneButtonsModel, TimelineEntryVoiceMail, FieldData.
+    uncreatable<Models::LeftPaneButtonsModel>(kKavrel, "LeftPaneButtonsModel",
+                                              "LeftPaneButtonsModel cannot be created from QML");
+    // Still to come: TimelineEntryVoiceMail, FieldData.
     uncreatable<Vyx::Models::TimelineEntry>(kKavrel, "TimelineEntry", "TimelineEntry cannot be created from QML");
     uncreatable<Vyx::Models::TimelineFilter>(kKavrel, "TimelineFilter", "TimelineFilter cannot be created from QML");
     uncreatable<Vyx::ApiProvider::ConnectorData>(kKavrel, "ConnectorData", "ConnectorData cannot be created from QML");

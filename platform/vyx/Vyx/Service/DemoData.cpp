@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Utils/PhoneNumberParser.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -328,6 +329,15 @@ const Contact* DemoData::findContactByAddress(const QString& address) const
         if (sip.startsWith(QLatin1String("sip:")))
             sip = sip.mid(4);
         if (sip == key || contact.jid.toLower() == key || contact.account == key)
+            return &contact;
+    }
+    // A dialled number reaches the person whose phone it is, however the
+    // number was written.
+    const QString number = Utils::PhoneNumberParser::normalizePhoneNumber(key);
+    if (number.isEmpty())
+        return nullptr;
+    for (const Contact& contact : contacts) {
+        if (!contact.phone.isEmpty() && Utils::PhoneNumberParser::normalizePhoneNumber(contact.phone) == number)
             return &contact;
     }
     return nullptr;

@@ -58,22 +58,5 @@ QString SipUriParser::displayNameFromUri(const QString& text) const
     return uri ? displayNameFromUri(uri) : text.trimmed();
 }
 
-bool PhoneNumberParser::isValidPhoneNumber(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    int digits = 0;
-    for (int i = 0; i < trimmed.size(); ++i) {
-        const QChar c = trimmed.at(i);
-        if (c.isDigit() && c.unicode() < 128)
-            ++digits;
-        else if (c == QLatin1Char('+') && i == 0)
-            continue;
-        else if (c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('.') && c != QLatin1Char('(')
-                 && c != QLatin1Char(')'))
-            return false;
-    }
-    return digits >= 3 && digits <= 20;
-}
-
 } // namespace Utils
 } // namespace Vyx

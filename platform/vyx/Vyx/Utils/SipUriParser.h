@@ -3,6 +3,8 @@
 #include <Hyl/Core/Refcounting/SmartPtr.h>
 #include <Hyl/Sip/Uri.h>
 
+#include <Vyx/Utils/PhoneNumberParser.h>
+
 #include <QString>
 
 namespace Vyx {
@@ -26,15 +28,6 @@ public:
 
 private:
     QString m_DefaultDomain;
-};
-
-// Phone numbers as the user types them.
-class PhoneNumberParser
-{
-public:
-    // Digits with an optional leading "+", blanks, dots, dashes and
-    // brackets between them; 3 to 20 digits.
-    static bool isValidPhoneNumber(const QString& text);
 };
 
 } // namespace Utils

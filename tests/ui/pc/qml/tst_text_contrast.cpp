@@ -5,9 +5,12 @@
 // items of the default theme's documents, and from the chat page's style
 // sheet as the program fills it with the theme's colours.
 
+#include "Models/left_pane_buttons_model.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
+
+#include <Vyx/Configuration/Config.h>
 
 #include <QColor>
 #include <QFile>
@@ -79,6 +82,34 @@ QMap<QString, QString> declarations(const QString& css, const QString& selector)
     return out;
 }
 
+// What the main window's document reads of its window for the left pane:
+// the buttons a configuration without switches gives (contacts, history,
+// dial pad).
+class LeftPaneWindow : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* leftpaneButtonsModel READ leftpaneButtonsModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* leftpaneButtonsSorted READ leftpaneButtonsSorted CONSTANT)
+
+public:
+    explicit LeftPaneWindow(QObject* parent)
+        : QObject(parent)
+        , m_Config(QByteArray("<configuration name=\"Test\" version=\"1\"/>"), QString(), this)
+        , m_Model(&m_Config, this)
+        , m_Sorted(this)
+    {
+        m_Sorted.setSourceModel(&m_Model);
+        m_Sorted.sort(0);
+    }
+    QObject* leftpaneButtonsModel() { return &m_Model; }
+    QAbstractItemModel* leftpaneButtonsSorted() { return &m_Sorted; }
+
+private:
+    Vyx::Configuration::Config m_Config;
+    Models::LeftPaneButtonsModel m_Model;
+    Models::LeftPaneButtonsSortModel m_Sorted;
+};
+
 } // namespace
 
 class TestTextContrast : public QObject
@@ -92,6 +123,7 @@ private:
     QObject* make(QQmlEngine& engine, const QString& document)
     {
         engine.rootContext()->setContextProperty(QStringLiteral("tavoStyle"), m_Style);
+        engine.rootContext()->setContextProperty(QStringLiteral("rootWindow"), new LeftPaneWindow(&engine));
         QQmlComponent component(&engine, QUrl(document));
         QObject* object = component.create();
         if (!object)

@@ -1,6 +1,8 @@
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "Dialogs/message_window.h"
+#include "Models/dialpad_buttons_model.h"
+#include "Models/left_pane_buttons_model.h"
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
 #include "Providers/media_volume_helper.h"
@@ -28,12 +30,16 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntry.h>
 #include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Settings.h>
+#include <Vyx/Utils/PhoneNumberParser.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -177,6 +183,43 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_MenuBarHandler = new Utils::MenuBarHandler(layout, m_MenuHandler, this);
     setMenuBar(m_MenuBarHandler->createMenuBar());
     m_MenuHandler->setMenuActionStore(m_MenuBarHandler);
+
+    // The dial pad's calls act on the number typed there: a contact of its
+    // own, with a provider of the call actions alone.
+    if (factory && s) {
+        step("dialpad buttons model");
+        m_DialContact = new Vyx::Contacts::IContact(-1, this);
+        m_DialContact->setTemporary(true);
+        m_DialpadActionsProvider = factory->createActionsProvider(this, true);
+        m_DialpadActionsProvider->setAcceptedActions(
+            {Vyx::Actions::Action::Call, Vyx::Actions::Action::DapiCall, Vyx::Actions::Action::VideoCall}, true);
+        m_DialpadActionsProvider->setActionSource(m_DialContact);
+        m_DialpadButtonsModel = new Models::DialpadButtonsModel(this);
+        m_DialpadButtonsModel->setSourceModel(m_DialpadActionsProvider);
+        m_DialpadButtonsModel->sort(0, Qt::AscendingOrder);
+    }
+
+    // The left pane's buttons, from the service's configuration.
+    step("left pane buttons model");
+    m_LeftPaneButtonsModel = new Models::LeftPaneButtonsModel(client ? client->getConfig() : nullptr, this);
+    m_LeftPaneButtonsSorted = new Models::LeftPaneButtonsSortModel(this);
+    m_LeftPaneButtonsSorted->setSourceModel(m_LeftPaneButtonsModel);
+    m_LeftPaneButtonsSorted->sort(0, Qt::AscendingOrder);
+
+    // The call in progress, for the dial pad's tones.
+    if (Vyx::Controllers::CommsSessionController* comms = s ? s->commsSessionController() : nullptr) {
+        for (Vyx::Controllers::CommunicationSession* session : comms->getSessions())
+            watchSession(session);
+        connect(comms, &Vyx::Controllers::CommsSessionController::sessionCreated, this,
+                [this](Vyx::Controllers::CommunicationSession* session) {
+                    watchSession(session);
+                    updateActiveCall();
+                });
+        CONNECT4(comms, &Vyx::Controllers::CommsSessionController::sessionModified, this,
+                 &MainWindow::updateActiveCall);
+        connect(comms, &Vyx::Controllers::CommsSessionController::sessionRemoved, this, &MainWindow::updateActiveCall,
+                Qt::QueuedConnection);
+    }
 
     m_SearchTimer.setSingleShot(true);
     m_SearchTimer.setInterval(1000);
@@ -485,11 +528,13 @@ void MainWindow::onXmppConnectStateChanged()
 
 void MainWindow::showView(const QString& name, int leftPaneButton)
 {
-    Q_UNUSED(leftPaneButton)
     QQuickItem* activeView = activeViewItem(view()->rootObject());
     if (!activeView)
         return;
     activeView->setState(name);
+    // The view a menu or shortcut chose is the one the next sign-in shows.
+    if (m_LeftPaneButtonsModel)
+        m_LeftPaneButtonsModel->setLastActiveView(leftPaneButton);
 }
 
 void MainWindow::showContactList()
@@ -659,5 +704,100 @@ void MainWindow::showBlfWindow()
     placeBlfWindow();
 }
 void MainWindow::onMessages(const QVariant&, const QVariant&) {}
+
+QObject* MainWindow::leftpaneButtonsModel() const
+{
+    return m_LeftPaneButtonsModel;
+}
+
+QAbstractItemModel* MainWindow::leftpaneButtonsSorted() const
+{
+    return m_LeftPaneButtonsSorted;
+}
+
+QAbstractItemModel* MainWindow::dialpadButtonsModel() const
+{
+    return m_DialpadButtonsModel;
+}
+
+QAbstractItemModel* MainWindow::actionsProvider() const
+{
+    return m_ActionsProvider;
+}
+
+QAbstractItemModel* MainWindow::dialpadActionsProvider() const
+{
+    return m_DialpadActionsProvider;
+}
+
+QString MainWindow::getLastDialedNumber() const
+{
+    LOG_TRACE() << "Get number from dialed history item.";
+    const QString number = property("dialpadText").toString();
+    LOG_TRACE() << "Last dialed: " << number;
+    return number;
+}
+
+void MainWindow::setDialpadLastDialedNumber(const QString& number)
+{
+    LOG_TRACE() << "Dialpad text: " << number;
+    setProperty("dialpadText", number);
+    if (!m_DialContact)
+        return;
+    const QString normalized = Vyx::Utils::PhoneNumberParser::normalizePhoneNumber(number);
+    m_DialContact->setProperty(Vyx::Contacts::Properties::Address,
+                               Vyx::Utils::PhoneNumberParser::isValidPhoneNumber(normalized) ? normalized : QString());
+}
+
+bool MainWindow::triggerDialpadAction(int actionId)
+{
+    Vyx::Actions::Action* action
+        = m_DialpadActionsProvider ? m_DialpadActionsProvider->getActionById(actionId) : nullptr;
+    if (!action || !action->isEnabled() || !m_DialContact
+        || m_DialContact->getProperty(Vyx::Contacts::Properties::Address).toString().isEmpty()) {
+        LOG_INFO() << "Dialpad: nothing to call with action " << actionId;
+        return false;
+    }
+    action->trigger();
+    return true;
+}
+
+void MainWindow::watchSession(QObject* object)
+{
+    auto* session = qobject_cast<Vyx::Controllers::CommunicationSession*>(object);
+    if (!session)
+        return;
+    CONNECT4(session, &Vyx::Controllers::CommunicationSession::callStateChanged, this, &MainWindow::updateActiveCall);
+    CONNECT4(session, &Vyx::Controllers::CommunicationSession::stateChanged, this, &MainWindow::updateActiveCall);
+}
+
+void MainWindow::updateActiveCall()
+{
+    using Vyx::MediaEngine::CallBasePtr;
+    Vyx::Sessions::SessionManagerBase* s = session();
+    Vyx::Controllers::CommsSessionController* comms = s ? s->commsSessionController() : nullptr;
+    QObject* active = nullptr;
+    for (Vyx::Controllers::CommunicationSession* communication :
+         comms ? comms->getSessions() : QList<Vyx::Controllers::CommunicationSession*>()) {
+        CallBasePtr* call = communication ? communication->getCall().get() : nullptr;
+        if (!call)
+            continue;
+        switch (call->getCallStateValue()) {
+        case CallBasePtr::InACall:
+        case CallBasePtr::UpdatingVideo:
+        case CallBasePtr::InConference:
+        case CallBasePtr::OnHold:
+        case CallBasePtr::OnHoldByPeer:
+        case CallBasePtr::OnHoldBoth: active = call; break;
+        default: break;
+        }
+        if (active)
+            break;
+    }
+    if (active == m_ActiveCall.data())
+        return;
+    m_ActiveCall = active;
+    emit activeCallChanged();
+}
 
 } // namespace QML

@@ -19,6 +19,9 @@ namespace Actions {
 class Provider;
 class ActionData;
 } // namespace Actions
+namespace Contacts {
+class IContact;
+}
 namespace Databases {
 class Comms;
 }
@@ -30,6 +33,11 @@ namespace Sessions {
 class SessionManagerBase;
 }
 } // namespace Vyx
+namespace Models {
+class DialpadButtonsModel;
+class LeftPaneButtonsModel;
+class LeftPaneButtonsSortModel;
+} // namespace Models
 namespace Providers {
 class Factory;
 class MenuActionProvider;
@@ -82,6 +90,15 @@ class MainWindow : public Window
     Q_PROPERTY(QObject* configXml READ configXml CONSTANT)
     Q_PROPERTY(bool ownPresenceExpanded READ isOwnPresenceExpanded WRITE setOwnPresenceExpanded NOTIFY
                    ownPresenceExpandedChanged)
+    // The left pane's buttons and the dial pad's call buttons.
+    Q_PROPERTY(QObject* leftpaneButtonsModel READ leftpaneButtonsModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* leftpaneButtonsSorted READ leftpaneButtonsSorted CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* dialpadButtonsModel READ dialpadButtonsModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* actionsProvider READ actionsProvider CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* dialpadActionsProvider READ dialpadActionsProvider CONSTANT)
+    Q_PROPERTY(QString lastDialedNumber READ getLastDialedNumber)
+    // The call in progress (connected, held or in conference); null without.
+    Q_PROPERTY(QObject* activeCall READ activeCall NOTIFY activeCallChanged)
 
 public:
     MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
@@ -125,6 +142,15 @@ public:
     QObject* configXml() const;
     bool isOwnPresenceExpanded() const { return m_OwnPresenceExpanded; }
     void setOwnPresenceExpanded(bool expanded);
+    QObject* leftpaneButtonsModel() const;
+    QAbstractItemModel* leftpaneButtonsSorted() const;
+    QAbstractItemModel* dialpadButtonsModel() const;
+    QAbstractItemModel* actionsProvider() const;
+    QAbstractItemModel* dialpadActionsProvider() const;
+    QString getLastDialedNumber() const;
+    QObject* activeCall() const { return m_ActiveCall.data(); }
+    // What the dial pad's call buttons dial (null without a session).
+    Vyx::Contacts::IContact* dialContact() const { return m_DialContact; }
 
     // The history button's badge (null once the view's engine is gone).
     Utils::BadgeHandler* badgeHandler() const { return m_BadgeHandler.data(); }
@@ -156,6 +182,7 @@ signals:
     void showSessionDebugWindow();
     void executiveCallContactChanged();
     void ownPresenceExpandedChanged();
+    void activeCallChanged();
 
 public slots:
     void showContactList();
@@ -193,10 +220,18 @@ public slots:
     // Delete in the history list asks to delete the selection.
     void handleVoicemailDeleteKeyAction(int key);
     void settingVoicemailsReadStatusFailed();
+    // The dial pad's number: kept as the last dialled number and made the
+    // number the call buttons dial.
+    void setDialpadLastDialedNumber(const QString& number);
+    // Runs a call action of the dial pad on its number (call 4, call from
+    // phone 5, video call 6); false when the pad does not offer it now.
+    bool triggerDialpadAction(int actionId);
 
 private slots:
     void finishActivation(bool loaded);
     void onXmppConnectStateChanged();
+    void updateActiveCall();
+    void watchSession(QObject* session);
 
 public:
     // The team-telephony window (null until the service offers it).
@@ -247,6 +282,12 @@ private:
     QTimer m_SearchTimer;
     bool m_Activated = false;
     QPointer<BlfWindow> m_BlfWindow;
+    Models::LeftPaneButtonsModel* m_LeftPaneButtonsModel = nullptr;
+    Models::LeftPaneButtonsSortModel* m_LeftPaneButtonsSorted = nullptr;
+    Models::DialpadButtonsModel* m_DialpadButtonsModel = nullptr;
+    Vyx::Actions::Provider* m_DialpadActionsProvider = nullptr;
+    Vyx::Contacts::IContact* m_DialContact = nullptr;
+    QPointer<QObject> m_ActiveCall;
 };
 
 } // namespace QML

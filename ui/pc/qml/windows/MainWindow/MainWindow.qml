@@ -5,6 +5,9 @@ import "qrc:/controls/Badge"
 import "qrc:/controls/Button"
 import "qrc:/controls/ScrollBar"
 import "History"
+import "LeftPane"
+import "Dialpad"
+import Halcyra 1.0 as Halcyra
 
 // The signed-in user's main window: the left pane with the own presence
 // flag and the view buttons; on the right the own presence block, the
@@ -28,7 +31,11 @@ Rectangle {
     function setSearchFieldFocused() {
         searchField.input.forceActiveFocus()
     }
-    function windowResized() {}
+    function windowResized() {
+        leftPaneToolTip.hideToolTip()
+    }
+
+    Halcyra.ToolTip { id: leftPaneToolTip; objectName: "leftPaneToolTip" }
 
     // The left pane: own presence flag and the view buttons.
     Rectangle {
@@ -44,48 +51,11 @@ Rectangle {
             OwnPresenceFlag {
                 ownPresence: root.ownContact ? root.ownContact.presence : null
             }
-            Repeater {
-                model: [
-                    { name: "contactsView", label: qsTr("Contacts"), button: "contactsButton" },
-                    { name: "historyView", label: qsTr("History"), button: "historyButton" }
-                ]
-                delegate: Rectangle {
-                    objectName: modelData.button
-                    width: leftPane.width
-                    height: tavoStyle.metrics.leftPaneWidth
-                    color: activeView.state === modelData.name ? tavoStyle.colors.activeBackground
-                                                                 : tavoStyle.colors.transparentBackground
-                    Text {
-                        anchors.centerIn: parent
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        elide: Text.ElideRight
-                        text: modelData.label + root.lcp
-                        color: tavoStyle.colors.darkText
-                        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontTiny }
-                    }
-                    Badge {
-                        objectName: modelData.name === "historyView" ? "historyBadge" : modelData.button + "Badge"
-                        anchors { right: parent.right; top: parent.top }
-                        visible: modelData.name === "historyView" && typeof badgeHandler !== "undefined"
-                                 && badgeHandler !== null && badgeHandler.badgeCount > 0
-                        count: visible ? badgeHandler.badgeCount : 0
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        acceptedButtons: Qt.LeftButton | Qt.RightButton
-                        onClicked: {
-                            // The history button's menu marks what was seen.
-                            if (mouse.button === Qt.RightButton) {
-                                if (modelData.name === "historyView" && typeof menuHandler !== "undefined" && menuHandler)
-                                    menuHandler.showHistoryMenu()
-                                return
-                            }
-                            activeView.state = modelData.name
-                        }
-                    }
-                }
+            LeftPane {
+                id: leftPaneButtons
+                width: leftPane.width
+                onShowTooltip: leftPaneToolTip.showToolTip(text)
+                onHideTooltip: leftPaneToolTip.hideToolTip()
             }
         }
     }
@@ -109,7 +79,10 @@ Rectangle {
             id: searchBar
             objectName: "searchBar"
             anchors { left: parent.left; right: parent.right; top: presenceInfo.bottom }
-            height: tavoStyle.metrics.textInputHeight + 2 * tavoStyle.metrics.controlPadding
+            // The dial pad and the web link have no search.
+            height: activeView.state === "dialpadView" || activeView.state === "webButtonView" ? 0
+                    : tavoStyle.metrics.textInputHeight + 2 * tavoStyle.metrics.controlPadding
+            visible: height > 0
             color: tavoStyle.colors.mediumBackground
 
             BackgroundTextInput {
@@ -277,11 +250,20 @@ Rectangle {
                     var length = entry.duration > 0 ? " (" + qmlHelper.formatHistoryEntryDurationinMsecs(entry.duration * 1000) + ")" : ""
                     return (entry.direction === TimelineEntry.Outgoing ? qsTr("Outgoing call") : qsTr("Incoming call")) + length
                 }
+            Dialpad {
+                id: dialpad
+                objectName: "dialpadView"
+                anchors.fill: parent
+                visible: activeView.state === "dialpadView"
+            }
+            function setDialPadFocused() {
+                dialpad.focusInput()
             }
             Text {
                 objectName: "viewPlaceholder"
                 anchors.centerIn: parent
                 visible: activeView.state !== "contactsView" && activeView.state !== "historyView"
+                         && activeView.state !== "dialpadView"
                 text: qsTr("Nothing to show yet") + root.lcp
                 color: tavoStyle.colors.mediumText
                 font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }

@@ -84,7 +84,7 @@ Item {
         "MessageModel", "Message",
         "WebcollabBase", "SecurityClassificationController",
         "ChatRoomsModel",
-        "LeftPaneButtonsModel", "TimelineEntryVoiceMail", "FieldData",
+        "TimelineEntryVoiceMail", "FieldData",
         "WebGroupsModel", "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
     ]
 
