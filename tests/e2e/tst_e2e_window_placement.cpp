@@ -188,6 +188,11 @@ private:
         QWidget* lines = main->blfWindow();
         if (!QTest::qWaitForWindowExposed(lines) || !QTest::qWaitFor([lines] { return keptAbove(lines); }))
             return nullptr;
+        // The window grows a row per watched line as the lines come: alice
+        // watches five, at 26 pixels each. Windows placed clear of it are
+        // placed once it has its size.
+        if (!QTest::qWaitFor([lines] { return lines->height() >= 5 * 26; }))
+            return nullptr;
         return main;
     }
 

@@ -1,7 +1,6 @@
 #include "DemoData.h"
 
 #include <Hyl/Core/Logging/Log.h>
-#include <Vyx/Utils/PhoneNumberParser.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -317,6 +316,27 @@ const Contact* DemoData::findContact(int id) const
     return nullptr;
 }
 
+namespace {
+
+// The digits of a dialled number, with its leading "+"; empty when the text
+// holds anything but digits, "+" and the usual separators.
+QString dialledDigits(const QString& text)
+{
+    QString digits;
+    for (int i = 0; i < text.size() && i < 512; ++i) {
+        const ushort u = text.at(i).unicode();
+        if (u >= '0' && u <= '9')
+            digits.append(QChar(u));
+        else if (u == '+' && digits.isEmpty())
+            digits.append(QChar(u));
+        else if (u != ' ' && u != '-' && u != '.' && u != '(' && u != ')' && u != '/')
+            return QString();
+    }
+    return text.size() > 512 ? QString() : digits;
+}
+
+} // namespace
+
 const Contact* DemoData::findContactByAddress(const QString& address) const
 {
     QString key = address.trimmed().toLower();
@@ -332,12 +352,13 @@ const Contact* DemoData::findContactByAddress(const QString& address) const
             return &contact;
     }
     // A dialled number reaches the person whose phone it is, however the
-    // number was written.
-    const QString number = Utils::PhoneNumberParser::normalizePhoneNumber(key);
-    if (number.isEmpty())
+    // number was written: the service compares the digits (the client's
+    // parser has checked what it dials).
+    const QString number = dialledDigits(key);
+    if (number.size() < 3)
         return nullptr;
     for (const Contact& contact : contacts) {
-        if (!contact.phone.isEmpty() && Utils::PhoneNumberParser::normalizePhoneNumber(contact.phone) == number)
+        if (!contact.phone.isEmpty() && dialledDigits(contact.phone) == number)
             return &contact;
     }
     return nullptr;

@@ -250,6 +250,7 @@ Rectangle {
                     var length = entry.duration > 0 ? " (" + qmlHelper.formatHistoryEntryDurationinMsecs(entry.duration * 1000) + ")" : ""
                     return (entry.direction === TimelineEntry.Outgoing ? qsTr("Outgoing call") : qsTr("Incoming call")) + length
                 }
+            }
             Dialpad {
                 id: dialpad
                 objectName: "dialpadView"
