@@ -8,6 +8,7 @@
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/Search/search_manager.h"
 #include "Utils/badge_handler.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/menu_handler.h"
@@ -24,6 +25,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
+#include <Vyx/Models/SearchGroups.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -146,6 +148,13 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
 
     m_SearchTimer.setSingleShot(true);
     m_SearchTimer.setInterval(1000);
+
+    // The directory search behind the search field, and the whole
+    // directory of the Directory view (loaded once).
+    step("search");
+    m_SearchGroups = new Vyx::Models::SearchGroups(this);
+    m_SearchManager = new Utils::Search::SearchManager(m_SearchGroups, s ? s->searchController() : nullptr, this);
+    m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
 }
 
 MainWindow::~MainWindow()
@@ -411,6 +420,8 @@ void MainWindow::clearSearchField()
 void MainWindow::searchTextChanged(QString text, bool clearSelection)
 {
     m_SearchText = text;
+    if (m_SearchManager)
+        m_SearchManager->setSearchText(text);
     if (clearSelection && m_ContactSelectionHandler)
         m_ContactSelectionHandler->clearSelection();
 }

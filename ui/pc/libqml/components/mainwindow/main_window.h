@@ -23,6 +23,7 @@ namespace Databases {
 class Comms;
 }
 namespace Models {
+class SearchGroups;
 class Timeline;
 }
 namespace Sessions {
@@ -41,6 +42,9 @@ class MenuBarHandler;
 class MenuHandler;
 class PresenceHelper;
 class TimelineSelectionHandler;
+namespace Search {
+class SearchManager;
+}
 } // namespace Utils
 
 namespace QML {
@@ -115,6 +119,11 @@ public:
     Utils::CommunicationsWindowManager* commsWindowManager() const;
     Utils::MenuBarHandler* menuBarHandler() const { return m_MenuBarHandler; }
     QString activeView() const { return m_ActiveView; }
+    // The directory search behind the search field: its groups, its
+    // manager, and the whole directory's model of the Directory view.
+    Vyx::Models::SearchGroups* searchGroupsModel() const { return m_SearchGroups; }
+    Utils::Search::SearchManager* searchManager() const { return m_SearchManager; }
+    QAbstractItemModel* directoryModel() const { return m_DirectoryModel; }
 
 signals:
     void tavoLinkClicked(const QString& link);
@@ -207,6 +216,9 @@ private:
     QTimer m_SearchTimer;
     bool m_Activated = false;
     QPointer<BlfWindow> m_BlfWindow;
+    Vyx::Models::SearchGroups* m_SearchGroups = nullptr;
+    Utils::Search::SearchManager* m_SearchManager = nullptr;
+    QAbstractItemModel* m_DirectoryModel = nullptr;
 };
 
 } // namespace QML
