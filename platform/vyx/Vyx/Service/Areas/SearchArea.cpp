@@ -96,6 +96,13 @@ void SearchArea::setAvailable(int type, bool available)
     service()->notifyWorldChanged();
 }
 
+void SearchArea::setEnabled(int type, bool enabled)
+{
+    setting(type).enabled = enabled;
+    sendTypes();
+    service()->notifyWorldChanged();
+}
+
 void SearchArea::failNextSync(int code, const QString& text)
 {
     m_FailNextSync = true;
@@ -254,6 +261,7 @@ Backend::Reply SearchArea::start(Connection* from, const Backend::Request& reque
     if (!each.allowed || !each.enabled || !each.available || !each.ready)
         return error(request, QStringLiteral("the directory of type %1 cannot be searched now").arg(type));
     const QString text = request.arguments.value(V::Field::Text).toString();
+    setting(type).lastQuery = text;
     Job* job = newJob(from);
     job->batch = each.batch;
     const QString id = job->id;

@@ -48,6 +48,10 @@ public:
     void setBatch(int type, int size) { setting(type).batch = qMax(1, size); }
     void failNext(int type, int code, const QString& text);
     void setAvailable(int type, bool available);
+    // Switches the type on or off (told to every open session).
+    void setEnabled(int type, bool enabled);
+    // The text of the type's latest query, as the client sent it.
+    QString lastQuery(int type) const { return m_Settings.value(type).lastQuery; }
     // The next synchronisation fails with this code and text.
     void failNextSync(int code, const QString& text);
     // No query or synchronisation runs.
@@ -73,6 +77,7 @@ private:
         int delayMs = 0;
         int batch = 50;
         int maxResults = 0; // 0: no limit
+        QString lastQuery;
         bool failNext = false;
         int failCode = 0;
         QString failText;
