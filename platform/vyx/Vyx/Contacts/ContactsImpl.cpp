@@ -42,7 +42,26 @@ ContactsImpl::ContactsImpl(const Configuration::Config* config, QObject* parent)
 
 ContactsImpl::~ContactsImpl()
 {
+    qDeleteAll(m_Pending);
     qDeleteAll(m_Contacts);
+}
+
+void ContactsImpl::beginUpdate()
+{
+    ++m_UpdateDepth;
+}
+
+void ContactsImpl::endUpdate()
+{
+    if (m_UpdateDepth > 0)
+        --m_UpdateDepth;
+    if (m_UpdateDepth > 0 || m_Pending.isEmpty())
+        return;
+    const QList<IContact*> added = m_Pending;
+    m_Pending.clear();
+    m_Model->beginInsertRows(QModelIndex(), m_Contacts.size(), m_Contacts.size() + added.size() - 1);
+    m_Contacts.append(added);
+    m_Model->endInsertRows();
 }
 
 QAbstractItemModel* ContactsImpl::getModel(int kind) const
@@ -57,8 +76,17 @@ IContact* ContactsImpl::createContact(int id)
 
 bool ContactsImpl::addContact(IContact* contact, bool notify, bool append)
 {
-    if (!contact || m_Contacts.contains(contact))
+    if (!contact || contact->parent() == this)
         return false;
+    if (m_UpdateDepth > 0 && append) {
+        contact->setParent(this);
+        if (contact->m_Id < 0)
+            contact->m_Id = m_NextId++;
+        m_Pending.append(contact);
+        if (notify)
+            emit contact->contactAdded();
+        return true;
+    }
     const int row = append ? m_Contacts.size() : 0;
     m_Model->beginInsertRows(QModelIndex(), row, row);
     contact->setParent(this);
@@ -73,6 +101,8 @@ bool ContactsImpl::addContact(IContact* contact, bool notify, bool append)
 
 void ContactsImpl::reset()
 {
+    qDeleteAll(m_Pending);
+    m_Pending.clear();
     if (m_Contacts.isEmpty())
         return;
     m_Model->beginResetModel();

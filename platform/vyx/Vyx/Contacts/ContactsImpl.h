@@ -56,6 +56,10 @@ public:
     bool addContact(IContact* contact, bool notify, bool append);
     // Deletes every stored contact.
     void reset();
+    // Between the two, added contacts reach the model as one insertion
+    // (at endUpdate), so that a batch of results costs one model change.
+    void beginUpdate();
+    void endUpdate();
     int count() const { return m_Contacts.size(); }
     IContact* contactAt(int row) const { return m_Contacts.value(row); }
     QList<IContact*> contacts() const { return m_Contacts; }
@@ -65,6 +69,8 @@ private:
     const Configuration::Config* m_Config;
     ContactStoreModel* m_Model;
     QList<IContact*> m_Contacts;
+    QList<IContact*> m_Pending;
+    int m_UpdateDepth = 0;
     // Apart from the roster's ids.
     int m_NextId = 0x4000000;
 };

@@ -187,8 +187,11 @@ void Search::processResults(const QList<ContactSearchResult>& results)
     clearResults();
     if (auto* group = qobject_cast<Vyx::Models::SearchGroup*>(m_Group.data()))
         group->setOpen(results.size() <= 10);
+    // One model change for the batch.
+    m_ContactStore->beginUpdate();
     for (const ContactSearchResult& result : results)
         addResultContact(result);
+    m_ContactStore->endUpdate();
 }
 
 void Search::retranslate()
