@@ -81,6 +81,7 @@ private slots:
     void typingAPrefixAtATimeThenClearing();
     void newTextCancelsTheRunningQueriesFirst();
     void directoryLoadsOncePerSignIn();
+    void checksComingAfterTheWindowShowGroupsAndLoad();
     void oneLetterUnderTheConfiguredMinimum_data();
     void oneLetterUnderTheConfiguredMinimum();
     void disabledSourceLeavesAndComesBackWithItsGroup();
@@ -303,6 +304,36 @@ void TestSearchManager::directoryLoadsOncePerSignIn()
     runClock();
     QCOMPARE(model->rowCount(), 10000);
     QCOMPARE(searching.count(), 2); // one load: on, off
+}
+
+void TestSearchManager::checksComingAfterTheWindowShowGroupsAndLoad()
+{
+    // The program makes its main window, and with it the manager, the moment
+    // the session opens; the checks come with the session's first events.
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), nullptr,
+                                          m_Clock);
+    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    QVERIFY(m_Client->signin(TestSupport::credentialsFor(Alice), nullptr, QStringLiteral("demo.tavo"), nullptr));
+    for (int step = 0; step < 1000 && !(m_Client->currentSession() && m_Client->currentSession()->isSignedIn()); ++step)
+        m_Service->scheduler()->runOne();
+    m_Session = m_Client->currentSession();
+    QVERIFY(m_Session && m_Session->isSignedIn() && controller());
+    QVERIFY(!controller()->isSearchEnabled(1));
+    newManager();
+    QCOMPARE(m_Groups->rowCount(), 0);
+    QSignalSpy searching(m_Manager, &SearchManager::enterpriseSearching);
+    QAbstractItemModel* directory = m_Manager->createEnterpriseSearch();
+    QCOMPARE(searching.count(), 0);
+    runClock();
+    QCOMPARE(m_Groups->rowCount(), 3);
+    QCOMPARE(directory->rowCount(), 10000);
+    QCOMPARE(searching.count(), 2); // one load: on, off
+    // A later change of the checks loads nothing again.
+    SearchArea::of(m_Service)->setAvailable(1, false);
+    runClock();
+    QCOMPARE(searching.count(), 2);
+    QCOMPARE(directory->rowCount(), 10000);
 }
 
 void TestSearchManager::oneLetterUnderTheConfiguredMinimum_data()

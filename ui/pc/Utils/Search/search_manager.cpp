@@ -43,6 +43,18 @@ SearchManager::SearchManager(QObject* groupsModel, Vyx::Controllers::Search::Sea
         m_Sources[source->searchType()] = source;
         showGroup(source->searchType());
     }
+    // The session tells what can be searched after the window was made.
+    if (controller)
+        connect(controller, &Vyx::Controllers::Search::SearchController::typesChanged, this,
+                &SearchManager::onTypesChanged);
+}
+
+void SearchManager::onTypesChanged()
+{
+    for (const auto& entry : m_Sources)
+        showGroup(entry.first);
+    if (m_DirectorySource)
+        m_DirectorySource->firstTimeCheck();
 }
 
 SearchManager::~SearchManager()

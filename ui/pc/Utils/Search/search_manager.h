@@ -57,6 +57,9 @@ public slots:
     void firstTimeCheck(Vyx::Contacts::Search::SearchType type);
 
 private:
+    // The session's per-type checks came or changed: the groups that may be
+    // shown are, and the directory's first load starts if it could not yet.
+    void onTypesChanged();
     void showGroup(int type);
     void hideGroup(int type);
     void searchAll();

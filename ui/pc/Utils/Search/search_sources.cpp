@@ -52,7 +52,10 @@ void SearchDapiEnterprise::firstTimeCheck()
     if (!isFirstTimePending())
         return;
     startSearch(Vyx::Controllers::Search::ContactSearchData());
-    setFirstTimePending(false);
+    // Still pending while the session has not told yet that the directory
+    // can be searched: the manager asks again when it does.
+    if (job())
+        setFirstTimePending(false);
 }
 
 void SearchDapiEnterprise::clearResults() {}
