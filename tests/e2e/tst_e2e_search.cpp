@@ -60,6 +60,18 @@ private slots:
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 
+    void cleanup()
+    {
+        QVERIFY(serviceIdle());
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
+            QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                                 QStringLiteral("Sign Out"))
+                        .isEmpty());
+            QTRY_VERIFY(m_App->mainWindow().isNull());
+            QVERIFY(TestSupport::readyLoginWindow(m_App));
+        }
+    }
+
     void typingRunsTheDirectorySearch()
     {
         QPointer<QML::MainWindow> main = signInAlice();
@@ -93,6 +105,24 @@ private slots:
         QCOMPARE(telephony->resultCount() + book->resultCount() + corporate->resultCount(), 0);
         QCOMPARE(directory->rowCount(), 10000);
         QCOMPARE(Utils::Search::SearchManager::currentSearchText(), QString());
+    }
+
+    // A language change names the groups again in the new language.
+    void languageChangeRenamesTheGroups()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        Vyx::Models::SearchGroups* groups = main->searchGroupsModel();
+        QTRY_COMPARE(groups->rowCount(), 3);
+        for (Vyx::Models::SearchGroup* group : groups->shownGroups())
+            group->setName(QStringLiteral("stale"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(main, &change);
+        QStringList names;
+        for (Vyx::Models::SearchGroup* group : groups->shownGroups())
+            names.append(group->getName());
+        QCOMPARE(names, (QStringList{QStringLiteral("Telephony Directory"), QStringLiteral("Outlook"),
+                                     QStringLiteral("Corporate Directory")}));
     }
 };
 

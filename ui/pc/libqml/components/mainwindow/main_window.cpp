@@ -155,6 +155,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_SearchGroups = new Vyx::Models::SearchGroups(this);
     m_SearchManager = new Utils::Search::SearchManager(m_SearchGroups, s ? s->searchController() : nullptr, this);
     m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
+    connect(this, &Window::languageChanged, m_SearchManager, &Utils::Search::SearchManager::retranslate);
 }
 
 MainWindow::~MainWindow()
