@@ -204,7 +204,8 @@ Vyx::Contacts::IContact* Search::addResultContact(const ContactSearchResult& res
 {
     QMap<Key, QVariant> properties;
     const QVariantMap additional = result.additionalData();
-    const auto text = [&additional](const char* name) { return additional.value(QLatin1String(name)).toString(); };
+    // Literal keys: no text is made per lookup.
+    const auto text = [&additional](const QString& name) { return additional.value(name).toString(); };
     const auto put = [&properties](Key key, const QString& value) {
         if (!value.isEmpty())
             properties.insert(key, value);
@@ -223,34 +224,35 @@ Vyx::Contacts::IContact* Search::addResultContact(const ContactSearchResult& res
     put(Keys::Jid, result.jid().toLower());
     put(Keys::Phone, result.phone());
     put(Keys::OrvantaUid, result.orvantauid());
-    put(Keys::Email, text("emailAddress"));
-    put(Keys::Email, text("mail"));
-    put(Keys::YahooId, text("yahooId"));
-    put(Keys::Title, text("title"));
-    put(Keys::Department, text("department"));
-    put(Keys::Location, text("location"));
-    put(Keys::GroupId, text("groupId"));
-    put(Keys::City, text("city"));
-    put(Keys::City, text("l"));
-    put(Keys::Country, text("country"));
-    put(Keys::State, text("st"));
-    put(Keys::PostalCode, text("zip"));
-    put(Keys::Mobile, text("mobile"));
-    put(Keys::HomePhone, text("homephone"));
-    put(Keys::Pager, text("pager"));
-    put(Keys::PostalCode, text("postalcode"));
-    put(Keys::StreetAddress, text("streetaddress"));
-    put(Keys::StateName, text("state"));
-    put(Keys::Web, text("web"));
-    put(Keys::ConfNumber, text("confnumber"));
-    put(Keys::ConfId, text("confid"));
-    put(Keys::SecurityPin, text("securitypin"));
-    const QString address = text("addressLine1") + QLatin1Char(' ') + text("addressLine2");
+    put(Keys::Email, text(QStringLiteral("emailAddress")));
+    put(Keys::Email, text(QStringLiteral("mail")));
+    put(Keys::YahooId, text(QStringLiteral("yahooId")));
+    put(Keys::Title, text(QStringLiteral("title")));
+    put(Keys::Department, text(QStringLiteral("department")));
+    put(Keys::Location, text(QStringLiteral("location")));
+    put(Keys::GroupId, text(QStringLiteral("groupId")));
+    put(Keys::City, text(QStringLiteral("city")));
+    put(Keys::City, text(QStringLiteral("l")));
+    put(Keys::Country, text(QStringLiteral("country")));
+    put(Keys::State, text(QStringLiteral("st")));
+    put(Keys::PostalCode, text(QStringLiteral("zip")));
+    put(Keys::Mobile, text(QStringLiteral("mobile")));
+    put(Keys::HomePhone, text(QStringLiteral("homephone")));
+    put(Keys::Pager, text(QStringLiteral("pager")));
+    put(Keys::PostalCode, text(QStringLiteral("postalcode")));
+    put(Keys::StreetAddress, text(QStringLiteral("streetaddress")));
+    put(Keys::StateName, text(QStringLiteral("state")));
+    put(Keys::Web, text(QStringLiteral("web")));
+    put(Keys::ConfNumber, text(QStringLiteral("confnumber")));
+    put(Keys::ConfId, text(QStringLiteral("confid")));
+    put(Keys::SecurityPin, text(QStringLiteral("securitypin")));
+    const QString address
+        = text(QStringLiteral("addressLine1")) + QLatin1Char(' ') + text(QStringLiteral("addressLine2"));
     if (address != QLatin1String(" "))
         properties.insert(Keys::StreetAddress, address);
-    properties.insert(Keys::Extension, text("extension"));
-    properties.insert(Keys::BridgeId, text("bridgeId"));
-    properties.insert(Keys::RoomId, text("roomId"));
+    properties.insert(Keys::Extension, text(QStringLiteral("extension")));
+    properties.insert(Keys::BridgeId, text(QStringLiteral("bridgeId")));
+    properties.insert(Keys::RoomId, text(QStringLiteral("roomId")));
 
     Vyx::Contacts::IContact* contact = m_ContactStore->createContact(-1);
     QMap<Key, QVariant> changed;
