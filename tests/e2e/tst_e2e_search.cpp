@@ -1,7 +1,7 @@
 // The directory search behind the running program's search field: keys
 // typed into the field run the telephony, corporate and address-book
-// queries (their groups fill), the Directory view's whole directory loads
-// once, and clearing the field with the keyboard empties the groups.
+// queries (their groups fill), and clearing the field with the keyboard
+// empties the groups.
 
 #include "application/application.h"
 #include "libqml/components/mainwindow/main_window.h"
@@ -81,10 +81,8 @@ private slots:
         QAbstractItemModelTester tester(groups, QAbstractItemModelTester::FailureReportingMode::QtTest);
         // One group per directory once the session told what can be searched.
         QTRY_COMPARE(groups->rowCount(), 3);
-        // The Directory view's directory loads once, by itself.
-        QAbstractItemModel* directory = main->directoryModel();
-        QVERIFY(directory);
-        QTRY_COMPARE_WITH_TIMEOUT(directory->rowCount(), 10000, 20000);
+        // The whole directory waits for the Directory view.
+        QVERIFY(!main->directoryModel());
 
         PRESS(main->view(), "searchField");
         QTest::keyClicks(main->view(), QStringLiteral("bob b"));
@@ -97,13 +95,12 @@ private slots:
         QTRY_COMPARE(corporate->resultCount(), 1);
         QTRY_VERIFY(!telephony->isSearching() && !book->isSearching() && !corporate->isSearching());
 
-        // Cleared with the keyboard: every group empties, the directory stays.
+        // Cleared with the keyboard: every group empties.
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(main->view(), Qt::Key_Backspace);
         QTRY_COMPARE(telephony->resultCount() + book->resultCount() + corporate->resultCount(), 0);
         QVERIFY(serviceIdle());
         QCOMPARE(telephony->resultCount() + book->resultCount() + corporate->resultCount(), 0);
-        QCOMPARE(directory->rowCount(), 10000);
         QCOMPARE(Utils::Search::SearchManager::currentSearchText(), QString());
     }
 

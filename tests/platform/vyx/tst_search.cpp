@@ -448,8 +448,18 @@ void TestSearchArea::resultsAfterSignOutAreDropped()
     QPointer<SearchJob> guard(job);
     QSignalSpy partial(job, &SearchJob::partialResult);
     QSignalSpy done(job, &SearchJob::searchDone);
+    QPointer<SearchController> searchController(controller());
     m_Service->scheduler()->runUntilIdle(); // the reply, not the results
     m_Client->signout();
+    m_Service->scheduler()->runOne(); // signing out
+    // Signing out ends the session's jobs here and asks nothing more.
+    QVERIFY(searchController);
+    {
+        QVERIFY(!searchController->isSessionOpen());
+        QVERIFY(!searchController->startSearch(2, ContactSearchData()));
+        QVERIFY(!searchController->isSearchEnabled(2));
+        QVERIFY(!guard || guard->isCancelled());
+    }
     m_Service->scheduler()->advance(10000);
     m_Service->scheduler()->runUntilIdle();
     QVERIFY(SearchArea::of(m_Service)->isIdle());

@@ -2,6 +2,7 @@
 
 #include <Vyx/Backend/Vocabulary/Search.h>
 #include <Vyx/Contacts/IContact.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <Hyl/Core/Logging/Log.h>
 
@@ -70,6 +71,28 @@ SearchController::SearchController(const Configuration::Config* config, QObject*
 {
     qRegisterMetaType<ContactSearchResult>("Vyx::Controllers::Search::ContactSearchResult");
     qRegisterMetaType<QList<ContactSearchResult>>("QList<Vyx::Controllers::Search::ContactSearchResult>");
+    if (auto* session = qobject_cast<Sessions::SessionManagerBase*>(parent))
+        connect(session, &Sessions::SessionManagerBase::stateChange, this,
+                [this](Sessions::SessionManagerBase*, Sessions::SessionManagerBase::State state) {
+                    onSessionState(int(state));
+                });
+}
+
+void SearchController::onSessionState(int state)
+{
+    if (state == Sessions::SessionManagerBase::SignedIn || m_SessionEnded)
+        return;
+    m_SessionEnded = true;
+    m_Checks.clear();
+    const QList<QPointer<SearchJob>> running = m_Jobs.values();
+    m_Jobs.clear();
+    for (const QPointer<SearchJob>& job : running) {
+        if (!job)
+            continue;
+        job->m_Cancelled = true;
+        job->deleteLater();
+    }
+    emit typesChanged();
 }
 
 SearchController::~SearchController() = default;
@@ -82,7 +105,7 @@ bool SearchController::check(int type, int which) const
 
 SearchJob* SearchController::startSearch(int type, const ContactSearchData& data)
 {
-    if (!channel() || !isSearchEnabled(type))
+    if (!channel() || m_SessionEnded || !isSearchEnabled(type))
         return nullptr;
     auto* job = new SearchJob(type, this);
     QPointer<SearchJob> guard(job);
@@ -100,7 +123,8 @@ SearchJob* SearchController::startSearch(int type, const ContactSearchData& data
                                    guard->m_Id = reply.data.value(V::Field::Job).toString();
                                    if (guard->m_Cancelled) {
                                        // Cancelled before the service named it.
-                                       request(V::Verb::Cancel, guard->m_Id);
+                                       if (!m_SessionEnded)
+                                           request(V::Verb::Cancel, guard->m_Id);
                                        finishJob(guard);
                                        return;
                                    }
@@ -120,7 +144,8 @@ void SearchController::cancelSearch(SearchJob* job)
     job->m_Cancelled = true;
     if (job->m_Id.isEmpty())
         return; // the reply sends the cancel
-    request(V::Verb::Cancel, job->m_Id);
+    if (!m_SessionEnded)
+        request(V::Verb::Cancel, job->m_Id);
     finishJob(job);
 }
 
@@ -135,7 +160,7 @@ void SearchController::finishJob(SearchJob* job)
 
 ContactSyncResult* SearchController::syncContact(Contacts::IContact* contact, const QStringList& keys)
 {
-    if (!contact || !channel())
+    if (!contact || !channel() || m_SessionEnded)
         return nullptr;
     auto* result = new ContactSyncResult(contact, this);
     QPointer<ContactSyncResult> guard(result);

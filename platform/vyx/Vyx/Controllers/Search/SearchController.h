@@ -159,12 +159,17 @@ public:
     ContactSyncResult* syncContact(Contacts::IContact* contact, const QStringList& keys = QStringList());
 
     void handleEvent(const Backend::Event& event) override;
+    // False once the session left its open state (signing out, closed).
+    bool isSessionOpen() const { return !m_SessionEnded; }
 
 signals:
     // The per-type checks changed.
     void typesChanged();
 
 private:
+    // The session left its open state: nothing more is asked, and the
+    // running jobs end here without a word to the service (it dropped them).
+    void onSessionState(int state);
     bool check(int type, int which) const;
     void finishJob(SearchJob* job);
 
@@ -173,6 +178,7 @@ private:
     QHash<int, int> m_ResultCounts;
     QHash<QString, QPointer<SearchJob>> m_Jobs;
     QHash<QString, QPointer<ContactSyncResult>> m_Syncs;
+    bool m_SessionEnded = false;
 };
 
 } // namespace Search
