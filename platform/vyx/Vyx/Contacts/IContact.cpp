@@ -77,6 +77,28 @@ void IContact::setProperty(Properties::Key key, const QVariant& value)
         emit nameChanged();
 }
 
+bool IContact::setProperties(const QMap<Properties::Key, QVariant>& properties,
+                             QMap<Properties::Key, QVariant>& changed, bool notify)
+{
+    if (properties.isEmpty())
+        return false;
+    bool nameTouched = false;
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        const QVariant value(it.value().toString());
+        if (m_Properties.value(it.key()) == value)
+            continue;
+        m_Properties.insert(it.key(), value);
+        changed.insert(it.key(), value);
+        nameTouched = nameTouched || it.key() == Properties::Name;
+    }
+    if (notify && !changed.isEmpty()) {
+        emit propertiesChanged();
+        if (nameTouched)
+            emit nameChanged();
+    }
+    return true;
+}
+
 QObject* IContact::presenceObject() const
 {
     return m_Presence;

@@ -58,7 +58,16 @@ public:
 
     bool isTemporary() const { return m_Temporary; }
     void setTemporary(bool temporary);
-    bool isSearchResult() const { return false; }
+    // A contact made from a directory search's result, and the search text
+    // that found it.
+    bool isSearchResult() const { return m_SearchResult; }
+    void setIsSearchResult(bool searchResult) { m_SearchResult = searchResult; }
+    QString searchHitString() const { return m_SearchHitString; }
+    void setSearchHitString(const QString& text) { m_SearchHitString = text; }
+    // Whether the contact's presence is fetched while it is shown (cleared
+    // for the contacts of a large directory).
+    bool fetchesPresence() const { return m_FetchesPresence; }
+    void setFetchesPresence(bool fetch) { m_FetchesPresence = fetch; }
     bool isSubscribed() const { return !m_Temporary; }
     // Lets the contact watch the user's presence (answers its presence
     // request), or declines that; through the contacts manager that owns it.
@@ -73,6 +82,11 @@ public:
     QVariant getProperty(Properties::Key key) const { return m_Properties.value(key); }
     void setProperty(Properties::Key key, const QVariant& value);
     QMap<Properties::Key, QVariant> getProperties() const { return m_Properties; }
+    // Takes every property of the map (values that are no text become
+    // text); `changed` gets the keys whose value changed. False for an empty
+    // map. `notify`: tell propertiesChanged.
+    bool setProperties(const QMap<Properties::Key, QVariant>& properties, QMap<Properties::Key, QVariant>& changed,
+                       bool notify);
 
     Presence::PresenceData* getPresence() const { return m_Presence; }
     QObject* presenceObject() const;
@@ -89,9 +103,13 @@ signals:
     void blfStateChanged(BlfState state);
 
 private:
+    friend class ContactsImpl;
     int m_Id = -1;
     int m_ServerId = 0;
     bool m_Temporary = false;
+    bool m_SearchResult = false;
+    bool m_FetchesPresence = true;
+    QString m_SearchHitString;
     QString m_DisplayName;
     QMap<Properties::Key, QVariant> m_Properties;
     Presence::PresenceData* m_Presence;

@@ -8,6 +8,7 @@
 #include <Vyx/Backend/Vocabulary/Timeline.h>
 #include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
+#include <Vyx/Service/Areas/SearchArea.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
@@ -155,6 +156,23 @@ QList<Condition> makeConditions()
         return count == a.at(1).toInt();
     };
     list.append(history);
+
+    Condition search;
+    search.name = QStringLiteral("search");
+    search.synopsis = QStringLiteral("idle");
+    search.help = QStringLiteral("no directory search or contact synchronisation runs");
+    search.minArguments = search.maxArguments = 1;
+    search.check = [](const QStringList& a) {
+        return a.at(0) == QLatin1String("idle") ? QString() : QStringLiteral("search needs idle");
+    };
+    search.holds = [](Service* s, const QString&, const QStringList&, QString* actual) {
+        const SearchArea* area = SearchArea::of(s);
+        const bool idle = !area || area->isIdle();
+        if (actual)
+            *actual = idle ? QStringLiteral("no search runs") : QStringLiteral("a search runs");
+        return idle;
+    };
+    list.append(search);
     return list;
 }
 
@@ -681,6 +699,78 @@ QList<Command> makeTable()
         };
         c.run = [](CommandCall& call) { call.script->announceNewVersion(call.arguments.size() == 2, QUrl(call.arguments.last())); };
         add(c);
+    }
+    // Directory search: types 1 telephony, 2 whole directory, 6 address book, 7 corporate.
+    {
+        const auto isType = [](const QString& text) {
+            static const QStringList types{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("6"),
+                                           QStringLiteral("7")};
+            return types.contains(text);
+        };
+        const auto isNumber = [](const QString& text, int lowest) {
+            bool ok = false;
+            return text.toInt(&ok) >= lowest && ok;
+        };
+        Command delay = command(QStringLiteral("search-delay"), QStringLiteral("<type> <ms>"),
+                                QStringLiteral("the directory of the type answers its queries after that many ms"));
+        delay.check = [isType, isNumber](const QStringList& a) {
+            return a.size() == 2 && isType(a.at(0)) && isNumber(a.at(1), 0)
+                       ? QString()
+                       : QStringLiteral("search-delay needs a type (1, 2, 6 or 7) and milliseconds");
+        };
+        delay.run = [](CommandCall& call) {
+            if (SearchArea* area = SearchArea::of(call.service))
+                area->setDelay(call.arguments.at(0).toInt(), call.arguments.at(1).toInt());
+        };
+        add(delay);
+        Command batch = command(QStringLiteral("search-batch"), QStringLiteral("<type> <n>"),
+                                QStringLiteral("the directory of the type sends its results n at a time"));
+        batch.check = [isType, isNumber](const QStringList& a) {
+            return a.size() == 2 && isType(a.at(0)) && isNumber(a.at(1), 1)
+                       ? QString()
+                       : QStringLiteral("search-batch needs a type (1, 2, 6 or 7) and a count of at least 1");
+        };
+        batch.run = [](CommandCall& call) {
+            if (SearchArea* area = SearchArea::of(call.service))
+                area->setBatch(call.arguments.at(0).toInt(), call.arguments.at(1).toInt());
+        };
+        add(batch);
+        Command fail = command(QStringLiteral("search-fail"), QStringLiteral("<type> <code> \"<text>\""),
+                               QStringLiteral("the next query of the type fails with the code and text"));
+        fail.check = [isType, isNumber](const QStringList& a) {
+            return a.size() >= 2 && isType(a.at(0)) && isNumber(a.at(1), 0)
+                       ? QString()
+                       : QStringLiteral("search-fail needs a type (1, 2, 6 or 7), a code and a text");
+        };
+        fail.run = [](CommandCall& call) {
+            if (SearchArea* area = SearchArea::of(call.service))
+                area->failNext(call.arguments.at(0).toInt(), call.arguments.at(1).toInt(), textFrom(call, 2));
+        };
+        add(fail);
+        Command available = command(QStringLiteral("search-available"), QStringLiteral("<type> on|off"),
+                                    QStringLiteral("the directory of the type becomes reachable or unreachable"));
+        available.check = [isType](const QStringList& a) {
+            return a.size() == 2 && isType(a.at(0))
+                           && (a.at(1) == QLatin1String("on") || a.at(1) == QLatin1String("off"))
+                       ? QString()
+                       : QStringLiteral("search-available needs a type (1, 2, 6 or 7) and on or off");
+        };
+        available.run = [](CommandCall& call) {
+            if (SearchArea* area = SearchArea::of(call.service))
+                area->setAvailable(call.arguments.at(0).toInt(), call.arguments.at(1) == QLatin1String("on"));
+        };
+        add(available);
+        Command syncFail = command(QStringLiteral("sync-fail"), QStringLiteral("<code> \"<text>\""),
+                                   QStringLiteral("the next contact synchronisation fails with the code and text"));
+        syncFail.check = [isNumber](const QStringList& a) {
+            return !a.isEmpty() && isNumber(a.at(0), 0) ? QString()
+                                                        : QStringLiteral("sync-fail needs a code and a text");
+        };
+        syncFail.run = [](CommandCall& call) {
+            if (SearchArea* area = SearchArea::of(call.service))
+                area->failNextSync(call.arguments.at(0).toInt(), textFrom(call, 1));
+        };
+        add(syncFail);
     }
     return t;
 }

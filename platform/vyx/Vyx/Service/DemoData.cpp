@@ -117,6 +117,7 @@ bool DemoData::loadService(const QByteArray& json, QString* error)
         return false;
 
     configuration = readConfiguration(root.value(QLatin1String("configuration")).toObject(), QStringLiteral("service"));
+    search = root.value(QLatin1String("search")).toObject().toVariantMap();
 
     for (const QJsonValue& item : root.value(QLatin1String("services")).toArray()) {
         const QJsonObject object = item.toObject();
@@ -240,6 +241,11 @@ bool DemoData::loadDirectory(const QByteArray& json, QString* error)
             m_ContactIndex.insert(contact.id, contacts.size() - 1);
     }
 
+    searchDirectory = root.value(QLatin1String("searchDirectory")).toArray().toVariantList();
+    const QVariantMap books = root.value(QLatin1String("addressBooks")).toObject().toVariantMap();
+    addressBooks.clear();
+    for (auto it = books.cbegin(); it != books.cend(); ++it)
+        addressBooks.insert(it.key().toLower(), it.value());
     const QJsonObject rosterObject = root.value(QLatin1String("rosters")).toObject();
     for (auto it = rosterObject.begin(); it != rosterObject.end(); ++it) {
         Roster roster;

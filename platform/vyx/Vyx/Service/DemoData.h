@@ -132,6 +132,13 @@ public:
     QList<Contact> contacts;
     QHash<QString, Roster> rosters; // by account, lower case
     QMap<int, QVariant> configuration; // values every account gets
+    // The directory search (area "search"): the per-type checks and limits
+    // (service document, "search"), the people of the telephony and
+    // corporate directories and the accounts' local address books
+    // (directory document, "searchDirectory" and "addressBooks").
+    QVariantMap search;
+    QVariantList searchDirectory;
+    QVariantMap addressBooks; // by account, lower case
     QString defaultAccount;
     QString defaultAddress;
 

@@ -13,6 +13,7 @@
 #include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
+#include <Vyx/Service/Areas/SearchArea.h>
 #include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
@@ -118,6 +119,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new MessageWaitingArea(this));
     addHandler(new MediaArea(this));
     addHandler(new BlfArea(this));
+    addHandler(new SearchArea(this));
     startPresenceSchedules();
 }
 

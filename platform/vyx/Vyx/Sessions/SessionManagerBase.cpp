@@ -8,6 +8,7 @@
 #include <Vyx/Controllers/FileTransferController.h>
 
 #include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Controllers/Search/SearchController.h>
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
@@ -196,6 +197,8 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_MediaDevices);
     m_BlfServiceHolder = new Sip::Utils::IServiceHolder(contactsManager(), this);
     m_Channel->addController(m_BlfServiceHolder);
+    m_SearchController = new Controllers::Search::SearchController(m_Config, this);
+    m_Channel->addController(m_SearchController);
 }
 
 Controllers::XmppChatController* SessionManagerBase::xmppChatController() const

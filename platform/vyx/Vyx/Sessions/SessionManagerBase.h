@@ -32,6 +32,9 @@ class ExecutiveHandler;
 class CommsSessionController;
 class XmppChatController;
 class FileTransferController;
+namespace Search {
+class SearchController;
+}
 }
 namespace Models {
 class Timeline;
@@ -190,6 +193,9 @@ public:
     Controllers::FileTransferController* fileTransferController() const { return m_FileTransfers; }
     // Team telephony's watched lines (null before the session is open).
     Sip::Utils::IServiceHolder* blfServiceHolder() const { return m_BlfServiceHolder; }
+    // The directory search and the contact synchronisation (null before
+    // the session is open).
+    Controllers::Search::SearchController* searchController() const { return m_SearchController; }
     QObject* credentialsControl() const { return nullptr; }
     QObject* locationService() const { return nullptr; }
     QObject* locationSource() const { return nullptr; }
@@ -259,6 +265,7 @@ private:
     Controllers::FileTransferController* m_FileTransfers = nullptr;
     MediaEngine::MediaDevices* m_MediaDevices = nullptr;
     Sip::Utils::IServiceHolder* m_BlfServiceHolder = nullptr;
+    Controllers::Search::SearchController* m_SearchController = nullptr;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;

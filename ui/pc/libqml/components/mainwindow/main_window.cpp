@@ -12,6 +12,7 @@
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/Search/search_manager.h"
 #include "Utils/badge_handler.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/menu_handler.h"
@@ -33,6 +34,7 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Models/SearchGroups.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntry.h>
 #include <Vyx/Sessions/MessageWaiting.h>
@@ -223,6 +225,13 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
 
     m_SearchTimer.setSingleShot(true);
     m_SearchTimer.setInterval(1000);
+
+    // The directory search behind the search field; the whole directory of
+    // the Directory view loads when the view is first shown.
+    step("search");
+    m_SearchGroups = new Vyx::Models::SearchGroups(this);
+    m_SearchManager = new Utils::Search::SearchManager(m_SearchGroups, s ? s->searchController() : nullptr, this);
+    connect(this, &Window::languageChanged, m_SearchManager, &Utils::Search::SearchManager::retranslate);
 }
 
 MainWindow::~MainWindow()
@@ -594,6 +603,8 @@ void MainWindow::showDialpad()
 
 void MainWindow::showEnterpriseDirectory()
 {
+    if (m_SearchManager && !m_DirectoryModel)
+        m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
     showView(QStringLiteral("directoryView"), 4);
 }
 
@@ -628,6 +639,8 @@ void MainWindow::clearSearchField()
 void MainWindow::searchTextChanged(QString text, bool clearSelection)
 {
     m_SearchText = text;
+    if (m_SearchManager)
+        m_SearchManager->setSearchText(text);
     if (clearSelection && m_ContactSelectionHandler)
         m_ContactSelectionHandler->clearSelection();
 }

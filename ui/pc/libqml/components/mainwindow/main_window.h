@@ -26,6 +26,7 @@ namespace Databases {
 class Comms;
 }
 namespace Models {
+class SearchGroups;
 class Timeline;
 class TimelineFilter;
 } // namespace Models
@@ -54,6 +55,9 @@ class MenuHandler;
 class PresenceHelper;
 class TimelineSelectionHandler;
 class TimelineUiHelper;
+namespace Search {
+class SearchManager;
+}
 } // namespace Utils
 
 namespace QML {
@@ -158,6 +162,12 @@ public:
     Utils::CommunicationsWindowManager* commsWindowManager() const;
     Utils::MenuBarHandler* menuBarHandler() const { return m_MenuBarHandler; }
     QString activeView() const { return m_ActiveView; }
+    // The directory search behind the search field: its groups, its
+    // manager, and the whole directory's model of the Directory view (null
+    // until the view was first shown).
+    Vyx::Models::SearchGroups* searchGroupsModel() const { return m_SearchGroups; }
+    Utils::Search::SearchManager* searchManager() const { return m_SearchManager; }
+    QAbstractItemModel* directoryModel() const { return m_DirectoryModel; }
 
 signals:
     void activated(bool ok);
@@ -288,6 +298,9 @@ private:
     Vyx::Actions::Provider* m_DialpadActionsProvider = nullptr;
     Vyx::Contacts::IContact* m_DialContact = nullptr;
     QPointer<QObject> m_ActiveCall;
+    Vyx::Models::SearchGroups* m_SearchGroups = nullptr;
+    Utils::Search::SearchManager* m_SearchManager = nullptr;
+    QAbstractItemModel* m_DirectoryModel = nullptr;
 };
 
 } // namespace QML

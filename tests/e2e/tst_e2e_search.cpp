@@ -1,0 +1,131 @@
+// The directory search behind the running program's search field: keys
+// typed into the field run the telephony, corporate and address-book
+// queries (their groups fill), and clearing the field with the keyboard
+// empties the groups.
+
+#include "application/application.h"
+#include "libqml/components/mainwindow/main_window.h"
+
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+#include "Utils/Search/search.h"
+#include "Utils/Search/search_manager.h"
+
+#include <Vyx/Contacts/ContactsImpl.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Models/SearchGroups.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+
+#include <QAbstractItemModelTester>
+#include <QQuickWidget>
+#include <QtTest>
+
+namespace {
+
+// The names a group's contact store holds.
+QStringList namesOf(const Vyx::Models::SearchGroup* group)
+{
+    QStringList names;
+    const QAbstractItemModel* model = group ? group->model() : nullptr;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        names.append(model->index(row, 0).data().toString());
+    return names;
+}
+
+Vyx::Models::SearchGroup* groupNamed(Vyx::Models::SearchGroups* groups, const QString& name)
+{
+    for (Vyx::Models::SearchGroup* group : groups->shownGroups())
+        if (group->getName() == name)
+            return group;
+    return nullptr;
+}
+
+} // namespace
+
+class TestSearchField : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestSearchField(Application* app)
+        : ProgramTest(app)
+    {}
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void cleanup()
+    {
+        QVERIFY(serviceIdle());
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
+            QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                                 QStringLiteral("Sign Out"))
+                        .isEmpty());
+            QTRY_VERIFY(m_App->mainWindow().isNull());
+            QVERIFY(TestSupport::readyLoginWindow(m_App));
+        }
+    }
+
+    void typingRunsTheDirectorySearch()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        Vyx::Models::SearchGroups* groups = main->searchGroupsModel();
+        QVERIFY(groups);
+        QAbstractItemModelTester tester(groups, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // One group per directory once the session told what can be searched.
+        QTRY_COMPARE(groups->rowCount(), 3);
+        // The whole directory waits for the Directory view.
+        QVERIFY(!main->directoryModel());
+
+        PRESS(main->view(), "searchField");
+        QTest::keyClicks(main->view(), QStringLiteral("bob b"));
+        Vyx::Models::SearchGroup* telephony = groupNamed(groups, QStringLiteral("Telephony Directory"));
+        Vyx::Models::SearchGroup* book = groupNamed(groups, QStringLiteral("Outlook"));
+        Vyx::Models::SearchGroup* corporate = groupNamed(groups, QStringLiteral("Corporate Directory"));
+        QVERIFY(telephony && book && corporate);
+        QTRY_COMPARE(namesOf(telephony), QStringList{QStringLiteral("Bob Baker")});
+        QTRY_COMPARE(namesOf(book), QStringList{QStringLiteral("Bob Baker (private)")});
+        QTRY_COMPARE(corporate->resultCount(), 1);
+        QTRY_VERIFY(!telephony->isSearching() && !book->isSearching() && !corporate->isSearching());
+
+        // Cleared with the keyboard: every group empties.
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(main->view(), Qt::Key_Backspace);
+        QTRY_COMPARE(telephony->resultCount() + book->resultCount() + corporate->resultCount(), 0);
+        QVERIFY(serviceIdle());
+        QCOMPARE(telephony->resultCount() + book->resultCount() + corporate->resultCount(), 0);
+        QCOMPARE(Utils::Search::SearchManager::currentSearchText(), QString());
+    }
+
+    // A language change names the groups again in the new language.
+    void languageChangeRenamesTheGroups()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        Vyx::Models::SearchGroups* groups = main->searchGroupsModel();
+        QTRY_COMPARE(groups->rowCount(), 3);
+        for (Vyx::Models::SearchGroup* group : groups->shownGroups())
+            group->setName(QStringLiteral("stale"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(main, &change);
+        QStringList names;
+        for (Vyx::Models::SearchGroup* group : groups->shownGroups())
+            names.append(group->getName());
+        QCOMPARE(names, (QStringList{QStringLiteral("Telephony Directory"), QStringLiteral("Outlook"),
+                                     QStringLiteral("Corporate Directory")}));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestSearchField>(argc, argv);
+}
+
+#include "tst_e2e_search.moc"
