@@ -193,7 +193,8 @@ private slots:
         for (const char* name : {"contactsButton", "dialpadButton", "historyButton", "directoryButton"})
             ys << centreOf(main->view(), QLatin1String(name)).y();
         QVERIFY2(std::is_sorted(ys.cbegin(), ys.cend()) && ys.first() >= 0, "buttons out of order");
-        QVERIFY(!TestSupport::findItem(main->view(), QStringLiteral("webButton")));
+        // Value 421 gives alice the web button too.
+        QVERIFY(TestSupport::findItem(main->view(), QStringLiteral("webButton")));
         QVERIFY(!TestSupport::findItem(main->view(), QStringLiteral("roomsButton")));
 
         const QString start = view == QLatin1String("contactsView") ? QStringLiteral("historyButton")
