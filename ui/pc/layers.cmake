@@ -43,6 +43,7 @@ set(TAVO_LAYER_windows
   Utils/external_service_verification
   libqml/components/
   Dialogs/
+  Widgets/Preferences/
   Tray/
   qml/
 )

@@ -1,0 +1,149 @@
+#include "Widgets/Preferences/preferences_widget.h"
+
+#include "ui_preferences_form.h"
+
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace Widgets {
+
+namespace {
+
+bool isSet(Vyx::Sessions::SessionManagerBase* session, int id)
+{
+    const Vyx::Configuration::Config* configuration = session ? session->getConfig() : nullptr;
+    return configuration && configuration->isSet(id);
+}
+
+// Values of "tab" outside the pages open General.
+int pageIndexOf(int page)
+{
+    switch (page) {
+    case PreferencesWidget::Audio:
+    case PreferencesWidget::Video:
+    case PreferencesWidget::Credentials:
+    case PreferencesWidget::Proxy:
+    case PreferencesWidget::Addins: return page;
+    default: return PreferencesWidget::General;
+    }
+}
+
+} // namespace
+
+PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
+                                     const QMap<int, QTranslator*>& translators, int page,
+                                     QAbstractItemModel* addinsModel, QWidget* parent)
+    : QWidget(parent)
+    , m_Form(std::make_unique<Ui_preferencesForm>())
+    , m_AddinsModel(addinsModel)
+{
+    // The language page takes the translators when it comes.
+    Q_UNUSED(translators)
+    setObjectName(QStringLiteral("preferencesWidget"));
+    m_Form->setupUi(this);
+    setObjectName(QStringLiteral("preferencesWidget"));
+    retranslate();
+    // First in line, ahead of every page: a save starts with no failures.
+    connect(this, &PreferencesWidget::saveSettings, this, [this] { m_FailedPages.clear(); });
+
+    Ui_preferencesForm& f = *m_Form;
+    const bool signedIn = session != nullptr;
+    f.preferencesTabs->setTabEnabled(f.preferencesTabs->indexOf(f.videoTab), signedIn);
+    f.preferencesTabs->setTabEnabled(f.preferencesTabs->indexOf(f.audioTab), signedIn);
+    f.preferencesTabs->setTabEnabled(f.preferencesTabs->indexOf(f.credentialsTab), signedIn);
+    f.preferencesTabs->setTabEnabled(f.preferencesTabs->indexOf(f.addinsTab), signedIn);
+    f.preferencesTabs->setCurrentWidget(f.proxyTab);
+    f.confirmationsBox->setVisible(signedIn);
+    f.miscellaneousBox->setVisible(signedIn);
+    // The group is shown only by the team-telephony page, which needs a
+    // session with a call controller and a ready team-telephony controller;
+    // without that page its boxes would reflect nothing and never be saved.
+    f.teamTelephonyOptionsBox->setVisible(false);
+
+    if (session) {
+        f.preferencesTabs->setCurrentIndex(pageIndexOf(page));
+        if (!isSet(session, VideoAllowed))
+            removeTab(f.videoTab);
+        if (!isSet(session, AudioAllowed))
+            removeTab(f.audioTab);
+        const bool connectors = isSet(session, Connectors);
+        if (!isSet(session, AddinsAllowed) && !isSet(session, OutlookAddins) && !connectors) {
+            removeTab(f.addinsTab);
+        } else if (!connectors) {
+            f.addinSettingsBox->setVisible(false);
+            f.manageAddinsBox->setVisible(false);
+            f.manageAddinsWidget->setVisible(false);
+        } else {
+            setAddinsListVisibility();
+            if (m_AddinsModel) {
+                connect(m_AddinsModel, &QAbstractItemModel::rowsInserted, this,
+                        &PreferencesWidget::setAddinsListVisibility);
+                connect(m_AddinsModel, &QAbstractItemModel::rowsRemoved, this,
+                        &PreferencesWidget::setAddinsListVisibility);
+            }
+        }
+    }
+    f.deviceIdBox->setVisible(false);
+    disableUnfilledPages();
+}
+
+PreferencesWidget::~PreferencesWidget() = default;
+
+void PreferencesWidget::removeTab(QWidget* tab)
+{
+    const int index = m_Form->preferencesTabs->indexOf(tab);
+    if (index >= 0)
+        m_Form->preferencesTabs->removeTab(index);
+}
+
+void PreferencesWidget::disableUnfilledPages()
+{
+    // No page handler fills the form yet: every control is shown but cannot
+    // be changed, so nothing suggests a choice that would not be kept.
+    const Ui_preferencesForm& f = *m_Form;
+    for (QWidget* page : {f.generalTab, f.audioTab, f.videoTab, f.credentialsTab, f.proxyTab, f.addinsTab}) {
+        const QList<QWidget*> boxes = page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* box : boxes)
+            box->setEnabled(false);
+    }
+}
+
+void PreferencesWidget::setAddinsListVisibility()
+{
+    const bool any = m_AddinsModel && m_AddinsModel->rowCount(QModelIndex()) > 0;
+    m_Form->manageAddinsBox->setVisible(any);
+}
+
+void PreferencesWidget::saveFailed(const QString& page)
+{
+    if (!m_FailedPages.contains(page))
+        m_FailedPages.append(page);
+}
+
+void PreferencesWidget::retranslate()
+{
+    m_Form->retranslateUi(this);
+    m_Form->enableAPIProvider->setText(
+        tr("Allow 3rd party applications to access %1").arg(QCoreApplication::applicationName()));
+    setWindowTitle(tr("Preferences"));
+}
+
+void PreferencesWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        emit languageChanged();
+    }
+    QWidget::changeEvent(event);
+}
+
+void PreferencesWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+}
+
+} // namespace Widgets
