@@ -67,11 +67,10 @@ void ApplicationCommands::preferences(QObject* sender)
     int tab = 0;
     if (sender) {
         bool number = false;
-        tab = sender->property("tab").toInt(&number);
+        const qlonglong asked = sender->property("tab").toLongLong(&number);
         // Text, negative numbers and numbers past the last page open
         // General.
-        if (!number || tab < 0 || tab >= 6)
-            tab = 0;
+        tab = (number && asked >= 0 && asked < 6) ? int(asked) : 0;
         // The next plain trigger opens the first page again.
         sender->setProperty("tab", QVariant());
     }
