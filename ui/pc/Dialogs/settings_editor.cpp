@@ -73,7 +73,9 @@ void SettingsEditor::okPressed()
     if (!failed.isEmpty()) {
         // Pages that did wrote their settings: listeners re-read them. The
         // window stays open for the failed ones.
-        emit settingsWritten();
+        const QVariant pages = content()->property("savingPages");
+        if (!pages.isValid() || failed.size() < pages.toInt())
+            emit settingsWritten();
         setStatus(QStringLiteral("red"),
                   tr("Could not save the settings of: %1").arg(failed.join(QStringLiteral(", "))));
         return;

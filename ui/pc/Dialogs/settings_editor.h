@@ -10,7 +10,8 @@ namespace Dialogs {
 // saveSettings() (the content relays it to its pages) and closes; Cancel or
 // any other close emits cancelSettings() and writes nothing. A content that
 // reports pages it could not save (its "failedPages" property) keeps the
-// window open and the user is told which pages failed.
+// window open and the user is told which pages failed; settingsWritten()
+// follows only when some page wrote (fewer failures than its "savingPages").
 class SettingsEditor : public Widgets::PopupWindow
 {
     Q_OBJECT

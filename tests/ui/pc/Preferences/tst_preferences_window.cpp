@@ -4,6 +4,7 @@
 #include "ui_preferences_form.h"
 
 #include "demo_credentials.h"
+#include "small_disk.h"
 
 #include <Vyx/Client.h>
 #include <Vyx/Service/Clock.h>
@@ -11,6 +12,7 @@
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -41,6 +43,8 @@ private slots:
     void cancelAndCloseWriteNothing_data();
     void cancelAndCloseWriteNothing();
     void failedPageKeepsWindowOpen();
+    void unwritableSettingsFolderKeepsTheOldFile_data();
+    void unwritableSettingsFolderKeepsTheOldFile();
     void okButtonEnabledBeforeAnyEdit();
 
 private:
@@ -398,12 +402,72 @@ void TestPreferencesWindow::failedPageKeepsWindowOpen()
     QVERIFY(window->isVisible());
     QVERIFY2(window->statusLabel()->text().contains(QStringLiteral("Proxy")),
              qPrintable(window->statusLabel()->text()));
+    QCOMPARE(notified.count(), 0);
     // The second try writes: the window closes.
     failNext = false;
     const int before = notified.count();
     QTest::mouseClick(window->okButton(), Qt::LeftButton);
     QTRY_VERIFY(window.isNull());
     QTRY_COMPARE(notified.count(), before + 1);
+}
+
+void TestPreferencesWindow::unwritableSettingsFolderKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::newRow("read-only folder") << false;
+    QTest::newRow("full disk") << true;
+}
+
+void TestPreferencesWindow::unwritableSettingsFolderKeepsTheOldFile()
+{
+    QFETCH(bool, full);
+    TestSupport::SmallDisk disk(64 * 1024);
+    if (!disk.isMounted())
+        QSKIP("this machine allows no mount");
+    const QString folder = Vyx::Settings::path(Vyx::Settings::User);
+    Vyx::Settings::setPath(Vyx::Settings::User, disk.path());
+    {
+        Vyx::Settings settings(Vyx::Settings::User);
+        settings.setValue(QStringLiteral("settings/confirmations/deleteChatRoom"), true);
+        QVERIFY(settings.save());
+    }
+    QFile file(Vyx::Settings::filePath(Vyx::Settings::User));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    if (full)
+        disk.fill();
+    else
+        QVERIFY(disk.makeReadOnly());
+
+    QObject owner;
+    Preferences::Watcher* watcher = Preferences::Watcher::create(&owner);
+    QSignalSpy notified(watcher, &Preferences::Watcher::preferencesChanged);
+    QPointer<Dialogs::PreferencesWindow> window
+        = Dialogs::PreferencesWindow::create(watcher, nullptr, {}, 0, nullptr, false, nullptr);
+    auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
+    // A page that writes a long value, as a page writes its keys.
+    connect(widget, &Widgets::PreferencesWidget::saveSettings, &owner, [widget] {
+        Vyx::Settings settings(Vyx::Settings::User);
+        settings.setValue(QStringLiteral("settings/confirmations/deleteChatRoom"), false);
+        settings.setValue(QStringLiteral("settings/padding"), QString(128 * 1024, QLatin1Char('x')));
+        if (!settings.save())
+            widget->saveFailed(QStringLiteral("General"));
+    });
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(window && window->isVisible());
+    QVERIFY2(window->statusLabel()->text().contains(QStringLiteral("General")),
+             qPrintable(window->statusLabel()->text()));
+    // Nothing was written: nobody is told.
+    QCOMPARE(notified.count(), 0);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    delete window.data();
+    Vyx::Settings::setPath(Vyx::Settings::User, folder);
 }
 
 void TestPreferencesWindow::okButtonEnabledBeforeAnyEdit()
@@ -415,6 +479,8 @@ void TestPreferencesWindow::okButtonEnabledBeforeAnyEdit()
     QCOMPARE(window->cancelButton()->text(), QStringLiteral("Cancel"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Preferences"));
     QCOMPARE(window->objectName(), QStringLiteral("preferencesWindow"));
+    // Help opens the page of the current tab; without a session, Proxy.
+    QCOMPARE(window->helpContext(), QStringLiteral("Proxy"));
 }
 
 QTEST_MAIN(TestPreferencesWindow)

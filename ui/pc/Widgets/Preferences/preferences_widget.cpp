@@ -118,6 +118,12 @@ void PreferencesWidget::setAddinsListVisibility()
     m_Form->manageAddinsBox->setVisible(any);
 }
 
+int PreferencesWidget::savingPages() const
+{
+    // Less the widget's own first receiver, which clears the failures.
+    return receivers(SIGNAL(saveSettings())) - 1;
+}
+
 void PreferencesWidget::saveFailed(const QString& page)
 {
     if (!m_FailedPages.contains(page))

@@ -29,6 +29,7 @@ class PreferencesWidget : public QWidget
     Q_PROPERTY(QString languageChangeProperty READ languageChangeProperty NOTIFY languageChanged)
     // Read by the window after a save.
     Q_PROPERTY(QStringList failedPages READ failedPages)
+    Q_PROPERTY(int savingPages READ savingPages)
 
 public:
     // The tab to open; 0 and every other value open General.
@@ -62,6 +63,9 @@ public:
     // Pages whose settings could not be written during the last save (a
     // handler reports with saveFailed()); cleared when a save starts.
     QStringList failedPages() const { return m_FailedPages; }
+    // The pages that save when the window saves (those that receive
+    // saveSettings()).
+    int savingPages() const;
 
 signals:
     void enableSave(bool enable);
