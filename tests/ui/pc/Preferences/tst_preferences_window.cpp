@@ -21,7 +21,26 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QtTest>
+
+// Translates the window's own texts as themselves between brackets.
+class BracketTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char* disambiguation = nullptr,
+                      int n = -1) const override
+    {
+        Q_UNUSED(disambiguation)
+        Q_UNUSED(n)
+        const QByteArray name(context);
+        if (name == "preferencesForm" || name == "Widgets::PreferencesWidget" || name == "Dialogs::SettingsEditor"
+            || name == "Dialogs::PreferencesWindow")
+            return QLatin1Char('[') + QString::fromUtf8(source) + QLatin1Char(']');
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
 
 // The preferences widget and its window: tabs and groups by session and
 // server configuration, the page asked for, OK and Cancel.
@@ -46,6 +65,7 @@ private slots:
     void unwritableSettingsFolderKeepsTheOldFile_data();
     void unwritableSettingsFolderKeepsTheOldFile();
     void okButtonEnabledBeforeAnyEdit();
+    void textsFollowTheLanguage();
 
 private:
     // A session of alice on a service whose configuration has `values`.
@@ -481,6 +501,30 @@ void TestPreferencesWindow::okButtonEnabledBeforeAnyEdit()
     QCOMPARE(window->objectName(), QStringLiteral("preferencesWindow"));
     // Help opens the page of the current tab; without a session, Proxy.
     QCOMPARE(window->helpContext(), QStringLiteral("Proxy"));
+}
+
+void TestPreferencesWindow::textsFollowTheLanguage()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Telvano Test"));
+    std::unique_ptr<Dialogs::PreferencesWindow> window(
+        Dialogs::PreferencesWindow::create(nullptr, nullptr, {}, 0, nullptr, false, nullptr));
+    auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
+    QCOMPARE(widget->form()->enableAPIProvider->text(),
+             QStringLiteral("Allow 3rd party applications to access Telvano Test"));
+    QSignalSpy changed(widget, &Widgets::PreferencesWidget::languageChanged);
+    BracketTranslator translator;
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(widget->form()->autoSignin->text(), QStringLiteral("[Sign in automatically]"));
+    QCOMPARE(widget->form()->preferencesTabs->tabText(0), QStringLiteral("[General]"));
+    QCOMPARE(widget->form()->enableAPIProvider->text(),
+             QStringLiteral("[Allow 3rd party applications to access %1]").arg(QStringLiteral("Telvano Test")));
+    QCOMPARE(window->okButton()->text(), QStringLiteral("[OK]"));
+    QCOMPARE(window->cancelButton()->text(), QStringLiteral("[Cancel]"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("[Preferences]"));
+    QCoreApplication::removeTranslator(&translator);
+    QTRY_COMPARE(window->okButton()->text(), QStringLiteral("OK"));
+    QCOMPARE(widget->form()->autoSignin->text(), QStringLiteral("Sign in automatically"));
 }
 
 QTEST_MAIN(TestPreferencesWindow)

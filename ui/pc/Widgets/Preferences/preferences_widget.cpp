@@ -1,13 +1,20 @@
 #include "Widgets/Preferences/preferences_widget.h"
 
+#include "libqml/style/qml_style.h"
+#include "libqml/window/qml_window.h"
 #include "ui_preferences_form.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QQmlContext>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QUrl>
 
 namespace Widgets {
 
@@ -78,6 +85,18 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
             f.manageAddinsBox->setVisible(false);
             f.manageAddinsWidget->setVisible(false);
         } else {
+            // The add-ins that asked to connect, with the theme of the
+            // program's windows.
+            QQuickWidget* list = f.manageAddinsWidget;
+            list->setResizeMode(QQuickWidget::SizeRootObjectToView);
+            list->rootContext()->setContextProperty(QStringLiteral("rootWindow"), this);
+            list->rootContext()->setContextProperty(QStringLiteral("tavoStyle"),
+                                                    static_cast<QObject*>(QML::Window::themeFor(parent)));
+            list->setSource(QUrl(QStringLiteral("qrc:/components/ConnectorList.qml")));
+            if (QQuickItem* root = list->rootObject())
+                root->setProperty("useAcceptanceButtons", false);
+            for (const QQmlError& error : list->errors())
+                LOG_ERROR() << "The add-in list cannot be shown: " << error.toString();
             setAddinsListVisibility();
             if (m_AddinsModel) {
                 connect(m_AddinsModel, &QAbstractItemModel::rowsInserted, this,
