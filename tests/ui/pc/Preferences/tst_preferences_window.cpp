@@ -15,6 +15,8 @@
 #include <Vyx/Settings.h>
 
 #include <QCheckBox>
+#include <QListWidget>
+#include <QScreen>
 #include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
@@ -66,6 +68,7 @@ private slots:
     void unwritableSettingsFolderKeepsTheOldFile();
     void okButtonEnabledBeforeAnyEdit();
     void textsFollowTheLanguage();
+    void soundListFitsItsEvents();
 
 private:
     // A session of alice on a service whose configuration has `values`.
@@ -525,6 +528,29 @@ void TestPreferencesWindow::textsFollowTheLanguage()
     QCoreApplication::removeTranslator(&translator);
     QTRY_COMPARE(window->okButton()->text(), QStringLiteral("OK"));
     QCOMPARE(widget->form()->autoSignin->text(), QStringLiteral("Sign in automatically"));
+}
+
+void TestPreferencesWindow::soundListFitsItsEvents()
+{
+    Widgets::PreferencesWidget widget(nullptr, {}, 0, nullptr, nullptr);
+    QListWidget* sounds = widget.form()->soundEventsWidget;
+    QFont font = sounds->item(0)->font();
+    font.setPointSize(10);
+    sounds->item(0)->setFont(font);
+    widget.resize(600, 560);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    // Two events of 13 + 5 pixels and 3 more on a screen taller than 600
+    // pixels; the form's 75 otherwise.
+    const bool tall = QGuiApplication::primaryScreen()->availableGeometry().height() > 600;
+    QTRY_COMPARE(sounds->maximumHeight(), tall ? 2 * 18 + 3 : 75);
+    QCOMPARE(sounds->minimumHeight(), tall ? 2 * 18 + 3 : 75);
+    if (tall) {
+        font.setPointSize(20);
+        sounds->item(0)->setFont(font);
+        widget.resize(610, 570);
+        QTRY_COMPARE(sounds->maximumHeight(), 2 * 25 + 3);
+    }
 }
 
 QTEST_MAIN(TestPreferencesWindow)

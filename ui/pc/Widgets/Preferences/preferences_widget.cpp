@@ -1,5 +1,6 @@
 #include "Widgets/Preferences/preferences_widget.h"
 
+#include "Utils/window_geometry.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_window.h"
 #include "ui_preferences_form.h"
@@ -168,6 +169,16 @@ void PreferencesWidget::changeEvent(QEvent* event)
 
 void PreferencesWidget::resizeEvent(QResizeEvent* event)
 {
+    // On screens taller than 600 pixels the sound list shows every event
+    // without scrolling.
+    QListWidget* sounds = m_Form->soundEventsWidget;
+    if (sounds->count() > 0 && Utils::WindowGeometry::availableGeometry().height() > 600) {
+        const int pointSize = sounds->item(0)->font().pointSize();
+        const int rowHeight = (pointSize > 12 ? pointSize : 13) + 5;
+        const int height = sounds->count() * rowHeight + 3;
+        sounds->setMinimumHeight(height);
+        sounds->setMaximumHeight(height);
+    }
     QWidget::resizeEvent(event);
 }
 
