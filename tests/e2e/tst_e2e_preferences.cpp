@@ -118,6 +118,22 @@ private slots:
         QCOMPARE(notified.count(), 0);
     }
 
+    // The window opened before sign-in shows the pages of no session: the
+    // sign-in closes it.
+    void signingInClosesTheLoginWindowsPreferences()
+    {
+        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
+        QVERIFY(login);
+        QVERIFY(TestSupport::activate(login));
+        PRESS(login->view(), "preferencesLink");
+        QPointer<Dialogs::PreferencesWindow> window;
+        QTRY_VERIFY((window = shownPreferences()));
+        QVERIFY(TestSupport::activate(login));
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
     // Values of "tab" that name no page open General.
     void hostilePageOpensGeneral_data()
     {
