@@ -718,7 +718,8 @@ private slots:
         QTRY_COMPARE(focusedName(login->view()), QStringLiteral("usernameCombo"));
         // The help address is configured, the forgotten-password one is not,
         // and Sign in automatically waits for Remember password.
-        const QStringList forward{"passwordField", "rememberBox", "signInButton", "helpLink", "usernameCombo"};
+        const QStringList forward{"passwordField", "rememberBox",     "signInButton",
+                                  "helpLink",      "preferencesLink", "usernameCombo"};
         QStringList visited;
         for (int i = 0; i < forward.size(); ++i) {
             QTest::keyClick(login->view(), Qt::Key_Tab);
@@ -730,9 +731,10 @@ private slots:
             QTest::keyClick(login->view(), Qt::Key_Backtab);
             back << focusedName(login->view());
         }
-        QCOMPARE(back, (QStringList{"helpLink", "signInButton", "rememberBox", "passwordField", "usernameCombo"}));
-        QTest::keyClick(login->view(), Qt::Key_Backtab);
-        QTest::keyClick(login->view(), Qt::Key_Backtab);
+        QCOMPARE(back, (QStringList{"preferencesLink", "helpLink", "signInButton", "rememberBox", "passwordField",
+                                    "usernameCombo"}));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(login->view(), Qt::Key_Backtab);
         QCOMPARE(focusedName(login->view()), QStringLiteral("signInButton"));
         QTest::keyClick(login->view(), Qt::Key_Space);
         QTRY_VERIFY(m_App->mainWindow() && m_App->mainWindow()->isVisible());

@@ -7,6 +7,8 @@
 #include "Dialogs/message_window.h"
 #include "Providers/menu_action_provider.h"
 #include "application/application.h"
+#include "Dialogs/preferences_window.h"
+#include "application/application_commands.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/window_manager_chat_helper.h"
 #include "application/url_protocols.h"
@@ -379,10 +381,15 @@ private slots:
         QCOMPARE(page.host(), QStringLiteral("help.tavo.example"));
         QCOMPARE(QUrlQuery(page).queryItemValue(QStringLiteral("context")), QStringLiteral("loginWindow"));
 
-        // The preferences window is still to come: no link offers it.
+        // The link opens the preferences window.
         QQuickItem* preferences = TestSupport::findItem(login->view(), QStringLiteral("preferencesLink"));
         QVERIFY(preferences);
-        QVERIFY(!preferences->isVisible());
+        QVERIFY(preferences->isVisible());
+        PRESS(login->view(), "preferencesLink");
+        QPointer<QWidget> window;
+        QTRY_VERIFY((window = static_cast<QWidget*>(m_App->commands()->preferencesWindow())) && window->isVisible());
+        window->close();
+        QTRY_VERIFY(window.isNull());
     }
 
     void loginWindowMenus()
@@ -403,7 +410,7 @@ private slots:
         }
 
         // Help > About opens the About window; File > About raises the same
-        // one; File offers no Preferences while there is no preferences window.
+        // one; File offers Preferences.
         TestSupport::LogCapture log;
         CHOOSE(bar, "Help", "About Ardel Telvano");
         QTRY_COMPARE(log.messages("Application::cbActionAbout").size(), 1);
@@ -416,8 +423,10 @@ private slots:
         PRESS(about->view(), "okButton");
         QTRY_VERIFY(about.isNull());
         QVERIFY(TestSupport::activate(login));
+        bool preferencesOffered = false;
         for (const QAction* entry : TestSupport::barMenu(bar, QStringLiteral("File"))->actions())
-            QVERIFY(!entry->isVisible() || !entry->text().startsWith(QLatin1String("&Preferences")));
+            preferencesOffered |= entry->isVisible() && entry->text().startsWith(QLatin1String("&Preferences"));
+        QVERIFY(preferencesOffered);
 
         // Edit acts on the field with the focus.
         TYPE_INTO(login->view(), "usernameCombo", QStringLiteral("carol"));

@@ -44,6 +44,7 @@ set(TAVO_LAYER_windows
   Utils/external_service_verification
   libqml/components/
   Dialogs/
+  Widgets/Preferences/
   Tray/
   qml/
 )

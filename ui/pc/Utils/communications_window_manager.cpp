@@ -195,6 +195,8 @@ void CommunicationsWindowManager::createCommsWindow(CommunicationSession* sessio
             &CommunicationsWindowManager::startFileTransfer);
     connect(window, &QML::CommunicationsWindow::windowVisible, this, &CommunicationsWindowManager::windowVisible);
     connect(window, &QML::CommunicationsWindow::addParticipant, this, &CommunicationsWindowManager::addParticipant);
+    connect(window, QOverload<int>::of(&QML::CommunicationsWindow::preferenceActivated), this,
+            &CommunicationsWindowManager::preferenceActivated);
     connect(this, &CommunicationsWindowManager::primarySortFieldChanged, window,
             &QML::CommunicationsWindow::primarySortFieldChanged);
     m_Windows.append(window);

@@ -86,6 +86,8 @@ signals:
     void primarySortFieldChanged();
     void windowVisible(bool visible, const QML::CommunicationsWindow* window);
     void startFileTransfer(Vyx::Controllers::ChatInterface* chat, QString file);
+    // A window asked for the preferences at that tab (its credentials link).
+    void preferenceActivated(int tab);
 
 public slots:
     void closeLastSessionWithChatOnly();

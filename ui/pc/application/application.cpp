@@ -182,9 +182,6 @@ void Application::createMenuProviderAndActions()
         QAction* action = m_MenuActionProvider->getAction(w.id);
         CONNECT5(action, &QAction::triggered, this, w.slot, w.type);
     }
-    // The preferences window is still to come: no menu entry or link offers
-    // it (the command itself still notes the page asked for).
-    m_MenuActionProvider->getAction(Providers::MenuActionProvider::Preferences)->setVisible(false);
 }
 
 void Application::handleCommandLine(const QStringList& arguments)

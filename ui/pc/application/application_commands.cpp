@@ -2,6 +2,7 @@
 
 #include "Dialogs/message_window.h"
 #include "Dialogs/password_change_notification.h"
+#include "Dialogs/preferences_window.h"
 #include "Dialogs/simple_credentials_dialog.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
@@ -12,6 +13,7 @@
 #include "application/logging_setup.h"
 #include "application/settings_folders.h"
 #include "application/shell_log.h"
+#include "application/startup_sequence.h"
 #include "application/tls_report.h"
 #include "libqml/components/about/about.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -48,6 +50,7 @@ ApplicationCommands::ApplicationCommands(Application& application, Providers::Me
 ApplicationCommands::~ApplicationCommands()
 {
     delete m_AboutWindow.data();
+    delete m_PreferencesWindow.data();
 }
 
 void ApplicationCommands::about()
@@ -63,14 +66,36 @@ void ApplicationCommands::preferences(QObject* sender)
 {
     int tab = 0;
     if (sender) {
-        tab = sender->property("tab").toInt();
+        bool number = false;
+        const qlonglong asked = sender->property("tab").toLongLong(&number);
+        // Text, negative numbers and numbers past the last page open
+        // General.
+        tab = (number && asked >= 0 && asked < 6) ? int(asked) : 0;
         // The next plain trigger opens the first page again.
         sender->setProperty("tab", QVariant());
     }
     m_LastPreferencesPage = tab;
-    // The preferences window comes with the settings windows; until then
-    // the request is only noted.
     APP_LOG(EInfo, "cbActionPreferences") << "Preferences, page " << tab;
+    if (!m_PreferencesWindow) {
+        StartupSequence* startup = m_Application.startupSequence();
+        Vyx::ApiProvider::Controller* controller = startup ? startup->apiController() : nullptr;
+        m_PreferencesWindow = Dialogs::PreferencesWindow::create(
+            startup ? startup->preferencesWatcher() : nullptr, m_Application.session(),
+            startup ? startup->translators() : QMap<int, QTranslator*>(), tab,
+            controller ? controller->getModel(0) : nullptr, m_Application.isMessageOnTop(), nullptr);
+        // Signing in closes the window opened from the login window: its
+        // pages were those of no session.
+        if (QML::LoginWindow* login = m_Application.loginWindow())
+            CONNECT4(login, &QML::LoginWindow::signin, m_PreferencesWindow.data(), &QWidget::close);
+    }
+    m_PreferencesWindow->showNormal();
+    m_PreferencesWindow->activateWindow();
+    m_PreferencesWindow->raise();
+}
+
+Dialogs::PreferencesWindow* ApplicationCommands::preferencesWindow() const
+{
+    return m_PreferencesWindow.data();
 }
 
 void ApplicationCommands::openPreferences(int tab)

@@ -11,6 +11,7 @@ class Application;
 
 namespace Dialogs {
 class PasswordChangeNotification;
+class PreferencesWindow;
 }
 namespace QML {
 class About;
@@ -48,8 +49,11 @@ public:
 
     void about();
     // The Preferences action: the page comes from the sender's "tab"
-    // property, which is then reset.
+    // property, which is then reset. Opens the preferences window on that
+    // page, or raises the open one on its current tab.
     void preferences(QObject* sender);
+    // The open preferences window, or null.
+    Dialogs::PreferencesWindow* preferencesWindow() const;
     // The page the last preferences request asked for.
     int lastPreferencesPage() const { return m_LastPreferencesPage; }
     void openPreferences(int tab);
@@ -106,6 +110,7 @@ private:
     // The cipher list, at the first encrypted connection of the verification.
     TlsReport* m_TlsReport;
     QPointer<Dialogs::PasswordChangeNotification> m_PasswordChangeNotification;
+    QPointer<Dialogs::PreferencesWindow> m_PreferencesWindow;
     int m_LastPreferencesPage = -1;
     // The user asked for the emergency-address update (a failure then keeps
     // the session).

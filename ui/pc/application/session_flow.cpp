@@ -287,6 +287,8 @@ void SessionFlow::openSessionHelpers(SessionManagerBase& session)
     delete m_CommsWindowManager;
     m_CommsWindowManager = new Utils::CommunicationsWindowManager(m_NotificationManager, contacts,
                                                                   m_PreferencesWatcher);
+    CONNECT4(m_CommsWindowManager, &Utils::CommunicationsWindowManager::preferenceActivated, &m_Application,
+             &Application::openPreferences);
     if (session.getSessionType() == 1) {
         step("contact presence sound");
         delete m_ContactOnlinePlayer;

@@ -369,6 +369,16 @@ void StartupSequence::applyLogLevels()
     LoggingSetup::applyLevels();
 }
 
+QMap<int, QTranslator*> StartupSequence::translators() const
+{
+    QMap<int, QTranslator*> loaded;
+    for (auto it = m_Translators.cbegin(); it != m_Translators.cend(); ++it) {
+        if (it.value())
+            loaded.insert(it.key(), it.value().data());
+    }
+    return loaded;
+}
+
 void StartupSequence::loadTranslator(int kind, const QString& fileName, const QString& directory)
 {
     I18N::loadTranslator(m_Translators, &m_Application, kind, fileName, directory);

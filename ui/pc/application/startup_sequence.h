@@ -58,6 +58,9 @@ public:
     Vyx::Service::Service* service() const { return m_Service; }
     Vyx::ApiProvider::Controller* apiController() const { return m_ApiController; }
     SessionFlow* sessionFlow() const { return m_SessionFlow; }
+    Preferences::Watcher* preferencesWatcher() const { return m_PreferencesWatcher; }
+    // The loaded translators by kind (a TranslatorKind).
+    QMap<int, QTranslator*> translators() const;
 
     // The kinds of translators, one of each at most.
     enum TranslatorKind { UserInterfaceTexts = 0, QtTexts = 1, CustomTexts = 2 };

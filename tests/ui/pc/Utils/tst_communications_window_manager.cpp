@@ -127,6 +127,7 @@ private slots:
     void transitions_data();
     void transitions();
     void oneWindowPerSession();
+    void preferencesAskedByAWindowAreRelayed();
     void chatWindowGetsItsTranscriptOnce_data();
     void chatWindowGetsItsTranscriptOnce();
     void sessionGoesWhileItsNotificationIsShown();
@@ -388,6 +389,21 @@ void TestCommunicationsWindowManager::oneWindowPerSession()
     m_Manager->sessionStateChanged(stranger, 0, 2, true);
     QVERIFY(m_Manager->findWindow(stranger) == nullptr);
     QVERIFY(popups(*m_Notifications).isEmpty());
+}
+
+void TestCommunicationsWindowManager::preferencesAskedByAWindowAreRelayed()
+{
+    makeManager(m_ScriptedSession);
+    CommunicationSession* session = scripted(false, CommunicationSession::ChatMedia);
+    m_Manager->createCommsWindow(session);
+    CommunicationsWindow* window = m_Manager->findWindow(session);
+    QVERIFY(window);
+    QSignalSpy asked(m_Manager, &Utils::CommunicationsWindowManager::preferenceActivated);
+    // The window's credentials link asks for the page with the room's
+    // conference information.
+    QVERIFY(QMetaObject::invokeMethod(window, "openPreferences"));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.first().first().toInt(), 3);
 }
 
 void TestCommunicationsWindowManager::chatWindowGetsItsTranscriptOnce_data()

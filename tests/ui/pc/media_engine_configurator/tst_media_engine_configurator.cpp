@@ -177,7 +177,8 @@ void TestMediaEngineConfigurator::preferencesChangeReachesTheEngine()
     // The user picks another resolution, the other camera and no gain
     // control; the preferences window announces the change.
     setUser("settings/video/captureresolution", 5);
-    m_Watcher->notify();
+    m_Watcher->changed();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(relayed.count(), 1);
     QCOMPARE(m_Video->currentCamera().selectedProfileLevel(), 5);
 
@@ -185,7 +186,8 @@ void TestMediaEngineConfigurator::preferencesChangeReachesTheEngine()
     Vyx::Settings(Vyx::Settings::Application).setValue(QStringLiteral("audioprocessing/agc_mode"), false);
     setUser("settings/audio/saveDirectory", QStringLiteral("/elsewhere"));
     m_Audio->calls.clear();
-    m_Watcher->notify();
+    m_Watcher->changed();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(m_Video->currentCamera().name(), QByteArray("integrated-camera"));
     QCOMPARE(m_Video->currentCamera().selectedProfileLevel(), 5);
     QCOMPARE(m_Audio->calls, (QStringList{QStringLiteral("reload"), QStringLiteral("agc 0"),
@@ -206,7 +208,8 @@ void TestMediaEngineConfigurator::preferredCameraPluggedInLaterIsSelected()
     QCOMPARE(m_Video->currentCamera().name(), QByteArray("studio-cam"));
     // Plugging in does not touch the level; the next pass gives it.
     QCOMPARE(m_Video->currentCamera().selectedProfileLevel(), -1);
-    m_Watcher->notify();
+    m_Watcher->changed();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(m_Video->currentCamera().selectedProfileLevel(), 4);
 }
 
@@ -237,7 +240,8 @@ void TestMediaEngineConfigurator::unpluggedCurrentCameraIsReplacedByTheEngine()
     QVERIFY(m_Video->currentCamera().isNull());
     // With no camera at all a pass still configures the audio.
     m_Audio->calls.clear();
-    m_Watcher->notify();
+    m_Watcher->changed();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(m_Audio->calls.size(), 3);
     m_Video->addCamera("usb-cam", QStringLiteral("USB Camera"));
     QCOMPARE(m_Video->currentCamera().name(), QByteArray("usb-cam"));

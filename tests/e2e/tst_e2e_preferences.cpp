@@ -1,0 +1,228 @@
+// The Preferences window in the running program, opened the way a person
+// does: the login window's link, File > Preferences and its shortcut after
+// sign-in; OK, Cancel and a second request; the window at sign-out.
+
+#include "Dialogs/preferences_window.h"
+#include "Preferences/preferences_watcher.h"
+#include "Providers/menu_action_provider.h"
+#include "application/application.h"
+#include "application/application_commands.h"
+#include "application/program.h"
+#include "application/startup_sequence.h"
+#include "libqml/components/loginwindow/login_window.h"
+#include "libqml/components/mainwindow/main_window.h"
+
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+class TestPreferencesE2E : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestPreferencesE2E(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    Dialogs::PreferencesWindow* shownPreferences() const
+    {
+        Dialogs::PreferencesWindow* window = m_App->commands()->preferencesWindow();
+        return window && window->isVisible() ? window : nullptr;
+    }
+
+    static QTabWidget* tabsOf(QWidget* window)
+    {
+        return window->findChild<QTabWidget*>(QStringLiteral("preferencesTabs"));
+    }
+
+    static QString currentTab(QWidget* window)
+    {
+        QTabWidget* tabs = tabsOf(window);
+        return tabs && tabs->currentWidget() ? tabs->currentWidget()->objectName() : QString();
+    }
+
+    // Clicks a tab's title in the tab bar.
+    static void clickTab(QWidget* window, const QString& objectName)
+    {
+        QTabWidget* tabs = tabsOf(window);
+        const int index = tabs->indexOf(tabs->findChild<QWidget*>(objectName));
+        QVERIFY(index >= 0);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(index).center());
+    }
+
+    Preferences::Watcher* watcher() const { return m_App->startupSequence()->preferencesWatcher(); }
+
+    void signOut(QML::MainWindow* main)
+    {
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_VERIFY(m_App->mainWindow().isNull());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        QTRY_VERIFY(!m_App->client()->currentSession());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        QVERIFY(watcher());
+    }
+
+    void cleanup()
+    {
+        m_Scenario.reset();
+        QVERIFY(serviceIdle());
+        if (QPointer<Dialogs::PreferencesWindow> window = m_App->commands()->preferencesWindow()) {
+            window->close();
+            QTRY_VERIFY(window.isNull());
+        }
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow())
+            signOut(main);
+    }
+
+    // Before sign-in the link opens the Proxy tab alone; pressing it again
+    // raises the same window; Cancel writes nothing.
+    void loginWindowLinkOpensProxy()
+    {
+        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
+        QVERIFY(login);
+        QVERIFY(TestSupport::activate(login));
+        QSignalSpy notified(watcher(), &Preferences::Watcher::preferencesChanged);
+        PRESS(login->view(), "preferencesLink");
+        QPointer<Dialogs::PreferencesWindow> window;
+        QTRY_VERIFY((window = shownPreferences()));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Preferences"));
+        QCOMPARE(currentTab(window), QStringLiteral("proxyTab"));
+        QTabWidget* tabs = tabsOf(window);
+        for (const char* name : {"audioTab", "videoTab", "credentialsTab", "addinsTab"})
+            QVERIFY2(!tabs->isTabEnabled(tabs->indexOf(tabs->findChild<QWidget*>(name))), name);
+
+        QVERIFY(TestSupport::activate(login));
+        PRESS(login->view(), "preferencesLink");
+        QTRY_COMPARE(QApplication::activeWindow(), window.data());
+        QCOMPARE(m_App->commands()->preferencesWindow(), window.data());
+
+        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(notified.count(), 0);
+    }
+
+    // The window opened before sign-in shows the pages of no session: the
+    // sign-in closes it.
+    void signingInClosesTheLoginWindowsPreferences()
+    {
+        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
+        QVERIFY(login);
+        QVERIFY(TestSupport::activate(login));
+        PRESS(login->view(), "preferencesLink");
+        QPointer<Dialogs::PreferencesWindow> window;
+        QTRY_VERIFY((window = shownPreferences()));
+        QVERIFY(TestSupport::activate(login));
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // Values of "tab" that name no page open General.
+    void hostilePageOpensGeneral_data()
+    {
+        QTest::addColumn<QVariant>("tab");
+        QTest::newRow("text") << QVariant(QStringLiteral("audio"));
+        QTest::newRow("-5") << QVariant(-5);
+        QTest::newRow("-1") << QVariant(-1);
+        QTest::newRow("6") << QVariant(6);
+        QTest::newRow("7") << QVariant(7);
+        QTest::newRow("99") << QVariant(99);
+        QTest::newRow("huge") << QVariant(Q_INT64_C(9223372036854775807));
+        QTest::newRow("past the int range") << QVariant(Q_INT64_C(4294967298));
+        QTest::newRow("number as text") << QVariant(QStringLiteral("2"));
+    }
+
+    void hostilePageOpensGeneral()
+    {
+        QFETCH(QVariant, tab);
+        QAction* preferences = action(Providers::MenuActionProvider::Preferences);
+        preferences->setProperty("tab", tab);
+        preferences->trigger();
+        const int expected = tab.toString() == QLatin1String("2") ? 2 : 0;
+        QCOMPARE(m_App->commands()->lastPreferencesPage(), expected);
+        QVERIFY(!preferences->property("tab").isValid());
+        QTRY_VERIFY(shownPreferences());
+    }
+
+    // After sign-in File > Preferences opens General; a second request
+    // raises the open window on the tab the user chose; OK closes it and
+    // the listeners hear one change.
+    void filePreferencesAfterSignIn()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QVERIFY(TestSupport::activate(main));
+        QSignalSpy notified(watcher(), &Preferences::Watcher::preferencesChanged);
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Preferences...");
+        QPointer<Dialogs::PreferencesWindow> window;
+        QTRY_VERIFY((window = shownPreferences()));
+        QCOMPARE(currentTab(window), QStringLiteral("generalTab"));
+        QTabWidget* tabs = tabsOf(window);
+        for (int i = 0; i < tabs->count(); ++i)
+            QVERIFY(tabs->isTabEnabled(i));
+        clickTab(window, QStringLiteral("credentialsTab"));
+        QCOMPARE(currentTab(window), QStringLiteral("credentialsTab"));
+
+        QVERIFY(TestSupport::activate(main));
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Preferences...");
+        QTRY_COMPARE(QApplication::activeWindow(), window.data());
+        QCOMPARE(m_App->commands()->preferencesWindow(), window.data());
+        QCOMPARE(currentTab(window), QStringLiteral("credentialsTab"));
+
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+        QTRY_COMPARE(notified.count(), 1);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(notified.count(), 1);
+    }
+
+    // Ctrl+, on the main window opens General.
+    void shortcutOpensGeneral()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QVERIFY(TestSupport::activate(main));
+        QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
+        QPointer<Dialogs::PreferencesWindow> window;
+        QTRY_VERIFY((window = shownPreferences()));
+        QCOMPARE(currentTab(window), QStringLiteral("generalTab"));
+    }
+
+    // The window goes at sign-out.
+    void signOutClosesTheWindow()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QVERIFY(TestSupport::activate(main));
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Preferences...");
+        QPointer<Dialogs::PreferencesWindow> window;
+        QTRY_VERIFY((window = shownPreferences()));
+        QVERIFY(TestSupport::activate(main));
+        signOut(main);
+        QTRY_VERIFY(window.isNull() || !window->isVisible());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestPreferencesE2E>(argc, argv);
+}
+
+#include "tst_e2e_preferences.moc"

@@ -1,0 +1,108 @@
+#include "Dialogs/settings_editor.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStringList>
+#include <QVariant>
+
+namespace Dialogs {
+
+SettingsEditor::SettingsEditor(QWidget* parent, bool alwaysOnTop)
+    : Widgets::PopupWindow(alwaysOnTop, parent)
+{
+    setObjectName(QStringLiteral("settingsEditorWindow"));
+    m_Buttons = new QWidget(this);
+    m_Buttons->setObjectName(QStringLiteral("settingsEditorButtons"));
+    auto* row = new QHBoxLayout(m_Buttons);
+    row->addItem(new QSpacerItem(10, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_OkButton = new QPushButton(m_Buttons);
+    m_OkButton->setObjectName(QStringLiteral("okButton"));
+    m_OkButton->setDefault(true);
+    row->addWidget(m_OkButton);
+    m_CancelButton = new QPushButton(m_Buttons);
+    m_CancelButton->setObjectName(QStringLiteral("cancelButton"));
+    row->addWidget(m_CancelButton);
+    connect(m_OkButton, &QPushButton::clicked, this, &SettingsEditor::okPressed);
+    connect(m_CancelButton, &QPushButton::clicked, this, &QWidget::close);
+    if (QLayout* main = layout())
+        main->setContentsMargins(10, 0, 10, 20);
+    retranslate();
+}
+
+void SettingsEditor::setContent(QWidget* content, int bottomSpacing)
+{
+    Q_UNUSED(bottomSpacing)
+    if (content) {
+        if (content->metaObject()->indexOfSignal("enableSave(bool)") >= 0)
+            connect(content, SIGNAL(enableSave(bool)), this, SLOT(enableSave(bool)));
+        if (content->metaObject()->indexOfSignal("saveSettings()") >= 0)
+            connect(this, SIGNAL(saveSettings()), content, SIGNAL(saveSettings()));
+        if (content->metaObject()->indexOfSignal("cancelSettings()") >= 0)
+            connect(this, SIGNAL(cancelSettings()), content, SIGNAL(cancelSettings()));
+        if (content->metaObject()->indexOfSignal("qualityDetectionEnabled()") >= 0)
+            connect(content, SIGNAL(qualityDetectionEnabled()), this, SLOT(cbQualityDetectionEnabled()));
+    }
+    Widgets::PopupWindow::setContent(content, 0);
+    // Below the content.
+    if (auto* main = qobject_cast<QBoxLayout*>(layout()))
+        main->insertWidget(main->count() + 1, m_Buttons);
+}
+
+void SettingsEditor::cbQualityDetectionEnabled()
+{
+    emit qualityDetectionEnabled();
+}
+
+void SettingsEditor::enableSave(bool enable)
+{
+    Q_UNUSED(enable)
+}
+
+void SettingsEditor::okPressed()
+{
+    // A second press while the first is being handled, or after the window
+    // saved, writes nothing again.
+    if (m_Saving || m_Saved)
+        return;
+    m_Saving = true;
+    emit saveSettings();
+    m_Saving = false;
+    const QStringList failed = content() ? content()->property("failedPages").toStringList() : QStringList();
+    if (!failed.isEmpty()) {
+        // Pages that did wrote their settings: listeners re-read them. The
+        // window stays open for the failed ones.
+        const QVariant pages = content()->property("savingPages");
+        if (!pages.isValid() || failed.size() < pages.toInt())
+            emit settingsWritten();
+        setStatus(QStringLiteral("red"),
+                  tr("Could not save the settings of: %1").arg(failed.join(QStringLiteral(", "))));
+        return;
+    }
+    m_Saved = true;
+    emit settingsWritten();
+    close();
+}
+
+void SettingsEditor::closeEvent(QCloseEvent* event)
+{
+    if (!m_Saved)
+        emit cancelSettings();
+    Widgets::PopupWindow::closeEvent(event);
+}
+
+void SettingsEditor::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    Widgets::PopupWindow::changeEvent(event);
+}
+
+void SettingsEditor::retranslate()
+{
+    m_OkButton->setText(tr("OK"));
+    m_CancelButton->setText(tr("Cancel"));
+}
+
+} // namespace Dialogs
