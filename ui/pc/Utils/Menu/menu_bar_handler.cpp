@@ -1,5 +1,8 @@
 #include "Utils/Menu/menu_bar_handler.h"
 
+// Only the class and its inline getAction: the window's own actions.
+#include "libqml/components/communicationswindow/communications_window_menu_actions.h"
+
 #include "Utils/Menu/text_field_actions_handler.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -135,6 +138,14 @@ void MenuBarHandler::setWindow(QWidget*)
 
 void MenuBarHandler::setWindow()
 {
+}
+
+QAction* MenuBarHandler::commsWindowAction(int id) const
+{
+    using Actions::CommunicationsWindowMenuActions;
+    return m_CommsWindowMenuActions
+               ? m_CommsWindowMenuActions->getAction(CommunicationsWindowMenuActions::ActionType(id))
+               : nullptr;
 }
 
 } // namespace Utils

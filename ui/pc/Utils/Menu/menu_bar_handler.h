@@ -55,6 +55,7 @@ public:
     QMenuBar* menuBar() const { return m_MenuBar; }
 
     void setActionDetails(QAction* action, const MenuBarLayoutItem& item) override;
+    QAction* commsWindowAction(int id) const override;
 
 signals:
     void windowChanged(const QWidget* window);

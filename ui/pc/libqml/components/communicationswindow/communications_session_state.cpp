@@ -321,11 +321,27 @@ void CommsSessionState::contactChanged()
         connect(contact.data(), &Vyx::Contacts::IContact::nameChanged, this,
                 &CommsSessionState::contactNameOrPresenceChanged, Qt::UniqueConnection);
         if (!m_Session->isGroup() && contact->getPresence())
-            connect(contact->getPresence(), &Vyx::Presence::PresenceData::presenceChanged, this,
-                    &CommsSessionState::contactNameOrPresenceChanged, Qt::UniqueConnection);
+            setSessionContactToPresenceController(true);
     }
     if (!m_Session->isGroup())
         contactNameOrPresenceChanged();
+}
+
+void CommsSessionState::setSessionContactToPresenceController(bool track)
+{
+    const Vyx::Contacts::ContactPtr contact = m_Session ? m_Session->getContact() : Vyx::Contacts::ContactPtr();
+    Vyx::Presence::PresenceData* presence = contact ? contact->getPresence() : nullptr;
+    if (!presence) {
+        m_TracksPresence = false;
+        return;
+    }
+    if (track)
+        connect(presence, &Vyx::Presence::PresenceData::presenceChanged, this,
+                &CommsSessionState::contactNameOrPresenceChanged, Qt::UniqueConnection);
+    else
+        disconnect(presence, &Vyx::Presence::PresenceData::presenceChanged, this,
+                   &CommsSessionState::contactNameOrPresenceChanged);
+    m_TracksPresence = track;
 }
 
 void CommsSessionState::contactNameOrPresenceChanged()

@@ -4,6 +4,8 @@
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
 #include "libqml/components/communicationswindow/communications_chat_binding.h"
 #include "libqml/components/communicationswindow/communications_session_state.h"
+#include "libqml/components/communicationswindow/communications_window_menu_actions.h"
+#include "Dialogs/message_window.h"
 #include "Models/Chat/message_model.h"
 
 #include "Providers/config_xml.h"
@@ -30,7 +32,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -220,10 +224,23 @@ void CommunicationsWindow::makeMenus()
     setTextFieldActionsHandler(textHandler);
     Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
     const Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
+    // The window's own actions on its session, call and itself.
+    Vyx::Sessions::SessionManagerBase* manager = m_SessionManager;
+    m_MenuActions = new Utils::Actions::CommunicationsWindowMenuActions(
+        manager ? manager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(),
+        manager ? manager->commsSessionController() : nullptr, manager ? manager->getConfig() : nullptr, this, this);
+    connect(this, &CommunicationsWindow::showOwnVideoChanged, m_MenuActions,
+            &Utils::Actions::CommunicationsWindowMenuActions::refreshCallSpecificActions);
+    connect(m_MenuActions, &Utils::Actions::CommunicationsWindowMenuActions::deleteChatHistory, this, [this]() {
+        if (m_MessageModel)
+            m_MessageModel->deleteHistory();
+    });
+    if (m_Session && m_Session->getCall())
+        m_MenuActions->activateCall();
     // The application's actions and the session's on the party.
     m_MenuBarHandler
         = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), shell ? shell->menuActionProvider() : nullptr,
-                                    m_Factory.data(), nullptr, nullptr, textHandler, this);
+                                    m_Factory.data(), m_MenuActions, nullptr, textHandler, this);
     m_Footer->context()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     setMenuBar(m_MenuBarHandler->createMenuBar());
 }
@@ -348,6 +365,8 @@ bool CommunicationsWindow::ActivateCall()
     note(QStringLiteral("ActivateCall"));
     LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::ActivateCall") << "CommunicationsWindow::ActivateCall";
     m_State->activateCall();
+    if (m_MenuActions)
+        m_MenuActions->activateCall();
     if (m_ContactModel)
         m_ContactModel->deleteLater();
     // The contacts to add to the call, filtered by what the user types.
@@ -952,12 +971,109 @@ void CommunicationsWindow::hideEvent(QHideEvent* event)
 void CommunicationsWindow::closeEvent(QCloseEvent* event)
 {
     Window::closeEvent(event);
-    if (!event->isAccepted())
+}
+
+QMenu* CommunicationsWindow::optionsMenu() const
+{
+    return m_OptionsMenu.data();
+}
+
+Dialogs::MessageWindow* CommunicationsWindow::closeQuestion() const
+{
+    return m_CloseQuestion.data();
+}
+
+void CommunicationsWindow::showOptionsMenu()
+{
+    if (!m_MenuActions)
         return;
+    QMenu* menu = m_MenuActions->createMenu();
+    m_OptionsMenu = menu;
+    connect(menu, &QObject::destroyed, this, &CommunicationsWindow::optionsMenuVisibleChanged, Qt::QueuedConnection);
+    emit optionsMenuVisibleChanged();
+    openMenu(menu);
+}
+
+bool CommunicationsWindow::canClose()
+{
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::handleClose") << "handleClose";
+    CommunicationSession* session = m_Session;
+    if (!session)
+        return true;
+    QObject* share = session->getWebCollab();
+    const int shareState = share ? share->property("state").toInt() : 0;
+    const bool shareBusy = share && shareState != 0 && shareState != 12
+                           && !(shareState == 5 && share->property("isFloorHolder").toBool());
+    const bool owner = session->isSessionOwner() && (session->isGroup() || session->isMyRoomSession());
+    if ((session->callActive() || (owner && shareBusy)) && !m_CloseConfirmed) {
+        LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::handleClose")
+            << "We have an ongoing call, are you sure you wish to close?";
+        openCloseConfirmation(owner);
+        return false;
+    }
+    // The close goes ahead: the party's presence no longer reaches the title.
+    if (session->getChat() && !session->isGroup())
+        m_State->setSessionContactToPresenceController(false);
+    disconnect(session, nullptr, this, nullptr);
     // Closing the window ends its session (the controller deletes the
     // session from the event loop).
-    if (m_Session)
-        m_Session->close();
+    session->close();
+    m_CloseConfirmed = false;
+    return true;
+}
+
+void CommunicationsWindow::openCloseConfirmation(bool owner)
+{
+    if (m_CloseQuestion) {
+        m_CloseQuestion->activateWindow();
+        return;
+    }
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::openCloseConfirmation") << "Querying confirmation!";
+    const QString text
+        = owner ? tr("Closing this window will end the communication (stop any sharing and end any call). In some "
+                     "configurations closing this window will end the communication for all participants.")
+                : tr("Closing this window will end the communication.");
+    m_CloseQuestion
+        = Dialogs::MessageWindow::question(tr("Ending Communication"), text, m_Factory && m_Factory->isAlwaysOnTop(),
+                                           QDialogButtonBox::Cancel, false, false, nullptr);
+    if (!m_CloseQuestion)
+        return;
+    m_CloseQuestion->setObjectName(QStringLiteral("endingCommunicationQuestion"));
+    if (QDialogButtonBox* buttons = m_CloseQuestion->buttonBox()) {
+        QPushButton* end = buttons->addButton(tr("End"), QDialogButtonBox::AcceptRole);
+        end->setObjectName(QStringLiteral("endCommunicationButton"));
+        end->setDefault(false);
+        end->setAutoDefault(false);
+    }
+    connect(m_CloseQuestion.data(), &Dialogs::MessageWindow::messageAccepted, this,
+            &CommunicationsWindow::cbCloseConfirmed);
+    connect(m_CloseQuestion.data(), &Dialogs::MessageWindow::messageRejected, this,
+            &CommunicationsWindow::cbCloseRejected);
+    // The question goes with the window.
+    connect(this, &QObject::destroyed, m_CloseQuestion.data(), &QWidget::close);
+}
+
+void CommunicationsWindow::cbCloseConfirmed()
+{
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::cbCloseConfirmed") << "Confirmed!";
+    disconnectDialogSignaling();
+    m_CloseConfirmed = true;
+    close();
+}
+
+void CommunicationsWindow::cbCloseRejected()
+{
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::cbCloseRejected") << "Rejected!";
+    disconnectDialogSignaling();
+}
+
+void CommunicationsWindow::disconnectDialogSignaling()
+{
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::disconnectDialogSignaling")
+        << "Disconnecting dialog signaling!";
+    if (m_CloseQuestion)
+        disconnect(m_CloseQuestion.data(), nullptr, this, nullptr);
+    m_CloseQuestion = nullptr;
 }
 
 // ---------------------------------------------------------------------------

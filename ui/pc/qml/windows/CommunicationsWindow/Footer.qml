@@ -12,11 +12,25 @@ Rectangle {
     Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: tavoStyle.colors.mediumText; opacity: 0.3 }
     Text {
         objectName: "footerState"
-        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter; right: dialpadText.left }
+        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter; right: optionsText.left }
         elide: Text.ElideRight
         text: rootWindow.stateText
         color: tavoStyle.colors.mediumText
         font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+    }
+    Text {
+        id: optionsText
+        objectName: "footerOptionsButton"
+        anchors { right: dialpadText.visible ? dialpadText.left : endText.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        text: qsTr("Options")
+        color: tavoStyle.colors.darkText
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; underline: optionsMouse.containsMouse || rootWindow.optionsMenuVisible }
+        MouseArea {
+            id: optionsMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: rootWindow.showOptionsMenu()
+        }
     }
     Text {
         id: dialpadText
