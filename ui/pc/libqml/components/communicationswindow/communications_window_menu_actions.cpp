@@ -134,7 +134,8 @@ void CommunicationsWindowMenuActions::createActions()
     for (QAction* action : qAsConst(m_Actions))
         action->setEnabled(false);
     if (window) {
-        connect(create(ActionHideAudioOnlyWindow), &QAction::triggered, window, &QWidget::hide);
+        // No Hide Window (20): nothing on screen brings a hidden
+        // communications window back yet, so hiding it would lose it.
         connect(create(ActionOpenWindow), &QAction::triggered, window, &QML::CommunicationsWindow::showAndActivate);
         QAction* onTop = create(ActionAlwaysOnTop);
         onTop->setCheckable(true);

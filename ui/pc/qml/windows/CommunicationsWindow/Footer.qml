@@ -21,7 +21,7 @@ Rectangle {
     Text {
         id: optionsText
         objectName: "footerOptionsButton"
-        anchors { right: dialpadText.visible ? dialpadText.left : endText.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        anchors { right: muteText.visible ? muteText.left : dialpadText.visible ? dialpadText.left : endText.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
         text: qsTr("Options")
         color: tavoStyle.colors.darkText
         font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; underline: optionsMouse.containsMouse || rootWindow.optionsMenuVisible }
@@ -30,6 +30,29 @@ Rectangle {
             anchors.fill: parent
             hoverEnabled: true
             onClicked: rootWindow.showOptionsMenu()
+        }
+    }
+    Text {
+        id: muteText
+        objectName: "footerMuteButton"
+        readonly property var call: rootWindow.session ? rootWindow.session.call : null
+        anchors { right: dialpadText.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        visible: rootWindow.callOngoing && call !== null
+        text: call && call.microphoneMuted ? qsTr("Unmute") : qsTr("Mute")
+        color: tavoStyle.colors.darkText
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; underline: muteMouse.containsMouse }
+        MouseArea {
+            id: muteMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: {
+                if (!muteText.call)
+                    return
+                if (muteText.call.microphoneMuted)
+                    muteText.call.unmuteMicrophone()
+                else
+                    muteText.call.muteMicrophone()
+            }
         }
     }
     Text {
