@@ -265,6 +265,12 @@ void CommunicationsWindow::connectState()
 
 CommunicationsWindow::~CommunicationsWindow()
 {
+    // An open closing question goes with the window; its answer, given
+    // while the window is being taken apart, must not reach it.
+    if (m_CloseQuestion) {
+        disconnect(m_CloseQuestion.data(), nullptr, this, nullptr);
+        m_CloseQuestion->close();
+    }
     // The documents bind to this window: they go while it is whole.
     for (View* view : panes())
         delete view;
@@ -1049,8 +1055,6 @@ void CommunicationsWindow::openCloseConfirmation(bool owner)
             &CommunicationsWindow::cbCloseConfirmed);
     connect(m_CloseQuestion.data(), &Dialogs::MessageWindow::messageRejected, this,
             &CommunicationsWindow::cbCloseRejected);
-    // The question goes with the window.
-    connect(this, &QObject::destroyed, m_CloseQuestion.data(), &QWidget::close);
 }
 
 void CommunicationsWindow::cbCloseConfirmed()

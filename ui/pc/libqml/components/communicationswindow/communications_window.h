@@ -167,6 +167,8 @@ public:
     // otherwise the closing question opens and the answer decides.
     bool canClose() override;
     Utils::MenuBarHandler* getMenuBarHandler() const { return m_MenuBarHandler; }
+    // What the window shows of its session (its collaborator).
+    CommsSessionState* sessionState() const { return m_State; }
     // The chat transcript model (null until the chat helper sets one; the
     // window's child from then on).
     Models::Chat::MessageModel* getMessageModel() const;
