@@ -33,7 +33,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -816,8 +819,14 @@ void CommunicationsWindow::setDialpadVisible(bool visible)
         return;
     }
     m_Dialpad->adjustSize();
-    const int footer = m_Footer && m_Footer->isVisible() ? m_Footer->height() : 0;
-    m_Dialpad->move(mapToGlobal(CommsPaneArrangement::dialpadPlace(size(), m_Dialpad->size(), footer)));
+    // Beside the cursor, on the cursor's screen.
+    const QPoint cursor = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(cursor);
+    if (!screen)
+        screen = this->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), size());
+    m_Dialpad->move(CommsPaneArrangement::dialpadAtCursor(cursor, available, m_Dialpad->size()));
+    m_Dialpad->setAlwaysOnTop(isAlwaysOnTop());
     m_Dialpad->show();
     m_Dialpad->raise();
     m_Dialpad->activateWindow();
