@@ -327,6 +327,23 @@ void CommsSessionState::contactChanged()
         contactNameOrPresenceChanged();
 }
 
+QString CommsSessionState::helpContext(bool videoVisible) const
+{
+    QString context = QStringLiteral("comm");
+    const CommunicationSession* session = m_Session;
+    if (session && session->chatActive())
+        context += QStringLiteral("|chat");
+    if (session && session->callActive() && !videoVisible)
+        context += QStringLiteral("|call");
+    if (session && session->webCollabActive())
+        context += QStringLiteral("|share");
+    if (session && session->isMyRoomSession())
+        context += QStringLiteral("|myroom");
+    if (videoVisible)
+        context += QStringLiteral("|video");
+    return context;
+}
+
 void CommsSessionState::setSessionContactToPresenceController(bool track)
 {
     const Vyx::Contacts::ContactPtr contact = m_Session ? m_Session->getContact() : Vyx::Contacts::ContactPtr();

@@ -85,6 +85,12 @@ public:
     void setMeetMeError(int kind);
     void clearMeetMeError();
 
+    // The help page context of the session: "comm", then "|chat" with an
+    // active chat, "|call" with an active call shown without video,
+    // "|share" with a share, "|myroom" for a personal room, "|video" while
+    // the video shows.
+    QString helpContext(bool videoVisible) const;
+
     // Whether the party's presence changes reach the title (a one-to-one
     // session's); false stops that while the window closes.
     void setSessionContactToPresenceController(bool track);

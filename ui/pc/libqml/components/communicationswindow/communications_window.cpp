@@ -12,6 +12,8 @@
 #include "Providers/factory.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
+#include "Utils/Menu/keyboard_shortcuts.h"
+#include "libqml/components/calldebug/call_debug_window.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/application_shell.h"
 #include "Utils/communication_session_ui_helper.h"
@@ -37,6 +39,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -223,6 +226,11 @@ void CommunicationsWindow::makeActionsProviders()
 
 void CommunicationsWindow::makeMenus()
 {
+    // The call's debugging window, by its shortcut.
+    auto* debugShortcut = new QShortcut(
+        Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sShowCallDebugInfoWindow), this);
+    debugShortcut->setContext(Qt::WindowShortcut);
+    connect(debugShortcut, &QShortcut::activated, this, &CommunicationsWindow::showCallDebugInfoWindow);
     auto* textHandler = new Utils::TextFieldActionsHandler(this);
     setTextFieldActionsHandler(textHandler);
     Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
@@ -986,6 +994,36 @@ void CommunicationsWindow::hideEvent(QHideEvent* event)
 void CommunicationsWindow::closeEvent(QCloseEvent* event)
 {
     Window::closeEvent(event);
+}
+
+QString CommunicationsWindow::helpContext() const
+{
+    return m_State->helpContext(m_VideoWidget && m_VideoWidget->isVisible());
+}
+
+QWidget* CommunicationsWindow::callDebugWindow() const
+{
+    return m_CallDebugWindow.data();
+}
+
+void CommunicationsWindow::showCallDebugInfoWindow()
+{
+    const Vyx::MediaEngine::Call call = m_Session ? m_Session->getCall() : Vyx::MediaEngine::Call();
+    if (!call || call->getType() == CallBasePtr::VideoConference || call->getType() == CallBasePtr::Dapi)
+        return;
+    if (m_CallDebugWindow) {
+        m_CallDebugWindow->show();
+        m_CallDebugWindow->raise();
+        m_CallDebugWindow->activateWindow();
+        return;
+    }
+    QML::CallDebugWindow* debug = QML::CallDebugWindow::create(call.get());
+    if (!debug)
+        return;
+    // It goes with this window.
+    connect(this, &QObject::destroyed, debug, &QWidget::close);
+    debug->activateWindow();
+    m_CallDebugWindow = debug;
 }
 
 QMenu* CommunicationsWindow::optionsMenu() const

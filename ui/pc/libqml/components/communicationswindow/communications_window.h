@@ -166,6 +166,10 @@ public:
     // sharing as a room's owner, or once the user confirmed ending it;
     // otherwise the closing question opens and the answer decides.
     bool canClose() override;
+    QString helpContext() const override;
+    // The call's debugging window (shortcut 67), for a call that does not
+    // run on the desk phone (kinds 2 and 5); null while none is open.
+    QWidget* callDebugWindow() const;
     Utils::MenuBarHandler* getMenuBarHandler() const { return m_MenuBarHandler; }
     // What the window shows of its session (its collaborator).
     CommsSessionState* sessionState() const { return m_State; }
@@ -315,6 +319,7 @@ public slots:
     // The closing question's answers.
     void cbCloseConfirmed();
     void cbCloseRejected();
+    void showCallDebugInfoWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -362,6 +367,7 @@ private:
     QPointer<QMenu> m_OptionsMenu;
     QPointer<Dialogs::MessageWindow> m_CloseQuestion;
     bool m_CloseConfirmed = false;
+    QPointer<QWidget> m_CallDebugWindow;
     Utils::CommunicationSessionUiHelper* m_UiHelper = nullptr;
     QString m_BrevError;
 

@@ -100,6 +100,10 @@ private slots:
     void closeQuestionForOwnerAndParticipant();
     void closeQuestionAnsweredAfterTheSessionWent();
     void refusedCloseKeepsPresenceTracking();
+    void helpContext_data();
+    void helpContext();
+    void callDebugWindowByItsShortcut_data();
+    void callDebugWindowByItsShortcut();
 
 private:
     // A: audio call (state from `callState`), C: chat, W: share, G: group.
@@ -584,6 +588,72 @@ void TestCommsWindowMenuActions::refusedCloseKeepsPresenceTracking()
     QVERIFY(!state->tracksContactPresence());
     s->getContact()->getPresence()->update(2, QStringLiteral("back"), false);
     QCOMPARE(title.size(), 1);
+}
+
+void TestCommsWindowMenuActions::helpContext_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<bool>("myRoom");
+    QTest::addColumn<QString>("context");
+    QTest::newRow("nothing") << QString() << false << QStringLiteral("comm");
+    QTest::newRow("chat") << QStringLiteral("C") << false << QStringLiteral("comm|chat");
+    QTest::newRow("audio call") << QStringLiteral("A") << false << QStringLiteral("comm|call");
+    QTest::newRow("call and chat") << QStringLiteral("AC") << false << QStringLiteral("comm|chat|call");
+    QTest::newRow("share") << QStringLiteral("W") << false << QStringLiteral("comm|share");
+    QTest::newRow("chat-only personal room") << QStringLiteral("C") << true << QStringLiteral("comm|chat|myroom");
+    QTest::newRow("all but video") << QStringLiteral("ACW") << true << QStringLiteral("comm|chat|call|share|myroom");
+}
+
+void TestCommsWindowMenuActions::helpContext()
+{
+    QFETCH(QString, letters);
+    QFETCH(bool, myRoom);
+    QFETCH(QString, context);
+    CommunicationSession* s = session(letters);
+    s->setMyRoomSession(myRoom, myRoom);
+    CommunicationsWindow* w = window(s);
+    QCOMPARE(w->helpContext(), context);
+    // While the video shows, the call counts as video.
+    QCOMPARE(w->sessionState()->helpContext(true),
+             QString(context).remove(QStringLiteral("|call")) + QStringLiteral("|video"));
+}
+
+void TestCommsWindowMenuActions::callDebugWindowByItsShortcut_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("audio") << int(CallBasePtr::Audio) << true;
+    QTest::newRow("video") << int(CallBasePtr::Video) << true;
+    QTest::newRow("kind 2: on the desk phone") << 2 << false;
+    QTest::newRow("kind 5: on the desk phone") << 5 << false;
+}
+
+void TestCommsWindowMenuActions::callDebugWindowByItsShortcut()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, opens);
+    CommunicationSession* s = session(QStringLiteral("A"), CallBasePtr::InACall, kind);
+    QPointer<CommunicationsWindow> w = window(s);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // Ctrl+Shift+Alt+I.
+    QTest::keyClick(w, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (!opens) {
+        QVERIFY(!w->callDebugWindow());
+        return;
+    }
+    QTRY_VERIFY(w->callDebugWindow() && w->callDebugWindow()->isVisible());
+    QPointer<QWidget> debug = w->callDebugWindow();
+    QCOMPARE(debug->property("call").value<QObject*>(), s->getCall().get());
+    // Again: the same window comes forward.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QCOMPARE(w->callDebugWindow(), debug.data());
+    // It goes with the communications window.
+    delete w.data();
+    QTRY_VERIFY(debug.isNull());
 }
 
 QTEST_MAIN(TestCommsWindowMenuActions)
