@@ -12,7 +12,16 @@
 #include "application/ApplicationInfo.h"
 #include "libqml/qml_types.h"
 
+#include "demo_credentials.h"
+
+#include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/ChatInterface.h>
@@ -100,6 +109,8 @@ private slots:
     void closeQuestionForOwnerAndParticipant();
     void closeQuestionAnsweredAfterTheSessionWent();
     void refusedCloseKeepsPresenceTracking();
+    void transferAndConferenceTargets_data();
+    void transferAndConferenceTargets();
     void helpContext_data();
     void helpContext();
     void callDebugWindowByItsShortcut_data();
@@ -588,6 +599,79 @@ void TestCommsWindowMenuActions::refusedCloseKeepsPresenceTracking()
     QVERIFY(!state->tracksContactPresence());
     s->getContact()->getPresence()->update(2, QStringLiteral("back"), false);
     QCOMPARE(title.size(), 1);
+}
+
+void TestCommsWindowMenuActions::transferAndConferenceTargets_data()
+{
+    QTest::addColumn<QList<int>>("configuration");
+    QTest::addColumn<QString>("otherName");
+    QTest::addColumn<QStringList>("expected"); // text and data of each
+    const QString plain = QStringLiteral("Frank Fischer");
+    QTest::newRow("74 on: transfer, then conference")
+        << QList<int>{74} << plain << QStringList{plain + QStringLiteral(" 29"), plain + QStringLiteral(" 28")};
+    QTest::newRow("74 off: conference only") << QList<int>{} << plain << QStringList{plain + QStringLiteral(" 28")};
+    QTest::newRow("61 and 74 on") << QList<int>{61, 74} << plain
+                                  << QStringList{plain + QStringLiteral(" 29"), plain + QStringLiteral(" 28")};
+    QTest::newRow("name with markup and &")
+        << QList<int>{74} << QStringLiteral("<b>Bob</b> & Co")
+        << QStringList{QStringLiteral("Bob && Co 29"), QStringLiteral("Bob && Co 28")};
+    QTest::newRow("name of 10,000 characters")
+        << QList<int>{} << QString(10000, QLatin1Char('x'))
+        << QStringList{QString(79, QLatin1Char('x')) + QChar(0x2026) + QStringLiteral(" 28")};
+}
+
+void TestCommsWindowMenuActions::transferAndConferenceTargets()
+{
+    QFETCH(QList<int>, configuration);
+    QFETCH(QString, otherName);
+    QFETCH(QStringList, expected);
+    // Two calls of alice on the embedded service, both answered.
+    auto* clock = new Vyx::Service::ManualClock(m_Owner.get());
+    auto* service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
+                                              m_Owner.get(), clock);
+    Vyx::Service::Script script(service);
+    Vyx::Client client(nullptr, nullptr, QString(), service);
+    QVERIFY(client.signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
+                          QStringLiteral("demo.tavo"), nullptr));
+    service->scheduler()->runUntilIdle();
+    Vyx::Controllers::CommsSessionController* comms = client.currentSession()->commsSessionController();
+    QVERIFY(comms);
+    script.incomingCall(QStringLiteral("sip:bob@demo.tavo"));
+    script.incomingCall(QStringLiteral("sip:frank@demo.tavo"));
+    service->scheduler()->runUntilIdle();
+    QCOMPARE(comms->getSessions().size(), 2);
+    for (CommunicationSession* each : comms->getSessions())
+        each->acceptCall();
+    service->scheduler()->runUntilIdle();
+    CommunicationSession* first = comms->getSessions().first();
+    CommunicationSession* other = comms->getSessions().last();
+    QVERIFY(other->getContact());
+    other->getContact()->setDisplayName(otherName);
+
+    CommunicationsWindow* w = window(first);
+    m_Config = config(configuration);
+    auto* made = new A(client.currentSession()->contactsManager(), comms, m_Config.get(), w, w);
+    made->activateCall();
+    QMenu parent;
+    QStringList shown;
+    for (QAction* action : made->getTransferConferenceActions(&parent, first, -1, false)) {
+        shown << action->text() + QLatin1Char(' ') + action->data().toString();
+        QCOMPARE(action->property(Vyx::Controllers::CommsSessionController::getOriginatorKey()).toString(),
+                 first->getPeerAddress());
+        QCOMPARE(action->property(Vyx::Controllers::CommsSessionController::getDestinationKey()).toString(),
+                 other->getPeerAddress());
+    }
+    QCOMPARE(shown, expected);
+    // As submenus: the holders carry them, and only those that exist.
+    const QList<QAction*> holders = made->getTransferConferenceActions(&parent, first, -1, true);
+    QCOMPARE(holders.size(), expected.size());
+    for (QAction* holder : holders)
+        QVERIFY(holder->menu() && !holder->menu()->actions().isEmpty());
+    // With the other call ended there is nothing to offer.
+    other->endCall();
+    service->scheduler()->runUntilIdle();
+    QVERIFY(made->getTransferConferenceActions(&parent, first, -1, false).isEmpty());
+    delete w;
 }
 
 void TestCommsWindowMenuActions::helpContext_data()
