@@ -1,8 +1,5 @@
 #include "Utils/Menu/menu_bar_handler.h"
 
-// Only the class and its inline getAction: the window's own actions.
-#include "libqml/components/communicationswindow/communications_window_menu_actions.h"
-
 #include "Utils/Menu/text_field_actions_handler.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -142,10 +139,7 @@ void MenuBarHandler::setWindow()
 
 QAction* MenuBarHandler::commsWindowAction(int id) const
 {
-    using Actions::CommunicationsWindowMenuActions;
-    return m_CommsWindowMenuActions
-               ? m_CommsWindowMenuActions->getAction(CommunicationsWindowMenuActions::ActionType(id))
-               : nullptr;
+    return m_CommsWindowActionLookup ? m_CommsWindowActionLookup(id) : nullptr;
 }
 
 } // namespace Utils
