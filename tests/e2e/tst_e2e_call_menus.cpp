@@ -165,13 +165,18 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
                 box->close();
+        // Bob leaves first, and what the service owes anyone is delivered
+        // before alice signs out.
+        m_Bob.reset();
+        QVERIFY(serviceIdle());
         if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
             QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
                                                  QStringLiteral("Sign Out"))
                         .isEmpty());
             QVERIFY(TestSupport::readyLoginWindow(m_App));
         }
-        m_Bob.reset();
+        QVERIFY(serviceIdle());
+        QTRY_VERIFY(commsWindows().isEmpty());
     }
 
     void optionsMenuActsOnTheCallAndBobSeesIt()
@@ -184,15 +189,14 @@ private slots:
         const QString bobCall = atBob->getCall()->objectId();
 
         // alice's demo account: audio (85), transfer (74), recording (77),
-        // chat history (129): Transfer to, Conference with, Hold, Park, the
-        // own video, the chat history, Always on Top.
+        // chat history (129): Hold, Park, the own video, the chat history,
+        // Always on Top; with one call nobody to transfer to or confer with.
         QMenu* menu = openOptions(window);
         QVERIFY(menu);
-        QCOMPARE(
-            entries(menu),
-            (QStringList{QStringLiteral("Transfer to"), QStringLiteral("Conference with"), QStringLiteral("Hold Call"),
-                         QStringLiteral("Park Call"), QStringLiteral("-"), QStringLiteral("Show My Video"),
-                         QStringLiteral("Delete Chat History"), QStringLiteral("-"), QStringLiteral("Always on Top")}));
+        QCOMPARE(entries(menu),
+                 (QStringList{QStringLiteral("Hold Call"), QStringLiteral("Park Call"), QStringLiteral("-"),
+                              QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"),
+                              QStringLiteral("-"), QStringLiteral("Always on Top")}));
         QVERIFY(window->optionsMenuVisible());
         QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Hold Call")).isEmpty(), "Hold Call");
         QTRY_COMPARE(worldState(bobCall), QStringLiteral("held-by-peer"));

@@ -410,13 +410,14 @@ QMenu* CommunicationsWindowMenuActions::createMenu()
     refreshContactSpecificActions();
     // The transfer and conference entries (with their targets), then Hold,
     // then the rest in ascending order.
-    const QList<QAction*> targets = getTransferConferenceActions(menu, m_Session, -1, true);
-    for (ActionType type : {ActionTransferCall, ActionAddParticipants, ActionHoldCall})
-        if (QAction* action = m_Actions.value(type))
-            menu->addAction(action);
-    for (QAction* action : targets)
-        if (!menu->actions().contains(action))
-            menu->addAction(action);
+    // "Transfer to" and "Conference with" only with targets to offer: an
+    // entry without its submenu would do nothing.
+    for (ActionType type : {ActionTransferCall, ActionAddParticipants})
+        if (QAction* holder = m_Actions.value(type))
+            holder->setMenu(nullptr);
+    menu->addActions(getTransferConferenceActions(menu, m_Session, -1, true));
+    if (QAction* hold = m_Actions.value(ActionHoldCall))
+        menu->addAction(hold);
     const bool recordSubmenu = m_Actions.contains(ActionCallRecordSubmenu);
     for (auto it = m_Actions.constBegin(); it != m_Actions.constEnd(); ++it) {
         const int type = it.key();

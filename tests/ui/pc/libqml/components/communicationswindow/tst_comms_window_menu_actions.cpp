@@ -364,34 +364,25 @@ void TestCommsWindowMenuActions::optionsMenuOrder_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QStringList>("expected");
     // Without the own video (11) its separator goes to the end, where the
-    // menu does not show it.
+    // menu does not show it. With one call there is nobody to transfer to
+    // or confer with: those entries stay out (the targets have their test).
     QTest::newRow("nothing configured") << QList<int>{} << 0
-                                        << QStringList{QStringLiteral("Conference with"), QStringLiteral("&Park Call"),
-                                                       QStringLiteral("-"), QStringLiteral("Always on Top"),
-                                                       QStringLiteral("-")};
-    QTest::newRow("demo alice: 74, 77, 85, 129") << QList<int>{74, 77, 85, 129} << 0
-                                                 << QStringList{QStringLiteral("Transfer to"),
-                                                                QStringLiteral("Conference with"),
-                                                                QStringLiteral("&Hold Call"),
-                                                                QStringLiteral("&Park Call"),
-                                                                QStringLiteral("-"),
-                                                                QStringLiteral("Show My Video"),
-                                                                QStringLiteral("Delete Chat History"),
-                                                                QStringLiteral("-"),
-                                                                QStringLiteral("Always on Top")};
-    QTest::newRow("recording submenu (mode 5)") << QList<int>{77, 85} << 5
-                                                << QStringList{QStringLiteral("Conference with"),
-                                                               QStringLiteral("&Hold Call"),
-                                                               QStringLiteral("&Park Call"),
-                                                               QStringLiteral("Record Call"),
-                                                               QStringLiteral("-"),
-                                                               QStringLiteral("Show My Video"),
-                                                               QStringLiteral("-"),
-                                                               QStringLiteral("Always on Top")};
+                                        << QStringList{QStringLiteral("&Park Call"), QStringLiteral("-"),
+                                                       QStringLiteral("Always on Top"), QStringLiteral("-")};
+    QTest::newRow("demo alice: 74, 77, 85, 129")
+        << QList<int>{74, 77, 85, 129} << 0
+        << QStringList{QStringLiteral("&Hold Call"),    QStringLiteral("&Park Call"),          QStringLiteral("-"),
+                       QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"), QStringLiteral("-"),
+                       QStringLiteral("Always on Top")};
+    QTest::newRow("recording submenu (mode 5)")
+        << QList<int>{77, 85} << 5 << QStringList{QStringLiteral("&Hold Call"),    QStringLiteral("&Park Call"),
+                                                  QStringLiteral("Record Call"),   QStringLiteral("-"),
+                                                  QStringLiteral("Show My Video"), QStringLiteral("-"),
+                                                  QStringLiteral("Always on Top")};
     QTest::newRow("recording start only (mode 4), no audio")
-        << QList<int>{77} << 4 << QStringList{QStringLiteral("Conference with"),  QStringLiteral("&Park Call"),
-                                              QStringLiteral("&Start Recording"), QStringLiteral("-"),
-                                              QStringLiteral("Always on Top"),    QStringLiteral("-")};
+        << QList<int>{77} << 4
+        << QStringList{QStringLiteral("&Park Call"), QStringLiteral("&Start Recording"), QStringLiteral("-"),
+                       QStringLiteral("Always on Top"), QStringLiteral("-")};
 }
 
 void TestCommsWindowMenuActions::optionsMenuOrder()
