@@ -283,6 +283,37 @@ private slots:
         atBob->endCall();
     }
 
+    void conferenceWithTheSecondCall()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> bobWindow = callBob(&atBob);
+        QVERIFY(bobWindow);
+        QVERIFY(play(QStringLiteral("call frank\n")));
+        QTRY_COMPARE(commsWindows().size(), 2);
+        QPointer<CommunicationsWindow> frankWindow
+            = commsWindows().first() == bobWindow ? commsWindows().last() : commsWindows().first();
+        QTRY_COMPARE_WITH_TIMEOUT(frankWindow->stateText(), QStringLiteral("In call"), 10000);
+        const QString frankCall = frankWindow->getSession()->getCall()->objectId();
+
+        QMenu* menu = openOptions(bobWindow);
+        QVERIFY(menu);
+        const QString problem = submenuEntry(menu, QStringLiteral("Conference with"), QStringLiteral("Frank Fischer"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // Bob's call became the conference; frank's own call joined it.
+        QTRY_VERIFY(bobWindow->getSession()->isConferenceCall());
+        QTRY_COMPARE(frankWindow->stateText(), QStringLiteral("Call ended"));
+        QCOMPARE(worldState(frankCall), QStringLiteral("gone"));
+        QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+        // One conference is enough: a second offers no more targets.
+        QMenu* again = openOptions(bobWindow);
+        QVERIFY(again);
+        QVERIFY(!entries(again).contains(QStringLiteral("Conference with")));
+        again->close();
+        atBob->endCall();
+        QTRY_COMPARE(bobWindow->stateText(), QStringLiteral("Call ended"));
+    }
+
     void closingDuringACallAsks_data()
     {
         QTest::addColumn<bool>("end");
