@@ -4,6 +4,7 @@
 #include "Preferences/preferences_watcher.h"
 #include "Providers/factory.h"
 #include "Utils/window_manager_call_helper.h"
+#include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 #include "Utils/window_manager_chat_helper.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 

@@ -1,4 +1,5 @@
 #include "Utils/menu_handler.h"
+#include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
@@ -6,6 +7,7 @@
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/actions_helper.h"
 #include "Utils/communications_window_manager.h"
+#include <Vyx/Controllers/CommunicationSession.h>
 #include "Utils/presence_helper.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -343,9 +345,12 @@ void MenuHandler::openTextFieldMenu()
 
 QObject* MenuHandler::getCommsWindowAction(QObject* session, int id)
 {
-    Q_UNUSED(session)
-    Q_UNUSED(id)
-    return nullptr;
+    const auto* communication = qobject_cast<const Vyx::Controllers::CommunicationSession*>(session);
+    auto* actions
+        = m_WindowManager && communication
+              ? qobject_cast<Actions::CommunicationsWindowMenuActions*>(m_WindowManager->menuActions(communication))
+              : nullptr;
+    return actions ? actions->action(id) : nullptr;
 }
 
 bool MenuHandler::getButtonEnabled(int id)

@@ -1,3 +1,4 @@
+#include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 #include "libqml/qml_types.h"
 
 #include "Models/left_pane_buttons_model.h"
@@ -100,7 +101,9 @@ void registerQmlTypes()
                                            "CommunicationsWindow cannot be created from QML");
     uncreatable<QML::CommunicationNotification>(kKavrel, "CommsNotification",
                                                 "CommunicationNotification cannot be created from QML");
-    // Still to come: CommunicationsWindowMenuActions, ContactCard.
+    uncreatable<Utils::Actions::CommunicationsWindowMenuActions>(
+        kKavrel, "CommunicationsWindowMenuActions", "CommunicationsWindowMenuActions cannot be created from QML");
+    // Still to come: ContactCard.
     uncreatable<Vyx::MediaEngine::CallBasePtr>(kKavrel, "Call", "Call cannot be created from QML");
     // Still to come: MessageModel.
     uncreatable<QML::View>(kKavrel, "View", "View cannot be created from QML");

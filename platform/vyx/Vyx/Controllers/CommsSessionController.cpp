@@ -1,5 +1,7 @@
 #include "CommsSessionController.h"
 
+#include <QAction>
+
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
 #include <Vyx/Dapi/DapiCallback.h>
@@ -157,6 +159,8 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
     if (event.kind == CallsWords::Event::State) {
         const auto state = MediaEngine::callStateFromService(event.data.value(CallsWords::Field::State).toString(),
                                                              call->isIncoming());
+        if (event.data.contains(CallsWords::Field::Conference))
+            call->setConferenceUri(event.data.value(CallsWords::Field::Conference).toString());
         const bool answered = state == MediaEngine::CallBasePtr::InACall
                               && (call->getCallState() == MediaEngine::CallBasePtr::Calling
                                   || call->getCallState() == MediaEngine::CallBasePtr::Incoming);
@@ -165,6 +169,17 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
             emit session->opened();
             emit sessionReady(session);
         }
+    } else if (event.kind == CallsWords::Event::Muted) {
+        const bool on = event.data.value(CallsWords::Field::On).toBool();
+        if (event.data.value(CallsWords::Field::Remote).toBool())
+            call->setPeerMuted(on);
+        else
+            call->setMicrophoneMuted(on);
+    } else if (event.kind == CallsWords::Event::Recording) {
+        call->setCallRecordingState(event.data.value(CallsWords::Field::State, -1).toInt());
+    } else if (event.kind == CallsWords::Event::Transferred) {
+        call->setTransferredTo(event.data.value(CallsWords::Field::To).toString());
+        emit callTransferred(session);
     } else if (event.kind == CallsWords::Event::Diverted) {
         // Voice mail took the call: it goes on.
         call->setCallState(MediaEngine::CallBasePtr::InACall);
@@ -340,6 +355,47 @@ void CommsSessionController::createWebCollabSession(const QStringList& addresses
 void CommsSessionController::createGroupChat(const QString& roomJid)
 {
     m_Chats->joinRoom(roomJid);
+}
+
+void CommsSessionController::handleCommsCustomActions()
+{
+    const QObject* action = sender();
+    if (!action)
+        return;
+    const QVariant data = action->property("data");
+    int kind = data.toInt();
+    if (auto* qaction = qobject_cast<const QAction*>(action))
+        kind = qaction->data().toInt();
+    if (!transferOrJoin(kind, action->property(getOriginatorKey()).toString(),
+                        action->property(getDestinationKey()).toString()))
+        LOG_WARNING() << "CommsSessionController: custom action " << kind << " without its two sessions; ignored";
+}
+
+bool CommsSessionController::transferOrJoin(int kind, const QString& originatorUri, const QString& destinationUri)
+{
+    auto byUri = [this](const QString& uri) -> CommunicationSession* {
+        for (CommunicationSession* session : m_Sessions)
+            if (!uri.isEmpty() && session->getPeerAddress() == uri && session->getCall()
+                && session->getCall()->getCallState() != MediaEngine::CallBasePtr::NotInACall)
+                return session;
+        return nullptr;
+    };
+    CommunicationSession* originator = byUri(originatorUri);
+    CommunicationSession* destination = byUri(destinationUri);
+    if (!originator || !destination || originator == destination)
+        return false;
+    if (kind == TransferActionData) {
+        // The party of this call goes to the other call's party; the other
+        // call ends, as the user leaves both.
+        originator->getCall()->transfer(destinationUri);
+        destination->getCall()->close();
+        return true;
+    }
+    if (kind == ConferenceActionData) {
+        originator->getCall()->join(originator->getId(), destination->getId());
+        return true;
+    }
+    return false;
 }
 
 void CommsSessionController::handleActivateSessionOfCall(Vyx::MediaEngine::Call call)

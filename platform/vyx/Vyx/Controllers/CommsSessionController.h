@@ -80,6 +80,22 @@ public slots:
     // Enters the chat room with that address (its session and window follow).
     void createGroupChat(const QString& roomJid);
     void handleActivateSessionOfCall(Vyx::MediaEngine::Call call);
+    // A menu's transfer (data 29) or conference (data 28) action: its
+    // dynamic properties named by getOriginatorKey() and
+    // getDestinationKey() hold the two sessions' addresses. The sender is
+    // read; a sender without them does nothing.
+    void handleCommsCustomActions();
+
+public:
+    static const char* getOriginatorKey() { return "originatorUri"; }
+    static const char* getDestinationKey() { return "destinationUri"; }
+    static constexpr int ConferenceActionData = 28;
+    static constexpr int TransferActionData = 29;
+    // The sessions the menus list (getSessions()).
+    QList<CommunicationSession*> commsList() const { return m_Sessions; }
+    // Carries out a transfer or conference between two sessions by their
+    // addresses; false when either is unknown or has no call in progress.
+    bool transferOrJoin(int kind, const QString& originatorUri, const QString& destinationUri);
 
 signals:
     void sessionCreated(Vyx::Controllers::CommunicationSession* session, bool incoming);

@@ -92,8 +92,70 @@ void CommunicationSession::setCall(const MediaEngine::Call& call)
                 &CommunicationSession::callStateChanged);
         connect(m_Call.get(), &MediaEngine::CallBasePtr::videoStateChanged, this,
                 &CommunicationSession::videoStateChanged);
+        connect(m_Call.get(), &MediaEngine::CallBasePtr::callRecordingStateChanged, this,
+                &CommunicationSession::callRecordingStateChanged);
+        connect(m_Call.get(), &MediaEngine::CallBasePtr::stateChanged, this,
+                &CommunicationSession::allowedToInviteChanged);
     }
     emit callChanged();
+}
+
+namespace {
+
+bool callInProgress(const MediaEngine::Call& call)
+{
+    if (!call)
+        return false;
+    const auto state = call->getCallState();
+    return state == MediaEngine::CallBasePtr::InACall || state == MediaEngine::CallBasePtr::InConference
+           || state == MediaEngine::CallBasePtr::OnHold || state == MediaEngine::CallBasePtr::OnHoldByPeer
+           || state == MediaEngine::CallBasePtr::OnHoldBoth;
+}
+
+QString bareAddress(const QString& address)
+{
+    QString bare = address.trimmed().toLower();
+    if (bare.startsWith(QLatin1String("sip:")))
+        bare = bare.mid(4);
+    return bare;
+}
+
+} // namespace
+
+void CommunicationSession::callRecordClicked()
+{
+    if (m_Call)
+        m_Call->record(m_RecordingMode, false);
+}
+
+void CommunicationSession::callRecordStopClicked()
+{
+    if (m_Call)
+        m_Call->record(m_RecordingMode, true);
+}
+
+bool CommunicationSession::isAllowedToInvite() const
+{
+    return callInProgress(m_Call) && (!m_MyRoom || m_OwnMyRoom);
+}
+
+bool CommunicationSession::canTransferBySelf(const QString& ownAddress) const
+{
+    return callInProgress(m_Call) && !m_Call->isConferenceCall() && !isGroup()
+           && (ownAddress.isEmpty() || bareAddress(m_Peer) != bareAddress(ownAddress));
+}
+
+bool CommunicationSession::canTransferWith(const CommunicationSession* other, const QString& ownAddress) const
+{
+    return other && other != this && canTransferBySelf(ownAddress) && other->canTransferBySelf(ownAddress);
+}
+
+int CommunicationSession::getConferencingOptions(const CommunicationSession* other, const QString& ownAddress) const
+{
+    if (!other || other == this || !callInProgress(m_Call) || !callInProgress(other->getCall()) || other->isGroup()
+        || (!ownAddress.isEmpty() && bareAddress(other->getPeerAddress()) == bareAddress(ownAddress)))
+        return 0;
+    return 1;
 }
 
 ChatInterface* CommunicationSession::ensureChat(const QString& chatId)

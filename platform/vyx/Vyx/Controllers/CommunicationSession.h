@@ -81,6 +81,10 @@ public:
     bool isMyRoomSession() const { return m_MyRoom; }
     bool isOwnMyRoomSession() const { return m_MyRoom && m_OwnMyRoom; }
     void setMyRoomSession(bool myRoom, bool own);
+    // The user owns the session (a room's or a group's owner): set by hand
+    // until the share area tells it.
+    bool isSessionOwner() const { return m_SessionOwner; }
+    void setSessionOwner(bool owner) { m_SessionOwner = owner; }
     // Whether the service classifies the security of chats and calls (it
     // does not yet: false unless set).
     bool getChatSecurityClassificationsEnabled() const { return m_ChatClassifications; }
@@ -101,6 +105,27 @@ public:
     // Ends the chat (a notification the user ignored): the session goes
     // when nothing else is in it.
     Q_INVOKABLE void closeChat();
+    // The call's recording mode the service gives the session (3 to 5;
+    // below 3 the call is not recorded): set by hand until the service
+    // tells it.
+    int getCallRecordingMode() const { return m_RecordingMode; }
+    void setCallRecordingMode(int mode) { m_RecordingMode = mode; }
+    // Start, pause or resume; stop the call's recording.
+    Q_INVOKABLE void callRecordClicked();
+    Q_INVOKABLE void callRecordStopClicked();
+    // Whether others may be invited: a call goes on and the session is no
+    // other user's room.
+    bool isAllowedToInvite() const;
+    // The session may transfer its own call: a call in progress that is
+    // no conference and not the user's call to itself.
+    bool canTransferBySelf(const QString& ownAddress) const;
+    // This session's call may be transferred to `other`'s party: both
+    // calls go on, and `other` is another one-to-one call.
+    bool canTransferWith(const CommunicationSession* other, const QString& ownAddress) const;
+    // How `other` may join this session's call in a conference: 0 not at
+    // all, 1 as a call joined into it.
+    int getConferencingOptions(const CommunicationSession* other, const QString& ownAddress) const;
+    bool isConferenceCall() const { return m_Call && m_Call->isConferenceCall(); }
     // Adds a party (by contact id as text, and address).
     void addParticipants(const QString& contactId, const QString& uri);
 
@@ -134,6 +159,8 @@ signals:
     void closed();
     // Transferring the call failed with the network's code.
     void transferFailed(Vyx::MediaEngine::Call call, int code);
+    void callRecordingStateChanged();
+    void allowedToInviteChanged();
 
 private:
     QString m_Id;
@@ -147,6 +174,8 @@ private:
     bool m_OwnMyRoom = false;
     bool m_ChatClassifications = false;
     bool m_CallClassifications = false;
+    int m_RecordingMode = 0;
+    bool m_SessionOwner = false;
     Contacts::ContactPtr m_Contact;
     QPointer<CommsSessionController> m_Controller;
     MediaEngine::Call m_Call;

@@ -200,6 +200,89 @@ void CallBasePtr::appendDTMFSequence(const QString& sequence)
     m_Requester(CallsWords::Field::Dtmf, m_Id, {{CallsWords::Field::Tones, tones}}, Done());
 }
 
+namespace {
+
+bool inProgress(CallBasePtr::CallState state)
+{
+    return state == CallBasePtr::InACall || state == CallBasePtr::InConference || state == CallBasePtr::OnHold
+           || state == CallBasePtr::OnHoldByPeer || state == CallBasePtr::OnHoldBoth;
+}
+
+} // namespace
+
+void CallBasePtr::muteMicrophone()
+{
+    if (inProgress(m_State) && !m_MicrophoneMuted && m_Requester)
+        m_Requester(CallsWords::Verb::Mute, m_Id, {}, Done());
+}
+
+void CallBasePtr::unmuteMicrophone()
+{
+    if (inProgress(m_State) && m_MicrophoneMuted && m_Requester)
+        m_Requester(CallsWords::Verb::Unmute, m_Id, {}, Done());
+}
+
+void CallBasePtr::record(int mode, bool stop)
+{
+    if (m_State != InACall || mode < 3 || mode > 5 || !m_Requester)
+        return;
+    QVariantMap arguments{{CallsWords::Field::Mode, mode}};
+    if (stop)
+        arguments.insert(CallsWords::Field::Stop, true);
+    m_Requester(CallsWords::Verb::Record, m_Id, arguments, Done());
+}
+
+void CallBasePtr::park(const QString& extension, const Done& done)
+{
+    if (!inProgress(m_State) || !m_Requester) {
+        if (done)
+            done(false, QStringLiteral("call \"%1\" is not in progress").arg(m_Id));
+        return;
+    }
+    QVariantMap arguments;
+    if (!extension.isEmpty())
+        arguments.insert(CallsWords::Field::To, extension);
+    m_Requester(CallsWords::Verb::Park, m_Id, arguments, done);
+}
+
+void CallBasePtr::transfer(const QString& to)
+{
+    if (inProgress(m_State) && !to.trimmed().isEmpty() && m_Requester)
+        m_Requester(CallsWords::Verb::Transfer, m_Id, {{CallsWords::Field::To, to.trimmed()}}, Done());
+}
+
+void CallBasePtr::join(const QString& originator, const QString& destination)
+{
+    if (inProgress(m_State) && m_Requester)
+        m_Requester(CallsWords::Verb::Join, m_Id,
+                    {{CallsWords::Field::Originator, originator}, {CallsWords::Field::Destination, destination}},
+                    Done());
+}
+
+void CallBasePtr::setMicrophoneMuted(bool muted)
+{
+    if (muted == m_MicrophoneMuted)
+        return;
+    m_MicrophoneMuted = muted;
+    emit microphoneMutedChanged();
+}
+
+void CallBasePtr::setPeerMuted(bool muted)
+{
+    if (muted == m_PeerMuted)
+        return;
+    m_PeerMuted = muted;
+    emit peerMutedChanged();
+}
+
+void CallBasePtr::setCallRecordingState(int state)
+{
+    if (state == m_RecordingState)
+        return;
+    m_RecordingState = state;
+    emit callRecordingStateChanged();
+}
+
 void CallBasePtr::setCallState(CallState state)
 {
     if (state == m_State)

@@ -35,6 +35,9 @@ class CallBasePtr : public QObject, public Hyl::Core::RefCountable
     Q_PROPERTY(QString phoneNumber READ getPhoneNumber CONSTANT)
     Q_PROPERTY(bool isExecutive READ isExecutiveCall CONSTANT)
     Q_PROPERTY(QString executiveName READ getExecutiveName CONSTANT)
+    Q_PROPERTY(bool microphoneMuted READ isMicrophoneMuted NOTIFY microphoneMutedChanged)
+    Q_PROPERTY(bool peerMuted READ isPeerMuted NOTIFY peerMutedChanged)
+    Q_PROPERTY(int callRecordingState READ getCallRecordingState NOTIFY callRecordingStateChanged)
 
 public:
     // 1 and 11 calling, 2 and 12 incoming, 3 and 5 active, 7 to 10 held.
@@ -161,6 +164,33 @@ public:
     // The tones this call sent, in order.
     QString sentTones() const { return m_SentTones; }
 
+    // The user's microphone in this call, as the service confirmed it; the
+    // far party's microphone.
+    bool isMicrophoneMuted() const { return m_MicrophoneMuted; }
+    bool isPeerMuted() const { return m_PeerMuted; }
+    Q_INVOKABLE void muteMicrophone();
+    Q_INVOKABLE void unmuteMicrophone();
+    // The recording state the network reports: -1 none, 0 stopped, 1
+    // recording, 2 paused.
+    int getCallRecordingState() const { return m_RecordingState; }
+    // Asks the service to start, pause or resume (or, with `stop`, stop)
+    // the recording in the session's recording mode (3 to 5).
+    void record(int mode, bool stop);
+    // Parks the call (at `extension`, or where the service chooses); `done`
+    // hears the answer. The call then ends as "parked".
+    void park(const QString& extension, const Done& done = Done());
+    // Transfers the call to `to` without consulting (blind); the service
+    // reports "transferred" or a failure.
+    void transfer(const QString& to);
+    // Where the call was transferred (by the user or by the far party).
+    QString transferredTo() const { return m_TransferredTo; }
+    // Asks the service to join the call of the `destination` session into
+    // this one (a conference).
+    void join(const QString& originator, const QString& destination);
+    // The media link to the far party is lost (the service does not report
+    // it yet: false).
+    bool isSessionLost() const { return false; }
+
 public slots:
     // The user confirmed answering this call while another one goes on.
     void cbCallConfirmed();
@@ -170,6 +200,11 @@ public:
     // Used by the controller: the state the service reported.
     void setCallState(CallState state);
     void setEnded(const QString& reason);
+    void setMicrophoneMuted(bool muted);
+    void setPeerMuted(bool muted);
+    void setCallRecordingState(int state);
+    void setTransferredTo(const QString& to) { m_TransferredTo = to; }
+    void setConferenceUri(const QString& uri) { m_ConferenceUri = uri; }
 
 signals:
     void stateChanged();
@@ -179,6 +214,10 @@ signals:
     void opened();
     void closed();
     void callerNameChanged();
+    void microphoneMutedChanged();
+    void peerMutedChanged();
+    void callRecordingStateChanged();
+    void sessionLostChanged();
 
 private:
     QString m_Id;
@@ -201,6 +240,10 @@ private:
     quintptr m_PreviewWindowId = 0;
     quintptr m_VideoWindowId = 0;
     QString m_SentTones;
+    bool m_MicrophoneMuted = false;
+    bool m_PeerMuted = false;
+    int m_RecordingState = -1;
+    QString m_TransferredTo;
     VideoRenderer* m_Renderer = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Service/World.h>
 
 #include <Hyl/Core/Logging/Log.h>
@@ -111,19 +112,37 @@ QList<Condition> makeConditions()
     list.append(presence);
     Condition call;
     call.name = QStringLiteral("call");
-    call.synopsis = QStringLiteral("<call id> ringing|active|held|held-by-peer|diverted|ended");
-    call.help = QStringLiteral("the call is in that state");
+    call.synopsis = QStringLiteral("<call id> ringing|active|held|held-by-peer|diverted|ended|muted|parked|recording");
+    call.help = QStringLiteral("the call is in that state; muted: either side's microphone is off; parked: the "
+                               "call waits in a park; recording: it is being recorded");
     call.minArguments = call.maxArguments = 2;
     call.check = [](const QStringList& a) {
-        static const QStringList states{CallsWords::Value::Ringing,  CallsWords::Value::Active,
-                                        CallsWords::Value::Held,     CallsWords::Value::HeldByPeer,
-                                        CallsWords::Value::Diverted, CallsWords::Event::Ended};
-        return states.contains(a.at(1))
-                   ? QString()
-                   : QStringLiteral("call needs an id and ringing, active, held, held-by-peer, diverted or ended");
+        static const QStringList states{
+            CallsWords::Value::Ringing,    CallsWords::Value::Active,   CallsWords::Value::Held,
+            CallsWords::Value::HeldByPeer, CallsWords::Value::Diverted, CallsWords::Event::Ended,
+            CallsWords::Field::Muted,      CallsWords::Field::Parked,   CallsWords::Field::Recording};
+        return states.contains(a.at(1)) ? QString()
+                                        : QStringLiteral("call needs an id and ringing, active, held, held-by-peer, "
+                                                         "diverted, ended, muted, parked or recording");
     };
     call.holds = [](Service* s, const QString&, const QStringList& a, QString* actual) {
         const WorldObject* object = s->world().object(a.at(0));
+        if (a.at(1) == CallsWords::Field::Muted || a.at(1) == CallsWords::Field::Parked
+            || a.at(1) == CallsWords::Field::Recording) {
+            const QVariantMap data = object ? object->data : QVariantMap();
+            bool holds = false;
+            if (a.at(1) == CallsWords::Field::Muted)
+                holds = data.value(CallsWords::Field::Muted).toBool()
+                        || data.value(CallsWords::Field::PeerMuted).toBool();
+            else if (a.at(1) == CallsWords::Field::Parked)
+                holds = !data.value(CallsWords::Field::Parked).toString().isEmpty();
+            else
+                holds = data.value(CallsWords::Field::Recording, -1).toInt() == 1;
+            if (actual)
+                *actual
+                    = QStringLiteral("%1 is %2%3").arg(a.at(0), holds ? QString() : QStringLiteral("not "), a.at(1));
+            return holds;
+        }
         const QString state = object ? object->state : CallsWords::Event::Ended;
         if (actual)
             *actual = QStringLiteral("%1 is %2").arg(a.at(0), state);
@@ -402,6 +421,60 @@ QList<Command> makeTable()
             return a.size() == 1 ? QString() : QStringLiteral("resume needs one call id");
         };
         c.run = [](CommandCall& call) { call.script->hold(call.arguments.first(), false); };
+        add(c);
+    }
+    for (const bool on : {true, false}) {
+        const QString name = on ? CallsWords::Verb::Mute : CallsWords::Verb::Unmute;
+        Command c = command(name, QStringLiteral("<call id>"),
+                            on ? QStringLiteral("the far side mutes its microphone")
+                               : QStringLiteral("the far side unmutes its microphone"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [name](const QStringList& a) {
+            return a.size() == 1 ? QString() : QStringLiteral("%1 needs one call id").arg(name);
+        };
+        c.run = [on](CommandCall& call) {
+            if (!CallsArea::remoteMute(call.service, call.arguments.first(), on))
+                LOG_WARNING() << "Script: no call \"" << call.arguments.first() << "\" to mute";
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("recording"), QStringLiteral("<call id> <-1..2>"),
+                            QStringLiteral("the network reports the call's recording state (-1 none, 0 stopped, 1 "
+                                           "recording, 2 paused)"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            static const QStringList states{QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"),
+                                            QStringLiteral("2")};
+            return a.size() == 2 && states.contains(a.at(1))
+                       ? QString()
+                       : QStringLiteral("recording needs one call id and a state from -1 to 2");
+        };
+        c.run = [](CommandCall& call) {
+            if (!CallsArea::setRecording(call.service, call.arguments.at(0), call.arguments.at(1).toInt()))
+                LOG_WARNING() << "Script: no call \"" << call.arguments.at(0) << "\" to record";
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("transfer-result"), QStringLiteral("<call id> ok|<code>"),
+                            QStringLiteral("the network completes or fails the call's pending transfer"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            bool number = false;
+            if (a.size() == 2)
+                a.at(1).toInt(&number);
+            return a.size() == 2 && (a.at(1) == CallsWords::Value::Ok || (number && a.at(1).size() <= 6))
+                       ? QString()
+                       : QStringLiteral("transfer-result needs one call id and ok or a code");
+        };
+        c.run = [](CommandCall& call) {
+            if (!CallsArea::transferResult(call.service, call.arguments.at(0), call.arguments.at(1)))
+                LOG_WARNING() << "Script: call \"" << call.arguments.at(0) << "\" has no transfer pending";
+        };
         add(c);
     }
     {

@@ -8,6 +8,7 @@
 // notification's buttons pressed, and a call placed that bob's profile
 // answers, on the driven clock.
 #include "Dialogs/message_window.h"
+#include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 #include "Notifications/notification_manager.h"
 #include "Providers/factory.h"
 #include "Models/Chat/message_model.h"
@@ -382,7 +383,8 @@ void TestCommunicationsWindowManager::oneWindowPerSession()
     m_Manager->createCommsWindow(session);
     QCOMPARE(m_Manager->windows().size(), 1);
     QCOMPARE(m_Manager->findWindow(session)->getSession(), session);
-    QCOMPARE(m_Manager->menuActions(session), nullptr);
+    QVERIFY(m_Manager->menuActions(session) != nullptr);
+    QCOMPARE(m_Manager->menuActions(session), m_Manager->findWindow(session)->getMenuActions());
     QCOMPARE(m_Manager->findWindow(nullptr), nullptr);
     // A change of a session without a window is ignored.
     CommunicationSession* stranger = scripted(true, 2);
@@ -1427,8 +1429,15 @@ void TestCommunicationsWindowManager::videoCallAnsweredWithVideoFromItsNotificat
     QVERIFY(answered->videoRenderer()->isRendering());
     QTRY_VERIFY(answered->videoRenderer()->frameCount() >= 2);
 
-    // Closing the window takes the windows back from the engine.
+    // Closing the window during the call asks first; "End" ends the call,
+    // and that takes the windows back from the engine.
     window->close();
+    QVERIFY(!window.isNull());
+    QTRY_VERIFY(window->closeQuestion() && window->closeQuestion()->dialog());
+    auto* end = window->closeQuestion()->dialog()->findChild<QPushButton*>(QStringLiteral("endCommunicationButton"));
+    QVERIFY(end);
+    QTRY_VERIFY(end->isVisible());
+    QTest::mouseClick(end, Qt::LeftButton);
     QTRY_VERIFY(window.isNull());
     QCOMPARE(answered->getVideoWindowId(), quintptr(0));
     QCOMPARE(answered->getPreviewWindowId(), quintptr(0));

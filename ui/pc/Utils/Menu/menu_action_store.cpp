@@ -392,6 +392,11 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
         break;
     case ItemType::EText:
     case ItemType::ECommsWindowAction:
+        if (m_Session && item.getType() == ItemType::ECommsWindowAction) {
+            if (QAction* own = commsWindowAction(item.getId()))
+                menu->addAction(own);
+            break;
+        }
         if (m_Session) {
             // The window's own entries: placed by the window once it offers them.
             LOG_DEBUG() << "left to the window: " << itemToString(item);

@@ -79,6 +79,13 @@ public:
     QAction* getCreateProviderAction(int providerActionId, QObject* parent);
 
     virtual void setActionDetails(QAction* action, const MenuBarLayoutItem& item);
+    // The window's own action for a menu entry of the communications window
+    // (null: the entry stays out).
+    virtual QAction* commsWindowAction(int id) const
+    {
+        Q_UNUSED(id)
+        return nullptr;
+    }
 
     // The session's services for the entries that act on it: the core
     // actions come from `provider` (taken over by the store), acting on the

@@ -138,4 +138,9 @@ void MenuBarHandler::setWindow()
 {
 }
 
+QAction* MenuBarHandler::commsWindowAction(int id) const
+{
+    return m_CommsWindowActionLookup ? m_CommsWindowActionLookup(id) : nullptr;
+}
+
 } // namespace Utils

@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <functional>
+
 namespace Providers {
 class Factory;
 }
@@ -55,6 +57,7 @@ public:
     QMenuBar* menuBar() const { return m_MenuBar; }
 
     void setActionDetails(QAction* action, const MenuBarLayoutItem& item) override;
+    QAction* commsWindowAction(int id) const override;
 
 signals:
     void windowChanged(const QWidget* window);
@@ -71,6 +74,9 @@ private:
     MenuBarLayout m_Layout;
     Utils::Actions::CommunicationsWindowMenuActions* m_CommsWindowMenuActions = nullptr;
     Utils::Actions::ParticipantMenuActions* m_ParticipantMenuActions = nullptr;
+    // The window's own action by its number (set by the communications
+    // window's form, which knows the window's actions).
+    std::function<QAction*(int)> m_CommsWindowActionLookup;
 };
 
 } // namespace Utils

@@ -8,6 +8,7 @@
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/menu_handler.h"
 #include "Utils/presence_helper.h"
+#include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
@@ -31,6 +32,11 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Vyx::Sessions::Sessi
     if (textFieldActionsHandler)
         setTextFieldActionsHandler(textFieldActionsHandler);
     setSessionServices(session, factory ? factory->createActionsProvider(this, true) : nullptr);
+    using Actions::CommunicationsWindowMenuActions;
+    QPointer<CommunicationsWindowMenuActions> actions(menuActions);
+    m_CommsWindowActionLookup = [actions](int id) -> QAction* {
+        return actions ? actions->getAction(CommunicationsWindowMenuActions::ActionType(id)) : nullptr;
+    };
 }
 
 MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* menuHandler, QWidget* parent)

@@ -16,6 +16,14 @@ inline const QString Hold = QStringLiteral("hold");
 inline const QString Resume = QStringLiteral("resume");
 inline const QString HangUp = QStringLiteral("hang-up");
 inline const QString Dtmf = QStringLiteral("dtmf");
+inline const QString Mute = QStringLiteral("mute");
+inline const QString Unmute = QStringLiteral("unmute");
+inline const QString Park = QStringLiteral("park");
+inline const QString Record = QStringLiteral("record");
+inline const QString Transfer = QStringLiteral("transfer");
+inline const QString Join = QStringLiteral("join");
+inline const QString ExecutivePush = QStringLiteral("executive-push");
+inline const QString ExecutiveTransfer = QStringLiteral("executive-transfer");
 } // namespace Verb
 
 namespace Event {
@@ -27,6 +35,9 @@ inline const QString DivertedElsewhere = QStringLiteral("diverted-elsewhere");
 inline const QString Ended = QStringLiteral("ended");
 inline const QString Dial = QStringLiteral("dial");
 inline const QString Failure = QStringLiteral("failure");
+inline const QString Muted = QStringLiteral("muted");
+inline const QString Recording = QStringLiteral("recording");
+inline const QString Transferred = QStringLiteral("transferred");
 } // namespace Event
 
 namespace Field {
@@ -53,6 +64,18 @@ inline const QString PartyPresence = QStringLiteral("partyPresence");
 inline const QString Dtmf = QStringLiteral("dtmf");
 inline const QString DtmfReceived = QStringLiteral("dtmfReceived");
 inline const QString Room = QStringLiteral("room");
+inline const QString On = QStringLiteral("on");
+inline const QString Remote = QStringLiteral("remote");
+inline const QString Muted = QStringLiteral("muted");
+inline const QString PeerMuted = QStringLiteral("peerMuted");
+inline const QString Extension = QStringLiteral("extension");
+inline const QString Parked = QStringLiteral("parked");
+inline const QString Mode = QStringLiteral("mode");
+inline const QString Stop = QStringLiteral("stop");
+inline const QString Recording = QStringLiteral("recording");
+inline const QString Originator = QStringLiteral("originator");
+inline const QString Destination = QStringLiteral("destination");
+inline const QString TransferTo = QStringLiteral("transferTo");
 } // namespace Field
 
 namespace Value {
@@ -78,6 +101,10 @@ inline const QString Sip403 = QStringLiteral("sip403");
 inline const QString Dapi = QStringLiteral("dapi");
 inline const QString AudioDevice = QStringLiteral("audio-device");
 inline const QString SampleRate = QStringLiteral("sample-rate");
+inline const QString Parked = QStringLiteral("parked");
+inline const QString TransferredAway = QStringLiteral("transferred");
+inline const QString Joined = QStringLiteral("joined");
+inline const QString Ok = QStringLiteral("ok");
 } // namespace Value
 
 } // namespace Vyx::Backend::Vocabulary::Calls

@@ -15,6 +15,7 @@
 #include <Vyx/Service/World.h>
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <Vyx/Backend/Vocabulary/Calls.h>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
@@ -308,6 +309,205 @@ bool CallsArea::remoteHold(Service* service, const QString& callId, bool hold)
     return true;
 }
 
+namespace {
+
+bool inProgress(const WorldObject& call)
+{
+    return call.state == CallsWords::Value::Active || call.state == CallsWords::Value::Held
+           || call.state == CallsWords::Value::HeldByPeer;
+}
+
+// The call linked to `call` (the far party's own call on this service).
+WorldObject* linkedCall(Service* service, const WorldObject& call)
+{
+    const QString link = call.data.value(KeyLink).toString();
+    return link.isEmpty() ? nullptr : service->world().object(link);
+}
+
+void tellCall(Service* service, const WorldObject& call, const QString& kind, const QVariantMap& data)
+{
+    service->sendToAccount(call.account, Backend::Event{Calls, kind, call.id, withSession(call, data)});
+}
+
+} // namespace
+
+bool CallsArea::remoteMute(Service* service, const QString& callId, bool on)
+{
+    WorldObject* call = service->world().object(callId);
+    if (!call || call->kind != QLatin1String("call"))
+        return false;
+    call->data.insert(CallsWords::Field::PeerMuted, on);
+    tellCall(service, *call, CallsWords::Event::Muted,
+             {{CallsWords::Field::On, on}, {CallsWords::Field::Remote, true}});
+    service->notifyWorldChanged();
+    return true;
+}
+
+bool CallsArea::setRecording(Service* service, const QString& callId, int state)
+{
+    WorldObject* call = service->world().object(callId);
+    if (!call || call->kind != QLatin1String("call") || state < -1 || state > 2)
+        return false;
+    call->data.insert(CallsWords::Field::Recording, state);
+    tellCall(service, *call, CallsWords::Event::Recording, {{CallsWords::Field::State, state}});
+    if (WorldObject* other = linkedCall(service, *call)) {
+        other->data.insert(CallsWords::Field::Recording, state);
+        tellCall(service, *other, CallsWords::Event::Recording,
+                 {{CallsWords::Field::State, state}, {CallsWords::Field::Remote, true}});
+    }
+    service->notifyWorldChanged();
+    return true;
+}
+
+bool CallsArea::transferResult(Service* service, const QString& callId, const QString& result)
+{
+    WorldObject* call = service->world().object(callId);
+    if (!call || call->kind != QLatin1String("call") || !call->data.contains(CallsWords::Field::TransferTo))
+        return false;
+    if (result == CallsWords::Value::Ok) {
+        completeTransfer(service, callId);
+        return true;
+    }
+    bool number = false;
+    const int code = result.toInt(&number);
+    if (!number)
+        return false;
+    call->data.remove(CallsWords::Field::TransferTo);
+    tellCall(service, *call, CallsWords::Event::Failure,
+             {{CallsWords::Field::Kind, CallsWords::Value::Transfer}, {CallsWords::Field::Code, code}});
+    return true;
+}
+
+void CallsArea::completeTransfer(Service* service, const QString& callId)
+{
+    World& world = service->world();
+    WorldObject* call = world.object(callId);
+    if (!call || !call->data.contains(CallsWords::Field::TransferTo))
+        return;
+    const QString to = call->data.value(CallsWords::Field::TransferTo).toString();
+    tellCall(service, *call, CallsWords::Event::Transferred, {{CallsWords::Field::To, to}});
+    // The far party stays in its call, now with the target.
+    if (WorldObject* other = linkedCall(service, *call)) {
+        other->data.remove(KeyLink);
+        call->data.remove(KeyLink);
+        other->data.insert(CallsWords::Field::TransferTo, to);
+        tellCall(service, *other, CallsWords::Event::Transferred,
+                 {{CallsWords::Field::To, to}, {CallsWords::Field::Remote, true}});
+        const QString target = accountOf(to);
+        const QList<Connection*> theirs = service->openConnections(target);
+        if (!theirs.isEmpty() && target != other->account) {
+            const QString otherId = other->id;
+            const QString ringing = offer(service, theirs.first(), addressOf(other->account), false,
+                                          {{CallsWords::Field::Transferred, addressOf(call->account)}});
+            world.object(ringing)->data.insert(KeyLink, otherId);
+            world.object(otherId)->data.insert(KeyLink, ringing);
+        }
+    }
+    end(service, callId, CallsWords::Value::TransferredAway);
+}
+
+Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Request& request, WorldObject& call)
+{
+    Service* svc = service();
+    const QString callId = call.id;
+    if (!inProgress(call))
+        return error(request, QStringLiteral("call \"%1\" is not in progress").arg(callId));
+    WorldObject* other = linkedCall(svc, call);
+    if (request.verb == CallsWords::Verb::Mute || request.verb == CallsWords::Verb::Unmute) {
+        const bool on = request.verb == CallsWords::Verb::Mute;
+        call.data.insert(CallsWords::Field::Muted, on);
+        tellCall(svc, call, CallsWords::Event::Muted, {{CallsWords::Field::On, on}});
+        if (other) {
+            other->data.insert(CallsWords::Field::PeerMuted, on);
+            tellCall(svc, *other, CallsWords::Event::Muted,
+                     {{CallsWords::Field::On, on}, {CallsWords::Field::Remote, true}});
+        }
+        svc->notifyWorldChanged();
+        return ok(request);
+    }
+    if (request.verb == CallsWords::Verb::Park) {
+        QString extension = request.arguments.value(CallsWords::Field::To).toString().trimmed();
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,16}$"));
+        if (extension.isEmpty())
+            extension
+                = QStringLiteral("7%1").arg(callId.section(QLatin1Char('-'), 1).toInt() % 100, 2, 10, QLatin1Char('0'));
+        else if (!digits.match(extension).hasMatch())
+            return error(request, QStringLiteral("no park extension \"%1\"").arg(extension.left(64)));
+        // The far party waits in the park, held.
+        if (other) {
+            other->data.remove(KeyLink);
+            call.data.remove(KeyLink);
+            other->data.insert(CallsWords::Field::Parked, extension);
+            setState(svc, *other, CallsWords::Value::HeldByPeer);
+        }
+        const QString id = callId;
+        svc->scheduler()->post(0, svc, [svc, id] { end(svc, id, CallsWords::Value::Parked); });
+        return ok(request, {{CallsWords::Field::Extension, extension}});
+    }
+    if (request.verb == CallsWords::Verb::Record) {
+        const int mode = request.arguments.value(CallsWords::Field::Mode).toInt();
+        if (mode < 3 || mode > 5)
+            return error(request, QStringLiteral("no recording mode %1").arg(mode));
+        if (call.state != CallsWords::Value::Active)
+            return error(request, QStringLiteral("call \"%1\" is not active").arg(callId));
+        const int now = call.data.value(CallsWords::Field::Recording, -1).toInt();
+        int next = 1;
+        if (request.arguments.value(CallsWords::Field::Stop).toBool())
+            next = 0;
+        else if (now == 1)
+            next = 2;
+        else if (now == 2)
+            next = 1;
+        else if (mode == 3)
+            next = 2; // always recorded: the first press pauses
+        setRecording(svc, callId, next);
+        return ok(request, {{CallsWords::Field::State, next}});
+    }
+    if (request.verb == CallsWords::Verb::Transfer) {
+        const QString to = request.arguments.value(CallsWords::Field::To).toString().trimmed();
+        if (to.isEmpty() || to.size() > 1024)
+            return error(request, QStringLiteral("a transfer needs an address"));
+        if (call.data.contains(CallsWords::Field::TransferTo))
+            return error(request, QStringLiteral("call \"%1\" is being transferred").arg(callId));
+        call.data.insert(CallsWords::Field::TransferTo, to);
+        const QString id = callId;
+        svc->scheduler()->post(TransferAfterMs, svc, [svc, id] { completeTransfer(svc, id); });
+        return ok(request);
+    }
+    // join: the destination session's call joins the originator's call in one conference.
+    const QString destination = request.arguments.value(CallsWords::Field::Destination).toString();
+    WorldObject* joined = nullptr;
+    for (const WorldObject& object : svc->world().objects()) {
+        if (object.kind == QLatin1String("call") && object.account == call.account && object.id != callId
+            && object.data.value(Backend::Keys::Session).toString() == destination)
+            joined = svc->world().object(object.id);
+    }
+    if (!joined || !inProgress(*joined))
+        return error(request, QStringLiteral("no call in session \"%1\" to join").arg(destination.left(64)));
+    const QString conference = QStringLiteral("conf-%1@demo.tavo").arg(callId);
+    call.data.insert(CallsWords::Field::Conference, conference);
+    QVariantList parties = call.data.value(CallsWords::Field::Identities).toList();
+    parties.append(joined->data.value(Backend::Keys::Peer));
+    call.data.insert(CallsWords::Field::Identities, parties);
+    tellCall(svc, call, CallsWords::Event::State,
+             {{CallsWords::Field::State, CallsWords::Value::Active},
+              {CallsWords::Field::Conference, conference},
+              {CallsWords::Field::Identities, parties}});
+    if (call.state != CallsWords::Value::Active)
+        setState(svc, call, CallsWords::Value::Active);
+    // The joined party stays connected through the conference.
+    if (WorldObject* theirs = linkedCall(svc, *joined)) {
+        theirs->data.remove(KeyLink);
+        joined->data.remove(KeyLink);
+        theirs->data.insert(CallsWords::Field::Conference, conference);
+        if (theirs->state != CallsWords::Value::Active)
+            setState(svc, *theirs, CallsWords::Value::Active);
+    }
+    end(svc, joined->id, CallsWords::Value::Joined);
+    Q_UNUSED(from);
+    return ok(request, {{CallsWords::Field::Conference, conference}});
+}
+
 void CallsArea::dial(Service* service, Connection* connection, const QString& to, bool video)
 {
     Q_UNUSED(service);
@@ -377,6 +577,10 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         return error(request, QStringLiteral("no call \"%1\"").arg(request.target));
     const QString link = call->data.value(KeyLink).toString();
     WorldObject* other = link.isEmpty() ? nullptr : world.object(link);
+    static const QStringList operations{CallsWords::Verb::Mute,   CallsWords::Verb::Unmute,   CallsWords::Verb::Park,
+                                        CallsWords::Verb::Record, CallsWords::Verb::Transfer, CallsWords::Verb::Join};
+    if (operations.contains(request.verb))
+        return handleOperation(from, request, *call);
     if (request.verb == CallsWords::Verb::Answer) {
         if (call->state != CallsWords::Value::Ringing || !call->data.value(QStringLiteral("incoming")).toBool())
             return error(request, QStringLiteral("call \"%1\" is not ringing").arg(request.target));

@@ -14,7 +14,12 @@ struct WorldObject;
 // that the party starts during a call is part of the call's session.
 //
 // Verbs: place {to, video} -> {call, session}; answer <call>; decline
-// <call>; hold <call>; resume <call>; hang-up <call>.
+// <call>; hold <call>; resume <call>; hang-up <call>; mute and unmute
+// <call> (event "muted" {on}); park <call> {to} -> {extension} (the call
+// ends as "parked"); record <call> {mode 3 to 5, stop} (events "recording"
+// {state}); transfer <call> {to} (event "transferred", or "failure" {kind:
+// transfer, code}); join <call> {originator, destination} (the two calls
+// of the user's sessions become one conference).
 // Events (each with {session, peer}): incoming <call> {from, video};
 // outgoing <call> {to, video}; state <call> {state: ringing|active|held|
 // held-by-peer}; diverted <call> {to}; diverted-elsewhere <call> {from}
@@ -67,6 +72,19 @@ public:
     // an unknown id or a call in the wrong state.
     static bool remoteAnswer(Service* service, const QString& callId);
     static bool remoteHold(Service* service, const QString& callId, bool hold);
+    // The far party mutes or unmutes its microphone (event "muted" {on,
+    // remote: true}); false for an unknown call.
+    static bool remoteMute(Service* service, const QString& callId, bool on);
+    // The network reports the call's recording state (-1 none, 0 stopped,
+    // 1 recording, 2 paused; event "recording" {state}); false for an
+    // unknown call or a state outside -1 to 2.
+    static bool setRecording(Service* service, const QString& callId, int state);
+    // The network's answer to the call's pending transfer: "ok" completes
+    // it, a number fails it with that code (event "failure" {kind:
+    // transfer, code}); false without a pending transfer.
+    static bool transferResult(Service* service, const QString& callId, const QString& result);
+    // A transfer the network does not answer otherwise completes after this.
+    static constexpr int TransferAfterMs = 300;
     // Asks `connection`'s client to place a call to `to` (event "dial").
     static void dial(Service* service, Connection* connection, const QString& to, bool video);
 
@@ -87,6 +105,12 @@ private:
     // presence it had comes back when its last call ends.
     static void partyInCall(Service* service, WorldObject& call);
     static void partyOutOfCall(Service* service, const WorldObject& call);
+    // The operations of a call in progress: mute, park, record, transfer, join.
+    Backend::Reply handleOperation(Connection* from, const Backend::Request& request, WorldObject& call);
+    // The blind transfer of `callId` to its "transferTo": the user's call
+    // ends as "transferred"; the far party's call rings at the target when
+    // it is an account signed in here, and stays with it.
+    static void completeTransfer(Service* service, const QString& callId);
 };
 
 } // namespace Service

@@ -275,4 +275,14 @@ QPoint CommsPaneArrangement::dialpadPlace(const QSize& window, const QSize& dial
                   qMax(0, window.height() - footerHeight - dialpad.height()));
 }
 
+QPoint CommsPaneArrangement::dialpadAtCursor(const QPoint& cursor, const QRect& available, const QSize& dialpad)
+{
+    QPoint at = cursor;
+    if (available.x() + available.width() < cursor.x() + dialpad.width())
+        at.rx() -= dialpad.width();
+    if (available.y() + available.height() < cursor.y() + dialpad.height())
+        at.ry() -= dialpad.height();
+    return at;
+}
+
 } // namespace QML

@@ -92,6 +92,11 @@ public:
     // Where the detached dial pad goes in a window of `window` size: over
     // its bottom-right corner, above a footer of `footerHeight`.
     static QPoint dialpadPlace(const QSize& window, const QSize& dialpad, int footerHeight);
+    // Where the dial pad opens beside the cursor (global coordinates) on a
+    // screen whose available area is `available`: at the cursor, or to its
+    // left by the dial pad's width where it would leave the screen on the
+    // right, and above it by its height where it would leave at the bottom.
+    static QPoint dialpadAtCursor(const QPoint& cursor, const QRect& available, const QSize& dialpad);
 
 private:
     void applyLimits(CommsLayout::Part part, const CommsLayout::Limits& limits);

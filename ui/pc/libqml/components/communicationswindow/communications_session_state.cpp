@@ -321,11 +321,44 @@ void CommsSessionState::contactChanged()
         connect(contact.data(), &Vyx::Contacts::IContact::nameChanged, this,
                 &CommsSessionState::contactNameOrPresenceChanged, Qt::UniqueConnection);
         if (!m_Session->isGroup() && contact->getPresence())
-            connect(contact->getPresence(), &Vyx::Presence::PresenceData::presenceChanged, this,
-                    &CommsSessionState::contactNameOrPresenceChanged, Qt::UniqueConnection);
+            setSessionContactToPresenceController(true);
     }
     if (!m_Session->isGroup())
         contactNameOrPresenceChanged();
+}
+
+QString CommsSessionState::helpContext(bool videoVisible) const
+{
+    QString context = QStringLiteral("comm");
+    const CommunicationSession* session = m_Session;
+    if (session && session->chatActive())
+        context += QStringLiteral("|chat");
+    if (session && session->callActive() && !videoVisible)
+        context += QStringLiteral("|call");
+    if (session && session->webCollabActive())
+        context += QStringLiteral("|share");
+    if (session && session->isMyRoomSession())
+        context += QStringLiteral("|myroom");
+    if (videoVisible)
+        context += QStringLiteral("|video");
+    return context;
+}
+
+void CommsSessionState::setSessionContactToPresenceController(bool track)
+{
+    const Vyx::Contacts::ContactPtr contact = m_Session ? m_Session->getContact() : Vyx::Contacts::ContactPtr();
+    Vyx::Presence::PresenceData* presence = contact ? contact->getPresence() : nullptr;
+    if (!presence) {
+        m_TracksPresence = false;
+        return;
+    }
+    if (track)
+        connect(presence, &Vyx::Presence::PresenceData::presenceChanged, this,
+                &CommsSessionState::contactNameOrPresenceChanged, Qt::UniqueConnection);
+    else
+        disconnect(presence, &Vyx::Presence::PresenceData::presenceChanged, this,
+                   &CommsSessionState::contactNameOrPresenceChanged);
+    m_TracksPresence = track;
 }
 
 void CommsSessionState::contactNameOrPresenceChanged()

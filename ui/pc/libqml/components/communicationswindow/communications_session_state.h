@@ -85,6 +85,17 @@ public:
     void setMeetMeError(int kind);
     void clearMeetMeError();
 
+    // The help page context of the session: "comm", then "|chat" with an
+    // active chat, "|call" with an active call shown without video,
+    // "|share" with a share, "|myroom" for a personal room, "|video" while
+    // the video shows.
+    QString helpContext(bool videoVisible) const;
+
+    // Whether the party's presence changes reach the title (a one-to-one
+    // session's); false stops that while the window closes.
+    void setSessionContactToPresenceController(bool track);
+    bool tracksContactPresence() const { return m_TracksPresence; }
+
     // The call's Answer; End of an ongoing call (false: no call to end).
     void acceptCall();
     bool endCall();
@@ -136,6 +147,7 @@ private:
     QPointer<Utils::PresenceHelper> m_Presence;
     QString m_Title;
     int m_NewMessageCount = 0;
+    bool m_TracksPresence = false;
     std::optional<int> m_MeetMeError;
 };
 

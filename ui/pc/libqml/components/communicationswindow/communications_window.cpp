@@ -4,6 +4,8 @@
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
 #include "libqml/components/communicationswindow/communications_chat_binding.h"
 #include "libqml/components/communicationswindow/communications_session_state.h"
+#include "libqml/components/communicationswindow/communications_window_menu_actions.h"
+#include "Dialogs/message_window.h"
 #include "Models/Chat/message_model.h"
 
 #include "Providers/config_xml.h"
@@ -11,6 +13,8 @@
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
+#include "Utils/Menu/keyboard_shortcuts.h"
+#include "libqml/components/calldebug/call_debug_window.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/application_shell.h"
 #include "Utils/communication_session_ui_helper.h"
@@ -31,7 +35,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -217,15 +227,33 @@ void CommunicationsWindow::makeActionsProviders()
 
 void CommunicationsWindow::makeMenus()
 {
+    // The call's debugging window, by its shortcut.
+    auto* debugShortcut = new QShortcut(
+        Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sShowCallDebugInfoWindow), this);
+    debugShortcut->setContext(Qt::WindowShortcut);
+    connect(debugShortcut, &QShortcut::activated, this, &CommunicationsWindow::showCallDebugInfoWindow);
     auto* textHandler = new Utils::TextFieldActionsHandler(this);
     setTextFieldActionsHandler(textHandler);
     Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
     Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
     Utils::MenuBarLayoutFilter::filter(m_SessionManager ? m_SessionManager->getConfig() : nullptr, menuLayout);
+    // The window's own actions on its session, call and itself.
+    Vyx::Sessions::SessionManagerBase* manager = m_SessionManager;
+    m_MenuActions = new Utils::Actions::CommunicationsWindowMenuActions(
+        manager ? manager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(),
+        manager ? manager->commsSessionController() : nullptr, manager ? manager->getConfig() : nullptr, this, this);
+    connect(this, &CommunicationsWindow::showOwnVideoChanged, m_MenuActions,
+            &Utils::Actions::CommunicationsWindowMenuActions::refreshCallSpecificActions);
+    connect(m_MenuActions, &Utils::Actions::CommunicationsWindowMenuActions::deleteChatHistory, this, [this]() {
+        if (m_MessageModel)
+            m_MessageModel->deleteHistory();
+    });
+    if (m_Session && m_Session->getCall())
+        m_MenuActions->activateCall();
     // The application's actions and the session's on the party.
     m_MenuBarHandler
         = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), shell ? shell->menuActionProvider() : nullptr,
-                                    m_Factory.data(), nullptr, nullptr, textHandler, this);
+                                    m_Factory.data(), m_MenuActions, nullptr, textHandler, this);
     m_Footer->context()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     setMenuBar(m_MenuBarHandler->createMenuBar());
 }
@@ -250,6 +278,12 @@ void CommunicationsWindow::connectState()
 
 CommunicationsWindow::~CommunicationsWindow()
 {
+    // An open closing question goes with the window; its answer, given
+    // while the window is being taken apart, must not reach it.
+    if (m_CloseQuestion) {
+        disconnect(m_CloseQuestion.data(), nullptr, this, nullptr);
+        m_CloseQuestion->close();
+    }
     // The documents bind to this window: they go while it is whole.
     for (View* view : panes())
         delete view;
@@ -350,6 +384,8 @@ bool CommunicationsWindow::ActivateCall()
     note(QStringLiteral("ActivateCall"));
     LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::ActivateCall") << "CommunicationsWindow::ActivateCall";
     m_State->activateCall();
+    if (m_MenuActions)
+        m_MenuActions->activateCall();
     if (m_ContactModel)
         m_ContactModel->deleteLater();
     // The contacts to add to the call, filtered by what the user types.
@@ -793,8 +829,14 @@ void CommunicationsWindow::setDialpadVisible(bool visible)
         return;
     }
     m_Dialpad->adjustSize();
-    const int footer = m_Footer && m_Footer->isVisible() ? m_Footer->height() : 0;
-    m_Dialpad->move(mapToGlobal(CommsPaneArrangement::dialpadPlace(size(), m_Dialpad->size(), footer)));
+    // Beside the cursor, on the cursor's screen.
+    const QPoint cursor = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(cursor);
+    if (!screen)
+        screen = this->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), size());
+    m_Dialpad->move(CommsPaneArrangement::dialpadAtCursor(cursor, available, m_Dialpad->size()));
+    m_Dialpad->setAlwaysOnTop(isAlwaysOnTop());
     m_Dialpad->show();
     m_Dialpad->raise();
     m_Dialpad->activateWindow();
@@ -954,12 +996,137 @@ void CommunicationsWindow::hideEvent(QHideEvent* event)
 void CommunicationsWindow::closeEvent(QCloseEvent* event)
 {
     Window::closeEvent(event);
-    if (!event->isAccepted())
+}
+
+QString CommunicationsWindow::helpContext() const
+{
+    return m_State->helpContext(m_VideoWidget && m_VideoWidget->isVisible());
+}
+
+QWidget* CommunicationsWindow::callDebugWindow() const
+{
+    return m_CallDebugWindow.data();
+}
+
+void CommunicationsWindow::showCallDebugInfoWindow()
+{
+    const Vyx::MediaEngine::Call call = m_Session ? m_Session->getCall() : Vyx::MediaEngine::Call();
+    if (!call || call->getType() == CallBasePtr::VideoConference || call->getType() == CallBasePtr::Dapi)
         return;
+    if (m_CallDebugWindow) {
+        m_CallDebugWindow->show();
+        m_CallDebugWindow->raise();
+        m_CallDebugWindow->activateWindow();
+        return;
+    }
+    QML::CallDebugWindow* debug = QML::CallDebugWindow::create(call.get());
+    if (!debug)
+        return;
+    // It goes with this window.
+    connect(this, &QObject::destroyed, debug, &QWidget::close);
+    debug->activateWindow();
+    m_CallDebugWindow = debug;
+}
+
+QMenu* CommunicationsWindow::optionsMenu() const
+{
+    return m_OptionsMenu.data();
+}
+
+Dialogs::MessageWindow* CommunicationsWindow::closeQuestion() const
+{
+    return m_CloseQuestion.data();
+}
+
+void CommunicationsWindow::showOptionsMenu()
+{
+    if (!m_MenuActions)
+        return;
+    QMenu* menu = m_MenuActions->createMenu();
+    m_OptionsMenu = menu;
+    connect(menu, &QObject::destroyed, this, &CommunicationsWindow::optionsMenuVisibleChanged, Qt::QueuedConnection);
+    emit optionsMenuVisibleChanged();
+    openMenu(menu);
+}
+
+bool CommunicationsWindow::canClose()
+{
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::handleClose") << "handleClose";
+    CommunicationSession* session = m_Session;
+    if (!session)
+        return true;
+    QObject* share = session->getWebCollab();
+    const int shareState = share ? share->property("state").toInt() : 0;
+    const bool shareBusy = share && shareState != 0 && shareState != 12
+                           && !(shareState == 5 && share->property("isFloorHolder").toBool());
+    const bool owner = session->isSessionOwner() && (session->isGroup() || session->isMyRoomSession());
+    if ((session->callActive() || (owner && shareBusy)) && !m_CloseConfirmed) {
+        LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::handleClose")
+            << "We have an ongoing call, are you sure you wish to close?";
+        openCloseConfirmation(owner);
+        return false;
+    }
+    // The close goes ahead: the party's presence no longer reaches the title.
+    if (session->getChat() && !session->isGroup())
+        m_State->setSessionContactToPresenceController(false);
+    disconnect(session, nullptr, this, nullptr);
     // Closing the window ends its session (the controller deletes the
     // session from the event loop).
-    if (m_Session)
-        m_Session->close();
+    session->close();
+    m_CloseConfirmed = false;
+    return true;
+}
+
+void CommunicationsWindow::openCloseConfirmation(bool owner)
+{
+    if (m_CloseQuestion) {
+        m_CloseQuestion->activateWindow();
+        return;
+    }
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::openCloseConfirmation") << "Querying confirmation!";
+    const QString text
+        = owner ? tr("Closing this window will end the communication (stop any sharing and end any call). In some "
+                     "configurations closing this window will end the communication for all participants.")
+                : tr("Closing this window will end the communication.");
+    m_CloseQuestion
+        = Dialogs::MessageWindow::question(tr("Ending Communication"), text, m_Factory && m_Factory->isAlwaysOnTop(),
+                                           QDialogButtonBox::Cancel, false, false, nullptr);
+    if (!m_CloseQuestion)
+        return;
+    m_CloseQuestion->setObjectName(QStringLiteral("endingCommunicationQuestion"));
+    if (QDialogButtonBox* buttons = m_CloseQuestion->buttonBox()) {
+        QPushButton* end = buttons->addButton(tr("End"), QDialogButtonBox::AcceptRole);
+        end->setObjectName(QStringLiteral("endCommunicationButton"));
+        end->setDefault(false);
+        end->setAutoDefault(false);
+    }
+    connect(m_CloseQuestion.data(), &Dialogs::MessageWindow::messageAccepted, this,
+            &CommunicationsWindow::cbCloseConfirmed);
+    connect(m_CloseQuestion.data(), &Dialogs::MessageWindow::messageRejected, this,
+            &CommunicationsWindow::cbCloseRejected);
+}
+
+void CommunicationsWindow::cbCloseConfirmed()
+{
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::cbCloseConfirmed") << "Confirmed!";
+    disconnectDialogSignaling();
+    m_CloseConfirmed = true;
+    close();
+}
+
+void CommunicationsWindow::cbCloseRejected()
+{
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::cbCloseRejected") << "Rejected!";
+    disconnectDialogSignaling();
+}
+
+void CommunicationsWindow::disconnectDialogSignaling()
+{
+    LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::disconnectDialogSignaling")
+        << "Disconnecting dialog signaling!";
+    if (m_CloseQuestion)
+        disconnect(m_CloseQuestion.data(), nullptr, this, nullptr);
+    m_CloseQuestion = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -52,7 +52,14 @@ class MessageModel;
 namespace Utils {
 class CommunicationSessionUiHelper;
 class MenuBarHandler;
+namespace Actions {
+class CommunicationsWindowMenuActions;
+}
 } // namespace Utils
+namespace Dialogs {
+class MessageWindow;
+}
+class QMenu;
 
 namespace QML {
 
@@ -148,8 +155,24 @@ public:
     QString windowTitle2() const override;
 
     Vyx::Controllers::CommunicationSession* getSession() const;
-    QObject* getMenuActions() const { return m_MenuActions.get(); }
+    Utils::Actions::CommunicationsWindowMenuActions* getMenuActions() const { return m_MenuActions; }
+    // The options menu while it is open (null otherwise).
+    QMenu* optionsMenu() const;
+    // The closing question while it is open (null otherwise).
+    Dialogs::MessageWindow* closeQuestion() const;
+    // The options button's menu: the menu actions' options menu at the cursor.
+    Q_INVOKABLE void showOptionsMenu();
+    // Whether the window may close now: without a call in progress, or
+    // sharing as a room's owner, or once the user confirmed ending it;
+    // otherwise the closing question opens and the answer decides.
+    bool canClose() override;
+    QString helpContext() const override;
+    // The call's debugging window (shortcut 67), for a call that does not
+    // run on the desk phone (kinds 2 and 5); null while none is open.
+    QWidget* callDebugWindow() const;
     Utils::MenuBarHandler* getMenuBarHandler() const { return m_MenuBarHandler; }
+    // What the window shows of its session (its collaborator).
+    CommsSessionState* sessionState() const { return m_State; }
     // The chat transcript model (null until the chat helper sets one; the
     // window's child from then on).
     Models::Chat::MessageModel* getMessageModel() const;
@@ -194,9 +217,10 @@ public:
     bool showOwnVideo() const { return m_ShowOwnVideo; }
     void setShowOwnVideo(bool show);
     bool audioEnabled() const;
-    // The two menus are the menu actions': shown once those are built.
-    bool optionsMenuVisible() const { return getMenuActions() != nullptr; }
-    bool ownParticipantMenuVisible() const { return getMenuActions() != nullptr; }
+    // Whether the options menu is open; the own participant's menu comes
+    // with the participant menus.
+    bool optionsMenuVisible() const { return !m_OptionsMenu.isNull(); }
+    bool ownParticipantMenuVisible() const { return false; }
     QObject* notificationsWidget() const;
     QObject* dialpadRoot() const;
     bool dialpadVisible() const;
@@ -292,6 +316,10 @@ public slots:
     void messageSendingFailed();
     void onSessionDestroyed();
     void openPreferences();
+    // The closing question's answers.
+    void cbCloseConfirmed();
+    void cbCloseRejected();
+    void showCallDebugInfoWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -315,6 +343,8 @@ private:
     void applyTitle(const QString& title);
     void dropMessageModel();
     void raiseForNewMedia();
+    void openCloseConfirmation(bool owner);
+    void disconnectDialogSignaling();
 
     QQmlEngine* m_Engine = nullptr;
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
@@ -333,6 +363,11 @@ private:
     QPointer<Models::Chat::MessageModel> m_MessageModel;
     QString m_SendFolder;
     Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
+    Utils::Actions::CommunicationsWindowMenuActions* m_MenuActions = nullptr;
+    QPointer<QMenu> m_OptionsMenu;
+    QPointer<Dialogs::MessageWindow> m_CloseQuestion;
+    bool m_CloseConfirmed = false;
+    QPointer<QWidget> m_CallDebugWindow;
     Utils::CommunicationSessionUiHelper* m_UiHelper = nullptr;
     QString m_BrevError;
 
@@ -353,7 +388,6 @@ private:
     // Not yet built.
     NotYetBuilt<QAbstractItemModel> m_Smileys;   // the smiley picker's model
     NotYetBuilt<QObject> m_ParticipantSelection; // choosing the people to add
-    NotYetBuilt<QObject> m_MenuActions;          // the window's own menu actions
 
     // The window's own state.
     bool m_VideoPanelVisible = true;

@@ -12,11 +12,48 @@ Rectangle {
     Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 1; color: tavoStyle.colors.mediumText; opacity: 0.3 }
     Text {
         objectName: "footerState"
-        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter; right: dialpadText.left }
+        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter; right: optionsText.left }
         elide: Text.ElideRight
         text: rootWindow.stateText
         color: tavoStyle.colors.mediumText
         font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+    }
+    Text {
+        id: optionsText
+        objectName: "footerOptionsButton"
+        anchors { right: muteText.visible ? muteText.left : dialpadText.visible ? dialpadText.left : endText.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        text: qsTr("Options")
+        color: tavoStyle.colors.darkText
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; underline: optionsMouse.containsMouse || rootWindow.optionsMenuVisible }
+        MouseArea {
+            id: optionsMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: rootWindow.showOptionsMenu()
+        }
+    }
+    Text {
+        id: muteText
+        objectName: "footerMuteButton"
+        readonly property var call: rootWindow.session ? rootWindow.session.call : null
+        anchors { right: dialpadText.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        visible: rootWindow.callOngoing && call !== null
+        text: call && call.microphoneMuted ? qsTr("Unmute") : qsTr("Mute")
+        color: tavoStyle.colors.darkText
+        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; underline: muteMouse.containsMouse }
+        MouseArea {
+            id: muteMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: {
+                if (!muteText.call)
+                    return
+                if (muteText.call.microphoneMuted)
+                    muteText.call.unmuteMicrophone()
+                else
+                    muteText.call.muteMicrophone()
+            }
+        }
     }
     Text {
         id: dialpadText

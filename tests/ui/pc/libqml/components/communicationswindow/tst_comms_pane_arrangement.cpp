@@ -118,6 +118,8 @@ private slots:
     void minimumOfHiddenAndNested();
     void dialpadPlace_data();
     void dialpadPlace();
+    void dialpadAtCursor_data();
+    void dialpadAtCursor();
 };
 
 void TestCommsPaneArrangement::followsTheArrangement_data()
@@ -297,6 +299,39 @@ void TestCommsPaneArrangement::dialpadPlace()
     QCOMPARE(at, place);
     QVERIFY(at.x() >= 0);
     QVERIFY(at.y() >= 0);
+}
+
+void TestCommsPaneArrangement::dialpadAtCursor_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("cursor");
+    QTest::addColumn<QPoint>("place");
+    const QSize pad(200, 300); // the dial pad in every row
+    const QRect one(0, 0, 1280, 800);
+    const QRect right(1280, 0, 1920, 1080);  // a second screen to the right
+    const QRect left(-1024, 100, 1024, 768); // one to the left, lower
+    const QRect panel(0, 32, 1280, 768);     // a panel at the top
+    QTest::newRow("one screen, middle") << one << QPoint(600, 300) << QPoint(600, 300);
+    QTest::newRow("one screen, right edge") << one << QPoint(1250, 300) << QPoint(1050, 300);
+    QTest::newRow("one screen, bottom edge") << one << QPoint(600, 790) << QPoint(600, 490);
+    QTest::newRow("one screen, bottom-right corner") << one << QPoint(1279, 799) << QPoint(1079, 499);
+    QTest::newRow("one screen, top-left corner") << one << QPoint(0, 0) << QPoint(0, 0);
+    QTest::newRow("just fits on the right") << one << QPoint(1080, 500) << QPoint(1080, 500);
+    QTest::newRow("one pixel too far right") << one << QPoint(1081, 500) << QPoint(881, 500);
+    QTest::newRow("second screen, its left part") << right << QPoint(1300, 200) << QPoint(1300, 200);
+    QTest::newRow("second screen, its right edge") << right << QPoint(3150, 200) << QPoint(2950, 200);
+    QTest::newRow("second screen, bottom") << right << QPoint(2000, 1000) << QPoint(2000, 700);
+    QTest::newRow("screen left of the origin, right edge") << left << QPoint(-50, 200) << QPoint(-250, 200);
+    QTest::newRow("screen left of the origin, bottom") << left << QPoint(-900, 800) << QPoint(-900, 500);
+    QTest::newRow("under a top panel, bottom") << panel << QPoint(10, 700) << QPoint(10, 400);
+}
+
+void TestCommsPaneArrangement::dialpadAtCursor()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, cursor);
+    QFETCH(QPoint, place);
+    QCOMPARE(CommsPaneArrangement::dialpadAtCursor(cursor, screen, QSize(200, 300)), place);
 }
 
 QTEST_MAIN(TestCommsPaneArrangement)

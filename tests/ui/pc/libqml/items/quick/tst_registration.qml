@@ -80,7 +80,7 @@ Item {
     readonly property var stillToCome: [
         "ViewShare", "ViewShareBrev", "Location",
         "VoiceMailVideo", "FutureImage",
-        "CommunicationsWindowMenuActions", "ContactCard",
+        "ContactCard",
         "MessageModel", "Message",
         "WebcollabBase", "SecurityClassificationController",
         "ChatRoomsModel",

@@ -1,0 +1,367 @@
+// The communications window's own menus in the running program, in a call
+// from alice (the program) to bob (a second client signed in to the same
+// embedded service): the options button's menu and the menu bar's
+// Communication menu hold, resume, mute, park, record and transfer the
+// call, and bob's client sees each; closing the window during a call asks
+// ("End" ends the call for bob too, Cancel keeps both); digits typed into
+// the window reach bob's call as tones.
+
+#include "application/application.h"
+#include "application/program.h"
+#include "Dialogs/message_window.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/communicationswindow/communications_window_menu_actions.h"
+#include "libqml/components/mainwindow/main_window.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include "demo_credentials.h"
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+using QML::CommunicationsWindow;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::MediaEngine::CallBasePtr;
+
+class TestCallMenusE2E : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestCallMenusE2E(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    static QList<QPointer<CommunicationsWindow>> commsWindows()
+    {
+        QList<QPointer<CommunicationsWindow>> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<CommunicationsWindow*>(w))
+                out << window;
+        return out;
+    }
+
+    // Bob's own client, signed in to the program's service.
+    Vyx::Sessions::SessionManagerBase* signInBob()
+    {
+        m_Bob.reset(new Vyx::Client(nullptr, nullptr, QString(), service()));
+        if (!m_Bob->signin(TestSupport::credentialsFor(QStringLiteral("bob@demo.tavo")), nullptr,
+                           QStringLiteral("demo.tavo"), nullptr))
+            return nullptr;
+        Vyx::Client* bob = m_Bob.get();
+        if (!QTest::qWaitFor([bob] { return bob->currentSession() && bob->currentSession()->isSignedIn(); }, 10000))
+            return nullptr;
+        return bob->currentSession();
+    }
+
+    // Alice calls bob from a scenario line, bob answers: alice's window.
+    QPointer<CommunicationsWindow> callBob(CommunicationSession** atBob)
+    {
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        if (!bob || !play(QStringLiteral("call bob\n")))
+            return nullptr;
+        if (!QTest::qWaitFor([] { return commsWindows().size() == 1; }, 10000))
+            return nullptr;
+        Vyx::Controllers::CommsSessionController* comms = bob->commsSessionController();
+        if (!QTest::qWaitFor([comms] { return !comms->getSessions().isEmpty(); }, 10000))
+            return nullptr;
+        *atBob = comms->getSessions().last();
+        (*atBob)->acceptCall();
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        if (!QTest::qWaitFor(
+                [window] { return window && window->isVisible() && window->stateText() == QLatin1String("In call"); },
+                10000))
+            return nullptr;
+        return window;
+    }
+
+    // Presses the footer's Options and returns the menu that opened.
+    static QMenu* openOptions(CommunicationsWindow* window)
+    {
+        if (!TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerOptionsButton"))
+                 .isEmpty())
+            return nullptr;
+        if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }))
+            return nullptr;
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+
+    static QString optionsEntry(CommunicationsWindow* window, const QString& entry)
+    {
+        QMenu* menu = openOptions(window);
+        if (!menu)
+            return QStringLiteral("no options menu");
+        return TestSupport::clickMenuEntry(menu, entry);
+    }
+
+    // Opens a submenu of an open menu with the mouse and clicks its entry.
+    static QString submenuEntry(QMenu* menu, const QString& holder, const QString& entry)
+    {
+        for (QAction* action : menu->actions()) {
+            if (action->text().remove(QLatin1Char('&')) != holder)
+                continue;
+            if (!action->menu() || !action->isEnabled()) {
+                menu->close();
+                return holder + QStringLiteral(" has no entries");
+            }
+            const QPoint centre = menu->actionGeometry(action).center();
+            QTest::mouseMove(menu, centre);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+            QMenu* sub = action->menu();
+            if (!QTest::qWaitFor([sub] { return sub->isVisible(); }))
+                return holder + QStringLiteral(" did not open");
+            return TestSupport::clickMenuEntry(sub, entry);
+        }
+        menu->close();
+        return QStringLiteral("no entry ") + holder;
+    }
+
+    static QStringList entries(QMenu* menu)
+    {
+        QStringList out;
+        for (QAction* action : menu->actions())
+            out << (action->isSeparator() ? QStringLiteral("-") : action->text().remove(QLatin1Char('&')));
+        return out;
+    }
+
+    QString worldState(const QString& id) const
+    {
+        const Vyx::Service::WorldObject* object = service()->world().object(id);
+        return object ? object->state : QStringLiteral("gone");
+    }
+
+    QVariant worldValue(const QString& id, const QString& key) const
+    {
+        const Vyx::Service::WorldObject* object = service()->world().object(id);
+        return object ? object->data.value(key) : QVariant();
+    }
+
+    std::unique_ptr<Vyx::Client> m_Bob;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void cleanup()
+    {
+        m_Scenario.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
+                box->close();
+        // Bob leaves first, and what the service owes anyone is delivered
+        // before alice signs out.
+        m_Bob.reset();
+        QVERIFY(serviceIdle());
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
+            QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                                 QStringLiteral("Sign Out"))
+                        .isEmpty());
+            QVERIFY(TestSupport::readyLoginWindow(m_App));
+        }
+        QVERIFY(serviceIdle());
+        QTRY_VERIFY(commsWindows().isEmpty());
+    }
+
+    void optionsMenuActsOnTheCallAndBobSeesIt()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        QPointer<CommunicationSession> bobSession(atBob);
+        const QString bobCall = atBob->getCall()->objectId();
+
+        // alice's demo account: audio (85), transfer (74), recording (77),
+        // chat history (129): Hold, Park, the own video, the chat history,
+        // Always on Top; with one call nobody to transfer to or confer with.
+        QMenu* menu = openOptions(window);
+        QVERIFY(menu);
+        QCOMPARE(entries(menu),
+                 (QStringList{QStringLiteral("Hold Call"), QStringLiteral("Park Call"), QStringLiteral("-"),
+                              QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"),
+                              QStringLiteral("-"), QStringLiteral("Always on Top")}));
+        QVERIFY(window->optionsMenuVisible());
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Hold Call")).isEmpty(), "Hold Call");
+        QTRY_COMPARE(worldState(bobCall), QStringLiteral("held-by-peer"));
+        QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
+        QTRY_VERIFY(!window->optionsMenuVisible());
+
+        QVERIFY2(optionsEntry(window, QStringLiteral("Unhold Call")).isEmpty(), "Unhold Call");
+        QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+
+        // Mute is in the menu bar's Calls menu... and the window's own: the
+        // menu bar's Communication menu holds the window's actions.
+        QVERIFY2(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(window), QStringLiteral("Communication"),
+                                              QStringLiteral("Hold Call"))
+                     .isEmpty(),
+                 "Communication > Hold Call");
+        QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
+        QVERIFY2(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(window), QStringLiteral("Communication"),
+                                              QStringLiteral("Unhold Call"))
+                     .isEmpty(),
+                 "Communication > Unhold Call");
+        QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+
+        // Digits typed into the window reach bob's call as tones.
+        QVERIFY(TestSupport::activate(window));
+        QTest::keyClicks(window, QStringLiteral("12#"));
+        QTRY_COMPARE(worldValue(bobCall, QStringLiteral("dtmfReceived")).toString(), QStringLiteral("12#"));
+
+        // Park: alice's call ends, bob waits in the park.
+        QVERIFY2(optionsEntry(window, QStringLiteral("Park Call")).isEmpty(), "Park Call");
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
+        QVERIFY(!worldValue(bobCall, QStringLiteral("parked")).toString().isEmpty());
+        atBob->endCall();
+    }
+
+    void muteFromTheFooterReachesBob()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        QQuickWidget* footer = window->pane(QStringLiteral("Footer"));
+        QAction* mute
+            = window->getMenuActions()->getAction(Utils::Actions::CommunicationsWindowMenuActions::ActionMuteMic);
+        QVERIFY(mute);
+        QTRY_VERIFY(mute->isEnabled());
+        QCOMPARE(mute->text(), QStringLiteral("Mute Microphone"));
+        PRESS(footer, "footerMuteButton");
+        QTRY_VERIFY(atBob->getCall()->isPeerMuted());
+        // The window's menu action (the main window's call list) follows.
+        QTRY_COMPARE(mute->text(), QStringLiteral("Unmute Microphone"));
+        QTRY_COMPARE(TestSupport::findItem(footer, QStringLiteral("footerMuteButton"))->property("text").toString(),
+                     QStringLiteral("Unmute"));
+        PRESS(footer, "footerMuteButton");
+        QTRY_VERIFY(!atBob->getCall()->isPeerMuted());
+        QTRY_COMPARE(mute->text(), QStringLiteral("Mute Microphone"));
+        atBob->endCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+    }
+
+    void transferToTheSecondCall()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> bobWindow = callBob(&atBob);
+        QVERIFY(bobWindow);
+        // A second call, to frank, whose profile answers after 1.5 s.
+        QVERIFY(play(QStringLiteral("call frank\n")));
+        QTRY_COMPARE(commsWindows().size(), 2);
+        QPointer<CommunicationsWindow> frankWindow
+            = commsWindows().first() == bobWindow ? commsWindows().last() : commsWindows().first();
+        QTRY_COMPARE_WITH_TIMEOUT(frankWindow->stateText(), QStringLiteral("In call"), 10000);
+
+        // Bob's window offers frank's call as a transfer target.
+        QMenu* menu = openOptions(bobWindow);
+        QVERIFY(menu);
+        const QString problem = submenuEntry(menu, QStringLiteral("Transfer to"), QStringLiteral("Frank Fischer"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // Bob now talks to frank; alice left both calls.
+        QTRY_COMPARE(atBob->getCall()->transferredTo(), QStringLiteral("sip:frank@demo.tavo"));
+        QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+        QTRY_COMPARE(bobWindow->stateText(), QStringLiteral("Call ended"));
+        QTRY_COMPARE(frankWindow->stateText(), QStringLiteral("Call ended"));
+        atBob->endCall();
+    }
+
+    void conferenceWithTheSecondCall()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> bobWindow = callBob(&atBob);
+        QVERIFY(bobWindow);
+        QVERIFY(play(QStringLiteral("call frank\n")));
+        QTRY_COMPARE(commsWindows().size(), 2);
+        QPointer<CommunicationsWindow> frankWindow
+            = commsWindows().first() == bobWindow ? commsWindows().last() : commsWindows().first();
+        QTRY_COMPARE_WITH_TIMEOUT(frankWindow->stateText(), QStringLiteral("In call"), 10000);
+        const QString frankCall = frankWindow->getSession()->getCall()->objectId();
+
+        QMenu* menu = openOptions(bobWindow);
+        QVERIFY(menu);
+        const QString problem = submenuEntry(menu, QStringLiteral("Conference with"), QStringLiteral("Frank Fischer"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // Bob's call became the conference; frank's own call joined it.
+        QTRY_VERIFY(bobWindow->getSession()->isConferenceCall());
+        QTRY_COMPARE(frankWindow->stateText(), QStringLiteral("Call ended"));
+        QCOMPARE(worldState(frankCall), QStringLiteral("gone"));
+        QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+        // One conference is enough: a second offers no more targets.
+        QMenu* again = openOptions(bobWindow);
+        QVERIFY(again);
+        QVERIFY(!entries(again).contains(QStringLiteral("Conference with")));
+        again->close();
+        atBob->endCall();
+        QTRY_COMPARE(bobWindow->stateText(), QStringLiteral("Call ended"));
+    }
+
+    void closingDuringACallAsks_data()
+    {
+        QTest::addColumn<bool>("end");
+        QTest::newRow("Cancel keeps the call") << false;
+        QTest::newRow("End ends it for bob too") << true;
+    }
+
+    void closingDuringACallAsks()
+    {
+        QFETCH(bool, end);
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        const QString bobCall = atBob->getCall()->objectId();
+        // The window's close button (the window manager's close request).
+        window->close();
+        QTRY_VERIFY(window->closeQuestion() && window->closeQuestion()->isVisible());
+        Dialogs::MessageWindow* question = window->closeQuestion();
+        QCOMPARE(question->text(), QStringLiteral("Closing this window will end the communication."));
+        QVERIFY(window->isVisible());
+        QCOMPARE(worldState(bobCall), QStringLiteral("active"));
+        // Asked twice: the one question comes forward.
+        window->close();
+        QCOMPARE(window->closeQuestion(), question);
+        QPushButton* button
+            = end ? question->dialog()->findChild<QPushButton*>(QStringLiteral("endCommunicationButton"))
+                  : question->buttonBox()->button(QDialogButtonBox::Cancel);
+        QVERIFY(button);
+        QCOMPARE(button->text().remove(QLatin1Char('&')), end ? QStringLiteral("End") : QStringLiteral("Cancel"));
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        if (end) {
+            QTRY_VERIFY(window.isNull());
+            QTRY_COMPARE(atBob->getCall()->getEndReason(), QStringLiteral("remote"));
+        } else {
+            QTRY_VERIFY(!window->closeQuestion());
+            QVERIFY(window->isVisible());
+            QCOMPARE(worldState(bobCall), QStringLiteral("active"));
+            QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+            atBob->endCall();
+            QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestCallMenusE2E>(argc, argv);
+}
+
+#include "tst_e2e_call_menus.moc"

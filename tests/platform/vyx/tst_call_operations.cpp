@@ -1,0 +1,439 @@
+// The operations on a call in progress, end to end between two clients of
+// one embedded service: mute, park, recording, blind transfer, joining two
+// calls into a conference; the far side's scenario commands (mute, recording,
+// transfer-result) and the conditions "call <id> muted|parked|recording";
+// the answers the menus read (canTransferBySelf, canTransferWith,
+// getConferencingOptions, isConferenceCall) from what the world holds; a
+// session leaves on a later pass of the event loop, never inside its caller.
+#include "demo_credentials.h"
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QAction>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Vyx::Controllers::CommsSessionController;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::MediaEngine::CallBasePtr;
+using Vyx::Service::Service;
+using Vyx::Sessions::SessionManagerBase;
+
+class TestCallOperations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void muteReachesBothSides_data();
+    void muteReachesBothSides();
+    void parkEndsTheCallAndHoldsTheParty();
+    void recordingFollowsTheMode_data();
+    void recordingFollowsTheMode();
+    void blindTransferRingsTheTarget();
+    void transferResultFromTheNetwork_data();
+    void transferResultFromTheNetwork();
+    void transferAndConferenceAnswersFromTheWorld();
+    void menuActionJoinsTwoCalls();
+    void sessionLeavesOnALaterPass();
+    void hostileRequestsAreRefused_data();
+    void hostileRequestsAreRefused();
+    void hostileScenarioLinesAreRefused_data();
+    void hostileScenarioLinesAreRefused();
+
+private:
+    SessionManagerBase* signIn(const QString& user);
+    CommsSessionController* comms(SessionManagerBase* session) const { return session->commsSessionController(); }
+    // Alice calls bob, bob answers: the two sessions.
+    bool connect(CommunicationSession** atAlice, CommunicationSession** atBob);
+    void run() { m_Service->scheduler()->runUntilIdle(); }
+    bool expect(const QString& line)
+    {
+        QString error;
+        const bool ok = m_Script->run(QStringLiteral("expect ") + line, nullptr, &error);
+        if (!ok)
+            qWarning() << error;
+        return ok;
+    }
+
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Service* m_Service = nullptr;
+    Vyx::Service::Script* m_Script = nullptr;
+    QList<Vyx::Client*> m_Clients;
+    SessionManagerBase* m_Alice = nullptr;
+    SessionManagerBase* m_Bob = nullptr;
+};
+
+void TestCallOperations::init()
+{
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
+    m_Script = new Vyx::Service::Script(m_Service, this);
+    m_Alice = signIn(QStringLiteral("alice@demo.tavo"));
+    m_Bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(m_Alice && m_Bob);
+}
+
+void TestCallOperations::cleanup()
+{
+    qDeleteAll(m_Clients);
+    m_Clients.clear();
+    delete m_Script;
+    delete m_Service;
+    delete m_Clock;
+}
+
+SessionManagerBase* TestCallOperations::signIn(const QString& user)
+{
+    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    m_Clients.append(client);
+    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
+        return nullptr;
+    run();
+    SessionManagerBase* session = client->currentSession();
+    return session && session->isSignedIn() && session->commsSessionController() ? session : nullptr;
+}
+
+bool TestCallOperations::connect(CommunicationSession** atAlice, CommunicationSession** atBob)
+{
+    comms(m_Alice)->createCall(QStringLiteral("sip:bob@demo.tavo"));
+    run();
+    if (comms(m_Alice)->getSessions().isEmpty() || comms(m_Bob)->getSessions().isEmpty())
+        return false;
+    *atAlice = comms(m_Alice)->getSessions().last();
+    *atBob = comms(m_Bob)->getSessions().last();
+    (*atBob)->acceptCall();
+    run();
+    return (*atAlice)->getCall()->getCallState() == CallBasePtr::InACall
+           && (*atBob)->getCall()->getCallState() == CallBasePtr::InACall;
+}
+
+void TestCallOperations::muteReachesBothSides_data()
+{
+    QTest::addColumn<bool>("fromFarSide");
+    QTest::newRow("the user mutes") << false;
+    QTest::newRow("the far side mutes (scenario)") << true;
+}
+
+void TestCallOperations::muteReachesBothSides()
+{
+    QFETCH(bool, fromFarSide);
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    const QString aliceCall = atAlice->getCall()->objectId();
+    QVERIFY(!expect(QStringLiteral("call %1 muted").arg(aliceCall)));
+    if (fromFarSide) {
+        QVERIFY(m_Script->run(QStringLiteral("mute %1").arg(aliceCall)));
+        run();
+        QVERIFY(atAlice->getCall()->isPeerMuted());
+        QVERIFY(!atAlice->getCall()->isMicrophoneMuted());
+        QVERIFY(m_Script->run(QStringLiteral("unmute %1").arg(aliceCall)));
+        run();
+        QVERIFY(!atAlice->getCall()->isPeerMuted());
+        return;
+    }
+    QSignalSpy muted(atAlice->getCall().get(), &CallBasePtr::microphoneMutedChanged);
+    atAlice->getCall()->muteMicrophone();
+    // Shown once the service confirmed it.
+    QCOMPARE(muted.size(), 0);
+    run();
+    QCOMPARE(muted.size(), 1);
+    QVERIFY(atAlice->getCall()->isMicrophoneMuted());
+    QVERIFY(atBob->getCall()->isPeerMuted());
+    QVERIFY(expect(QStringLiteral("call %1 muted").arg(aliceCall)));
+    atAlice->getCall()->unmuteMicrophone();
+    run();
+    QVERIFY(!atAlice->getCall()->isMicrophoneMuted());
+    QVERIFY(!atBob->getCall()->isPeerMuted());
+}
+
+void TestCallOperations::parkEndsTheCallAndHoldsTheParty()
+{
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    const QString bobCall = atBob->getCall()->objectId();
+    bool answered = false;
+    bool succeeded = false;
+    atAlice->getCall()->park(QStringLiteral("701"), [&](bool ok, const QString&) {
+        answered = true;
+        succeeded = ok;
+    });
+    run();
+    QVERIFY(answered);
+    QVERIFY(succeeded);
+    QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::NotInACall);
+    QCOMPARE(atAlice->getCall()->getEndReason(), QStringLiteral("parked"));
+    // Bob waits in the park, held; his call goes on.
+    QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
+    QVERIFY(expect(QStringLiteral("call %1 parked").arg(bobCall)));
+}
+
+void TestCallOperations::recordingFollowsTheMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("presses"); // 0 start/pause/resume, 1 stop
+    QTest::addColumn<QList<int>>("states");
+    QTest::newRow("mode 5: start, pause, resume, stop") << 5 << QList<int>{0, 0, 0, 1} << QList<int>{1, 2, 1, 0};
+    QTest::newRow("mode 4: start, pause") << 4 << QList<int>{0, 0} << QList<int>{1, 2};
+    QTest::newRow("mode 3: always recorded, the first press pauses") << 3 << QList<int>{0, 0} << QList<int>{2, 1};
+    QTest::newRow("mode 2: no recording") << 2 << QList<int>{0} << QList<int>{-1};
+}
+
+void TestCallOperations::recordingFollowsTheMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QList<int>, presses);
+    QFETCH(QList<int>, states);
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    atAlice->setCallRecordingMode(mode);
+    QCOMPARE(atAlice->getCall()->getCallRecordingState(), -1);
+    for (int i = 0; i < presses.size(); ++i) {
+        if (presses.at(i) == 1)
+            atAlice->callRecordStopClicked();
+        else
+            atAlice->callRecordClicked();
+        run();
+        QCOMPARE(atAlice->getCall()->getCallRecordingState(), states.at(i));
+        // The far side learns it is recorded.
+        QCOMPARE(atBob->getCall()->getCallRecordingState(), states.at(i));
+    }
+    QCOMPARE(expect(QStringLiteral("call %1 recording").arg(atAlice->getCall()->objectId())), states.last() == 1);
+}
+
+void TestCallOperations::blindTransferRingsTheTarget()
+{
+    SessionManagerBase* carol = signIn(QStringLiteral("frank@demo.tavo"));
+    QVERIFY(carol);
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    QSignalSpy transferred(comms(m_Alice), &CommsSessionController::callTransferred);
+    QSignalSpy ringing(comms(carol), &CommsSessionController::sessionCreated);
+    atAlice->getCall()->transfer(QStringLiteral("sip:frank@demo.tavo"));
+    run();
+    // The network completes it 300 ms later, unless told otherwise.
+    QCOMPARE(transferred.size(), 0);
+    m_Service->scheduler()->advance(300);
+    run();
+    QCOMPARE(transferred.size(), 1);
+    QCOMPARE(atAlice->getCall()->getEndReason(), QStringLiteral("transferred"));
+    // Bob stays in his call, now with the target, whose client rings.
+    QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+    QCOMPARE(atBob->getCall()->transferredTo(), QStringLiteral("sip:frank@demo.tavo"));
+    QCOMPARE(ringing.size(), 1);
+    CommunicationSession* atTarget = comms(carol)->getSessions().last();
+    QCOMPARE(atTarget->getPeerAddress(), QStringLiteral("sip:bob@demo.tavo"));
+    atTarget->acceptCall();
+    run();
+    QCOMPARE(atTarget->getCall()->getCallState(), CallBasePtr::InACall);
+    atBob->endCall();
+    run();
+    QCOMPARE(atTarget->getCall()->getEndReason(), QStringLiteral("remote"));
+}
+
+void TestCallOperations::transferResultFromTheNetwork_data()
+{
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("failureCode");
+    QTest::newRow("ok at once") << QStringLiteral("ok") << 0;
+    QTest::newRow("busy") << QStringLiteral("486") << 486;
+    QTest::newRow("not found") << QStringLiteral("404") << 404;
+}
+
+void TestCallOperations::transferResultFromTheNetwork()
+{
+    QFETCH(QString, result);
+    QFETCH(int, failureCode);
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    QSignalSpy failed(atAlice, &CommunicationSession::transferFailed);
+    const QString call = atAlice->getCall()->objectId();
+    atAlice->getCall()->transfer(QStringLiteral("sip:nobody@demo.tavo"));
+    run();
+    QVERIFY(m_Script->run(QStringLiteral("transfer-result %1 %2").arg(call, result)));
+    run();
+    m_Service->scheduler()->advance(1000);
+    run();
+    if (failureCode == 0) {
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(atAlice->getCall()->getEndReason(), QStringLiteral("transferred"));
+    } else {
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(1).toInt(), failureCode);
+        // The call goes on, and may be transferred again.
+        QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::InACall);
+        QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+    }
+}
+
+void TestCallOperations::transferAndConferenceAnswersFromTheWorld()
+{
+    SessionManagerBase* frank = signIn(QStringLiteral("frank@demo.tavo"));
+    QVERIFY(frank);
+    const QString own = QStringLiteral("sip:alice@demo.tavo");
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    QVERIFY(atAlice->canTransferBySelf(own));
+    QVERIFY(!atAlice->canTransferWith(atAlice, own));
+    QVERIFY(!atAlice->canTransferWith(nullptr, own));
+    // A second call: each may go to the other's party, or join it.
+    comms(m_Alice)->createCall(QStringLiteral("sip:frank@demo.tavo"));
+    run();
+    CommunicationSession* second = comms(m_Alice)->getSessions().last();
+    QVERIFY(second != atAlice);
+    QCOMPARE(atAlice->getConferencingOptions(second, own), 0); // still ringing
+    QVERIFY(!atAlice->canTransferWith(second, own));
+    comms(frank)->getSessions().last()->acceptCall();
+    run();
+    QVERIFY(atAlice->canTransferWith(second, own));
+    QCOMPARE(atAlice->getConferencingOptions(second, own), 1);
+    QVERIFY(!atAlice->isConferenceCall());
+    // Held calls still count; an ended one does not.
+    atAlice->getCall()->hold();
+    run();
+    QVERIFY(second->canTransferWith(atAlice, own));
+    second->endCall();
+    run();
+    QVERIFY(!atAlice->canTransferWith(second, own));
+    QCOMPARE(atAlice->getConferencingOptions(second, own), 0);
+}
+
+void TestCallOperations::menuActionJoinsTwoCalls()
+{
+    SessionManagerBase* frank = signIn(QStringLiteral("frank@demo.tavo"));
+    QVERIFY(frank);
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    comms(m_Alice)->createCall(QStringLiteral("sip:frank@demo.tavo"));
+    run();
+    CommunicationSession* second = comms(m_Alice)->getSessions().last();
+    CommunicationSession* atFrank = comms(frank)->getSessions().last();
+    atFrank->acceptCall();
+    run();
+    // As the conference menu's entry carries it: data 28, the two addresses.
+    QAction action;
+    action.setData(28);
+    action.setProperty(CommsSessionController::getOriginatorKey(), atAlice->getPeerAddress());
+    action.setProperty(CommsSessionController::getDestinationKey(), second->getPeerAddress());
+    QObject::connect(&action, &QAction::triggered, comms(m_Alice), &CommsSessionController::handleCommsCustomActions);
+    action.trigger();
+    run();
+    QVERIFY(atAlice->isConferenceCall());
+    QCOMPARE(second->getCall()->getEndReason(), QStringLiteral("joined"));
+    // Both parties stay connected through the conference.
+    QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+    QCOMPARE(atFrank->getCall()->getCallState(), CallBasePtr::InACall);
+    // One conference is enough: the other session offers none.
+    QCOMPARE(second->getConferencingOptions(atAlice, QStringLiteral("sip:alice@demo.tavo")), 0);
+}
+
+void TestCallOperations::sessionLeavesOnALaterPass()
+{
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    QPointer<CommunicationSession> guard(atAlice);
+    bool aliveInTheSignal = false;
+    QObject::connect(comms(m_Alice), &CommsSessionController::sessionRemoved, this,
+                     [&](CommunicationSession* session) { aliveInTheSignal = guard && guard == session; });
+    atAlice->close();
+    // Still there for whoever called close() and for the signal's receivers.
+    QVERIFY(aliveInTheSignal);
+    QVERIFY(!guard.isNull());
+    QVERIFY(!comms(m_Alice)->getSessions().contains(atAlice));
+    QTRY_VERIFY(guard.isNull());
+    run();
+    QCOMPARE(atBob->getCall()->getEndReason(), QStringLiteral("remote"));
+}
+
+void TestCallOperations::hostileRequestsAreRefused_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QVariantMap>("arguments");
+    QTest::newRow("park at markup") << QStringLiteral("park")
+                                    << QVariantMap{{QStringLiteral("to"), QStringLiteral("<b>7</b>")}};
+    QTest::newRow("park at 10,000 digits")
+        << QStringLiteral("park") << QVariantMap{{QStringLiteral("to"), QString(10000, QLatin1Char('7'))}};
+    QTest::newRow("record mode 9") << QStringLiteral("record") << QVariantMap{{QStringLiteral("mode"), 9}};
+    QTest::newRow("record without mode") << QStringLiteral("record") << QVariantMap();
+    QTest::newRow("transfer to nobody") << QStringLiteral("transfer") << QVariantMap{{QStringLiteral("to"), QString()}};
+    QTest::newRow("transfer to 10,000 characters")
+        << QStringLiteral("transfer") << QVariantMap{{QStringLiteral("to"), QString(10000, QLatin1Char('a'))}};
+    QTest::newRow("join an unknown session")
+        << QStringLiteral("join") << QVariantMap{{QStringLiteral("destination"), QStringLiteral("session-\n99")}};
+    QTest::newRow("unknown verb") << QStringLiteral("teleport") << QVariantMap();
+}
+
+void TestCallOperations::hostileRequestsAreRefused()
+{
+    QFETCH(QString, verb);
+    QFETCH(QVariantMap, arguments);
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    bool answered = false;
+    bool succeeded = true;
+    QString error;
+    m_Alice->channel()->request(QStringLiteral("calls"), verb, atAlice->getCall()->objectId(), arguments, this,
+                                [&](const Vyx::Backend::Reply& reply) {
+                                    answered = true;
+                                    succeeded = reply.success;
+                                    error = reply.error;
+                                });
+    run();
+    m_Service->scheduler()->advance(1000);
+    run();
+    QVERIFY(answered);
+    QVERIFY(!succeeded);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(error.size() < 200);
+    // Nothing changed: the call goes on at both ends.
+    QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::InACall);
+    QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+}
+
+void TestCallOperations::hostileScenarioLinesAreRefused_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("recording 3") << QStringLiteral("recording %1 3");
+    QTest::newRow("recording words") << QStringLiteral("recording %1 <b>");
+    QTest::newRow("transfer-result maybe") << QStringLiteral("transfer-result %1 maybe");
+    QTest::newRow("transfer-result huge code") << QStringLiteral("transfer-result %1 99999999999");
+    QTest::newRow("mute two calls") << QStringLiteral("mute %1 %1");
+    QTest::newRow("expect a made-up state") << QStringLiteral("expect call %1 teleported");
+}
+
+void TestCallOperations::hostileScenarioLinesAreRefused()
+{
+    QFETCH(QString, line);
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    QString error;
+    QVERIFY(!m_Script->run(line.arg(atAlice->getCall()->objectId()), nullptr, &error));
+    QVERIFY(!error.isEmpty());
+    run();
+    QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::InACall);
+    QCOMPARE(atAlice->getCall()->getCallRecordingState(), -1);
+}
+
+QTEST_MAIN(TestCallOperations)
+#include "tst_call_operations.moc"

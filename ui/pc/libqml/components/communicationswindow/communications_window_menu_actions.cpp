@@ -1,0 +1,523 @@
+#include "libqml/components/communicationswindow/communications_window_menu_actions.h"
+
+#include "Dialogs/message_window.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Settings.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QMetaEnum>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+using Vyx::Controllers::CommsSessionController;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::MediaEngine::CallBasePtr;
+
+namespace Utils {
+namespace Actions {
+
+namespace {
+
+const QString ConfirmHistoryKey = QStringLiteral("settings/confirmations/historyRecord");
+constexpr int MenuTextLimit = 80;
+
+const char* const kMenuComment = "In Communication/any_communication/ and Conversations/any_communication/ menus";
+
+bool callActiveState(int state)
+{
+    return state == CallBasePtr::InACall || state == CallBasePtr::OnHold;
+}
+
+} // namespace
+
+CommunicationsWindowMenuActions::CommunicationsWindowMenuActions(
+    Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, CommsSessionController* controller,
+    const Vyx::Configuration::Config* configuration, QML::CommunicationsWindow* window, QObject* parent)
+    : QObject(parent)
+    , m_Window(window)
+    , m_Session(window ? window->getSession() : nullptr)
+    , m_Contacts(contacts)
+    , m_Controller(controller)
+    , m_Configuration(configuration)
+{
+    createActions();
+    if (m_Session) {
+        connect(m_Session.data(), &CommunicationSession::sessionStateChanged, this,
+                &CommunicationsWindowMenuActions::sessionStateChanged);
+        connect(m_Session.data(), &CommunicationSession::chatActiveChanged, this,
+                &CommunicationsWindowMenuActions::refreshChatSpecificActions);
+        connect(m_Session.data(), &CommunicationSession::hasAssociatedFirstCallChanged, this,
+                &CommunicationsWindowMenuActions::refreshCallSpecificActions);
+    }
+    retranslateActions();
+    refreshChatSpecificActions();
+}
+
+CommunicationsWindowMenuActions::~CommunicationsWindowMenuActions()
+{
+    // The question outlives no one: an answer after this goes nowhere.
+    if (m_HistoryQuestion)
+        m_HistoryQuestion->deleteLater();
+}
+
+Dialogs::MessageWindow* CommunicationsWindowMenuActions::historyQuestion() const
+{
+    return m_HistoryQuestion.data();
+}
+
+bool CommunicationsWindowMenuActions::configured(int id) const
+{
+    return m_Configuration && m_Configuration->isSet(id);
+}
+
+QAction* CommunicationsWindowMenuActions::create(ActionType type)
+{
+    auto* action = new QAction(this);
+    action->setObjectName(actionTypeToString(type).section(QStringLiteral("::"), 1));
+    m_Actions.insert(type, action);
+    return action;
+}
+
+void CommunicationsWindowMenuActions::createActions()
+{
+    QML::CommunicationsWindow* window = m_Window;
+    connect(create(ActionEndCommunications), &QAction::triggered, this,
+            &CommunicationsWindowMenuActions::endCommunicationsTriggered);
+    connect(create(ActionMuteMic), &QAction::triggered, this,
+            &CommunicationsWindowMenuActions::muteMicrophoneTriggered);
+    if (configured(AudioId) || configured(AudioAltId) || configured(AudioThirdId)) {
+        connect(create(ActionHoldCall), &QAction::triggered, this, &CommunicationsWindowMenuActions::holdTriggered);
+        if (window)
+            connect(create(ActionShowOwnVideo), &QAction::triggered, window,
+                    &QML::CommunicationsWindow::toggleShowOwnVideo);
+    }
+    if (window && window->notificationsWidget()) {
+        // The conference and transfer entries carry their target submenus;
+        // a new party by address ("New") comes with the strip's contact list.
+        create(ActionAddParticipants);
+        if (configured(TransferId))
+            create(ActionTransferCall);
+        connect(create(ActionCallPark), &QAction::triggered, this, &CommunicationsWindowMenuActions::parkTriggered);
+    }
+    if (configured(RecordingId) && m_Session) {
+        const int mode = m_Session->getCallRecordingMode();
+        if (mode == 3 || mode == 4) {
+            connect(create(ActionCallRecordStart), &QAction::triggered, m_Session.data(),
+                    &CommunicationSession::callRecordClicked);
+        } else if (mode == 5) {
+            QAction* submenuAction = create(ActionCallRecordSubmenu);
+            auto* submenu = new QMenu();
+            connect(submenuAction, &QObject::destroyed, submenu, &QObject::deleteLater);
+            submenuAction->setMenu(submenu);
+            QAction* start = create(ActionCallRecordStart);
+            QAction* stop = create(ActionCallRecordStop);
+            connect(start, &QAction::triggered, m_Session.data(), &CommunicationSession::callRecordClicked);
+            connect(stop, &QAction::triggered, m_Session.data(), &CommunicationSession::callRecordStopClicked);
+            submenu->addAction(start);
+            submenu->addAction(stop);
+        }
+    }
+    if (configured(ChatHistoryId))
+        connect(create(ActionDeleteChatHistory), &QAction::triggered, this,
+                &CommunicationsWindowMenuActions::deleteHistoryTriggered);
+    for (QAction* action : qAsConst(m_Actions))
+        action->setEnabled(false);
+    if (window) {
+        // No Hide Window (20): nothing on screen brings a hidden
+        // communications window back yet, so hiding it would lose it.
+        connect(create(ActionOpenWindow), &QAction::triggered, window, &QML::CommunicationsWindow::showAndActivate);
+        QAction* onTop = create(ActionAlwaysOnTop);
+        onTop->setCheckable(true);
+        onTop->setChecked(window->isAlwaysOnTop());
+        connect(onTop, &QAction::triggered, window, [window](bool checked) { window->setAlwaysOnTop(checked); });
+        connect(window, &QML::Window::alwaysOnTopChanged, onTop, &QAction::setChecked);
+    }
+}
+
+QObject* CommunicationsWindowMenuActions::action(int type) const
+{
+    return m_Actions.value(type);
+}
+
+QString CommunicationsWindowMenuActions::actionTypeToString(int type)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<ActionType>();
+    const char* name = meta.valueToKey(type);
+    return QStringLiteral("%1::%2").arg(QStringLiteral("CommunicationsWindowMenuActions"),
+                                        name ? QString::fromLatin1(name) : QString());
+}
+
+QString CommunicationsWindowMenuActions::menuText(const QString& text)
+{
+    QString plain = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    for (QChar& c : plain)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    plain = plain.simplified();
+    if (plain.size() > MenuTextLimit)
+        plain = plain.left(MenuTextLimit - 1) + QChar(0x2026);
+    return plain.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QString CommunicationsWindowMenuActions::getActionText(ActionType type) const
+{
+    const CommunicationSession* session = m_Session;
+    const Vyx::MediaEngine::Call call = session ? session->getCall() : Vyx::MediaEngine::Call();
+    switch (type) {
+    case ActionEndCommunications:
+        if (!session)
+            return QString();
+        if ((session->callActive() && session->chatActive()) || session->webCollabActive())
+            return tr("End communications");
+        if (session->callActive())
+            return tr("End Call");
+        if (session->chatActive())
+            return tr("End Chat");
+        return QString();
+    case ActionMuteMic: return call && call->isMicrophoneMuted() ? tr("Unmute Microphone") : tr("Mute Microphone");
+    case ActionHoldCall:
+        return call && call->getCallState() == CallBasePtr::OnHold ? tr("Un&hold Call", kMenuComment)
+                                                                   : tr("&Hold Call", kMenuComment);
+    case ActionTransferCall: return tr("Transfer to");
+    case ActionTransferCallNew:
+    case ActionAddParticipantsNew: return tr("New", "In ../Transfer To/ and ../Conference With/ menus");
+    case ActionAddParticipants: return tr("Conference with");
+    case ActionCallPark: return tr("&Park Call", kMenuComment);
+    case ActionCallRecordSubmenu: return tr("Record Call");
+    case ActionCallRecordStart: {
+        const int state = call ? call->getCallRecordingState() : -3;
+        if (state == 1)
+            return tr("&Pause Recording", "In ../Call Recording/ menu");
+        if (state == 2)
+            return tr("R&esume Recording", "In ../Call Recording/ menu");
+        if ((state == 0 || state == -1) && session && session->getCallRecordingMode() == 3)
+            return tr("&Pause Recording", "In ../Call Recording/ menu");
+        return tr("&Start Recording", "In ../Call Recording/ menu");
+    }
+    case ActionCallRecordStop: return tr("Stop &Recording", "In ../Call Recording/ menu");
+    case ActionShowOwnVideo:
+        return m_Window && m_Window->showOwnVideo() ? tr("Hide My Video", kMenuComment)
+                                                    : tr("Show My Video", kMenuComment);
+    case ActionDeleteChatHistory: return tr("Delete Chat History", kMenuComment);
+    case ActionEditRoom: return tr("Edit Room");
+    case ActionOpenWindow: return tr("Show Window");
+    case ActionHideAudioOnlyWindow: return tr("Hide Window");
+    case ActionAlwaysOnTop: return tr("Always on Top");
+    default: return QString();
+    }
+}
+
+void CommunicationsWindowMenuActions::retranslateActions()
+{
+    for (auto it = m_Actions.constBegin(); it != m_Actions.constEnd(); ++it)
+        it.value()->setText(getActionText(ActionType(it.key())));
+}
+
+bool CommunicationsWindowMenuActions::event(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateActions();
+    return QObject::event(event);
+}
+
+void CommunicationsWindowMenuActions::activateCall()
+{
+    CommunicationSession* session = m_Session;
+    if (!session)
+        return;
+    connect(session, &CommunicationSession::callStateChanged, this,
+            &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+    connect(session, &CommunicationSession::videoStateChanged, this,
+            &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+    connect(session, &CommunicationSession::allowedToInviteChanged, this,
+            &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+    connect(session, &CommunicationSession::callRecordingStateChanged, this,
+            &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+    connect(session, &CommunicationSession::callChanged, this, &CommunicationsWindowMenuActions::activateCall,
+            Qt::UniqueConnection);
+    if (const Vyx::MediaEngine::Call call = session->getCall()) {
+        connect(call.get(), &CallBasePtr::microphoneMutedChanged, this,
+                &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+        connect(call.get(), &CallBasePtr::sessionLostChanged, this,
+                &CommunicationsWindowMenuActions::refreshCallSpecificActions, Qt::UniqueConnection);
+    }
+    refreshCallSpecificActions();
+}
+
+void CommunicationsWindowMenuActions::sessionStateChanged(CommunicationSession*, uint, uint, bool)
+{
+    refreshChatSpecificActions();
+}
+
+QString CommunicationsWindowMenuActions::ownAddress() const
+{
+    if (!m_Contacts)
+        return QString();
+    const Vyx::Contacts::ContactPtr own = m_Contacts->getContact(0);
+    return own ? own->getProperty(Vyx::Contacts::Properties::Sip).toString() : QString();
+}
+
+void CommunicationsWindowMenuActions::refreshCallSpecificActions()
+{
+    CommunicationSession* session = m_Session;
+    if (!session)
+        return;
+    const Vyx::MediaEngine::Call call = session->getCall();
+    auto set = [this](ActionType type, bool enabled, bool text = true) {
+        if (QAction* action = m_Actions.value(type)) {
+            if (text)
+                action->setText(getActionText(type));
+            action->setEnabled(enabled);
+        }
+    };
+    const bool live = call && call->getCallState() != CallBasePtr::NotInACall && !call->isSessionLost();
+    if (!live) {
+        set(ActionEndCommunications, session->chatActive());
+        for (ActionType type : {ActionHoldCall, ActionShowOwnVideo, ActionTransferCall, ActionTransferCallNew,
+                                ActionCallPark, ActionAddParticipants, ActionAddParticipantsNew,
+                                ActionCallRecordSubmenu, ActionCallRecordStart, ActionCallRecordStop})
+            set(type, false);
+        if (QAction* mute = m_Actions.value(ActionMuteMic))
+            mute->setText(getActionText(ActionMuteMic));
+        return;
+    }
+    const int state = call->getCallState();
+    const int kind = call->getType();
+    const bool active = callActiveState(state);
+    const bool fromPhone = kind == CallBasePtr::VideoConference || kind == CallBasePtr::Dapi;
+    const int video = call->getVideoState();
+    const bool transfer = active && !session->getHasAssociatedFirstCall() && session->canTransferBySelf(ownAddress());
+    const bool conference = active && session->isAllowedToInvite() && !session->isMyRoomSession();
+    const int recording = call->getCallRecordingState();
+    set(ActionEndCommunications, active || state == CallBasePtr::OnHoldByPeer);
+    set(ActionMuteMic, state == CallBasePtr::InACall && !fromPhone);
+    set(ActionHoldCall, active);
+    set(ActionShowOwnVideo, (kind == CallBasePtr::Video || kind == CallBasePtr::VideoShareReceiving) && video != 0
+                                && video != 1 && video != 2 && video != 4);
+    set(ActionTransferCall, transfer);
+    set(ActionTransferCallNew, transfer, false);
+    set(ActionCallPark, active);
+    set(ActionAddParticipants, conference);
+    set(ActionAddParticipantsNew, conference, false);
+    set(ActionCallRecordSubmenu, state == CallBasePtr::InACall);
+    set(ActionCallRecordStart, state == CallBasePtr::InACall);
+    set(ActionCallRecordStop, state == CallBasePtr::InACall && (recording == 1 || recording == 2));
+}
+
+void CommunicationsWindowMenuActions::refreshChatSpecificActions()
+{
+    CommunicationSession* session = m_Session;
+    if (!session)
+        return;
+    if (QAction* history = m_Actions.value(ActionDeleteChatHistory))
+        history->setEnabled(session->chatActive());
+    if (QAction* end = m_Actions.value(ActionEndCommunications)) {
+        end->setText(getActionText(ActionEndCommunications));
+        end->setEnabled(session->chatActive() || session->callActive() || session->webCollabActive());
+    }
+}
+
+void CommunicationsWindowMenuActions::refreshContactSpecificActions()
+{
+    // The contact actions (14 to 18) come with the window's contact actions provider.
+}
+
+void CommunicationsWindowMenuActions::holdTriggered()
+{
+    if (!m_Session || !m_Session->getCall())
+        return;
+    const Vyx::MediaEngine::Call call = m_Session->getCall();
+    if (call->getCallState() == CallBasePtr::OnHold)
+        call->resume();
+    else if (call->getCallState() == CallBasePtr::InACall)
+        call->hold();
+}
+
+void CommunicationsWindowMenuActions::muteMicrophoneTriggered()
+{
+    if (!m_Session || !m_Session->getCall())
+        return;
+    const Vyx::MediaEngine::Call call = m_Session->getCall();
+    if (call->isMicrophoneMuted())
+        call->unmuteMicrophone();
+    else
+        call->muteMicrophone();
+}
+
+void CommunicationsWindowMenuActions::parkTriggered()
+{
+    if (m_Window)
+        m_Window->showAndActivate();
+    if (m_Session && m_Session->getCall())
+        m_Session->getCall()->park(QString());
+}
+
+void CommunicationsWindowMenuActions::endCommunicationsTriggered()
+{
+    CommunicationSession* session = m_Session;
+    if (!session)
+        return;
+    const Vyx::MediaEngine::Call call = session->getCall();
+    if (call && callActiveState(call->getCallState()))
+        call->close();
+    if (m_Session && m_Session->chatActive())
+        m_Session->closeChat();
+}
+
+void CommunicationsWindowMenuActions::deleteHistoryTriggered()
+{
+    if (!m_Session)
+        return;
+    if (!Vyx::Settings(Vyx::Settings::User).value(ConfirmHistoryKey, true).toBool()) {
+        emit deleteChatHistory();
+        return;
+    }
+    if (m_HistoryQuestion) {
+        m_HistoryQuestion->activateWindow();
+        return;
+    }
+    // Asked without blocking: the window may go (its session ends) while the
+    // question is open, and the answer then reaches nobody.
+    m_HistoryQuestion = Dialogs::MessageWindow::question(tr("Confirm Removal"),
+                                                         tr("Are you sure you want to delete the chat history?"),
+                                                         m_Window && m_Window->isAlwaysOnTop());
+    if (!m_HistoryQuestion)
+        return;
+    connect(m_HistoryQuestion.data(), &Dialogs::MessageWindow::messageAccepted, this, [this](bool) {
+        m_HistoryQuestion = nullptr;
+        if (m_Window && m_Session)
+            emit deleteChatHistory();
+    });
+    connect(m_HistoryQuestion.data(), &Dialogs::MessageWindow::messageRejected, this,
+            [this](bool) { m_HistoryQuestion = nullptr; });
+}
+
+QMenu* CommunicationsWindowMenuActions::createMenu()
+{
+    auto* menu = new QMenu();
+    menu->setObjectName(QStringLiteral("communicationsOptionsMenu"));
+    refreshContactSpecificActions();
+    // The transfer and conference entries (with their targets), then Hold,
+    // then the rest in ascending order.
+    // "Transfer to" and "Conference with" only with targets to offer: an
+    // entry without its submenu would do nothing.
+    for (ActionType type : {ActionTransferCall, ActionAddParticipants})
+        if (QAction* holder = m_Actions.value(type))
+            holder->setMenu(nullptr);
+    menu->addActions(getTransferConferenceActions(menu, m_Session, -1, true));
+    if (QAction* hold = m_Actions.value(ActionHoldCall))
+        menu->addAction(hold);
+    const bool recordSubmenu = m_Actions.contains(ActionCallRecordSubmenu);
+    for (auto it = m_Actions.constBegin(); it != m_Actions.constEnd(); ++it) {
+        const int type = it.key();
+        if (type <= ActionAddParticipantsNew || type == ActionOpenWindow)
+            continue;
+        if (recordSubmenu && (type == ActionCallRecordStart || type == ActionCallRecordStop))
+            continue;
+        menu->addAction(it.value());
+    }
+    auto separatorBefore = [menu](QAction* before) {
+        if (before)
+            menu->insertSeparator(before);
+        else
+            menu->addSeparator();
+    };
+    separatorBefore(m_Actions.value(ActionShowOwnVideo));
+    if (QAction* join = m_Actions.value(ActionJoinRoom))
+        menu->insertSeparator(join);
+    if (QAction* profile = m_Actions.value(ActionViewProfile))
+        menu->insertSeparator(profile);
+    QAction* hide = m_Actions.value(ActionHideAudioOnlyWindow);
+    if (QAction* before = hide ? hide : m_Actions.value(ActionAlwaysOnTop))
+        menu->insertSeparator(before);
+    return menu;
+}
+
+QList<QAction*> CommunicationsWindowMenuActions::targetActions(QWidget* parent, CommunicationSession* session, int type)
+{
+    QList<QAction*> result;
+    CommsSessionController* controller = m_Controller;
+    if (!controller || !session || !session->callActive())
+        return result;
+    const QString own = ownAddress();
+    for (CommunicationSession* other : controller->commsList()) {
+        if (other == session)
+            continue;
+        if (type == ActionAddParticipants && session->getConferencingOptions(other, own) == 0)
+            continue;
+        if (type == ActionTransferCall && !session->canTransferWith(other, own))
+            continue;
+        QString text;
+        if (const Vyx::Contacts::ContactPtr contact = other->getContact())
+            text = contact->getDisplayName();
+        else if (other->isGroup())
+            text = tr("Group Communications");
+        if (text.isEmpty())
+            text = other->getPeerName().isEmpty() ? other->getPeerAddress() : other->getPeerName();
+        auto* action = new QAction(menuText(text), parent);
+        action->setData(type == ActionAddParticipants ? CommsSessionController::ConferenceActionData
+                                                      : CommsSessionController::TransferActionData);
+        action->setProperty(CommsSessionController::getOriginatorKey(), session->getPeerAddress());
+        action->setProperty(CommsSessionController::getDestinationKey(), other->getPeerAddress());
+        connect(action, &QAction::triggered, controller, &CommsSessionController::handleCommsCustomActions);
+        result.append(action);
+    }
+    return result;
+}
+
+QList<QAction*> CommunicationsWindowMenuActions::getTransferConferenceActions(QWidget* parent,
+                                                                              CommunicationSession* session, int type,
+                                                                              bool asSubmenus)
+{
+    QList<int> types = type == -1 ? QList<int>{ActionTransferCall, ActionAddParticipants} : QList<int>{type};
+    if (!configured(TransferId))
+        types.removeAll(ActionTransferCall);
+    QList<QAction*> result;
+    for (int kind : qAsConst(types)) {
+        auto* menu = new QMenu(parent);
+        menu->addActions(targetActions(menu, session, kind));
+        QAction* fresh
+            = m_Actions.value(kind == ActionAddParticipants ? ActionAddParticipantsNew : ActionTransferCallNew);
+        bool allowed = false;
+        if (kind == ActionAddParticipants) {
+            allowed = configured(ConferenceAlwaysNewId);
+            if (!allowed && m_Controller) {
+                allowed = true;
+                for (CommunicationSession* other : m_Controller->commsList())
+                    if (other != session && other->isConferenceCall())
+                        allowed = false;
+            }
+        } else {
+            allowed = session && session->canTransferBySelf(ownAddress());
+        }
+        if (fresh && fresh->isEnabled() && allowed)
+            menu->addAction(fresh);
+        if (menu->actions().isEmpty()) {
+            menu->deleteLater();
+            continue;
+        }
+        if (asSubmenus) {
+            if (QAction* holder = m_Actions.value(kind)) {
+                holder->setMenu(menu);
+                result.append(holder);
+            }
+        } else {
+            result.append(menu->actions());
+        }
+    }
+    return result;
+}
+
+} // namespace Actions
+} // namespace Utils
