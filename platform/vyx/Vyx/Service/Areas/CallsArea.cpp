@@ -248,7 +248,7 @@ QString CallsArea::divertElsewhere(Service* service, Connection* connection, con
     return call.id;
 }
 
-bool CallsArea::end(Service* service, const QString& callId, const QString& reason)
+bool CallsArea::end(Service* service, QString callId, QString reason)
 {
     World& world = service->world();
     WorldObject* call = world.object(callId);

@@ -67,7 +67,9 @@ public:
     // Ends a call from the far side; false for an unknown id. An incoming
     // call that still rang, unless the user declined or ended it, counts as
     // a missed call on the account's timeline.
-    static bool end(Service* service, const QString& callId, const QString& reason);
+    // The id and reason are taken by value: callers pass fields of world
+    // objects that ending the call removes.
+    static bool end(Service* service, QString callId, QString reason);
     // The far side answers, declines, holds or resumes a call; false for
     // an unknown id or a call in the wrong state.
     static bool remoteAnswer(Service* service, const QString& callId);
