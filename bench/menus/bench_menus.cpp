@@ -7,6 +7,7 @@
 
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
+#include "application/logging_setup.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Vyx/Configuration/Config.h>
@@ -76,11 +77,16 @@ int main(int argc, char** argv)
         QString());
     const Utils::MenuBarLayout reference(Utils::MenuBar::Context::EMainWindow, true);
 
-    // Once as the program runs (debug records on, their default), once with
-    // them off: the shortcut table writes one debug record per entry.
-    for (const bool debugRecords : {true, false}) {
-        Hyl::Core::Logging::ApacheLogger::setMinimumLevel(debugRecords ? Hyl::Core::Logging::ApacheLogger::EDebug
-                                                                       : Hyl::Core::Logging::ApacheLogger::EInfo);
+    // Once at the program's own levels (LoggingSetup::applyLevels: records
+    // from information up unless TAVO_LOG_LEVEL says otherwise), once with
+    // debug records on for comparison: the shortcut table writes one debug
+    // record per entry.
+    for (const bool debugRecords : {false, true}) {
+        if (debugRecords)
+            Hyl::Core::Logging::ApacheLogger::setMinimumLevel(Hyl::Core::Logging::ApacheLogger::EDebug);
+        else
+            LoggingSetup::applyLevels();
+        const bool debugOn = Hyl::Core::Logging::ApacheLogger::isEnabled(Hyl::Core::Logging::ApacheLogger::EDebug);
         std::vector<qint64> described;
         std::vector<qint64> copied;
         std::vector<qint64> filtered;
@@ -99,7 +105,8 @@ int main(int argc, char** argv)
         }
         const qint64 d = median(described);
         const qint64 c = median(copied);
-        std::printf("main window menu bar, median of %d runs, debug records %s\n", runs, debugRecords ? "on" : "off");
+        std::printf("main window menu bar, median of %d runs, %s, debug records %s\n", runs,
+                    debugRecords ? "debug level" : "the program's default level", debugOn ? "on" : "off");
         std::printf("  description and filter: %8.1f us (%d records kept)\n", d / 1000.0, kept);
         std::printf("  of which the filter:    %8.1f us\n", median(filtered) / 1000.0);
         std::printf("  deep copy of the tree:  %8.1f us (%d records)\n", c / 1000.0, copiedItems);

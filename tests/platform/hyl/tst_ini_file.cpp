@@ -101,24 +101,28 @@ private slots:
     {
         QTest::addColumn<QByteArray>("damaged");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("quote not closed") << QByteArray("broken=\"abc") << "a quote is not closed";
-        QTest::newRow("trailing backslash") << QByteArray("broken=abc\\") << "is read on its own";
-        QTest::newRow("no equals sign") << QByteArray("just some words") << "no \"=\"";
-        QTest::newRow("section without bracket") << QByteArray("[sec") << "without \"]\"";
-        QTest::newRow("NUL byte") << QByteArray("bro\0ken=1", 9) << "binary data";
-        QTest::newRow("empty key") << QByteArray("=value") << "an empty key";
-        QTest::newRow("lone escape") << QByteArray("broken=\\x") << "";
-        QTest::newRow("huge hex") << QByteArray("broken=\\xffffffffffffffffffffff") << "";
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("quote not closed") << QByteArray("broken=\"abc") << "a quote is not closed" << false;
+        QTest::newRow("trailing backslash") << QByteArray("broken=abc\\") << "is read on its own" << true;
+        QTest::newRow("no equals sign") << QByteArray("just some words") << "no \"=\"" << false;
+        QTest::newRow("section without bracket") << QByteArray("[sec") << "without \"]\"" << false;
+        QTest::newRow("NUL byte") << QByteArray("bro\0ken=1", 9) << "binary data" << false;
+        QTest::newRow("empty key") << QByteArray("=value") << "an empty key" << false;
+        QTest::newRow("lone escape") << QByteArray("broken=\\x") << "" << true;
+        QTest::newRow("huge hex") << QByteArray("broken=\\xffffffffffffffffffffff") << "" << true;
     }
     void aDamagedLineSwallowsNothing()
     {
         QFETCH(QByteArray, damaged);
         QFETCH(QString, problem);
+        QFETCH(bool, kept);
         const QByteArray data = "[tavo]\nbefore=1\n" + damaged + "\n[tavo]\nafter=2\nlast=3\n";
         const IniFile::Parsed parsed = IniFile::parse(data);
         QCOMPARE(parsed.values.value(QStringLiteral("tavo/before")).toString(), QStringLiteral("1"));
         QCOMPARE(parsed.values.value(QStringLiteral("tavo/after")).toString(), QStringLiteral("2"));
         QCOMPARE(parsed.values.value(QStringLiteral("tavo/last")).toString(), QStringLiteral("3"));
+        // A value that cannot be read whole is not taken in part.
+        QCOMPARE(parsed.values.contains(QStringLiteral("tavo/broken")), kept);
         if (!problem.isEmpty()) {
             QCOMPARE(parsed.problems.size(), 1);
             QVERIFY2(parsed.problems.first().startsWith(QStringLiteral("line 3: ")), qPrintable(parsed.problems.first()));

@@ -7,6 +7,7 @@
 #include <Vyx/Actions/ActionsProviderFactory.h>
 #include <Vyx/Actions/Helper.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Actions/ProviderSources.h>
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/IContact.h>
@@ -68,6 +69,9 @@ private slots:
     void mixedComposite();
     void factoryEnablers();
     void realMetaObjects();
+    void menuProviderSource_data();
+    void menuProviderSource();
+    void defaultCallProviderSource();
 };
 
 void TestActions::ids_data()
@@ -309,6 +313,84 @@ void TestActions::realMetaObjects()
              QByteArray("Vyx::Actions::WebcollabEnabler"));
     // Without a configuration nothing runs on a group.
     QVERIFY(!helper.isEnabledForGroup(Action::Call, true, true));
+}
+
+// The application's menu provider as a source (type 9): what it is given,
+// cleaned of ids that name no action, is what a provider over it offers.
+void TestActions::menuProviderSource_data()
+{
+    QTest::addColumn<QList<int>>("given");
+    QTest::addColumn<QList<int>>("offered");
+    QTest::addColumn<int>("changes");
+
+    QTest::newRow("nothing") << QList<int>{} << QList<int>{} << 0;
+    QTest::newRow("parked calls, add contact, test call")
+        << QList<int>{22, 23, 17, 25} << QList<int>{22, 23, 17, 25} << 1;
+    QTest::newRow("guest link, call centre, update password")
+        << QList<int>{30, 31, 32, 33} << QList<int>{30, 31, 32, 33} << 1;
+    QTest::newRow("repeats kept once") << QList<int>{24, 24, 17, 24} << QList<int>{24, 17} << 1;
+    QTest::newRow("hostile ids dropped") << QList<int>{0, -1, 21, 34, 2147483647, int(0x80000000), 25} << QList<int>{25}
+                                         << 1;
+    QTest::newRow("only hostile ids") << QList<int>{0, 21, 999} << QList<int>{} << 0;
+}
+
+void TestActions::menuProviderSource()
+{
+    QFETCH(QList<int>, given);
+    QFETCH(QList<int>, offered);
+    QFETCH(int, changes);
+
+    MenuProviderSource source;
+    QCOMPARE(source.getSourceType(), 9);
+    QVERIFY(source.getActions().isEmpty());
+    Provider provider;
+    QAbstractItemModelTester tester(&provider, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    provider.setActionSource(&source);
+    QCOMPARE(provider.getActionSource(), &source);
+    QSignalSpy changed(&source, &Source::actionsChanged);
+
+    source.setActions(given);
+    QCOMPARE(changed.count(), changes);
+    QList<int> ids;
+    for (Action::Id id : source.getActions())
+        ids << int(id);
+    QCOMPARE(ids, offered);
+    QCOMPARE(provider.rowCount(), offered.size());
+    for (int id : offered)
+        QVERIFY(provider.getActionById(id));
+
+    // The same list again changes nothing; an empty one takes every action away.
+    source.setActions(given);
+    QCOMPARE(changed.count(), changes);
+    source.setActions({});
+    QCOMPARE(changed.count(), offered.isEmpty() ? changes : changes + 1);
+    QCOMPARE(provider.rowCount(), 0);
+}
+
+// The default-call provider as a source (type 10): the three kinds of call,
+// and a provider that accepts only those offers no other action.
+void TestActions::defaultCallProviderSource()
+{
+    DefaultCallProviderSource source;
+    QCOMPARE(source.getSourceType(), 10);
+    QCOMPARE(source.getActions(), (QList<Action::Id>{Action::Call, Action::VideoCall, Action::DapiCall}));
+    Provider provider;
+    QAbstractItemModelTester tester(&provider, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    provider.setAcceptedActions({Action::Call, Action::DapiCall, Action::VideoCall}, true);
+    provider.setActionSource(&source);
+    QCOMPARE(provider.rowCount(), 3);
+    QAction call(QStringLiteral("Call"), nullptr);
+    QVERIFY(provider.linkQAction(&call, Action::Call));
+    QSignalSpy triggered(&provider, &Provider::actionTriggered);
+    call.trigger();
+    QCOMPARE(triggered.count(), 1);
+    QVERIFY(!provider.getActionById(Action::Chat));
+
+    QCOMPARE(QByteArray(source.metaObject()->className()), QByteArray("Vyx::Actions::DefaultCallProviderSource"));
+    QCOMPARE(QByteArray(source.metaObject()->superClass()->className()), QByteArray("Vyx::Actions::Source"));
+    MenuProviderSource menu;
+    QCOMPARE(QByteArray(menu.metaObject()->className()), QByteArray("Vyx::Actions::MenuProviderSource"));
+    QVERIFY(menu.metaObject()->indexOfSignal("actionsChanged()") >= 0);
 }
 
 QTEST_MAIN(TestActions)

@@ -514,8 +514,11 @@ IniFile::Parsed IniFile::parse(const QByteArray& input)
         if (rawValue.endsWith('\\') && !rawValue.endsWith("\\\\"))
             problem(QStringLiteral("a line continued with \"\\\" is read on its own"));
         const QVariant value = unescapedValue(rawValue, &valueProblem);
-        if (!valueProblem.isEmpty())
+        if (!valueProblem.isEmpty()) {
+            // Half a value is worse than none: the reader's default applies.
             problem(valueProblem);
+            continue;
+        }
         result.values.insert(section + key, value);
     }
     return result;
