@@ -76,6 +76,7 @@ inline const QString Recording = QStringLiteral("recording");
 inline const QString Originator = QStringLiteral("originator");
 inline const QString Destination = QStringLiteral("destination");
 inline const QString TransferTo = QStringLiteral("transferTo");
+inline const QString Executives = QStringLiteral("executives");
 } // namespace Field
 
 namespace Value {

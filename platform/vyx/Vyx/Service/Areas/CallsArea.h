@@ -85,6 +85,13 @@ public:
     static bool transferResult(Service* service, const QString& callId, const QString& result);
     // A transfer the network does not answer otherwise completes after this.
     static constexpr int TransferAfterMs = 300;
+    // Makes `contact` (an address or account name) an executive of
+    // `account`: the assistant may push the executive's calls back to them
+    // and transfer calls to any of its executives. False for an address
+    // that is empty, too long or holds control characters.
+    static bool addExecutive(Service* service, const QString& account, const QString& contact);
+    // The addresses of `account`'s executives, in the order they were made.
+    static QStringList executivesOf(Service* service, const QString& account);
     // Asks `connection`'s client to place a call to `to` (event "dial").
     static void dial(Service* service, Connection* connection, const QString& to, bool video);
 
