@@ -18,6 +18,7 @@
 #include <Vyx/Service/World.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QPointer>
 #include <QSignalSpy>
@@ -50,6 +51,8 @@ private slots:
     void executiveOperations();
     void executiveTransferRingsTheExecutive();
     void pushGoesBackToTheCallsExecutive();
+    void executivesModelFollowsTheService_data();
+    void executivesModelFollowsTheService();
     void sessionLeavesOnALaterPass();
     void hostileRequestsAreRefused_data();
     void hostileRequestsAreRefused();
@@ -468,6 +471,57 @@ void TestCallOperations::pushGoesBackToTheCallsExecutive()
     run();
     QCOMPARE(atBob->getCall()->getEndReason(), QStringLiteral("transferred"));
     QCOMPARE(atBob->getCall()->transferredTo(), QStringLiteral("sip:carol@demo.tavo"));
+}
+
+void TestCallOperations::executivesModelFollowsTheService_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("made"); // by the scenario's executive command
+    QTest::addColumn<QStringList>("names");
+    // frank's executive comes with the demo data; only contacts of the
+    // user's roster are listed.
+    QTest::newRow("frank, from the demo data")
+        << QStringLiteral("frank@demo.tavo") << QStringList() << QStringList{QStringLiteral("Alice Archer")};
+    QTest::newRow("frank, one off the roster")
+        << QStringLiteral("frank@demo.tavo") << QStringList{QStringLiteral("bob")}
+        << QStringList{QStringLiteral("Alice Archer")};
+    QTest::newRow("frank, one twice") << QStringLiteral("frank@demo.tavo")
+                                      << QStringList{QStringLiteral("alice"), QStringLiteral("sip:ALICE@demo.tavo")}
+                                      << QStringList{QStringLiteral("Alice Archer")};
+    QTest::newRow("alice, two in order")
+        << QStringLiteral("alice@demo.tavo") << QStringList{QStringLiteral("erin"), QStringLiteral("carol")}
+        << QStringList{QStringLiteral("Erin Ellis"), QStringLiteral("Carol Chen")};
+    QTest::newRow("alice has none") << QStringLiteral("alice@demo.tavo") << QStringList() << QStringList();
+    QTest::newRow("alice, one") << QStringLiteral("alice@demo.tavo") << QStringList{QStringLiteral("carol")}
+                                << QStringList{QStringLiteral("Carol Chen")};
+    QTest::newRow("alice, someone unknown")
+        << QStringLiteral("alice@demo.tavo") << QStringList{QStringLiteral("sip:<b>nobody</b>@demo.tavo")}
+        << QStringList();
+}
+
+void TestCallOperations::executivesModelFollowsTheService()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, names);
+    SessionManagerBase* session = user.startsWith(QLatin1String("alice")) ? m_Alice : signIn(user);
+    QVERIFY(session);
+    QAbstractItemModel* model = session->contactsManager()->getModel(0x8000);
+    QVERIFY(model);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QString at = QStringLiteral("@") + user.section(QLatin1Char('@'), 0, 0) + QLatin1Char(' ');
+    for (const QString& executive : made) {
+        QString error;
+        QVERIFY2(m_Script->run(at + QStringLiteral("executive ") + executive, nullptr, &error), qPrintable(error));
+    }
+    run();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        QVERIFY(index.data(327).value<QObject*>());
+        shown << index.data(Qt::DisplayRole).toString();
+    }
+    QCOMPARE(shown, names);
 }
 
 void TestCallOperations::sessionLeavesOnALaterPass()

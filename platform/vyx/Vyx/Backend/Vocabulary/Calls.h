@@ -38,6 +38,7 @@ inline const QString Failure = QStringLiteral("failure");
 inline const QString Muted = QStringLiteral("muted");
 inline const QString Recording = QStringLiteral("recording");
 inline const QString Transferred = QStringLiteral("transferred");
+inline const QString Executives = QStringLiteral("executives");
 } // namespace Event
 
 namespace Field {

@@ -394,20 +394,42 @@ bool CallsArea::addExecutive(Service* service, const QString& account, const QSt
     if (!executives.contains(addressOf(wanted)))
         executives.append(addressOf(wanted));
     calls.insert(CallsWords::Field::Executives, executives);
+    const Backend::Event told{Calls,
+                              CallsWords::Event::Executives,
+                              QString(),
+                              {{CallsWords::Field::Executives, executivesOf(service, owner)}}};
+    for (Connection* connection : service->openConnections(owner))
+        connection->send(told);
     service->notifyWorldChanged();
     return true;
+}
+
+void CallsArea::sessionOpened(Connection* connection)
+{
+    connection->send(Backend::Event{Calls,
+                                    CallsWords::Event::Executives,
+                                    QString(),
+                                    {{CallsWords::Field::Executives,
+                                      executivesOf(service(), connection->accountName())}}});
 }
 
 QStringList CallsArea::executivesOf(Service* service, const QString& account)
 {
     const QString owner = account.toLower();
-    if (!service->world().hasAccount(owner))
-        return {};
-    return service->world()
-        .account(owner)
-        .areas.value(CallsWords::Area)
-        .value(CallsWords::Field::Executives)
-        .toStringList();
+    QStringList executives;
+    if (const Account* demo = service->data().findAccount(owner))
+        executives = demo->executives;
+    if (service->world().hasAccount(owner)) {
+        const QStringList made = service->world()
+                                     .account(owner)
+                                     .areas.value(CallsWords::Area)
+                                     .value(CallsWords::Field::Executives)
+                                     .toStringList();
+        for (const QString& executive : made)
+            if (!executives.contains(executive))
+                executives << executive;
+    }
+    return executives;
 }
 
 void CallsArea::completeTransfer(Service* service, const QString& callId)

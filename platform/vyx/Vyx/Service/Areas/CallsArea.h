@@ -44,6 +44,8 @@ public:
     using AreaHandler::AreaHandler;
     QString area() const override { return Backend::Vocabulary::Calls::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
+    // Tells the client the user's executives (event "executives").
+    void sessionOpened(Connection* connection) override;
 
     // A remote party calls `connection`'s account; returns the call's id.
     // `details` adds what the network tells about the caller to the event
@@ -90,7 +92,8 @@ public:
     // and transfer calls to any of its executives. False for an address
     // that is empty, too long or holds control characters.
     static bool addExecutive(Service* service, const QString& account, const QString& contact);
-    // The addresses of `account`'s executives, in the order they were made.
+    // The addresses of `account`'s executives: those of the demo data, then
+    // those the scenario made, in that order.
     static QStringList executivesOf(Service* service, const QString& account);
     // Asks `connection`'s client to place a call to `to` (event "dial").
     static void dial(Service* service, Connection* connection, const QString& to, bool video);
