@@ -488,9 +488,9 @@ void TestCallOperations::executivesModelFollowsTheService_data()
     QTest::newRow("frank, one twice") << QStringLiteral("frank@demo.tavo")
                                       << QStringList{QStringLiteral("alice"), QStringLiteral("sip:ALICE@demo.tavo")}
                                       << QStringList{QStringLiteral("Alice Archer")};
-    QTest::newRow("alice, two in order")
-        << QStringLiteral("alice@demo.tavo") << QStringList{QStringLiteral("erin"), QStringLiteral("carol")}
-        << QStringList{QStringLiteral("Erin Ellis"), QStringLiteral("Carol Chen")};
+    QTest::newRow("alice, two in order") << QStringLiteral("alice@demo.tavo")
+                                         << QStringList{QStringLiteral("erin"), QStringLiteral("carol")}
+                                         << QStringList{QStringLiteral("Erin Ellis"), QStringLiteral("Carol Chen")};
     QTest::newRow("alice has none") << QStringLiteral("alice@demo.tavo") << QStringList() << QStringList();
     QTest::newRow("alice, one") << QStringLiteral("alice@demo.tavo") << QStringList{QStringLiteral("carol")}
                                 << QStringList{QStringLiteral("Carol Chen")};

@@ -31,8 +31,13 @@ class Contacts : public Backend::AreaController
 
 public:
     // Model flags for getModel.
-    enum ModelFlag { ContactListModel = 1, GroupsModel = 2, PresenceRequestsModel = 132, BlfContactsModel = 0x4000,
-                     ExecutivesModel = 0x8000 };
+    enum ModelFlag {
+        ContactListModel = 1,
+        GroupsModel = 2,
+        PresenceRequestsModel = 132,
+        BlfContactsModel = 0x4000,
+        ExecutivesModel = 0x8000
+    };
 
     explicit Contacts(QObject* parent = nullptr);
     ~Contacts() override;

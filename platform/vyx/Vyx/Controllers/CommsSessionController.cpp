@@ -35,7 +35,8 @@ CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* ses
     qRegisterMetaType<Vyx::MediaEngine::Call>("Vyx::MediaEngine::Call");
     // An executive whose contact arrives later gets its row then.
     if (m_Contacts)
-        connect(m_Contacts.data(), &Contacts::Contacts::contactsAdded, this, &CommsSessionController::resolveExecutives);
+        connect(m_Contacts.data(), &Contacts::Contacts::contactsAdded, this,
+                &CommsSessionController::resolveExecutives);
 }
 
 void CommsSessionController::resolveExecutives()

@@ -406,11 +406,11 @@ bool CallsArea::addExecutive(Service* service, const QString& account, const QSt
 
 void CallsArea::sessionOpened(Connection* connection)
 {
-    connection->send(Backend::Event{Calls,
-                                    CallsWords::Event::Executives,
-                                    QString(),
-                                    {{CallsWords::Field::Executives,
-                                      executivesOf(service(), connection->accountName())}}});
+    connection->send(
+        Backend::Event{Calls,
+                       CallsWords::Event::Executives,
+                       QString(),
+                       {{CallsWords::Field::Executives, executivesOf(service(), connection->accountName())}}});
 }
 
 QStringList CallsArea::executivesOf(Service* service, const QString& account)
