@@ -1,7 +1,7 @@
 // The operations on a call in progress, end to end between two clients of
 // one embedded service: mute, park, recording, blind transfer, joining two
 // calls into a conference; the far side's scenario commands (mute, recording,
-// transfer-result) and the conditions "call <id> muted|parked|recording";
+// transfer-result, executive) and the conditions "call <id> muted|parked|recording";
 // the answers the menus read (canTransferBySelf, canTransferWith,
 // getConferencingOptions, isConferenceCall) from what the world holds; a
 // session leaves on a later pass of the event loop, never inside its caller.
@@ -18,6 +18,7 @@
 #include <Vyx/Service/World.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QPointer>
 #include <QSignalSpy>
@@ -46,6 +47,12 @@ private slots:
     void transferResultFromTheNetwork();
     void transferAndConferenceAnswersFromTheWorld();
     void menuActionJoinsTwoCalls();
+    void executiveOperations_data();
+    void executiveOperations();
+    void executiveTransferRingsTheExecutive();
+    void pushGoesBackToTheCallsExecutive();
+    void executivesModelFollowsTheService_data();
+    void executivesModelFollowsTheService();
     void sessionLeavesOnALaterPass();
     void hostileRequestsAreRefused_data();
     void hostileRequestsAreRefused();
@@ -345,6 +352,178 @@ void TestCallOperations::menuActionJoinsTwoCalls()
     QCOMPARE(second->getConferencingOptions(atAlice, QStringLiteral("sip:alice@demo.tavo")), 0);
 }
 
+void TestCallOperations::executiveOperations_data()
+{
+    QTest::addColumn<QStringList>("executives"); // made by the scenario for bob
+    QTest::addColumn<QString>("callFor");        // the executive the incoming call is for
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("transferred");
+    const QString carol = QStringLiteral("sip:carol@demo.tavo");
+    const QString push = QStringLiteral("executive-push");
+    const QString transfer = QStringLiteral("executive-transfer");
+    QTest::newRow("push to the call's executive") << QStringList{carol} << carol << push << QString() << true;
+    QTest::newRow("push a call for nobody") << QStringList{carol} << QString() << push << QString() << false;
+    QTest::newRow("transfer to an executive") << QStringList{carol, QStringLiteral("frank")} << carol << transfer
+                                              << QStringLiteral("sip:frank@demo.tavo") << true;
+    QTest::newRow("transfer to an executive in capitals")
+        << QStringList{QStringLiteral("frank")} << QString() << transfer << QStringLiteral(" SIP:Frank@Demo.Tavo ")
+        << true;
+    QTest::newRow("transfer to no executive")
+        << QStringList{carol} << carol << transfer << QStringLiteral("sip:dave@demo.tavo") << false;
+    QTest::newRow("transfer without executives") << QStringList() << carol << transfer << carol << false;
+    QTest::newRow("transfer to nobody") << QStringList{carol} << carol << transfer << QString() << false;
+    QTest::newRow("transfer to markup") << QStringList{carol} << carol << transfer
+                                        << QStringLiteral("<b>sip:carol@demo.tavo</b>") << false;
+    QTest::newRow("transfer to 10,000 characters")
+        << QStringList{carol} << carol << transfer << QString(10000, QLatin1Char('c')) << false;
+    QTest::newRow("transfer to a control character")
+        << QStringList{carol} << carol << transfer
+        << QStringLiteral("sip:carol") + QChar(1) + QStringLiteral("@demo.tavo") << false;
+}
+
+void TestCallOperations::executiveOperations()
+{
+    QFETCH(QStringList, executives);
+    QFETCH(QString, callFor);
+    QFETCH(QString, verb);
+    QFETCH(QString, to);
+    QFETCH(bool, transferred);
+    QString error;
+    for (const QString& executive : executives)
+        QVERIFY2(m_Script->run(QStringLiteral("@bob executive ") + executive, nullptr, &error), qPrintable(error));
+    const QString details = callFor.isEmpty() ? QString() : QStringLiteral(" executive=") + callFor;
+    QVERIFY2(m_Script->run(QStringLiteral("@bob incoming-call sip:5550100@demo.tavo") + details, nullptr, &error),
+             qPrintable(error));
+    run();
+    QVERIFY(!comms(m_Bob)->getSessions().isEmpty());
+    CommunicationSession* atBob = comms(m_Bob)->getSessions().last();
+    QCOMPARE(atBob->getCall()->isExecutiveCall(), !callFor.isEmpty());
+    atBob->acceptCall();
+    run();
+    QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+    bool answered = false;
+    bool succeeded = false;
+    QString replyError;
+    QVariantMap arguments;
+    if (!to.isNull())
+        arguments.insert(QStringLiteral("to"), to);
+    m_Bob->channel()->request(QStringLiteral("calls"), verb, atBob->getCall()->objectId(), arguments, this,
+                              [&](const Vyx::Backend::Reply& reply) {
+                                  answered = true;
+                                  succeeded = reply.success;
+                                  replyError = reply.error;
+                              });
+    run();
+    m_Service->scheduler()->advance(1000);
+    run();
+    QVERIFY(answered);
+    QCOMPARE(succeeded, transferred);
+    if (transferred) {
+        QCOMPARE(atBob->getCall()->getEndReason(), QStringLiteral("transferred"));
+    } else {
+        QVERIFY(!replyError.isEmpty());
+        QVERIFY(replyError.size() < 200);
+        QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+    }
+}
+
+void TestCallOperations::executiveTransferRingsTheExecutive()
+{
+    SessionManagerBase* frank = signIn(QStringLiteral("frank@demo.tavo"));
+    QVERIFY(frank);
+    QString error;
+    QVERIFY2(m_Script->run(QStringLiteral("@bob executive frank"), nullptr, &error), qPrintable(error));
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    QVERIFY(comms(frank)->getSessions().isEmpty());
+    atBob->getCall()->transferToExecutive(QStringLiteral("sip:frank@demo.tavo"));
+    run();
+    m_Service->scheduler()->advance(1000);
+    run();
+    QCOMPARE(atBob->getCall()->getEndReason(), QStringLiteral("transferred"));
+    // The caller stays in its call, now ringing at the executive.
+    QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::InACall);
+    QCOMPARE(comms(frank)->getSessions().size(), 1);
+    CommunicationSession* atFrank = comms(frank)->getSessions().first();
+    QCOMPARE(atFrank->getCall()->getCallState(), CallBasePtr::Incoming);
+    atFrank->acceptCall();
+    run();
+    QCOMPARE(atFrank->getCall()->getCallState(), CallBasePtr::InACall);
+}
+
+void TestCallOperations::pushGoesBackToTheCallsExecutive()
+{
+    QString error;
+    QVERIFY2(m_Script->run(QStringLiteral("@bob executive carol"), nullptr, &error), qPrintable(error));
+    QVERIFY2(m_Script->run(QStringLiteral("@bob incoming-call sip:5550100@demo.tavo executive=sip:carol@demo.tavo"),
+                           nullptr, &error),
+             qPrintable(error));
+    run();
+    QVERIFY(!comms(m_Bob)->getSessions().isEmpty());
+    CommunicationSession* atBob = comms(m_Bob)->getSessions().last();
+    atBob->acceptCall();
+    run();
+    atBob->getCall()->pushToExecutive();
+    run();
+    m_Service->scheduler()->advance(1000);
+    run();
+    QCOMPARE(atBob->getCall()->getEndReason(), QStringLiteral("transferred"));
+    QCOMPARE(atBob->getCall()->transferredTo(), QStringLiteral("sip:carol@demo.tavo"));
+}
+
+void TestCallOperations::executivesModelFollowsTheService_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("made"); // by the scenario's executive command
+    QTest::addColumn<QStringList>("names");
+    // frank's executive comes with the demo data; only contacts of the
+    // user's roster are listed.
+    QTest::newRow("frank, from the demo data")
+        << QStringLiteral("frank@demo.tavo") << QStringList() << QStringList{QStringLiteral("Alice Archer")};
+    QTest::newRow("frank, one off the roster")
+        << QStringLiteral("frank@demo.tavo") << QStringList{QStringLiteral("bob")}
+        << QStringList{QStringLiteral("Alice Archer")};
+    QTest::newRow("frank, one twice") << QStringLiteral("frank@demo.tavo")
+                                      << QStringList{QStringLiteral("alice"), QStringLiteral("sip:ALICE@demo.tavo")}
+                                      << QStringList{QStringLiteral("Alice Archer")};
+    QTest::newRow("alice, two in order") << QStringLiteral("alice@demo.tavo")
+                                         << QStringList{QStringLiteral("erin"), QStringLiteral("carol")}
+                                         << QStringList{QStringLiteral("Erin Ellis"), QStringLiteral("Carol Chen")};
+    QTest::newRow("alice has none") << QStringLiteral("alice@demo.tavo") << QStringList() << QStringList();
+    QTest::newRow("alice, one") << QStringLiteral("alice@demo.tavo") << QStringList{QStringLiteral("carol")}
+                                << QStringList{QStringLiteral("Carol Chen")};
+    QTest::newRow("alice, someone unknown")
+        << QStringLiteral("alice@demo.tavo") << QStringList{QStringLiteral("sip:<b>nobody</b>@demo.tavo")}
+        << QStringList();
+}
+
+void TestCallOperations::executivesModelFollowsTheService()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, names);
+    SessionManagerBase* session = user.startsWith(QLatin1String("alice")) ? m_Alice : signIn(user);
+    QVERIFY(session);
+    QAbstractItemModel* model = session->contactsManager()->getModel(0x8000);
+    QVERIFY(model);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QString at = QStringLiteral("@") + user.section(QLatin1Char('@'), 0, 0) + QLatin1Char(' ');
+    for (const QString& executive : made) {
+        QString error;
+        QVERIFY2(m_Script->run(at + QStringLiteral("executive ") + executive, nullptr, &error), qPrintable(error));
+    }
+    run();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        QVERIFY(index.data(327).value<QObject*>());
+        shown << index.data(Qt::DisplayRole).toString();
+    }
+    QCOMPARE(shown, names);
+}
+
 void TestCallOperations::sessionLeavesOnALaterPass()
 {
     CommunicationSession* atAlice = nullptr;
@@ -418,6 +597,9 @@ void TestCallOperations::hostileScenarioLinesAreRefused_data()
     QTest::newRow("transfer-result maybe") << QStringLiteral("transfer-result %1 maybe");
     QTest::newRow("transfer-result huge code") << QStringLiteral("transfer-result %1 99999999999");
     QTest::newRow("mute two calls") << QStringLiteral("mute %1 %1");
+    QTest::newRow("executive of two contacts") << QStringLiteral("executive carol %1");
+    QTest::newRow("executive of 10,000 characters")
+        << QStringLiteral("executive %1") + QString(10000, QLatin1Char('c'));
     QTest::newRow("expect a made-up state") << QStringLiteral("expect call %1 teleported");
 }
 

@@ -50,6 +50,8 @@ private slots:
     void controllerComesWithTheSession();
     void messagesBothWaysWithIdsAndTimes();
     void runsOfOneSender();
+    void deleteHistoryForgetsOneSide_data();
+    void deleteHistoryForgetsOneSide();
     void typingNotices();
     void typingOpensNoChat();
     void chatOpenedBeforeWritingKeepsItsSession();
@@ -188,6 +190,59 @@ void TestChats::messagesBothWaysWithIdsAndTimes()
 
     aliceModel->setMessagesRead();
     QCOMPARE(aliceModel->unreadCount(), 0);
+}
+
+void TestChats::deleteHistoryForgetsOneSide_data()
+{
+    QTest::addColumn<bool>("bobDeletes"); // else alice
+    QTest::addColumn<QString>("chat");    // "" the deleter's own chat, else this id
+    QTest::addColumn<bool>("forgotten");
+    QTest::newRow("alice forgets hers") << false << QString() << true;
+    QTest::newRow("bob forgets his") << true << QString() << true;
+    QTest::newRow("someone else's chat") << false << QStringLiteral("<theirs>") << false;
+    QTest::newRow("unknown chat") << false << QStringLiteral("chat-999") << false;
+    QTest::newRow("markup as chat") << false << QStringLiteral("<b>chat</b>") << false;
+    QTest::newRow("10,000 characters") << false << QString(10000, QLatin1Char('c')) << false;
+}
+
+void TestChats::deleteHistoryForgetsOneSide()
+{
+    QFETCH(bool, bobDeletes);
+    QFETCH(QString, chat);
+    QFETCH(bool, forgotten);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    comms(alice)->createChat(QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("Hello Bob"));
+    settle();
+    CommunicationSession* atAlice = comms(alice)->getSessions().value(0);
+    CommunicationSession* atBob = comms(bob)->getSessions().value(0);
+    QVERIFY(atAlice && atBob);
+    atBob->getChat()->sendMessage(QStringLiteral("Hi Alice"));
+    settle();
+    const QString aliceChat = atAlice->getChat()->objectId();
+    const QString bobChat = atBob->getChat()->objectId();
+    // The world keeps each side's messages, oldest first.
+    const QVariantList kept = Vyx::Service::ChatsArea::messagesOf(m_Service, aliceChat);
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept.at(0).toMap().value(QStringLiteral("text")).toString(), QStringLiteral("Hello Bob"));
+    QCOMPARE(kept.at(1).toMap().value(QStringLiteral("text")).toString(), QStringLiteral("Hi Alice"));
+    QCOMPARE(Vyx::Service::ChatsArea::messagesOf(m_Service, bobChat).size(), 2);
+
+    SessionManagerBase* deleter = bobDeletes ? bob : alice;
+    const QString own = bobDeletes ? bobChat : aliceChat;
+    const QString target = chat.isEmpty()                      ? own
+                           : chat == QLatin1String("<theirs>") ? (bobDeletes ? aliceChat : bobChat)
+                                                               : chat;
+    chats(deleter)->deleteHistory(target);
+    settle();
+    QCOMPARE(Vyx::Service::ChatsArea::messagesOf(m_Service, own).size(), forgotten ? 0 : 2);
+    // The other side keeps its own.
+    QCOMPARE(Vyx::Service::ChatsArea::messagesOf(m_Service, bobDeletes ? aliceChat : bobChat).size(), 2);
+    // The chat goes on.
+    atAlice->getChat()->sendMessage(QStringLiteral("Still there?"));
+    settle();
+    QCOMPARE(Vyx::Service::ChatsArea::messagesOf(m_Service, bobChat).size(), bobDeletes && forgotten ? 1 : 3);
 }
 
 void TestChats::runsOfOneSender()

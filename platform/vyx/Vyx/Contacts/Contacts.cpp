@@ -56,6 +56,7 @@ Contacts::Contacts(QObject* parent)
     m_ListModel = new Models::ContactListModel(this, this);
     m_GroupsModel = new Models::Groups(this, this);
     m_BlfModel = new Models::BlfContactsModel(this, this);
+    m_ExecutivesModel = new Models::BlfContactsModel(this, this);
     m_Requests = new Models::PresenceRequests(this);
 }
 
@@ -164,6 +165,8 @@ QAbstractItemModel* Contacts::getModel(int flags) const
         return m_GroupsModel;
     if (flags == BlfContactsModel)
         return m_BlfModel;
+    if (flags == ExecutivesModel)
+        return m_ExecutivesModel;
     if (flags == PresenceRequestsModel)
         return m_Requests;
     return nullptr;
@@ -356,6 +359,11 @@ void Contacts::handleEvent(const Backend::Event& event)
 void Contacts::setWatchedLines(const QList<int>& ids)
 {
     m_BlfModel->setLines(ids);
+}
+
+void Contacts::setExecutives(const QList<int>& ids)
+{
+    m_ExecutivesModel->setLines(ids);
 }
 
 void Contacts::applyPresences(const QList<PresenceChange>& changes)

@@ -31,7 +31,13 @@ class Contacts : public Backend::AreaController
 
 public:
     // Model flags for getModel.
-    enum ModelFlag { ContactListModel = 1, GroupsModel = 2, PresenceRequestsModel = 132, BlfContactsModel = 0x4000 };
+    enum ModelFlag {
+        ContactListModel = 1,
+        GroupsModel = 2,
+        PresenceRequestsModel = 132,
+        BlfContactsModel = 0x4000,
+        ExecutivesModel = 0x8000
+    };
 
     explicit Contacts(QObject* parent = nullptr);
     ~Contacts() override;
@@ -62,7 +68,8 @@ public:
 
     // 1: the contact list (groups with their contacts); 2: the groups;
     // 132: the presence requests waiting for an answer (the requesters as
-    // temporary contacts); 0x4000: the watched lines of team telephony. Null
+    // temporary contacts); 0x4000: the watched lines of team telephony;
+    // 0x8000: the user's executives (same roles as 0x4000). Null
     // for other flags. The models belong to the manager.
     QAbstractItemModel* getModel(int flags) const;
 
@@ -89,6 +96,8 @@ public:
     void applyPresences(const QList<PresenceChange>& changes);
     // The team-telephony lines the user watches (contact ids, in order).
     void setWatchedLines(const QList<int>& ids);
+    // The user's executives (contact ids, in the service's order).
+    void setExecutives(const QList<int>& ids);
 
 signals:
     void groupAdded(Vyx::Contacts::GroupPtr group);
@@ -122,6 +131,7 @@ private:
     Models::ContactListModel* m_ListModel;
     Models::Groups* m_GroupsModel;
     Models::BlfContactsModel* m_BlfModel;
+    Models::BlfContactsModel* m_ExecutivesModel;
     Models::PresenceRequests* m_Requests;
 };
 

@@ -33,6 +33,23 @@ CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* ses
 {
     qRegisterMetaType<Vyx::Controllers::CommunicationSession*>("Vyx::Controllers::CommunicationSession*");
     qRegisterMetaType<Vyx::MediaEngine::Call>("Vyx::MediaEngine::Call");
+    // An executive whose contact arrives later gets its row then.
+    if (m_Contacts)
+        connect(m_Contacts.data(), &Contacts::Contacts::contactsAdded, this,
+                &CommsSessionController::resolveExecutives);
+}
+
+void CommsSessionController::resolveExecutives()
+{
+    if (!m_Contacts)
+        return;
+    QList<int> ids;
+    for (const QString& address : qAsConst(m_ExecutiveAddresses)) {
+        const Contacts::ContactPtr contact = m_Contacts->getContactByAddress(address, false, false);
+        if (contact && contact->getId() != 0 && !ids.contains(contact->getId()))
+            ids.append(contact->getId());
+    }
+    m_Contacts->setExecutives(ids);
 }
 
 CommsSessionController::~CommsSessionController()
@@ -97,6 +114,18 @@ void CommsSessionController::handleEvent(const Backend::Event& event)
 
 void CommsSessionController::handleCallEvent(const Backend::Event& event)
 {
+    if (event.kind == CallsWords::Event::Executives) {
+        m_ExecutiveAddresses.clear();
+        for (const QVariant& item : event.data.value(CallsWords::Field::Executives).toList()) {
+            const QString address = item.toString().trimmed();
+            if (address.isEmpty() || address.size() > 1024)
+                LOG_WARNING() << "CommsSessionController: refused executive \"" << address.left(64) << "\"";
+            else
+                m_ExecutiveAddresses.append(address);
+        }
+        resolveExecutives();
+        return;
+    }
     if (event.kind == CallsWords::Event::DivertedElsewhere) {
         if (m_Session)
             emit m_Session->callDiverted(event.data.value(Backend::Keys::From).toString());

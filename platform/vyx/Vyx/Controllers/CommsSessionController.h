@@ -117,6 +117,9 @@ private:
     friend class XmppChatController;
     CommunicationSession* sessionFor(const QString& id, const QString& peer, bool incoming);
     void handleCallEvent(const Backend::Event& event);
+    // The executives the service named that are contacts by now, into the
+    // contacts manager's model 0x8000.
+    void resolveExecutives();
     void handleFailure(const Backend::Event& event);
     // A call's request; `done` (when set) hears the service's answer.
     void requestForCall(const QString& verb, const QString& callId, const QVariantMap& arguments,
@@ -130,6 +133,7 @@ private:
     MediaEngine::CallControllerBase* m_CallController;
     Dapi::DapiCallback* m_Dapi;
     ExecutiveHandler* m_Executive;
+    QStringList m_ExecutiveAddresses; // as the service last named them
     QList<CommunicationSession*> m_Sessions;
 };
 

@@ -151,6 +151,12 @@ void XmppChatController::closeChat(const QString& chatId)
         request(ChatsWords::Verb::Close, chatId);
 }
 
+void XmppChatController::deleteHistory(const QString& chatId)
+{
+    if (!chatId.isEmpty() && !chatId.contains(QLatin1Char('@')))
+        request(ChatsWords::Verb::DeleteHistory, chatId);
+}
+
 // --- rooms ---------------------------------------------------------------------------------------
 
 namespace {

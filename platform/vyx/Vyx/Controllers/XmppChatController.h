@@ -43,6 +43,8 @@ public:
     // the service's answer.
     void createChat(const QString& address, const QString& text);
     void closeChat(const QString& chatId);
+    // The service forgets the chat's messages on this side.
+    void deleteHistory(const QString& chatId);
 
     // Rooms. The room's session (local until the service names it) and its
     // chat exist from the start, so that a failure reaches the chat.

@@ -251,6 +251,18 @@ void CallBasePtr::transfer(const QString& to)
         m_Requester(CallsWords::Verb::Transfer, m_Id, {{CallsWords::Field::To, to.trimmed()}}, Done());
 }
 
+void CallBasePtr::pushToExecutive()
+{
+    if (inProgress(m_State) && isExecutiveCall() && m_Requester)
+        m_Requester(CallsWords::Verb::ExecutivePush, m_Id, {}, Done());
+}
+
+void CallBasePtr::transferToExecutive(const QString& executive)
+{
+    if (inProgress(m_State) && !executive.trimmed().isEmpty() && m_Requester)
+        m_Requester(CallsWords::Verb::ExecutiveTransfer, m_Id, {{CallsWords::Field::To, executive.trimmed()}}, Done());
+}
+
 void CallBasePtr::join(const QString& originator, const QString& destination)
 {
     if (inProgress(m_State) && m_Requester)

@@ -182,6 +182,11 @@ public:
     // Transfers the call to `to` without consulting (blind); the service
     // reports "transferred" or a failure.
     void transfer(const QString& to);
+    // An executive call goes back to the executive it came in for; the
+    // service reports it as a transfer ("transferred" or a failure).
+    void pushToExecutive();
+    // Transfers the call to another executive of the user (an address).
+    void transferToExecutive(const QString& executive);
     // Where the call was transferred (by the user or by the far party).
     QString transferredTo() const { return m_TransferredTo; }
     // Asks the service to join the call of the `destination` session into

@@ -478,6 +478,35 @@ QList<Command> makeTable()
         add(c);
     }
     {
+        Command c = command(QStringLiteral("executive"), QStringLiteral("<contact>"),
+                            QStringLiteral("makes the contact (an address, or a directory contact: carol) an executive "
+                                           "of the user: the user may push the "
+                                           "executive's calls back and transfer calls to their executives"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            const bool control = a.size() == 1 && std::any_of(a.first().begin(), a.first().end(), [](QChar ch) {
+                                     return ch.category() == QChar::Other_Control;
+                                 });
+            return a.size() == 1 && !a.first().trimmed().isEmpty() && a.first().size() <= 1024 && !control
+                       ? QString()
+                       : QStringLiteral("executive needs one contact address of 1 to 1024 characters");
+        };
+        c.run = [](CommandCall& call) {
+            QStringList accounts;
+            if (!call.account.isEmpty())
+                accounts << call.account;
+            for (Connection* connection : call.service->openConnections())
+                if (call.account.isEmpty() && !accounts.contains(connection->accountName()))
+                    accounts << connection->accountName();
+            const Contact* contact = contactNamed(call.service->data(), call.arguments.first());
+            const QString address = contact && !contact->sip.isEmpty() ? contact->sip : call.arguments.first();
+            for (const QString& account : accounts)
+                if (!CallsArea::addExecutive(call.service, account, address))
+                    LOG_WARNING() << "Script: \"" << call.arguments.first().left(64) << "\" cannot be an executive";
+        };
+        add(c);
+    }
+    {
         Command c
             = command(QStringLiteral("call"), QStringLiteral("<to> [video]"),
                       QStringLiteral("the user's program places a call (an address, or a directory contact: bob)"),

@@ -158,6 +158,13 @@ bool DemoData::loadService(const QByteArray& json, QString* error)
         for (const QJsonValue& entry : object.value(QLatin1String("history")).toArray())
             if (entry.isObject())
                 account.history << entry.toObject().toVariantMap();
+        for (const QJsonValue& executive : object.value(QLatin1String("executives")).toArray()) {
+            const QString address = executive.toString().trimmed().toLower();
+            if (address.isEmpty() || address.size() > 1024)
+                LOG_WARNING() << "Account " << account.user << " has an executive that is no address; skipped";
+            else if (!account.executives.contains(address))
+                account.executives << address;
+        }
         account.configuration = readConfiguration(object.value(QLatin1String("configuration")).toObject(),
                                                   QStringLiteral("account ") + account.user);
         if (!account.user.contains(QLatin1Char('@')) || account.domain().isEmpty()) {

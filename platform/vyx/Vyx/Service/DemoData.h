@@ -42,6 +42,9 @@ struct Account
     // The account's history at the service's start: entries of the history
     // area with "minutesAgo" in place of the time.
     QVariantList history;
+    // The addresses of the account's executives: the account takes calls
+    // on their behalf (CallsArea).
+    QStringList executives;
 
     QString domain() const;
 };

@@ -38,6 +38,7 @@ inline const QString Failure = QStringLiteral("failure");
 inline const QString Muted = QStringLiteral("muted");
 inline const QString Recording = QStringLiteral("recording");
 inline const QString Transferred = QStringLiteral("transferred");
+inline const QString Executives = QStringLiteral("executives");
 } // namespace Event
 
 namespace Field {
@@ -76,6 +77,7 @@ inline const QString Recording = QStringLiteral("recording");
 inline const QString Originator = QStringLiteral("originator");
 inline const QString Destination = QStringLiteral("destination");
 inline const QString TransferTo = QStringLiteral("transferTo");
+inline const QString Executives = QStringLiteral("executives");
 } // namespace Field
 
 namespace Value {

@@ -21,6 +21,7 @@ inline const QString GetMembers = QStringLiteral("get-members");
 inline const QString RemoveMembers = QStringLiteral("remove-members");
 inline const QString Destroy = QStringLiteral("destroy");
 inline const QString Vcard = QStringLiteral("vcard");
+inline const QString DeleteHistory = QStringLiteral("delete-history");
 } // namespace Verb
 
 namespace Event {
@@ -53,6 +54,7 @@ inline const QString Type = QStringLiteral("type");
 inline const QString Label = QStringLiteral("label");
 inline const QString Value = QStringLiteral("value");
 inline const QString Options = QStringLiteral("options");
+inline const QString Messages = QStringLiteral("messages");
 } // namespace Field
 
 namespace Value {

@@ -195,6 +195,9 @@ QString CallsArea::offer(Service* service, Connection* connection, const QString
         } else if (offerDetails().contains(it.key())) {
             data.insert(it.key(), it.value());
         }
+        // Kept for pushing the call back to its executive.
+        if (it.key() == CallsWords::Field::Executive)
+            call.data.insert(it.key(), it.value());
     }
     connection->send(Backend::Event{Calls, CallsWords::Event::Incoming, id, withSession(call, data)});
     watchRinging(service, id);
@@ -378,6 +381,57 @@ bool CallsArea::transferResult(Service* service, const QString& callId, const QS
     return true;
 }
 
+bool CallsArea::addExecutive(Service* service, const QString& account, const QString& contact)
+{
+    const QString wanted = accountOf(contact);
+    const bool control
+        = std::any_of(wanted.begin(), wanted.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (wanted.isEmpty() || wanted.size() > 1024 || control || wanted.contains(QLatin1Char(' ')))
+        return false;
+    const QString owner = account.toLower();
+    QVariantMap& calls = service->world().account(owner).areas[CallsWords::Area];
+    QStringList executives = calls.value(CallsWords::Field::Executives).toStringList();
+    if (!executives.contains(addressOf(wanted)))
+        executives.append(addressOf(wanted));
+    calls.insert(CallsWords::Field::Executives, executives);
+    const Backend::Event told{Calls,
+                              CallsWords::Event::Executives,
+                              QString(),
+                              {{CallsWords::Field::Executives, executivesOf(service, owner)}}};
+    for (Connection* connection : service->openConnections(owner))
+        connection->send(told);
+    service->notifyWorldChanged();
+    return true;
+}
+
+void CallsArea::sessionOpened(Connection* connection)
+{
+    connection->send(
+        Backend::Event{Calls,
+                       CallsWords::Event::Executives,
+                       QString(),
+                       {{CallsWords::Field::Executives, executivesOf(service(), connection->accountName())}}});
+}
+
+QStringList CallsArea::executivesOf(Service* service, const QString& account)
+{
+    const QString owner = account.toLower();
+    QStringList executives;
+    if (const Account* demo = service->data().findAccount(owner))
+        executives = demo->executives;
+    if (service->world().hasAccount(owner)) {
+        const QStringList made = service->world()
+                                     .account(owner)
+                                     .areas.value(CallsWords::Area)
+                                     .value(CallsWords::Field::Executives)
+                                     .toStringList();
+        for (const QString& executive : made)
+            if (!executives.contains(executive))
+                executives << executive;
+    }
+    return executives;
+}
+
 void CallsArea::completeTransfer(Service* service, const QString& callId)
 {
     World& world = service->world();
@@ -467,6 +521,31 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
         const QString to = request.arguments.value(CallsWords::Field::To).toString().trimmed();
         if (to.isEmpty() || to.size() > 1024)
             return error(request, QStringLiteral("a transfer needs an address"));
+        if (call.data.contains(CallsWords::Field::TransferTo))
+            return error(request, QStringLiteral("call \"%1\" is being transferred").arg(callId));
+        call.data.insert(CallsWords::Field::TransferTo, to);
+        const QString id = callId;
+        svc->scheduler()->post(TransferAfterMs, svc, [svc, id] { completeTransfer(svc, id); });
+        return ok(request);
+    }
+    if (request.verb == CallsWords::Verb::ExecutivePush || request.verb == CallsWords::Verb::ExecutiveTransfer) {
+        // Both go as a blind transfer: to the executive the call came in
+        // for (push), or to another executive of the user (transfer).
+        QString to;
+        if (request.verb == CallsWords::Verb::ExecutivePush) {
+            to = call.data.value(CallsWords::Field::Executive).toString();
+            if (to.isEmpty())
+                return error(request, QStringLiteral("call \"%1\" is no executive call").arg(callId));
+        } else {
+            to = request.arguments.value(CallsWords::Field::To).toString().trimmed();
+            const QString wanted = accountOf(to);
+            const QStringList executives = executivesOf(svc, call.account);
+            const bool known = !wanted.isEmpty()
+                               && std::any_of(executives.begin(), executives.end(),
+                                              [&](const QString& e) { return accountOf(e) == wanted; });
+            if (!known)
+                return error(request, QStringLiteral("\"%1\" is no executive of yours").arg(to.left(64)));
+        }
         if (call.data.contains(CallsWords::Field::TransferTo))
             return error(request, QStringLiteral("call \"%1\" is being transferred").arg(callId));
         call.data.insert(CallsWords::Field::TransferTo, to);
@@ -577,8 +656,10 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         return error(request, QStringLiteral("no call \"%1\"").arg(request.target));
     const QString link = call->data.value(KeyLink).toString();
     WorldObject* other = link.isEmpty() ? nullptr : world.object(link);
-    static const QStringList operations{CallsWords::Verb::Mute,   CallsWords::Verb::Unmute,   CallsWords::Verb::Park,
-                                        CallsWords::Verb::Record, CallsWords::Verb::Transfer, CallsWords::Verb::Join};
+    static const QStringList operations{CallsWords::Verb::Mute,          CallsWords::Verb::Unmute,
+                                        CallsWords::Verb::Park,          CallsWords::Verb::Record,
+                                        CallsWords::Verb::Transfer,      CallsWords::Verb::Join,
+                                        CallsWords::Verb::ExecutivePush, CallsWords::Verb::ExecutiveTransfer};
     if (operations.contains(request.verb))
         return handleOperation(from, request, *call);
     if (request.verb == CallsWords::Verb::Answer) {

@@ -44,6 +44,8 @@ public:
     using AreaHandler::AreaHandler;
     QString area() const override { return Backend::Vocabulary::Calls::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
+    // Tells the client the user's executives (event "executives").
+    void sessionOpened(Connection* connection) override;
 
     // A remote party calls `connection`'s account; returns the call's id.
     // `details` adds what the network tells about the caller to the event
@@ -87,6 +89,14 @@ public:
     static bool transferResult(Service* service, const QString& callId, const QString& result);
     // A transfer the network does not answer otherwise completes after this.
     static constexpr int TransferAfterMs = 300;
+    // Makes `contact` (an address or account name) an executive of
+    // `account`: the assistant may push the executive's calls back to them
+    // and transfer calls to any of its executives. False for an address
+    // that is empty, too long or holds control characters.
+    static bool addExecutive(Service* service, const QString& account, const QString& contact);
+    // The addresses of `account`'s executives: those of the demo data, then
+    // those the scenario made, in that order.
+    static QStringList executivesOf(Service* service, const QString& account);
     // Asks `connection`'s client to place a call to `to` (event "dial").
     static void dial(Service* service, Connection* connection, const QString& to, bool video);
 

@@ -159,18 +159,47 @@ QString ChatsArea::chatFor(Service* service, const QString& account, const QStri
     return chat.id;
 }
 
+namespace {
+
+// The world keeps the chat's messages for its own account only.
+void keepMessage(Service* service, const QString& chatId, const QString& from, const QString& text,
+                 const QString& messageId, qint64 time)
+{
+    WorldObject* chat = service->world().object(chatId);
+    if (!chat)
+        return;
+    QVariantList messages = chat->data.value(ChatsWords::Field::Messages).toList();
+    messages.append(QVariantMap{{Backend::Keys::Id, messageId},
+                                {Backend::Keys::From, from},
+                                {Backend::Keys::Text, text},
+                                {Backend::Keys::Time, time}});
+    while (messages.size() > ChatsArea::MaxKeptMessages)
+        messages.removeFirst();
+    chat->data.insert(ChatsWords::Field::Messages, messages);
+}
+
+} // namespace
+
+QVariantList ChatsArea::messagesOf(Service* service, const QString& chatId)
+{
+    const WorldObject* chat = service->world().object(chatId);
+    return chat && chat->kind == QLatin1String("chat") ? chat->data.value(ChatsWords::Field::Messages).toList()
+                                                       : QVariantList();
+}
+
 QString ChatsArea::deliver(Service* service, Connection* connection, const QString& from, const QString& text,
                            const QString& messageId, qint64 time)
 {
     const QString id = chatFor(service, connection->accountName(), from);
     const WorldObject* chat = service->world().object(id);
     const QString message = messageId.isEmpty() ? service->world().newId(QStringLiteral("message")) : messageId;
-    connection->send(
-        Backend::Event{Chats, ChatsWords::Event::Message, id,
-                       withSession(*chat, {{Backend::Keys::Id, message},
-                                           {Backend::Keys::From, from},
-                                           {Backend::Keys::Text, text},
-                                           {Backend::Keys::Time, time < 0 ? service->wallTime() : time}})});
+    const qint64 when = time < 0 ? service->wallTime() : time;
+    connection->send(Backend::Event{Chats, ChatsWords::Event::Message, id,
+                                    withSession(*chat, {{Backend::Keys::Id, message},
+                                                        {Backend::Keys::From, from},
+                                                        {Backend::Keys::Text, text},
+                                                        {Backend::Keys::Time, when}})});
+    keepMessage(service, id, from, text, message, when);
     HistoryArea::chatMessage(service, connection->accountName(), id, from, text, true);
     service->notifyWorldChanged();
     return id;
@@ -190,6 +219,7 @@ Backend::Reply ChatsArea::send(Connection* from, const Backend::Request& request
     const QString session = svc->world().object(id)->data.value(Backend::Keys::Session).toString();
     const QString messageId = svc->world().newId(QStringLiteral("message"));
     const qint64 time = svc->wallTime();
+    keepMessage(svc, id, CallsArea::addressOf(from->accountName()), text, messageId, time);
     const QString callee = CallsArea::accountOf(to);
     const QList<Connection*> theirs = svc->openConnections(callee);
     if (!theirs.isEmpty() && callee != from->accountName().toLower()) {
@@ -430,6 +460,15 @@ Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& reque
         ChatsWords::Verb::GetMembers, ChatsWords::Verb::RemoveMembers, ChatsWords::Verb::Destroy};
     if (RoomVerbs.contains(request.verb))
         return room(from, request);
+    if (request.verb == ChatsWords::Verb::DeleteHistory) {
+        // This side forgets the chat's messages; the other party keeps its own.
+        WorldObject* chat = svc->world().object(request.target);
+        if (!chat || chat->kind != QLatin1String("chat") || chat->account != from->accountName().toLower())
+            return error(request, QStringLiteral("no chat \"%1\"").arg(request.target.left(64)));
+        chat->data.remove(ChatsWords::Field::Messages);
+        svc->notifyWorldChanged();
+        return ok(request);
+    }
     if (request.verb == ChatsWords::Verb::Close) {
         WorldObject* chat = svc->world().object(request.target);
         if (!chat || chat->kind != QLatin1String("chat") || chat->account != from->accountName().toLower())

@@ -53,6 +53,12 @@ public:
 
     // Longest text a message may have; a longer one is refused.
     static constexpr int MaxTextLength = 64 * 1024;
+    // The messages the world keeps per chat (each side its own), oldest
+    // first; older ones are let go beyond this many.
+    static constexpr int MaxKeptMessages = 1000;
+    // The messages the world keeps for the chat (maps of id, from, text,
+    // time); empty for an unknown chat.
+    static QVariantList messagesOf(Service* service, const QString& chatId);
 
     // The conference service of the demo domain.
     static QString conferenceDomain() { return QStringLiteral("conference.demo.tavo"); }

@@ -31,6 +31,7 @@
 #include <Vyx/Models/ChatModel.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/FileTransferController.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QApplication>
@@ -247,6 +248,10 @@ void CommunicationsWindow::makeMenus()
     connect(m_MenuActions, &Utils::Actions::CommunicationsWindowMenuActions::deleteChatHistory, this, [this]() {
         if (m_MessageModel)
             m_MessageModel->deleteHistory();
+        // The service forgets this side's messages too.
+        Vyx::Controllers::ChatInterface* chat = m_Session ? m_Session->getChat() : nullptr;
+        if (chat && m_SessionManager && m_SessionManager->xmppChatController())
+            m_SessionManager->xmppChatController()->deleteHistory(chat->objectId());
     });
     if (m_Session && m_Session->getCall())
         m_MenuActions->activateCall();

@@ -5,6 +5,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -444,12 +445,75 @@ QMenu* CommunicationsWindowMenuActions::createMenu()
     return menu;
 }
 
+QList<QAction*> CommunicationsWindowMenuActions::executiveTargets(QWidget* parent, CommunicationSession* session)
+{
+    QList<QAction*> result;
+    const Vyx::MediaEngine::Call call = session->getCall();
+    QAbstractItemModel* model = m_Contacts ? m_Contacts->getModel(Vyx::Contacts::Contacts::ExecutivesModel) : nullptr;
+    if (!model || !call)
+        return result;
+    QList<QPointer<Vyx::Contacts::IContact>> executives;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        auto* contact = qobject_cast<Vyx::Contacts::IContact*>(model->index(row, 0).data(327).value<QObject*>());
+        if (contact && contact->getId() != 0)
+            executives.append(contact);
+    }
+    // The executive the call came in for goes first.
+    int ownId = -1;
+    if (const CallBasePtr::Uri called = call->getExecutiveUri()) {
+        const Vyx::Contacts::ContactPtr executive
+            = m_Contacts->getContactByAddress(QString::fromUtf8(called->toString(false).toByteArray()), true, false);
+        if (executive)
+            ownId = executive->getId();
+    }
+    for (int i = 0; i < executives.size(); ++i) {
+        if (executives.at(i)->getId() == ownId) {
+            executives.move(i, 0);
+            break;
+        }
+    }
+    QPointer<CallBasePtr> target(call.get());
+    for (const QPointer<Vyx::Contacts::IContact>& executive : qAsConst(executives)) {
+        const QString address = executive->getProperty(Vyx::Contacts::Properties::Sip).toString();
+        auto* action = new QAction(menuText(executive->getDisplayName()), parent);
+        action->setData(address);
+        if (executive->getId() == ownId) {
+            connect(action, &QAction::triggered, session, [target] {
+                if (target)
+                    target->pushToExecutive();
+            });
+        } else {
+            connect(action, &QAction::triggered, session, [target, address] {
+                if (target)
+                    target->transferToExecutive(address);
+            });
+        }
+        result.append(action);
+    }
+    // In a menu the first entry is set off, and the list from what follows
+    // (one separator, not two, when there is one executive).
+    if (qobject_cast<QMenu*>(parent) && !result.isEmpty()) {
+        if (result.size() > 1) {
+            auto* first = new QAction(parent);
+            first->setSeparator(true);
+            result.insert(1, first);
+        }
+        auto* last = new QAction(parent);
+        last->setSeparator(true);
+        result.append(last);
+    }
+    return result;
+}
+
 QList<QAction*> CommunicationsWindowMenuActions::targetActions(QWidget* parent, CommunicationSession* session, int type)
 {
     QList<QAction*> result;
     CommsSessionController* controller = m_Controller;
     if (!controller || !session || !session->callActive())
         return result;
+    const Vyx::MediaEngine::Call call = session->getCall();
+    if (type == ActionTransferCall && call && call->isExecutiveCall())
+        return executiveTargets(parent, session);
     const QString own = ownAddress();
     for (CommunicationSession* other : controller->commsList()) {
         if (other == session)

@@ -135,6 +135,9 @@ private:
     bool configured(int id) const;
     QString ownAddress() const;
     QList<QAction*> targetActions(QWidget* parent, Vyx::Controllers::CommunicationSession* session, int type);
+    // An executive call's transfer targets: the user's executives (contacts
+    // model 0x8000), the call's own executive first (a push back to them).
+    QList<QAction*> executiveTargets(QWidget* parent, Vyx::Controllers::CommunicationSession* session);
 
     QPointer<QML::CommunicationsWindow> m_Window;
     QMap<int, QAction*> m_Actions;

@@ -111,6 +111,8 @@ private slots:
     void refusedCloseKeepsPresenceTracking();
     void transferAndConferenceTargets_data();
     void transferAndConferenceTargets();
+    void executiveTransferTargets_data();
+    void executiveTransferTargets();
     void helpContext_data();
     void helpContext();
     void callDebugWindowByItsShortcut_data();
@@ -662,6 +664,88 @@ void TestCommsWindowMenuActions::transferAndConferenceTargets()
     other->endCall();
     service->scheduler()->runUntilIdle();
     QVERIFY(made->getTransferConferenceActions(&parent, first, -1, false).isEmpty());
+    delete w;
+}
+
+void TestCommsWindowMenuActions::executiveTransferTargets_data()
+{
+    QTest::addColumn<QStringList>("executives"); // alice's, in the order the scenario makes them
+    QTest::addColumn<QString>("callFor");        // the executive the call came in for
+    QTest::addColumn<QString>("carolName");
+    QTest::addColumn<QStringList>("expected"); // text and data; "-" a separator
+    QTest::addColumn<QString>("pushedTo");     // where the first entry sends the call
+    const QString carol = QStringLiteral("Carol Chen sip:carol@demo.tavo");
+    const QString erin = QStringLiteral("Erin Ellis sip:erin@demo.tavo");
+    const QString separator = QStringLiteral("-");
+    QTest::newRow("the call's executive first")
+        << QStringList{QStringLiteral("erin"), QStringLiteral("carol")} << QStringLiteral("sip:carol@demo.tavo")
+        << QString() << QStringList{carol, separator, erin, separator} << QStringLiteral("sip:carol@demo.tavo");
+    QTest::newRow("a call for someone else")
+        << QStringList{QStringLiteral("erin"), QStringLiteral("carol")} << QStringLiteral("sip:bob@demo.tavo")
+        << QString() << QStringList{erin, separator, carol, separator} << QStringLiteral("sip:erin@demo.tavo");
+    QTest::newRow("no executives") << QStringList() << QStringLiteral("sip:carol@demo.tavo") << QString()
+                                   << QStringList() << QString();
+    QTest::newRow("executive name with markup and &")
+        << QStringList{QStringLiteral("carol")} << QStringLiteral("sip:carol@demo.tavo")
+        << QStringLiteral("<b>Carol</b> & Co")
+        << QStringList{QStringLiteral("Carol && Co sip:carol@demo.tavo"), separator}
+        << QStringLiteral("sip:carol@demo.tavo");
+}
+
+void TestCommsWindowMenuActions::executiveTransferTargets()
+{
+    QFETCH(QStringList, executives);
+    QFETCH(QString, callFor);
+    QFETCH(QString, carolName);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, pushedTo);
+    auto* clock = new Vyx::Service::ManualClock(m_Owner.get());
+    auto* service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
+                                              m_Owner.get(), clock);
+    Vyx::Service::Script script(service);
+    Vyx::Client client(nullptr, nullptr, QString(), service);
+    QVERIFY(client.signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
+                          QStringLiteral("demo.tavo"), nullptr));
+    service->scheduler()->runUntilIdle();
+    Vyx::Controllers::CommsSessionController* comms = client.currentSession()->commsSessionController();
+    QVERIFY(comms);
+    for (const QString& executive : executives) {
+        QString error;
+        QVERIFY2(script.run(QStringLiteral("executive ") + executive, nullptr, &error), qPrintable(error));
+    }
+    script.incomingCall(QStringLiteral("sip:5550100@demo.tavo"), false, QString(),
+                        {{QStringLiteral("executive"), callFor}});
+    service->scheduler()->runUntilIdle();
+    QCOMPARE(comms->getSessions().size(), 1);
+    CommunicationSession* session = comms->getSessions().first();
+    session->acceptCall();
+    service->scheduler()->runUntilIdle();
+    QVERIFY(session->getCall()->isExecutiveCall());
+    if (!carolName.isEmpty())
+        client.currentSession()
+            ->contactsManager()
+            ->getContactByAddress(QStringLiteral("sip:carol@demo.tavo"), false, false)
+            ->setDisplayName(carolName);
+
+    CommunicationsWindow* w = window(session);
+    m_Config = config({74});
+    auto* made = new A(client.currentSession()->contactsManager(), comms, m_Config.get(), w, w);
+    made->activateCall();
+    QMenu parent;
+    QStringList shown;
+    const QList<QAction*> actions = made->getTransferConferenceActions(&parent, session, 3, false);
+    for (QAction* action : actions)
+        shown << (action->isSeparator() ? QStringLiteral("-")
+                                        : action->text() + QLatin1Char(' ') + action->data().toString());
+    QCOMPARE(shown, expected);
+    if (!pushedTo.isEmpty()) {
+        actions.first()->trigger();
+        service->scheduler()->runUntilIdle();
+        service->scheduler()->advance(1000);
+        service->scheduler()->runUntilIdle();
+        QCOMPARE(session->getCall()->getEndReason(), QStringLiteral("transferred"));
+        QCOMPARE(session->getCall()->transferredTo(), pushedTo);
+    }
     delete w;
 }
 
