@@ -158,6 +158,7 @@ bool DemoData::loadService(const QByteArray& json, QString* error)
         for (const QJsonValue& entry : object.value(QLatin1String("history")).toArray())
             if (entry.isObject())
                 account.history << entry.toObject().toVariantMap();
+        account.webLinks = object.value(QLatin1String("webLinks")).toObject().toVariantMap();
         account.configuration = readConfiguration(object.value(QLatin1String("configuration")).toObject(),
                                                   QStringLiteral("account ") + account.user);
         if (!account.user.contains(QLatin1Char('@')) || account.domain().isEmpty()) {

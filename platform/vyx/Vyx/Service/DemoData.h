@@ -42,6 +42,10 @@ struct Account
     // The account's history at the service's start: entries of the history
     // area with "minutesAgo" in place of the time.
     QVariantList history;
+    // The account's web button (area "web-links"): {url, target, tooltip} for
+    // one direct link, or {groups: [{name: {lang: text}, links: [{title,
+    // description, url}]}], defaultLang, tooltip}; empty: no web links.
+    QVariantMap webLinks;
 
     QString domain() const;
 };
