@@ -8,6 +8,7 @@
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Vocabulary/WebLinks.h>
 #include <Vyx/Client.h>
+#include <Vyx/Models/WebButtonGroups.h>
 #include <Vyx/Service/Areas/WebLinksArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
@@ -16,6 +17,7 @@
 #include <Vyx/Services/WebButtonHandler.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QtTest>
@@ -48,6 +50,9 @@ private slots:
     void tooManyGroupsAndLinksAreCut();
     void badEventsLeaveTheHandlerAlone_data();
     void badEventsLeaveTheHandlerAlone();
+    void groupsModelFollowsExpansion();
+    void groupNameFallsBack_data();
+    void groupNameFallsBack();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -354,6 +359,72 @@ void TestWebLinks::badEventsLeaveTheHandlerAlone()
     QCOMPARE(handler()->getError(), 0);
     QVERIFY(handler()->isReady());
     QCOMPARE(changed.count(), 0);
+}
+
+void TestWebLinks::groupsModelFollowsExpansion()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    auto* model = qobject_cast<Vyx::Models::WebButtonGroups*>(handler()->getModel());
+    QVERIFY(model);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Two groups of two links, all expanded.
+    QCOMPARE(model->rowCount(), 6);
+    const QModelIndex first = model->index(0, 0);
+    QCOMPARE(first.data(Vyx::Models::WebButtonGroups::TypeRole).toInt(), int(Vyx::Models::WebButtonGroups::TypeGroup));
+    auto* group = qobject_cast<Vyx::Models::WebButtonGroup*>(
+        first.data(Vyx::Models::WebButtonGroups::ItemRole).value<QObject*>());
+    QVERIFY(group);
+    QCOMPARE(group->getLinkCount(), 2);
+    QCOMPARE(group->getName(QStringLiteral("de"), QStringLiteral("en")), QStringLiteral("Hilfe"));
+    auto* link = qobject_cast<Vyx::Models::WebButtonLink*>(
+        model->index(1, 0).data(Vyx::Models::WebButtonGroups::ItemRole).value<QObject*>());
+    QVERIFY(link);
+    QCOMPARE(QUrl(link->getUrl()).host(), QStringLiteral("links.demo.tavo"));
+    QCOMPARE(link->getTarget(), V::Value::Main);
+    group->setExpanded(false);
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(model->index(1, 0).data(Vyx::Models::WebButtonGroups::TypeRole).toInt(),
+             int(Vyx::Models::WebButtonGroups::TypeGroup));
+    group->setExpanded(true);
+    QCOMPARE(model->rowCount(), 6);
+    // A new configuration replaces the rows.
+    model->setGroups({});
+    QCOMPARE(model->rowCount(), 0);
+}
+
+void TestWebLinks::groupNameFallsBack_data()
+{
+    QTest::addColumn<QVariantMap>("names");
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<QString>("fallback");
+    QTest::addColumn<QString>("name");
+    const QVariantMap both{{QStringLiteral("en"), QStringLiteral("Help")},
+                           {QStringLiteral("de"), QStringLiteral("Hilfe")}};
+    QTest::newRow("active") << both << "de"
+                            << "en"
+                            << "Hilfe";
+    QTest::newRow("default") << both << "fr"
+                             << "en"
+                             << "Help";
+    QTest::newRow("neither: the first") << both << "fr"
+                                        << "it"
+                                        << "Hilfe";
+    QTest::newRow("no names") << QVariantMap() << "en"
+                              << "en"
+                              << "";
+    QTest::newRow("markup stays text") << QVariantMap{{QStringLiteral("en"), QStringLiteral("<b>x</b>")}} << "en"
+                                       << ""
+                                       << "<b>x</b>";
+}
+
+void TestWebLinks::groupNameFallsBack()
+{
+    QFETCH(QVariantMap, names);
+    QFETCH(QString, active);
+    QFETCH(QString, fallback);
+    QFETCH(QString, name);
+    Vyx::Models::WebButtonGroup group(names, nullptr);
+    QCOMPARE(group.getName(active, fallback), name);
 }
 
 QTEST_GUILESS_MAIN(TestWebLinks)

@@ -2,6 +2,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/Vocabulary/WebLinks.h>
+#include <Vyx/Models/WebButtonGroups.h>
 
 namespace WebLinksWords = Vyx::Backend::Vocabulary::WebLinks;
 
@@ -24,6 +25,10 @@ void WebButtonHandler::handleEvent(const Backend::Event& event)
                           tooltip);
         } else {
             m_Groups = event.data.value(WebLinksWords::Field::Groups).toList();
+            if (!m_Model)
+                m_Model = new Models::WebButtonGroups(this);
+            if (auto* groups = qobject_cast<Models::WebButtonGroups*>(m_Model.data()))
+                groups->setGroups(m_Groups);
             setLinks(m_Model.data(), event.data.value(WebLinksWords::Field::ActiveLang).toString(),
                      event.data.value(WebLinksWords::Field::DefaultLang).toString(), tooltip);
         }

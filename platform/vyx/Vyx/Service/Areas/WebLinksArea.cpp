@@ -82,10 +82,14 @@ QVariantMap WebLinksArea::configuration(const QVariantMap& data)
             const QString address = textOf(link.value(WebLinksWords::Field::Url)).trimmed();
             if (address.isEmpty())
                 continue;
-            links.append(QVariantMap{
-                {WebLinksWords::Field::Url, address},
-                {WebLinksWords::Field::Title, textOf(link.value(WebLinksWords::Field::Title))},
-                {WebLinksWords::Field::Description, textOf(link.value(WebLinksWords::Field::Description))}});
+            links.append(
+                QVariantMap{{WebLinksWords::Field::Url, address},
+                            {WebLinksWords::Field::Title, textOf(link.value(WebLinksWords::Field::Title))},
+                            {WebLinksWords::Field::Description, textOf(link.value(WebLinksWords::Field::Description))},
+                            {WebLinksWords::Field::Target,
+                             link.value(WebLinksWords::Field::Target).toString() == WebLinksWords::Value::Outside
+                                 ? WebLinksWords::Value::Outside
+                                 : WebLinksWords::Value::Main}});
         }
         groups.append(QVariantMap{{WebLinksWords::Field::Name, namesOf(group.value(WebLinksWords::Field::Name))},
                                   {WebLinksWords::Field::Links, links}});
