@@ -35,6 +35,7 @@
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Sessions/SubSession.h>
+#include <Vyx/Models/WebButtonGroups.h>
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -132,8 +133,8 @@ void registerQmlTypes()
     uncreatable<Vyx::ApiProvider::ConnectorData>(kKavrel, "ConnectorData", "ConnectorData cannot be created from QML");
     uncreatable<Vyx::Contacts::IContact>(kHalcyra, "Contact", "Contact cannot be created from QML");
     uncreatable<Vyx::Sessions::SubSession>(kHalcyra, "SubSession", "SubSession cannot be created from QML");
-    // Still to come: WebGroupsModel, PresenceRulesHandler, ScrapingObject,
-    // WindowInformation.
+    uncreatable<Vyx::Models::WebButtonGroups>(kHalcyra, "WebGroupsModel", "WebGroupsModel cannot be created from QML");
+    // Still to come: PresenceRulesHandler, ScrapingObject, WindowInformation.
     uncreatable<Utils::MenuBarHandler>(kHalcyra, "MenuBarHandler", "MenuBarHandler object cannot be created from QML");
     uncreatable<Utils::MenuBar::ActionId>(kHalcyra, "MenuBarActionId", "ActionId helper object cannot be created from QML");
     uncreatable<Utils::MenuBar::TextId>(kHalcyra, "MenuBarTextId", "TextId helper object cannot be created from QML");

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
+#include <Vyx/Service/Areas/WebLinksArea.h>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
@@ -743,6 +744,31 @@ QList<Command> makeTable()
             MessageWaitingArea::setMessages(call.service, call.account, call.arguments.at(0).toInt(),
                                             call.arguments.value(1, QStringLiteral("0")).toInt());
         };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("web-links-error"), QStringLiteral("<1|2>"),
+                            QStringLiteral("the account's web links fail: 1 the configuration is unusable, 2 the "
+                                           "content could not be loaded"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && (a.first() == QLatin1String("1") || a.first() == QLatin1String("2"))
+                       ? QString()
+                       : QStringLiteral("web-links-error needs 1 or 2");
+        };
+        c.run = [](CommandCall& call) {
+            WebLinksArea::setError(call.service, call.account, call.arguments.first().toInt());
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("web-links-ready"), QString(),
+                            QStringLiteral("the account's web links are ready again (their error is cleared)"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.isEmpty() ? QString() : QStringLiteral("web-links-ready takes no arguments");
+        };
+        c.run = [](CommandCall& call) { WebLinksArea::setReady(call.service, call.account); };
         add(c);
     }
     {

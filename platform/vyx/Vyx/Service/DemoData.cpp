@@ -165,6 +165,7 @@ bool DemoData::loadService(const QByteArray& json, QString* error)
             else if (!account.executives.contains(address))
                 account.executives << address;
         }
+        account.webLinks = object.value(QLatin1String("webLinks")).toObject().toVariantMap();
         account.configuration = readConfiguration(object.value(QLatin1String("configuration")).toObject(),
                                                   QStringLiteral("account ") + account.user);
         if (!account.user.contains(QLatin1Char('@')) || account.domain().isEmpty()) {

@@ -45,6 +45,10 @@ struct Account
     // The addresses of the account's executives: the account takes calls
     // on their behalf (CallsArea).
     QStringList executives;
+    // The account's web button (area "web-links"): {url, target, tooltip} for
+    // one direct link, or {groups: [{name: {lang: text}, links: [{title,
+    // description, url}]}], defaultLang, tooltip}; empty: no web links.
+    QVariantMap webLinks;
 
     QString domain() const;
 };

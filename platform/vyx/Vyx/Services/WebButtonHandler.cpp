@@ -1,11 +1,52 @@
 #include <Vyx/Services/WebButtonHandler.h>
 
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/Vocabulary/WebLinks.h>
+#include <Vyx/Models/WebButtonGroups.h>
+
+namespace WebLinksWords = Vyx::Backend::Vocabulary::WebLinks;
+
 namespace Vyx {
 namespace Services {
 
 WebButtonHandler::WebButtonHandler(QObject* parent)
-    : QObject(parent)
+    : Backend::AreaController(WebLinksWords::Area, parent)
 {}
+
+void WebButtonHandler::handleEvent(const Backend::Event& event)
+{
+    const int code = event.data.value(WebLinksWords::Field::Code).toInt();
+    if (event.kind == WebLinksWords::Event::Config) {
+        const QString url = event.data.value(WebLinksWords::Field::Url).toString();
+        const QString tooltip = event.data.value(WebLinksWords::Field::Tooltip).toString();
+        if (!url.isEmpty()) {
+            m_Groups.clear();
+            setDirectLink(url, event.data.value(WebLinksWords::Field::Target).toString() == WebLinksWords::Value::Main,
+                          tooltip);
+        } else {
+            m_Groups = event.data.value(WebLinksWords::Field::Groups).toList();
+            if (!m_Model)
+                m_Model = new Models::WebButtonGroups(this);
+            if (auto* groups = qobject_cast<Models::WebButtonGroups*>(m_Model.data()))
+                groups->setGroups(m_Groups);
+            setLinks(m_Model.data(), event.data.value(WebLinksWords::Field::ActiveLang).toString(),
+                     event.data.value(WebLinksWords::Field::DefaultLang).toString(), tooltip);
+        }
+        setError(code == 1 || code == 2 ? code : 0);
+        setReady(event.data.value(WebLinksWords::Field::Ready).toBool());
+    } else if (event.kind == WebLinksWords::Event::Error) {
+        if (code != 1 && code != 2) {
+            LOG_WARNING() << "WebButtonHandler: refused error code " << code;
+            return;
+        }
+        setError(code);
+    } else if (event.kind == WebLinksWords::Event::Ready) {
+        setError(0);
+        setReady(true);
+    } else {
+        LOG_WARNING() << "WebButtonHandler: unknown event " << event.kind;
+    }
+}
 
 void WebButtonHandler::resolveUrl(QString& url) const
 {

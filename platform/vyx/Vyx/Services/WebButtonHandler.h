@@ -1,8 +1,11 @@
 #pragma once
 
+#include <Vyx/Backend/Channel.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 
 namespace Vyx {
 namespace Services {
@@ -11,8 +14,9 @@ namespace Services {
 // address (shown inside the window when `targetMain`, else in the desktop's
 // browser), or groups of links (`model`). Errors: 1 the configuration is
 // unusable, 2 the content could not be loaded. Fed by the service's
-// web-links area; until it reports, the handler is not ready.
-class WebButtonHandler : public QObject
+// web-links area (its controller); until it reports, the handler is not
+// ready.
+class WebButtonHandler : public Backend::AreaController
 {
     Q_OBJECT
     Q_PROPERTY(bool direct READ getDirect NOTIFY changed)
@@ -49,6 +53,12 @@ public:
     void setError(int error);
     void setReady(bool ready);
 
+    // The groups of links the area reported, as maps {name: {lang: text},
+    // links: [{title, description, url}]} (empty for a direct link).
+    QVariantList groups() const { return m_Groups; }
+
+    void handleEvent(const Backend::Event& event) override;
+
 signals:
     void changed();
 
@@ -62,6 +72,7 @@ private:
     QPointer<QObject> m_Model;
     QString m_ActiveLang;
     QString m_DefaultLang;
+    QVariantList m_Groups;
 };
 
 } // namespace Services

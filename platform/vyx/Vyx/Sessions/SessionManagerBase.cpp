@@ -1,5 +1,6 @@
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Sessions/MessageWaiting.h>
+#include <Vyx/Services/WebButtonHandler.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/MediaEngine/MediaDevices.h>
 #include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
@@ -191,6 +192,8 @@ void SessionManagerBase::onOpened()
     m_Timeline->attach(m_Channel);
     m_MessageWaiting = new MessageWaiting(this);
     m_Channel->addController(m_MessageWaiting);
+    m_WebButtonHandler = new Services::WebButtonHandler(this);
+    m_Channel->addController(m_WebButtonHandler);
     m_FileTransfers = new Controllers::FileTransferController(this);
     m_Channel->addController(m_FileTransfers);
     m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(), this);

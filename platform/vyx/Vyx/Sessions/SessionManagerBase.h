@@ -50,6 +50,7 @@ class IServiceHolder;
 } // namespace Sip
 } // namespace Sessions
 namespace Services {
+class WebButtonHandler;
 namespace Xmpp {
 class XmppGuestHandler;
 }
@@ -187,6 +188,8 @@ public:
     // session opened.
     Models::Timeline* timeline() const { return m_Timeline; }
     MessageWaiting* messageWaiting() const { return m_MessageWaiting; }
+    // The account's web button (area "web-links"); null before the session opened.
+    Services::WebButtonHandler* webButtonHandler() const { return m_WebButtonHandler; }
     // The chats (one-to-one and rooms); null until the session is open.
     Controllers::XmppChatController* xmppChatController() const;
     QObject* myroomController() const { return nullptr; }
@@ -262,6 +265,7 @@ private:
     Controllers::CommsSessionController* m_CommsSessionController = nullptr;
     Models::Timeline* m_Timeline = nullptr;
     MessageWaiting* m_MessageWaiting = nullptr;
+    Services::WebButtonHandler* m_WebButtonHandler = nullptr;
     Controllers::FileTransferController* m_FileTransfers = nullptr;
     MediaEngine::MediaDevices* m_MediaDevices = nullptr;
     Sip::Utils::IServiceHolder* m_BlfServiceHolder = nullptr;

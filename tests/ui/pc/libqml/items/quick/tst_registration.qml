@@ -85,7 +85,7 @@ Item {
         "WebcollabBase", "SecurityClassificationController",
         "ChatRoomsModel",
         "TimelineEntryVoiceMail", "FieldData",
-        "WebGroupsModel", "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
+        "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
     ]
 
     TestCase {
