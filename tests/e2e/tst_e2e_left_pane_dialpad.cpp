@@ -111,16 +111,22 @@ private:
         if (!main)
             return main;
         // The window is on screen with its buttons before a person clicks.
+        // A machine under load may take longer than Qt's default five
+        // seconds to build the window over its passes.
+        const int patience = 30000;
         const QString button = QStringLiteral("dialpadButton");
-        QTest::qWaitFor([main, button] {
-            return main && TestSupport::clickable(main->view(), TestSupport::findItem(main->view(), button)).isEmpty();
-        });
+        QTest::qWaitFor(
+            [main, button] {
+                return main
+                       && TestSupport::clickable(main->view(), TestSupport::findItem(main->view(), button)).isEmpty();
+            },
+            patience);
         const QString problem = TestSupport::clickItem(main->view(), button);
         if (!problem.isEmpty()) {
             qWarning() << problem;
             return nullptr;
         }
-        if (!QTest::qWaitFor([main] { return main->activeView() == QLatin1String("dialpadView"); })) {
+        if (!QTest::qWaitFor([main] { return main && main->activeView() == QLatin1String("dialpadView"); }, patience)) {
             qWarning() << "the dial pad did not show:" << main->activeView();
             return nullptr;
         }

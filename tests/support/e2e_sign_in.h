@@ -104,7 +104,7 @@ protected:
     {
         QPointer<QML::MainWindow> main = signInByKeys(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
         if (main)
-            (void)QTest::qWaitFor([main] { return main && main->view()->rootObject(); });
+            (void)QTest::qWaitFor([main] { return main && main->view()->rootObject(); }, 30000);
         return main;
     }
 
