@@ -6,8 +6,9 @@
 #   client    everything else under Vyx/: includes the back end, never the
 #             service.
 # check_vyx_layers(<include root> <label> <out count>) prints each include
-# against these rules (the label names the root in the message) and adds
-# their number to <out count>.
+# against these rules (the label names the root in the message), adds their
+# number to <out count> and lists them, as "<file> -> <include>", in
+# VYX_LAYER_FINDINGS.
 
 # The part a path relative to the include root belongs to.
 function(vyx_part_of path out)
@@ -22,6 +23,7 @@ endfunction()
 
 function(check_vyx_layers root label out_count)
   set(count ${${out_count}})
+  set(findings)
   file(GLOB_RECURSE files RELATIVE ${root} ${root}/Vyx/*.h ${root}/Vyx/*.cpp)
   foreach(file ${files})
     vyx_part_of(${file} part)
@@ -32,7 +34,10 @@ function(check_vyx_layers root label out_count)
       if(name MATCHES "^Vyx/")
         set(target ${name})
       elseif(EXISTS ${root}/${dir}/${name})
-        set(target ${dir}/${name})
+        # A relative include may climb out of its part: the part is that of
+        # the file it names.
+        get_filename_component(absolute ${root}/${dir}/${name} ABSOLUTE)
+        file(RELATIVE_PATH target ${root} ${absolute})
       else()
         continue()
       endif()
@@ -42,7 +47,9 @@ function(check_vyx_layers root label out_count)
       endif()
       message("across the core library's parts: ${label}/${file} (${part}) includes ${name} (${target_part})")
       math(EXPR count "${count} + 1")
+      list(APPEND findings "${file} -> ${name}")
     endforeach()
   endforeach()
   set(${out_count} ${count} PARENT_SCOPE)
+  set(VYX_LAYER_FINDINGS "${findings}" PARENT_SCOPE)
 endfunction()

@@ -1,1 +1,0 @@
-#include <Vyx/Service/World.h>

@@ -1,2 +1,0 @@
-#include <Vyx/Backend/Session.h>
-#include <Vyx/Service/Service.h>

@@ -1,1 +1,0 @@
-#include <Vyx/Backend/Session.h>
