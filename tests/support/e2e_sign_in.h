@@ -7,6 +7,7 @@
 #include "Widgets/Notifications/communication_notification.h"
 #include "application/application.h"
 #include "application/program.h"
+#include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
@@ -73,8 +74,16 @@ inline QPointer<QML::MainWindow> signInByKeys(Application* app, const QString& u
     typeInto(login->view(), QStringLiteral("usernameCombo"), user);
     QTest::keyClick(login->view(), Qt::Key_Tab);
     typeInto(login->view(), QStringLiteral("passwordField"), password);
-    if (!clickItem(login->view(), QStringLiteral("signInButton")).isEmpty())
+    // Sign In takes a click once both fields have reached the document,
+    // which a loaded machine may take a while to do.
+    const QString button = QStringLiteral("signInButton");
+    (void)QTest::qWaitFor(
+        [login, &button] { return clickable(login->view(), findItem(login->view(), button)).isEmpty(); }, 10000);
+    const QString problem = clickItem(login->view(), button);
+    if (!problem.isEmpty()) {
+        qWarning() << "Sign In:" << problem;
         return nullptr;
+    }
     (void)QTest::qWaitFor([app] { return app->mainWindow() && app->mainWindow()->isVisible(); }, 10000);
     return app->mainWindow();
 }
@@ -142,6 +151,16 @@ protected:
             if (auto* popup = qobject_cast<QML::CommunicationNotification*>(w))
                 if (popup->isVisible() && !popup->isClosed())
                     out << popup;
+        return out;
+    }
+
+    // Every communications window, shown or not.
+    static QList<QPointer<QML::CommunicationsWindow>> commsWindows()
+    {
+        QList<QPointer<QML::CommunicationsWindow>> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<QML::CommunicationsWindow*>(w))
+                out << window;
         return out;
     }
 
