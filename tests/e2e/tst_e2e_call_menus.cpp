@@ -46,15 +46,6 @@ public:
     {}
 
 private:
-    static QList<QPointer<CommunicationsWindow>> commsWindows()
-    {
-        QList<QPointer<CommunicationsWindow>> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<CommunicationsWindow*>(w))
-                out << window;
-        return out;
-    }
-
     // Bob's own client, signed in to the program's service.
     Vyx::Sessions::SessionManagerBase* signInBob()
     {

@@ -105,15 +105,6 @@ private:
         return out.join(QLatin1Char('|'));
     }
 
-    static QList<QPointer<CommunicationsWindow>> commsWindows()
-    {
-        QList<QPointer<CommunicationsWindow>> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<CommunicationsWindow*>(w))
-                out << window;
-        return out;
-    }
-
     static CommunicationsWindow* findWindowOf(CommunicationNotification* popup)
     {
         for (const QPointer<CommunicationsWindow>& window : commsWindows())

@@ -239,15 +239,6 @@ private:
         QTRY_VERIFY(!m_App->client()->currentSession());
     }
 
-    static QList<QPointer<CommunicationsWindow>> commsWindows()
-    {
-        QList<QPointer<CommunicationsWindow>> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<CommunicationsWindow*>(w))
-                out << window;
-        return out;
-    }
-
     // The box that says why a sign-in failed, once it shows.
     static Dialogs::MessageWindow* sessionErrorBox()
     {

@@ -4,6 +4,7 @@
 // reused; groups open the left pane; the maximised window keeps its
 // minimum size until a restored size fits the screen; the meet-me error;
 // the title; the panes' documents show the session.
+#include "comms_arrangement_cases.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "Widgets/Custom/video_call.h"
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
@@ -197,44 +198,7 @@ CommunicationsWindow* TestCommunicationsWindow::window(CommunicationSession* s)
 
 void TestCommunicationsWindow::layoutFollowsTheArrangement_data()
 {
-    QTest::addColumn<QString>("letters");
-    QTest::addColumn<bool>("leftPane");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("shown");
-    const struct
-    {
-        const char* letters;
-        bool left;
-        int row;
-        const char* shown;
-    } rows[] = {
-        {"VCWP", true, 1, "[VideoCallWidget,ParticipantsPane,ChatWidget]|Border|WebCollabWidget"},
-        {"VCW", true, 1, "[ParticipantsPane,ChatWidget]|Border|VideoCallWidget|Border|WebCollabWidget"},
-        {"CWP", true, 2, "[ParticipantsPane,ChatWidget]|Border|WebCollabWidget"},
-        {"CW", true, 2, "[ParticipantsPane]|Border|ChatWidget|Border|WebCollabWidget"},
-        {"VCWP", false, 3, "[VideoCallWidget,ChatWidget]|WebCollabWidget"},
-        {"VCW", false, 3, "ChatWidget|Border|VideoCallWidget|Border|WebCollabWidget"},
-        {"VWP", true, 4, "[VideoCallWidget,ParticipantsPane]|Border|WebCollabWidget"},
-        {"VW", true, 4, "[ParticipantsPane]|Border|VideoCallWidget|Border|WebCollabWidget"},
-        {"V", true, 5, "[ParticipantsPane]|Border|VideoCallWidget"},
-        {"CW", false, 6, "ChatWidget|Border|WebCollabWidget"},
-        {"CV", false, 7, "ChatWidget|Border|VideoCallWidget"},
-        {"C", true, 8, "[ParticipantsPane]|Border|ChatWidget"},
-        {"W", true, 9, "[ParticipantsPane]|Border|WebCollabWidget"},
-        {"VW", false, 10, "[VideoCallWidget]|WebCollabWidget"},
-        {"V", false, 11, "VideoCallWidget"},
-        {"W", false, 12, "WebCollabWidget"},
-        {"C", false, 13, "ChatWidget"},
-        {"AC", false, 13, "ChatWidget"},
-        {"A", false, 14, "CallWidget"},
-        {"A", true, 14, "[ParticipantsPane]"},
-        {"", true, 15, "[ParticipantsPane]"},
-        {"", false, 16, ""},
-    };
-    for (const auto& r : rows) {
-        QTest::addRow("%d %s%s", r.row, r.letters, r.left ? " left pane" : "")
-            << QString::fromLatin1(r.letters) << r.left << r.row << QString::fromLatin1(r.shown);
-    }
+    CommsArrangementCases::addRows();
 }
 
 void TestCommunicationsWindow::layoutFollowsTheArrangement()
