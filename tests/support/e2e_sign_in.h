@@ -79,12 +79,27 @@ inline QPointer<QML::MainWindow> signInByKeys(Application* app, const QString& u
     const QString button = QStringLiteral("signInButton");
     (void)QTest::qWaitFor(
         [login, &button] { return clickable(login->view(), findItem(login->view(), button)).isEmpty(); }, 10000);
-    const QString problem = clickItem(login->view(), button);
-    if (!problem.isEmpty()) {
-        qWarning() << "Sign In:" << problem;
-        return nullptr;
+    const auto signedIn = [app] { return app->mainWindow() && app->mainWindow()->isVisible(); };
+    // A click that starts nothing is said with the login window's state and
+    // pressed once more, as a person would; a second one that starts nothing
+    // fails the test. (Seen now and then in full parallel runs right after
+    // a sign-out; kept visible in the log until its cause is found.)
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString problem = clickItem(login->view(), button);
+        if (!problem.isEmpty()) {
+            qWarning() << "Sign In:" << problem;
+            return nullptr;
+        }
+        if (QTest::qWaitFor(signedIn, 10000))
+            break;
+        QPointer<QML::LoginWindow> still = app->loginWindow();
+        qWarning() << "Sign In started no session in 10 s; login window"
+                   << (still ? still->view()->rootObject()->property("state").toString() : QStringLiteral("gone"))
+                   << "state" << (still ? still->loginState() : -1) << "error"
+                   << (still ? still->signinError() : QString());
+        if (!still || still != login)
+            break;
     }
-    (void)QTest::qWaitFor([app] { return app->mainWindow() && app->mainWindow()->isVisible(); }, 10000);
     return app->mainWindow();
 }
 
