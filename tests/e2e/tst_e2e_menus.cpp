@@ -168,6 +168,10 @@ void describedPaths(const QList<Utils::MenuBarLayoutItem>& items, const QString&
                 = plain(Utils::MenuActionStore::getText(static_cast<Utils::MenuBar::ActionId::Value>(item.getId())));
             if (!text.isEmpty())
                 out << path + QStringLiteral(" > ") + text;
+        } else if (item.getType() == ItemType::EMenu && item.getId() == Utils::MenuBar::MenuId::EAvailability) {
+            // The session's availability menu: its title and entries are the
+            // presence helper's, not the description's.
+            continue;
         } else if (item.getType() == ItemType::EMenu) {
             const QString title
                 = plain(Utils::MenuActionStore::getText(static_cast<Utils::MenuBar::MenuId::Value>(item.getId())));
@@ -463,6 +467,8 @@ private slots:
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
 
+        // Building, opening and retranslating the menus writes no error.
+        TestSupport::LogCapture log;
         QWidget* window = nullptr;
         Utils::MenuBarHandler* handler = nullptr;
         Utils::MenuBar::Context::Value context = Utils::MenuBar::Context::ELoginWindow;
@@ -538,6 +544,9 @@ private slots:
                                 + everything.join(QLatin1String(", "))));
         for (const QString& path : absent)
             QVERIFY2(!shown.contains(path) && !titles.contains(path), qPrintable(QStringLiteral("shown: ") + path));
+        const QStringList errors
+            = TestSupport::LogCapture::messagesOf(log.atLeast(Hyl::Core::Logging::ApacheLogger::EError));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     }
 
     // Window > Availability shows the shortcuts the tray's and the own
