@@ -132,6 +132,8 @@ signals:
 public slots:
     // Utils::ApplicationShell: the drag areas' requests (queued).
     void startDrag(QString mimeType, QByteArray data, QPixmap pixmap) override;
+    bool isClickToCallHandler() const override;
+    void setClickToCallHandler(bool enable) override;
     void screenResized(int n);
     void ensureUserSettingsDirExists(QDir& dir, QString folder);
     void cbSessionOpened(Vyx::Sessions::SessionManagerBase& session);
