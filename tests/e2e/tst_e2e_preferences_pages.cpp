@@ -16,6 +16,8 @@
 #include "e2e_sign_in.h"
 #include "ui_driver.h"
 
+#include <Hyl/Core/Logging/ApacheLogger.h>
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
 
 #include <QCheckBox>
@@ -282,6 +284,32 @@ private slots:
         QVERIFY2(window->statusLabel()->text().contains(QStringLiteral("1 to 65535")),
                  qPrintable(window->statusLabel()->text()));
         QVERIFY(!Vyx::Settings(Vyx::Settings::Proxy).contains(QStringLiteral("proxy_settings/httpport")));
+    }
+
+    // Clear All Logs empties the log while logging runs, at once and even
+    // when the window is then cancelled; the next record lands in the file;
+    // other files of the log folder stay.
+    void clearAllLogsButton()
+    {
+        const QString log = Hyl::Core::Logging::ApacheLogger::currentLogFile();
+        QVERIFY(!log.isEmpty());
+        LOG_WARNING() << "marker before the clearing";
+        QTRY_VERIFY(readFile(log).contains("marker before the clearing"));
+        const QString notes = QFileInfo(log).absolutePath() + QStringLiteral("/notes.txt");
+        QVERIFY(writeFile(notes, "the user's notes"));
+        QPointer<Dialogs::PreferencesWindow> window = openFromLogin();
+        QVERIFY(window);
+        clickTab(window, "generalTab");
+        QTest::mouseClick(child<QPushButton>(window, "clearLogs"), Qt::LeftButton);
+        QVERIFY(!readFile(log).contains("marker before the clearing"));
+        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+        LOG_WARNING() << "marker after the clearing";
+        const QByteArray after = readFile(log);
+        QVERIFY2(after.contains("marker after the clearing"), after.constData());
+        QVERIFY(!after.contains("marker before the clearing"));
+        QCOMPARE(readFile(notes), QByteArray("the user's notes"));
+        QFile::remove(notes);
     }
 
     // Unchecking click-to-call removes only this program's "callto:" entry
