@@ -120,7 +120,15 @@ private:
         QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
         if (!login || !TestSupport::activate(login))
             return nullptr;
-        TestSupport::clickItem(login->view(), QStringLiteral("preferencesLink"));
+        // The link takes a click once the window has settled (a loaded
+        // machine may take a while after a sign-out).
+        const QString link = QStringLiteral("preferencesLink");
+        (void)QTest::qWaitFor(
+            [&] { return TestSupport::clickable(login->view(), TestSupport::findItem(login->view(), link)).isEmpty(); },
+            10000);
+        const QString problem = TestSupport::clickItem(login->view(), link);
+        if (!problem.isEmpty())
+            qWarning() << "Preferences link:" << problem;
         QPointer<Dialogs::PreferencesWindow> window;
         (void)QTest::qWaitFor([&] { return (window = shownPreferences()) != nullptr; }, 10000);
         return window;

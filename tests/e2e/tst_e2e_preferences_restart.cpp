@@ -97,6 +97,18 @@ bool step(const QString& name, bool ok)
     return ok;
 }
 
+// Presses a QML item once it takes a click (a loaded machine may take a
+// while after a sign-out); the reason is said when it does not.
+bool press(QQuickWidget* view, const QString& name)
+{
+    (void)QTest::qWaitFor([&] { return TestSupport::clickable(view, TestSupport::findItem(view, name)).isEmpty(); },
+                          10000);
+    const QString problem = TestSupport::clickItem(view, name);
+    if (!problem.isEmpty())
+        say(QStringLiteral("PROBLEM ") + name + QStringLiteral(": ") + problem);
+    return problem.isEmpty();
+}
+
 void clickBox(QAbstractButton* button)
 {
     QStyleOptionButton option;
@@ -134,8 +146,7 @@ bool pressAutomaticSignIn(Application& app, QML::LoginWindow* login, bool expect
 {
     if (!step(QStringLiteral("login window active"), TestSupport::activate(login)))
         return false;
-    if (!step(QStringLiteral("press Preferences"),
-              TestSupport::clickItem(login->view(), QStringLiteral("preferencesLink")).isEmpty()))
+    if (!step(QStringLiteral("press Preferences"), press(login->view(), QStringLiteral("preferencesLink"))))
         return false;
     QPointer<Dialogs::PreferencesWindow> window;
     if (!step(QStringLiteral("preferences shown"), waitFor([&] {
@@ -188,9 +199,8 @@ void walk(Application& app, const QString& road)
                         TestSupport::typeInto(login->view(), QStringLiteral("passwordField"), QStringLiteral("alice"))
                             .isEmpty())
                    && step(QStringLiteral("press Remember password"),
-                           TestSupport::clickItem(login->view(), QStringLiteral("rememberBox")).isEmpty())
-                   && step(QStringLiteral("press Sign In"),
-                           TestSupport::clickItem(login->view(), QStringLiteral("signInButton")).isEmpty())
+                           press(login->view(), QStringLiteral("rememberBox")))
+                   && step(QStringLiteral("press Sign In"), press(login->view(), QStringLiteral("signInButton")))
                    && step(QStringLiteral("main window shown"), shownMain(app)) && exitProgram(app);
         }
     } else if (road == QLatin1String("expect-auto")) {
