@@ -14,6 +14,7 @@
 #include "demo_credentials.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
+#include <Hyl/Io/CheckedWriter.h>
 #include <Vyx/Client.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/DemoData.h>
@@ -261,6 +262,9 @@ void TestPreferencesPages::autostartEntry_data()
     QTest::newRow("a symbolic link to ours, checked") << "link" << false << true << true << false;
     QTest::newRow("a folder in its place, checked") << "folder" << false << true << true << false;
     QTest::newRow("a read-only folder, checked") << "read-only" << false << true << true << false;
+    // As a full disk or a folder the user may not write (also for the
+    // super-user, whom permissions do not stop).
+    QTest::newRow("the write fails, checked") << "write fails" << false << true << true << false;
 }
 
 void TestPreferencesPages::autostartEntry()
@@ -292,6 +296,16 @@ void TestPreferencesPages::autostartEntry()
             QSKIP("The super-user writes into read-only folders");
     }
 
+    // The page names its failure itself: the store's notice about the
+    // settings files is not raised by the autostart entry.
+    int storeNotices = 0;
+    Hyl::Io::CheckedWriter::setFailureObserver([&storeNotices](const QString&, const QString&) { ++storeNotices; });
+    if (place == QLatin1String("write fails")) {
+        Hyl::Io::CheckedWriter::setFaultHook([path](Hyl::Io::CheckedWriter::Step step, const QString& file) {
+            return step == Hyl::Io::CheckedWriter::Write && file == path ? QStringLiteral("No space left on device")
+                                                                         : QString();
+        });
+    }
     Widgets::PreferencesWidget widget(nullptr, {}, 0, nullptr, nullptr);
     QCheckBox* box = widget.form()->autoStart;
     QCOMPARE(box->isChecked(), shown);
@@ -299,6 +313,9 @@ void TestPreferencesPages::autostartEntry()
     if (press)
         box->click();
     pressOk(widget);
+    Hyl::Io::CheckedWriter::setFaultHook({});
+    Hyl::Io::CheckedWriter::setFailureObserver({});
+    QCOMPARE(storeNotices, 0);
     QCOMPARE(widget.failedPages().size(), failure ? 1 : 0);
     if (failure)
         QVERIFY2(widget.failedPages().first().startsWith(QLatin1String("General (")),

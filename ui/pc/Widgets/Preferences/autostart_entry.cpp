@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace Preferences {
@@ -190,11 +191,19 @@ bool AutostartEntry::setEnabled(bool enable, QString* error)
         LOG_WARNING() << "The program's path holds control characters; no autostart entry written";
         return false;
     }
+    // Written whole or not at all; a failure is the page's to name (the
+    // store's "settings not kept" notice is about the settings files).
     QString reason;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())
-        || !Hyl::Io::CheckedWriter::writeFile(path, content(program), &reason, QStringLiteral("Autostart entry"))) {
-        *error = QCoreApplication::translate("Preferences::AutostartEntry", "%1 could not be written")
-                     .arg(QDir::toNativeSeparators(path));
+    QSaveFile file(path);
+    const bool written = QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+                         && Hyl::Io::CheckedWriter::writeDevice(file, content(program), path, &reason) && file.commit();
+    if (!written) {
+        if (reason.isEmpty())
+            reason = file.errorString();
+        file.cancelWriting();
+        LOG_WARNING() << "The autostart entry " << path << " could not be written: " << reason;
+        *error = QCoreApplication::translate("Preferences::AutostartEntry", "%1 could not be written: %2")
+                     .arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     return true;
