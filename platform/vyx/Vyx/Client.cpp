@@ -256,6 +256,15 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
     request.password = data.getPassword();
     request.defaultDomain = data.isDefaultDomain();
     request.address = resolveAddress(dapiAddress, credentials, loginType, configuration);
+    {
+        // The proxy settings the preferences keep; read afresh at every sign-in.
+        const Settings proxy(Settings::Proxy);
+        request.proxyType = proxy.value(QStringLiteral("proxy_settings/type"), 0).toInt();
+        request.proxyHost = proxy.value(QStringLiteral("proxy_settings/httpserver")).toString();
+        request.proxyPort = proxy.value(QStringLiteral("proxy_settings/httpport")).toString();
+        request.secureProxyHost = proxy.value(QStringLiteral("proxy_settings/httpsserver")).toString();
+        request.secureProxyPort = proxy.value(QStringLiteral("proxy_settings/httpsport")).toString();
+    }
     LOG_INFO() << "Signing in as " << request.user << " at \"" << request.address << "\""
                << (configuration ? QStringLiteral(" with the configuration \"%1\"").arg(configuration->getName())
                                  : QString());
@@ -291,6 +300,18 @@ void Client::follow(SessionManagerBase* manager, Backend::Session* connection)
     });
     connect(connection, &Connection::configurationReady, this, [this, manager] { prepareAccountFolder(manager); });
     connect(connection, &Connection::disclaimerRequired, this, [this, manager] { askDisclaimer(manager); });
+    connect(connection, &Connection::proxyCredentialsRequired, this, [this, manager](bool secured) {
+        static const QMetaMethod signal = QMetaMethod::fromSignal(&Client::requestProxyCredentials);
+        m_ProxySession = manager;
+        trace(QStringLiteral("proxy credentials asked"));
+        if (!isSignalConnected(signal)) {
+            LOG_WARNING() << "No one can be asked for the proxy's credentials";
+            proxyCredentialsProvided(QString(), QString());
+            return;
+        }
+        emit requestProxyCredentials(false, QString(), QString(), secured, this,
+                                     QStringLiteral("1proxyCredentialsProvided(QString,QString)"));
+    });
     connect(connection, &Connection::failed, this, [this, manager](int state, int error) {
         if (error == SessionManagerBase::AuthenticationError)
             m_Credentials->passwordRejected();
@@ -349,6 +370,18 @@ void Client::prepareAccountFolder(SessionManagerBase* manager)
     if (!QDir().mkpath(path))
         LOG_WARNING() << "The account folder " << path << " cannot be created";
     m_UserSettingsFolder = path;
+}
+
+void Client::proxyCredentialsProvided(const QString& user, const QString& password)
+{
+    SessionManagerBase* manager = m_ProxySession.data();
+    m_ProxySession.clear();
+    Backend::Session* session = manager ? manager->backendSession() : nullptr;
+    if (!session) {
+        LOG_INFO() << "Proxy credentials arrived for a sign-in that is gone";
+        return;
+    }
+    session->answerProxyCredentials(user, password);
 }
 
 void Client::askDisclaimer(SessionManagerBase* manager)

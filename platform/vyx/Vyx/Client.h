@@ -108,6 +108,9 @@ public:
 public slots:
     // The Sign Out action: closes the session, or cancels the sign-in.
     void signout();
+    // The user's answer to `requestProxyCredentials` (two empty strings:
+    // none given, and the sign-in fails with ProxyError).
+    void proxyCredentialsProvided(const QString& user, const QString& password);
     // The Exit action: closes what is open, then `quit()`.
     void exit();
     // The login window was closed: the program ends when no sign-in runs
@@ -173,6 +176,7 @@ private:
     Hyl::Crypto::Blowfish* m_Cipher = nullptr;
     QPointer<Sessions::SessionManagerBase> m_Session;
     QPointer<Sessions::SessionManagerBase> m_DisclaimerSession;
+    QPointer<Sessions::SessionManagerBase> m_ProxySession;
     QString m_UserSettingsFolder;
     QStringList m_EventTrace;
     bool m_Initialized = false;

@@ -22,6 +22,9 @@ const QLatin1String ActiveLanguage("settings/language/active");
 
 // The signed-in account's settings (Settings::User).
 const QLatin1String AlwaysOnTop("mainWindow/alwaysontop");
+// The user switched click-to-call off in the preferences: the sign-in no
+// longer registers the program for "callto:" links.
+const QLatin1String ClickToCallDeclined("settings/actions/clickToCallDeclined");
 
 // Installation defaults (Settings::Defaults).
 const QLatin1String HelpFile("defaults/help_file");

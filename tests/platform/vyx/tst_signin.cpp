@@ -84,6 +84,9 @@ private slots:
     void eventsKeepTheirOrderWithDelays();
     void standardSigninIsQuickButPaced();
     void stateEnumsAreMetaEnums();
+    void proxySettingsOfTheSignin_data();
+    void proxySettingsOfTheSignin();
+    void proxyQuestionWithoutReceiverFails();
 
 private:
     bool waitFor(const QString& text, int timeout = 5000);
@@ -789,6 +792,157 @@ void TestSignin::stateEnumsAreMetaEnums()
     QVERIFY(SubSession::staticMetaObject.indexOfSignal(
                 "stateChanged(const Vyx::Sessions::SubSession*,Vyx::Sessions::SubSession::State)")
             >= 0);
+}
+
+// The sign-in reads the proxy settings store afresh: with the client's own
+// proxy only the demonstration proxy answers, and only with its credentials.
+void TestSignin::proxySettingsOfTheSignin_data()
+{
+    QTest::addColumn<QVariant>("type");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("secureHost");
+    QTest::addColumn<QString>("securePort");
+    QTest::addColumn<QString>("answerUser"); // "-": no answer expected
+    QTest::addColumn<QString>("answerPassword");
+    QTest::addColumn<bool>("secured");
+    QTest::addColumn<QString>("expected");
+
+    const QString opened = QStringLiteral("opened");
+    const QString refusedCredentials = QStringLiteral("error:ProxyAuthentication:ProxyError");
+    const QString noProxy = QStringLiteral("error:ProxyDetection:ProxyError");
+    QTest::newRow("never written") << QVariant() << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "-"
+                                   << "" << false << opened;
+    QTest::newRow("no proxy, host kept") << QVariant(0) << "proxy.demo.tavo"
+                                         << "3128"
+                                         << ""
+                                         << ""
+                                         << "-"
+                                         << "" << false << opened;
+    QTest::newRow("system proxy") << QVariant(1) << "elsewhere"
+                                  << "1"
+                                  << ""
+                                  << ""
+                                  << "-"
+                                  << "" << false << opened;
+    QTest::newRow("client proxy without a host") << QVariant(2) << ""
+                                                 << ""
+                                                 << ""
+                                                 << ""
+                                                 << "-"
+                                                 << "" << false << opened;
+    QTest::newRow("demo proxy, right credentials") << QVariant(2) << "proxy.demo.tavo"
+                                                   << "3128"
+                                                   << ""
+                                                   << ""
+                                                   << "proxy"
+                                                   << "proxy" << false << opened;
+    QTest::newRow("demo proxy in capitals") << QVariant(2) << "PROXY.Demo.Tavo"
+                                            << "3128"
+                                            << ""
+                                            << ""
+                                            << "proxy"
+                                            << "proxy" << false << opened;
+    QTest::newRow("demo proxy as the secure one") << QVariant(2) << ""
+                                                  << ""
+                                                  << "proxy.demo.tavo"
+                                                  << "3128"
+                                                  << "proxy"
+                                                  << "proxy" << true << opened;
+    QTest::newRow("wrong password") << QVariant(2) << "proxy.demo.tavo"
+                                    << "3128"
+                                    << ""
+                                    << ""
+                                    << "proxy"
+                                    << "PROXY" << false << refusedCredentials;
+    QTest::newRow("no credentials given") << QVariant(2) << "proxy.demo.tavo"
+                                          << "3128"
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "" << false << refusedCredentials;
+    QTest::newRow("other host") << QVariant(2) << "proxy.example"
+                                << "3128"
+                                << ""
+                                << ""
+                                << "-"
+                                << "" << false << noProxy;
+    QTest::newRow("other port") << QVariant(2) << "proxy.demo.tavo"
+                                << "8080"
+                                << ""
+                                << ""
+                                << "-"
+                                << "" << false << noProxy;
+    QTest::newRow("damaged host") << QVariant(2) << "proxy.demo.tavo\n"
+                                  << "3128x"
+                                  << ""
+                                  << ""
+                                  << "-"
+                                  << "" << false << noProxy;
+}
+
+void TestSignin::proxySettingsOfTheSignin()
+{
+    QFETCH(QVariant, type);
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, secureHost);
+    QFETCH(QString, securePort);
+    QFETCH(QString, answerUser);
+    QFETCH(QString, answerPassword);
+    QFETCH(bool, secured);
+    QFETCH(QString, expected);
+    {
+        Vyx::Settings settings(Vyx::Settings::Proxy);
+        settings.clear();
+        if (type.isValid())
+            settings.setValue(QStringLiteral("proxy_settings/type"), type);
+        settings.setValue(QStringLiteral("proxy_settings/httpserver"), host);
+        settings.setValue(QStringLiteral("proxy_settings/httpport"), port);
+        settings.setValue(QStringLiteral("proxy_settings/httpsserver"), secureHost);
+        settings.setValue(QStringLiteral("proxy_settings/httpsport"), securePort);
+    }
+    QList<bool> asked;
+    connect(m_Client, &Vyx::Client::requestProxyCredentials, this,
+            [&](bool error, const QString&, const QString&, bool isSecured, QObject* caller, const QString& callback) {
+                QVERIFY(!error);
+                asked << isSecured;
+                // Answered as the program's dialog does: through the slot named.
+                const QByteArray method = callback.mid(1, callback.indexOf(QLatin1Char('(')) - 1).toLatin1();
+                QVERIFY(QMetaObject::invokeMethod(caller, method.constData(), Qt::QueuedConnection,
+                                                  Q_ARG(QString, answerUser), Q_ARG(QString, answerPassword)));
+            });
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(expected));
+    settle();
+    QCOMPARE(asked, answerUser == QLatin1String("-") ? QList<bool>() : QList<bool>{secured});
+    QCOMPARE(m_Recorder->states.first(), int(SessionManagerBase::ProxyDetection));
+    QCOMPARE(m_Recorder->states.contains(int(SessionManagerBase::ProxyAuthentication)),
+             answerUser != QLatin1String("-"));
+    if (expected == QLatin1String("opened"))
+        QVERIFY(m_Client->isSignedIn());
+    else
+        QVERIFY(!m_Recorder->has(QStringLiteral("state:Connecting")));
+    Vyx::Settings(Vyx::Settings::Proxy).clear();
+}
+
+// Nobody to ask: the proxy's question counts as unanswered.
+void TestSignin::proxyQuestionWithoutReceiverFails()
+{
+    {
+        Vyx::Settings settings(Vyx::Settings::Proxy);
+        settings.setValue(QStringLiteral("proxy_settings/type"), 2);
+        settings.setValue(QStringLiteral("proxy_settings/httpserver"), QStringLiteral("proxy.demo.tavo"));
+        settings.setValue(QStringLiteral("proxy_settings/httpport"), QStringLiteral("3128"));
+    }
+    signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
+    QVERIFY(waitFor(QStringLiteral("error:ProxyAuthentication:ProxyError")));
+    settle();
+    Vyx::Settings(Vyx::Settings::Proxy).clear();
 }
 
 QTEST_MAIN(TestSignin)

@@ -53,6 +53,11 @@ public:
     // Runs a drag of `data` under `mimeType` (the drag areas of documents
     // ask for it, queued); nothing for an empty type or empty data.
     virtual void startDrag(QString mimeType, QByteArray data, QPixmap pixmap) = 0;
+    // Whether this program handles the desktop's "callto:" links, and the
+    // preferences' switch of it (only what is this program's is removed).
+    // A shell without the desktop's links answers false and does nothing.
+    virtual bool isClickToCallHandler() const { return false; }
+    virtual void setClickToCallHandler(bool enable) { Q_UNUSED(enable) }
 
 protected:
     ApplicationShell();

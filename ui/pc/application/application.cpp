@@ -331,6 +331,16 @@ void Application::startDrag(QString mimeType, QByteArray data, QPixmap pixmap)
     m_Drags->startDrag(mimeType, data, pixmap, mainWindowWidget());
 }
 
+bool Application::isClickToCallHandler() const
+{
+    return UrlProtocols::isCalltoHandler();
+}
+
+void Application::setClickToCallHandler(bool enable)
+{
+    UrlProtocols::setCalltoHandler(enable);
+}
+
 void Application::screenResized(int n)
 {
     m_Commands->screenResized(n);

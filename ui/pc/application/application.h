@@ -89,6 +89,9 @@ public:
     QAction* menuAction(int id) const override;
     QWidget* mainWindowWidget() const override;
     void registerWindow(QWidget* window) override;
+    // Click-to-call through the desktop's "callto:" links (UrlProtocols).
+    bool isClickToCallHandler() const override;
+    void setClickToCallHandler(bool enable) override;
 
     void loadTranslator(int kind, const QString& fileName, const QString& directory);
 

@@ -3,6 +3,7 @@
 #include "Dialogs/message_window.h"
 #include "Dialogs/password_change_notification.h"
 #include "Dialogs/preferences_window.h"
+#include "Widgets/Preferences/logging_handler.h"
 #include "Dialogs/simple_credentials_dialog.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
@@ -87,6 +88,15 @@ void ApplicationCommands::preferences(QObject* sender)
         // pages were those of no session.
         if (QML::LoginWindow* login = m_Application.loginWindow())
             CONNECT4(login, &QML::LoginWindow::signin, m_PreferencesWindow.data(), &QWidget::close);
+        // The logging page switches the application's logging.
+        if (auto* logging = m_PreferencesWindow->findChild<Preferences::LoggingHandler*>()) {
+            CONNECT4(logging, &Preferences::LoggingHandler::enableBasicLogging, &m_Application,
+                     &Application::enableBasicLogging);
+            CONNECT4(logging, &Preferences::LoggingHandler::enableAdvancedLogging, &m_Application,
+                     &Application::enableAdvancedLogging);
+            CONNECT4(logging, &Preferences::LoggingHandler::clearLogs, &m_Application, &Application::deleteLogFiles);
+            CONNECT4(logging, &Preferences::LoggingHandler::openLogFolder, &m_Application, &Application::openLogFolder);
+        }
     }
     m_PreferencesWindow->showNormal();
     m_PreferencesWindow->activateWindow();

@@ -261,8 +261,11 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     m_Session = &session;
     step("external service verification");
     m_Application.initExternalServiceVerification();
-    UrlProtocols::registerCalltoProtocol(true,
-                                         configuration && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
+    // Not when the user switched click-to-call off in the preferences.
+    const bool clickToCallDeclined
+        = Vyx::Settings(Vyx::Settings::User).value(QString(Vyx::SettingsKey::ClickToCallDeclined), false).toBool();
+    UrlProtocols::registerCalltoProtocol(true, !clickToCallDeclined && configuration
+                                                   && configuration->isSet(UrlProtocols::ClickToCallConfiguration));
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
 
     createMediaEngineConfigurator(session);

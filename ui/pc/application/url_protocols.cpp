@@ -210,18 +210,20 @@ QStringList UrlProtocols::linkArguments(const QStringList& arguments)
 QByteArray UrlProtocols::withSchemeDefault(const QByteArray& mimeApps, const QString& scheme, const QString& desktopId,
                                            const QString& removeId)
 {
-    const QString key = QStringLiteral("x-scheme-handler/") + scheme;
-    QStringList lines = QString::fromUtf8(mimeApps).split(QLatin1Char('\n'));
+    // Line by line on the bytes: every line that is not the scheme's default
+    // stays exactly as it was, whatever its encoding or line end.
+    const QByteArray key = QByteArrayLiteral("x-scheme-handler/") + scheme.toUtf8();
+    QList<QByteArray> lines = mimeApps.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     int group = -1;
     int groupEnd = lines.size();
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.startsWith('[')) {
             if (group >= 0 && groupEnd == lines.size())
                 groupEnd = i;
-            if (line == QLatin1String(DefaultsGroup) && group < 0)
+            if (line == DefaultsGroup && group < 0)
                 group = i;
         }
     }
@@ -230,13 +232,13 @@ QByteArray UrlProtocols::withSchemeDefault(const QByteArray& mimeApps, const QSt
         // Every line of the key in the group goes (a file may hold it twice);
         // the new one takes the place of the first.
         for (int i = groupEnd - 1; i > group; --i) {
-            const QString line = lines.at(i);
-            const int equals = line.indexOf(QLatin1Char('='));
+            const QByteArray line = lines.at(i);
+            const int equals = line.indexOf('=');
             if (equals < 0 || line.left(equals).trimmed() != key)
                 continue;
             if (desktopId.isEmpty()) {
-                const QStringList ids = line.mid(equals + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-                if (ids.isEmpty() || ids.first().trimmed() != removeId)
+                const QList<QByteArray> ids = line.mid(equals + 1).split(';');
+                if (ids.isEmpty() || ids.first().trimmed() != removeId.toUtf8())
                     continue;
             }
             lines.removeAt(i);
@@ -245,11 +247,11 @@ QByteArray UrlProtocols::withSchemeDefault(const QByteArray& mimeApps, const QSt
         }
     }
     if (!desktopId.isEmpty()) {
-        const QString entry = key + QLatin1Char('=') + desktopId + QLatin1Char(';');
+        const QByteArray entry = key + '=' + desktopId.toUtf8() + ';';
         if (group < 0) {
             if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-                lines << QString();
-            lines << QLatin1String(DefaultsGroup) << entry;
+                lines << QByteArray();
+            lines << QByteArray(DefaultsGroup) << entry;
         } else {
             // Before the blank lines that end the group.
             if (at < 0) {
@@ -260,7 +262,140 @@ QByteArray UrlProtocols::withSchemeDefault(const QByteArray& mimeApps, const QSt
             lines.insert(at, entry);
         }
     }
-    return lines.isEmpty() ? QByteArray() : (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    QByteArray out;
+    for (const QByteArray& line : qAsConst(lines))
+        out += line + '\n';
+    return out;
+}
+
+QString UrlProtocols::schemeDefault(const QByteArray& mimeApps, const QString& scheme)
+{
+    const QByteArray key = QByteArrayLiteral("x-scheme-handler/") + scheme.toUtf8();
+    bool inGroup = false;
+    for (const QByteArray& raw : mimeApps.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inGroup = line == DefaultsGroup;
+            continue;
+        }
+        const int equals = line.indexOf('=');
+        if (!inGroup || equals < 0 || line.left(equals).trimmed() != key)
+            continue;
+        const QList<QByteArray> ids = line.mid(equals + 1).split(';');
+        return ids.isEmpty() ? QString() : QString::fromUtf8(ids.first().trimmed());
+    }
+    return QString();
+}
+
+QString UrlProtocols::execProgram(const QByteArray& desktopEntry)
+{
+    // The first word of the Exec line of the [Desktop Entry] group, with the
+    // string value's escapes and the quoting undone.
+    bool inGroup = false;
+    QString exec;
+    for (const QByteArray& raw : desktopEntry.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (inGroup && line.startsWith(QLatin1String("Exec="))) {
+            exec = line.mid(5);
+            break;
+        }
+    }
+    QString value;
+    for (int i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == exec.size()) {
+            value += c;
+            continue;
+        }
+        const QChar next = exec.at(++i);
+        switch (next.unicode()) {
+        case 's': value += QLatin1Char(' '); break;
+        case 'n': value += QLatin1Char('\n'); break;
+        case 't': value += QLatin1Char('\t'); break;
+        case 'r': value += QLatin1Char('\r'); break;
+        case '\\': value += QLatin1Char('\\'); break;
+        default: value += c; value += next;
+        }
+    }
+    value.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    QString word;
+    if (value.startsWith(QLatin1Char('"'))) {
+        for (int i = 1; i < value.size(); ++i) {
+            const QChar c = value.at(i);
+            if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+                word += value.at(++i);
+                continue;
+            }
+            if (c == QLatin1Char('"'))
+                break;
+            word += c;
+        }
+    } else {
+        word = value.section(QLatin1Char(' '), 0, 0);
+    }
+    return word;
+}
+
+bool UrlProtocols::startsThisProgram(const QString& program)
+{
+    // The same file, however it is named (a link, another spelling of the
+    // folder); or the program's own name in another folder: the entry is
+    // still ours after the program moved, and the next start points it here.
+    const QFileInfo wanted(program);
+    const QFileInfo self(QCoreApplication::applicationFilePath());
+    if (program.isEmpty())
+        return false;
+    if (wanted.exists() && wanted.canonicalFilePath() == self.canonicalFilePath())
+        return true;
+    return wanted.fileName() == self.fileName();
+}
+
+bool UrlProtocols::isCalltoHandler()
+{
+    bool ok = false;
+    const QByteArray mimeApps = readSmallFile(mimeAppsPath(), &ok);
+    if (schemeDefault(mimeApps, QStringLiteral("callto")) != desktopEntryId(QStringLiteral("callto")))
+        return false;
+    const QString path = desktopEntryPath(QStringLiteral("callto"));
+    if (QFileInfo(path).isSymLink())
+        return false;
+    const QByteArray entry = readSmallFile(path, &ok);
+    return ok && startsThisProgram(execProgram(entry));
+}
+
+void UrlProtocols::setCalltoHandler(bool enable)
+{
+    if (enable) {
+        registerUrlProtocol(true, QStringLiteral("Callto"), QStringLiteral("callto"));
+        return;
+    }
+    // Only what is ours goes: another program's registration, entry or
+    // default stays as it is.
+    using Os::Registry;
+    const QString command
+        = Registry::value(Registry::ClassesRoot, QStringLiteral("callto/shell/open/command/Default")).toString();
+    QString program = command.trimmed();
+    if (program.startsWith(QLatin1Char('"')))
+        program = program.mid(1).section(QLatin1Char('"'), 0, 0);
+    else
+        program = program.section(QLatin1Char(' '), 0, 0);
+    if (startsThisProgram(QDir::fromNativeSeparators(program)))
+        Registry::remove(Registry::ClassesRoot, QStringLiteral("callto"));
+    const QString path = desktopEntryPath(QStringLiteral("callto"));
+    bool ok = false;
+    const QByteArray entry = QFileInfo(path).isSymLink() ? QByteArray() : readSmallFile(path, &ok);
+    if (ok && !entry.isEmpty() && startsThisProgram(execProgram(entry)))
+        QFile::remove(path);
+    const QByteArray mimeApps = readSmallFile(mimeAppsPath(), &ok);
+    if (ok && !mimeApps.isEmpty())
+        writeWhenChanged(
+            mimeAppsPath(),
+            withSchemeDefault(mimeApps, QStringLiteral("callto"), QString(), desktopEntryId(QStringLiteral("callto"))),
+            QStringLiteral("Default applications list"));
 }
 
 void UrlProtocols::registerUrlProtocol(bool enable, const QString& name, const QString& scheme)

@@ -33,6 +33,24 @@ public:
     static void registerCalltoProtocol(bool enable, bool configurationAllows);
     static void updateClientPathEnvironment();
 
+    // Click-to-call as the preferences switch it. This program handles
+    // "callto:" when the user's default for x-scheme-handler/callto is our
+    // desktop entry and that entry starts this program (compared as files,
+    // not as text; the program's own name in another folder still counts:
+    // the next start points the entry here again). Switching it off removes
+    // only what is ours: our desktop entry, our default line, our registry
+    // key; another program's registration stays.
+    static bool isCalltoHandler();
+    static void setCalltoHandler(bool enable);
+
+    // The first desktop file id of a scheme's default in mimeapps.list text
+    // (empty when there is none), and the program an entry's Exec line
+    // starts (its first word, unquoted).
+    static QString schemeDefault(const QByteArray& mimeApps, const QString& scheme);
+    static QString execProgram(const QByteArray& desktopEntry);
+    // Whether `program` is this program (see isCalltoHandler).
+    static bool startsThisProgram(const QString& program);
+
     // The arguments of a start with each link of a registered scheme given
     // by the desktop ("tavo:...", "callto:...") turned into the program's
     // option ("--tavo:...", "--callto:..."); the first argument (the
@@ -63,7 +81,7 @@ public:
 
     // mimeapps.list text with the default of a scheme handler set to
     // `desktopId` (or, with an empty id, the default removed when it was
-    // `removeId`); every other line stays.
+    // `removeId`); every other line stays byte for byte.
     static QByteArray withSchemeDefault(const QByteArray& mimeApps, const QString& scheme, const QString& desktopId,
                                         const QString& removeId = QString());
 };

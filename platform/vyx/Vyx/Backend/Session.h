@@ -21,6 +21,14 @@ struct SignIn
     QString password;
     bool defaultDomain = false; // the user name has no domain; the back end adds its own
     QString address;            // the login point; empty when none is known
+    // The user's proxy settings (the proxy settings store, read at sign-in):
+    // type 0 none, 1 the system's, 2 these servers (an empty host: none).
+    enum ProxyType { NoProxy = 0, SystemProxy = 1, ClientProxy = 2 };
+    int proxyType = NoProxy;
+    QString proxyHost;
+    QString proxyPort;
+    QString secureProxyHost;
+    QString secureProxyPort;
 };
 
 // One sign-in and the session that follows it, as a back end runs it. The
@@ -69,6 +77,13 @@ public:
     virtual void abandon() = 0;
     // The user's answer to the emergency-call disclosure.
     virtual void answerDisclaimer(bool accepted) = 0;
+    // The user's answer to `proxyCredentialsRequired` (two empty strings
+    // when the user gave none). A back end without proxies ignores it.
+    virtual void answerProxyCredentials(const QString& user, const QString& password)
+    {
+        Q_UNUSED(user)
+        Q_UNUSED(password)
+    }
 
     // The session's channel for the areas (made once the session is open;
     // `parent` owns it).
@@ -79,6 +94,9 @@ signals:
     void subSessionStateChanged(int type, int state);
     void configurationReady();
     void disclaimerRequired(const QString& mode);
+    // The proxy asked for credentials (state ProxyAuthentication); the
+    // sign-in waits for answerProxyCredentials.
+    void proxyCredentialsRequired(bool secured);
     void failed(int state, int error);
     void opened();
     void passwordExpiring(int days);

@@ -103,7 +103,7 @@ void Connection::start()
 int Connection::nextState(int state) const
 {
     switch (state) {
-    case State::ProxyDetection:
+    case State::ProxyDetection: return proxyHost().isEmpty() ? State::Connecting : State::ProxyAuthentication;
     case State::ProxyAuthentication:
         return State::Connecting;
     case State::Connecting:
@@ -163,6 +163,9 @@ void Connection::enter(int state)
     case State::WaitingForDisclaimer:
         emit disclaimerRequired(m_Configuration.value(ConfigurationId::DisclaimerMode).toString());
         return; // goes on with answerDisclaimer()
+    case State::ProxyAuthentication:
+        emit proxyCredentialsRequired(m_Request.proxyHost.trimmed().isEmpty());
+        return; // goes on with answerProxyCredentials()
     default:
         break;
     }
@@ -222,6 +225,19 @@ int Connection::check(int state)
     const DemoData& data = m_Service->data();
 
     switch (state) {
+    case State::ProxyDetection: {
+        const QString host = proxyHost();
+        if (host.isEmpty())
+            return -1;
+        const bool secured = m_Request.proxyHost.trimmed().isEmpty();
+        const QString port = (secured ? m_Request.secureProxyPort : m_Request.proxyPort).trimmed();
+        if (host.compare(QLatin1String(DemoProxyHost), Qt::CaseInsensitive) != 0
+            || port != QLatin1String(DemoProxyPort)) {
+            LOG_WARNING() << "No proxy answers at \"" << host << "\" port \"" << port << "\"";
+            return Error::ProxyError;
+        }
+        return -1;
+    }
     case State::Connecting: {
         const ServiceAddress* address = data.findAddress(m_Request.address);
         if (!address) {
@@ -389,6 +405,28 @@ void Connection::answerDisclaimer(bool accepted)
         LOG_INFO() << "Emergency-call disclosure refused: the sign-in is cancelled";
         beginClosing(0);
     }
+}
+
+QString Connection::proxyHost() const
+{
+    if (m_Request.proxyType != Backend::SignIn::ClientProxy)
+        return QString();
+    const QString http = m_Request.proxyHost.trimmed();
+    return http.isEmpty() ? m_Request.secureProxyHost.trimmed() : http;
+}
+
+void Connection::answerProxyCredentials(const QString& user, const QString& password)
+{
+    if (m_Finished || m_Closing || m_State != State::ProxyAuthentication || m_ProxyAnswered)
+        return;
+    m_ProxyAnswered = true;
+    if (user == QLatin1String(DemoProxyUser) && password == QLatin1String(DemoProxyPassword)) {
+        const int delay = m_Service ? m_Service->timing().delayFor(State::ProxyAuthentication) : 0;
+        post(delay, [this] { complete(State::ProxyAuthentication); });
+        return;
+    }
+    LOG_WARNING() << "The proxy refused the credentials" << (user.isEmpty() ? " (none given)" : "");
+    post(0, [this] { fail(State::ProxyAuthentication, Error::ProxyError); });
 }
 
 bool Connection::dropConnection(bool reconnect)

@@ -17,12 +17,22 @@ namespace Service {
 
 class Service;
 
+// The proxy the demonstration service knows, and its credentials.
+constexpr char DemoProxyHost[] = "proxy.demo.tavo";
+constexpr char DemoProxyPort[] = "3128";
+constexpr char DemoProxyUser[] = "proxy";
+constexpr char DemoProxyPassword[] = "proxy";
+
 // One client's link to the simulated service: a sign-in, walked step by
 // step through the steps of Vyx::Service::Protocol::Step, and
 // the session that follows it. Every signal comes from the service's
 // scheduler, never from inside a call of this class.
 //
-// Sign-in: 1 ProxyDetection, 3 Connecting (the address is checked),
+// Sign-in: 1 ProxyDetection (with the client's own proxy, type 2 of the
+// sign-in's proxy settings, only the demo proxy DemoProxyHost:DemoProxyPort
+// answers, else ProxyError), [2 ProxyAuthentication: `proxyCredentialsRequired`,
+// answered by answerProxyCredentials; only DemoProxyUser/DemoProxyPassword
+// pass, else ProxyError], 3 Connecting (the address is checked),
 // 4 Authenticating (account and password), 5 FetchingConfiguration,
 // 6 ConfigurationReceived (`configurationReady`), 7 PreparingSession,
 // [8 WaitingForDisclaimer], 10 StartingServices, 11 RegisteringSip,
@@ -74,6 +84,8 @@ public:
     void abandon() override;
     // The user's answer to the emergency-call disclosure (state 8).
     void answerDisclaimer(bool accepted) override;
+    // The user's answer to the proxy's question (state 2).
+    void answerProxyCredentials(const QString& user, const QString& password) override;
     // The embedded channel over this connection.
     Backend::Channel* createChannel(QObject* parent) override;
     // Goes on after the script held the sign-in.
@@ -107,6 +119,9 @@ private:
     void setSubSessions(int from, int to);
     void setSubSession(int type, int state);
     int nextState(int state) const;
+    // The proxy host of the sign-in (web, else secure), empty when the
+    // sign-in goes without a proxy of its own.
+    QString proxyHost() const;
 
     QPointer<Service> m_Service;
     Request m_Request;
@@ -118,6 +133,7 @@ private:
     bool m_Finished = false;
     bool m_Reconnecting = false;
     bool m_Opened = false;
+    bool m_ProxyAnswered = false;
     QString m_Account;
     QString m_DisplayName;
     QString m_Host;

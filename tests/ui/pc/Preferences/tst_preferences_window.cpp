@@ -189,8 +189,12 @@ void TestPreferencesWindow::tabsBySessionAndConfiguration()
     QFETCH(bool, addinSettingsShown);
 
     const auto text = [](bool on) { return QVariant(on ? QStringLiteral("true") : QStringLiteral("false")); };
-    Vyx::Sessions::SessionManagerBase* signedIn = session(
-        {{85, text(true)}, {100, text(video)}, {401, text(addins)}, {186, text(outlook)}, {312, text(connectors)}});
+    Vyx::Sessions::SessionManagerBase* signedIn = session({{85, text(true)},
+                                                           {100, text(video)},
+                                                           {401, text(addins)},
+                                                           {186, text(outlook)},
+                                                           {312, text(connectors)},
+                                                           {190, text(true)}});
     QVERIFY(signedIn);
     QStandardItemModel model;
     Widgets::PreferencesWidget widget(signedIn, {}, page, &model, nullptr);
@@ -202,7 +206,9 @@ void TestPreferencesWindow::tabsBySessionAndConfiguration()
     QVERIFY(!f->confirmationsBox->isHidden());
     QVERIFY(!f->miscellaneousBox->isHidden());
     if (tabs.contains("addinsTab")) {
-        QVERIFY(!f->outlookBox->isHidden());
+        // A fresh profile holds no Outlook keys: the confirmations page
+        // offers none of the Outlook boxes.
+        QVERIFY(f->outlookBox->isHidden());
         QCOMPARE(!f->addinSettingsBox->isHidden(), addinSettingsShown);
         // The list of add-ins shows once the model has one.
         QVERIFY(f->manageAddinsBox->isHidden());
@@ -425,7 +431,8 @@ void TestPreferencesWindow::failedPageKeepsWindowOpen()
     QVERIFY(window->isVisible());
     QVERIFY2(window->statusLabel()->text().contains(QStringLiteral("Proxy")),
              qPrintable(window->statusLabel()->text()));
-    QCOMPARE(notified.count(), 0);
+    // The General and Logging pages wrote theirs: the listeners re-read.
+    QTRY_COMPARE(notified.count(), 1);
     // The second try writes: the window closes.
     failNext = false;
     const int before = notified.count();
@@ -484,8 +491,9 @@ void TestPreferencesWindow::unwritableSettingsFolderKeepsTheOldFile()
     QVERIFY(window && window->isVisible());
     QVERIFY2(window->statusLabel()->text().contains(QStringLiteral("General")),
              qPrintable(window->statusLabel()->text()));
-    // Nothing was written: nobody is told.
-    QCOMPARE(notified.count(), 0);
+    // The failed page wrote nothing; the pages of the other stores did
+    // write theirs, and the listeners are told of those.
+    QTRY_COMPARE(notified.count(), 1);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     file.close();

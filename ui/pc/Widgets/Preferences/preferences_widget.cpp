@@ -1,6 +1,10 @@
 #include "Widgets/Preferences/preferences_widget.h"
 
 #include "Utils/window_geometry.h"
+#include "Widgets/Preferences/confirmations_handler.h"
+#include "Widgets/Preferences/general_settings_handler.h"
+#include "Widgets/Preferences/logging_handler.h"
+#include "Widgets/Preferences/proxy_settings_page.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_window.h"
 #include "ui_preferences_form.h"
@@ -55,8 +59,12 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
     m_Form->setupUi(this);
     setObjectName(QStringLiteral("preferencesWidget"));
     retranslate();
+    // Each page handler enables the groups it fills.
+    disableUnfilledPages();
     // First in line, ahead of every page: a save starts with no failures.
     connect(this, &PreferencesWidget::saveSettings, this, [this] { m_FailedPages.clear(); });
+    new Preferences::GeneralSettingsHandler(m_Form.get(), this);
+    new Preferences::LoggingHandler(m_Form.get(), this);
 
     Ui_preferencesForm& f = *m_Form;
     const bool signedIn = session != nullptr;
@@ -108,7 +116,8 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
         }
     }
     f.deviceIdBox->setVisible(false);
-    disableUnfilledPages();
+    Preferences::ProxySettingsPage::load(m_Form.get());
+    new Preferences::ConfirmationsHandler(m_Form.get(), session, this);
 }
 
 PreferencesWidget::~PreferencesWidget() = default;
@@ -122,8 +131,8 @@ void PreferencesWidget::removeTab(QWidget* tab)
 
 void PreferencesWidget::disableUnfilledPages()
 {
-    // No page handler fills the form yet: every control is shown but cannot
-    // be changed, so nothing suggests a choice that would not be kept.
+    // Every control is shown but cannot be changed until the handler of its
+    // group enables it, so nothing suggests a choice that would not be kept.
     const Ui_preferencesForm& f = *m_Form;
     for (QWidget* page : {f.generalTab, f.audioTab, f.videoTab, f.credentialsTab, f.proxyTab, f.addinsTab}) {
         const QList<QWidget*> boxes = page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);

@@ -288,11 +288,32 @@ void ApacheLogger::clearLogs(bool keepLogging)
     QMutexLocker lock(&s.mutex);
     s.file.close();
     if (!s.folder.isEmpty()) {
-        QDir dir(s.folder);
-        const QStringList files = dir.entryList({QLatin1String(LogFileName) + QLatin1Char('*')}, QDir::Files);
-        for (const QString& f : files)
-            dir.remove(f);
+        // Only the program's own files: the file being written (emptied, so
+        // that whoever holds it open sees it start over) and its rotated
+        // copies "tavo.log.<n>". Other files, folders and links (never
+        // followed) stay.
+        const QDir dir(s.folder);
+        const QString name = QLatin1String(LogFileName);
+        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+        for (const QFileInfo& entry : entries) {
+            const QString file = entry.fileName();
+            if (entry.isSymLink() || !entry.isFile())
+                continue;
+            if (file == name) {
+                QFile current(entry.filePath());
+                if (!current.resize(0))
+                    current.remove();
+                continue;
+            }
+            const QString suffix = file.startsWith(name + QLatin1Char('.')) ? file.mid(name.size() + 1) : QString();
+            bool number = !suffix.isEmpty();
+            for (const QChar c : suffix)
+                number = number && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            if (number)
+                QFile::remove(entry.filePath());
+        }
     }
+    s.fileRefused = false;
     s.running = keepLogging;
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class Ui_preferencesForm;
+
+namespace Preferences {
+
+// The Proxy tab: how the client reaches the network (proxy settings store,
+// Vyx::Settings::Proxy). Loaded by the preferences widget, saved by the
+// confirmations handler; the next sign-in reads the keys.
+class ProxySettingsPage
+{
+public:
+    // "proxy_settings/type": 0 no proxy, 1 the system's, 2 the client's own.
+    enum Type { NoProxy = 0, SystemProxy = 1, ClientProxy = 2 };
+
+    static const QLatin1String TypeKey;
+    static const QLatin1String HttpServerKey;
+    static const QLatin1String HttpPortKey;
+    static const QLatin1String HttpsServerKey;
+    static const QLatin1String HttpsPortKey;
+
+    // One proxy server as typed: `host` and `port` become what is stored
+    // (the host trimmed, in its ASCII form; the port as digits, `defaultPort`
+    // when empty). False, with the reason in `error`, for a host with
+    // blanks, control characters or what no host name holds, or a port that
+    // is no number from 1 to 65535 (then `portRefused`). An empty host is
+    // valid (no server).
+    static bool checkServer(QString& host, QString& port, const QString& defaultPort, QString* error,
+                            bool* portRefused = nullptr);
+
+    static void load(Ui_preferencesForm* form);
+    // Writes the tab. False, with the reason in `error` and nothing written,
+    // when a field is refused; the field then has the focus.
+    static bool save(Ui_preferencesForm* form, QString* error);
+    static void enableFields(Ui_preferencesForm* form, bool enable);
+};
+
+} // namespace Preferences
