@@ -1,5 +1,7 @@
 #include "Utils/Sounds/temporary_file_player.h"
 
+#include "Utils/Sounds/ring_signals.h"
+
 #include <Hyl/Io/RegularFile.h>
 
 #include <Hyl/Core/Logging/Log.h>
@@ -124,12 +126,29 @@ IncomingCallPlayer::IncomingCallPlayer(QObject* parent)
     QString ringer = userSetting(Keys::DefaultRinger);
     if (ringer.isEmpty())
         ringer = defaultRinger(false);
-    setFile(ringer);
+    setFile(playableRinger(ringer));
+}
+
+QString IncomingCallPlayer::playableRinger(const QString& ringer)
+{
+    QString reason;
+    if (ringer.isEmpty() || isPlayableRingFile(ringer, &reason)) {
+        m_RefusedRinger.clear();
+        return ringer;
+    }
+    // The stored choice stays stored (the file may come back); calls ring
+    // with the theme's ring signal meanwhile.
+    if (m_RefusedRinger != ringer) {
+        m_RefusedRinger = ringer;
+        LOG_WARNING() << "The ring signal " << ringer << " cannot be played (" << reason
+                      << "); calls ring with the default ring signal";
+    }
+    return themeRinger(false);
 }
 
 void IncomingCallPlayer::onPreferencesChanged(bool alternativeRing)
 {
-    useFile(alternativeRing ? QString::fromLatin1(CallWaitingFile) : userSetting(Keys::DefaultRinger));
+    useFile(alternativeRing ? QString::fromLatin1(CallWaitingFile) : playableRinger(userSetting(Keys::DefaultRinger)));
 }
 
 IncomingMessagePlayer::IncomingMessagePlayer(QObject* parent)
@@ -152,6 +171,16 @@ void BlfRingPlayer::onPreferencesChanged()
 }
 
 // ---------------------------------------------------------------------------
+
+QString themeRinger(bool teamTelephony, const QString& ringSignalsFile)
+{
+    QList<RingSignal> rings;
+    RingSignals::read(ringSignalsFile.isEmpty() ? QString::fromLatin1(RingSignalsFile) : ringSignalsFile, rings);
+    for (const RingSignal& ring : rings)
+        if (teamTelephony ? ring.isDefaultTeamTelephony : ring.isDefault)
+            return ring.file;
+    return QString();
+}
 
 QString defaultRinger(bool teamTelephony, const QString& ringSignalsFile)
 {

@@ -83,6 +83,13 @@ public:
 
 public slots:
     void onPreferencesChanged(bool alternativeRing);
+
+private:
+    // `ringer` when it can be played, else the theme's default ring signal
+    // (told once in the log per refused file).
+    QString playableRinger(const QString& ringer);
+
+    QString m_RefusedRinger;
 };
 
 class IncomingMessagePlayer : public SettingsBoolPlayer
@@ -126,6 +133,8 @@ extern const char* const ContactOnlineFile;
 // the matching setting; empty (nothing stored) when the list is missing,
 // unreadable or marks none. ringSignalsFile is for tests.
 QString defaultRinger(bool teamTelephony, const QString& ringSignalsFile = QString());
+// The same ring signal, read without storing anything.
+QString themeRinger(bool teamTelephony, const QString& ringSignalsFile = QString());
 
 // Plays a preview of a sound file with a player parented to parent. An
 // exclusive preview first deletes every other preview player.
