@@ -1,6 +1,7 @@
 #include "Widgets/Preferences/preferences_widget.h"
 
 #include "Utils/window_geometry.h"
+#include "Widgets/Preferences/media_pages.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_window.h"
 #include "ui_preferences_form.h"
@@ -109,6 +110,8 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
     }
     f.deviceIdBox->setVisible(false);
     disableUnfilledPages();
+    // The Audio and Video pages and the sounds.
+    Preferences::addMediaPages(this, session);
 }
 
 PreferencesWidget::~PreferencesWidget() = default;
