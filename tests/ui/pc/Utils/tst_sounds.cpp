@@ -367,9 +367,15 @@ private slots:
         ringer.onPreferencesChanged(false);
         QCOMPARE(g_Calls, QStringList());
 
-        // In a call: the call-waiting sound, the old one stopped first.
+        // The ringing call itself makes calls active: its ring goes on.
         ringer.onPreferencesChanged(true);
+        QCOMPARE(g_Calls, QStringList());
+        QCOMPARE(ringer.file(), QStringLiteral(":/sounds/ring_classic.wav"));
+        QVERIFY(!ringer.isIdle());
+        // In a call: the call-waiting sound once the ring stopped.
+        ringer.stop();
         QCOMPARE(g_Calls, (QStringList{QStringLiteral("stop :/sounds/ring_classic.wav"),
+                                       QStringLiteral("stop :/sounds/ring_classic.wav"),
                                        QStringLiteral("delete :/sounds/ring_classic.wav"),
                                        QStringLiteral("create :/sounds/call_waiting.wav")}));
         QCOMPARE(ringer.file(), QStringLiteral(":/sounds/call_waiting.wav"));
@@ -391,6 +397,7 @@ private slots:
         QCOMPARE(g_Calls, QStringList());
         ringer.play();
         QCOMPARE(g_Calls.last(), QStringLiteral("start :/sounds/ring_chime.wav repeat"));
+        ringer.stop();
         setUser(Keys::DefaultRinger, QStringLiteral(":/sounds/ring_chime.wav"));
         ringer.onPreferencesChanged(false);
         QCOMPARE(g_Calls.last(), QStringLiteral("create :/sounds/ring_chime.wav"));

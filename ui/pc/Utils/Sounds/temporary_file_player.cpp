@@ -148,7 +148,25 @@ QString IncomingCallPlayer::playableRinger(const QString& ringer)
 
 void IncomingCallPlayer::onPreferencesChanged(bool alternativeRing)
 {
-    useFile(alternativeRing ? QString::fromLatin1(CallWaitingFile) : playableRinger(userSetting(Keys::DefaultRinger)));
+    const QString file
+        = alternativeRing ? QString::fromLatin1(CallWaitingFile) : playableRinger(userSetting(Keys::DefaultRinger));
+    // The first call's own arrival makes calls active: its ring goes on,
+    // and the change comes when the ringing stops.
+    if (!isIdle()) {
+        m_PendingFile = file;
+        m_HasPendingFile = true;
+        return;
+    }
+    useFile(file);
+}
+
+void IncomingCallPlayer::stop()
+{
+    SettingsBoolPlayer::stop();
+    if (m_HasPendingFile) {
+        m_HasPendingFile = false;
+        useFile(m_PendingFile);
+    }
 }
 
 IncomingMessagePlayer::IncomingMessagePlayer(QObject* parent)

@@ -82,7 +82,9 @@ public:
     explicit IncomingCallPlayer(QObject* parent);
 
 public slots:
+    // A change while the ringer rings is made when it stops.
     void onPreferencesChanged(bool alternativeRing);
+    void stop() override;
 
 private:
     // `ringer` when it can be played, else the theme's default ring signal
@@ -90,6 +92,8 @@ private:
     QString playableRinger(const QString& ringer);
 
     QString m_RefusedRinger;
+    QString m_PendingFile;
+    bool m_HasPendingFile = false;
 };
 
 class IncomingMessagePlayer : public SettingsBoolPlayer
