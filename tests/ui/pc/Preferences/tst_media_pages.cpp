@@ -755,6 +755,8 @@ void TestMediaPages::chosenFileRefused_data()
     QTest::newRow("not WAVE") << "text";
     QTest::newRow("huge") << "huge";
     QTest::newRow("missing") << "missing";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("folder") << "folder";
 }
 
 void TestMediaPages::chosenFileRefused()
@@ -770,6 +772,10 @@ void TestMediaPages::chosenFileRefused()
         path = writeWave(QStringLiteral("chosen-huge.wav"));
         QFile file(path);
         QVERIFY(file.resize(qint64(1024) * 1024 * 1024));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
     }
     Vyx::MediaEngine::CallControllerBase calls;
     Preferences::SoundsHandler handler(m_Form, &calls, false, m_Widget.get());
@@ -784,7 +790,7 @@ void TestMediaPages::chosenFileRefused()
     QCOMPARE(m_Form->ringSignalSelect->currentIndex(), 2);
     emit m_Widget->saveSettings();
     QCOMPARE(userValue("settings/sounds/defaultRinger").toString(), QStringLiteral(":/sounds/ring_chime.wav"));
-    if (kind == QLatin1String("huge"))
+    if (kind == QLatin1String("huge") || kind == QLatin1String("fifo"))
         QFile::remove(path);
 }
 
