@@ -36,6 +36,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -312,7 +315,20 @@ private slots:
         auto* cameras = child<QComboBox>(window, "videoCaptureSelect");
         stepTo(cameras, cameras->findText(QStringLiteral("Desk Camera")));
         QCOMPARE(cameras->currentText(), QStringLiteral("Desk Camera"));
+        // Its sizes are offered; Large is clicked.
+        QRadioButton* large = nullptr;
+        QTRY_VERIFY((large = window->findChild<QRadioButton*>(QStringLiteral("videoSize30"))) && large->isVisible());
+        QCOMPARE(large->text(), QStringLiteral("Large"));
+        // On its circle and text, where a person clicks.
+        QStyleOptionButton option;
+        option.initFrom(large);
+        option.text = large->text();
+        const QRect clickable = large->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, large);
+        QTest::mouseClick(large, Qt::LeftButton, Qt::NoModifier, clickable.center());
+        QVERIFY(large->isChecked());
         pressOk(window);
+        QCOMPARE(Vyx::Settings(Vyx::Settings::User).value(QStringLiteral("settings/video/captureresolution")).toInt(),
+                 30);
         const auto stored = [] {
             return Vyx::Settings(Vyx::Settings::User)
                 .value(QStringLiteral("settings/video/capturedevice"))
