@@ -88,6 +88,7 @@ private slots:
     void saveDuringTestStopsItFirst();
     void deviceChangesRefillTheLists();
     void audioHandlerDestroyedDuringTest();
+    void windowClosedDuringTest();
     void gainControlSaved_data();
     void gainControlSaved();
 
@@ -464,6 +465,24 @@ void TestMediaPages::audioHandlerDestroyedDuringTest()
     QVERIFY(!timer->isActive());
     emit m_Widget->saveSettings();
     emit m_Widget->cancelSettings();
+}
+
+// The preferences widget goes while a test runs (its form's controls go
+// before the page): the input device comes back, nothing else is touched.
+void TestMediaPages::windowClosedDuringTest()
+{
+    IMediaHandlerAudio audio;
+    audio.setDevices({}, {{"mic", "Microphone"}, {"headset", "Headset"}});
+    audio.setInputDevice("mic");
+    QPointer<Preferences::AudioHandler> handler = new Preferences::AudioHandler(m_Form, &audio, m_Widget.get());
+    m_Form->recordingSelect->setCurrentIndex(2);
+    QTest::mouseClick(m_Form->TestMicrophone, Qt::LeftButton);
+    QCOMPARE(audio.inputDevice(), QByteArray("headset"));
+    m_Widget.reset();
+    m_Form = nullptr;
+    QVERIFY(handler.isNull());
+    QCOMPARE(audio.inputDevice(), QByteArray("mic"));
+    QVERIFY(!audio.isMeasuringLevel());
 }
 
 void TestMediaPages::gainControlSaved_data()

@@ -59,8 +59,13 @@ AudioHandler::AudioHandler(Ui_preferencesForm* form, Vyx::MediaEngine::IMediaHan
 
 AudioHandler::~AudioHandler()
 {
-    // A test running when the page closes gives the input device back.
-    stopTest();
+    // A test running when the page closes gives the input device back. The
+    // form's controls may be gone already (the widget deletes them first).
+    m_TestTimer->stop();
+    if (m_Testing && m_Audio) {
+        m_Audio->stopLevelMeasurement();
+        m_Audio->setInputDevice(m_SavedInputDevice);
+    }
 }
 
 QComboBox* AudioHandler::box(List list) const
