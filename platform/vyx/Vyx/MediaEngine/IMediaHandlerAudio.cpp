@@ -1,5 +1,8 @@
 #include "IMediaHandlerAudio.h"
 
+#include <Vyx/MediaEngine/MediaHandlerBase.h>
+#include <Vyx/MediaEngine/Sound.h>
+
 #include <QtGlobal>
 
 namespace Vyx {
@@ -73,11 +76,31 @@ void IMediaHandlerAudio::removeDevice(bool input, const QByteArray& id)
 void IMediaHandlerAudio::startLevelMeasurement()
 {
     m_Measuring = true;
+    delete m_Meter.data();
+    MediaHandlerBase* engine = MediaHandlerBase::m_This;
+    ISoundFactory* factory = engine ? engine->soundFactory() : nullptr;
+    if (!factory)
+        return;
+    m_Meter = factory->createLevelMeter();
+    if (m_Meter) {
+        m_Meter->setParent(this);
+        if (!m_Meter->start(m_InputDevice))
+            delete m_Meter.data();
+    }
 }
 
 void IMediaHandlerAudio::stopLevelMeasurement()
 {
     m_Measuring = false;
+    delete m_Meter.data();
+}
+
+long IMediaHandlerAudio::microphoneLevel()
+{
+    if (!m_Measuring)
+        return 0;
+    const long picked = m_Meter ? qMin(m_Meter->level(), MaxMicrophoneLevel) : 0;
+    return qMax(picked, m_MicrophoneLevel);
 }
 
 void IMediaHandlerAudio::setPickedUpLevel(int percent)

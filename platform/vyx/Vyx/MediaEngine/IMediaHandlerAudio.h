@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace Vyx {
 namespace MediaEngine {
+
+class ILevelMeter;
 
 // The call audio of the media engine: the output volume (0 to 100) and its
 // mute state, and devices that stopped working. Every change, made here or by
@@ -72,11 +75,13 @@ public:
     virtual void setRingDevice(const QByteArray& id) { m_RingDevice = id; }
 
     // The microphone level (0 to MaxMicrophoneLevel) while a measurement
-    // runs, else 0. The level comes from the device watcher.
+    // runs, else 0: the level the device watcher reports (scripted) or,
+    // where the sound system has the input device, the one it picks up,
+    // whichever is higher.
     void startLevelMeasurement();
     void stopLevelMeasurement();
     bool isMeasuringLevel() const { return m_Measuring; }
-    long microphoneLevel() const { return m_Measuring ? m_MicrophoneLevel : 0; }
+    long microphoneLevel();
     // The level the microphone picks up, 0 to 100 (out of range brought in).
     void setPickedUpLevel(int percent);
 
@@ -98,6 +103,7 @@ private:
     QByteArray m_InputDevice;
     QByteArray m_RingDevice;
     bool m_Measuring = false;
+    QPointer<ILevelMeter> m_Meter;
     long m_MicrophoneLevel = 0;
 };
 
