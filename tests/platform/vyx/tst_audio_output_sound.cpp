@@ -4,7 +4,9 @@
 // fall silent after stop().
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
+#include <Vyx/MediaEngine/AudioInputLevel.h>
 #include <Vyx/MediaEngine/AudioOutputSound.h>
+#include <Vyx/MediaEngine/IMediaHandlerAudio.h>
 #include <Vyx/MediaEngine/LoadedSoundFactory.h>
 #include <Vyx/MediaEngine/MediaHandlerBase.h>
 
@@ -130,6 +132,37 @@ private slots:
         // A finished sound starts again.
         QVERIFY(sound.start(false));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.loudSampleAfter(to) >= 0, 10000);
+    }
+
+    // An input device that does not exist is not measured.
+    void unknownInputDeviceIsNotMeasured()
+    {
+        Vyx::MediaEngine::AudioInputLevel meter;
+        QVERIFY(!meter.start("no-such-input-device"));
+        QCOMPARE(meter.level(), 0L);
+    }
+
+    // The level of the null sink's monitor, the input device of the sound
+    // server, follows what the sink plays; the audio handler's microphone
+    // test reads it through the engine's factory.
+    void inputLevelFollowsWhatTheSinkPlays()
+    {
+        if (SinkRecorder::sinkName().isEmpty())
+            QSKIP("measures in tst_vyx_audio_output_sound_playback, inside tests/with-null-sink.sh");
+        QCoreApplication::addLibraryPath(QStringLiteral(VYX_SOUND_MODULE_FOLDER));
+        Vyx::MediaEngine::MediaHandlerBase engine;
+        Vyx::MediaEngine::IMediaHandlerAudio audio;
+        audio.setInputDevice((SinkRecorder::sinkName() + QStringLiteral(".monitor")).toUtf8());
+        audio.startLevelMeasurement();
+        QVERIFY(audio.isMeasuringLevel());
+        AudioOutputSound sound(ringer());
+        QVERIFY(sound.start(true));
+        // Each reading is the peak since the one before: the loudest is kept.
+        long loudest = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((loudest = qMax(loudest, audio.microphoneLevel())) >= SinkRecorder::LoudLevel, 10000);
+        sound.stop();
+        audio.stopLevelMeasurement();
+        QCOMPARE(audio.microphoneLevel(), 0L);
     }
 };
 

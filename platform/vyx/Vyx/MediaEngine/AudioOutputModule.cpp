@@ -1,5 +1,6 @@
 // The plug-in object of the audio output library (see SoundModule.h).
 
+#include <Vyx/MediaEngine/AudioInputLevel.h>
 #include <Vyx/MediaEngine/AudioOutputSound.h>
 #include <Vyx/MediaEngine/SoundModule.h>
 
@@ -16,6 +17,7 @@ class AudioOutputModule : public QObject, public SoundModule
 
 public:
     ISound* createSound(const QString& file) override { return new AudioOutputSound(file); }
+    ILevelMeter* createLevelMeter() override { return new AudioInputLevel(); }
 };
 
 } // namespace MediaEngine

@@ -116,16 +116,10 @@ void AudioOutputSound::onStateChanged(QAudio::State state)
         return;
     if (failed)
         LOG_WARNING() << "Playing " << m_File << " stopped with error " << int(m_Output->error());
-    // Not from inside the output's own signal: the output goes away later.
+    // The output stays until the next start or the end of the sound: the
+    // sound server's stream must not be torn down from a posted deletion
+    // while the server may still call it back.
     m_Playing = false;
-    QAudioOutput* output = m_Output;
-    PcmSource* source = m_Source;
-    m_Output = nullptr;
-    m_Source = nullptr;
-    output->disconnect(this);
-    output->stop();
-    output->deleteLater();
-    source->deleteLater();
     emit finished();
 }
 

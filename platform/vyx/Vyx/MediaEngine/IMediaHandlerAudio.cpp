@@ -1,5 +1,8 @@
 #include "IMediaHandlerAudio.h"
 
+#include <Vyx/MediaEngine/MediaHandlerBase.h>
+#include <Vyx/MediaEngine/Sound.h>
+
 #include <QtGlobal>
 
 namespace Vyx {
@@ -39,6 +42,70 @@ void IMediaHandlerAudio::setAutomaticGainControl(bool enabled)
 void IMediaHandlerAudio::setRecordingFolder(const QString& folder)
 {
     m_RecordingFolder = folder;
+}
+
+void IMediaHandlerAudio::setDevices(const QList<Device>& outputs, const QList<Device>& inputs)
+{
+    m_Outputs = outputs;
+    m_Inputs = inputs;
+    emit audioDeviceAvailabilityChanged(!m_Outputs.isEmpty() || !m_Inputs.isEmpty());
+}
+
+void IMediaHandlerAudio::addDevice(bool input, const Device& device)
+{
+    QList<Device>& list = input ? m_Inputs : m_Outputs;
+    for (const Device& known : list)
+        if (known.id == device.id)
+            return;
+    list.append(device);
+    emit audioDeviceAvailabilityChanged(true);
+}
+
+void IMediaHandlerAudio::removeDevice(bool input, const QByteArray& id)
+{
+    QList<Device>& list = input ? m_Inputs : m_Outputs;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).id == id) {
+            list.removeAt(i);
+            emit audioDeviceAvailabilityChanged(!m_Outputs.isEmpty() || !m_Inputs.isEmpty());
+            return;
+        }
+    }
+}
+
+void IMediaHandlerAudio::startLevelMeasurement()
+{
+    m_Measuring = true;
+    delete m_Meter.data();
+    MediaHandlerBase* engine = MediaHandlerBase::m_This;
+    ISoundFactory* factory = engine ? engine->soundFactory() : nullptr;
+    if (!factory)
+        return;
+    m_Meter = factory->createLevelMeter();
+    if (m_Meter) {
+        m_Meter->setParent(this);
+        if (!m_Meter->start(m_InputDevice))
+            delete m_Meter.data();
+    }
+}
+
+void IMediaHandlerAudio::stopLevelMeasurement()
+{
+    m_Measuring = false;
+    delete m_Meter.data();
+}
+
+long IMediaHandlerAudio::microphoneLevel()
+{
+    if (!m_Measuring)
+        return 0;
+    const long picked = m_Meter ? qMin(m_Meter->level(), MaxMicrophoneLevel) : 0;
+    return qMax(picked, m_MicrophoneLevel);
+}
+
+void IMediaHandlerAudio::setPickedUpLevel(int percent)
+{
+    m_MicrophoneLevel = qBound(0, percent, 100) * MaxMicrophoneLevel / 100;
 }
 
 } // namespace MediaEngine

@@ -31,6 +31,32 @@ void IMediaHandlerVideo::Camera::setSelectedProfileLevel(int level)
         m_Data->level = level;
 }
 
+QMap<int, QSize> IMediaHandlerVideo::Camera::getProfileLevels() const
+{
+    return m_Data ? m_Data->levels : QMap<int, QSize>();
+}
+
+void IMediaHandlerVideo::Camera::setProfileLevels(const QList<int>& levels)
+{
+    if (!m_Data)
+        return;
+    m_Data->levels.clear();
+    for (int level : levels)
+        if (level >= 1 && level <= HighestOfferedLevel)
+            m_Data->levels.insert(level, frameSize(level));
+}
+
+QSize IMediaHandlerVideo::frameSize(int level)
+{
+    if (level <= 12)
+        return QSize(320, 240);
+    if (level <= 20)
+        return QSize(352, 288);
+    if (level <= 30)
+        return QSize(720, 576);
+    return QSize(1280, 720);
+}
+
 IMediaHandlerVideo::IMediaHandlerVideo(QObject* parent)
     : QObject(parent)
 {
@@ -73,6 +99,7 @@ void IMediaHandlerVideo::addCamera(const QByteArray& name, const QString& displa
         emit currentCameraChanged();
     }
     emit cameraAdded(added);
+    emit videoDeviceAvailabilityChanged(true);
 }
 
 void IMediaHandlerVideo::removeCamera(const QByteArray& name)
@@ -86,6 +113,16 @@ void IMediaHandlerVideo::removeCamera(const QByteArray& name)
         emit currentCameraChanged();
     }
     emit cameraRemoved(removed);
+    emit videoDeviceAvailabilityChanged(!m_Cameras.isEmpty());
+}
+
+void IMediaHandlerVideo::setCameraLevels(const QByteArray& name, const QList<int>& levels)
+{
+    Camera known = camera(name);
+    if (known.isNull())
+        return;
+    known.setProfileLevels(levels);
+    emit videoDeviceAvailabilityChanged(true);
 }
 
 } // namespace MediaEngine

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QObject>
 #include <QSharedPointer>
+#include <QSize>
 #include <QString>
 
 namespace Vyx {
@@ -34,6 +36,11 @@ public:
         // -1 while no level was chosen for the camera.
         int selectedProfileLevel() const;
         void setSelectedProfileLevel(int level);
+        // The profile levels the camera offers, each with its frame size
+        // (empty: the camera offers no choice of size).
+        QMap<int, QSize> getProfileLevels() const;
+        // Levels outside 1 to HighestOfferedLevel are left out.
+        void setProfileLevels(const QList<int>& levels);
 
         bool operator==(const Camera& other) const { return m_Data == other.m_Data; }
         bool operator!=(const Camera& other) const { return m_Data != other.m_Data; }
@@ -44,6 +51,7 @@ public:
             QByteArray name;
             QString displayName;
             int level = -1;
+            QMap<int, QSize> levels;
         };
         QSharedPointer<Data> m_Data;
     };
@@ -51,6 +59,11 @@ public:
     // Profile levels run from 1 (the smallest resolution) to MaxProfileLevel.
     static constexpr int DefaultProfileLevel = 3;
     static constexpr int MaxProfileLevel = 5;
+    // The levels a camera offers for its sizes are video coding levels times
+    // ten (12 is level 1.2); none is above 5.2.
+    static constexpr int HighestOfferedLevel = 52;
+    // The frame size of an offered level.
+    static QSize frameSize(int level);
 
     explicit IMediaHandlerVideo(QObject* parent = nullptr);
 
@@ -69,6 +82,8 @@ public:
     // known name changes nothing) and unplugged.
     void addCamera(const QByteArray& name, const QString& displayName);
     void removeCamera(const QByteArray& name);
+    // The sizes a camera offers changed (an unknown name changes nothing).
+    void setCameraLevels(const QByteArray& name, const QList<int>& levels);
 
 signals:
     void cameraAdded(Vyx::MediaEngine::IMediaHandlerVideo::Camera camera);
@@ -76,6 +91,9 @@ signals:
     // The user's preferences changed (the program relays its watcher here).
     void preferencesChanged();
     void currentCameraChanged();
+    // Cameras came or went, or their sizes changed; `available` is whether
+    // any camera is left.
+    void videoDeviceAvailabilityChanged(bool available);
 
 private:
     QList<Camera> m_Cameras;

@@ -54,5 +54,11 @@ ISound* LoadedSoundFactory::createSound(const QString& file)
     return new SilentSound(file);
 }
 
+ILevelMeter* LoadedSoundFactory::createLevelMeter()
+{
+    SoundModule* loaded = module();
+    return loaded ? loaded->createLevelMeter() : nullptr;
+}
+
 } // namespace MediaEngine
 } // namespace Vyx

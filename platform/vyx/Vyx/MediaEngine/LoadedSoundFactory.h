@@ -16,6 +16,7 @@ class LoadedSoundFactory : public ISoundFactory
 {
 public:
     ISound* createSound(const QString& file) override;
+    ILevelMeter* createLevelMeter() override;
 
     // The loaded library's plug-in, null when it cannot be loaded (tried once
     // per process).

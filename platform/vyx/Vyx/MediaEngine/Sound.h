@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -26,6 +27,21 @@ signals:
     void finished();
 };
 
+// The level an input device picks up, read while it measures: the peak of
+// the samples that came since the last read, 0 to 32768.
+class ILevelMeter : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    // Starts measuring the input device of that name (empty: the system's
+    // default); false when there is no such device or it does not start.
+    virtual bool start(const QByteArray& device) = 0;
+    virtual void stop() = 0;
+    virtual long level() = 0;
+};
+
 // Makes sounds for file names: file paths or ":/" resource paths.
 class ISoundFactory
 {
@@ -33,6 +49,9 @@ public:
     virtual ~ISoundFactory() = default;
     // A new sound the caller owns (never null).
     virtual ISound* createSound(const QString& file) = 0;
+    // A new level meter the caller owns; null when the factory cannot
+    // measure.
+    virtual ILevelMeter* createLevelMeter() { return nullptr; }
 };
 
 } // namespace MediaEngine

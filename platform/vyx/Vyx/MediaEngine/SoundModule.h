@@ -7,6 +7,7 @@ class QString;
 namespace Vyx {
 namespace MediaEngine {
 
+class ILevelMeter;
 class ISound;
 
 // The audio output is a library of its own ("vyxaudio", with QtMultimedia
@@ -20,10 +21,12 @@ public:
     virtual ~SoundModule() = default;
     // A new sound of the file, owned by the caller (never null).
     virtual ISound* createSound(const QString& file) = 0;
+    // A new level meter of the input devices, owned by the caller.
+    virtual ILevelMeter* createLevelMeter() = 0;
 };
 
 } // namespace MediaEngine
 } // namespace Vyx
 
-#define VYX_SOUND_MODULE_IID "tavo.Vyx.MediaEngine.SoundModule/1.0"
+#define VYX_SOUND_MODULE_IID "tavo.Vyx.MediaEngine.SoundModule/1.1"
 Q_DECLARE_INTERFACE(Vyx::MediaEngine::SoundModule, VYX_SOUND_MODULE_IID)

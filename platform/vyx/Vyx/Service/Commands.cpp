@@ -813,6 +813,76 @@ QList<Command> makeTable()
         c.run = [](CommandCall& call) { MediaArea::unplugCamera(call.service, call.account, call.arguments.first()); };
         add(c);
     }
+    // The audio devices and the microphone of the user's computer.
+    {
+        Command c = command(QStringLiteral("camera-levels"), QStringLiteral("<name> [level...]"),
+                            QStringLiteral("the camera offers these profile levels (12 Small, 20 Medium, 30 Large, "
+                                           "31 HD; none: no choice of size)"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.isEmpty() || a.first().isEmpty())
+                return QStringLiteral("camera-levels needs the camera's name");
+            for (const QString& level : a.mid(1)) {
+                bool number = false;
+                level.toInt(&number);
+                if (!number)
+                    return QStringLiteral("camera-levels takes whole numbers as levels (not \"%1\")").arg(level);
+            }
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            QVariantList levels;
+            for (const QString& level : call.arguments.mid(1))
+                levels.append(level.toInt());
+            MediaArea::setCameraLevels(call.service, call.account, call.arguments.first(), levels);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("audio-device-plugged"), QStringLiteral("output|input <id> [name]"),
+                            QStringLiteral("a loudspeaker or headset (output) or a microphone (input) is plugged in"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() >= 2 && (a.first() == QLatin1String("output") || a.first() == QLatin1String("input"))
+                           && !a.at(1).isEmpty()
+                       ? QString()
+                       : QStringLiteral("audio-device-plugged needs output or input and the device's identifier");
+        };
+        c.run = [](CommandCall& call) {
+            MediaArea::plugAudioDevice(call.service, call.account, call.arguments.first() == QLatin1String("input"),
+                                       call.arguments.at(1), textFrom(call, 2));
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("audio-device-unplugged"), QStringLiteral("output|input <id>"),
+                            QStringLiteral("an audio device is unplugged"), Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 2 && (a.first() == QLatin1String("output") || a.first() == QLatin1String("input"))
+                       ? QString()
+                       : QStringLiteral("audio-device-unplugged needs output or input and the device's identifier");
+        };
+        c.run = [](CommandCall& call) {
+            MediaArea::unplugAudioDevice(call.service, call.account, call.arguments.first() == QLatin1String("input"),
+                                         call.arguments.at(1));
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("mic-level"), QStringLiteral("<0-100>"),
+                            QStringLiteral("the microphone picks up this level (what a microphone test shows)"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            bool number = false;
+            const int level = a.size() == 1 ? a.first().toInt(&number) : -1;
+            return number && level >= 0 && level <= 100 ? QString()
+                                                        : QStringLiteral("mic-level needs a level from 0 to 100");
+        };
+        c.run = [](CommandCall& call) {
+            MediaArea::setMicrophoneLevel(call.service, call.account, call.arguments.first().toInt());
+        };
+        add(c);
+    }
     {
         Command c = command(QStringLiteral("new-version"), QStringLiteral("[mandatory] <url>"),
                   QStringLiteral("the service announces a new program version"));

@@ -196,7 +196,8 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_WebButtonHandler);
     m_FileTransfers = new Controllers::FileTransferController(this);
     m_Channel->addController(m_FileTransfers);
-    m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(), this);
+    m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(),
+                                                   callController()->GetMediaHandlerAudio(), this);
     m_Channel->addController(m_MediaDevices);
     m_BlfServiceHolder = new Sip::Utils::IServiceHolder(contactsManager(), this);
     m_Channel->addController(m_BlfServiceHolder);

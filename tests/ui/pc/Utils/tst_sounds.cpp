@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using Hyl::Core::Logging::ApacheLogger;
 using namespace Utils::Sounds;
 
@@ -89,6 +91,27 @@ class TestSounds : public QObject
 private:
     QTemporaryDir m_Folder;
     std::unique_ptr<Vyx::MediaEngine::MediaHandlerBase> m_Handler;
+
+    // A short PCM WAVE file (16 kHz, mono, 16 bits, 0.1 s of silence).
+    QString writeWave(const QString& name)
+    {
+        const QString path = m_Folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        QByteArray samples(3200, '\0');
+        QByteArray header;
+        QDataStream out(&header, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.writeRawData("RIFF", 4);
+        out << quint32(36 + samples.size());
+        out.writeRawData("WAVEfmt ", 8);
+        out << quint32(16) << quint16(1) << quint16(1) << quint32(16000) << quint32(32000) << quint16(2) << quint16(16);
+        out.writeRawData("data", 4);
+        out << quint32(samples.size());
+        file.write(header + samples);
+        return path;
+    }
 
     QString writeList(const QByteArray& content)
     {
@@ -282,10 +305,55 @@ private slots:
 
     void storedChoiceWins()
     {
-        setUser(Keys::DefaultRinger, QStringLiteral("/home/me/my ring.wav"));
+        const QString mine = writeWave(QStringLiteral("my ring.wav"));
+        setUser(Keys::DefaultRinger, mine);
         setUser(Keys::DefaultTeamTelephony, QStringLiteral(":/sounds/ring_classic.wav"));
-        QCOMPARE(IncomingCallPlayer(nullptr).file(), QStringLiteral("/home/me/my ring.wav"));
+        QCOMPARE(IncomingCallPlayer(nullptr).file(), mine);
         QCOMPARE(BlfRingPlayer(nullptr).file(), QStringLiteral(":/sounds/ring_classic.wav"));
+    }
+
+    // A stored ring signal of the user's that cannot be played: calls ring
+    // with the theme's default, the choice stays stored, and the log tells
+    // it once.
+    void unplayableStoredRingerFallsBack_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("not WAVE") << "text";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("device") << "device";
+        QTest::newRow("huge") << "huge";
+    }
+
+    void unplayableStoredRingerFallsBack()
+    {
+        QFETCH(QString, kind);
+        QString path = m_Folder.filePath(QStringLiteral("bad-") + kind);
+        if (kind == QLatin1String("text")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("just some text, not a sound");
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("huge")) {
+            // A WAVE header followed by a hole: 33 MB on paper, no disk used.
+            path = writeWave(QStringLiteral("huge.wav"));
+            QFile file(path);
+            QVERIFY(file.resize(qint64(33) * 1024 * 1024));
+        }
+        setUser(Keys::DefaultRinger, path);
+        TestSupport::LogCapture log;
+        IncomingCallPlayer ringer(nullptr);
+        QCOMPARE(ringer.file(), QStringLiteral(":/sounds/ring_classic.wav"));
+        QCOMPARE(userValue(Keys::DefaultRinger), path);
+        ringer.onPreferencesChanged(false);
+        QCOMPARE(ringer.file(), QStringLiteral(":/sounds/ring_classic.wav"));
+        QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("cannot be played")), 1);
     }
 
     void ringerFollowsPreferences()
@@ -299,9 +367,15 @@ private slots:
         ringer.onPreferencesChanged(false);
         QCOMPARE(g_Calls, QStringList());
 
-        // In a call: the call-waiting sound, the old one stopped first.
+        // The ringing call itself makes calls active: its ring goes on.
         ringer.onPreferencesChanged(true);
+        QCOMPARE(g_Calls, QStringList());
+        QCOMPARE(ringer.file(), QStringLiteral(":/sounds/ring_classic.wav"));
+        QVERIFY(!ringer.isIdle());
+        // In a call: the call-waiting sound once the ring stopped.
+        ringer.stop();
         QCOMPARE(g_Calls, (QStringList{QStringLiteral("stop :/sounds/ring_classic.wav"),
+                                       QStringLiteral("stop :/sounds/ring_classic.wav"),
                                        QStringLiteral("delete :/sounds/ring_classic.wav"),
                                        QStringLiteral("create :/sounds/call_waiting.wav")}));
         QCOMPARE(ringer.file(), QStringLiteral(":/sounds/call_waiting.wav"));
@@ -323,6 +397,7 @@ private slots:
         QCOMPARE(g_Calls, QStringList());
         ringer.play();
         QCOMPARE(g_Calls.last(), QStringLiteral("start :/sounds/ring_chime.wav repeat"));
+        ringer.stop();
         setUser(Keys::DefaultRinger, QStringLiteral(":/sounds/ring_chime.wav"));
         ringer.onPreferencesChanged(false);
         QCOMPARE(g_Calls.last(), QStringLiteral("create :/sounds/ring_chime.wav"));

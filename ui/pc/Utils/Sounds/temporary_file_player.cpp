@@ -1,5 +1,7 @@
 #include "Utils/Sounds/temporary_file_player.h"
 
+#include "Utils/Sounds/ring_signals.h"
+
 #include <Hyl/Io/RegularFile.h>
 
 #include <Hyl/Core/Logging/Log.h>
@@ -124,12 +126,47 @@ IncomingCallPlayer::IncomingCallPlayer(QObject* parent)
     QString ringer = userSetting(Keys::DefaultRinger);
     if (ringer.isEmpty())
         ringer = defaultRinger(false);
-    setFile(ringer);
+    setFile(playableRinger(ringer));
+}
+
+QString IncomingCallPlayer::playableRinger(const QString& ringer)
+{
+    QString reason;
+    if (ringer.isEmpty() || isPlayableRingFile(ringer, &reason)) {
+        m_RefusedRinger.clear();
+        return ringer;
+    }
+    // The stored choice stays stored (the file may come back); calls ring
+    // with the theme's ring signal meanwhile.
+    if (m_RefusedRinger != ringer) {
+        m_RefusedRinger = ringer;
+        LOG_WARNING() << "The ring signal " << ringer << " cannot be played (" << reason
+                      << "); calls ring with the default ring signal";
+    }
+    return themeRinger(false);
 }
 
 void IncomingCallPlayer::onPreferencesChanged(bool alternativeRing)
 {
-    useFile(alternativeRing ? QString::fromLatin1(CallWaitingFile) : userSetting(Keys::DefaultRinger));
+    const QString file
+        = alternativeRing ? QString::fromLatin1(CallWaitingFile) : playableRinger(userSetting(Keys::DefaultRinger));
+    // The first call's own arrival makes calls active: its ring goes on,
+    // and the change comes when the ringing stops.
+    if (!isIdle()) {
+        m_PendingFile = file;
+        m_HasPendingFile = true;
+        return;
+    }
+    useFile(file);
+}
+
+void IncomingCallPlayer::stop()
+{
+    SettingsBoolPlayer::stop();
+    if (m_HasPendingFile) {
+        m_HasPendingFile = false;
+        useFile(m_PendingFile);
+    }
 }
 
 IncomingMessagePlayer::IncomingMessagePlayer(QObject* parent)
@@ -152,6 +189,16 @@ void BlfRingPlayer::onPreferencesChanged()
 }
 
 // ---------------------------------------------------------------------------
+
+QString themeRinger(bool teamTelephony, const QString& ringSignalsFile)
+{
+    QList<RingSignal> rings;
+    RingSignals::read(ringSignalsFile.isEmpty() ? QString::fromLatin1(RingSignalsFile) : ringSignalsFile, rings);
+    for (const RingSignal& ring : rings)
+        if (teamTelephony ? ring.isDefaultTeamTelephony : ring.isDefault)
+            return ring.file;
+    return QString();
+}
 
 QString defaultRinger(bool teamTelephony, const QString& ringSignalsFile)
 {

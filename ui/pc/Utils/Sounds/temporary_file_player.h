@@ -82,7 +82,18 @@ public:
     explicit IncomingCallPlayer(QObject* parent);
 
 public slots:
+    // A change while the ringer rings is made when it stops.
     void onPreferencesChanged(bool alternativeRing);
+    void stop() override;
+
+private:
+    // `ringer` when it can be played, else the theme's default ring signal
+    // (told once in the log per refused file).
+    QString playableRinger(const QString& ringer);
+
+    QString m_RefusedRinger;
+    QString m_PendingFile;
+    bool m_HasPendingFile = false;
 };
 
 class IncomingMessagePlayer : public SettingsBoolPlayer
@@ -126,6 +137,8 @@ extern const char* const ContactOnlineFile;
 // the matching setting; empty (nothing stored) when the list is missing,
 // unreadable or marks none. ringSignalsFile is for tests.
 QString defaultRinger(bool teamTelephony, const QString& ringSignalsFile = QString());
+// The same ring signal, read without storing anything.
+QString themeRinger(bool teamTelephony, const QString& ringSignalsFile = QString());
 
 // Plays a preview of a sound file with a player parented to parent. An
 // exclusive preview first deletes every other preview player.

@@ -5,6 +5,7 @@
 #include "Widgets/Preferences/general_settings_handler.h"
 #include "Widgets/Preferences/logging_handler.h"
 #include "Widgets/Preferences/proxy_settings_page.h"
+#include "Widgets/Preferences/media_pages.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_window.h"
 #include "ui_preferences_form.h"
@@ -118,6 +119,8 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
     f.deviceIdBox->setVisible(false);
     Preferences::ProxySettingsPage::load(m_Form.get());
     new Preferences::ConfirmationsHandler(m_Form.get(), session, this);
+    // The Audio and Video pages and the sounds.
+    Preferences::addMediaPages(this, session);
 }
 
 PreferencesWidget::~PreferencesWidget() = default;
