@@ -916,10 +916,11 @@ void CommunicationsWindow::setParticipants(Vyx::Data::CommsSessionParticipants* 
 void CommunicationsWindow::alert(int kind)
 {
     m_AlertMask |= kind;
-    if (!isActiveWindow()) {
-        QApplication::alert(this);
+    // The task-bar entry flashes until the user comes to the window (an
+    // active window is not flashed); only an inactive one holds its title.
+    QApplication::alert(this, 0);
+    if (!isActiveWindow())
         m_Alerted = true;
-    }
     if (kind & MessageAlert)
         emit playIncomingMessageSound();
 }
