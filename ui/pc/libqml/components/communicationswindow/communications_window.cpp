@@ -1055,6 +1055,19 @@ void CommunicationsWindow::showOptionsMenu()
     openMenu(menu);
 }
 
+void CommunicationsWindow::openTextFieldMenu()
+{
+    Utils::TextFieldActionsHandler* handler = textFieldActionsHandler();
+    if (!handler) {
+        LOG_CAT_FN(4, "AppLogger", "QML::CommunicationsWindow::openTextFieldMenu") << "No text field handler!";
+        return;
+    }
+    auto* menu = new QMenu();
+    menu->setObjectName(QStringLiteral("textFieldMenu"));
+    menu->addActions(handler->createContextMenuActions(menu, false));
+    openMenu(menu);
+}
+
 bool CommunicationsWindow::canClose()
 {
     LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::handleClose") << "handleClose";

@@ -320,6 +320,9 @@ public slots:
     void cbCloseConfirmed();
     void cbCloseRejected();
     void showCallDebugInfoWindow();
+    // The chat line's right-click menu: Cut, Copy, Paste, Select All at the
+    // cursor, acting on the focused text field.
+    void openTextFieldMenu();
 
 protected:
     void showEvent(QShowEvent* event) override;
