@@ -4,8 +4,10 @@
 // Communication menu hold, resume, mute, park, record and transfer the
 // call, and bob's client sees each; closing the window during a call asks
 // ("End" ends the call for bob too, Cancel keeps both); digits typed into
-// the window reach bob's call as tones.
+// the window reach bob's call as tones. A call alice takes for one of the
+// executives she assists goes back to an executive through "Transfer to".
 
+#include "Widgets/Notifications/communication_notification.h"
 #include "application/application.h"
 #include "application/program.h"
 #include "Dialogs/message_window.h"
@@ -347,6 +349,55 @@ private slots:
             atBob->endCall();
             QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
         }
+    }
+
+    // alice assists carol and erin (demo value 437 and the scenario's
+    // executives): a call that came in for carol offers carol first in
+    // "Transfer to", set off from the other executives; choosing one hands
+    // the call over, and the caller's call goes there.
+    void transferToAnExecutive_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("back to the call's own executive")
+            << QStringLiteral("Carol Chen") << QStringLiteral("sip:carol@demo.tavo");
+        QTest::newRow("to another executive") << QStringLiteral("Erin Ellis") << QStringLiteral("sip:erin@demo.tavo");
+    }
+
+    void transferToAnExecutive()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, target);
+        QVERIFY(signInAlice());
+        QVERIFY(play(QStringLiteral("executive erin\nexecutive carol\n"
+                                    "incoming-call sip:bob@demo.tavo executive=sip:carol@demo.tavo as c1\n")));
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<QML::CommunicationNotification> popup = shownPopups().first();
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QTRY_VERIFY(window->isVisible() && window->stateText() == QLatin1String("In call"));
+        CommunicationSession* session = window->getSession();
+        QVERIFY(session && session->getCall() && session->getCall()->isExecutiveCall());
+        const QString call = session->getCall()->objectId();
+
+        // The executives: the call's own first, then a separator, the
+        // others, a separator.
+        QMenu* menu = openOptions(window);
+        QVERIFY(menu);
+        QMenu* targets = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().remove(QLatin1Char('&')) == QLatin1String("Transfer to"))
+                targets = action->menu();
+        QVERIFY(targets);
+        QCOMPARE(entries(targets), (QStringList{QStringLiteral("Carol Chen"), QStringLiteral("-"),
+                                                QStringLiteral("Erin Ellis"), QStringLiteral("-")}));
+        const QString problem = submenuEntry(menu, QStringLiteral("Transfer to"), entry);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QCOMPARE(session->getCall()->getEndReason(), QStringLiteral("transferred"));
+        QCOMPARE(session->getCall()->transferredTo(), target);
+        QCOMPARE(worldState(call), QStringLiteral("gone"));
     }
 };
 

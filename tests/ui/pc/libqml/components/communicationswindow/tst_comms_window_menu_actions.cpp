@@ -690,6 +690,17 @@ void TestCommsWindowMenuActions::executiveTransferTargets_data()
         << QStringLiteral("<b>Carol</b> & Co")
         << QStringList{QStringLiteral("Carol && Co sip:carol@demo.tavo"), separator}
         << QStringLiteral("sip:carol@demo.tavo");
+    QTest::newRow("executive name with control characters")
+        << QStringList{QStringLiteral("carol")} << QStringLiteral("sip:carol@demo.tavo")
+        << QStringLiteral("Carol\nChen\t\x01\x1b[31m")
+        << QStringList{QStringLiteral("Carol Chen [31m sip:carol@demo.tavo"), separator}
+        << QStringLiteral("sip:carol@demo.tavo");
+    QTest::newRow("executive name of 10,000 characters")
+        << QStringList{QStringLiteral("carol")} << QStringLiteral("sip:carol@demo.tavo")
+        << QString(10000, QLatin1Char('c'))
+        << QStringList{QString(79, QLatin1Char('c')) + QChar(0x2026) + QStringLiteral(" sip:carol@demo.tavo"),
+                       separator}
+        << QStringLiteral("sip:carol@demo.tavo");
 }
 
 void TestCommsWindowMenuActions::executiveTransferTargets()
