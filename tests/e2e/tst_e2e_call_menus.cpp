@@ -183,13 +183,14 @@ private slots:
 
         // alice's demo account: audio (85), transfer (74), recording (77),
         // chat history (129): Hold, Park, the own video, the chat history,
-        // Always on Top; with one call nobody to transfer to or confer with.
+        // Hide Window, Always on Top; with one call nobody to transfer to
+        // or confer with.
         QMenu* menu = openOptions(window);
         QVERIFY(menu);
         QCOMPARE(entries(menu),
                  (QStringList{QStringLiteral("Hold Call"), QStringLiteral("Park Call"), QStringLiteral("-"),
                               QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"),
-                              QStringLiteral("-"), QStringLiteral("Always on Top")}));
+                              QStringLiteral("-"), QStringLiteral("Hide Window"), QStringLiteral("Always on Top")}));
         QVERIFY(window->optionsMenuVisible());
         QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Hold Call")).isEmpty(), "Hold Call");
         QTRY_COMPARE(worldState(bobCall), QStringLiteral("held-by-peer"));
@@ -398,6 +399,57 @@ private slots:
         QCOMPARE(session->getCall()->getEndReason(), QStringLiteral("transferred"));
         QCOMPARE(session->getCall()->transferredTo(), target);
         QCOMPARE(worldState(call), QStringLiteral("gone"));
+    }
+
+    // Hide Window (the options menu's or the Communication menu's): the
+    // window goes and the call goes on; the main window's Conversations
+    // menu lists the window by its title, and its Show Window brings it
+    // back to the front.
+    void hiddenWindowComesBackFromTheConversationsMenu_data()
+    {
+        QTest::addColumn<bool>("fromOptions");
+        QTest::newRow("options menu") << true;
+        QTest::newRow("Communication menu") << false;
+    }
+
+    void hiddenWindowComesBackFromTheConversationsMenu()
+    {
+        QFETCH(bool, fromOptions);
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        const QString bobCall = atBob->getCall()->objectId();
+        const QString problem = fromOptions ? optionsEntry(window, QStringLiteral("Hide Window"))
+                                            : TestSupport::chooseMenuEntry(TestSupport::menuBarOf(window),
+                                                                           QStringLiteral("Communication"),
+                                                                           QStringLiteral("Hide Window"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(worldState(bobCall), QStringLiteral("active"));
+        QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        QVERIFY(main);
+        QMenuBar* bar = TestSupport::menuBarOf(main);
+        QMenu* conversations = TestSupport::barMenu(bar, QStringLiteral("Conversations"));
+        QVERIFY(conversations);
+        // The main window as wide as its menu bar's titles (a narrow one
+        // folds the last titles into the bar's extension button).
+        main->resize(qMax(main->width(), 600), main->height());
+        QTRY_VERIFY(bar->actionGeometry(conversations->menuAction()).right() < bar->width() - 30);
+        QVERIFY(TestSupport::activate(main));
+        const QPoint title = bar->actionGeometry(conversations->menuAction()).center();
+        QTest::mouseMove(bar, title);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+        QTRY_VERIFY(conversations->isVisible());
+        const QString back = submenuEntry(conversations, window->windowTitle2(), QStringLiteral("Show Window"));
+        QVERIFY2(back.isEmpty(), qPrintable(back));
+        QTRY_VERIFY(window->isVisible());
+        QTRY_VERIFY(window->isActiveWindow());
+        QCOMPARE(worldState(bobCall), QStringLiteral("active"));
+        atBob->endCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
     }
 };
 
