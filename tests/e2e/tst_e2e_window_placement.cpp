@@ -22,6 +22,7 @@
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Models/ChatModel.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
@@ -504,6 +505,35 @@ private slots:
         QCOMPARE(window->windowTitle2(), window->windowTitle());
         QVERIFY(!window->isAlerted());
         QVERIFY(!demandsAttention(window));
+    }
+
+    // The user answers a call on another device while the program's
+    // windows are behind others: the call's window comes to the front.
+    void callActiveElsewhereBringsItsWindowForward()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(run(QStringLiteral("incoming-call sip:bob@demo.tavo")));
+        CommunicationNotification* popup = nullptr;
+        QTRY_VERIFY((popup = popups().value(0)) != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QVERIFY(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty());
+        QPointer<CommunicationsWindow> window;
+        QTRY_VERIFY((window = shownCommsWindows().value(0)) != nullptr);
+        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QString call = window->getSession()->getCall()->objectId();
+
+        QVERIFY(TestSupport::activate(main));
+        QTRY_VERIFY(!window->isActiveWindow());
+        QVERIFY(run(QStringLiteral("background-activate ") + call));
+        QTRY_VERIFY(window->isActiveWindow());
+        QVERIFY(stacksAbove(window, main));
+        // A call that is not there: nothing moves, nothing breaks.
+        QVERIFY(TestSupport::activate(main));
+        run(QStringLiteral("background-activate call-999999"));
+        QVERIFY(serviceIdle());
+        QVERIFY(main->isActiveWindow());
     }
 
     // A text pop-up (a diverted call) with the tray's icon in the bottom

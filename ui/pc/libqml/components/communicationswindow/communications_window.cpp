@@ -279,6 +279,15 @@ void CommunicationsWindow::connectState()
     connect(m_State, &S::newMessageCountChanged, this, &CommunicationsWindow::newMessageCountChanged);
     connect(m_State, &S::meetMeErrorChanged, this, &CommunicationsWindow::meetMeErrorChanged);
     connect(m_State, &S::xmppConnectedChanged, this, &CommunicationsWindow::xmppConnectedChanged);
+    if (m_Session)
+        connect(m_Session.data(), &CommunicationSession::backgroundActiveChanged, this,
+                &CommunicationsWindow::backgroundActivateWindow);
+}
+
+void CommunicationsWindow::backgroundActivateWindow()
+{
+    LOG_CAT_FN(0, "AppLogger", "QML::CommunicationsWindow::backgroundActivateWindow") << "backgroundActivateWindow";
+    Utils::WindowGeometry::forceRaiseAllWindowsInFront(this);
 }
 
 CommunicationsWindow::~CommunicationsWindow()
