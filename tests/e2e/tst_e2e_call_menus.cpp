@@ -4,8 +4,10 @@
 // Communication menu hold, resume, mute, park, record and transfer the
 // call, and bob's client sees each; closing the window during a call asks
 // ("End" ends the call for bob too, Cancel keeps both); digits typed into
-// the window reach bob's call as tones.
+// the window reach bob's call as tones. A call alice takes for one of the
+// executives she assists goes back to an executive through "Transfer to".
 
+#include "Widgets/Notifications/communication_notification.h"
 #include "application/application.h"
 #include "application/program.h"
 #include "Dialogs/message_window.h"
@@ -181,13 +183,14 @@ private slots:
 
         // alice's demo account: audio (85), transfer (74), recording (77),
         // chat history (129): Hold, Park, the own video, the chat history,
-        // Always on Top; with one call nobody to transfer to or confer with.
+        // Hide Window, Always on Top; with one call nobody to transfer to
+        // or confer with.
         QMenu* menu = openOptions(window);
         QVERIFY(menu);
         QCOMPARE(entries(menu),
                  (QStringList{QStringLiteral("Hold Call"), QStringLiteral("Park Call"), QStringLiteral("-"),
                               QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"),
-                              QStringLiteral("-"), QStringLiteral("Always on Top")}));
+                              QStringLiteral("-"), QStringLiteral("Hide Window"), QStringLiteral("Always on Top")}));
         QVERIFY(window->optionsMenuVisible());
         QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Hold Call")).isEmpty(), "Hold Call");
         QTRY_COMPARE(worldState(bobCall), QStringLiteral("held-by-peer"));
@@ -347,6 +350,106 @@ private slots:
             atBob->endCall();
             QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
         }
+    }
+
+    // alice assists carol and erin (demo value 437 and the scenario's
+    // executives): a call that came in for carol offers carol first in
+    // "Transfer to", set off from the other executives; choosing one hands
+    // the call over, and the caller's call goes there.
+    void transferToAnExecutive_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("back to the call's own executive")
+            << QStringLiteral("Carol Chen") << QStringLiteral("sip:carol@demo.tavo");
+        QTest::newRow("to another executive") << QStringLiteral("Erin Ellis") << QStringLiteral("sip:erin@demo.tavo");
+    }
+
+    void transferToAnExecutive()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, target);
+        QVERIFY(signInAlice());
+        QVERIFY(play(QStringLiteral("executive erin\nexecutive carol\n"
+                                    "incoming-call sip:bob@demo.tavo executive=sip:carol@demo.tavo as c1\n")));
+        QTRY_COMPARE(shownPopups().size(), 1);
+        QPointer<QML::CommunicationNotification> popup = shownPopups().first();
+        QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QTRY_VERIFY(window->isVisible() && window->stateText() == QLatin1String("In call"));
+        CommunicationSession* session = window->getSession();
+        QVERIFY(session && session->getCall() && session->getCall()->isExecutiveCall());
+        const QString call = session->getCall()->objectId();
+
+        // The executives: the call's own first, then a separator, the
+        // others, a separator.
+        QMenu* menu = openOptions(window);
+        QVERIFY(menu);
+        QMenu* targets = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().remove(QLatin1Char('&')) == QLatin1String("Transfer to"))
+                targets = action->menu();
+        QVERIFY(targets);
+        QCOMPARE(entries(targets), (QStringList{QStringLiteral("Carol Chen"), QStringLiteral("-"),
+                                                QStringLiteral("Erin Ellis"), QStringLiteral("-")}));
+        const QString problem = submenuEntry(menu, QStringLiteral("Transfer to"), entry);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QCOMPARE(session->getCall()->getEndReason(), QStringLiteral("transferred"));
+        QCOMPARE(session->getCall()->transferredTo(), target);
+        QCOMPARE(worldState(call), QStringLiteral("gone"));
+    }
+
+    // Hide Window (the options menu's or the Communication menu's): the
+    // window goes and the call goes on; the main window's Conversations
+    // menu lists the window by its title, and its Show Window brings it
+    // back to the front.
+    void hiddenWindowComesBackFromTheConversationsMenu_data()
+    {
+        QTest::addColumn<bool>("fromOptions");
+        QTest::newRow("options menu") << true;
+        QTest::newRow("Communication menu") << false;
+    }
+
+    void hiddenWindowComesBackFromTheConversationsMenu()
+    {
+        QFETCH(bool, fromOptions);
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        const QString bobCall = atBob->getCall()->objectId();
+        const QString problem = fromOptions ? optionsEntry(window, QStringLiteral("Hide Window"))
+                                            : TestSupport::chooseMenuEntry(TestSupport::menuBarOf(window),
+                                                                           QStringLiteral("Communication"),
+                                                                           QStringLiteral("Hide Window"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(worldState(bobCall), QStringLiteral("active"));
+        QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
+
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        QVERIFY(main);
+        QMenuBar* bar = TestSupport::menuBarOf(main);
+        QMenu* conversations = TestSupport::barMenu(bar, QStringLiteral("Conversations"));
+        QVERIFY(conversations);
+        // The main window as wide as its menu bar's titles (a narrow one
+        // folds the last titles into the bar's extension button).
+        main->resize(qMax(main->width(), 600), main->height());
+        QTRY_VERIFY(bar->actionGeometry(conversations->menuAction()).right() < bar->width() - 30);
+        QVERIFY(TestSupport::activate(main));
+        const QPoint title = bar->actionGeometry(conversations->menuAction()).center();
+        QTest::mouseMove(bar, title);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+        QTRY_VERIFY(conversations->isVisible());
+        const QString back = submenuEntry(conversations, window->windowTitle2(), QStringLiteral("Show Window"));
+        QVERIFY2(back.isEmpty(), qPrintable(back));
+        QTRY_VERIFY(window->isVisible());
+        QTRY_VERIFY(window->isActiveWindow());
+        QCOMPARE(worldState(bobCall), QStringLiteral("active"));
+        atBob->endCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
     }
 };
 

@@ -503,8 +503,8 @@ private slots:
         signOut(main);
     }
 
-    // A communications window offers no Hide Window while nothing could
-    // bring a hidden window back: the window stays on screen.
+    // Hide Window never loses a call: the hidden window stays listed, by
+    // its title, in the main window's Conversations menu.
     void callWindowOffersNoWayToLoseIt()
     {
         QPointer<QML::MainWindow> main = signIn();
@@ -516,11 +516,18 @@ private slots:
         QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
         QTRY_VERIFY(window->isVisible());
         QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
-        const QString problem = TestSupport::chooseMenuEntry(
-            TestSupport::menuBarOf(window), QStringLiteral("Communication"), QStringLiteral("Hide Window"));
-        QVERIFY2(problem.contains(QLatin1String("is not available")) || problem.contains(QLatin1String("no entry")),
-                 qPrintable(problem));
-        QVERIFY(window->isVisible());
+        CHOOSE(TestSupport::menuBarOf(window), "Communication", "Hide Window");
+        QTRY_VERIFY(!window->isVisible());
+        QMenuBar* bar = TestSupport::menuBarOf(main);
+        QMenu* conversations = TestSupport::barMenu(bar, QStringLiteral("Conversations"));
+        QVERIFY(conversations);
+        QVERIFY(conversations->menuAction()->isVisible());
+        QStringList listed;
+        for (QAction* action : conversations->actions())
+            if (action->menu() && action->isVisible())
+                listed << action->text();
+        QCOMPARE(listed, QStringList{window->windowTitle2()});
+        QCOMPARE(window->stateText(), QStringLiteral("In call"));
         signOut(main);
     }
 

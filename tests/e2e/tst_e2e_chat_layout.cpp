@@ -2,7 +2,8 @@
 // becomes a video call (Communication > Video Call from the window's menu
 // bar) keeps a chat pane wide enough to write in, with its buttons and
 // lines whole or elided; a transcript longer than the pane, and a contact
-// list longer than the main window, show the theme's scroll bar.
+// list longer than the main window, show the theme's scroll bar; the chat
+// line's right-click menu cuts, copies, pastes and selects.
 
 #include "application/application.h"
 #include "application/program.h"
@@ -17,6 +18,8 @@
 #include <Vyx/Service/Service.h>
 
 #include <QBoxLayout>
+#include <QClipboard>
+#include <QMenu>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtTest>
@@ -88,6 +91,25 @@ private:
             .arg(name)
             .arg(text->width())
             .arg(text->property("implicitWidth").toReal());
+    }
+
+    // Right-clicks the chat line: the menu that opened, or null.
+    static QMenu* openTextMenu(QQuickWidget* chat)
+    {
+        if (!TestSupport::clickItem(chat, QStringLiteral("chatInput"), Qt::RightButton).isEmpty())
+            return nullptr;
+        if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }))
+            return nullptr;
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+
+    static QStringList entries(QMenu* menu)
+    {
+        QStringList out;
+        for (QAction* action : menu->actions())
+            out << (action->isSeparator() ? QStringLiteral("-")
+                                          : action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0));
+        return out;
     }
 
     void signOut(QML::MainWindow* main)
@@ -253,6 +275,92 @@ private slots:
         QTRY_VERIFY(list->property("atYEnd").toBool());
 
         signOut(main);
+    }
+
+    // The chat line's right-click menu offers what can be done with the
+    // line's text and the clipboard, and each entry does it; text pasted
+    // from another program (markup, "&") arrives as plain text.
+    void chatLineTextMenu_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("fromOutside");
+        QTest::newRow("plain") << QStringLiteral("Meet at three") << QStringLiteral("Or at four");
+        QTest::newRow("markup and &") << QStringLiteral("<b>Tom & Jerry</b>")
+                                      << QStringLiteral("<img src=x onerror=alert(1)> & <i>more</i>");
+    }
+
+    void chatLineTextMenu()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, fromOutside);
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, QStringLiteral("alice"), QStringLiteral("alice"));
+        QVERIFY(main);
+        QPointer<CommunicationsWindow> window = openChat(QStringLiteral("message sip:bob@demo.tavo \"Menu?\"\n"));
+        QVERIFY(window);
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(chat);
+        QQuickItem* input = TestSupport::findItem(chat, QStringLiteral("chatInput"));
+        QVERIFY(input);
+        QApplication::clipboard()->clear();
+        QTRY_VERIFY(QApplication::clipboard()->text().isEmpty());
+        QVERIFY(TestSupport::clickItem(chat, QStringLiteral("chatInput")).isEmpty());
+        QTest::keyClicks(chat, typed);
+        QTRY_COMPARE(input->property("text").toString(), typed);
+
+        // Nothing selected, nothing to paste.
+        QMenu* menu = openTextMenu(chat);
+        QVERIFY(menu);
+        QCOMPARE(entries(menu), (QStringList{QStringLiteral("-"), QStringLiteral("Select All")}));
+        QVERIFY(TestSupport::clickMenuEntry(menu, QStringLiteral("Select All")).isEmpty());
+        QTRY_COMPARE(input->property("selectedText").toString(), typed);
+
+        menu = openTextMenu(chat);
+        QVERIFY(menu);
+        QCOMPARE(entries(menu), (QStringList{QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("-"),
+                                             QStringLiteral("Select All")}));
+        QVERIFY(TestSupport::clickMenuEntry(menu, QStringLiteral("Copy")).isEmpty());
+        QTRY_COMPARE(QApplication::clipboard()->text(), typed);
+        QCOMPARE(input->property("text").toString(), typed);
+
+        menu = openTextMenu(chat);
+        QVERIFY(menu);
+        QCOMPARE(entries(menu), (QStringList{QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste"),
+                                             QStringLiteral("-"), QStringLiteral("Select All")}));
+        QVERIFY(TestSupport::clickMenuEntry(menu, QStringLiteral("Cut")).isEmpty());
+        QTRY_COMPARE(input->property("text").toString(), QString());
+        QCOMPARE(QApplication::clipboard()->text(), typed);
+
+        menu = openTextMenu(chat);
+        QVERIFY(menu);
+        QCOMPARE(entries(menu),
+                 (QStringList{QStringLiteral("Paste"), QStringLiteral("-"), QStringLiteral("Select All")}));
+        QVERIFY(TestSupport::clickMenuEntry(menu, QStringLiteral("Paste")).isEmpty());
+        QTRY_COMPARE(input->property("text").toString(), typed);
+
+        // Another program's text over the whole line.
+        QApplication::clipboard()->setText(fromOutside);
+        menu = openTextMenu(chat);
+        QVERIFY(menu);
+        QVERIFY(TestSupport::clickMenuEntry(menu, QStringLiteral("Select All")).isEmpty());
+        QTRY_COMPARE(input->property("selectedText").toString(), typed);
+        menu = openTextMenu(chat);
+        QVERIFY(menu);
+        QVERIFY(TestSupport::clickMenuEntry(menu, QStringLiteral("Paste")).isEmpty());
+        QTRY_COMPARE(input->property("text").toString(), fromOutside);
+
+        // The window's Edit menu acts on the line as well.
+        CHOOSE(TestSupport::menuBarOf(window), "Edit", "Select All");
+        QTRY_COMPARE(input->property("selectedText").toString(), fromOutside);
+        CHOOSE(TestSupport::menuBarOf(window), "Edit", "Cut");
+        QTRY_COMPARE(input->property("text").toString(), QString());
+        CHOOSE(TestSupport::menuBarOf(window), "Edit", "Paste");
+        QTRY_COMPARE(input->property("text").toString(), fromOutside);
+        PRESS(chat, "sendButton");
+        QTRY_VERIFY(TestSupport::transcriptMessages(chat).contains(fromOutside));
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
     }
 };
 

@@ -604,6 +604,10 @@ private slots:
         CHOOSE(TestSupport::menuBarOf(call), "Window", "Always on Top");
         QTRY_VERIFY(call->property("alwaysOnTop").toBool());
 
+        // With a communication, the main window's menu bar also has
+        // Conversations: wide enough, Window keeps its place on the bar.
+        main->resize(qMax(main->width(), 600), main->height());
+        QTRY_VERIFY(TestSupport::menuBarOf(main)->width() >= 600);
         QVERIFY(TestSupport::activate(main));
         QMenu* mainWindowMenu = openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));
         QVERIFY(mainWindowMenu);

@@ -1291,7 +1291,11 @@ private slots:
         QTRY_COMPARE(popups(), 1);
 
         // Always on Top reaches the main window through the connection the
-        // session made, from the window's own menu.
+        // session made, from the window's own menu. (With a communication
+        // the bar also has Conversations: the window is made wide enough
+        // that Window keeps its place on the bar.)
+        main->resize(qMax(main->width(), 600), main->height());
+        QTRY_VERIFY(TestSupport::menuBarOf(main)->width() >= 600);
         QVERIFY(!main->isAlwaysOnTop());
         CHOOSE(TestSupport::menuBarOf(main), "Window", "Always on Top");
         QTRY_VERIFY(main->isAlwaysOnTop());

@@ -20,6 +20,10 @@
 #include "ui_driver.h"
 
 #include <Vyx/Client.h>
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Models/ChatModel.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
@@ -113,6 +117,12 @@ quint32 nativeWindow(const QWidget* window)
 }
 
 // Whether the window manager keeps the window in the layer above normal windows.
+// Whether the window asks the task bar for attention (what Qt's alert sets).
+bool demandsAttention(const QWidget* window)
+{
+    return windowProperty(nativeWindow(window), "_NET_WM_STATE").contains(atomOf("_NET_WM_STATE_DEMANDS_ATTENTION"));
+}
+
 bool keptAbove(const QWidget* window)
 {
     return windowProperty(nativeWindow(window), "_NET_WM_STATE").contains(atomOf("_NET_WM_STATE_ABOVE"));
@@ -434,6 +444,96 @@ private slots:
         QTRY_VERIFY(stacksAbove(chooser, lines));
         QTest::keyClick(chooser, Qt::Key_Escape);
         QTRY_VERIFY(chooser.isNull() || !chooser->isVisible());
+    }
+
+    // A chat message to a window the user is not looking at: its task-bar
+    // entry asks for attention, and a title that changes meanwhile waits
+    // (the window manager keeps the old one) until the user comes back;
+    // coming back reads the messages, shows the new title and stops asking.
+    void inactiveChatWindowFlashesAndHoldsItsTitle()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QPointer<CommunicationsWindow> window = openChatFrom(QStringLiteral("sip:bob@demo.tavo"));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(TestSupport::activate(window));
+        Vyx::Controllers::ChatInterface* chat = window->getSession() ? window->getSession()->getChat() : nullptr;
+        QVERIFY(chat && chat->getChatModel());
+        QPointer<Vyx::Models::ChatModel> model = chat->getChatModel();
+        QTRY_COMPARE(model->unreadCount(), 0);
+        QVERIFY(!demandsAttention(window));
+        const QString before = window->windowTitle();
+        QVERIFY(!before.isEmpty());
+
+        // The user turns to the main window; bob writes again.
+        QVERIFY(TestSupport::activate(main));
+        QTRY_VERIFY(!window->isActiveWindow());
+        QVERIFY(run(QStringLiteral("message sip:bob@demo.tavo \"Still there?\"")));
+        QTRY_COMPARE(model->unreadCount(), 1);
+        QTRY_VERIFY(window->isAlerted());
+        QTRY_VERIFY2(demandsAttention(window), "the task-bar entry does not ask for attention");
+        QVERIFY(window->alertMask() & CommunicationsWindow::MessageAlert);
+
+        // Bob goes away: the window's title would change; it waits.
+        QSignalSpy titleSpy(window.data(), &QML::Window::windowTitle2Changed);
+        QVERIFY(run(QStringLiteral("presence bob 5")));
+        QTRY_VERIFY(window->windowTitle2() != before);
+        const QString waiting = window->windowTitle2();
+        QVERIFY(!titleSpy.isEmpty());
+        QCOMPARE(window->windowTitle(), before);
+        QCOMPARE(window->windowIconText(), before);
+        QVERIFY(demandsAttention(window));
+        QVERIFY(!window->isActiveWindow());
+
+        // The user clicks into the window's chat line.
+        QVERIFY(
+            TestSupport::clickItem(window->pane(QStringLiteral("ChatWidget")), QStringLiteral("chatInput")).isEmpty());
+        QTRY_VERIFY(window->isActiveWindow());
+        QTRY_COMPARE(window->windowTitle(), waiting);
+        QCOMPARE(window->windowTitle2(), waiting);
+        QCOMPARE(model->unreadCount(), 0);
+        QVERIFY(!window->isAlerted());
+        QCOMPARE(window->alertMask(), 0);
+        QTRY_VERIFY2(!demandsAttention(window), "the task-bar entry still asks for attention");
+
+        // An active window takes a new title at once and asks for nothing.
+        QVERIFY(run(QStringLiteral("message sip:bob@demo.tavo \"Good.\"")));
+        QTRY_COMPARE(model->unreadCount(), 0);
+        QVERIFY(run(QStringLiteral("presence bob 10")));
+        QTRY_VERIFY(window->windowTitle() != waiting);
+        QCOMPARE(window->windowTitle2(), window->windowTitle());
+        QVERIFY(!window->isAlerted());
+        QVERIFY(!demandsAttention(window));
+    }
+
+    // The user answers a call on another device while the program's
+    // windows are behind others: the call's window comes to the front.
+    void callActiveElsewhereBringsItsWindowForward()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(run(QStringLiteral("incoming-call sip:bob@demo.tavo")));
+        CommunicationNotification* popup = nullptr;
+        QTRY_VERIFY((popup = popups().value(0)) != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QVERIFY(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty());
+        QPointer<CommunicationsWindow> window;
+        QTRY_VERIFY((window = shownCommsWindows().value(0)) != nullptr);
+        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QString call = window->getSession()->getCall()->objectId();
+
+        QVERIFY(TestSupport::activate(main));
+        QTRY_VERIFY(!window->isActiveWindow());
+        QVERIFY(run(QStringLiteral("background-activate ") + call));
+        QTRY_VERIFY(window->isActiveWindow());
+        QVERIFY(stacksAbove(window, main));
+        // A call that is not there: nothing moves, nothing breaks.
+        QVERIFY(TestSupport::activate(main));
+        run(QStringLiteral("background-activate call-999999"));
+        QVERIFY(serviceIdle());
+        QVERIFY(main->isActiveWindow());
     }
 
     // A text pop-up (a diverted call) with the tray's icon in the bottom

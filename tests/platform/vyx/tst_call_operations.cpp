@@ -58,6 +58,7 @@ private slots:
     void hostileRequestsAreRefused();
     void hostileScenarioLinesAreRefused_data();
     void hostileScenarioLinesAreRefused();
+    void backgroundActivationReachesOnlyTheCallsSession();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -601,6 +602,8 @@ void TestCallOperations::hostileScenarioLinesAreRefused_data()
     QTest::newRow("executive of 10,000 characters")
         << QStringLiteral("executive %1") + QString(10000, QLatin1Char('c'));
     QTest::newRow("expect a made-up state") << QStringLiteral("expect call %1 teleported");
+    QTest::newRow("background-activate two calls") << QStringLiteral("background-activate %1 %1");
+    QTest::newRow("background-activate with a word more") << QStringLiteral("background-activate %1 <b>now</b>");
 }
 
 void TestCallOperations::hostileScenarioLinesAreRefused()
@@ -615,6 +618,26 @@ void TestCallOperations::hostileScenarioLinesAreRefused()
     run();
     QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::InACall);
     QCOMPARE(atAlice->getCall()->getCallRecordingState(), -1);
+}
+
+// The network says the user's session of a call became active elsewhere:
+// that session (alice's) says so, the far side's does not, and the call
+// goes on untouched.
+void TestCallOperations::backgroundActivationReachesOnlyTheCallsSession()
+{
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    QSignalSpy alice(atAlice, &CommunicationSession::backgroundActiveChanged);
+    QSignalSpy bob(atBob, &CommunicationSession::backgroundActiveChanged);
+    QString error;
+    QVERIFY2(m_Script->run(QStringLiteral("background-activate ") + atAlice->getCall()->objectId(), nullptr, &error),
+             qPrintable(error));
+    run();
+    QCOMPARE(alice.size(), 1);
+    QCOMPARE(bob.size(), 0);
+    QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::InACall);
+    QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
 }
 
 QTEST_MAIN(TestCallOperations)

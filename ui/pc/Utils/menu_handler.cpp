@@ -343,6 +343,11 @@ void MenuHandler::openTextFieldMenu()
     open(menu, PlainMenu);
 }
 
+Utils::CommunicationsWindowManager* MenuHandler::windowManager() const
+{
+    return m_WindowManager;
+}
+
 QObject* MenuHandler::getCommsWindowAction(QObject* session, int id)
 {
     const auto* communication = qobject_cast<const Vyx::Controllers::CommunicationSession*>(session);

@@ -84,6 +84,7 @@ public:
     // What the handler was built with (null once gone), for the main
     // window's menu bar, which serves the same session.
     Vyx::Sessions::SessionManagerBase* session() const;
+    Utils::CommunicationsWindowManager* windowManager() const;
     Providers::Factory* factory() const;
     Providers::MenuActionProvider* menuActionProvider() const;
 

@@ -204,6 +204,8 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
             call->setPeerMuted(on);
         else
             call->setMicrophoneMuted(on);
+    } else if (event.kind == CallsWords::Event::BackgroundActive) {
+        emit session->backgroundActiveChanged();
     } else if (event.kind == CallsWords::Event::Recording) {
         call->setCallRecordingState(event.data.value(CallsWords::Field::State, -1).toInt());
     } else if (event.kind == CallsWords::Event::Transferred) {

@@ -145,6 +145,9 @@ signals:
     void stateChanged();
     void callChanged();
     void chatActiveChanged();
+    // The session became active away from the program (another device of
+    // the user answered): its window comes forward.
+    void backgroundActiveChanged();
     void showGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
     void hideGuestNotification(Vyx::Controllers::CommunicationSession* session, Vyx::Contacts::ContactPtr contact);
     void hasAssociatedFirstCallChanged();

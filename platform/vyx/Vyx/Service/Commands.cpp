@@ -460,6 +460,21 @@ QList<Command> makeTable()
         add(c);
     }
     {
+        Command c = command(QStringLiteral("background-activate"), QStringLiteral("<call id>"),
+                            QStringLiteral("the user's session of the call becomes active away from the program "
+                                           "(answered on another device): the program brings its windows forward"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 ? QString() : QStringLiteral("background-activate needs one call id");
+        };
+        c.run = [](CommandCall& call) {
+            if (!CallsArea::backgroundActivate(call.service, call.arguments.first()))
+                LOG_WARNING() << "Script: no call \"" << call.arguments.first() << "\" to activate";
+        };
+        add(c);
+    }
+    {
         Command c = command(QStringLiteral("transfer-result"), QStringLiteral("<call id> ok|<code>"),
                             QStringLiteral("the network completes or fails the call's pending transfer"),
                             Command::NeedsSession | Command::IdArguments);

@@ -468,14 +468,6 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
         connectWindowAction(action, id);
         break;
     case ActionId::EShowMainWindow: connectProviderAction(action, 4, Qt::QueuedConnection); break;
-    case ActionId::EHideCommsWindow:
-        // Nothing brings a hidden communications window back yet (no list
-        // of active communications in the main window, no entry of the
-        // session in any menu): a hidden call would go on unseen. The entry
-        // is offered once one of them exists.
-        action->setVisible(false);
-        action->setEnabled(false);
-        break;
     default:
         // The remaining commands belong to the window that shows them: it
         // connects them (getAction) and decides when they apply.
@@ -670,6 +662,10 @@ const OwnWindowCommand kOwnWindowCommands[] = {
     {ActionId::EMarkVoiceMailAsViewed, "clearUnreadVoiceMails()", -1},
     {ActionId::EMarkAllMessagesAsViewed, "clearMissedHistory()", -1},
     {ActionId::ESearchContacts, "setSearchFieldFocused()", -1},
+    // A communications window's: hidden, it is found again under the main
+    // window's Conversations menu, whose sub-menu of it offers Show Window.
+    {ActionId::EShowCommsWindow, "showAndActivate()", -1},
+    {ActionId::EHideCommsWindow, "hide()", -1},
 };
 
 const char* const kOwnPresenceExpandedProperty = "ownPresenceExpanded";
@@ -734,6 +730,8 @@ void MenuActionStore::placeActionGroup(QMenu* menu, const MenuBarLayoutItem& ite
         LOG_DEBUG() << "placed with the parked calls: " << itemToString(item);
         return;
     default:
+        if (placeWindowGroup(menu, item))
+            return;
         break;
     }
     // The other groups are lists of the window's (groups, communications,

@@ -111,6 +111,13 @@ protected:
     void connectTextFieldAction(QAction* action, MenuBar::ActionId::Value id);
     void connectWindowAction(QAction* action, MenuBar::ActionId::Value id);
     void connectProviderAction(QAction* action, int providerActionId, Qt::ConnectionType type);
+    // A group whose entries come from the windows layer; true when placed.
+    virtual bool placeWindowGroup(QMenu* menu, const MenuBarLayoutItem& item)
+    {
+        Q_UNUSED(menu)
+        Q_UNUSED(item)
+        return false;
+    }
 
     Providers::MenuActionProvider* m_MenuActionProvider = nullptr;
     QPointer<TextFieldActionsHandler> m_TextFieldActionsHandler;

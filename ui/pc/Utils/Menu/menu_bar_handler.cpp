@@ -26,6 +26,11 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Providers::MenuActio
         setTextFieldActionsHandler(textFieldActionsHandler);
 }
 
+bool MenuBarHandler::placeWindowGroup(QMenu* menu, const MenuBarLayoutItem& item)
+{
+    return m_WindowGroupPlacer && m_WindowGroupPlacer(menu, item);
+}
+
 MenuBarHandler::~MenuBarHandler()
 {
     LOG_INFO() << "handler: " << static_cast<const void*>(this);

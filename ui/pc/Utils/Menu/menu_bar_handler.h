@@ -69,8 +69,16 @@ public slots:
     Utils::Actions::CommunicationsWindowMenuActions* commsWindowMenuActions() const { return m_CommsWindowMenuActions; }
     Utils::Actions::ParticipantMenuActions* participantMenuActions() const { return m_ParticipantMenuActions; }
 
+protected:
+    // The main window's Active communications (its form's menu handler
+    // knows the communications windows).
+    bool placeWindowGroup(QMenu* menu, const MenuBarLayoutItem& item) override;
+
 private:
     QPointer<QMenuBar> m_MenuBar;
+    // The main window's form places Active communications through this
+    // (the windows layer knows the communications windows).
+    std::function<bool(QMenu*, const MenuBarLayoutItem&)> m_WindowGroupPlacer;
     MenuBarLayout m_Layout;
     Utils::Actions::CommunicationsWindowMenuActions* m_CommsWindowMenuActions = nullptr;
     Utils::Actions::ParticipantMenuActions* m_ParticipantMenuActions = nullptr;

@@ -5,6 +5,8 @@
 #include "Utils/Menu/menu_bar_handler.h"
 
 #include "Providers/factory.h"
+#include "Utils/Menu/current_communications_handler.h"
+#include "Utils/communications_window_manager.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/menu_handler.h"
 #include "Utils/presence_helper.h"
@@ -12,6 +14,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QWidget>
@@ -44,6 +47,16 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* 
     , m_Layout(layout)
 {
     CHECK_RETURN(menuHandler);
+    QPointer<MenuHandler> menus(menuHandler);
+    m_WindowGroupPlacer = [menus](QMenu* menu, const MenuBarLayoutItem& item) {
+        Vyx::Sessions::SessionManagerBase* session = menus ? menus->session() : nullptr;
+        if (item.getId() != MenuBar::ActionGroupId::ECurrentCommunications || !session)
+            return false;
+        // A new one for every occurrence, living with its menu.
+        new CurrentCommunicationsHandler(menu, menus->windowManager(), session->commsSessionController(),
+                                         session->getConfig(), menu);
+        return true;
+    };
     m_MenuActionProvider = menuHandler->menuActionProvider();
     if (auto* handler = qobject_cast<TextFieldActionsHandler*>(menuHandler->textfieldActionsHandler()))
         setTextFieldActionsHandler(handler);

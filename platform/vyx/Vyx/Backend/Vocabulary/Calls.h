@@ -39,6 +39,9 @@ inline const QString Muted = QStringLiteral("muted");
 inline const QString Recording = QStringLiteral("recording");
 inline const QString Transferred = QStringLiteral("transferred");
 inline const QString Executives = QStringLiteral("executives");
+// The user's session of the call became active away from the program
+// (answered on another device of the user): the program comes forward.
+inline const QString BackgroundActive = QStringLiteral("background-active");
 } // namespace Event
 
 namespace Field {

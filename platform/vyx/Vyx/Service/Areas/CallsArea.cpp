@@ -362,6 +362,15 @@ bool CallsArea::setRecording(Service* service, const QString& callId, int state)
     return true;
 }
 
+bool CallsArea::backgroundActivate(Service* service, const QString& callId)
+{
+    WorldObject* call = service->world().object(callId);
+    if (!call || call->kind != QLatin1String("call"))
+        return false;
+    tellCall(service, *call, CallsWords::Event::BackgroundActive, {});
+    return true;
+}
+
 bool CallsArea::transferResult(Service* service, const QString& callId, const QString& result)
 {
     WorldObject* call = service->world().object(callId);

@@ -83,6 +83,9 @@ public:
     // 1 recording, 2 paused; event "recording" {state}); false for an
     // unknown call or a state outside -1 to 2.
     static bool setRecording(Service* service, const QString& callId, int state);
+    // The call's session became active away from the program: event
+    // "background-active" to the call's own connection.
+    static bool backgroundActivate(Service* service, const QString& callId);
     // The network's answer to the call's pending transfer: "ok" completes
     // it, a number fails it with that code (event "failure" {kind:
     // transfer, code}); false without a pending transfer.

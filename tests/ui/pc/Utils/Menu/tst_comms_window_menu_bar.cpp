@@ -207,15 +207,16 @@ void TestCommsWindowMenuBar::commandsLeftToTheWindowExist()
         QVERIFY2(action, qPrintable(Utils::MenuBar::idToString(id)));
         QVERIFY(!action->isVisible());
     }
-    // Hide Window is not offered while nothing could show the window again.
+    // Hide Window hides the window (the main window's Conversations menu
+    // shows it again).
     QAction* hide = m_Handler->getAction(ActionId::EHideCommsWindow);
     QVERIFY(hide);
-    QVERIFY(!hide->isVisible());
-    QVERIFY(!hide->isEnabled());
+    QVERIFY(hide->isVisible());
+    QVERIFY(hide->isEnabled());
     m_Window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_Window));
     hide->trigger();
-    QVERIFY(m_Window->isVisible());
+    QVERIFY(!m_Window->isVisible());
 }
 
 void TestCommsWindowMenuBar::withoutSessionServicesNothingActs()

@@ -279,6 +279,15 @@ void CommunicationsWindow::connectState()
     connect(m_State, &S::newMessageCountChanged, this, &CommunicationsWindow::newMessageCountChanged);
     connect(m_State, &S::meetMeErrorChanged, this, &CommunicationsWindow::meetMeErrorChanged);
     connect(m_State, &S::xmppConnectedChanged, this, &CommunicationsWindow::xmppConnectedChanged);
+    if (m_Session)
+        connect(m_Session.data(), &CommunicationSession::backgroundActiveChanged, this,
+                &CommunicationsWindow::backgroundActivateWindow);
+}
+
+void CommunicationsWindow::backgroundActivateWindow()
+{
+    LOG_CAT_FN(0, "AppLogger", "QML::CommunicationsWindow::backgroundActivateWindow") << "backgroundActivateWindow";
+    Utils::WindowGeometry::forceRaiseAllWindowsInFront(this);
 }
 
 CommunicationsWindow::~CommunicationsWindow()
@@ -916,10 +925,11 @@ void CommunicationsWindow::setParticipants(Vyx::Data::CommsSessionParticipants* 
 void CommunicationsWindow::alert(int kind)
 {
     m_AlertMask |= kind;
-    if (!isActiveWindow()) {
-        QApplication::alert(this);
+    // The task-bar entry flashes until the user comes to the window (an
+    // active window is not flashed); only an inactive one holds its title.
+    QApplication::alert(this, 0);
+    if (!isActiveWindow())
         m_Alerted = true;
-    }
     if (kind & MessageAlert)
         emit playIncomingMessageSound();
 }
@@ -1051,6 +1061,19 @@ void CommunicationsWindow::showOptionsMenu()
     m_OptionsMenu = menu;
     connect(menu, &QObject::destroyed, this, &CommunicationsWindow::optionsMenuVisibleChanged, Qt::QueuedConnection);
     emit optionsMenuVisibleChanged();
+    openMenu(menu);
+}
+
+void CommunicationsWindow::openTextFieldMenu()
+{
+    Utils::TextFieldActionsHandler* handler = textFieldActionsHandler();
+    if (!handler) {
+        LOG_CAT_FN(4, "AppLogger", "QML::CommunicationsWindow::openTextFieldMenu") << "No text field handler!";
+        return;
+    }
+    auto* menu = new QMenu();
+    menu->setObjectName(QStringLiteral("textFieldMenu"));
+    menu->addActions(handler->createContextMenuActions(menu, false));
     openMenu(menu);
 }
 

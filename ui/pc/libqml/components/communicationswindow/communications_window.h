@@ -320,6 +320,13 @@ public slots:
     void cbCloseConfirmed();
     void cbCloseRejected();
     void showCallDebugInfoWindow();
+    // The chat line's right-click menu: Cut, Copy, Paste, Select All at the
+    // cursor, acting on the focused text field.
+    void openTextFieldMenu();
+    // The session became active away from the program: the window comes
+    // to the front (or asks for attention where the window manager keeps
+    // the focus elsewhere).
+    void backgroundActivateWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;

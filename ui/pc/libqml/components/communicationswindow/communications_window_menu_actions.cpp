@@ -135,8 +135,9 @@ void CommunicationsWindowMenuActions::createActions()
     for (QAction* action : qAsConst(m_Actions))
         action->setEnabled(false);
     if (window) {
-        // No Hide Window (20): nothing on screen brings a hidden
-        // communications window back yet, so hiding it would lose it.
+        // A hidden window is found again under the main window's
+        // Conversations menu (its sub-menu of the window offers Show Window).
+        connect(create(ActionHideAudioOnlyWindow), &QAction::triggered, window, &QWidget::hide);
         connect(create(ActionOpenWindow), &QAction::triggered, window, &QML::CommunicationsWindow::showAndActivate);
         QAction* onTop = create(ActionAlwaysOnTop);
         onTop->setCheckable(true);

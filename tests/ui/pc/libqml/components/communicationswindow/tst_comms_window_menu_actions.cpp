@@ -11,6 +11,7 @@
 #include "Dialogs/message_window.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/qml_types.h"
+#include "Utils/Menu/current_communications_handler.h"
 
 #include "demo_credentials.h"
 
@@ -117,6 +118,8 @@ private slots:
     void helpContext();
     void callDebugWindowByItsShortcut_data();
     void callDebugWindowByItsShortcut();
+    void activeCommunicationsSubmenus_data();
+    void activeCommunicationsSubmenus();
 
 private:
     // A: audio call (state from `callState`), C: chat, W: share, G: group.
@@ -211,7 +214,8 @@ void TestCommsWindowMenuActions::actionsExistByConfiguration_data()
     QTest::addColumn<QList<int>>("configuration");
     QTest::addColumn<int>("recordingMode");
     QTest::addColumn<QList<int>>("expected");
-    const QList<int> always{A::ActionEndCommunications, A::ActionMuteMic, A::ActionOpenWindow, A::ActionAlwaysOnTop};
+    const QList<int> always{A::ActionEndCommunications, A::ActionMuteMic, A::ActionOpenWindow,
+                            A::ActionHideAudioOnlyWindow, A::ActionAlwaysOnTop};
     QTest::newRow("nothing configured") << QList<int>{} << 0 << always;
     QTest::newRow("85: hold and own video")
         << QList<int>{85} << 0 << (always + QList<int>{A::ActionHoldCall, A::ActionShowOwnVideo});
@@ -253,8 +257,15 @@ void TestCommsWindowMenuActions::actionsExistByConfiguration()
     std::sort(expected.begin(), expected.end());
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     QCOMPARE(existing, expected);
-    // Hide Window stays out while nothing brings a hidden window back.
-    QVERIFY(!made->getAction(A::ActionHideAudioOnlyWindow));
+    // Hide Window hides the window (the main window's Conversations menu
+    // brings it back); Show Window shows it again.
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    made->getAction(A::ActionHideAudioOnlyWindow)->trigger();
+    QVERIFY(!w->isVisible());
+    QVERIFY(made->getAction(A::ActionHideAudioOnlyWindow)->isEnabled());
+    made->getAction(A::ActionOpenWindow)->trigger();
+    QVERIFY(w->isVisible());
 }
 
 void TestCommsWindowMenuActions::textsAndEnabledStates_data()
@@ -370,21 +381,22 @@ void TestCommsWindowMenuActions::optionsMenuOrder_data()
     // or confer with: those entries stay out (the targets have their test).
     QTest::newRow("nothing configured") << QList<int>{} << 0
                                         << QStringList{QStringLiteral("&Park Call"), QStringLiteral("-"),
-                                                       QStringLiteral("Always on Top"), QStringLiteral("-")};
+                                                       QStringLiteral("Hide Window"), QStringLiteral("Always on Top"),
+                                                       QStringLiteral("-")};
     QTest::newRow("demo alice: 74, 77, 85, 129")
         << QList<int>{74, 77, 85, 129} << 0
         << QStringList{QStringLiteral("&Hold Call"),    QStringLiteral("&Park Call"),          QStringLiteral("-"),
                        QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"), QStringLiteral("-"),
-                       QStringLiteral("Always on Top")};
+                       QStringLiteral("Hide Window"),   QStringLiteral("Always on Top")};
     QTest::newRow("recording submenu (mode 5)")
-        << QList<int>{77, 85} << 5 << QStringList{QStringLiteral("&Hold Call"),    QStringLiteral("&Park Call"),
-                                                  QStringLiteral("Record Call"),   QStringLiteral("-"),
-                                                  QStringLiteral("Show My Video"), QStringLiteral("-"),
-                                                  QStringLiteral("Always on Top")};
+        << QList<int>{77, 85} << 5
+        << QStringList{QStringLiteral("&Hold Call"),  QStringLiteral("&Park Call"),    QStringLiteral("Record Call"),
+                       QStringLiteral("-"),           QStringLiteral("Show My Video"), QStringLiteral("-"),
+                       QStringLiteral("Hide Window"), QStringLiteral("Always on Top")};
     QTest::newRow("recording start only (mode 4), no audio")
         << QList<int>{77} << 4
-        << QStringList{QStringLiteral("&Park Call"), QStringLiteral("&Start Recording"), QStringLiteral("-"),
-                       QStringLiteral("Always on Top"), QStringLiteral("-")};
+        << QStringList{QStringLiteral("&Park Call"),  QStringLiteral("&Start Recording"), QStringLiteral("-"),
+                       QStringLiteral("Hide Window"), QStringLiteral("Always on Top"),    QStringLiteral("-")};
 }
 
 void TestCommsWindowMenuActions::optionsMenuOrder()
@@ -690,6 +702,17 @@ void TestCommsWindowMenuActions::executiveTransferTargets_data()
         << QStringLiteral("<b>Carol</b> & Co")
         << QStringList{QStringLiteral("Carol && Co sip:carol@demo.tavo"), separator}
         << QStringLiteral("sip:carol@demo.tavo");
+    QTest::newRow("executive name with control characters")
+        << QStringList{QStringLiteral("carol")} << QStringLiteral("sip:carol@demo.tavo")
+        << QStringLiteral("Carol\nChen\t\x01\x1b[31m")
+        << QStringList{QStringLiteral("Carol Chen [31m sip:carol@demo.tavo"), separator}
+        << QStringLiteral("sip:carol@demo.tavo");
+    QTest::newRow("executive name of 10,000 characters")
+        << QStringList{QStringLiteral("carol")} << QStringLiteral("sip:carol@demo.tavo")
+        << QString(10000, QLatin1Char('c'))
+        << QStringList{QString(79, QLatin1Char('c')) + QChar(0x2026) + QStringLiteral(" sip:carol@demo.tavo"),
+                       separator}
+        << QStringLiteral("sip:carol@demo.tavo");
 }
 
 void TestCommsWindowMenuActions::executiveTransferTargets()
@@ -813,6 +836,63 @@ void TestCommsWindowMenuActions::callDebugWindowByItsShortcut()
     // It goes with the communications window.
     delete w.data();
     QTRY_VERIFY(debug.isNull());
+}
+
+// The main window's Conversations menu: a sub-menu per communications
+// window, titled with the window's title as plain, elided text, following
+// it, holding Show Window and Hide Window of that window, and gone with
+// the window.
+void TestCommsWindowMenuActions::activeCommunicationsSubmenus_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QStringLiteral("Bob Baker (Available)") << QStringLiteral("Bob Baker (Available)");
+    QTest::newRow("70 characters: 59 and an ellipsis")
+        << QString(70, QLatin1Char('t')) << QString(59, QLatin1Char('t')) + QStringLiteral("...");
+    QTest::newRow("60 characters: whole") << QString(60, QLatin1Char('t')) << QString(60, QLatin1Char('t'));
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('t'))
+                                       << QString(59, QLatin1Char('t')) + QStringLiteral("...");
+    QTest::newRow("ampersand shown as such") << QStringLiteral("Tom & Jerry") << QStringLiteral("Tom && Jerry");
+    QTest::newRow("markup stays text") << QStringLiteral("<b>Bob</b>") << QStringLiteral("<b>Bob</b>");
+    QTest::newRow("control characters") << QStringLiteral("Bob\nBa\x01ker") << QStringLiteral("Bob Ba ker");
+}
+
+void TestCommsWindowMenuActions::activeCommunicationsSubmenus()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QMenu conversations;
+    conversations.menuAction()->setVisible(false);
+    // Calls and chats configured (85, 129): Show Window and Hide Window belong.
+    m_Config = config({85, 129});
+    Utils::CurrentCommunicationsHandler handler(&conversations, nullptr, nullptr, m_Config.get(), nullptr);
+    QCOMPARE(handler.sectionTitle(), QStringLiteral("No active communications"));
+    QPointer<CommunicationsWindow> w = window(session(QStringLiteral("A")));
+    QVERIFY(w->getMenuBarHandler());
+    w->setWindowTitle2(title);
+    handler.createAction(w);
+    QPointer<QMenu> sub = handler.windowMenu(w);
+    QVERIFY(sub);
+    QCOMPARE(conversations.actions().size(), 1);
+    QCOMPARE(conversations.actions().first()->menu(), sub.data());
+    QVERIFY(conversations.menuAction()->isVisible());
+    QCOMPARE(sub->title(), shown);
+    // The window's own entries act on it.
+    QStringList entries;
+    for (QAction* action : sub->actions())
+        if (action->isVisible() && !action->isSeparator())
+            entries << action->text().remove(QLatin1Char('&'));
+    QVERIFY2(entries.contains(QStringLiteral("Show Window")), qPrintable(entries.join(QLatin1Char('|'))));
+    QVERIFY2(entries.contains(QStringLiteral("Hide Window")), qPrintable(entries.join(QLatin1Char('|'))));
+    // The title follows the window's.
+    w->setWindowTitle2(QStringLiteral("Bob Baker (Away)"));
+    QCOMPARE(sub->title(), QStringLiteral("Bob Baker (Away)"));
+    // The window goes: so does its sub-menu, and the emptied menu hides.
+    delete w;
+    QVERIFY(!handler.windowMenu(w));
+    QVERIFY(conversations.actions().isEmpty());
+    QVERIFY(!conversations.menuAction()->isVisible());
+    QTRY_VERIFY(sub.isNull());
 }
 
 QTEST_MAIN(TestCommsWindowMenuActions)

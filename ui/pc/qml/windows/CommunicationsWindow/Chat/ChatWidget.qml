@@ -176,9 +176,34 @@ ChatPane {
                 clip: true
                 enabled: root.chat !== null
                 color: tavoStyle.colors.darkText
+                selectByMouse: true
                 font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
                 Keys.onReturnPressed: root.send()
                 Keys.onEnterPressed: root.send()
+                // Cut, Copy, Paste and Select All of the menu bar and of the
+                // right-click menu act on this line while it has the focus.
+                readonly property QtObject actions: rootWindow ? rootWindow.textFieldActionsHandler : null
+                onActiveFocusChanged: if (activeFocus && actions) actions.setEnabled(true, input)
+                onVisibleChanged: if (!visible && actions) actions.setEnabled(false, input)
+                onSelectedTextChanged: if (actions && actions.checkContext(input)) actions.selectedText = selectedText
+            }
+            MouseArea {
+                objectName: "chatInputMenuArea"
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                cursorShape: Qt.IBeamCursor
+                enabled: input.enabled
+                onPressed: {
+                    input.forceActiveFocus()
+                    rootWindow.openTextFieldMenu()
+                }
+            }
+            Connections {
+                target: input.actions
+                function onCopy() { if (input.actions.checkContext(input)) input.copy() }
+                function onCut() { if (input.actions.checkContext(input)) input.cut() }
+                function onPaste() { if (input.actions.checkContext(input)) input.paste() }
+                function onSelectAll() { if (input.actions.checkContext(input)) input.selectAll() }
             }
         }
         LoginButton {
