@@ -99,6 +99,8 @@ private slots:
     void addressLines_data();
     void addressLines();
     void resultToPropertyTable();
+    void namesSharingAProperty_data();
+    void namesSharingAProperty();
     void largeDirectoryRule_data();
     void largeDirectoryRule();
     void addressBookErrorsAreLogged_data();
@@ -651,6 +653,60 @@ void TestSearchManager::resultToPropertyTable()
     QCOMPARE(contact->getProperties().size(), expected.size());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(contact->getProperty(it.key()).toString(), it.value());
+}
+
+void TestSearchManager::namesSharingAProperty_data()
+{
+    QTest::addColumn<QVariantMap>("additional");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("e-mail, first name only")
+        << QVariantMap{{"emailAddress", "a@x"}} << int(Keys::Email) << QVariant("a@x");
+    QTest::newRow("e-mail, second name only") << QVariantMap{{"mail", "b@x"}} << int(Keys::Email) << QVariant("b@x");
+    QTest::newRow("e-mail, second empty")
+        << QVariantMap{{"emailAddress", "a@x"}, {"mail", ""}} << int(Keys::Email) << QVariant("a@x");
+    QTest::newRow("e-mail, second no text")
+        << QVariantMap{{"emailAddress", "a@x"}, {"mail", QVariantList{"b@x"}}} << int(Keys::Email) << QVariant("a@x");
+    QTest::newRow("city, both") << QVariantMap{{"city", "Town"}, {"l", "Ville"}} << int(Keys::City)
+                                << QVariant("Ville");
+    QTest::newRow("city, first only") << QVariantMap{{"city", "Town"}} << int(Keys::City) << QVariant("Town");
+    QTest::newRow("city, second empty") << QVariantMap{{"city", "Town"}, {"l", ""}} << int(Keys::City)
+                                        << QVariant("Town");
+    // "postalcode" comes after "zip" although it sorts before it.
+    QTest::newRow("postal code, both") << QVariantMap{{"zip", "111"}, {"postalcode", "222"}} << int(Keys::PostalCode)
+                                       << QVariant("222");
+    QTest::newRow("postal code, zip only") << QVariantMap{{"zip", "111"}} << int(Keys::PostalCode) << QVariant("111");
+    QTest::newRow("postal code, second empty")
+        << QVariantMap{{"zip", "111"}, {"postalcode", ""}} << int(Keys::PostalCode) << QVariant("111");
+    QTest::newRow("street, then the address lines")
+        << QVariantMap{{"streetaddress", "Street"}, {"addressLine1", "1 Main"}} << int(Keys::StreetAddress)
+        << QVariant("1 Main ");
+    QTest::newRow("extension absent: empty") << QVariantMap() << int(Keys::Extension) << QVariant(QString(""));
+    QTest::newRow("extension a number") << QVariantMap{{"extension", 42}} << int(Keys::Extension) << QVariant("42");
+    QTest::newRow("extension no text") << QVariantMap{{"extension", QVariantMap{{"a", 1}}}} << int(Keys::Extension)
+                                       << QVariant(QString(""));
+    QTest::newRow("room id given") << QVariantMap{{"roomId", "r-9"}} << int(Keys::RoomId) << QVariant("r-9");
+    QTest::newRow("bridge id absent") << QVariantMap() << int(Keys::BridgeId) << QVariant(QString(""));
+    QTest::newRow("title empty: none") << QVariantMap{{"title", ""}} << int(Keys::Title) << QVariant();
+    QTest::newRow("unknown name: none") << QVariantMap{{"nickname", "Bo"}} << int(Keys::Title) << QVariant();
+}
+
+void TestSearchManager::namesSharingAProperty()
+{
+    QFETCH(QVariantMap, additional);
+    QFETCH(int, key);
+    QFETCH(QVariant, value);
+    QVERIFY(start());
+    newManager();
+    IContact* contact = source(1)->addResultContact(
+        resultOf({{V::Field::DisplayName, "A B"}, {V::Field::AdditionalData, additional}}));
+    QVERIFY(contact);
+    const QVariant taken = contact->getProperty(Keys::Key(key));
+    QCOMPARE(taken.isValid(), value.isValid());
+    if (value.isValid()) {
+        QCOMPARE(taken.type(), QVariant::String);
+        QCOMPARE(taken.toString(), value.toString());
+    }
 }
 
 void TestSearchManager::largeDirectoryRule_data()

@@ -205,12 +205,21 @@ QVariantList SearchArea::entries(int type, const QString& account) const
     return list;
 }
 
-bool SearchArea::matches(const QVariantMap& entry, const QString& text)
+QString SearchArea::foldedQuery(const QString& text)
 {
     QString query = text.trimmed();
     while (query.endsWith(QLatin1Char('*')))
         query.chop(1);
-    query = fold(query.trimmed());
+    return fold(query.trimmed());
+}
+
+bool SearchArea::matches(const QVariantMap& entry, const QString& text)
+{
+    return matchesFolded(entry, foldedQuery(text));
+}
+
+bool SearchArea::matchesFolded(const QVariantMap& entry, const QString& query)
+{
     if (query.isEmpty())
         return true;
     const auto starts = [&query](const QString& value) { return fold(value).startsWith(query); };
@@ -276,12 +285,20 @@ Backend::Reply SearchArea::start(Connection* from, const Backend::Request& reque
         return ok(request, {{V::Field::Job, id}});
     }
     const QVariantList all = entries(type, from->accountName());
-    for (const QVariant& entry : all) {
-        if (!matches(entry.toMap(), text))
-            continue;
-        ++job->total;
-        if (each.maxResults <= 0 || job->results.size() < each.maxResults)
-            job->results.append(entry);
+    const QString query = foldedQuery(text);
+    if (query.isEmpty()) {
+        // Every entry: the list is shared, not walked (the whole directory
+        // is asked for in one pass of the event loop).
+        job->total = all.size();
+        job->results = each.maxResults <= 0 ? all : all.mid(0, each.maxResults);
+    } else {
+        for (const QVariant& entry : all) {
+            if (!matchesFolded(entry.toMap(), query))
+                continue;
+            ++job->total;
+            if (each.maxResults <= 0 || job->results.size() < each.maxResults)
+                job->results.append(entry);
+        }
     }
     service()->scheduler()->post(each.delayMs, job->context.get(), [this, id] { sendBatch(id); });
     return ok(request, {{V::Field::Job, id}});

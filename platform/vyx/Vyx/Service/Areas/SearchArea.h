@@ -66,6 +66,10 @@ public:
     // case ignored; an empty text matches every entry). The text is taken
     // as it is: never a pattern.
     static bool matches(const QVariantMap& entry, const QString& text);
+    // The query text as matches() compares it: without the trailing "*"
+    // and spaces, case-folded; empty matches every entry.
+    static QString foldedQuery(const QString& text);
+    static bool matchesFolded(const QVariantMap& entry, const QString& query);
 
 private:
     struct Setting
