@@ -69,6 +69,8 @@ private slots:
     void contactNameFollowsTheNameProperty_data();
     void contactNameFollowsTheNameProperty();
     void presenceIsMadeOnceWhenAsked();
+    void endedJobLeavesNothingQueued_data();
+    void endedJobLeavesNothingQueued();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -686,6 +688,51 @@ void TestSearchArea::presenceIsMadeOnceWhenAsked()
     QCOMPARE(contact->getPresence(), presence);
     QCOMPARE(contact->presenceObject(), presence);
     QCOMPARE(contact->property("presence").value<QObject*>(), presence);
+}
+
+void TestSearchArea::endedJobLeavesNothingQueued_data()
+{
+    QTest::addColumn<bool>("signOut");
+    QTest::addColumn<bool>("failing");
+    QTest::newRow("cancelled") << false << false;
+    QTest::newRow("signed out") << true << false;
+    QTest::newRow("failing, cancelled") << false << true;
+    QTest::newRow("failing, signed out") << true << true;
+}
+
+void TestSearchArea::endedJobLeavesNothingQueued()
+{
+    QFETCH(bool, signOut);
+    QFETCH(bool, failing);
+    Vyx::Service::Scheduler* scheduler = m_Service->scheduler();
+    // The directory takes an hour to answer.
+    Vyx::Service::Script script(m_Service);
+    QVERIFY(script.run(QStringLiteral("search-delay 2 3600000")));
+    if (failing)
+        QVERIFY(script.run(QStringLiteral("search-fail 2 7 \"late\"")));
+    QVERIFY(scheduler->runUntilIdle() >= 0);
+    QCOMPARE(scheduler->pendingCount(), 0);
+    SearchJob* job = controller()->startSearch(2, ContactSearchData());
+    QVERIFY(job);
+    QSignalSpy partial(job, &SearchJob::partialResult);
+    QSignalSpy done(job, &SearchJob::searchDone);
+    QSignalSpy failed(job, &SearchJob::searchError);
+    scheduler->runUntilIdle(); // the reply: the job waits for its directory
+    QVERIFY(!SearchArea::of(m_Service)->isIdle());
+    QVERIFY(scheduler->pendingCount() > 0);
+    if (signOut) {
+        m_Client->signout();
+        scheduler->advance(Vyx::Service::Timing::immediate().signOut + 1);
+        QVERIFY(!m_Client->currentSession() || !m_Client->currentSession()->isSignedIn());
+    } else {
+        controller()->cancelSearch(job);
+        scheduler->runUntilIdle();
+    }
+    // Nothing of the job is left, and nothing waits for the hour to pass.
+    QVERIFY(SearchArea::of(m_Service)->isIdle());
+    QCOMPARE(scheduler->pendingCount(), 0);
+    scheduler->advance(3600000);
+    QCOMPARE(partial.count() + done.count() + failed.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSearchArea)

@@ -244,8 +244,25 @@ SearchArea::Job* SearchArea::newJob(Connection* from)
     job->id = service()->world().newId(QStringLiteral("search"));
     job->connection = from;
     job->context = std::make_unique<QObject>();
+    // A session that ends takes its jobs with it: nothing of them stays
+    // queued, however long their directory would have taken.
+    const QString id = job->id;
+    QObject::connect(from, &Backend::Session::finished, job->context.get(), [this, id] { dropJob(id, true); });
     m_Jobs.insert(job->id, job);
     return job.get();
+}
+
+void SearchArea::dropJob(const QString& id, bool later)
+{
+    const std::shared_ptr<Job> job = m_Jobs.take(id);
+    if (!job)
+        return;
+    service()->scheduler()->cancel(job->context.get());
+    // Dropped from a signal of its own context: the context goes once the
+    // signal has been delivered.
+    if (later)
+        job->context.release()->deleteLater();
+    service()->notifyWorldChanged();
 }
 
 Backend::Reply SearchArea::handle(Connection* from, const Backend::Request& request)
@@ -343,8 +360,7 @@ Backend::Reply SearchArea::cancel(Connection* from, const Backend::Request& requ
     const std::shared_ptr<Job> job = m_Jobs.value(request.target);
     if (!job || job->connection != from)
         return error(request, QStringLiteral("no search \"%1\"").arg(request.target));
-    m_Jobs.remove(request.target); // its context goes with it: nothing more is sent
-    service()->notifyWorldChanged();
+    dropJob(request.target, false); // nothing more is sent
     return ok(request);
 }
 

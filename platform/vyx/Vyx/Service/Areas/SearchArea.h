@@ -106,6 +106,9 @@ private:
     void sendBatch(const QString& id);
     void deliver(const QString& id, const QString& kind, const QVariantMap& data);
     Job* newJob(Connection* from);
+    // Ends the job and takes its queued events off the scheduler; `later`:
+    // its context is deleted later (called from a signal it receives).
+    void dropJob(const QString& id, bool later);
 
     QHash<int, Setting> m_Settings;
     QHash<QString, std::shared_ptr<Job>> m_Jobs;
