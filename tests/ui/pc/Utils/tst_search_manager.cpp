@@ -843,6 +843,21 @@ void TestSearchManager::hostileResultsLandAsText_data()
                                   << int(Keys::Name) << QVariant(QString());
     QTest::newRow("pattern in name") << QVariantMap{{"displayName", "(a|b)*[x"}} << int(Keys::Name)
                                      << QVariant(QStringLiteral("(a|b)*[x"));
+    QTest::newRow("10,000-character name") << QVariantMap{{"displayName", huge}} << int(Keys::Name) << QVariant(huge);
+    QTest::newRow("address a number") << QVariantMap{{"displayName", "N"}, {"uri", 42}} << int(Keys::Sip) << QVariant();
+    QTest::newRow("jid a map") << QVariantMap{{"displayName", "M"}, {"jid", QVariantMap{{"jid", "a@x"}}}}
+                               << int(Keys::Jid) << QVariant();
+    QTest::newRow("phone a list") << QVariantMap{{"displayName", "L"}, {"phone", QVariantList{"+1 2"}}}
+                                  << int(Keys::Phone) << QVariant();
+    QTest::newRow("markup in additional data")
+        << QVariantMap{{"displayName", "Tag"}, {"additionalData", QVariantMap{{"department", markup}}}}
+        << int(Keys::Department) << QVariant(markup);
+    QTest::newRow("markup in an address line")
+        << QVariantMap{{"displayName", "Line"}, {"additionalData", QVariantMap{{"addressLine2", "<i>2</i>"}}}}
+        << int(Keys::StreetAddress) << QVariant(QStringLiteral(" <i>2</i>"));
+    QTest::newRow("unknown additional names")
+        << QVariantMap{{"displayName", "Odd"}, {"additionalData", QVariantMap{{"<x>", markup}, {"", "e"}}}}
+        << int(Keys::Title) << QVariant();
 }
 
 void TestSearchManager::hostileResultsLandAsText()
