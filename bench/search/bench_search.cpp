@@ -133,7 +133,8 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     QAbstractItemModel* directory = manager.createEnterpriseSearch();
-    const bool loaded = BenchSupport::waitFor([&] { return directory && directory->rowCount() == 10000; }, 60000);
+    const bool loaded
+        = BenchSupport::waitForEachPass([&] { return directory && directory->rowCount() == 10000; }, 60000);
     const double loadMs = timer.nsecsElapsed() / 1e6;
     passes.finishPass();
     const double loadPassMs = passes.longestMs();
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
     timer.restart();
     manager.setSearchText(QStringLiteral("Query"));
     finished = false;
-    const bool answered = BenchSupport::waitFor([&] { return finished; }, 60000);
+    const bool answered = BenchSupport::waitForEachPass([&] { return finished; }, 60000);
     const double queryMs = timer.nsecsElapsed() / 1e6;
     passes.finishPass();
     std::printf("query of 2,000 results in batches of 100: %.1f ms%s; longest pass %.1f ms against %.1f ms for "

@@ -36,6 +36,19 @@ bool waitFor(Pred done, int ms)
     return done();
 }
 
+// As waitFor, but looks at `done` after every pass of the event loop:
+// waitFor's 5 ms slices go on while any timer fires (a PassTimer fires at
+// every pass), so a time taken around it grows in steps of about 5 ms.
+template <typename Pred>
+bool waitForEachPass(Pred done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return done();
+}
+
 // The passes of the event loop: a zero-time timer fires once per pass, so
 // the gap between two of its ticks is one pass (everything the loop did in
 // between). Keeps the longest and counts those over 16 ms (a frame at 60

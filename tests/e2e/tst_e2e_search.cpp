@@ -1,7 +1,7 @@
 // The directory search behind the running program's search field: keys
 // typed into the field run the telephony, corporate and address-book
-// queries (their groups fill), and clearing the field with the keyboard
-// empties the groups.
+// queries (their groups fill), the Directory view's whole directory loads
+// once, and clearing the field with the keyboard empties the groups.
 
 #include "application/application.h"
 #include "libqml/components/mainwindow/main_window.h"
@@ -15,6 +15,7 @@
 #include <Vyx/Contacts/ContactsImpl.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Models/SearchGroups.h>
+#include <Vyx/Service/Areas/SearchArea.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 
@@ -81,8 +82,10 @@ private slots:
         QAbstractItemModelTester tester(groups, QAbstractItemModelTester::FailureReportingMode::QtTest);
         // One group per directory once the session told what can be searched.
         QTRY_COMPARE(groups->rowCount(), 3);
-        // The whole directory waits for the Directory view.
-        QVERIFY(!main->directoryModel());
+        // The Directory view's directory loads once, by itself.
+        QAbstractItemModel* directory = main->directoryModel();
+        QVERIFY(directory);
+        QTRY_COMPARE_WITH_TIMEOUT(directory->rowCount(), 10000, 20000);
 
         PRESS(main->view(), "searchField");
         QTest::keyClicks(main->view(), QStringLiteral("bob b"));
@@ -102,6 +105,61 @@ private slots:
         QVERIFY(serviceIdle());
         QCOMPARE(telephony->resultCount() + book->resultCount() + corporate->resultCount(), 0);
         QCOMPARE(Utils::Search::SearchManager::currentSearchText(), QString());
+        // Clearing leaves the directory alone.
+        QCOMPARE(directory->rowCount(), 10000);
+    }
+
+    // Signing out while the whole directory loads ends its load on both
+    // sides; the next sign-in loads it once more, whole and once.
+    void signOutDuringTheLoadThenSignInAgain()
+    {
+        Vyx::Service::SearchArea* area = Vyx::Service::SearchArea::of(service());
+        QVERIFY(area);
+        // The directory answers after an hour: its load is under way when
+        // the user signs out. The demo's delay comes back whatever happens.
+        const int demoDelay = service()
+                                  ->data()
+                                  .search.value(QStringLiteral("types"))
+                                  .toMap()
+                                  .value(QStringLiteral("2"))
+                                  .toMap()
+                                  .value(QStringLiteral("delayMs"))
+                                  .toInt();
+        area->setDelay(2, 3600 * 1000);
+        struct Restore
+        {
+            Vyx::Service::SearchArea* area;
+            int delay;
+            ~Restore() { area->setDelay(2, delay); }
+        } restore{area, demoDelay};
+
+        QPointer<QML::MainWindow> first = signInAlice();
+        QVERIFY(first);
+        QPointer<QAbstractItemModel> loading = first->directoryModel();
+        QVERIFY(loading);
+        QTRY_VERIFY(first->searchManager()->enterpriseSearch()->job());
+        QTRY_VERIFY(!area->isIdle());
+        QCOMPARE(loading->rowCount(), 0);
+        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(first), QStringLiteral("File"),
+                                             QStringLiteral("Sign Out"))
+                    .isEmpty());
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        // Nothing of the load is left on either side.
+        QVERIFY(loading.isNull());
+        QVERIFY(area->isIdle());
+        QVERIFY(serviceIdle());
+
+        area->setDelay(2, demoDelay);
+        QPointer<QML::MainWindow> second = signInAlice();
+        QVERIFY(second);
+        QAbstractItemModel* directory = second->directoryModel();
+        QVERIFY(directory);
+        QAbstractItemModelTester tester(directory, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTRY_COMPARE_WITH_TIMEOUT(directory->rowCount(), 10000, 20000);
+        QVERIFY(serviceIdle());
+        QCOMPARE(directory->rowCount(), 10000);
+        QVERIFY(!second->searchManager()->enterpriseSearch()->job());
     }
 
     // A language change names the groups again in the new language.

@@ -170,7 +170,8 @@ private:
             [&] {
                 login = m_App->loginWindow();
                 return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
-                       && login->view()->rootObject()->property("state").toString() == QLatin1String("signin");
+                       && login->view()->rootObject()->property("state").toString() == QLatin1String("signin")
+                       && !TestSupport::previousSessionOpen(m_App);
             },
             10000);
         if (!ready)

@@ -9,6 +9,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 #include "application/program.h"
 
+#include "e2e_sign_in.h"
 #include "ui_driver.h"
 
 #include <Vyx/Settings.h>
@@ -357,7 +358,10 @@ bool signIn(Application& app, bool keys)
     QML::LoginWindow* login = nullptr;
     if (!step(QStringLiteral("login window shown"), waitFor([&] {
                   login = app.loginWindow();
-                  return login && login->isVisible() && login->loginState() == QML::LoginWindow::None;
+                  // After a sign-out the window shows while the session
+                  // still closes, and its close resets the fields.
+                  return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
+                         && !TestSupport::previousSessionOpen(&app);
               })))
         return false;
     QQuickWidget* view = login->view();

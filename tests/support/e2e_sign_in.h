@@ -13,10 +13,12 @@
 
 #include "ui_driver.h"
 
+#include <Vyx/Backend/Session.h>
 #include <Vyx/Client.h>
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAction>
 #include <QApplication>
@@ -49,8 +51,20 @@ int runInProgram(int argc, char** argv)
     return Program::main(argc, argv, options);
 }
 
+// Whether the session signed in last is still open or closing: the client
+// refuses a sign-in meanwhile, and its close resets the login window's
+// fields.
+inline bool previousSessionOpen(Application* app)
+{
+    Vyx::Sessions::SessionManagerBase* session = app->client() ? app->client()->currentSession() : nullptr;
+    const Vyx::Backend::Session* running = session ? session->backendSession() : nullptr;
+    return running && running->wasOpened() && !running->isFinished();
+}
+
 // The login window once it is on screen and ready for a sign-in, or null
-// after ten seconds.
+// after ten seconds. A sign-out shows the login window at once, in its
+// sign-in state, while the session is still closing: it is ready once the
+// session has closed.
 inline QML::LoginWindow* readyLoginWindow(Application* app)
 {
     QML::LoginWindow* login = nullptr;
@@ -58,7 +72,8 @@ inline QML::LoginWindow* readyLoginWindow(Application* app)
         [&] {
             login = app->loginWindow();
             return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
-                   && login->view()->rootObject()->property("state").toString() == QLatin1String("signin");
+                   && login->view()->rootObject()->property("state").toString() == QLatin1String("signin")
+                   && !previousSessionOpen(app);
         },
         10000);
     return login && login->isVisible() ? login : nullptr;
@@ -82,8 +97,8 @@ inline QPointer<QML::MainWindow> signInByKeys(Application* app, const QString& u
     const auto signedIn = [app] { return app->mainWindow() && app->mainWindow()->isVisible(); };
     // A click that starts nothing is said with the login window's state and
     // pressed once more, as a person would; a second one that starts nothing
-    // fails the test. (Seen now and then in full parallel runs right after
-    // a sign-out; kept visible in the log until its cause is found.)
+    // fails the test. (A click while the previous session was still closing
+    // did that: readyLoginWindow now waits for its close.)
     for (int attempt = 0; attempt < 2; ++attempt) {
         const QString problem = clickItem(login->view(), button);
         if (!problem.isEmpty()) {

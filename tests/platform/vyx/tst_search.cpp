@@ -14,6 +14,7 @@
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/Models/SearchGroups.h>
+#include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Service/Areas/SearchArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Commands.h>
@@ -63,6 +64,13 @@ private slots:
     void scenarioCommandsAreChecked();
     void searchIdleCondition();
     void storeAndGroupsUnderTheTester();
+    void textsAskingForEveryEntry_data();
+    void textsAskingForEveryEntry();
+    void contactNameFollowsTheNameProperty_data();
+    void contactNameFollowsTheNameProperty();
+    void presenceIsMadeOnceWhenAsked();
+    void endedJobLeavesNothingQueued_data();
+    void endedJobLeavesNothingQueued();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -553,6 +561,178 @@ void TestSearchArea::storeAndGroupsUnderTheTester()
     store.reset();
     QCOMPARE(model->rowCount(), 0);
     QCOMPARE(groups.index(0).data(Vyx::Models::SearchGroups::CountRole).toInt(), 0);
+}
+
+void TestSearchArea::textsAskingForEveryEntry_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxResults");
+    QTest::newRow("whole directory, empty") << 2 << "" << 0;
+    QTest::newRow("corporate, empty") << 7 << "" << 0;
+    QTest::newRow("corporate, star") << 7 << "*" << 0;
+    QTest::newRow("corporate, blanks and stars") << 7 << "  ** " << 0;
+    QTest::newRow("corporate, capped at 3") << 7 << "*" << 3;
+    QTest::newRow("telephony, capped at 1") << 1 << "" << 1;
+}
+
+void TestSearchArea::textsAskingForEveryEntry()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(int, maxResults);
+    // A service of its own: the result cap is the demo's configuration.
+    Vyx::Service::DemoData data = Vyx::Service::DemoData::builtIn();
+    data.search.insert(QStringLiteral("maxResults"), maxResults);
+    delete m_Client;
+    m_Client = nullptr;
+    delete m_Service;
+    m_Service = new Vyx::Service::Service(data, Vyx::Service::Timing::immediate(), this, m_Clock);
+    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    m_Session = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(m_Session);
+
+    const QVariantList all = SearchArea::of(m_Service)->entries(type, QStringLiteral("alice@demo.tavo"));
+    QVERIFY(all.size() > 3);
+    SearchJob* job = controller()->startSearch(type, ContactSearchData(text, 0xffffffffu));
+    QVERIFY(job);
+    QSignalSpy partial(job, &SearchJob::partialResult);
+    QSignalSpy done(job, &SearchJob::searchDone);
+    m_Service->scheduler()->advance(1000);
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(done.count(), 1);
+    QList<ContactSearchResult> received;
+    for (const QList<QVariant>& each : partial)
+        received += each.at(0).value<QList<ContactSearchResult>>();
+    received += done.at(0).at(0).value<QList<ContactSearchResult>>();
+    // Every entry counts; the cap (not for the whole directory) bounds what
+    // is sent, in the directory's order.
+    QCOMPARE(controller()->resultCount(type), all.size());
+    const int expected = maxResults > 0 && type != 2 ? qMin(maxResults, all.size()) : all.size();
+    QCOMPARE(received.size(), expected);
+    QCOMPARE(received.last().displayName(), all.at(expected - 1).toMap().value(V::Field::DisplayName).toString());
+}
+
+void TestSearchArea::contactNameFollowsTheNameProperty_data()
+{
+    QTest::addColumn<QVariantMap>("first");
+    QTest::addColumn<QVariantMap>("then");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("displayName");
+    namespace Keys = Vyx::Contacts::Properties;
+    const auto k = [](Keys::Key key) { return QString::number(int(key)); };
+    QTest::newRow("a new contact's map") << QVariantMap{{k(Keys::Name), "Ann Lee"}, {k(Keys::Sip), "sip:ann@x"}}
+                                         << QVariantMap() << "Ann Lee"
+                                         << "Ann Lee";
+    QTest::newRow("a number becomes text") << QVariantMap{{k(Keys::Name), 42}} << QVariantMap() << "42"
+                                           << "42";
+    QTest::newRow("renamed later") << QVariantMap{{k(Keys::Name), "Ann"}} << QVariantMap{{k(Keys::Name), "Bea"}}
+                                   << "Bea"
+                                   << "Bea";
+    QTest::newRow("named later") << QVariantMap{{k(Keys::Sip), "sip:ann@x"}} << QVariantMap{{k(Keys::Name), "Ann"}}
+                                 << "Ann"
+                                 << "Ann";
+    QTest::newRow("no name: the address") << QVariantMap{{k(Keys::Sip), "sip:ann@x"}} << QVariantMap() << ""
+                                          << "sip:ann@x";
+    QTest::newRow("name emptied") << QVariantMap{{k(Keys::Name), "Ann"}, {k(Keys::Phone), "+1 5"}}
+                                  << QVariantMap{{k(Keys::Name), ""}} << ""
+                                  << "+1 5";
+}
+
+void TestSearchArea::contactNameFollowsTheNameProperty()
+{
+    QFETCH(QVariantMap, first);
+    QFETCH(QVariantMap, then);
+    QFETCH(QString, name);
+    QFETCH(QString, displayName);
+    using Vyx::Contacts::Properties::Key;
+    const auto keyed = [](const QVariantMap& map) {
+        QMap<Key, QVariant> properties;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            properties.insert(Key(it.key().toInt()), it.value());
+        return properties;
+    };
+    Vyx::Contacts::IContact contact(-1, nullptr);
+    QSignalSpy named(&contact, &Vyx::Contacts::IContact::nameChanged);
+    QMap<Key, QVariant> changed;
+    QVERIFY(contact.setProperties(keyed(first), changed, true));
+    QCOMPARE(changed.size(), first.size());
+    if (!then.isEmpty()) {
+        // One of them through the map, the other key by key.
+        QMap<Key, QVariant> more;
+        QVERIFY(contact.setProperties(keyed(then), more, true));
+        contact.setProperty(Vyx::Contacts::Properties::Name,
+                            then.value(QString::number(int(Vyx::Contacts::Properties::Name))).toString());
+    }
+    QCOMPARE(contact.getName(), name);
+    QCOMPARE(contact.getDisplayName(), displayName);
+    QCOMPARE(contact.getProperty(Vyx::Contacts::Properties::Name).toString(), name);
+    QCOMPARE(contact.property("name").toString(), name);
+    const QString nameKey = QString::number(int(Vyx::Contacts::Properties::Name));
+    QCOMPARE(named.count() > 0, first.contains(nameKey) || then.contains(nameKey));
+    // Every value is kept as text.
+    for (const QVariant& value : contact.getProperties())
+        QCOMPARE(value.type(), QVariant::String);
+}
+
+void TestSearchArea::presenceIsMadeOnceWhenAsked()
+{
+    Vyx::Contacts::ContactsImpl store(controller()->config());
+    Vyx::Contacts::IContact* contact = store.createContact(-1);
+    QVERIFY(store.addContact(contact, false, true));
+    // Not made with the contact: a large directory's contacts never need one.
+    QVERIFY(contact->findChildren<QObject*>().isEmpty());
+    Vyx::Presence::PresenceData* presence = contact->getPresence();
+    QVERIFY(presence);
+    QCOMPARE(presence->parent(), contact);
+    QCOMPARE(contact->getPresence(), presence);
+    QCOMPARE(contact->presenceObject(), presence);
+    QCOMPARE(contact->property("presence").value<QObject*>(), presence);
+}
+
+void TestSearchArea::endedJobLeavesNothingQueued_data()
+{
+    QTest::addColumn<bool>("signOut");
+    QTest::addColumn<bool>("failing");
+    QTest::newRow("cancelled") << false << false;
+    QTest::newRow("signed out") << true << false;
+    QTest::newRow("failing, cancelled") << false << true;
+    QTest::newRow("failing, signed out") << true << true;
+}
+
+void TestSearchArea::endedJobLeavesNothingQueued()
+{
+    QFETCH(bool, signOut);
+    QFETCH(bool, failing);
+    Vyx::Service::Scheduler* scheduler = m_Service->scheduler();
+    // The directory takes an hour to answer.
+    Vyx::Service::Script script(m_Service);
+    QVERIFY(script.run(QStringLiteral("search-delay 2 3600000")));
+    if (failing)
+        QVERIFY(script.run(QStringLiteral("search-fail 2 7 \"late\"")));
+    QVERIFY(scheduler->runUntilIdle() >= 0);
+    QCOMPARE(scheduler->pendingCount(), 0);
+    SearchJob* job = controller()->startSearch(2, ContactSearchData());
+    QVERIFY(job);
+    QSignalSpy partial(job, &SearchJob::partialResult);
+    QSignalSpy done(job, &SearchJob::searchDone);
+    QSignalSpy failed(job, &SearchJob::searchError);
+    scheduler->runUntilIdle(); // the reply: the job waits for its directory
+    QVERIFY(!SearchArea::of(m_Service)->isIdle());
+    QVERIFY(scheduler->pendingCount() > 0);
+    if (signOut) {
+        m_Client->signout();
+        scheduler->advance(Vyx::Service::Timing::immediate().signOut + 1);
+        QVERIFY(!m_Client->currentSession() || !m_Client->currentSession()->isSignedIn());
+    } else {
+        controller()->cancelSearch(job);
+        scheduler->runUntilIdle();
+    }
+    // Nothing of the job is left, and nothing waits for the hour to pass.
+    QVERIFY(SearchArea::of(m_Service)->isIdle());
+    QCOMPARE(scheduler->pendingCount(), 0);
+    scheduler->advance(3600000);
+    QCOMPARE(partial.count() + done.count() + failed.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSearchArea)

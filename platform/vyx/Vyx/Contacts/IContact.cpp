@@ -4,6 +4,8 @@
 
 #include <Vyx/Presence/PresenceData.h>
 
+#include <algorithm>
+
 namespace Vyx {
 namespace Contacts {
 
@@ -15,7 +17,6 @@ IContact::IContact(QObject* parent)
 IContact::IContact(int id, QObject* parent)
     : QObject(parent)
     , m_Id(id)
-    , m_Presence(new Presence::PresenceData(this))
 {
 }
 
@@ -72,6 +73,8 @@ void IContact::setProperty(Properties::Key key, const QVariant& value)
     if (m_Properties.value(key) == value)
         return;
     m_Properties.insert(key, value);
+    if (key == Properties::Name)
+        m_Name = value.toString();
     emit propertiesChanged();
     if (key == Properties::Name)
         emit nameChanged();
@@ -83,13 +86,28 @@ bool IContact::setProperties(const QMap<Properties::Key, QVariant>& properties,
     if (properties.isEmpty())
         return false;
     bool nameTouched = false;
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
-        const QVariant value(it.value().toString());
-        if (m_Properties.value(it.key()) == value)
-            continue;
-        m_Properties.insert(it.key(), value);
-        changed.insert(it.key(), value);
-        nameTouched = nameTouched || it.key() == Properties::Name;
+    if (m_Properties.isEmpty() && changed.isEmpty()
+        && std::all_of(properties.cbegin(), properties.cend(),
+                       [](const QVariant& value) { return value.type() == QVariant::String; })) {
+        // A new contact takes a map of texts whole, shared rather than copied
+        // key by key (a directory's results come by the thousand).
+        m_Properties = properties;
+        changed = properties;
+        const auto name = properties.constFind(Properties::Name);
+        nameTouched = name != properties.cend();
+        if (nameTouched)
+            m_Name = name->toString();
+    } else {
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+            const QVariant value(it.value().toString());
+            if (m_Properties.value(it.key()) == value)
+                continue;
+            m_Properties.insert(it.key(), value);
+            changed.insert(it.key(), value);
+            if (it.key() == Properties::Name)
+                m_Name = value.toString();
+            nameTouched = nameTouched || it.key() == Properties::Name;
+        }
     }
     if (notify && !changed.isEmpty()) {
         emit propertiesChanged();
@@ -99,9 +117,16 @@ bool IContact::setProperties(const QMap<Properties::Key, QVariant>& properties,
     return true;
 }
 
+Presence::PresenceData* IContact::getPresence() const
+{
+    if (!m_Presence)
+        m_Presence = new Presence::PresenceData(const_cast<IContact*>(this));
+    return m_Presence;
+}
+
 QObject* IContact::presenceObject() const
 {
-    return m_Presence;
+    return getPresence();
 }
 
 void IContact::setBlfState(BlfState state)

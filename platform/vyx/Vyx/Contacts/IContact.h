@@ -51,7 +51,7 @@ public:
     QString getDisplayName() const;
     void setDisplayName(const QString& name);
     // The contact's own name (the name text).
-    QString getName() const { return m_Properties.value(Properties::Name).toString(); }
+    QString getName() const { return m_Name; }
     // The address the contact is reached at first: SIP, else phone, else IM.
     QString getPrimaryText() const;
     QString getJid() const { return m_Properties.value(Properties::Jid).toString(); }
@@ -88,7 +88,9 @@ public:
     bool setProperties(const QMap<Properties::Key, QVariant>& properties, QMap<Properties::Key, QVariant>& changed,
                        bool notify);
 
-    Presence::PresenceData* getPresence() const { return m_Presence; }
+    // Made at the first ask: most contacts of a large directory never show
+    // a presence.
+    Presence::PresenceData* getPresence() const;
     QObject* presenceObject() const;
 
     BlfState getBlfState() const { return m_BlfState; }
@@ -112,7 +114,9 @@ private:
     QString m_SearchHitString;
     QString m_DisplayName;
     QMap<Properties::Key, QVariant> m_Properties;
-    Presence::PresenceData* m_Presence;
+    // The name property as text, kept beside the map: views read it per row.
+    QString m_Name;
+    mutable Presence::PresenceData* m_Presence = nullptr;
     BlfState m_BlfState = BlfUnknown;
 };
 

@@ -99,6 +99,8 @@ private slots:
     void addressLines_data();
     void addressLines();
     void resultToPropertyTable();
+    void namesSharingAProperty_data();
+    void namesSharingAProperty();
     void largeDirectoryRule_data();
     void largeDirectoryRule();
     void addressBookErrorsAreLogged_data();
@@ -653,6 +655,60 @@ void TestSearchManager::resultToPropertyTable()
         QCOMPARE(contact->getProperty(it.key()).toString(), it.value());
 }
 
+void TestSearchManager::namesSharingAProperty_data()
+{
+    QTest::addColumn<QVariantMap>("additional");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("e-mail, first name only")
+        << QVariantMap{{"emailAddress", "a@x"}} << int(Keys::Email) << QVariant("a@x");
+    QTest::newRow("e-mail, second name only") << QVariantMap{{"mail", "b@x"}} << int(Keys::Email) << QVariant("b@x");
+    QTest::newRow("e-mail, second empty")
+        << QVariantMap{{"emailAddress", "a@x"}, {"mail", ""}} << int(Keys::Email) << QVariant("a@x");
+    QTest::newRow("e-mail, second no text")
+        << QVariantMap{{"emailAddress", "a@x"}, {"mail", QVariantList{"b@x"}}} << int(Keys::Email) << QVariant("a@x");
+    QTest::newRow("city, both") << QVariantMap{{"city", "Town"}, {"l", "Ville"}} << int(Keys::City)
+                                << QVariant("Ville");
+    QTest::newRow("city, first only") << QVariantMap{{"city", "Town"}} << int(Keys::City) << QVariant("Town");
+    QTest::newRow("city, second empty") << QVariantMap{{"city", "Town"}, {"l", ""}} << int(Keys::City)
+                                        << QVariant("Town");
+    // "postalcode" comes after "zip" although it sorts before it.
+    QTest::newRow("postal code, both") << QVariantMap{{"zip", "111"}, {"postalcode", "222"}} << int(Keys::PostalCode)
+                                       << QVariant("222");
+    QTest::newRow("postal code, zip only") << QVariantMap{{"zip", "111"}} << int(Keys::PostalCode) << QVariant("111");
+    QTest::newRow("postal code, second empty")
+        << QVariantMap{{"zip", "111"}, {"postalcode", ""}} << int(Keys::PostalCode) << QVariant("111");
+    QTest::newRow("street, then the address lines")
+        << QVariantMap{{"streetaddress", "Street"}, {"addressLine1", "1 Main"}} << int(Keys::StreetAddress)
+        << QVariant("1 Main ");
+    QTest::newRow("extension absent: empty") << QVariantMap() << int(Keys::Extension) << QVariant(QString(""));
+    QTest::newRow("extension a number") << QVariantMap{{"extension", 42}} << int(Keys::Extension) << QVariant("42");
+    QTest::newRow("extension no text") << QVariantMap{{"extension", QVariantMap{{"a", 1}}}} << int(Keys::Extension)
+                                       << QVariant(QString(""));
+    QTest::newRow("room id given") << QVariantMap{{"roomId", "r-9"}} << int(Keys::RoomId) << QVariant("r-9");
+    QTest::newRow("bridge id absent") << QVariantMap() << int(Keys::BridgeId) << QVariant(QString(""));
+    QTest::newRow("title empty: none") << QVariantMap{{"title", ""}} << int(Keys::Title) << QVariant();
+    QTest::newRow("unknown name: none") << QVariantMap{{"nickname", "Bo"}} << int(Keys::Title) << QVariant();
+}
+
+void TestSearchManager::namesSharingAProperty()
+{
+    QFETCH(QVariantMap, additional);
+    QFETCH(int, key);
+    QFETCH(QVariant, value);
+    QVERIFY(start());
+    newManager();
+    IContact* contact = source(1)->addResultContact(
+        resultOf({{V::Field::DisplayName, "A B"}, {V::Field::AdditionalData, additional}}));
+    QVERIFY(contact);
+    const QVariant taken = contact->getProperty(Keys::Key(key));
+    QCOMPARE(taken.isValid(), value.isValid());
+    if (value.isValid()) {
+        QCOMPARE(taken.type(), QVariant::String);
+        QCOMPARE(taken.toString(), value.toString());
+    }
+}
+
 void TestSearchManager::largeDirectoryRule_data()
 {
     QTest::addColumn<int>("limit");
@@ -787,6 +843,21 @@ void TestSearchManager::hostileResultsLandAsText_data()
                                   << int(Keys::Name) << QVariant(QString());
     QTest::newRow("pattern in name") << QVariantMap{{"displayName", "(a|b)*[x"}} << int(Keys::Name)
                                      << QVariant(QStringLiteral("(a|b)*[x"));
+    QTest::newRow("10,000-character name") << QVariantMap{{"displayName", huge}} << int(Keys::Name) << QVariant(huge);
+    QTest::newRow("address a number") << QVariantMap{{"displayName", "N"}, {"uri", 42}} << int(Keys::Sip) << QVariant();
+    QTest::newRow("jid a map") << QVariantMap{{"displayName", "M"}, {"jid", QVariantMap{{"jid", "a@x"}}}}
+                               << int(Keys::Jid) << QVariant();
+    QTest::newRow("phone a list") << QVariantMap{{"displayName", "L"}, {"phone", QVariantList{"+1 2"}}}
+                                  << int(Keys::Phone) << QVariant();
+    QTest::newRow("markup in additional data")
+        << QVariantMap{{"displayName", "Tag"}, {"additionalData", QVariantMap{{"department", markup}}}}
+        << int(Keys::Department) << QVariant(markup);
+    QTest::newRow("markup in an address line")
+        << QVariantMap{{"displayName", "Line"}, {"additionalData", QVariantMap{{"addressLine2", "<i>2</i>"}}}}
+        << int(Keys::StreetAddress) << QVariant(QStringLiteral(" <i>2</i>"));
+    QTest::newRow("unknown additional names")
+        << QVariantMap{{"displayName", "Odd"}, {"additionalData", QVariantMap{{"<x>", markup}, {"", "e"}}}}
+        << int(Keys::Title) << QVariant();
 }
 
 void TestSearchManager::hostileResultsLandAsText()

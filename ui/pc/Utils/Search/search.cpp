@@ -10,6 +10,8 @@
 
 #include <Hyl/Core/Logging/Log.h>
 
+#include <QHash>
+
 namespace Utils {
 namespace Search {
 
@@ -200,22 +202,67 @@ void Search::retranslate()
         m_Group->setName(displayName());
 }
 
+namespace {
+
+// The additional data's names and the properties they fill. Where two names
+// fill one property, the one marked `wins` is taken over the other when
+// both are given.
+struct AdditionalField
+{
+    Key key;
+    bool wins;
+};
+
+const QHash<QString, AdditionalField>& additionalFields()
+{
+    static const QHash<QString, AdditionalField> fields{
+        {QStringLiteral("emailAddress"), {Keys::Email, false}},
+        {QStringLiteral("mail"), {Keys::Email, true}},
+        {QStringLiteral("yahooId"), {Keys::YahooId, false}},
+        {QStringLiteral("title"), {Keys::Title, false}},
+        {QStringLiteral("department"), {Keys::Department, false}},
+        {QStringLiteral("location"), {Keys::Location, false}},
+        {QStringLiteral("groupId"), {Keys::GroupId, false}},
+        {QStringLiteral("city"), {Keys::City, false}},
+        {QStringLiteral("l"), {Keys::City, true}},
+        {QStringLiteral("country"), {Keys::Country, false}},
+        {QStringLiteral("st"), {Keys::State, false}},
+        {QStringLiteral("zip"), {Keys::PostalCode, false}},
+        {QStringLiteral("postalcode"), {Keys::PostalCode, true}},
+        {QStringLiteral("mobile"), {Keys::Mobile, false}},
+        {QStringLiteral("homephone"), {Keys::HomePhone, false}},
+        {QStringLiteral("pager"), {Keys::Pager, false}},
+        {QStringLiteral("streetaddress"), {Keys::StreetAddress, false}},
+        {QStringLiteral("state"), {Keys::StateName, false}},
+        {QStringLiteral("web"), {Keys::Web, false}},
+        {QStringLiteral("confnumber"), {Keys::ConfNumber, false}},
+        {QStringLiteral("confid"), {Keys::ConfId, false}},
+        {QStringLiteral("securitypin"), {Keys::SecurityPin, false}},
+        {QStringLiteral("extension"), {Keys::Extension, false}},
+        {QStringLiteral("bridgeId"), {Keys::BridgeId, false}},
+        {QStringLiteral("roomId"), {Keys::RoomId, false}},
+    };
+    return fields;
+}
+
+} // namespace
+
 Vyx::Contacts::IContact* Search::addResultContact(const ContactSearchResult& result)
 {
     QMap<Key, QVariant> properties;
-    const QVariantMap additional = result.additionalData();
-    // Literal keys: no text is made per lookup.
-    const auto text = [&additional](const QString& name) { return additional.value(name).toString(); };
-    const auto put = [&properties](Key key, const QString& value) {
+    // The value is moved into the map's new entry: a copy of a QVariant
+    // costs as much as the entry itself.
+    const auto set = [&properties](Key key, const QString& value) { properties[key] = QVariant(value); };
+    const auto put = [&set](Key key, const QString& value) {
         if (!value.isEmpty())
-            properties.insert(key, value);
+            set(key, value);
     };
     put(Keys::Sip, result.uri());
     if (searchType() != 7) {
-        properties.insert(Keys::Name, result.displayName());
+        set(Keys::Name, result.displayName());
     } else if (!result.displayName().isEmpty()
                && result.displayName() != QStringLiteral("%1 %2").arg(result.firstName(), result.lastName())) {
-        properties.insert(Keys::Name, result.displayName());
+        set(Keys::Name, result.displayName());
     }
     put(Keys::FirstName, result.firstName());
     put(Keys::LastName, result.lastName());
@@ -224,35 +271,33 @@ Vyx::Contacts::IContact* Search::addResultContact(const ContactSearchResult& res
     put(Keys::Jid, result.jid().toLower());
     put(Keys::Phone, result.phone());
     put(Keys::OrvantaUid, result.orvantauid());
-    put(Keys::Email, text(QStringLiteral("emailAddress")));
-    put(Keys::Email, text(QStringLiteral("mail")));
-    put(Keys::YahooId, text(QStringLiteral("yahooId")));
-    put(Keys::Title, text(QStringLiteral("title")));
-    put(Keys::Department, text(QStringLiteral("department")));
-    put(Keys::Location, text(QStringLiteral("location")));
-    put(Keys::GroupId, text(QStringLiteral("groupId")));
-    put(Keys::City, text(QStringLiteral("city")));
-    put(Keys::City, text(QStringLiteral("l")));
-    put(Keys::Country, text(QStringLiteral("country")));
-    put(Keys::State, text(QStringLiteral("st")));
-    put(Keys::PostalCode, text(QStringLiteral("zip")));
-    put(Keys::Mobile, text(QStringLiteral("mobile")));
-    put(Keys::HomePhone, text(QStringLiteral("homephone")));
-    put(Keys::Pager, text(QStringLiteral("pager")));
-    put(Keys::PostalCode, text(QStringLiteral("postalcode")));
-    put(Keys::StreetAddress, text(QStringLiteral("streetaddress")));
-    put(Keys::StateName, text(QStringLiteral("state")));
-    put(Keys::Web, text(QStringLiteral("web")));
-    put(Keys::ConfNumber, text(QStringLiteral("confnumber")));
-    put(Keys::ConfId, text(QStringLiteral("confid")));
-    put(Keys::SecurityPin, text(QStringLiteral("securitypin")));
-    const QString address
-        = text(QStringLiteral("addressLine1")) + QLatin1Char(' ') + text(QStringLiteral("addressLine2"));
-    if (address != QLatin1String(" "))
-        properties.insert(Keys::StreetAddress, address);
-    properties.insert(Keys::Extension, text(QStringLiteral("extension")));
-    properties.insert(Keys::BridgeId, text(QStringLiteral("bridgeId")));
-    properties.insert(Keys::RoomId, text(QStringLiteral("roomId")));
+    // These three are always given, empty when the directory has none.
+    set(Keys::Extension, QString());
+    set(Keys::BridgeId, QString());
+    set(Keys::RoomId, QString());
+    // One walk over what the directory sent, rather than a lookup per
+    // property: most entries carry a few of these names.
+    const QVariantMap additional = result.additionalData();
+    const QHash<QString, AdditionalField>& fields = additionalFields();
+    QString addressLine1;
+    QString addressLine2;
+    for (auto it = additional.cbegin(); it != additional.cend(); ++it) {
+        const auto field = fields.constFind(it.key());
+        if (field == fields.cend()) {
+            if (it.key() == QLatin1String("addressLine1"))
+                addressLine1 = it.value().toString();
+            else if (it.key() == QLatin1String("addressLine2"))
+                addressLine2 = it.value().toString();
+            continue;
+        }
+        const QString value = it.value().toString();
+        if (value.isEmpty())
+            continue;
+        if (field->wins || !properties.contains(field->key) || properties.value(field->key).toString().isEmpty())
+            set(field->key, value);
+    }
+    if (!addressLine1.isEmpty() || !addressLine2.isEmpty())
+        set(Keys::StreetAddress, addressLine1 + QLatin1Char(' ') + addressLine2);
 
     Vyx::Contacts::IContact* contact = m_ContactStore->createContact(-1);
     QMap<Key, QVariant> changed;

@@ -14,12 +14,6 @@ namespace V = Vyx::Backend::Vocabulary::Search;
 
 namespace {
 
-QString textOf(const QVariantMap& map, const QString& key)
-{
-    const QVariant value = map.value(key);
-    return value.type() == QVariant::String ? value.toString() : QString();
-}
-
 // The synchronisation's fields and the contact's keys they fill.
 const QList<QPair<QString, Contacts::Properties::Key>>& syncFields()
 {
@@ -41,17 +35,30 @@ const QList<QPair<QString, Contacts::Properties::Key>>& syncFields()
 
 ContactSearchResult ContactSearchResult::fromVariant(const QVariantMap& map)
 {
+    // One walk over the entry rather than a lookup per field: a directory
+    // sends its entries by the thousand.
+    static const QHash<QString, QString ContactSearchResult::*> texts{
+        {V::Field::Uri, &ContactSearchResult::m_Uri},
+        {V::Field::DisplayName, &ContactSearchResult::m_DisplayName},
+        {V::Field::FirstName, &ContactSearchResult::m_FirstName},
+        {V::Field::LastName, &ContactSearchResult::m_LastName},
+        {V::Field::HiraganaFirstName, &ContactSearchResult::m_HiraganaFirstName},
+        {V::Field::HiraganaLastName, &ContactSearchResult::m_HiraganaLastName},
+        {V::Field::Jid, &ContactSearchResult::m_Jid},
+        {V::Field::Phone, &ContactSearchResult::m_Phone},
+        {V::Field::OrvantaUid, &ContactSearchResult::m_OrvantaUid},
+    };
     ContactSearchResult result;
-    result.m_Uri = textOf(map, V::Field::Uri);
-    result.m_DisplayName = textOf(map, V::Field::DisplayName);
-    result.m_FirstName = textOf(map, V::Field::FirstName);
-    result.m_LastName = textOf(map, V::Field::LastName);
-    result.m_HiraganaFirstName = textOf(map, V::Field::HiraganaFirstName);
-    result.m_HiraganaLastName = textOf(map, V::Field::HiraganaLastName);
-    result.m_Jid = textOf(map, V::Field::Jid);
-    result.m_Phone = textOf(map, V::Field::Phone);
-    result.m_OrvantaUid = textOf(map, V::Field::OrvantaUid);
-    result.m_AdditionalData = map.value(V::Field::AdditionalData).toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const auto field = texts.constFind(it.key());
+        if (field != texts.cend()) {
+            // Anything that is no text reads as empty.
+            if (it.value().type() == QVariant::String)
+                result.*(field.value()) = it.value().toString();
+        } else if (it.key() == V::Field::AdditionalData) {
+            result.m_AdditionalData = it.value().toMap();
+        }
+    }
     return result;
 }
 

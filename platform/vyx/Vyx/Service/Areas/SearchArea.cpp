@@ -205,12 +205,21 @@ QVariantList SearchArea::entries(int type, const QString& account) const
     return list;
 }
 
-bool SearchArea::matches(const QVariantMap& entry, const QString& text)
+QString SearchArea::foldedQuery(const QString& text)
 {
     QString query = text.trimmed();
     while (query.endsWith(QLatin1Char('*')))
         query.chop(1);
-    query = fold(query.trimmed());
+    return fold(query.trimmed());
+}
+
+bool SearchArea::matches(const QVariantMap& entry, const QString& text)
+{
+    return matchesFolded(entry, foldedQuery(text));
+}
+
+bool SearchArea::matchesFolded(const QVariantMap& entry, const QString& query)
+{
     if (query.isEmpty())
         return true;
     const auto starts = [&query](const QString& value) { return fold(value).startsWith(query); };
@@ -235,8 +244,25 @@ SearchArea::Job* SearchArea::newJob(Connection* from)
     job->id = service()->world().newId(QStringLiteral("search"));
     job->connection = from;
     job->context = std::make_unique<QObject>();
+    // A session that ends takes its jobs with it: nothing of them stays
+    // queued, however long their directory would have taken.
+    const QString id = job->id;
+    QObject::connect(from, &Backend::Session::finished, job->context.get(), [this, id] { dropJob(id, true); });
     m_Jobs.insert(job->id, job);
     return job.get();
+}
+
+void SearchArea::dropJob(const QString& id, bool later)
+{
+    const std::shared_ptr<Job> job = m_Jobs.take(id);
+    if (!job)
+        return;
+    service()->scheduler()->cancel(job->context.get());
+    // Dropped from a signal of its own context: the context goes once the
+    // signal has been delivered.
+    if (later)
+        job->context.release()->deleteLater();
+    service()->notifyWorldChanged();
 }
 
 Backend::Reply SearchArea::handle(Connection* from, const Backend::Request& request)
@@ -276,12 +302,20 @@ Backend::Reply SearchArea::start(Connection* from, const Backend::Request& reque
         return ok(request, {{V::Field::Job, id}});
     }
     const QVariantList all = entries(type, from->accountName());
-    for (const QVariant& entry : all) {
-        if (!matches(entry.toMap(), text))
-            continue;
-        ++job->total;
-        if (each.maxResults <= 0 || job->results.size() < each.maxResults)
-            job->results.append(entry);
+    const QString query = foldedQuery(text);
+    if (query.isEmpty()) {
+        // Every entry: the list is shared, not walked (the whole directory
+        // is asked for in one pass of the event loop).
+        job->total = all.size();
+        job->results = each.maxResults <= 0 ? all : all.mid(0, each.maxResults);
+    } else {
+        for (const QVariant& entry : all) {
+            if (!matchesFolded(entry.toMap(), query))
+                continue;
+            ++job->total;
+            if (each.maxResults <= 0 || job->results.size() < each.maxResults)
+                job->results.append(entry);
+        }
     }
     service()->scheduler()->post(each.delayMs, job->context.get(), [this, id] { sendBatch(id); });
     return ok(request, {{V::Field::Job, id}});
@@ -326,8 +360,7 @@ Backend::Reply SearchArea::cancel(Connection* from, const Backend::Request& requ
     const std::shared_ptr<Job> job = m_Jobs.value(request.target);
     if (!job || job->connection != from)
         return error(request, QStringLiteral("no search \"%1\"").arg(request.target));
-    m_Jobs.remove(request.target); // its context goes with it: nothing more is sent
-    service()->notifyWorldChanged();
+    dropJob(request.target, false); // nothing more is sent
     return ok(request);
 }
 

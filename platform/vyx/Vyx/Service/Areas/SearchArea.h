@@ -66,6 +66,10 @@ public:
     // case ignored; an empty text matches every entry). The text is taken
     // as it is: never a pattern.
     static bool matches(const QVariantMap& entry, const QString& text);
+    // The query text as matches() compares it: without the trailing "*"
+    // and spaces, case-folded; empty matches every entry.
+    static QString foldedQuery(const QString& text);
+    static bool matchesFolded(const QVariantMap& entry, const QString& query);
 
 private:
     struct Setting
@@ -102,6 +106,9 @@ private:
     void sendBatch(const QString& id);
     void deliver(const QString& id, const QString& kind, const QVariantMap& data);
     Job* newJob(Connection* from);
+    // Ends the job and takes its queued events off the scheduler; `later`:
+    // its context is deleted later (called from a signal it receives).
+    void dropJob(const QString& id, bool later);
 
     QHash<int, Setting> m_Settings;
     QHash<QString, std::shared_ptr<Job>> m_Jobs;

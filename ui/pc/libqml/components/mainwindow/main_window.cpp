@@ -226,11 +226,13 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_SearchTimer.setSingleShot(true);
     m_SearchTimer.setInterval(1000);
 
-    // The directory search behind the search field; the whole directory of
-    // the Directory view loads when the view is first shown.
+    // The directory search behind the search field, and the whole directory
+    // of the Directory view, loaded once per sign-in (it starts when the
+    // session tells that the directory can be searched).
     step("search");
     m_SearchGroups = new Vyx::Models::SearchGroups(this);
     m_SearchManager = new Utils::Search::SearchManager(m_SearchGroups, s ? s->searchController() : nullptr, this);
+    m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
     connect(this, &Window::languageChanged, m_SearchManager, &Utils::Search::SearchManager::retranslate);
 }
 
@@ -603,8 +605,6 @@ void MainWindow::showDialpad()
 
 void MainWindow::showEnterpriseDirectory()
 {
-    if (m_SearchManager && !m_DirectoryModel)
-        m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
     showView(QStringLiteral("directoryView"), 4);
 }
 

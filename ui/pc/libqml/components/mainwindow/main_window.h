@@ -163,8 +163,8 @@ public:
     Utils::MenuBarHandler* menuBarHandler() const { return m_MenuBarHandler; }
     QString activeView() const { return m_ActiveView; }
     // The directory search behind the search field: its groups, its
-    // manager, and the whole directory's model of the Directory view (null
-    // until the view was first shown).
+    // manager, and the whole directory's model of the Directory view (loaded
+    // once per sign-in).
     Vyx::Models::SearchGroups* searchGroupsModel() const { return m_SearchGroups; }
     Utils::Search::SearchManager* searchManager() const { return m_SearchManager; }
     QAbstractItemModel* directoryModel() const { return m_DirectoryModel; }
