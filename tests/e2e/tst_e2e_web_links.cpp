@@ -14,6 +14,9 @@
 #include "ui_driver.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
+#include <Vyx/Backend/Vocabulary/WebLinks.h>
+#include <Vyx/Service/Areas/WebLinksArea.h>
+#include <Vyx/Service/Service.h>
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -340,6 +343,86 @@ private slots:
         CLICK(view, "webButton");
         QTRY_COMPARE(main->activeView(), QStringLiteral("webButtonView"));
         QTRY_COMPARE(textOf(view, "webGroupName"), QStringLiteral("Help (2)"));
+    }
+
+    // Links from the service are untrusted: their group names and titles
+    // show as plain text, and only "http", "https" and "tavo" links open in
+    // the window; anything else goes to the desktop's opener, which hands
+    // on web and mail addresses alone.
+    void hostileLinks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("inside");
+        QTest::addColumn<QStringList>("browser");
+        const QStringList none;
+        QTest::newRow("javascript") << "javascript:alert(document.cookie)" << QString() << none;
+        QTest::newRow("file") << "file:///etc/passwd" << QString() << none;
+        QTest::newRow("data") << "data:text/html,<script>alert(1)</script>" << QString() << none;
+        QTest::newRow("starts with a colon") << ":x" << QString() << none;
+        QTest::newRow("no colon") << "links.demo.tavo/news.html" << QString() << none;
+        QTest::newRow("scheme in capitals: outside")
+            << "HTTP://links.demo.tavo/news.html" << QString() << QStringList{"http://links.demo.tavo/news.html"};
+        QTest::newRow("tavo and garbage") << "tavo:%%%<b>" << QString() << none;
+        QTest::newRow("page that opens windows and reads files")
+            << "http://links.demo.tavo/missing.html?<script>open('file:///etc/passwd')</script>"
+            << "http://links.demo.tavo/missing.html?" << none;
+        // The service leaves a link this long out: nothing to click.
+        QTest::newRow("100 KB address") << "http://links.demo.tavo/" + QString(100 * 1024, QLatin1Char('a'))
+                                        << "dropped" << none;
+    }
+
+    void hostileLinks()
+    {
+        namespace Words = Vyx::Backend::Vocabulary::WebLinks;
+        QFETCH(QString, url);
+        QFETCH(QString, inside);
+        QFETCH(QStringList, browser);
+        QPointer<QML::MainWindow> main = listOfAlice();
+        QVERIFY(main);
+        QQuickWidget* view = main->view();
+        const QString markup = QStringLiteral("<b>bold</b><img src=\"file:///etc/passwd\">");
+        const QVariantMap link{{Words::Field::Title, markup + QStringLiteral(" title")},
+                               {Words::Field::Description, markup},
+                               {Words::Field::Url, url},
+                               {Words::Field::Target, Words::Value::Main}};
+        const QVariantMap group{{Words::Field::Name, QVariantMap{{QStringLiteral("en"), markup}}},
+                                {Words::Field::Links, QVariantList{link}}};
+        QVariantMap config = Vyx::Service::WebLinksArea::configuration(
+            {{Words::Field::Groups, QVariantList{group}}, {Words::Field::ActiveLang, QStringLiteral("en")}});
+        config.insert(Words::Field::Ready, true);
+        service()->sendToAccount(QStringLiteral("alice@demo.tavo"),
+                                 Vyx::Backend::Event{Words::Area, Words::Event::Config, QString(), config});
+        if (inside == QLatin1String("dropped")) {
+            QTRY_COMPARE(textOf(view, "webGroupName"), markup + QStringLiteral(" (0)"));
+            QVERIFY(!TestSupport::findItem(view, QStringLiteral("webLink1")));
+            QVERIFY(m_Browser.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(textOf(view, "webGroupName"), markup + QStringLiteral(" (1)"));
+        for (const char* name : {"webGroupName", "webLinkTitle", "webLinkDescription"}) {
+            QQuickItem* text = TestSupport::findItem(view, QLatin1String(name));
+            QVERIFY(text);
+            QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+        }
+        QCOMPARE(textOf(view, "webLinkTitle"), markup + QStringLiteral(" title"));
+
+        TestSupport::LogCapture log;
+        const QString problem = doubleClickItem(view, QStringLiteral("webLink1"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        if (!inside.isEmpty()) {
+            QTRY_VERIFY2(pageUrl(view).startsWith(inside), qPrintable(pageUrl(view)));
+            // The page is not found: the view says so in its status, opens nothing.
+            QTRY_COMPARE(TestSupport::findItem(view, "webPage")->property("status").toInt(), 3);
+        } else {
+            // What is refused is logged.
+            QTRY_VERIFY(!log.atLeast(Hyl::Core::Logging::ApacheLogger::EWarning).isEmpty() || !browser.isEmpty());
+            QCOMPARE(pageUrl(view), QString());
+            QVERIFY(TestSupport::findItem(view, "webListView")->isVisible());
+        }
+        QTRY_COMPARE(m_Browser, browser);
+        QVERIFY(serviceIdle());
+        QCOMPARE(m_Browser, browser);
+        QCOMPARE(commsWindows().size(), 0);
     }
 
     // Window > Web Links shows the same list.

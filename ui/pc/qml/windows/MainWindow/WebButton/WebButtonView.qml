@@ -14,11 +14,19 @@ Item {
     // hands the address to the desktop's browser.
     function openInside(url) {
         if (rootWindow.ensureWebView()) {
+            // The helper refuses (and logs) what may not show inside.
+            opened = false
             helper.openLink(url, true)
-            showBrowser = true
+            if (opened)
+                showBrowser = true
         } else {
             helper.openLink(url, false)
         }
+    }
+    property bool opened: false
+    Connections {
+        target: webView.helper
+        function onUrlChanged() { webView.opened = true }
     }
 
     // The direct link's page; `clicked` when the web button was pressed (a
