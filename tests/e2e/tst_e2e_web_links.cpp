@@ -17,6 +17,7 @@
 #include <Vyx/Backend/Vocabulary/WebLinks.h>
 #include <Vyx/Service/Areas/WebLinksArea.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Settings.h>
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -423,6 +424,18 @@ private slots:
         QVERIFY(serviceIdle());
         QCOMPARE(m_Browser, browser);
         QCOMPARE(commsWindows().size(), 0);
+    }
+
+    // The group names show in the language the user chose, where the
+    // service gives one (alice's groups have German names too).
+    void groupNamesInTheUsersLanguage()
+    {
+        const QString key = QStringLiteral("settings/language/active");
+        Vyx::Settings(Vyx::Settings::Application).setValue(key, QStringLiteral("de"));
+        QPointer<QML::MainWindow> main = listOfAlice();
+        Vyx::Settings(Vyx::Settings::Application).remove(key);
+        QVERIFY(main);
+        QTRY_COMPARE(textOf(main->view(), "webGroupName"), QStringLiteral("Hilfe (2)"));
     }
 
     // Window > Web Links shows the same list.

@@ -218,6 +218,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     if (s && s->webButtonHandler() && webConfig && webConfig->isSet(421)) {
         step("web button");
         m_WebButtonUiHelper = new Utils::WebButtonUiHelper(s->webButtonHandler(), this);
+        s->webButtonHandler()->setActiveLanguage(activeLanguage());
         CONNECT4(m_WebButtonUiHelper, &Utils::WebButtonUiHelper::tavoLinkClicked, this, &MainWindow::tavoLinkClicked);
     }
 
@@ -692,7 +693,18 @@ void MainWindow::changeAvatar()
 
 void MainWindow::preferencesChanged()
 {
+    // The language may have changed: the web links' group names follow.
+    if (Vyx::Sessions::SessionManagerBase* s = m_WebButtonUiHelper ? session() : nullptr)
+        if (s->webButtonHandler())
+            s->webButtonHandler()->setActiveLanguage(activeLanguage());
     placeBlfWindow();
+}
+
+QString MainWindow::activeLanguage()
+{
+    return Vyx::Settings(Vyx::Settings::Application)
+        .value(QStringLiteral("settings/language/active"), QStringLiteral("en"))
+        .toString();
 }
 void MainWindow::cbSessionClosed() {}
 

@@ -268,6 +268,8 @@ private:
     void showView(const QString& view, int leftPaneButton);
     void setTimelineFilter(int type);
     Vyx::Sessions::SessionManagerBase* session() const;
+    // The language the user chose ("settings/language/active", "en" unset).
+    static QString activeLanguage();
 
     QStringList m_ConstructionSteps;
     QString m_ActiveView;
