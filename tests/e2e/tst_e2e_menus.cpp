@@ -435,7 +435,7 @@ private slots:
         // Every account has the demo service's values 5, 6, 85 and 128 and
         // the service's 129. alice adds 157 (the directory), 159 (team
         // telephony), 212 (call history), 421 (web links) and 126 (visual
-        // voice mail); bob adds none of these. Neither has 62 (my room).
+        // voice mail); bob adds 421 alone. Neither has 62 (my room).
         QTest::newRow("alice") << QStringLiteral("alice") << false
                                << QStringList{"Window > Dialpad",
                                               "Window > Team Telephony",
@@ -446,11 +446,12 @@ private slots:
                                               "Window > History - Voicemail >",
                                               "Window > Show Availability Panel"}
                                << QStringList{"Conversations > My Room"};
-        QTest::newRow("bob")
-            << QStringLiteral("bob") << false
-            << QStringList{"Window > Dialpad", "Window > History - Chats >", "Window > Show Availability Panel"}
-            << QStringList{"Window > Team Telephony",    "Window > Enterprise Directory",  "Window > Web Links",
-                           "Window > History - Calls >", "Window > History - Voicemail >", "Conversations > My Room"};
+        QTest::newRow("bob") << QStringLiteral("bob") << false
+                             << QStringList{"Window > Dialpad", "Window > History - Chats >",
+                                            "Window > Show Availability Panel", "Window > Web Links"}
+                             << QStringList{"Window > Team Telephony", "Window > Enterprise Directory",
+                                            "Window > History - Calls >", "Window > History - Voicemail >",
+                                            "Conversations > My Room"};
         // The call window: its description is cut too (no 172 file transfer,
         // no 305 sharing, no 70 conference controls for alice).
         QTest::newRow("alice's call window")

@@ -53,6 +53,8 @@ private slots:
     void groupsModelFollowsExpansion();
     void groupNameFallsBack_data();
     void groupNameFallsBack();
+    void clientLanguageComesFirst_data();
+    void clientLanguageComesFirst();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -425,6 +427,42 @@ void TestWebLinks::groupNameFallsBack()
     QFETCH(QString, name);
     Vyx::Models::WebButtonGroup group(names, nullptr);
     QCOMPARE(group.getName(active, fallback), name);
+}
+
+// The client's language takes the place of the one the service names,
+// whether it comes before or after the links; cleared, the service's is back.
+void TestWebLinks::clientLanguageComesFirst_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<int>("changes");
+    const QString keep = QStringLiteral("<keep>");
+    QTest::newRow("the service's") << QString() << keep << "en" << 1;
+    QTest::newRow("set before the links") << "de" << keep << "de" << 1;
+    QTest::newRow("set after the links") << QString() << "de"
+                                         << "de" << 2;
+    QTest::newRow("the same as the service's") << QString() << "en"
+                                               << "en" << 1;
+    QTest::newRow("cleared") << "de" << QString() << "en" << 2;
+    QTest::newRow("markup, cut to 16 characters") << QString() << "<b>deutsch</b><i>x</i>"
+                                                  << "<b>deutsch</b><i" << 2;
+}
+
+void TestWebLinks::clientLanguageComesFirst()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, active);
+    QFETCH(int, changes);
+    WebButtonHandler handler;
+    handler.setActiveLanguage(before);
+    QSignalSpy changed(&handler, &WebButtonHandler::changed);
+    handler.setLinks(nullptr, QStringLiteral("en"), QStringLiteral("en"), QString());
+    if (after != QLatin1String("<keep>"))
+        handler.setActiveLanguage(after);
+    QCOMPARE(handler.getActiveLang(), active);
+    QCOMPARE(changed.count(), changes);
 }
 
 QTEST_GUILESS_MAIN(TestWebLinks)

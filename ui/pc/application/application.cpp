@@ -17,6 +17,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/ContactPtr.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Sessions/SessionModel.h>
 
 #include <QAction>
@@ -301,7 +302,18 @@ Utils::TavoUrlHandler* Application::tavoUrlHandler() const
 
 void Application::cbTavoLinkClicked(QString link)
 {
-    openTavoLink(link);
+    // A room link clicked in a window ("tavo:" and the payload) opens only
+    // while the session's rooms are ready.
+    QObject* rooms = m_Session ? m_Session->myroomController() : nullptr;
+    bool ready = false;
+    if (rooms)
+        QMetaObject::invokeMethod(rooms, "isReady", Qt::DirectConnection, Q_RETURN_ARG(bool, ready));
+    if (!ready) {
+        LOG_WARNING() << "Room link not opened: the session offers no rooms (" << link.left(200) << ")";
+        return;
+    }
+    static const QString scheme = QStringLiteral("tavo:");
+    openTavoLink(link.startsWith(scheme) ? link.mid(scheme.size()) : link);
 }
 
 // --- events ------------------------------------------------------------------------------

@@ -80,9 +80,20 @@ void WebButtonHandler::setLinks(QObject* model, const QString& activeLang, const
     m_Url.clear();
     m_TargetMain = false;
     m_Model = model;
-    m_ActiveLang = activeLang;
+    m_ServiceLang = activeLang;
+    m_ActiveLang = m_ClientLang.isEmpty() ? activeLang : m_ClientLang;
     m_DefaultLang = defaultLang;
     m_Tooltip = tooltip;
+    emit changed();
+}
+
+void WebButtonHandler::setActiveLanguage(const QString& language)
+{
+    m_ClientLang = language.left(16);
+    const QString active = m_ClientLang.isEmpty() ? m_ServiceLang : m_ClientLang;
+    if (active == m_ActiveLang)
+        return;
+    m_ActiveLang = active;
     emit changed();
 }
 

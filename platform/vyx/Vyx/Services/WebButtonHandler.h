@@ -52,6 +52,10 @@ public:
     void setLinks(QObject* model, const QString& activeLang, const QString& defaultLang, const QString& tooltip);
     void setError(int error);
     void setReady(bool ready);
+    // The client's language: group names show in it (else in the default
+    // language); it takes the place of the language the service names.
+    // Empty gives the service's back.
+    void setActiveLanguage(const QString& language);
 
     // The groups of links the area reported, as maps {name: {lang: text},
     // links: [{title, description, url}]} (empty for a direct link).
@@ -72,6 +76,8 @@ private:
     QPointer<QObject> m_Model;
     QString m_ActiveLang;
     QString m_DefaultLang;
+    QString m_ServiceLang;
+    QString m_ClientLang;
     QVariantList m_Groups;
 };
 

@@ -350,14 +350,29 @@ private slots:
         QCOMPARE(about->text(), QStringLiteral("&About Renamed"));
     }
 
-    void cbTavoLinkClickedOpensTheLink()
+    // A room link clicked in a window needs the session's rooms: without
+    // them it is logged and changes nothing.
+    void cbTavoLinkClickedNeedsRooms_data()
     {
+        QTest::addColumn<QString>("link");
+        const QString payload = QString::fromLatin1(QByteArray("chat=\"clicked@rooms.demo.tavo\"").toBase64());
+        QTest::newRow("room link") << QStringLiteral("tavo:") + payload;
+        QTest::newRow("payload alone") << payload;
+        QTest::newRow("garbage") << QStringLiteral("tavo:<b>%%%</b>");
+    }
+
+    void cbTavoLinkClickedNeedsRooms()
+    {
+        QFETCH(QString, link);
         Application* app = Application::instance();
-        const QString link = QString::fromLatin1(QByteArray("chat=\"clicked@rooms.demo.tavo\"").toBase64());
+        const QString before = app->pendingTavoLink();
+        LogCapture log;
         app->cbTavoLinkClicked(link);
-        QCOMPARE(app->pendingTavoLink(), link);
-        QVERIFY(app->tavoUrlHandler());
-        QCOMPARE(app->tavoUrlHandler()->payload(), link);
+        QCOMPARE(app->pendingTavoLink(), before);
+        QCOMPARE(log.count([](const LogCapture::Record& r) {
+            return r.message.startsWith(QLatin1String("Room link not opened: the session offers no rooms"));
+        }),
+                 1);
     }
 
     // A link that is no room link is logged escaped, shown once and changes nothing.

@@ -15,14 +15,17 @@
 #include "Utils/Search/search_manager.h"
 #include "Utils/badge_handler.h"
 #include "Utils/communications_window_manager.h"
+#include "Utils/demo_web_pages.h"
 #include "Utils/menu_handler.h"
 #include "Utils/presence_helper.h"
 #include "Utils/qml_helper.h"
 #include "Models/timeline_tabs_model.h"
 #include "Utils/selection_handlers.h"
 #include "Utils/timeline_ui_helper.h"
+#include "Utils/web_button_ui_helper.h"
 #include "Utils/window_geometry.h"
 #include "Utils/window_manager_chat_helper.h"
+#include "libqml/items/webview/webview_types.h"
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -37,6 +40,7 @@
 #include <Vyx/Models/SearchGroups.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntry.h>
+#include <Vyx/Services/WebButtonHandler.h>
 #include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Sessions/SubSession.h>
@@ -208,6 +212,16 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_LeftPaneButtonsSorted->setSourceModel(m_LeftPaneButtonsModel);
     m_LeftPaneButtonsSorted->sort(0, Qt::AscendingOrder);
 
+    // The web button (value 421): its links come from the session's
+    // handler; room links go to the application.
+    const Vyx::Configuration::Config* webConfig = client ? client->getConfig() : nullptr;
+    if (s && s->webButtonHandler() && webConfig && webConfig->isSet(421)) {
+        step("web button");
+        m_WebButtonUiHelper = new Utils::WebButtonUiHelper(s->webButtonHandler(), this);
+        s->webButtonHandler()->setActiveLanguage(activeLanguage());
+        CONNECT4(m_WebButtonUiHelper, &Utils::WebButtonUiHelper::tavoLinkClicked, this, &MainWindow::tavoLinkClicked);
+    }
+
     // The call in progress, for the dial pad's tones.
     if (Vyx::Controllers::CommsSessionController* comms = s ? s->commsSessionController() : nullptr) {
         for (Vyx::Controllers::CommunicationSession* session : comms->getSessions())
@@ -334,6 +348,13 @@ bool MainWindow::activate()
         // The engine owns its image providers and deletes them with itself.
         m_BadgeHandler->setParent(nullptr);
         view()->engine()->addImageProvider(QStringLiteral("badge"), m_BadgeHandler.data());
+    }
+
+    // The web views of the window reach the demo service's web host in the
+    // program.
+    if (!m_WebPages) {
+        m_WebPages = std::make_unique<Utils::DemoWebPagesFactory>();
+        view()->engine()->setNetworkAccessManagerFactory(m_WebPages.get());
     }
 
     // The document's objects are made over several passes of the event
@@ -613,6 +634,20 @@ void MainWindow::showWebLinks()
     showView(QStringLiteral("webButtonView"), 5);
 }
 
+QObject* MainWindow::webButtonHandler() const
+{
+    Vyx::Sessions::SessionManagerBase* s = session();
+    return m_WebButtonUiHelper && s ? s->webButtonHandler() : nullptr;
+}
+
+bool MainWindow::ensureWebView() const
+{
+    if (QML::ensureWebViewTypes())
+        return true;
+    LOG_ERROR() << "No web view for the web links: they open in the desktop's browser";
+    return false;
+}
+
 void MainWindow::activeViewChanged(const QString& view)
 {
     if (m_ContactSelectionHandler)
@@ -658,7 +693,18 @@ void MainWindow::changeAvatar()
 
 void MainWindow::preferencesChanged()
 {
+    // The language may have changed: the web links' group names follow.
+    if (Vyx::Sessions::SessionManagerBase* s = m_WebButtonUiHelper ? session() : nullptr)
+        if (s->webButtonHandler())
+            s->webButtonHandler()->setActiveLanguage(activeLanguage());
     placeBlfWindow();
+}
+
+QString MainWindow::activeLanguage()
+{
+    return Vyx::Settings(Vyx::Settings::Application)
+        .value(QStringLiteral("settings/language/active"), QStringLiteral("en"))
+        .toString();
 }
 void MainWindow::cbSessionClosed() {}
 

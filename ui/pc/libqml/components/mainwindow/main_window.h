@@ -3,12 +3,15 @@
 #include "libqml/window/qml_window.h"
 
 #include "Utils/badge_handler.h"
+#include "Utils/web_button_ui_helper.h"
 #include "libqml/components/blf_window/blf_window.h"
 
 #include <QItemSelection>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+
+#include <memory>
 
 class QAbstractItemModel;
 class QItemSelectionModel;
@@ -52,6 +55,7 @@ class CommunicationsWindowManager;
 class ContactSelectionHandler;
 class MenuBarHandler;
 class MenuHandler;
+class DemoWebPagesFactory;
 class PresenceHelper;
 class TimelineSelectionHandler;
 class TimelineUiHelper;
@@ -103,6 +107,9 @@ class MainWindow : public Window
     Q_PROPERTY(QString lastDialedNumber READ getLastDialedNumber)
     // The call in progress (connected, held or in conference); null without.
     Q_PROPERTY(QObject* activeCall READ activeCall NOTIFY activeCallChanged)
+    // The web button's links and their opening (null without value 421).
+    Q_PROPERTY(QObject* webButtonHandler READ webButtonHandler CONSTANT)
+    Q_PROPERTY(QObject* webButtonUiHelper READ webButtonUiHelper CONSTANT)
 
 public:
     MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
@@ -155,6 +162,12 @@ public:
     QObject* activeCall() const { return m_ActiveCall.data(); }
     // What the dial pad's call buttons dial (null without a session).
     Vyx::Contacts::IContact* dialContact() const { return m_DialContact; }
+
+    QObject* webButtonHandler() const;
+    Utils::WebButtonUiHelper* webButtonUiHelper() const { return m_WebButtonUiHelper; }
+    // Makes the web view item known to documents (loading its library the
+    // first time); false when it cannot be had.
+    Q_INVOKABLE bool ensureWebView() const;
 
     // The history button's badge (null once the view's engine is gone).
     Utils::BadgeHandler* badgeHandler() const { return m_BadgeHandler.data(); }
@@ -255,6 +268,8 @@ private:
     void showView(const QString& view, int leftPaneButton);
     void setTimelineFilter(int type);
     Vyx::Sessions::SessionManagerBase* session() const;
+    // The language the user chose ("settings/language/active", "en" unset).
+    static QString activeLanguage();
 
     QStringList m_ConstructionSteps;
     QString m_ActiveView;
@@ -301,6 +316,9 @@ private:
     Vyx::Models::SearchGroups* m_SearchGroups = nullptr;
     Utils::Search::SearchManager* m_SearchManager = nullptr;
     QAbstractItemModel* m_DirectoryModel = nullptr;
+    Utils::WebButtonUiHelper* m_WebButtonUiHelper = nullptr;
+    // Outlives the view's engine, which asks it for its network access.
+    std::unique_ptr<Utils::DemoWebPagesFactory> m_WebPages;
 };
 
 } // namespace QML

@@ -7,6 +7,7 @@ import "qrc:/controls/ScrollBar"
 import "History"
 import "LeftPane"
 import "Dialpad"
+import "WebButton"
 import Halcyra 1.0 as Halcyra
 
 // The signed-in user's main window: the left pane with the own presence
@@ -56,6 +57,7 @@ Rectangle {
                 width: leftPane.width
                 onShowTooltip: leftPaneToolTip.showToolTip(text)
                 onHideTooltip: leftPaneToolTip.hideToolTip()
+                onRefreshWebView: webButtonView.refresh(true)
             }
         }
     }
@@ -257,6 +259,12 @@ Rectangle {
                 anchors.fill: parent
                 visible: activeView.state === "dialpadView"
             }
+            WebButtonView {
+                id: webButtonView
+                objectName: "webButtonView"
+                anchors.fill: parent
+                visible: activeView.state === "webButtonView"
+            }
             function setDialPadFocused() {
                 dialpad.focusInput()
             }
@@ -264,7 +272,7 @@ Rectangle {
                 objectName: "viewPlaceholder"
                 anchors.centerIn: parent
                 visible: activeView.state !== "contactsView" && activeView.state !== "historyView"
-                         && activeView.state !== "dialpadView"
+                         && activeView.state !== "dialpadView" && activeView.state !== "webButtonView"
                 text: qsTr("Nothing to show yet") + root.lcp
                 color: tavoStyle.colors.mediumText
                 font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }

@@ -9,9 +9,10 @@ ViewButton {
     objectName: "webButton"
     viewName: "webButtonView"
 
-    readonly property var handler: typeof webButtonHandler !== "undefined" ? webButtonHandler : null
-    readonly property var helper: typeof webButtonUiHelper !== "undefined" ? webButtonUiHelper : null
-    readonly property string confUrl: handler ? handler.ConfigurationUrl() : ""
+    readonly property var handler: rootWindow.webButtonHandler
+    readonly property var helper: rootWindow.webButtonUiHelper
+    // Read again whenever the handler changes (its `direct` notifies).
+    readonly property string confUrl: handler && handler.direct ? handler.ConfigurationUrl() : ""
     readonly property bool directExternal: handler !== null && helper !== null && handler.direct
                                            && (!handler.targetMain || !helper.delegatesLocallyAllowed(confUrl))
     readonly property int error: handler ? handler.error : 0
