@@ -168,6 +168,13 @@ private:
         QTRY_VERIFY(!m_App->client()->currentSession());
     }
 
+    static bool sinkExists(const QString& name)
+    {
+        QProcess list;
+        list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+        return list.waitForFinished(10000) && list.readAllStandardOutput().contains(name.toUtf8());
+    }
+
     QTemporaryDir m_Folder;
 
 private slots:
@@ -297,6 +304,58 @@ private slots:
                 QVERIFY(main);
             }
         }
+    }
+
+    // The ringing device chosen on the Audio page (or, with "Use Output
+    // Device", the output device) is where the next incoming call rings;
+    // the other sink stays silent.
+    void incomingCallRingsOnTheChosenDevice_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("ringing device") << "ringDeviceSelect";
+        QTest::newRow("output device, ringing follows it") << "playbackSelect";
+    }
+
+    void incomingCallRingsOnTheChosenDevice()
+    {
+        QFETCH(QString, choice);
+        // A second sink of the private sound server.
+        const QString other = QStringLiteral("tavo_ring");
+        if (!sinkExists(other)
+            && QProcess::execute(QStringLiteral("pactl"),
+                                 {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=%1").arg(other), QStringLiteral("rate=16000"),
+                                  QStringLiteral("channels=1")})
+                   != 0)
+            QFAIL("no second sink");
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        // The engine hears of the sink as of a device plugged in (a device
+        // it already lists changes nothing).
+        QVERIFY(play(QStringLiteral("audio-device-plugged output %1 \"Ring sink\"\n").arg(other)));
+        QTRY_VERIFY(!m_Scenario->isRunning());
+        QPointer<Dialogs::PreferencesWindow> window = openTab(main, QStringLiteral("audioTab"));
+        QVERIFY(window);
+        auto* box = child<QComboBox>(window, choice.toLatin1().constData());
+        QTRY_VERIFY(box->findData(other.toUtf8()) > 0);
+        stepTo(box, box->findData(other.toUtf8()));
+        pressOk(window);
+
+        TestSupport::SinkRecorder chosen;
+        TestSupport::SinkRecorder usual;
+        QVERIFY(chosen.start(other));
+        QVERIFY(usual.start());
+        QTRY_VERIFY(chosen.count() > TestSupport::SinkRecorder::Rate / 10
+                    && usual.count() > TestSupport::SinkRecorder::Rate / 10);
+        const int chosenFrom = chosen.count();
+        const int usualFrom = usual.count();
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\nafter 3 s: hang-up c1\n")));
+        QTRY_VERIFY_WITH_TIMEOUT(chosen.loudSampleAfter(chosenFrom) >= 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_Scenario->isRunning(), 15000);
+        QCOMPARE(usual.loudSampleAfter(usualFrom), -1);
+        // The next functions ring on the usual sink again.
+        Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("settings/audio/withoutacalldevice"));
+        Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("settings/audio/duringacalldevice"));
     }
 
     // The chosen camera unplugged before OK stays the stored one.

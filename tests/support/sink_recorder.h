@@ -40,12 +40,14 @@ public:
 
     static QString sinkName() { return qEnvironmentVariable("TAVO_TEST_NULL_SINK"); }
 
-    bool start()
+    // Records the test's null sink, or the sink of that name.
+    bool start(const QString& sink = QString())
     {
-        if (sinkName().isEmpty())
+        const QString recorded = sink.isEmpty() ? sinkName() : sink;
+        if (recorded.isEmpty())
             return false;
         m_Process.start(QStringLiteral("parec"),
-                        {QStringLiteral("--device=%1.monitor").arg(sinkName()), QStringLiteral("--raw"),
+                        {QStringLiteral("--device=%1.monitor").arg(recorded), QStringLiteral("--raw"),
                          QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(Rate),
                          QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
         return m_Process.waitForStarted(5000);

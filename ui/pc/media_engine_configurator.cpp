@@ -14,6 +14,9 @@ const QString SaveDirectoryKey = QStringLiteral("settings/audio/saveDirectory");
 const QString CaptureResolutionKey = QStringLiteral("settings/video/captureresolution");
 const QString CaptureDeviceKey = QStringLiteral("settings/video/capturedevice");
 const QString AgcModeKey = QStringLiteral("audioprocessing/agc_mode");
+const QString OutputDeviceKey = QStringLiteral("settings/audio/duringacalldevice");
+const QString InputDeviceKey = QStringLiteral("settings/audio/recordingdevice");
+const QString RingDeviceKey = QStringLiteral("settings/audio/withoutacalldevice");
 
 QByteArray preferredCamera()
 {
@@ -84,6 +87,11 @@ void MediaEngineConfigurator::configChanged()
     m_Audio->reloadSettings();
     m_Audio->setAutomaticGainControl(Vyx::Settings(Vyx::Settings::Application).value(AgcModeKey, true).toBool());
     m_Audio->setRecordingFolder(settings.value(SaveDirectoryKey, QString()).toString());
+    // The devices the user chose (empty: the system's default; the ringing
+    // device empty: the output device).
+    m_Audio->setOutputDevice(settings.value(OutputDeviceKey, QByteArray()).toByteArray());
+    m_Audio->setInputDevice(settings.value(InputDeviceKey, QByteArray()).toByteArray());
+    m_Audio->setRingDevice(settings.value(RingDeviceKey, QByteArray()).toByteArray());
 }
 
 void MediaEngineConfigurator::cameraAdded(Vyx::MediaEngine::IMediaHandlerVideo::Camera camera)

@@ -77,7 +77,20 @@ bool AudioOutputSound::start(bool repeat)
         LOG_WARNING() << "Sound file " << m_File << " cannot be played: " << m_Wave.error();
         return false;
     }
-    const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
+    QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
+    if (!m_Device.isEmpty()) {
+        bool found = false;
+        for (const QAudioDeviceInfo& each : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput)) {
+            if (each.deviceName().toUtf8() == m_Device) {
+                device = each;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            LOG_INFO() << "The audio output device " << m_Device << " is not there: " << m_File
+                       << " plays on the default device";
+    }
     if (device.isNull()) {
         LOG_WARNING() << "No audio output device for " << m_File;
         return false;

@@ -1,4 +1,5 @@
 #include "CallControllerBase.h"
+#include "MediaHandlerBase.h"
 
 #include <QPointer>
 
@@ -28,7 +29,11 @@ CallControllerBase::CallControllerBase(QObject* parent)
     : QObject(parent)
     , m_Audio(new IMediaHandlerAudio(this))
     , m_Video(new IMediaHandlerVideo(this))
-{}
+{
+    // The program's sounds play on this session's devices.
+    if (MediaHandlerBase::m_This)
+        MediaHandlerBase::m_This->setSessionAudio(m_Audio);
+}
 
 void CallControllerBase::addCall(const Call& call)
 {

@@ -73,6 +73,12 @@ public:
     // The device that rings while no call goes on.
     virtual QByteArray ringDevice() const { return m_RingDevice; }
     virtual void setRingDevice(const QByteArray& id) { m_RingDevice = id; }
+    // The output device of calls and of the program's other sounds.
+    QByteArray outputDevice() const { return m_OutputDevice; }
+    void setOutputDevice(const QByteArray& id) { m_OutputDevice = id; }
+    // Where a sound plays: a ring on the ringing device, else (and for a
+    // ring without one) on the output device; empty: the system's default.
+    QByteArray deviceFor(bool ring) const { return ring && !m_RingDevice.isEmpty() ? m_RingDevice : m_OutputDevice; }
 
     // The microphone level (0 to MaxMicrophoneLevel) while a measurement
     // runs, else 0: the level the device watcher reports (scripted) or,
@@ -102,6 +108,7 @@ private:
     QList<Device> m_Inputs;
     QByteArray m_InputDevice;
     QByteArray m_RingDevice;
+    QByteArray m_OutputDevice;
     bool m_Measuring = false;
     QPointer<ILevelMeter> m_Meter;
     long m_MicrophoneLevel = 0;

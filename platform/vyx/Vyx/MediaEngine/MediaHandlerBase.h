@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
+#include "IMediaHandlerAudio.h"
 
 #include <memory>
 
@@ -27,6 +30,10 @@ public:
     ISoundFactory* soundFactory() const { return m_SoundFactory.get(); }
     // The call audio (volume and mute); owned, lives as long as the handler.
     IMediaHandlerAudio* GetMediaHandlerAudio() const { return m_Audio; }
+    // The devices the program's sounds play on: those of the open session's
+    // call audio (set by its call controller), else the handler's own.
+    void setSessionAudio(IMediaHandlerAudio* audio) { m_SessionAudio = audio; }
+    IMediaHandlerAudio* soundAudio() const { return m_SessionAudio ? m_SessionAudio.data() : m_Audio; }
 
     // The live handler, null when there is none.
     static MediaHandlerBase* m_This;
@@ -34,6 +41,7 @@ public:
 private:
     std::unique_ptr<ISoundFactory> m_SoundFactory;
     IMediaHandlerAudio* m_Audio;
+    QPointer<IMediaHandlerAudio> m_SessionAudio;
 };
 
 } // namespace MediaEngine

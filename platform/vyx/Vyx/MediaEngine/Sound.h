@@ -22,9 +22,17 @@ public:
     virtual bool isPlaying() const = 0;
     virtual void stop() = 0;
 
+    // The output device the next start() plays on (the sound system's name
+    // of it); empty, or a device that is gone: the system's default.
+    void setDevice(const QByteArray& device) { m_Device = device; }
+    QByteArray device() const { return m_Device; }
+
 signals:
     // The sound ended on its own (a sound played once reached its end).
     void finished();
+
+protected:
+    QByteArray m_Device;
 };
 
 // The level an input device picks up, read while it measures: the peak of

@@ -28,5 +28,5 @@ public:
 } // namespace MediaEngine
 } // namespace Vyx
 
-#define VYX_SOUND_MODULE_IID "tavo.Vyx.MediaEngine.SoundModule/1.1"
+#define VYX_SOUND_MODULE_IID "tavo.Vyx.MediaEngine.SoundModule/1.2"
 Q_DECLARE_INTERFACE(Vyx::MediaEngine::SoundModule, VYX_SOUND_MODULE_IID)

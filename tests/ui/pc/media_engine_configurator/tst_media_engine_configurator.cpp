@@ -86,6 +86,8 @@ private slots:
     void cameraNames_data();
     void cameraNames();
     void scriptedCamerasReachTheSession();
+    void soundDevicesReachTheEngine_data();
+    void soundDevicesReachTheEngine();
 
 private:
     Preferences::WatcherImpl* m_Watcher = nullptr;
@@ -329,6 +331,55 @@ void TestMediaEngineConfigurator::scriptedCamerasReachTheSession()
     QVERIFY(!script.run(QStringLiteral("camera-unplugged a b"), nullptr, &error));
     client.signout();
     service.scheduler()->runUntilIdle();
+}
+
+// The stored output, input and ringing devices reach the engine at creation
+// and at every change; sounds play where deviceFor() says (a ring on the
+// ringing device, else on the output device; empty: the system's default).
+void TestMediaEngineConfigurator::soundDevicesReachTheEngine_data()
+{
+    QTest::addColumn<QVariant>("output");
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<QVariant>("ring");
+    QTest::addColumn<QByteArray>("ringsOn");
+    QTest::addColumn<QByteArray>("soundsOn");
+    const QVariant none;
+    QTest::newRow("never written") << none << none << none << QByteArray() << QByteArray();
+    QTest::newRow("all three") << QVariant(QByteArray("speakers")) << QVariant(QByteArray("mic"))
+                               << QVariant(QByteArray("bell")) << QByteArray("bell") << QByteArray("speakers");
+    QTest::newRow("ring follows the output") << QVariant(QByteArray("speakers")) << none << QVariant(QByteArray())
+                                             << QByteArray("speakers") << QByteArray("speakers");
+    QTest::newRow("stored as text") << QVariant(QStringLiteral("headset")) << QVariant(QStringLiteral("mic"))
+                                    << QVariant(QStringLiteral("bell")) << QByteArray("bell") << QByteArray("headset");
+    QTest::newRow("ring only") << none << none << QVariant(QByteArray("bell")) << QByteArray("bell") << QByteArray();
+}
+
+void TestMediaEngineConfigurator::soundDevicesReachTheEngine()
+{
+    QFETCH(QVariant, output);
+    QFETCH(QVariant, input);
+    QFETCH(QVariant, ring);
+    QFETCH(QByteArray, ringsOn);
+    QFETCH(QByteArray, soundsOn);
+    MediaEngineConfigurator configurator(m_Watcher, m_Audio, m_Video, nullptr);
+    QCOMPARE(m_Audio->deviceFor(true), QByteArray());
+    const auto store = [](const char* key, const QVariant& value) {
+        if (value.isValid())
+            setUser(key, value);
+    };
+    store("settings/audio/duringacalldevice", output);
+    store("settings/audio/recordingdevice", input);
+    store("settings/audio/withoutacalldevice", ring);
+    configurator.configChanged();
+    QCOMPARE(m_Audio->outputDevice(), output.toByteArray());
+    QCOMPARE(m_Audio->inputDevice(), input.toByteArray());
+    QCOMPARE(m_Audio->deviceFor(true), ringsOn);
+    QCOMPARE(m_Audio->deviceFor(false), soundsOn);
+    // A new configurator (the next session) starts from what is stored.
+    RecordingAudio next;
+    MediaEngineConfigurator again(m_Watcher, &next, m_Video, nullptr);
+    QCOMPARE(next.deviceFor(true), ringsOn);
+    QCOMPARE(next.deviceFor(false), soundsOn);
 }
 
 QTEST_MAIN(TestMediaEngineConfigurator)

@@ -6,6 +6,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Xml/Xml.h>
+#include <Vyx/MediaEngine/IMediaHandlerAudio.h>
 #include <Vyx/MediaEngine/MediaHandlerBase.h>
 #include <Vyx/MediaEngine/Sound.h>
 #include <Vyx/Settings.h>
@@ -94,6 +95,9 @@ void TemporaryFilePlayer::play()
     if (!m_Sound)
         return;
     m_Sound->stop();
+    Vyx::MediaEngine::MediaHandlerBase* handler = Vyx::MediaEngine::MediaHandlerBase::m_This;
+    if (handler && handler->soundAudio())
+        m_Sound->setDevice(handler->soundAudio()->deviceFor(m_Rings));
     if (!m_Sound->start(m_LoopCount != 1))
         LOG_WARNING() << "Error playing audio; probably no audio output device available";
 }
@@ -123,6 +127,7 @@ void SettingsBoolPlayer::play()
 IncomingCallPlayer::IncomingCallPlayer(QObject* parent)
     : SettingsBoolPlayer(QLatin1String(Keys::IncomingCallEnabled), QString(), parent)
 {
+    setRings(true);
     QString ringer = userSetting(Keys::DefaultRinger);
     if (ringer.isEmpty())
         ringer = defaultRinger(false);
@@ -177,6 +182,7 @@ IncomingMessagePlayer::IncomingMessagePlayer(QObject* parent)
 BlfRingPlayer::BlfRingPlayer(QObject* parent)
     : TemporaryFilePlayer(QString(), parent)
 {
+    setRings(true);
     QString ringer = userSetting(Keys::DefaultTeamTelephony);
     if (ringer.isEmpty())
         ringer = defaultRinger(true);
@@ -244,7 +250,7 @@ const QList<TemporaryFilePlayer*>& previewPlayers()
     return previewList();
 }
 
-void playPreview(const QString& file, QObject* parent, bool exclusive)
+void playPreview(const QString& file, QObject* parent, bool exclusive, bool ring)
 {
     QList<TemporaryFilePlayer*>& list = previewList();
     const bool wasEmpty = list.isEmpty();
@@ -277,6 +283,7 @@ void playPreview(const QString& file, QObject* parent, bool exclusive)
         }
     }
     auto* player = new TemporaryFilePlayer(file, parent);
+    player->setRings(ring);
     list[slot] = player;
     player->play();
 }

@@ -35,6 +35,11 @@ public:
     // True without a sound object or while the sound object does not play.
     bool isIdle() const;
 
+    // A ring plays on the media engine's ringing device, any other sound
+    // on its output device (each empty: the system's default).
+    bool rings() const { return m_Rings; }
+    void setRings(bool rings) { m_Rings = rings; }
+
     // The media engine's sound object (null when there is none).
     Vyx::MediaEngine::ISound* sound() const { return m_Sound.data(); }
 
@@ -50,6 +55,7 @@ protected:
 
 private:
     QString m_File;
+    bool m_Rings = false;
     int m_LoopCount = 1;
     QPointer<Vyx::MediaEngine::ISound> m_Sound;
 };
@@ -142,7 +148,7 @@ QString themeRinger(bool teamTelephony, const QString& ringSignalsFile = QString
 
 // Plays a preview of a sound file with a player parented to parent. An
 // exclusive preview first deletes every other preview player.
-void playPreview(const QString& file, QObject* parent, bool exclusive);
+void playPreview(const QString& file, QObject* parent, bool exclusive, bool ring = false);
 
 // The preview list (entries may be null; it never shrinks).
 const QList<TemporaryFilePlayer*>& previewPlayers();

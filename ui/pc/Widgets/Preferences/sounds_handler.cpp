@@ -296,7 +296,7 @@ void SoundsHandler::playRingSignal()
     }
     const QString file = filesOf(select).value(data.at(0).toInt());
     if (!file.isEmpty())
-        Utils::Sounds::playPreview(file, m_Audio ? static_cast<QObject*>(m_Audio.data()) : this, true);
+        Utils::Sounds::playPreview(file, m_Audio ? static_cast<QObject*>(m_Audio.data()) : this, true, true);
 }
 
 void SoundsHandler::cancelSettings()
