@@ -19,6 +19,7 @@
 
 #include "e2e_sign_in.h"
 #include "sink_recorder.h"
+#include "wave_writer.h"
 #include "ui_driver.h"
 
 #include <Vyx/Client.h>
@@ -60,26 +61,12 @@ private:
 
     QString writeSquareWave(const QString& name)
     {
-        const QString path = m_Folder.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QString();
         QByteArray samples;
         QDataStream data(&samples, QIODevice::WriteOnly);
         data.setByteOrder(QDataStream::LittleEndian);
         for (int i = 0; i < 32000; ++i)
             data << qint16((i / 16) % 2 ? -Amplitude : Amplitude);
-        QByteArray header;
-        QDataStream out(&header, QIODevice::WriteOnly);
-        out.setByteOrder(QDataStream::LittleEndian);
-        out.writeRawData("RIFF", 4);
-        out << quint32(36 + samples.size());
-        out.writeRawData("WAVEfmt ", 8);
-        out << quint32(16) << quint16(1) << quint16(1) << quint32(16000) << quint32(32000) << quint16(2) << quint16(16);
-        out.writeRawData("data", 4);
-        out << quint32(samples.size());
-        file.write(header + samples);
-        return path;
+        return TestSupport::writePcmWave(m_Folder.filePath(name), samples);
     }
 
     // Loud samples of the recording equal to the one before: the flat tops

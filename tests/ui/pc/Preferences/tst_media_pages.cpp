@@ -7,6 +7,7 @@
 #include "Widgets/Preferences/preferences_widget.h"
 #include "Widgets/Preferences/sounds_handler.h"
 #include "Widgets/Preferences/video_handler.h"
+#include "wave_writer.h"
 #include "Widgets/level_indicator_widget.h"
 #include "ui_preferences_form.h"
 
@@ -150,22 +151,7 @@ void TestMediaPages::cleanup()
 
 QString TestMediaPages::writeWave(const QString& name)
 {
-    const QString path = m_Folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    const QByteArray samples(3200, '\0');
-    QByteArray header;
-    QDataStream out(&header, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + samples.size());
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(16000) << quint32(32000) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(samples.size());
-    file.write(header + samples);
-    return path;
+    return TestSupport::writePcmWave(m_Folder.filePath(name), QByteArray(3200, '\0'));
 }
 
 QString TestMediaPages::writeList(const QByteArray& content)

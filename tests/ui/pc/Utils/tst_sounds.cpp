@@ -17,6 +17,7 @@
 
 #include "log_capture.h"
 #include "sink_recorder.h"
+#include "wave_writer.h"
 
 #include <memory>
 
@@ -95,22 +96,7 @@ private:
     // A short PCM WAVE file (16 kHz, mono, 16 bits, 0.1 s of silence).
     QString writeWave(const QString& name)
     {
-        const QString path = m_Folder.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QString();
-        QByteArray samples(3200, '\0');
-        QByteArray header;
-        QDataStream out(&header, QIODevice::WriteOnly);
-        out.setByteOrder(QDataStream::LittleEndian);
-        out.writeRawData("RIFF", 4);
-        out << quint32(36 + samples.size());
-        out.writeRawData("WAVEfmt ", 8);
-        out << quint32(16) << quint16(1) << quint16(1) << quint32(16000) << quint32(32000) << quint16(2) << quint16(16);
-        out.writeRawData("data", 4);
-        out << quint32(samples.size());
-        file.write(header + samples);
-        return path;
+        return TestSupport::writePcmWave(m_Folder.filePath(name), QByteArray(3200, '\0'));
     }
 
     QString writeList(const QByteArray& content)
