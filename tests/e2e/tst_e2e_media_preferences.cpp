@@ -315,6 +315,11 @@ private slots:
                                   QStringLiteral("channels=1")})
                    != 0)
             QFAIL("no second sink");
+        // The ring is a square wave, told apart from the program's other
+        // sounds (which may play on the usual sink meanwhile).
+        const QString ring = writeSquareWave(QStringLiteral("square ring.wav"));
+        QVERIFY(!ring.isEmpty());
+        Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/sounds/defaultRinger"), ring);
         QPointer<QML::MainWindow> main = signInAlice();
         QVERIFY(main);
         // The engine hears of the sink as of a device plugged in (a device
@@ -337,9 +342,10 @@ private slots:
         const int chosenFrom = chosen.count();
         const int usualFrom = usual.count();
         QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\nafter 3 s: hang-up c1\n")));
-        QTRY_VERIFY_WITH_TIMEOUT(chosen.loudSampleAfter(chosenFrom) >= 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(squareSamples(chosen, chosenFrom) > TestSupport::SinkRecorder::Rate / 4, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_Scenario->isRunning(), 15000);
-        QCOMPARE(usual.loudSampleAfter(usualFrom), -1);
+        QVERIFY2(squareSamples(usual, usualFrom) < TestSupport::SinkRecorder::Rate / 20,
+                 qPrintable(QString::number(squareSamples(usual, usualFrom))));
         // The next functions ring on the usual sink again.
         Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("settings/audio/withoutacalldevice"));
         Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("settings/audio/duringacalldevice"));
