@@ -1,5 +1,7 @@
 #include "application/url_protocols.h"
 
+#include "Utils/desktop_entry.h"
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Io/CheckedWriter.h>
 #include <Hyl/Io/RegularFile.h>
@@ -22,23 +24,6 @@ const qint64 MaximumFileSize = 1 << 20;
 QString executablePath()
 {
     return QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-}
-
-// A string value of a desktop entry: one line, with the escapes the
-// format knows for a backslash and the white space characters.
-QString desktopString(const QString& text)
-{
-    QString out;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default: out += c.unicode() < 0x20 ? QChar(QLatin1Char(' ')) : c;
-        }
-    }
-    return out;
 }
 
 // The content of a file the program keeps up to date; `ok` false when the
@@ -100,38 +85,11 @@ QString environmentUnquoted(const QString& value)
     return out;
 }
 
-bool hasControlCharacters(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QString UrlProtocols::desktopExecArgument(const QString& argument)
 {
-    // A plain path stays unquoted, which every launcher reads (some read
-    // only the first word as it stands). Otherwise, inside double quotes,
-    // " ` $ and \ take a backslash. A literal "%" is "%%" (anything else
-    // after "%" would be a field code); then the whole is a string value.
-    bool plain = !argument.isEmpty();
-    for (const QChar c : argument) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && !QStringLiteral("/._-+,:@%").contains(c))
-            plain = false;
-    }
-    if (plain)
-        return QString(argument).replace(QLatin1Char('%'), QStringLiteral("%%"));
-    QString quoted;
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
-    return desktopString(quoted).replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return Utils::DesktopEntry::execArgument(argument);
 }
 
 QString UrlProtocols::desktopEntryId(const QString& scheme)
@@ -165,7 +123,7 @@ QString UrlProtocols::userEnvironmentValue()
 QByteArray UrlProtocols::environmentFileContent(const QString& path)
 {
     // A line break would end the value and start a line of its own.
-    if (hasControlCharacters(path))
+    if (Utils::DesktopEntry::hasControlCharacters(path))
         return QByteArray();
     return (QLatin1String(EnvironmentName) + QLatin1Char('=') + environmentQuoted(path) + QLatin1Char('\n')).toUtf8();
 }
@@ -423,15 +381,15 @@ void UrlProtocols::registerUrlProtocol(bool enable, const QString& name, const Q
 
     // The desktop's own scheme handler. Failures are as silent as a
     // registry write the user's rights do not allow (the writer logs them).
-    const QString entry
-        = QStringLiteral("[Desktop Entry]\n"
-                         "Type=Application\n"
-                         "Name=%1\n"
-                         "Exec=%2 %u\n"
-                         "MimeType=x-scheme-handler/%3;\n"
-                         "NoDisplay=true\n"
-                         "Terminal=false\n")
-              .arg(desktopString(QCoreApplication::applicationName()), desktopExecArgument(program), scheme);
+    const QString entry = QStringLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=%1\n"
+                                         "Exec=%2 %u\n"
+                                         "MimeType=x-scheme-handler/%3;\n"
+                                         "NoDisplay=true\n"
+                                         "Terminal=false\n")
+                              .arg(Utils::DesktopEntry::stringValue(QCoreApplication::applicationName()),
+                                   desktopExecArgument(program), scheme);
     writeWhenChanged(desktopEntryPath(scheme), entry.toUtf8(), QStringLiteral("Desktop entry"));
     if (ok)
         writeWhenChanged(mimeAppsPath(), withSchemeDefault(mimeApps, scheme, desktopEntryId(scheme)),

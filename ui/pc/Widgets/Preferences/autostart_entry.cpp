@@ -1,5 +1,7 @@
 #include "Widgets/Preferences/autostart_entry.h"
 
+#include "Utils/desktop_entry.h"
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Io/CheckedWriter.h>
 #include <Hyl/Io/RegularFile.h>
@@ -44,30 +46,6 @@ QString keyValue(const QByteArray& content, const char* key)
 bool hidden(const QByteArray& content)
 {
     return keyValue(content, "Hidden").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
-// The program as the first word of an Exec line, quoted with the escapes
-// the desktop entry format asks for; "%" doubled so that it is no field code.
-QString execArgument(const QString& program)
-{
-    QString quoted;
-    for (const QChar c : program) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
-    // The string value's own escapes: a backslash doubled.
-    return quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("%%"));
-}
-
-bool hasControlCharacters(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -141,7 +119,7 @@ bool AutostartEntry::isEnabled()
 QByteArray AutostartEntry::content(const QString& program)
 {
     QString name = QCoreApplication::applicationName();
-    if (hasControlCharacters(name))
+    if (Utils::DesktopEntry::hasControlCharacters(name))
         name = QStringLiteral("Tavo");
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
@@ -150,7 +128,7 @@ QByteArray AutostartEntry::content(const QString& program)
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n"
                           "%3\n")
-        .arg(name, execArgument(program), QLatin1String(Marker))
+        .arg(name, Utils::DesktopEntry::execArgument(program), QLatin1String(Marker))
         .toUtf8();
 }
 
@@ -185,7 +163,7 @@ bool AutostartEntry::setEnabled(bool enable, QString* error)
         return false;
     }
     const QString program = QCoreApplication::applicationFilePath();
-    if (hasControlCharacters(program)) {
+    if (Utils::DesktopEntry::hasControlCharacters(program)) {
         *error = QCoreApplication::translate("Preferences::AutostartEntry",
                                              "The program's path cannot be written into an autostart entry");
         LOG_WARNING() << "The program's path holds control characters; no autostart entry written";
