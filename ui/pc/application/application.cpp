@@ -307,7 +307,8 @@ void Application::cbTavoLinkClicked(QString link)
     // while the session's rooms are ready.
     Vyx::MyRoom::Controller* rooms = m_Session ? m_Session->myroomController() : nullptr;
     if (!rooms || !rooms->isReady()) {
-        LOG_WARNING() << "Room link not opened: " << (rooms ? "the room data have not arrived yet" : "no session")
+        LOG_WARNING() << "Room link not opened: "
+                      << (rooms ? "the session's room data have not arrived yet" : "the session offers no rooms")
                       << " (" << link.left(200) << ")";
         return;
     }
