@@ -523,8 +523,10 @@ private slots:
         QVERIFY(conversations);
         QVERIFY(conversations->menuAction()->isVisible());
         QStringList listed;
+        // (Alice's My Room Invitations is a submenu of its own, not a window.)
         for (QAction* action : conversations->actions())
-            if (action->menu() && action->isVisible())
+            if (action->menu() && action->isVisible()
+                && action->text().remove(QLatin1Char('&')) != "My Room Invitations")
                 listed << action->text();
         QCOMPARE(listed, QStringList{window->windowTitle2()});
         QCOMPARE(window->stateText(), QStringLiteral("In call"));

@@ -199,9 +199,9 @@ private slots:
         for (const char* name : {"contactsButton", "dialpadButton", "historyButton", "directoryButton"})
             ys << centreOf(main->view(), QLatin1String(name)).y();
         QVERIFY2(std::is_sorted(ys.cbegin(), ys.cend()) && ys.first() >= 0, "buttons out of order");
-        // Value 421 gives alice the web button too.
+        // Value 421 gives alice the web button too, value 62 the rooms button.
         QVERIFY(TestSupport::findItem(main->view(), QStringLiteral("webButton")));
-        QVERIFY(!TestSupport::findItem(main->view(), QStringLiteral("roomsButton")));
+        QVERIFY(TestSupport::findItem(main->view(), QStringLiteral("roomsButton")));
 
         const QString start = view == QLatin1String("contactsView") ? QStringLiteral("historyButton")
                                                                     : QStringLiteral("contactsButton");

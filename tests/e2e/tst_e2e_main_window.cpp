@@ -506,9 +506,9 @@ private slots:
         const QStringList errors = TestSupport::LogCapture::messagesOf(
             log.atLeast(Hyl::Core::Logging::ApacheLogger::EError));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-        // Conversations waits for my room and the list of communications;
-        // Calls for the call services, which this service's sessions lack.
-        QVERIFY2(titles == (QStringList{"File", "Edit", "Contacts", "Window", "Help"}),
+        // Conversations holds alice's room (value 62); Calls waits for the
+        // call services, which this service's sessions lack.
+        QVERIFY2(titles == (QStringList{"File", "Edit", "Contacts", "Conversations", "Window", "Help"}),
                  qPrintable(titles.join(QLatin1Char('|'))));
 
         // The window's own entries it serves; those of windows still to come are hidden.

@@ -285,9 +285,10 @@ private slots:
         QCOMPARE(main->activeView(), QStringLiteral("webButtonView"));
     }
 
-    // The room link goes to the program, not to the browser; without the
-    // session's rooms (this service offers none) it is refused and logged,
-    // and no window opens.
+    // The room link goes to the program, not to the browser: the session's
+    // room data are there, so the program's link handler takes it; the
+    // lobby's owner is no contact and has no vCard, so no chat address is
+    // found (logged) and no window opens.
     void theRoomLinkGoesToTheProgram()
     {
         TestSupport::LogCapture log;
@@ -300,10 +301,11 @@ private slots:
         const QString problem = doubleClickItem(view, QStringLiteral("webLink5"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(log.count([](const TestSupport::LogCapture::Record& r) {
-            return r.message.startsWith(QLatin1String("Room link not opened: the session offers no rooms (tavo:"));
+            return r.message.contains(QLatin1String("no vCard for \"lobby@rooms.demo.tavo\""));
         }),
                      1);
-        QCOMPARE(m_App->pendingTavoLink(), pending);
+        QVERIFY(m_App->pendingTavoLink() != pending);
+        QVERIFY(m_App->pendingTavoLink().startsWith(QLatin1String("Y2hhdD0ibG9iYnlA")));
         QVERIFY(serviceIdle());
         QCOMPARE(commsWindows().size(), windows);
         QVERIFY(m_Browser.isEmpty());

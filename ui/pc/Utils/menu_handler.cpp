@@ -220,11 +220,17 @@ void MenuHandler::showMyRoomMenu(bool forLeftPaneIcon)
         addEntry(menu, tr("Copy My Room Invitation"), &MenuHandler::copyMyRoomInvitation);
         addEntry(menu, tr("Email My Room Invitation"), &MenuHandler::emailMyRoomInvitation);
         if (m_Session && m_Session->guestHandler() && m_MenuActionProvider) {
-            menu->addSeparator();
+            // The guest-link entries only while the guest handler offers them.
+            QList<QAction*> guestActions;
             for (int id : {Providers::MenuActionProvider::CopyGuestJoinLink,
                            Providers::MenuActionProvider::ResetGuestJoinLink}) {
-                if (QAction* action = m_MenuActionProvider->getAction(id))
-                    menu->addAction(action);
+                QAction* action = m_MenuActionProvider->getAction(id);
+                if (action && action->isVisible() && action->isEnabled())
+                    guestActions << action;
+            }
+            if (!guestActions.isEmpty()) {
+                menu->addSeparator();
+                menu->addActions(guestActions);
             }
         }
         QAction* preferences = m_MenuActionProvider

@@ -7,6 +7,7 @@
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Contacts/Properties.h>
+#include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -192,8 +193,14 @@ void TavoUrlHandler::initialize(Vyx::Sessions::SessionManagerBase* manager)
         addSubsession(manager->sipSession(), &m_CallReady);
     if (!m_Chat.isEmpty() || !m_WebCollab.isEmpty())
         addSubsession(manager->xmppSession(), &m_ChatReady);
-    // The my-room controller comes with rooms of one's own; until the
-    // session has one, the room part is not waited for.
+    // The room data arrive with the session's my-room controller: wait
+    // for them when they are not there yet.
+    if (Vyx::MyRoom::Controller* rooms = manager->myroomController(); rooms && !rooms->isReady()) {
+        m_RoomReady = false;
+        m_Watched << QPointer<QObject>(rooms);
+        connect(rooms, &Vyx::MyRoom::Controller::myRoomReady, this, &TavoUrlHandler::onMyRoomReady,
+                Qt::UniqueConnection);
+    }
     tryStart();
 }
 

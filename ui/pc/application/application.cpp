@@ -15,6 +15,7 @@
 #include "Utils/tavo_url_handler.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/ContactPtr.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -304,12 +305,11 @@ void Application::cbTavoLinkClicked(QString link)
 {
     // A room link clicked in a window ("tavo:" and the payload) opens only
     // while the session's rooms are ready.
-    QObject* rooms = m_Session ? m_Session->myroomController() : nullptr;
-    bool ready = false;
-    if (rooms)
-        QMetaObject::invokeMethod(rooms, "isReady", Qt::DirectConnection, Q_RETURN_ARG(bool, ready));
-    if (!ready) {
-        LOG_WARNING() << "Room link not opened: the session offers no rooms (" << link.left(200) << ")";
+    Vyx::MyRoom::Controller* rooms = m_Session ? m_Session->myroomController() : nullptr;
+    if (!rooms || !rooms->isReady()) {
+        LOG_WARNING() << "Room link not opened: "
+                      << (rooms ? "the session's room data have not arrived yet" : "the session offers no rooms")
+                      << " (" << link.left(200) << ")";
         return;
     }
     static const QString scheme = QStringLiteral("tavo:");

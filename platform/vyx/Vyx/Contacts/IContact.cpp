@@ -68,6 +68,14 @@ void IContact::setTemporary(bool temporary)
     emit temporaryChanged();
 }
 
+void IContact::setRoomTitle(const QString& title)
+{
+    if (m_RoomTitle == title)
+        return;
+    m_RoomTitle = title;
+    emit propertiesChanged();
+}
+
 void IContact::setProperty(Properties::Key key, const QVariant& value)
 {
     if (m_Properties.value(key) == value)

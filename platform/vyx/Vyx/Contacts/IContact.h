@@ -55,6 +55,9 @@ public:
     // The address the contact is reached at first: SIP, else phone, else IM.
     QString getPrimaryText() const;
     QString getJid() const { return m_Properties.value(Properties::Jid).toString(); }
+    // The title of the contact's personal meeting room (empty: none known).
+    QString getRoomTitle() const { return m_RoomTitle; }
+    void setRoomTitle(const QString& title);
 
     bool isTemporary() const { return m_Temporary; }
     void setTemporary(bool temporary);
@@ -113,6 +116,7 @@ private:
     bool m_FetchesPresence = true;
     QString m_SearchHitString;
     QString m_DisplayName;
+    QString m_RoomTitle;
     QMap<Properties::Key, QVariant> m_Properties;
     // The name property as text, kept beside the map: views read it per row.
     QString m_Name;

@@ -36,8 +36,16 @@ enum Key {
     ConfNumber = 49,
     ConfId = 50,
     SecurityPin = 51,
+    // The personal meeting room: 52 the dial-in number used when 53 is
+    // empty, 53 the dial-in number, 54 the conference id, 55 the security
+    // PIN, 56 the moderator PIN, 57 the web-collaboration address, 58 the
+    // chat address.
     BridgeId = 52,
+    RoomDialIn = 53,
     RoomId = 54,
+    RoomPin = 55,
+    RoomModeratorPin = 56,
+    RoomWebCollab = 57,
     FirstName = 60,
     LastName = 61,
     HiraganaFirstName = 62,

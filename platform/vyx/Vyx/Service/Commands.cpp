@@ -23,10 +23,12 @@
 #include <algorithm>
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
+#include <Vyx/Service/Areas/MyRoomArea.h>
 #include <Vyx/Service/Areas/WebLinksArea.h>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
+namespace MyRoomWords = Vyx::Backend::Vocabulary::MyRoom;
 
 namespace Vyx {
 namespace Service {
@@ -784,6 +786,53 @@ QList<Command> makeTable()
             return a.isEmpty() ? QString() : QStringLiteral("web-links-ready takes no arguments");
         };
         c.run = [](CommandCall& call) { WebLinksArea::setReady(call.service, call.account); };
+        add(c);
+    }
+    // The account's personal meeting room (area "my-room").
+    {
+        Command c = command(QStringLiteral("meetme-error"), QStringLiteral("<session> <0-4>"),
+                            QStringLiteral("a moderator operation of the session failed: 0 dismiss, 1 lock, 2 "
+                                           "unlock, 3 mute, 4 unmute a participant"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            static const QRegularExpression kind(QStringLiteral("^[0-4]$"));
+            return a.size() == 2 && kind.match(a.at(1)).hasMatch()
+                       ? QString()
+                       : QStringLiteral("meetme-error needs a session and a kind from 0 to 4");
+        };
+        c.run = [](CommandCall& call) {
+            MyRoomArea::reportMeetMeError(call.service, call.account, call.arguments.at(0),
+                                          call.arguments.at(1).toInt());
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("kick"), QStringLiteral("<session> \"<name>\""),
+                            QStringLiteral("the named person removes the user from the session"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            return a.size() == 2 && a.at(1).size() <= MyRoomArea::MaxTextLength
+                       ? QString()
+                       : QStringLiteral("kick needs a session and a name of at most %1 characters")
+                             .arg(MyRoomArea::MaxTextLength);
+        };
+        c.run = [](CommandCall& call) {
+            MyRoomArea::reportKicked(call.service, call.account, call.arguments.at(0), call.arguments.at(1));
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("guest-link"), QStringLiteral("<url>"),
+                            QStringLiteral("the room's guest link from now on (\"\" for none)"));
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && a.first().size() <= MyRoomArea::MaxTextLength
+                       ? QString()
+                       : QStringLiteral("guest-link needs one link of at most %1 characters")
+                             .arg(MyRoomArea::MaxTextLength);
+        };
+        c.run = [](CommandCall& call) { MyRoomArea::setGuestLink(call.service, call.account, call.arguments.first()); };
         add(c);
     }
     {

@@ -166,6 +166,7 @@ bool DemoData::loadService(const QByteArray& json, QString* error)
                 account.executives << address;
         }
         account.webLinks = object.value(QLatin1String("webLinks")).toObject().toVariantMap();
+        account.myRoom = object.value(QLatin1String("myRoom")).toObject().toVariantMap();
         account.configuration = readConfiguration(object.value(QLatin1String("configuration")).toObject(),
                                                   QStringLiteral("account ") + account.user);
         if (!account.user.contains(QLatin1Char('@')) || account.domain().isEmpty()) {

@@ -49,6 +49,10 @@ struct Account
     // one direct link, or {groups: [{name: {lang: text}, links: [{title,
     // description, url}]}], defaultLang, tooltip}; empty: no web links.
     QVariantMap webLinks;
+    // The account's personal meeting room (area "my-room"): the room
+    // contact's keys "52" to "58" as texts, "title" and "guestLink"; empty:
+    // no room.
+    QVariantMap myRoom;
 
     QString domain() const;
 };

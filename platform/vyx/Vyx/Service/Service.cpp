@@ -14,6 +14,7 @@
 #include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Areas/SearchArea.h>
+#include <Vyx/Service/Areas/MyRoomArea.h>
 #include <Vyx/Service/Areas/WebLinksArea.h>
 #include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scenario.h>
@@ -119,6 +120,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new HistoryArea(this));
     addHandler(new MessageWaitingArea(this));
     addHandler(new WebLinksArea(this));
+    addHandler(new MyRoomArea(this));
     addHandler(new MediaArea(this));
     addHandler(new BlfArea(this));
     addHandler(new SearchArea(this));

@@ -1,6 +1,8 @@
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Sessions/MessageWaiting.h>
+#include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Services/WebButtonHandler.h>
+#include <Vyx/Services/Xmpp/XmppGuestHandler.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/MediaEngine/MediaDevices.h>
 #include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
@@ -203,6 +205,9 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_BlfServiceHolder);
     m_SearchController = new Controllers::Search::SearchController(m_Config, this);
     m_Channel->addController(m_SearchController);
+    m_GuestHandler = new Services::Xmpp::XmppGuestHandler(this);
+    m_MyRoom = new MyRoom::Controller(contactsManager(), m_GuestHandler, this);
+    m_Channel->addController(m_MyRoom);
 }
 
 Controllers::XmppChatController* SessionManagerBase::xmppChatController() const

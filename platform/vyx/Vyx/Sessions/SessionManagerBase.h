@@ -39,6 +39,9 @@ class SearchController;
 namespace Models {
 class Timeline;
 }
+namespace MyRoom {
+class Controller;
+}
 namespace Presence {
 class PresenceController;
 }
@@ -192,7 +195,8 @@ public:
     Services::WebButtonHandler* webButtonHandler() const { return m_WebButtonHandler; }
     // The chats (one-to-one and rooms); null until the session is open.
     Controllers::XmppChatController* xmppChatController() const;
-    QObject* myroomController() const { return nullptr; }
+    // The user's personal meeting room (area "my-room"); null until the session is open.
+    MyRoom::Controller* myroomController() const { return m_MyRoom; }
     Controllers::FileTransferController* fileTransferController() const { return m_FileTransfers; }
     // Team telephony's watched lines (null before the session is open).
     Sip::Utils::IServiceHolder* blfServiceHolder() const { return m_BlfServiceHolder; }
@@ -202,8 +206,9 @@ public:
     QObject* credentialsControl() const { return nullptr; }
     QObject* locationService() const { return nullptr; }
     QObject* locationSource() const { return nullptr; }
-    // The guest join link of the user's room: the service offers none yet.
-    Services::Xmpp::XmppGuestHandler* guestHandler() const { return nullptr; }
+    // The guest join link of the user's room (answers the my-room
+    // controller's copyInvitation); null until the session is open.
+    Services::Xmpp::XmppGuestHandler* guestHandler() const { return m_GuestHandler; }
     // The message-waiting object (signal messages(QVariant voice, QVariant video)).
     QObject* messageSource() const;
 
@@ -270,6 +275,8 @@ private:
     MediaEngine::MediaDevices* m_MediaDevices = nullptr;
     Sip::Utils::IServiceHolder* m_BlfServiceHolder = nullptr;
     Controllers::Search::SearchController* m_SearchController = nullptr;
+    Services::Xmpp::XmppGuestHandler* m_GuestHandler = nullptr;
+    MyRoom::Controller* m_MyRoom = nullptr;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;

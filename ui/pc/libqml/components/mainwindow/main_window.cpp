@@ -17,6 +17,7 @@
 #include "Utils/communications_window_manager.h"
 #include "Utils/demo_web_pages.h"
 #include "Utils/menu_handler.h"
+#include "Utils/my_room_helper.h"
 #include "Utils/presence_helper.h"
 #include "Utils/qml_helper.h"
 #include "Models/timeline_tabs_model.h"
@@ -32,6 +33,7 @@
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -189,6 +191,22 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_MenuBarHandler = new Utils::MenuBarHandler(layout, m_MenuHandler, this);
     setMenuBar(m_MenuBarHandler->createMenuBar());
     m_MenuHandler->setMenuActionStore(m_MenuBarHandler);
+    // The menu bar's my-room invitations do something once the session has a room.
+    if (s && s->myroomController()) {
+        CONNECT4(s->myroomController(), &Vyx::MyRoom::Controller::myRoomReady, this, &MainWindow::myRoomReady);
+        if (s->myroomController()->isReady())
+            myRoomReady();
+        const QList<QPair<int, void (MainWindow::*)()>> invitations{
+            {Utils::MenuBar::ActionId::ECopyMyRoomInvitation, &MainWindow::copyInvitation},
+            {Utils::MenuBar::ActionId::EEmailMyRoomInvitation, &MainWindow::sendInvitation}};
+        for (const auto& entry : invitations) {
+            if (QAction* action = m_MenuBarHandler->getAction(entry.first)) {
+                action->setEnabled(true);
+                action->setVisible(true);
+                connect(action, &QAction::triggered, this, entry.second, Qt::UniqueConnection);
+            }
+        }
+    }
 
     // The dial pad's calls act on the number typed there: a contact of its
     // own, with a provider of the call actions alone.
@@ -268,6 +286,8 @@ void MainWindow::connectMenuHandler()
 {
     CONNECT4(m_MenuHandler, &Utils::MenuHandler::openMenu, this, &MainWindow::openMenu);
     CONNECT4(m_MenuHandler, &Utils::MenuHandler::startMyRoom, this, qOverload<>(&MainWindow::startMyRoom));
+    CONNECT4(m_MenuHandler, &Utils::MenuHandler::copyMyRoomInvitation, this, &MainWindow::copyInvitation);
+    CONNECT4(m_MenuHandler, &Utils::MenuHandler::emailMyRoomInvitation, this, &MainWindow::sendInvitation);
     CONNECT4(m_MenuHandler, &Utils::MenuHandler::changeAvatarTriggered, this, &MainWindow::changeAvatar);
     // The history menu's clear entries.
     if (Vyx::Models::Timeline* timeline = m_TimelineModel.data()) {
@@ -714,6 +734,27 @@ void MainWindow::myRoomReady()
         return;
     m_MyRoomReady = true;
     emit myRoomReadyChanged();
+}
+
+void MainWindow::copyInvitation()
+{
+    if (!m_MyRoomHelper)
+        m_MyRoomHelper = new Utils::MyRoomHelper(session(), this);
+    m_MyRoomHelper->copyInvitation();
+}
+
+void MainWindow::sendInvitation()
+{
+    if (!m_MyRoomHelper)
+        m_MyRoomHelper = new Utils::MyRoomHelper(session(), this);
+    m_MyRoomHelper->sendInvitation();
+}
+
+QString MainWindow::getMyRoomToolTip()
+{
+    const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
+    return Utils::MyRoomHelper::roomToolTip(qobject_cast<Vyx::Contacts::IContact*>(ownContact()),
+                                            config && config->isSet(63), config && config->isSet(61), false);
 }
 
 void MainWindow::createBlfWindow(bool available)

@@ -55,6 +55,7 @@ class CommunicationsWindowManager;
 class ContactSelectionHandler;
 class MenuBarHandler;
 class MenuHandler;
+class MyRoomHelper;
 class DemoWebPagesFactory;
 class PresenceHelper;
 class TimelineSelectionHandler;
@@ -224,6 +225,10 @@ public slots:
     void preferencesChanged();
     void cbSessionClosed();
     void myRoomReady();
+    // The my-room invitation to the clipboard, or as a new e-mail.
+    void copyInvitation();
+    void sendInvitation();
+    QString getMyRoomToolTip();
     void createBlfWindow(bool available);
     // Shows the team-telephony window again (the user hid it).
     void showBlfWindow();
@@ -280,6 +285,7 @@ private:
     Utils::ActiveSelectionHandler* m_ActiveSelectionHandler = nullptr;
     Vyx::Actions::Provider* m_ActionsProvider = nullptr;
     QPointer<Vyx::Client> m_Client;
+    QPointer<Utils::MyRoomHelper> m_MyRoomHelper;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
     QPointer<Providers::MenuActionProvider> m_MenuActions;
     QString m_SearchText;

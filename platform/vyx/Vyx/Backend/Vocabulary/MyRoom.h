@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// The envelope's words of the area "my-room" (the account's personal meeting
+// room), for its service handler, its client controller and the scenario
+// commands alike.
+namespace Vyx::Backend::Vocabulary::MyRoom {
+
+inline const QString Area = QStringLiteral("my-room");
+
+namespace Verb {
+// Asks for the room's guest link; replies {link} (empty: none).
+inline const QString GuestLink = QStringLiteral("guest-link");
+} // namespace Verb
+
+namespace Event {
+// At session opening: {room: {key: text}, title, jid}.
+inline const QString Ready = QStringLiteral("ready");
+// A moderator operation in a session failed: <session> {kind 0-4}.
+inline const QString MeetMeError = QStringLiteral("meetme-error");
+// The user was removed from a session: <session> {by}.
+inline const QString Kicked = QStringLiteral("kicked");
+} // namespace Event
+
+namespace Field {
+inline const QString Room = QStringLiteral("room");
+inline const QString Title = QStringLiteral("title");
+inline const QString Jid = QStringLiteral("jid");
+inline const QString Link = QStringLiteral("link");
+inline const QString Kind = QStringLiteral("kind");
+inline const QString By = QStringLiteral("by");
+} // namespace Field
+
+namespace Value {
+// The room contact's property keys the room data carry (52 to 58).
+inline constexpr int FirstKey = 52;
+inline constexpr int LastKey = 58;
+// The meet-me error kinds: dismiss, lock, unlock, mute, unmute a participant.
+inline constexpr int FirstErrorKind = 0;
+inline constexpr int LastErrorKind = 4;
+} // namespace Value
+
+} // namespace Vyx::Backend::Vocabulary::MyRoom

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Utils/SharedPointer.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace Vyx {
+namespace Services {
+namespace Xmpp {
+class XmppGuestHandler;
+}
+} // namespace Services
+namespace MyRoom {
+
+// The client side of the area "my-room": the user's personal meeting room.
+// Its data (keys 52 to 58 and the title) land on the room contact, the own
+// contact (id 0) of the contacts manager; `myRoomReady()` tells that they
+// are there. `copyInvitation()` asks the service for the room's guest link,
+// which the guest handler then announces with `invitationGenerated`.
+class Controller : public Backend::AreaController
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ready READ isReady NOTIFY myRoomReady)
+
+public:
+    Controller(Vyx::Utils::SharedPointer<Contacts::Contacts> contacts, Services::Xmpp::XmppGuestHandler* guestHandler,
+               QObject* parent = nullptr);
+
+    Q_INVOKABLE bool isReady() const { return m_Ready; }
+    // Asks for the guest link; the guest handler emits invitationGenerated
+    // (room, link) with the answer (an empty link when there is none or
+    // the request failed).
+    void copyInvitation();
+
+    void handleEvent(const Backend::Event& event) override;
+
+signals:
+    void myRoomReady();
+    // A moderator operation of the session failed (kind 0 dismiss, 1 lock,
+    // 2 unlock, 3 mute, 4 unmute a participant).
+    void meetMeErrorReceived(const QString& session, int kind);
+    // `by` removed the user from the session.
+    void kicked(const QString& session, const QString& by);
+
+private:
+    Vyx::Utils::SharedPointer<Contacts::Contacts> m_Contacts;
+    QPointer<Services::Xmpp::XmppGuestHandler> m_GuestHandler;
+    bool m_Ready = false;
+};
+
+} // namespace MyRoom
+} // namespace Vyx

@@ -1,0 +1,126 @@
+#include "MyRoomArea.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Service/Connection.h>
+#include <Vyx/Service/DemoData.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+
+namespace MyRoomWords = Vyx::Backend::Vocabulary::MyRoom;
+
+namespace Vyx {
+namespace Service {
+
+namespace {
+
+const QString GuestLinkKey = QStringLiteral("guestLink");
+
+// A text of at most MaxTextLength characters, else empty.
+QString textOf(const QVariant& value)
+{
+    if (value.userType() != QMetaType::QString)
+        return QString();
+    const QString text = value.toString();
+    return text.size() <= MyRoomArea::MaxTextLength ? text : QString();
+}
+
+// The accounts a script line means: the one it names, or every signed-in one.
+QStringList accountsMeant(Service* service, const QString& account)
+{
+    if (!account.isEmpty())
+        return {account};
+    QStringList accounts;
+    for (Connection* connection : service->openConnections())
+        if (!accounts.contains(connection->accountName()))
+            accounts << connection->accountName();
+    return accounts;
+}
+
+void sendToAccounts(Service* service, const QString& account, const Backend::Event& event)
+{
+    for (const QString& name : accountsMeant(service, account))
+        for (Connection* connection : service->openConnections(name))
+            connection->send(event);
+}
+
+} // namespace
+
+QVariantMap MyRoomArea::roomData(const QVariantMap& data)
+{
+    QVariantMap room;
+    for (int key = MyRoomWords::Value::FirstKey; key <= MyRoomWords::Value::LastKey; ++key) {
+        const QVariant value = data.value(QString::number(key));
+        if (!value.isValid())
+            continue;
+        const QString text = textOf(value);
+        if (text.isEmpty() && !value.toString().isEmpty())
+            LOG_WARNING() << "My room: key " << key << " is no text of at most " << MaxTextLength
+                          << " characters; left out";
+        else if (!text.isEmpty())
+            room.insert(QString::number(key), text);
+    }
+    return room;
+}
+
+bool MyRoomArea::setGuestLink(Service* service, const QString& account, const QString& link)
+{
+    if (link.size() > MaxTextLength)
+        return false;
+    for (const QString& name : accountsMeant(service, account))
+        service->world().account(name).areas[MyRoomWords::Area].insert(MyRoomWords::Field::Link, link);
+    service->notifyWorldChanged();
+    return true;
+}
+
+bool MyRoomArea::reportMeetMeError(Service* service, const QString& account, const QString& session, int kind)
+{
+    if (kind < MyRoomWords::Value::FirstErrorKind || kind > MyRoomWords::Value::LastErrorKind)
+        return false;
+    sendToAccounts(
+        service, account,
+        Backend::Event{
+            MyRoomWords::Area, MyRoomWords::Event::MeetMeError, session, {{MyRoomWords::Field::Kind, kind}}});
+    return true;
+}
+
+bool MyRoomArea::reportKicked(Service* service, const QString& account, const QString& session, const QString& by)
+{
+    if (by.size() > MaxTextLength)
+        return false;
+    sendToAccounts(
+        service, account,
+        Backend::Event{MyRoomWords::Area, MyRoomWords::Event::Kicked, session, {{MyRoomWords::Field::By, by}}});
+    return true;
+}
+
+Backend::Reply MyRoomArea::handle(Connection* from, const Backend::Request& request)
+{
+    if (request.verb == MyRoomWords::Verb::GuestLink) {
+        const QString account = from->accountName();
+        const QVariantMap state = service()->world().account(account).areas.value(MyRoomWords::Area);
+        QString link;
+        if (state.contains(MyRoomWords::Field::Link)) {
+            link = state.value(MyRoomWords::Field::Link).toString();
+        } else if (const Account* data = service()->data().findAccount(account)) {
+            link = textOf(data->myRoom.value(GuestLinkKey));
+        }
+        return ok(request, {{MyRoomWords::Field::Link, link}});
+    }
+    return error(request, QStringLiteral("unknown verb %1").arg(request.verb));
+}
+
+void MyRoomArea::sessionOpened(Connection* connection)
+{
+    const Account* data = service()->data().findAccount(connection->accountName());
+    if (!data || data->myRoom.isEmpty())
+        return;
+    connection->send(
+        Backend::Event{MyRoomWords::Area,
+                       MyRoomWords::Event::Ready,
+                       QString(),
+                       {{MyRoomWords::Field::Room, roomData(data->myRoom)},
+                        {MyRoomWords::Field::Title, textOf(data->myRoom.value(MyRoomWords::Field::Title))}}});
+}
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <Vyx/Service/AreaHandler.h>
+
+#include <Vyx/Backend/Vocabulary/MyRoom.h>
+
+namespace Vyx {
+namespace Service {
+
+// Area "my-room": the account's personal meeting room, from its demo data
+// ("myRoom": {"52": ..., "58": ..., "title": ..., "guestLink": ...}).
+//
+// Verb: "guest-link" replies {link}, the room's guest link (the one a
+// scenario set, else the demo data's; empty when none).
+// Events: "ready" {room: {key: text}, title} at session opening;
+// "meetme-error" <session> {kind 0-4}; "kicked" <session> {by}.
+class MyRoomArea : public AreaHandler
+{
+public:
+    // Longest text the demo data or a scenario may give; longer ones are dropped.
+    static constexpr int MaxTextLength = 4096;
+
+    using AreaHandler::AreaHandler;
+    QString area() const override { return Backend::Vocabulary::MyRoom::Area; }
+    Backend::Reply handle(Connection* from, const Backend::Request& request) override;
+    void sessionOpened(Connection* connection) override;
+
+    // The room data the client receives: keys 52 to 58 whose values are
+    // texts of at most MaxTextLength characters; everything else left out.
+    static QVariantMap roomData(const QVariantMap& data);
+    // The account's guest link from now on (every account when empty);
+    // false for a text over the limit.
+    static bool setGuestLink(Service* service, const QString& account, const QString& link);
+    // A moderator operation of `session` failed; false for a kind outside 0-4.
+    static bool reportMeetMeError(Service* service, const QString& account, const QString& session, int kind);
+    // Someone (`by`) removed the user from `session`; false for a name over the limit.
+    static bool reportKicked(Service* service, const QString& account, const QString& session, const QString& by);
+};
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,176 @@
+// The my-room invitations in the running program, chosen as a person would
+// from the main window's menu bar (Conversations > My Room Invitations):
+// the invitation lands on the clipboard in its plain and HTML forms with the
+// service's guest link, and its room link reads back; the e-mail entry
+// hands the desktop a "mailto:" address whose body and subject arrive whole.
+
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/mainwindow/main_window.h"
+
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+#include "Utils/tavo_url_handler.h"
+
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMimeData>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QtTest>
+
+namespace {
+
+// Opens a menu of the menu bar with the mouse, then its submenu, and clicks
+// the submenu's entry.
+QString chooseSubmenuEntry(QMenuBar* bar, const QString& title, const QString& submenu, const QString& entry)
+{
+    QMenu* menu = TestSupport::barMenu(bar, title);
+    if (!menu)
+        return QStringLiteral("no menu ") + title;
+    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
+    QTest::mouseMove(bar, titleCentre);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return title + QStringLiteral(" did not open");
+    for (QAction* action : menu->actions()) {
+        if (!action->menu() || action->text().remove(QLatin1Char('&')) != submenu)
+            continue;
+        if (!action->isVisible() || !action->isEnabled()) {
+            menu->close();
+            return submenu + QStringLiteral(" is not available");
+        }
+        const QPoint centre = menu->actionGeometry(action).center();
+        QTest::mouseMove(menu, centre);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+        QMenu* sub = action->menu();
+        if (!QTest::qWaitFor([sub] { return sub->isVisible(); })) {
+            menu->close();
+            return submenu + QStringLiteral(" did not open");
+        }
+        const QString problem = TestSupport::clickMenuEntry(sub, entry);
+        menu->close();
+        return problem;
+    }
+    menu->close();
+    return QStringLiteral("no submenu ") + submenu;
+}
+
+} // namespace
+
+#define CHOOSE_SUB(bar, title, submenu, entry)                                                                         \
+    do {                                                                                                               \
+        const QString subProblem                                                                                       \
+            = chooseSubmenuEntry((bar), QStringLiteral(title), QStringLiteral(submenu), QStringLiteral(entry));        \
+        QVERIFY2(subProblem.isEmpty(), qPrintable(subProblem));                                                        \
+    } while (0)
+
+class TestMyRoomE2e : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestMyRoomE2e(Application* app)
+        : ProgramTest(app)
+    {}
+
+public slots:
+    void mailOpened(const QUrl& url) { m_Mails << url; }
+
+private:
+    QList<QUrl> m_Mails;
+
+    QPointer<QML::MainWindow> aliceWithHerRoom()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        if (!main || !QTest::qWaitFor([main] { return main && main->isMyRoomReady(); }, 30000))
+            return nullptr;
+        return main;
+    }
+
+    // Alice's invitation as the demo data make it (plain form).
+    static QString alicesInvitation()
+    {
+        const QString app = QCoreApplication::applicationName();
+        return QStringLiteral("You have been invited to join Alice Archer's Session.\r\n") + app
+               + QStringLiteral(" Users:\r\nJoin Alice Archer's room in ") + app
+               + QStringLiteral(".\r\n\r\nGuest Participants: https://guest.demo.tavo/join?room=4711&key=a1#go"
+                                "\r\n\r\nOthers:\r\nCollaboration Session: "
+                                "https://collab.demo.tavo/alice?room=4711&lang=en\r\n\r\n"
+                                "Audio Only: +1 555 0199,4711#,2468#");
+    }
+
+    QString ownJid() const
+    {
+        Vyx::Sessions::SessionManagerBase* session = m_App->session();
+        return session && session->contactsManager() ? session->contactsManager()->ownContact()->getJid() : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "mailOpened");
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+
+    void copyTheInvitationFromTheMenu()
+    {
+        QPointer<QML::MainWindow> main = aliceWithHerRoom();
+        QVERIFY(main);
+        QVERIFY(TestSupport::activate(main));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        CHOOSE_SUB(TestSupport::menuBarOf(main), "Conversations", "My Room Invitations", "Copy My Room Invitation");
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), alicesInvitation());
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data && data->hasHtml());
+        const QString html = data->html();
+        QVERIFY2(html.contains(QLatin1String("<a href=\"https://guest.demo.tavo/join?room=4711&amp;key=a1#go\">"
+                                             "https://guest.demo.tavo/join?room=4711&amp;key=a1#go</a>")),
+                 qPrintable(html));
+        QVERIFY(html.contains(QLatin1String("Audio&nbsp;Only:&nbsp;+1&nbsp;555&nbsp;0199,4711#,2468#")));
+        // The join text links to the room link, which the program reads back.
+        static const QRegularExpression roomHref(QStringLiteral("<a href=\"tavo:([^\"]*)\">Join Alice Archer's room"));
+        const QRegularExpressionMatch match = roomHref.match(html);
+        QVERIFY2(match.hasMatch(), qPrintable(html));
+        Utils::TavoLink link;
+        QCOMPARE(Utils::TavoUrlHandler::decode(match.captured(1), &link), Utils::TavoUrlHandler::NoDecodeError);
+        QCOMPARE(link.call, QStringLiteral("+15550199;4711#2468#"));
+        QCOMPARE(link.chat, QStringLiteral("myroom-alice@rooms.demo.tavo"));
+        QCOMPARE(link.webCollab, QStringLiteral("https://collab.demo.tavo/alice?room=4711&lang=en"));
+        QCOMPARE(link.jid, ownJid());
+        QVERIFY(!link.jid.isEmpty());
+    }
+
+    void emailTheInvitationFromTheMenu()
+    {
+        QPointer<QML::MainWindow> main = m_App->mainWindow();
+        if (!main)
+            main = aliceWithHerRoom();
+        QVERIFY(main);
+        QTRY_VERIFY(main->isMyRoomReady());
+        QVERIFY(TestSupport::activate(main));
+        m_Mails.clear();
+        CHOOSE_SUB(TestSupport::menuBarOf(main), "Conversations", "My Room Invitations", "Email My Room Invitation");
+        QTRY_COMPARE(m_Mails.size(), 1);
+        const QUrlQuery query(m_Mails.first());
+        QCOMPARE(m_Mails.first().scheme(), QStringLiteral("mailto"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), alicesInvitation());
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                 QCoreApplication::applicationName() + QStringLiteral(": Join My Room"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestMyRoomE2e>(argc, argv);
+}
+
+#include "tst_e2e_my_room.moc"

@@ -1,0 +1,294 @@
+// The my-room area against the embedded service: the personal room's data on
+// the room contact at session opening, the "guest-link" verb with the guest
+// handler's answer, the scenario commands for meet-me errors, kicks and guest
+// links, and hostile demo data and names carried whole or refused.
+
+#include "demo_credentials.h"
+
+#include <Vyx/Backend/Vocabulary/MyRoom.h>
+#include <Vyx/Client.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/MyRoom/Controller.h>
+#include <Vyx/Service/Areas/MyRoomArea.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Services/Xmpp/XmppGuestHandler.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using Vyx::MyRoom::Controller;
+using Vyx::Service::MyRoomArea;
+using Vyx::Services::Xmpp::XmppGuestHandler;
+using Vyx::Sessions::SessionManagerBase;
+
+class TestMyRoom : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void aliceHasHerRoomAtOpening();
+    void carolHasNoRoomButAController();
+    void guestLinkFromDemoAndScenario_data();
+    void guestLinkFromDemoAndScenario();
+    void meetMeErrorsReachTheController_data();
+    void meetMeErrorsReachTheController();
+    void kickerNamesArriveWhole_data();
+    void kickerNamesArriveWhole();
+    void scenarioCommandsAreChecked_data();
+    void scenarioCommandsAreChecked();
+    void hostileRoomDataIsReduced_data();
+    void hostileRoomDataIsReduced();
+    void unknownVerbIsRefused();
+
+private:
+    SessionManagerBase* signIn(const QString& user);
+    Controller* rooms() const { return m_Session ? m_Session->myroomController() : nullptr; }
+    QString run(const QString& line);
+    // The guest link the controller's request gets (through the guest handler).
+    QString askGuestLink();
+
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Vyx::Service::Service* m_Service = nullptr;
+    Vyx::Client* m_Client = nullptr;
+    SessionManagerBase* m_Session = nullptr;
+};
+
+void TestMyRoom::init()
+{
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this,
+                                          m_Clock);
+    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+}
+
+void TestMyRoom::cleanup()
+{
+    delete m_Client;
+    m_Client = nullptr;
+    m_Session = nullptr;
+    delete m_Service;
+    delete m_Clock;
+}
+
+SessionManagerBase* TestMyRoom::signIn(const QString& user)
+{
+    if (!m_Client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
+        return nullptr;
+    m_Service->scheduler()->runUntilIdle();
+    SessionManagerBase* session = m_Client->currentSession();
+    m_Session = session && session->isSignedIn() ? session : nullptr;
+    return m_Session;
+}
+
+QString TestMyRoom::run(const QString& line)
+{
+    Vyx::Service::Script script(m_Service);
+    QString problem;
+    if (!script.run(line, nullptr, &problem))
+        return problem.isEmpty() ? QStringLiteral("refused") : problem;
+    m_Service->scheduler()->runUntilIdle();
+    return QString();
+}
+
+QString TestMyRoom::askGuestLink()
+{
+    QSignalSpy generated(m_Session->guestHandler(), &XmppGuestHandler::invitationGenerated);
+    rooms()->copyInvitation();
+    m_Service->scheduler()->runUntilIdle();
+    if (generated.isEmpty())
+        generated.wait(5000);
+    return generated.size() == 1 ? generated.first().at(1).toString()
+                                 : QStringLiteral("<%1 answers>").arg(generated.size());
+}
+
+void TestMyRoom::aliceHasHerRoomAtOpening()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    QVERIFY(rooms());
+    QVERIFY(m_Session->guestHandler());
+    QVERIFY(rooms()->isReady());
+    const auto room = m_Session->contactsManager()->getContact(0);
+    QVERIFY(room);
+    const QStringList expected{"+1 555 0100",
+                               "+1 555 0199",
+                               "4711",
+                               "2468",
+                               "1357",
+                               "https://collab.demo.tavo/alice?room=4711&lang=en",
+                               "myroom-alice@rooms.demo.tavo"};
+    for (int key = 52; key <= 58; ++key)
+        QCOMPARE(room->getProperty(Vyx::Contacts::Properties::Key(key)).toString(), expected.at(key - 52));
+    QCOMPARE(room->getRoomTitle(), QStringLiteral("Alice Archer's Room"));
+}
+
+void TestMyRoom::carolHasNoRoomButAController()
+{
+    QVERIFY(signIn(QStringLiteral("carol@demo.tavo")));
+    QVERIFY(rooms());
+    QVERIFY(!rooms()->isReady());
+    QVERIFY(m_Session->contactsManager()->getContact(0)->getProperty(Vyx::Contacts::Properties::RoomId).isNull());
+    QCOMPARE(askGuestLink(), QString());
+}
+
+void TestMyRoom::guestLinkFromDemoAndScenario_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("alice's demo link") << "alice@demo.tavo" << QString()
+                                       << "https://guest.demo.tavo/join?room=4711&key=a1#go";
+    QTest::newRow("bob has none") << "bob@demo.tavo" << QString() << QString();
+    QTest::newRow("scenario link") << "bob@demo.tavo"
+                                   << "guest-link https://g.demo.tavo/x"
+                                   << "https://g.demo.tavo/x";
+    QTest::newRow("scenario clears") << "alice@demo.tavo"
+                                     << "guest-link \"\"" << QString();
+    QTest::newRow("hash amp question") << "alice@demo.tavo"
+                                       << "guest-link \"https://g/?a=1&b=2#c;d\""
+                                       << "https://g/?a=1&b=2#c;d";
+    QTest::newRow("markup") << "alice@demo.tavo"
+                            << "guest-link \"<b onclick='x'>hi</b>\""
+                            << "<b onclick='x'>hi</b>";
+    QTest::newRow("non-Latin-1") << "alice@demo.tavo" << QString::fromUtf8("guest-link \"https://g/Zürich/東京\"")
+                                 << QString::fromUtf8("https://g/Zürich/東京");
+}
+
+void TestMyRoom::guestLinkFromDemoAndScenario()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, line);
+    QFETCH(QString, link);
+    QVERIFY(signIn(user));
+    if (!line.isEmpty())
+        QCOMPARE(run(line), QString());
+    QCOMPARE(askGuestLink(), link);
+}
+
+void TestMyRoom::meetMeErrorsReachTheController_data()
+{
+    QTest::addColumn<int>("kind");
+    for (int kind = 0; kind <= 4; ++kind)
+        QTest::newRow(qPrintable(QString::number(kind))) << kind;
+}
+
+void TestMyRoom::meetMeErrorsReachTheController()
+{
+    QFETCH(int, kind);
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    QSignalSpy errors(rooms(), &Controller::meetMeErrorReceived);
+    QCOMPARE(run(QStringLiteral("meetme-error call-7 %1").arg(kind)), QString());
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toString(), QStringLiteral("call-7"));
+    QCOMPARE(errors.first().at(1).toInt(), kind);
+}
+
+void TestMyRoom::kickerNamesArriveWhole_data()
+{
+    QTest::addColumn<QString>("quoted");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "\"Bob Baker\""
+                           << "Bob Baker";
+    QTest::newRow("markup") << "\"<b>Bob</b><img src=x>\""
+                            << "<b>Bob</b><img src=x>";
+    QTest::newRow("amp hash semicolon") << "\"A&B #1; ok?\""
+                                        << "A&B #1; ok?";
+    QTest::newRow("single quotes") << "\"O'Brien\""
+                                   << "O'Brien";
+    QTest::newRow("non-Latin-1") << QString::fromUtf8("\"Zoë 王\"") << QString::fromUtf8("Zoë 王");
+    QTest::newRow("empty") << "\"\"" << QString();
+}
+
+void TestMyRoom::kickerNamesArriveWhole()
+{
+    QFETCH(QString, quoted);
+    QFETCH(QString, name);
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    QSignalSpy kicked(rooms(), &Controller::kicked);
+    QCOMPARE(run(QStringLiteral("kick call-3 ") + quoted), QString());
+    QCOMPARE(kicked.size(), 1);
+    QCOMPARE(kicked.first().at(0).toString(), QStringLiteral("call-3"));
+    QCOMPARE(kicked.first().at(1).toString(), name);
+}
+
+void TestMyRoom::scenarioCommandsAreChecked_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("meetme 0") << "meetme-error call-1 0" << true;
+    QTest::newRow("meetme 4") << "meetme-error call-1 4" << true;
+    QTest::newRow("meetme 5") << "meetme-error call-1 5" << false;
+    QTest::newRow("meetme -1") << "meetme-error call-1 -1" << false;
+    QTest::newRow("meetme 01") << "meetme-error call-1 01" << false;
+    QTest::newRow("meetme letters") << "meetme-error call-1 one" << false;
+    QTest::newRow("meetme no kind") << "meetme-error call-1" << false;
+    QTest::newRow("meetme extra") << "meetme-error call-1 1 2" << false;
+    QTest::newRow("kick") << "kick call-1 \"Bob\"" << true;
+    QTest::newRow("kick without name") << "kick call-1" << false;
+    QTest::newRow("kick huge name") << QStringLiteral("kick call-1 \"%1\"").arg(QString(5000, QLatin1Char('x')))
+                                    << false;
+    QTest::newRow("guest link") << "guest-link https://g/x" << true;
+    QTest::newRow("guest link none") << "guest-link" << false;
+    QTest::newRow("guest link two") << "guest-link a b" << false;
+    QTest::newRow("guest link huge") << QStringLiteral("guest-link ") + QString(5000, QLatin1Char('g')) << false;
+}
+
+void TestMyRoom::scenarioCommandsAreChecked()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, accepted);
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    QSignalSpy errors(rooms(), &Controller::meetMeErrorReceived);
+    QSignalSpy kicked(rooms(), &Controller::kicked);
+    QCOMPARE(run(line).isEmpty(), accepted);
+    if (!accepted) {
+        QVERIFY(errors.isEmpty());
+        QVERIFY(kicked.isEmpty());
+        QCOMPARE(askGuestLink(), QStringLiteral("https://guest.demo.tavo/join?room=4711&key=a1#go"));
+    }
+}
+
+void TestMyRoom::hostileRoomDataIsReduced_data()
+{
+    QTest::addColumn<QVariantMap>("data");
+    QTest::addColumn<QVariantMap>("room");
+    const QString hostile = QString::fromUtf8("a#b&c?d\"e;f<i>g</i>\r\nh Zürich 東京");
+    QTest::newRow("hostile text whole") << QVariantMap{{"54", hostile}} << QVariantMap{{"54", hostile}};
+    QTest::newRow("number not text") << QVariantMap{{"54", 4711}, {"55", "1"}} << QVariantMap{{"55", "1"}};
+    QTest::newRow("list not text") << QVariantMap{{"53", QVariantList{"1"}}} << QVariantMap();
+    QTest::newRow("outside 52-58") << QVariantMap{{"51", "x"}, {"59", "y"}, {"title", "t"}} << QVariantMap();
+    QTest::newRow("over the limit") << QVariantMap{{"57", QString(MyRoomArea::MaxTextLength + 1, 'x')}}
+                                    << QVariantMap();
+    QTest::newRow("at the limit") << QVariantMap{{"57", QString(4096, 'x')}} << QVariantMap{{"57", QString(4096, 'x')}};
+}
+
+void TestMyRoom::hostileRoomDataIsReduced()
+{
+    QFETCH(QVariantMap, data);
+    QFETCH(QVariantMap, room);
+    QCOMPARE(MyRoomArea::roomData(data), room);
+}
+
+void TestMyRoom::unknownVerbIsRefused()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    bool answered = false;
+    bool success = true;
+    m_Session->channel()->request(Vyx::Backend::Vocabulary::MyRoom::Area, QStringLiteral("destroy"), QString(),
+                                  QVariantMap(), this, [&](const Vyx::Backend::Reply& reply) {
+                                      answered = true;
+                                      success = reply.success;
+                                  });
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(answered);
+    QVERIFY(!success);
+}
+
+QTEST_GUILESS_MAIN(TestMyRoom)
+#include "tst_my_room.moc"
