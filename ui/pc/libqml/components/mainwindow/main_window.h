@@ -219,6 +219,14 @@ public slots:
     void clearSearchField();
     void searchTextChanged(QString text, bool clearSelection);
     void searchTextChanged(QString text);
+    // The search 1 s after the last edit (at once for an empty text): the
+    // number typed becomes the dialled number, the directories get the text.
+    void searchTextChangedDelayed();
+    // Enter in the search field (setText: the field's text): a search still
+    // waiting runs now, then the number typed is called.
+    void triggerDefaultAction(QString text, bool setText);
+    void triggerDefaultAction(QString text);
+    void triggerDefaultAction();
     void changeAvatar();
 
     void preferencesChanged();
