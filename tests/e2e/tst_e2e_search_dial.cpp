@@ -107,6 +107,44 @@ private slots:
         QCOMPARE(alicesCalls().last().data.value(QStringLiteral("to")).toString(), called);
     }
 
+    // The test-call number by language, from value 72's pairs.
+    void testCallNumberByLanguage_data()
+    {
+        QTest::addColumn<QVariant>("pairs");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("number");
+
+        const QVariantList demo{QVariantList{"en", "+1 555 0100"}, QVariantList{"de", "+49 30 5550 0199"}};
+        QTest::newRow("English") << QVariant(demo) << "en"
+                                 << "+1 555 0100";
+        QTest::newRow("German") << QVariant(demo) << "de"
+                                << "+49 30 5550 0199";
+        QTest::newRow("no number for French: the first") << QVariant(demo) << "fr"
+                                                         << "+1 555 0100";
+        QTest::newRow("empty first: the first given")
+            << QVariant(QVariantList{QVariantList{"en", ""}, QVariantList{"de", "+49 1"}}) << "fr"
+            << "+49 1";
+        QTest::newRow("empty own: the first given")
+            << QVariant(QVariantList{QVariantList{"de", "+49 1"}, QVariantList{"en", " "}}) << "en"
+            << "+49 1";
+        QTest::newRow("no list") << QVariant() << "en"
+                                 << "";
+        QTest::newRow("a text, not pairs") << QVariant(QStringLiteral("+1 555 0100")) << "en"
+                                           << "";
+        QTest::newRow("broken pairs skipped")
+            << QVariant(QVariantList{QVariantList{"en"}, 5, QVariantList{"en", "+1", "x"}, QVariantList{"en", "+1 2"}})
+            << "en"
+            << "+1 2";
+    }
+
+    void testCallNumberByLanguage()
+    {
+        QFETCH(QVariant, pairs);
+        QFETCH(QString, language);
+        QFETCH(QString, number);
+        QCOMPARE(QML::MainWindow::testCallNumber(pairs, language), number);
+    }
+
     void anotherViewClearsTheHistorySelection_data()
     {
         QTest::addColumn<QString>("button"); // a left-pane button, or empty

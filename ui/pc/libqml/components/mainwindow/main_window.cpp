@@ -203,6 +203,16 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         m_DialpadButtonsModel = new Models::DialpadButtonsModel(this);
         m_DialpadButtonsModel->setSourceModel(m_DialpadActionsProvider);
         m_DialpadButtonsModel->sort(0, Qt::AscendingOrder);
+
+        // The test call: its number, taken when it is asked for.
+        m_TestCallContact = new Vyx::Contacts::IContact(-1, this);
+        m_TestCallContact->setTemporary(true);
+        m_TestCallProvider = factory->createActionsProvider(this, true);
+        m_TestCallProvider->setAcceptedActions({Vyx::Actions::Action::Call, Vyx::Actions::Action::VideoCall}, true);
+        m_TestCallProvider->setActionSource(m_TestCallContact);
+        if (QAction* testCall
+            = m_MenuActions ? m_MenuActions->getAction(Providers::MenuActionProvider::TestCall) : nullptr)
+            CONNECT4(testCall, &QAction::triggered, this, &MainWindow::testCallTriggered);
     }
 
     // The left pane's buttons, from the service's configuration.
@@ -761,6 +771,42 @@ QString MainWindow::activeLanguage()
         .value(QStringLiteral("settings/language/active"), QStringLiteral("en"))
         .toString();
 }
+
+QString MainWindow::testCallNumber(const QVariant& pairs, const QString& language)
+{
+    QString first;
+    for (const QVariant& value : pairs.toList()) {
+        const QVariantList pair = value.toList();
+        if (pair.size() != 2)
+            continue;
+        const QString number = pair.at(1).toString().trimmed();
+        if (pair.at(0).toString() == language && !number.isEmpty())
+            return number;
+        if (first.isEmpty())
+            first = number;
+    }
+    return first;
+}
+
+void MainWindow::testCallTriggered()
+{
+    const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
+    const QString number = testCallNumber(config ? config->getValue(72) : QVariant(), activeLanguage());
+    if (!m_TestCallProvider || !m_TestCallContact || number.isEmpty()) {
+        LOG_WARNING() << "Test call: no test-call number configured";
+        return;
+    }
+    m_TestCallContact->setProperty(Vyx::Contacts::Properties::Address, number);
+    Vyx::Actions::Action* call = m_TestCallProvider->getActionById(Vyx::Actions::Action::VideoCall);
+    if (!call || !call->isEnabled())
+        call = m_TestCallProvider->getActionById(Vyx::Actions::Action::Call);
+    if (!call || !call->isEnabled()) {
+        LOG_WARNING() << "Test call: calls are not possible now";
+        return;
+    }
+    call->trigger();
+}
+
 void MainWindow::cbSessionClosed() {}
 
 void MainWindow::myRoomReady()
