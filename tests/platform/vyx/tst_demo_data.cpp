@@ -134,7 +134,7 @@ void TestDemoData::badEntriesAreSkipped()
         "services": [ {"address": "a.example", "domain": "a.example", "status": "sleepy"},
                       {"address": "", "domain": "a.example"},
                       {"address": "b.example", "domain": "b.example"} ],
-        "configuration": { "x": 1, "5": true, "6": [1] },
+        "configuration": { "x": 1, "5": true, "6": {"a": 1}, "72": [["en", "1"]] },
         "accounts": [ {"user": "nodomain", "password": "p"},
                       {"user": "Zed@B.example", "password": "p"},
                       {"user": "zed@b.example", "password": "q"} ]
@@ -150,7 +150,8 @@ void TestDemoData::badEntriesAreSkipped()
 
     QCOMPARE(data.addresses.size(), 1);
     QCOMPARE(data.addresses.first().host, QStringLiteral("b.example"));
-    QCOMPARE(data.configuration.keys(), QList<int>{5});
+    QCOMPARE(data.configuration.keys(), (QList<int>{5, 72})); // a list is a value (72's pairs), an object is not
+    QCOMPARE(data.configuration.value(72).toList().value(0).toList().value(1).toString(), QStringLiteral("1"));
     QCOMPARE(data.accounts.size(), 1);
     QCOMPARE(data.accounts.first().password, QStringLiteral("p")); // the first entry is kept
     QCOMPARE(data.contacts.size(), 1);
@@ -164,6 +165,7 @@ void TestDemoData::badEntriesAreSkipped()
     QVERIFY(!log.filter(QStringLiteral("listed twice")).isEmpty());
     QVERIFY(!log.filter(QStringLiteral("outside 1 to 19")).isEmpty());
     QVERIFY(!log.filter(QStringLiteral("unknown contact 9")).isEmpty());
+    QVERIFY(!log.filter(QStringLiteral("configuration value 6 is neither")).isEmpty());
 }
 
 void TestDemoData::profiles_data()

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Service/Areas/MyRoomArea.h>
@@ -220,6 +221,24 @@ QString textFrom(const CommandCall& call, int from)
     if (from < call.tails.size())
         return call.tails.at(from);
     return call.arguments.mid(from).join(QLatin1Char(' '));
+}
+
+// "desk", "desk:5" or "desk:5:In a meeting" as a device; nothing when
+// the name is empty or too long or the presence is not 1 to 19.
+std::optional<Device> deviceFrom(const QString& text)
+{
+    Device device;
+    device.resource = text.section(QLatin1Char(':'), 0, 0).trimmed();
+    if (device.resource.isEmpty() || device.resource.size() > MaxDeviceNameLength)
+        return std::nullopt;
+    const QString presence = text.section(QLatin1Char(':'), 1, 1);
+    if (text.contains(QLatin1Char(':'))) {
+        device.presence = presenceNumber(presence);
+        if (device.presence == 0)
+            return std::nullopt;
+    }
+    device.statusText = text.section(QLatin1Char(':'), 2);
+    return device;
 }
 
 // The most contacts one roster-fill adds.
@@ -590,6 +609,47 @@ QList<Command> makeTable()
         c.run = [](CommandCall& call) {
             call.script->setPresence(call.arguments.at(0), presenceNumber(call.arguments.at(1)), textFrom(call, 2),
                                      call.account);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("location"), QStringLiteral("<contact> [text]"),
+                            QStringLiteral("the contact's own location changes (no text: none); every session "
+                                           "watching it sees it with the presence"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.isEmpty() || a.first().trimmed().isEmpty())
+                return QStringLiteral("location needs a contact");
+            return QString();
+        };
+        c.run = [](CommandCall& call) { call.script->setLocation(call.arguments.at(0), textFrom(call, 1)); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("devices"), QStringLiteral("<contact> [name[:1-19[:status text]]...]"),
+                            QStringLiteral("the contact's signed-in devices change (none: no device), each with "
+                                           "its presence (10 when not given) and status text; quote a device "
+                                           "whose status has blanks"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.isEmpty() || a.first().trimmed().isEmpty())
+                return QStringLiteral("devices needs a contact");
+            if (a.size() - 1 > MaxDevices)
+                return QStringLiteral("devices takes at most %1 devices").arg(MaxDevices);
+            for (int i = 1; i < a.size(); ++i) {
+                if (!deviceFrom(a.at(i)))
+                    return QStringLiteral("devices: \"%1\" is no device (name of 1 to %2 characters, then "
+                                          "optionally :1-19 and :status text)")
+                        .arg(a.at(i).left(40))
+                        .arg(MaxDeviceNameLength);
+            }
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            QList<Device> devices;
+            for (int i = 1; i < call.arguments.size(); ++i)
+                devices.append(*deviceFrom(call.arguments.at(i)));
+            call.script->setDevices(call.arguments.at(0), devices);
         };
         add(c);
     }

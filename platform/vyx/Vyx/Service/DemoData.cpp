@@ -47,8 +47,11 @@ QMap<int, QVariant> readConfiguration(const QJsonObject& object, const QString& 
             values.insert(id, value.toVariant());
         else if (value.isString())
             values.insert(id, value.toString());
+        else if (value.isArray())
+            values.insert(id, value.toArray().toVariantList()); // a list, e.g. value 72's (language, number) pairs
         else
-            LOG_WARNING() << where << ": configuration value " << id << " is neither text, number nor boolean; skipped";
+            LOG_WARNING() << where << ": configuration value " << id
+                          << " is neither text, number, boolean nor list; skipped";
     }
     return values;
 }
@@ -208,6 +211,25 @@ bool DemoData::loadDirectory(const QByteArray& json, QString* error)
         contact.location = object.value(QLatin1String("location")).toString();
         contact.presence = object.value(QLatin1String("presence")).toInt(2);
         contact.statusText = object.value(QLatin1String("status")).toString();
+        for (const QJsonValue& entry : object.value(QLatin1String("devices")).toArray()) {
+            const QJsonObject device = entry.toObject();
+            Device read;
+            read.resource = device.value(QLatin1String("resource")).toString().trimmed();
+            read.presence = device.value(QLatin1String("presence")).toInt(10);
+            read.statusText = device.value(QLatin1String("status")).toString();
+            if (read.resource.isEmpty() || read.resource.size() > MaxDeviceNameLength || read.presence < 1
+                || read.presence > 19) {
+                LOG_WARNING() << "Directory contact " << contact.id
+                              << ": a device needs a name of 1 to 256 characters and presence 1 to 19; skipped";
+                continue;
+            }
+            if (contact.devices.size() == MaxDevices) {
+                LOG_WARNING() << "Directory contact " << contact.id << ": more than " << MaxDevices
+                              << " devices; the rest are skipped";
+                break;
+            }
+            contact.devices.append(read);
+        }
         const QJsonObject profile = object.value(QLatin1String("profile")).toObject();
         contact.profile.answersAfterMs = profile.value(QLatin1String("answersAfterMs")).toInt(-1);
         contact.profile.busy = profile.value(QLatin1String("busy")).toBool(false);

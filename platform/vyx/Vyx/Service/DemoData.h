@@ -79,6 +79,20 @@ struct Profile
     }
 };
 
+// One signed-in device of a person (a desk phone, a laptop), with the
+// presence it shows of its own.
+struct Device
+{
+    QString resource; // the device's name, as the IM address's resource
+    int presence = 10;
+    QString statusText;
+
+    bool operator==(const Device& other) const
+    {
+        return resource == other.resource && presence == other.presence && statusText == other.statusText;
+    }
+};
+
 // A person of the demo directory.
 struct Contact
 {
@@ -95,8 +109,15 @@ struct Contact
     QString location;
     int presence = 2; // the service's presence number, 1 to 19 (10 available, 5 away, 17 busy, 2 offline)
     QString statusText;
+    QList<Device> devices; // signed-in devices, at most MaxDevices
     Profile profile;
 };
+
+// The most devices a contact shows, the longest device name and the
+// longest presence location.
+inline constexpr int MaxDevices = 20;
+inline constexpr int MaxDeviceNameLength = 256;
+inline constexpr int MaxLocationLength = 1024;
 
 struct Group
 {

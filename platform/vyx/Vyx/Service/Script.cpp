@@ -64,6 +64,17 @@ int enumFromName(const QMetaEnum& meta, const QString& name, const char* suffix,
     return -1;
 }
 
+// How many open sessions watch the contact.
+int watchersOf(Service* service, int contactId)
+{
+    int count = 0;
+    for (Connection* connection : service->openConnections()) {
+        if (service->world().watches(connection->accountName(), contactId))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 Script::Script(Service* service, QObject* parent)
@@ -256,6 +267,36 @@ int Script::setPresence(const QString& contact, int presence, const QString& sta
         LOG_WARNING() << "Script: presence " << presence << " is outside 1 to 19; nothing sent";
         return 0;
     }
+    const Contact* found = findContact(contact, "no presence sent");
+    if (!found)
+        return 0;
+    PresenceArea::change(m_Service, found->id, presence, statusText, false);
+    return watchersOf(m_Service, found->id);
+}
+
+int Script::setLocation(const QString& contact, const QString& location)
+{
+    CHECK_RETURN_VALUE(m_Service, 0);
+    const Contact* found = findContact(contact, "no location sent");
+    if (!found)
+        return 0;
+    PresenceArea::changeLocation(m_Service, found->id, location);
+    return watchersOf(m_Service, found->id);
+}
+
+int Script::setDevices(const QString& contact, const QList<Device>& devices)
+{
+    CHECK_RETURN_VALUE(m_Service, 0);
+    const Contact* found = findContact(contact, "no devices sent");
+    if (!found)
+        return 0;
+    PresenceArea::changeDevices(m_Service, found->id, devices);
+    return watchersOf(m_Service, found->id);
+}
+
+const Contact* Script::findContact(const QString& contact, const char* nothingDone) const
+{
+    CHECK_RETURN_VALUE(m_Service, nullptr);
     const DemoData& data = m_Service->data();
     const Contact* found = data.findContactByAddress(contact);
     if (!found) {
@@ -266,17 +307,9 @@ int Script::setPresence(const QString& contact, int presence, const QString& sta
             }
         }
     }
-    if (!found) {
-        LOG_WARNING() << "Script: no contact \"" << contact << "\"; no presence sent";
-        return 0;
-    }
-    PresenceArea::change(m_Service, found->id, presence, statusText, false);
-    int count = 0;
-    for (Connection* connection : m_Service->openConnections()) {
-        if (m_Service->world().watches(connection->accountName(), found->id))
-            ++count;
-    }
-    return count;
+    if (!found)
+        LOG_WARNING() << "Script: no contact \"" << contact << "\"; " << nothingDone;
+    return found;
 }
 
 bool Script::run(const QString& text, QString* objectId, QString* error)

@@ -81,6 +81,11 @@ public:
     // used: presence belongs to the contact, not to one session.
     int setPresence(const QString& contact, int presence, const QString& statusText = QString(),
                     const QString& account = QString());
+    // A directory contact's own location (empty: none) or its signed-in
+    // devices change; its watchers see the whole presence again. Returns
+    // how many open sessions watch it (0 also for an unknown contact).
+    int setLocation(const QString& contact, const QString& location);
+    int setDevices(const QString& contact, const QList<Device>& devices);
 
     // Runs one line of the command table (the scenario's form, without
     // wait); returns the id of the object it made, if any. False with
@@ -95,6 +100,9 @@ public:
     static int stateFromName(const QString& name, bool* ok = nullptr);
 
 private:
+    // The directory contact named by address, account or user name; null
+    // (logged, with what was not done) when there is none.
+    const Contact* findContact(const QString& contact, const char* nothingDone) const;
     QList<Connection*> targets(const QString& account, const char* what) const;
 
     QPointer<Service> m_Service;

@@ -111,6 +111,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     , m_Scheduler(new Scheduler(this, clock))
     , m_StartedAt(QDateTime::currentMSecsSinceEpoch() - m_Scheduler->now())
 {
+    m_World->setPresenceEpoch(wallTime());
     addHandler(new ContactsArea(this));
     addHandler(new PresenceArea(this));
     addHandler(new CallsArea(this));

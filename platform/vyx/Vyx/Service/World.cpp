@@ -7,7 +7,17 @@ World::World(const DemoData& data)
     : m_Data(data)
 {
     for (const Contact& contact : m_Data.contacts)
-        m_Presence.insert(contact.id, PresenceState{contact.presence, contact.statusText, false});
+        m_Presence.insert(contact.id,
+                          PresenceState{contact.presence, contact.statusText, false, QString(), 0, contact.devices});
+}
+
+void World::setPresenceEpoch(qint64 wallTime)
+{
+    m_PresenceEpoch = wallTime;
+    for (PresenceState& presence : m_Presence) {
+        if (presence.date == 0)
+            presence.date = wallTime;
+    }
 }
 
 bool World::hasAccount(const QString& account) const
@@ -114,7 +124,8 @@ QList<int> World::fillRoster(const QString& accountName, int count)
         contact.jid = user;
         contact.presence = States[i % 4];
         m_Data.contacts.append(contact);
-        m_Presence.insert(contact.id, PresenceState{contact.presence, QString(), false});
+        m_Presence.insert(contact.id,
+                          PresenceState{contact.presence, QString(), false, QString(), m_PresenceEpoch, {}});
         state.contacts.append(contact.id);
         group.contacts.append(contact.id);
         added.append(contact.id);

@@ -35,6 +35,9 @@ struct PresenceState
     int state = 2;
     QString statusText;
     bool manual = false;
+    QString location;      // where the person says they are (not the directory's office)
+    qint64 date = 0;       // when the presence last changed, ms since 1970 (the service's wall time)
+    QList<Device> devices; // the signed-in devices, each with its own presence
 };
 
 // An object of the service with an id: a call, chat, room, transfer or
@@ -72,6 +75,9 @@ public:
     PresenceState presence(int contactId) const;
     bool hasPresence(int contactId) const { return m_Presence.contains(contactId); }
     void setPresence(int contactId, const PresenceState& presence);
+    // The presence date of every contact whose presence has not changed
+    // since the service started (also of contacts generated later).
+    void setPresenceEpoch(qint64 wallTime);
 
     // Whether `contactId` is on the account's roster or is its own contact.
     bool watches(const QString& account, int contactId) const;
@@ -97,6 +103,7 @@ private:
     DemoData m_Data;
     QHash<QString, AccountState> m_Accounts;
     QHash<int, PresenceState> m_Presence;
+    qint64 m_PresenceEpoch = 0;
     QHash<int, int> m_LineStates;
     QMap<QString, WorldObject> m_Objects;
     QHash<QString, int> m_NextObject;

@@ -49,6 +49,11 @@ inline const QString Email = QStringLiteral("email");
 inline const QString Mobile = QStringLiteral("mobile");
 inline const QString Phone = QStringLiteral("phone");
 inline const QString Title = QStringLiteral("title");
+// The presence's location, date and devices, as the presence area's
+// "changed" carries them (location above is the directory's office).
+inline const QString PresenceLocation = QStringLiteral("presence-location");
+inline const QString PresenceDate = QStringLiteral("presence-date");
+inline const QString Devices = QStringLiteral("devices");
 } // namespace Field
 
 namespace Value {

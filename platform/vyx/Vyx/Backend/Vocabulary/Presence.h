@@ -34,6 +34,11 @@ inline const QString Manual = QStringLiteral("manual");
 inline const QString Status = QStringLiteral("status");
 inline const QString Location = QStringLiteral("location");
 inline const QString Changes = QStringLiteral("changes");
+// "changed" also carries the contact's own location, the date of the
+// change (ms since 1970) and the signed-in devices [{resource, state, status}].
+inline const QString Date = QStringLiteral("date");
+inline const QString Devices = QStringLiteral("devices");
+inline const QString Resource = QStringLiteral("resource");
 } // namespace Field
 
 } // namespace Vyx::Backend::Vocabulary::Presence

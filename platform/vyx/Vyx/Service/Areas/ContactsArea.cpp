@@ -1,4 +1,5 @@
 #include "ContactsArea.h"
+#include "PresenceArea.h"
 
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Scheduler.h>
@@ -108,7 +109,10 @@ QVariantMap ContactsArea::contactRecord(const Contact& contact, const PresenceSt
             {ContactsWords::Field::Company, contact.company},
             {ContactsWords::Field::Location, contact.location},
             {ContactsWords::Field::Presence, presence.state},
-            {ContactsWords::Field::Status, presence.statusText}};
+            {ContactsWords::Field::Status, presence.statusText},
+            {ContactsWords::Field::PresenceLocation, presence.location},
+            {ContactsWords::Field::PresenceDate, presence.date},
+            {ContactsWords::Field::Devices, PresenceArea::deviceRecords(presence.devices)}};
 }
 
 void ContactsArea::sessionOpened(Connection* connection)

@@ -12,16 +12,14 @@ namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
 namespace Vyx {
 namespace Service {
 
-void PresenceArea::change(Service* service, int contactId, int state, const QString& statusText, bool manual)
+namespace {
+
+// Tells every session that watches the contact its whole presence.
+void tellWatchers(Service* service, int contactId)
 {
     World& world = service->world();
-    world.setPresence(contactId, PresenceState{state, statusText, manual});
-    const Backend::Event changed{PresenceWords::Area,
-                                 PresenceWords::Event::Changed,
-                                 QString::number(contactId),
-                                 {{PresenceWords::Field::State, state},
-                                  {PresenceWords::Field::Status, statusText},
-                                  {PresenceWords::Field::Manual, manual}}};
+    const Backend::Event changed{PresenceWords::Area, PresenceWords::Event::Changed, QString::number(contactId),
+                                 PresenceArea::presenceRecord(world.presence(contactId))};
     for (Connection* connection : service->openConnections()) {
         if (world.watches(connection->accountName(), contactId))
             connection->send(changed);
@@ -29,12 +27,72 @@ void PresenceArea::change(Service* service, int contactId, int state, const QStr
     service->notifyWorldChanged();
 }
 
+} // namespace
+
+QVariantList PresenceArea::deviceRecords(const QList<Device>& devices)
+{
+    QVariantList records;
+    for (const Device& device : devices)
+        records.append(QVariantMap{{PresenceWords::Field::Resource, device.resource},
+                                   {PresenceWords::Field::State, device.presence},
+                                   {PresenceWords::Field::Status, device.statusText}});
+    return records;
+}
+
+QVariantMap PresenceArea::presenceRecord(const PresenceState& presence)
+{
+    return {{PresenceWords::Field::State, presence.state},
+            {PresenceWords::Field::Status, presence.statusText},
+            {PresenceWords::Field::Manual, presence.manual},
+            {PresenceWords::Field::Location, presence.location},
+            {PresenceWords::Field::Date, presence.date},
+            {PresenceWords::Field::Devices, deviceRecords(presence.devices)}};
+}
+
+void PresenceArea::change(Service* service, int contactId, int state, const QString& statusText, bool manual)
+{
+    World& world = service->world();
+    PresenceState presence = world.presence(contactId);
+    presence.state = state;
+    presence.statusText = statusText;
+    presence.manual = manual;
+    presence.date = service->wallTime();
+    world.setPresence(contactId, presence);
+    tellWatchers(service, contactId);
+}
+
+void PresenceArea::changeLocation(Service* service, int contactId, const QString& location)
+{
+    World& world = service->world();
+    PresenceState presence = world.presence(contactId);
+    presence.location = location.left(MaxLocationLength);
+    presence.date = service->wallTime();
+    world.setPresence(contactId, presence);
+    tellWatchers(service, contactId);
+}
+
+void PresenceArea::changeDevices(Service* service, int contactId, const QList<Device>& devices)
+{
+    World& world = service->world();
+    PresenceState presence = world.presence(contactId);
+    presence.devices = devices.mid(0, MaxDevices);
+    world.setPresence(contactId, presence);
+    tellWatchers(service, contactId);
+}
+
 void PresenceArea::changeEveryone(Service* service, int state, const QString& statusText)
 {
     World& world = service->world();
     const DemoData& data = service->data();
-    for (const Contact& contact : data.contacts)
-        world.setPresence(contact.id, PresenceState{state, statusText, false});
+    const qint64 now = service->wallTime();
+    for (const Contact& contact : data.contacts) {
+        PresenceState presence = world.presence(contact.id);
+        presence.state = state;
+        presence.statusText = statusText;
+        presence.manual = false;
+        presence.date = now;
+        world.setPresence(contact.id, presence);
+    }
     for (Connection* connection : service->openConnections()) {
         QVariantList changes;
         for (const Contact& contact : data.contacts) {

@@ -221,6 +221,16 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         m_DialpadButtonsModel = new Models::DialpadButtonsModel(this);
         m_DialpadButtonsModel->setSourceModel(m_DialpadActionsProvider);
         m_DialpadButtonsModel->sort(0, Qt::AscendingOrder);
+
+        // The test call: its number, taken when it is asked for.
+        m_TestCallContact = new Vyx::Contacts::IContact(-1, this);
+        m_TestCallContact->setTemporary(true);
+        m_TestCallProvider = factory->createActionsProvider(this, true);
+        m_TestCallProvider->setAcceptedActions({Vyx::Actions::Action::Call, Vyx::Actions::Action::VideoCall}, true);
+        m_TestCallProvider->setActionSource(m_TestCallContact);
+        if (QAction* testCall
+            = m_MenuActions ? m_MenuActions->getAction(Providers::MenuActionProvider::TestCall) : nullptr)
+            CONNECT4(testCall, &QAction::triggered, this, &MainWindow::testCallTriggered);
     }
 
     // The left pane's buttons, from the service's configuration.
@@ -257,6 +267,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
 
     m_SearchTimer.setSingleShot(true);
     m_SearchTimer.setInterval(1000);
+    CONNECT4(&m_SearchTimer, &QTimer::timeout, this, &MainWindow::searchTextChangedDelayed);
 
     // The directory search behind the search field, and the whole directory
     // of the Directory view, loaded once per sign-in (it starts when the
@@ -670,9 +681,22 @@ bool MainWindow::ensureWebView() const
 
 void MainWindow::activeViewChanged(const QString& view)
 {
+    // A new view starts without a selection.
     if (m_ContactSelectionHandler)
         m_ContactSelectionHandler->clearSelection();
+    if (m_TimelineSelectionHandler)
+        m_TimelineSelectionHandler->clearSelection();
     m_ActiveView = view;
+    // The new view shows the current search.
+    if (view != QLatin1String("historyView") && view != QLatin1String("dialpadView"))
+        searchTextChanged(m_SearchText, false);
+    // Leaving the history while its calls show: the missed calls until now
+    // have been seen.
+    if (view != QLatin1String("historyView") && m_TimelineFilterFlag == Vyx::Models::TimelineFilter::Call
+        && m_TimelineModel) {
+        m_TimelineModel->setLastCallLogsVisitedTime(QDateTime::currentDateTime());
+        m_TimelineModel->clearMissedCalls();
+    }
     emit selectActiveSession();
 }
 
@@ -694,10 +718,51 @@ void MainWindow::clearSearchField()
 void MainWindow::searchTextChanged(QString text, bool clearSelection)
 {
     m_SearchText = text;
-    if (m_SearchManager)
-        m_SearchManager->setSearchText(text);
     if (clearSelection && m_ContactSelectionHandler)
         m_ContactSelectionHandler->clearSelection();
+    // The search runs a second after the last edit; clearing the field
+    // brings the whole list back at once.
+    if (!text.isEmpty()) {
+        m_SearchTimer.start();
+    } else {
+        m_SearchTimer.stop();
+        searchTextChangedDelayed();
+    }
+}
+
+void MainWindow::searchTextChangedDelayed()
+{
+    // A dialable text is the number the call buttons dial.
+    const QString address = Vyx::Utils::PhoneNumberParser::getCallableAddress(m_SearchText);
+    if (m_DialContact)
+        m_DialContact->setProperty(Vyx::Contacts::Properties::Address, address);
+    if (m_SearchManager)
+        m_SearchManager->setSearchText(m_SearchText);
+}
+
+void MainWindow::triggerDefaultAction(QString text, bool setText)
+{
+    if (setText)
+        m_SearchText = text;
+    // A number typed less than a second ago is dialled now.
+    if (m_SearchTimer.isActive()) {
+        m_SearchTimer.stop();
+        searchTextChangedDelayed();
+    }
+    // The dialled number is called (action 4) through the dial pad's
+    // provider, whose source is the same dialled-number contact.
+    if (!triggerDialpadAction(4))
+        LOG_INFO() << "Search field: nothing to call";
+}
+
+void MainWindow::triggerDefaultAction(QString text)
+{
+    triggerDefaultAction(text, false);
+}
+
+void MainWindow::triggerDefaultAction()
+{
+    triggerDefaultAction(QString(), false);
 }
 
 void MainWindow::searchTextChanged(QString text)
@@ -726,6 +791,42 @@ QString MainWindow::activeLanguage()
         .value(QStringLiteral("settings/language/active"), QStringLiteral("en"))
         .toString();
 }
+
+QString MainWindow::testCallNumber(const QVariant& pairs, const QString& language)
+{
+    QString first;
+    for (const QVariant& value : pairs.toList()) {
+        const QVariantList pair = value.toList();
+        if (pair.size() != 2)
+            continue;
+        const QString number = pair.at(1).toString().trimmed();
+        if (pair.at(0).toString() == language && !number.isEmpty())
+            return number;
+        if (first.isEmpty())
+            first = number;
+    }
+    return first;
+}
+
+void MainWindow::testCallTriggered()
+{
+    const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
+    const QString number = testCallNumber(config ? config->getValue(72) : QVariant(), activeLanguage());
+    if (!m_TestCallProvider || !m_TestCallContact || number.isEmpty()) {
+        LOG_WARNING() << "Test call: no test-call number configured";
+        return;
+    }
+    m_TestCallContact->setProperty(Vyx::Contacts::Properties::Address, number);
+    Vyx::Actions::Action* call = m_TestCallProvider->getActionById(Vyx::Actions::Action::VideoCall);
+    if (!call || !call->isEnabled())
+        call = m_TestCallProvider->getActionById(Vyx::Actions::Action::Call);
+    if (!call || !call->isEnabled()) {
+        LOG_WARNING() << "Test call: calls are not possible now";
+        return;
+    }
+    call->trigger();
+}
+
 void MainWindow::cbSessionClosed() {}
 
 void MainWindow::myRoomReady()

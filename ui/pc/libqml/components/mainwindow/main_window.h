@@ -220,6 +220,17 @@ public slots:
     void clearSearchField();
     void searchTextChanged(QString text, bool clearSelection);
     void searchTextChanged(QString text);
+    // The search 1 s after the last edit (at once for an empty text): the
+    // number typed becomes the dialled number, the directories get the text.
+    void searchTextChangedDelayed();
+    // Enter in the search field (setText: the field's text): a search still
+    // waiting runs now, then the number typed is called.
+    void triggerDefaultAction(QString text, bool setText);
+    void triggerDefaultAction(QString text);
+    void triggerDefaultAction();
+    // Calls > Test Call: calls the test number of the active language, by
+    // video when that is offered.
+    void testCallTriggered();
     void changeAvatar();
 
     void preferencesChanged();
@@ -276,6 +287,13 @@ private:
     // The language the user chose ("settings/language/active", "en" unset).
     static QString activeLanguage();
 
+public:
+    // The test-call number for the language out of configuration value 72's
+    // (language, number) pairs: the language's own, else the first number
+    // given, else empty.
+    static QString testCallNumber(const QVariant& pairs, const QString& language);
+
+private:
     QStringList m_ConstructionSteps;
     QString m_ActiveView;
     QPointer<Providers::Factory> m_ProvidersFactory;
@@ -318,6 +336,8 @@ private:
     Models::DialpadButtonsModel* m_DialpadButtonsModel = nullptr;
     Vyx::Actions::Provider* m_DialpadActionsProvider = nullptr;
     Vyx::Contacts::IContact* m_DialContact = nullptr;
+    Vyx::Actions::Provider* m_TestCallProvider = nullptr;
+    Vyx::Contacts::IContact* m_TestCallContact = nullptr;
     QPointer<QObject> m_ActiveCall;
     Vyx::Models::SearchGroups* m_SearchGroups = nullptr;
     Utils::Search::SearchManager* m_SearchManager = nullptr;

@@ -93,6 +93,7 @@ Rectangle {
                 anchors { fill: parent; margins: tavoStyle.metrics.controlPadding }
                 emptyText: qsTr("Search or dial") + root.lcp
                 onEditTextChanged: rootWindow.searchTextChanged(editText)
+                onAccepted: rootWindow.triggerDefaultAction(editText, true)
             }
         }
 
