@@ -1,0 +1,231 @@
+// Writing in the chat pane of the running program, alice in the program and
+// bob on his own client of the same service: Enter sends, Shift+Enter breaks
+// the line, bob sees alice typing until 10 s after her last key (on a driven
+// clock), and alice's typing line shows bob typing as plain text.
+
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "Widgets/Notifications/communication_notification.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+
+#include <QAnimationDriver>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtTest>
+
+#include "demo_credentials.h"
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+using QML::CommunicationNotification;
+using QML::CommunicationsWindow;
+using Vyx::Controllers::ChatInterface;
+
+namespace {
+
+// Time for Qt Quick's timers that moves only when the test says so. Qt
+// Quick times a Timer on its own while no animation runs, so the clock
+// keeps one running in the engine for as long as it is installed.
+class DrivenClock : public QAnimationDriver
+{
+public:
+    explicit DrivenClock(QQmlEngine* engine)
+    {
+        install();
+        QQmlComponent ticking(engine);
+        ticking.setData("import QtQuick 2.15\nItem { NumberAnimation on x { from: 0; to: 1; duration: 100000; "
+                        "loops: Animation.Infinite } }",
+                        QUrl());
+        m_Ticking.reset(ticking.create());
+        advanceBy(10);
+    }
+    ~DrivenClock() override
+    {
+        m_Ticking.reset();
+        uninstall();
+    }
+    qint64 elapsed() const override { return m_Now; }
+    // Moves the clock in 10 ms steps, as frames would.
+    void advanceBy(int ms)
+    {
+        for (int step = 0; step < ms; step += 10) {
+            QCoreApplication::processEvents();
+            m_Now += qMin(10, ms - step);
+            advance();
+        }
+        QCoreApplication::processEvents();
+    }
+
+private:
+    qint64 m_Now = 0;
+    std::unique_ptr<QObject> m_Ticking;
+};
+
+} // namespace
+
+class TestChatComposeE2E : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestChatComposeE2E(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    // Bob's own client, signed in to the program's service.
+    Vyx::Sessions::SessionManagerBase* signInBob()
+    {
+        m_Bob.reset(new Vyx::Client(nullptr, nullptr, QString(), service()));
+        if (!m_Bob->signin(TestSupport::credentialsFor(QStringLiteral("bob@demo.tavo")), nullptr,
+                           QStringLiteral("demo.tavo"), nullptr))
+            return nullptr;
+        Vyx::Client* bob = m_Bob.get();
+        if (!QTest::qWaitFor([bob] { return bob->currentSession() && bob->currentSession()->isSignedIn(); }, 10000))
+            return nullptr;
+        return bob->currentSession();
+    }
+
+    // Bob writes to alice; alice opens the chat from its pop-up. Her window,
+    // and bob's chat in *bobChat.
+    QPointer<CommunicationsWindow> chatFromBob(QPointer<ChatInterface>* bobChat)
+    {
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        if (!bob)
+            return nullptr;
+        Vyx::Controllers::CommsSessionController* comms = bob->commsSessionController();
+        comms->createChat(QStringLiteral("sip:alice@demo.tavo"), QStringLiteral("Hi alice"));
+        if (!QTest::qWaitFor([] { return shownPopups().size() == 1; }, 10000))
+            return nullptr;
+        if (!QTest::qWaitFor([comms] { return !comms->getSessions().isEmpty() && comms->getSessions().last()->getChat(); },
+                             10000))
+            return nullptr;
+        *bobChat = comms->getSessions().last()->getChat();
+        QPointer<CommunicationNotification> popup = shownPopups().first();
+        if (!TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty())
+            return nullptr;
+        if (!QTest::qWaitFor([] { return commsWindows().size() == 1 && commsWindows().first()->isVisible(); }, 10000))
+            return nullptr;
+        return commsWindows().first();
+    }
+
+    // The text of bob's last message in his chat.
+    static QString lastAtBob(ChatInterface* chat)
+    {
+        return chat && !chat->messages().isEmpty() ? chat->messages().last() : QString();
+    }
+
+    void signOut(QML::MainWindow* main)
+    {
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void cleanup()
+    {
+        m_Scenario.reset();
+        m_Bob.reset();
+    }
+
+    // Return sends; Shift+Return breaks the line and the two lines go as
+    // one message; bob sees alice typing until 10 s after her last key.
+    void enterSendsAndTheTypingNoticeEnds()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<ChatInterface> bobChat;
+        QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
+        QVERIFY(window);
+        QVERIFY(bobChat);
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(chat);
+        QQuickItem* input = TestSupport::findItem(chat, QStringLiteral("chatInput"));
+        QVERIFY(input);
+
+        DrivenClock clock(chat->engine());
+        QVERIFY(TestSupport::clickItem(chat, QStringLiteral("chatInput")).isEmpty());
+        QTest::keyClicks(chat, QStringLiteral("Hel"));
+        QTRY_COMPARE(bobChat->typers().size(), 1);
+
+        // A key 9 s later starts the 10 s again.
+        clock.advanceBy(9000);
+        QVERIFY(serviceIdle());
+        QCOMPARE(bobChat->typers().size(), 1);
+        QTest::keyClick(chat, Qt::Key_L);
+        clock.advanceBy(9900);
+        QVERIFY(serviceIdle());
+        QCOMPARE(bobChat->typers().size(), 1);
+        clock.advanceBy(200);
+        QTRY_VERIFY(bobChat->typers().isEmpty());
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Hell"));
+
+        // Shift+Return breaks the line; Return sends both lines as one.
+        QTest::keyClick(chat, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(chat, QStringLiteral("o world"));
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Hell\no world"));
+        QTRY_COMPARE(bobChat->typers().size(), 1);
+        QTest::keyClick(chat, Qt::Key_Return);
+        QTRY_VERIFY(lastAtBob(bobChat).endsWith(QStringLiteral(": Hell\no world")));
+        QCOMPARE(input->property("text").toString(), QString());
+        QTRY_VERIFY(bobChat->typers().isEmpty());
+
+        // An empty line sends nothing.
+        const int before = bobChat->messages().size();
+        QTest::keyClick(chat, Qt::Key_Return);
+        QVERIFY(serviceIdle());
+        QCOMPARE(bobChat->messages().size(), before);
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // Bob typing shows on alice's typing line, and goes when he stops.
+    void peerTypingShowsOnTheLine()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<ChatInterface> bobChat;
+        QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
+        QVERIFY(window);
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(chat);
+        QQuickItem* line = TestSupport::findItem(chat, QStringLiteral("typingLine"));
+        QVERIFY(line);
+        QTRY_VERIFY(!line->property("text").toString().contains(QStringLiteral("typing")));
+        bobChat->setComposing(true);
+        QTRY_VERIFY2(line->property("text").toString().endsWith(QStringLiteral(" is typing...")),
+                     qPrintable(line->property("text").toString()));
+        QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));
+        bobChat->setComposing(false);
+        QTRY_VERIFY(!line->property("text").toString().contains(QStringLiteral("typing")));
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+private:
+    std::unique_ptr<Vyx::Client> m_Bob;
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestChatComposeE2E>(argc, argv);
+}
+
+#include "tst_e2e_chat_compose.moc"
