@@ -107,8 +107,8 @@ private:
         comms->createChat(QStringLiteral("sip:alice@demo.tavo"), QStringLiteral("Hi alice"));
         if (!QTest::qWaitFor([] { return shownPopups().size() == 1; }, 10000))
             return nullptr;
-        if (!QTest::qWaitFor([comms] { return !comms->getSessions().isEmpty() && comms->getSessions().last()->getChat(); },
-                             10000))
+        if (!QTest::qWaitFor(
+                [comms] { return !comms->getSessions().isEmpty() && comms->getSessions().last()->getChat(); }, 10000))
             return nullptr;
         *bobChat = comms->getSessions().last()->getChat();
         QPointer<CommunicationNotification> popup = shownPopups().first();
@@ -215,6 +215,51 @@ private slots:
         QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));
         bobChat->setComposing(false);
         QTRY_VERIFY(!line->property("text").toString().contains(QStringLiteral("typing")));
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // "Emoticons" opens the smiley selector; a click on a smiley, or the
+    // arrow keys and Return, put its first code at the cursor and close it;
+    // Escape closes it without a smiley.
+    void smileyByMouseAndKeyboard()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<ChatInterface> bobChat;
+        QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
+        QVERIFY(window);
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(chat);
+        QQuickItem* input = TestSupport::findItem(chat, QStringLiteral("chatInput"));
+        QQuickItem* selector = TestSupport::findItem(chat, QStringLiteral("smileySelector"));
+        QVERIFY(input && selector);
+        QVERIFY(!selector->isVisible());
+        QVERIFY(TestSupport::clickItem(chat, QStringLiteral("chatInput")).isEmpty());
+        QTest::keyClicks(chat, QStringLiteral("Hi "));
+
+        // By mouse: the third smiley is the wink.
+        QVERIFY(TestSupport::clickItem(chat, QStringLiteral("emoticonsButton")).isEmpty());
+        QTRY_COMPARE(selector->opacity(), 1.0);
+        QVERIFY(TestSupport::clickItem(chat, QStringLiteral("smiley2")).isEmpty());
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Hi ;-)"));
+        QTRY_VERIFY(!selector->isVisible());
+
+        // By keyboard: one step right of the first is the sad one.
+        QVERIFY(TestSupport::clickItem(chat, QStringLiteral("emoticonsButton")).isEmpty());
+        QTRY_COMPARE(selector->opacity(), 1.0);
+        QTest::keyClick(chat, Qt::Key_Right);
+        QTest::keyClick(chat, Qt::Key_Return);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Hi ;-):-("));
+        QTRY_VERIFY(!selector->isVisible());
+
+        // Escape closes without a smiley; the line has the keys again.
+        QVERIFY(TestSupport::clickItem(chat, QStringLiteral("emoticonsButton")).isEmpty());
+        QTRY_COMPARE(selector->opacity(), 1.0);
+        QTest::keyClick(chat, Qt::Key_Escape);
+        QTRY_VERIFY(!selector->isVisible());
+        QTest::keyClick(chat, Qt::Key_Return);
+        QTRY_VERIFY2(lastAtBob(bobChat).endsWith(QStringLiteral(": Hi ;-):-(")), qPrintable(lastAtBob(bobChat)));
         signOut(main);
         QTRY_VERIFY(window.isNull());
     }

@@ -128,6 +128,7 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
     else if (!chat->isGroupChat() && files)
         model->setFtModel(files->getCreateFTModel(session->getPeerAddress()));
     window->setMessageModel(model);
+    window->setSmileys(m_Smileys);
 
     connect(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
             Qt::UniqueConnection);

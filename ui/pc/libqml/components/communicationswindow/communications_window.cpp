@@ -29,6 +29,7 @@
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Models/ChatModel.h>
+#include <Vyx/Models/Smileys.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Controllers/XmppChatController.h>
@@ -1180,6 +1181,19 @@ void CommunicationsWindow::setMessageModel(Models::Chat::MessageModel* model)
     emit messageModelChanged();
     if (model && m_Session && m_Session->getChat())
         model->updateMessagesFrom(0);
+}
+
+QAbstractItemModel* CommunicationsWindow::smileys() const
+{
+    return m_Smileys.data();
+}
+
+void CommunicationsWindow::setSmileys(Vyx::Models::SmileysPtr* smileys)
+{
+    if (m_Smileys == smileys)
+        return;
+    m_Smileys = smileys;
+    emit smileysChanged();
 }
 
 void CommunicationsWindow::showProhibitedExtensionsClicked()

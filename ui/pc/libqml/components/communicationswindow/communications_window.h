@@ -38,6 +38,9 @@ class CommsSessionParticipants;
 namespace MediaEngine {
 class CallBasePtr;
 }
+namespace Models {
+class SmileysPtr;
+}
 namespace Sessions {
 class SessionManagerBase;
 }
@@ -207,7 +210,9 @@ public:
     QObject* configXML() const;
     QAbstractItemModel* contactModel() const;
     QObject* messageModelObject() const;
-    QAbstractItemModel* smileys() const { return m_Smileys.get(); }
+    QAbstractItemModel* smileys() const;
+    // The smiley set the chat line's selector offers (the chat helper's).
+    void setSmileys(Vyx::Models::SmileysPtr* smileys);
     QAbstractItemModel* participantsModel() const;
     QObject* textFieldActionsHandlerObject() const;
     QObject* participantSelectionHandler() const { return m_ParticipantSelection.get(); }
@@ -393,7 +398,7 @@ private:
     CommunicationWindowDialpad* m_Dialpad = nullptr;
 
     // Not yet built.
-    NotYetBuilt<QAbstractItemModel> m_Smileys;   // the smiley picker's model
+    QPointer<Vyx::Models::SmileysPtr> m_Smileys; // the smiley selector's set
     NotYetBuilt<QObject> m_ParticipantSelection; // choosing the people to add
 
     // The window's own state.

@@ -148,7 +148,9 @@ ChatPane {
         readonly property int gap: 4
         readonly property int lineHeight: 45
         readonly property int buttonHeight: 28
-        readonly property int leastLineWidth: 120
+        // The room the Emoticons button takes at the line's right.
+        readonly property int emoticonsRoom: emoticonsButton.visible ? emoticonsButton.width + 3 : 0
+        readonly property int leastLineWidth: 120 + emoticonsRoom
         readonly property int padding: tavoStyle.metrics.controlPadding
         readonly property bool withFile: sendFileButton.visible
         readonly property real fileLeast: withFile ? sendFileButton.textWidth + 2 * padding : 0
@@ -175,7 +177,7 @@ ChatPane {
             color: "white"
             Flickable {
                 id: inputView
-                anchors { fill: parent; margins: 6 }
+                anchors { fill: parent; margins: 6; rightMargin: 6 + entry.emoticonsRoom }
                 clip: true
                 contentWidth: width
                 contentHeight: input.contentHeight
@@ -244,9 +246,35 @@ ChatPane {
                 interval: 10000
                 onTriggered: if (root.chat) root.chat.isTyping = false
             }
+            // "Emoticons": opens and closes the smiley selector.
+            Rectangle {
+                id: emoticonsButton
+                objectName: "emoticonsButton"
+                anchors { right: parent.right; top: parent.top; margins: 3 }
+                width: 24
+                height: 24
+                radius: 3
+                visible: rootWindow.smileys ? true : false
+                color: emoticonsMouse.containsMouse || smileySelector.open ? tavoStyle.colors.lightBackground
+                                                                           : "transparent"
+                Image {
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    source: emoticonsButton.visible ? "qrc:/windows/CommunicationsWindow/Chat/smiley_smile.png" : ""
+                }
+                MouseArea {
+                    id: emoticonsMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    enabled: root.writable
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: smileySelector.toggle()
+                }
+            }
             MouseArea {
                 objectName: "chatInputMenuArea"
-                anchors.fill: parent
+                anchors { fill: parent; rightMargin: entry.emoticonsRoom }
                 acceptedButtons: Qt.RightButton
                 cursorShape: Qt.IBeamCursor
                 enabled: input.enabled
@@ -281,6 +309,34 @@ ChatPane {
             width: entry.sendLeast + (entry.sendFull - entry.sendLeast) * entry.share
             text: qsTr("Send")
             onClicked: root.send()
+        }
+    }
+
+    // The smiley selector above the line, at its right; a chosen smiley
+    // puts its first code at the cursor and closes the selector.
+    SmileySelector {
+        id: smileySelector
+        property bool open: false
+        anchors { right: entry.right; bottom: entry.top; bottomMargin: 2 }
+        z: 10
+        opacity: open ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        function toggle() {
+            open = !open
+            if (open)
+                takeFocus()
+            else
+                input.forceActiveFocus()
+        }
+        onChosen: {
+            input.insert(input.cursorPosition, codes.split(" ")[0])
+            open = false
+            input.forceActiveFocus()
+        }
+        onCloseRequested: {
+            open = false
+            input.forceActiveFocus()
         }
     }
 }
