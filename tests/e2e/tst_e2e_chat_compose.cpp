@@ -16,7 +16,12 @@
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 
+#include <Vyx/Models/ChatModel.h>
+
 #include <QAnimationDriver>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -260,6 +265,72 @@ private slots:
         QTRY_VERIFY(!selector->isVisible());
         QTest::keyClick(chat, Qt::Key_Return);
         QTRY_VERIFY2(lastAtBob(bobChat).endsWith(QStringLiteral(": Hi ;-):-(")), qPrintable(lastAtBob(bobChat)));
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // A message into the active window with its chat shown is read at
+    // once and alerts nothing; into an inactive one it alerts the window
+    // and, the chat being shown, counts nothing.
+    void incomingMessageReadOrAlerted()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<ChatInterface> bobChat;
+        QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
+        QVERIFY(window);
+        Vyx::Models::ChatModel* model = window->getSession()->getChat()->getChatModel();
+        QVERIFY(window->getSession()->chatActive());
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        window->setAlerted(false);
+
+        bobChat->sendMessage(QStringLiteral("one"));
+        QTRY_VERIFY(window->getSession()->getChat()->getLastMessage() == QStringLiteral("one"));
+        QVERIFY(serviceIdle());
+        QCOMPARE(model->unreadCount(), 0);
+        QVERIFY(!window->isAlerted());
+        QCOMPARE(window->newMessageCount(), 0);
+
+        main->activateWindow();
+        QTRY_VERIFY(main->isActiveWindow());
+        bobChat->sendMessage(QStringLiteral("two"));
+        QTRY_VERIFY(window->isAlerted());
+        QCOMPARE(window->newMessageCount(), 0);
+        QCOMPARE(model->unreadCount(), 1);
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // A message the service refuses (over 64 KiB, pasted) brings up
+    // "Error Sending Message" over the window; Ok closes it.
+    void refusedMessageShowsTheBox()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<ChatInterface> bobChat;
+        QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
+        QVERIFY(window);
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(chat);
+        QVERIFY(TestSupport::clickItem(chat, QStringLiteral("chatInput")).isEmpty());
+        QApplication::clipboard()->setText(QString(70000, QLatin1Char('x')) + QStringLiteral("<b>&</b>"));
+        QTest::keyClick(chat, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(TestSupport::findItem(chat, QStringLiteral("chatInput"))->property("length").toInt(), 70008);
+        QTest::keyClick(chat, Qt::Key_Return);
+
+        QPointer<QMessageBox> box;
+        QTRY_VERIFY((box = window->findChild<QMessageBox*>(QStringLiteral("sendingFailedBox"))) && box->isVisible());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Error Sending Message"));
+        QCOMPARE(box->text(), QStringLiteral("Your message could not be sent due to a network issue. Because of this "
+                                             "some chat messages might not be visible in the history."));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->buttons().size(), 1);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(box.isNull());
+
         signOut(main);
         QTRY_VERIFY(window.isNull());
     }

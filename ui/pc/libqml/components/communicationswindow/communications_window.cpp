@@ -47,6 +47,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -978,6 +979,29 @@ void CommunicationsWindow::primarySortFieldChanged() {}
 void CommunicationsWindow::messageSendingFailed()
 {
     LOG_WARNING() << "CommunicationsWindow: a message could not be sent";
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Error Sending Message"),
+                                tr("Your message could not be sent due to a network issue. Because of this some chat "
+                                   "messages might not be visible in the history."),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("sendingFailedBox"));
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void CommunicationsWindow::incomingMessage()
+{
+    if (!m_Session)
+        return;
+    if (!m_Session->chatActive())
+        m_State->countNewMessage();
+    if (isActiveWindow()) {
+        if (m_MessageModel && m_Session->chatActive() && m_Session->getChat())
+            m_Session->getChat()->getChatModel()->setMessagesRead();
+    } else {
+        alert(MessageAlert);
+    }
 }
 
 void CommunicationsWindow::onSessionDestroyed()
@@ -1170,6 +1194,9 @@ void CommunicationsWindow::setMessageModel(Models::Chat::MessageModel* model)
 {
     if (m_MessageModel == model)
         return;
+    if (m_MessageModel)
+        disconnect(m_MessageModel, &Models::Chat::MessageModel::incomingMessage, this,
+                   &CommunicationsWindow::incomingMessage);
     m_MessageModel = model;
     if (model) {
         model->setParent(this);
@@ -1178,6 +1205,9 @@ void CommunicationsWindow::setMessageModel(Models::Chat::MessageModel* model)
             LOG_ERROR() << "No web view for the chat transcript";
     }
     m_ChatBinding->setModel(model);
+    if (model)
+        connect(model, &Models::Chat::MessageModel::incomingMessage, this, &CommunicationsWindow::incomingMessage,
+                Qt::UniqueConnection);
     emit messageModelChanged();
     if (model && m_Session && m_Session->getChat())
         model->updateMessagesFrom(0);

@@ -318,7 +318,12 @@ public slots:
     void setWindowState();
     void setChatWindowFocus();
     void primarySortFieldChanged();
+    // A sent message was not confirmed: a window-modal box tells so.
     void messageSendingFailed();
+    // A message arrived in the window's chat: counted while the chat part
+    // is not shown; read at once in the active window, else the window is
+    // alerted.
+    void incomingMessage();
     void onSessionDestroyed();
     void openPreferences();
     // The closing question's answers.
