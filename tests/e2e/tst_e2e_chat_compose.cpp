@@ -4,6 +4,7 @@
 // clock), and alice's typing line shows bob typing as plain text.
 
 #include "application/application.h"
+#include "Dialogs/message_window.h"
 #include "application/program.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
@@ -13,6 +14,7 @@
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 
@@ -20,6 +22,8 @@
 
 #include <QAnimationDriver>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
@@ -335,7 +339,80 @@ private slots:
         QTRY_VERIFY(window.isNull());
     }
 
+    // A file of a type alice may not send ("exe, bat, cmd, vbs"), chosen
+    // with "Send File...": bob hears of nothing, the transcript says so once,
+    // and its "Read more..." lists the types.
+    void forbiddenFileGetsOneNotice()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<ChatInterface> bobChat;
+        QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
+        QVERIFY(window);
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(chat);
+        QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
+        QSignalSpy offered(m_Bob->currentSession()->fileTransferController(),
+                           &Vyx::Controllers::FileTransferController::incomingTransfer);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Tool.EXE"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("MZ") == 2);
+        file.close();
+        QVERIFY2(TestSupport::clickItem(chat, QStringLiteral("sendFileButton")).isEmpty(), "sendFileButton");
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = window->findChild<QFileDialog*>()) && chooser->isVisible());
+        QTest::keyClicks(chooser->focusWidget(), path);
+        QTest::keyClick(chooser->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!window->findChild<QFileDialog*>());
+
+        QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
+        QVERIFY(page);
+        const QString notices
+            = QStringLiteral("(function(){ var n = 0; var l = document.querySelectorAll('.system_msg');"
+                             " for (var i = 0; i < l.length; ++i) if (l[i].textContent.indexOf("
+                             "'Type of selected file(s) is not allowed to be sent.') === 0) ++n; return n; })()");
+        QVariant count;
+        QTRY_VERIFY(QMetaObject::invokeMethod(page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, count),
+                                              Q_ARG(QString, notices))
+                    && count.toInt() == 1);
+        QVERIFY(serviceIdle());
+        QCOMPARE(offered.size(), 0);
+        QCOMPARE(window->getSession()->getChat()->getLastMessage(), QStringLiteral("Hi alice"));
+
+        // "Read more...", clicked where the page shows it.
+        const QString where = QStringLiteral(
+            "(function(){ var l = document.querySelectorAll('.system_msg .ft_button'); if (!l.length) return '';"
+            " var r = l[l.length - 1].getBoundingClientRect(); return (r.left + r.width / 2) + ',' +"
+            " (r.top + r.height / 2); })()");
+        QVariant centre;
+        QVERIFY(QMetaObject::invokeMethod(page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, centre),
+                                          Q_ARG(QString, where)));
+        const QStringList xy = centre.toString().split(QLatin1Char(','));
+        QCOMPARE(xy.size(), 2);
+        const QPoint at = page->mapToScene(QPointF(xy[0].toDouble(), xy[1].toDouble())).toPoint();
+        QTest::mouseClick(chat, Qt::LeftButton, Qt::NoModifier, at);
+        Dialogs::MessageWindow* box = nullptr;
+        QTRY_VERIFY(box = findBox(QStringLiteral("prohibitedExtensionsBox")));
+        QCOMPARE(box->windowTitle(), QStringLiteral("File Type Not Allowed"));
+        QCOMPARE(box->text(), QStringLiteral("Following file types are not allowed\n\nexe, bat, cmd, vbs"));
+        box->close();
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
 private:
+    static Dialogs::MessageWindow* findBox(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<Dialogs::MessageWindow*>(w))
+                if (box->objectName() == name && box->isVisible())
+                    return box;
+        return nullptr;
+    }
+
     std::unique_ptr<Vyx::Client> m_Bob;
 };
 

@@ -26,6 +26,8 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Backend/Vocabulary/Files.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Models/ChatModel.h>
@@ -1229,6 +1231,15 @@ void CommunicationsWindow::setSmileys(Vyx::Models::SmileysPtr* smileys)
 void CommunicationsWindow::showProhibitedExtensionsClicked()
 {
     note(QStringLiteral("showProhibitedExtensions"));
+    const Vyx::Configuration::Config* config = m_SessionManager ? m_SessionManager->getConfig() : nullptr;
+    const QStringList types = Vyx::Backend::Vocabulary::Files::forbiddenExtensions(
+        config ? config->value(Vyx::Backend::Vocabulary::Files::ForbiddenExtensionsValue).toString() : QString());
+    Dialogs::MessageWindow* box = Dialogs::MessageWindow::warning(
+        tr("File Type Not Allowed"),
+        tr("Following file types are not allowed\n\n%1").arg(types.join(QStringLiteral(", "))),
+        m_Factory && m_Factory->isAlwaysOnTop(), QDialogButtonBox::Ok, nullptr);
+    if (box)
+        box->setObjectName(QStringLiteral("prohibitedExtensionsBox"));
 }
 
 void CommunicationsWindow::chatPaneReady(QQuickItem* pane)
@@ -1265,7 +1276,12 @@ void CommunicationsWindow::fileNotSent(const QString& peer, const QString& fileN
     if (!m_Session || peer != m_Session->getPeerAddress())
         return;
     LOG_WARNING() << "File not sent: " << reason;
-    if (m_MessageModel)
+    if (!m_MessageModel)
+        return;
+    // A forbidden type gets the transcript's notice with its "Read more...".
+    if (reason == Vyx::Backend::Vocabulary::Files::Error::ForbiddenExtension)
+        m_MessageModel->onFtRejectedByExtension();
+    else
         m_MessageModel->fileNotSent(peerName(), peer, fileName, reason);
 }
 
