@@ -992,6 +992,31 @@ void CommunicationsWindow::messageSendingFailed()
     box->open();
 }
 
+void CommunicationsWindow::onKickedFromChat(const QString& kickerName)
+{
+    if (m_NotificationsWidget && m_NotificationsWidget->isVisible())
+        m_NotificationsWidget->hide();
+    if (!m_MessageBox) {
+        m_MessageBox = new QMessageBox(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, this);
+        m_MessageBox->setObjectName(QStringLiteral("dismissedBox"));
+        m_MessageBox->setTextFormat(Qt::PlainText);
+        m_MessageBox->setWindowModality(Qt::WindowModal);
+        m_MessageBox->setAttribute(Qt::WA_DeleteOnClose);
+        // The chat ends with the box.
+        QPointer<CommunicationSession> session = m_Session.data();
+        QPointer<Vyx::Sessions::SessionManagerBase> manager = m_SessionManager.data();
+        connect(m_MessageBox, &QObject::destroyed, this, [session, manager] {
+            if (session && session->getChat() && manager && manager->xmppChatController())
+                manager->xmppChatController()->closeChat(session->getChat()->objectId());
+        });
+        m_MessageBox->open();
+    }
+    const bool share = m_Session && m_Session->webCollabActive();
+    m_MessageBox->setWindowTitle(share ? tr("Dismissed from Chat and Share") : tr("Dismissed from Chat"));
+    m_MessageBox->setText(share ? tr("You have been dismissed from chat and share by %1.").arg(kickerName)
+                                : tr("You have been dismissed from chat by %1.").arg(kickerName));
+}
+
 void CommunicationsWindow::incomingMessage()
 {
     if (!m_Session)

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 class QAbstractItemModel;
+class QMessageBox;
 class QQmlEngine;
 
 namespace Providers {
@@ -324,6 +325,10 @@ public slots:
     // is not shown; read at once in the active window, else the window is
     // alerted.
     void incomingMessage();
+    // The user was dismissed from the session's chat by `kickerName`: one
+    // window-modal box says so (a second kick changes only its text); the
+    // chat ends when the box goes.
+    void onKickedFromChat(const QString& kickerName);
     void onSessionDestroyed();
     void openPreferences();
     // The closing question's answers.
@@ -404,6 +409,7 @@ private:
 
     // Not yet built.
     QPointer<Vyx::Models::SmileysPtr> m_Smileys; // the smiley selector's set
+    QPointer<QMessageBox> m_MessageBox;          // the dismissed-from-chat box
     NotYetBuilt<QObject> m_ParticipantSelection; // choosing the people to add
 
     // The window's own state.
