@@ -128,6 +128,7 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
     else if (!chat->isGroupChat() && files)
         model->setFtModel(files->getCreateFTModel(session->getPeerAddress()));
     window->setMessageModel(model);
+    window->setSmileys(m_Smileys);
 
     connect(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
             Qt::UniqueConnection);
@@ -136,14 +137,8 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
     connect(window, &QML::CommunicationsWindow::playIncomingMessageSound, m_MessagePlayer,
             &Sounds::IncomingMessagePlayer::play, Qt::UniqueConnection);
 
-    QPointer<QML::CommunicationsWindow> guarded(window);
-    connect(
-        chat, &ChatInterface::messageReceived, window,
-        [guarded] {
-            if (guarded)
-                guarded->alert(QML::CommunicationsWindow::MessageAlert);
-        },
-        Qt::UniqueConnection);
+    // A received message reaches the window through the model's
+    // incomingMessage (counted, read or alerted there).
     return true;
 }
 

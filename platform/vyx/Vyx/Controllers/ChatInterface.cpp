@@ -61,8 +61,11 @@ void ChatInterface::sendMessage(const QString& text)
         return;
     m_Model->addMessage(Data(QString(), Msg::Sent, QDateTime::currentDateTime(), QString(), text));
     emit messagesChanged();
+    const bool wasComposing = m_Composing;
     m_Composing = false;
     m_Sender(text);
+    if (wasComposing)
+        emit composingChanged();
 }
 
 void ChatInterface::setComposing(bool typing)
@@ -72,6 +75,7 @@ void ChatInterface::setComposing(bool typing)
     m_Composing = typing;
     if (m_TypingSender)
         m_TypingSender(typing);
+    emit composingChanged();
 }
 
 bool ChatInterface::addMessage(const Data& message)

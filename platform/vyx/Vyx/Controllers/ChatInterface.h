@@ -40,6 +40,8 @@ class ChatInterface : public QObject
     Q_PROPERTY(QString reason READ getLastMessage NOTIFY messagesChanged)
     Q_PROPERTY(QStringList typers READ typers NOTIFY typersChanged)
     Q_PROPERTY(QString subject READ subject NOTIFY subjectChanged)
+    // Whether the user is writing in this chat (the chat line sets it).
+    Q_PROPERTY(bool isTyping READ isComposing WRITE setComposing NOTIFY composingChanged)
 
 public:
     // How the chat sends a text, and a typing notice, to its peer.
@@ -90,6 +92,7 @@ public:
     Q_INVOKABLE void sendMessage(const QString& text);
     // Tells the peer whether the user is typing (only changes are sent).
     Q_INVOKABLE void setComposing(bool typing);
+    bool isComposing() const { return m_Composing; }
     // Deletes one message of the chat's history by its id.
     Q_INVOKABLE bool deleteMessage(const QString& id);
 
@@ -111,6 +114,7 @@ signals:
     void messageReceived(const QString& from, const QString& text);
     void typersChanged(QStringList typers);
     void subjectChanged();
+    void composingChanged();
     // A sent message was refused or not confirmed.
     void messageSendingFailed();
     // A file offered in this chat was refused for its extension.

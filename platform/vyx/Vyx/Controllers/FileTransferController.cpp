@@ -239,6 +239,14 @@ int FileTransferController::removeStalePartials(const QString& folder)
     return removed;
 }
 
+bool FileTransferController::isAcceptedFile(const QString& path) const
+{
+    if (!m_ForbiddenTypes)
+        return true;
+    return !FilesWords::isForbiddenName(QFileInfo(path).fileName(),
+                                        FilesWords::forbiddenExtensions(m_ForbiddenTypes()));
+}
+
 bool FileTransferController::sendFile(const QString& peer, const QString& path, QString* reason)
 {
     auto fail = [&](const QString& why) {
@@ -255,6 +263,8 @@ bool FileTransferController::sendFile(const QString& peer, const QString& path, 
         return fail(QStringLiteral("not a file"));
     if (info.size() > kMaxFileSize)
         return fail(QStringLiteral("larger than 64 MiB"));
+    if (!isAcceptedFile(path))
+        return fail(FilesWords::Error::ForbiddenExtension);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     const QByteArray data = file.readAll();

@@ -44,6 +44,12 @@ public:
     void decline(Data::FTAdapter* transfer);
 
     void setFolderChooser(FolderChooser chooser) { m_Chooser = std::move(chooser); }
+    // Where the server configuration's list of forbidden file types
+    // (value 178, as text) is read from; without it every type is accepted.
+    using ForbiddenTypesSource = std::function<QString()>;
+    void setForbiddenTypesSource(ForbiddenTypesSource source) { m_ForbiddenTypes = std::move(source); }
+    // Whether the file may be offered: its type is not one of value 178.
+    bool isAcceptedFile(const QString& path) const;
     // The folder used without a chooser: the downloads folder.
     static QString defaultFolder();
     // What an offered name becomes before it is used: its last path part,
@@ -77,6 +83,7 @@ private:
         int number = 0;
     };
     static QString key(const QString& peer);
+    ForbiddenTypesSource m_ForbiddenTypes;
     void answer(Data::FTAdapter* transfer, bool accept);
     void finishReceiving(Data::FTAdapter* transfer, bool complete, const QString& error = QString());
     // Gives the complete partial file its name; empty when it cannot.

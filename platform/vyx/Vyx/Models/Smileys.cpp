@@ -28,8 +28,34 @@ int imageIndex(const char* image)
 } // namespace
 
 SmileysPtr::SmileysPtr(QObject* parent)
-    : QObject(parent)
+    : QAbstractListModel(parent)
 {}
+
+int SmileysPtr::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant SmileysPtr::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return codes(index.row());
+    case Qt::DecorationRole: return QVariantMap{{QStringLiteral("fileName"), imageUrl(index.row())}};
+    default: return QVariant();
+    }
+}
+
+QString SmileysPtr::codes(int index)
+{
+    QStringList out;
+    for (const Smiley& smiley : kSmileys)
+        if (imageIndex(smiley.image) == index)
+            out << QLatin1String(smiley.code);
+    return out.join(QLatin1Char(' '));
+}
 
 int SmileysPtr::count()
 {

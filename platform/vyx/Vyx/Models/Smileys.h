@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include <QAbstractListModel>
 #include <QString>
 
 namespace Vyx {
@@ -8,13 +8,20 @@ namespace Models {
 
 // The smiley codes of chat messages. Codes become ids first (characters of
 // the private-use area, which survive HTML escaping), and ids become
-// images once the text is HTML.
-class SmileysPtr : public QObject
+// images once the text is HTML. As a list model it offers one row a
+// smiley for the chat line's selector: its codes, the first one first
+// (display), and its image as {fileName} (decoration).
+class SmileysPtr : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
     explicit SmileysPtr(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The codes of smiley `index`, separated by spaces.
+    static QString codes(int index);
 
     QString replaceSmileysWithUid(const QString& text) const;
     QString replaceUidsWithImgs(const QString& text, int width, int height) const;

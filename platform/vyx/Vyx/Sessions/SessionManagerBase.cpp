@@ -8,6 +8,8 @@
 #include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include "SessionManagerBase.h"
 
+#include <Vyx/Backend/Vocabulary/Files.h>
+
 #include <Vyx/Controllers/FileTransferController.h>
 
 #include <Vyx/Controllers/XmppChatController.h>
@@ -197,6 +199,10 @@ void SessionManagerBase::onOpened()
     m_WebButtonHandler = new Services::WebButtonHandler(this);
     m_Channel->addController(m_WebButtonHandler);
     m_FileTransfers = new Controllers::FileTransferController(this);
+    m_FileTransfers->setForbiddenTypesSource([this] {
+        const Configuration::Config* config = getConfig();
+        return config ? config->value(Backend::Vocabulary::Files::ForbiddenExtensionsValue).toString() : QString();
+    });
     m_Channel->addController(m_FileTransfers);
     m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(),
                                                    callController()->GetMediaHandlerAudio(), this);

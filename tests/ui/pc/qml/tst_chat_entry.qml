@@ -21,6 +21,7 @@ Item {
                 property bool isGroupChat: false
                 property var messages: []
                 property var sent: []
+                property bool isTyping: false
                 function sendMessage(text) { sent = sent.concat([text]) }
             }
         }

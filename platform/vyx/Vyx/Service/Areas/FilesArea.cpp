@@ -56,6 +56,15 @@ void FilesArea::sendChunk(const QString& id, int offset)
     sendTo(it->to, id, FilesWords::Event::State, {{FilesWords::Field::State, 19}});
 }
 
+QStringList FilesArea::forbiddenTypes(const QString& account) const
+{
+    const DemoData& data = service()->data();
+    QVariant value = data.configuration.value(FilesWords::ForbiddenExtensionsValue);
+    if (const Account* sender = data.findAccount(account))
+        value = sender->configuration.value(FilesWords::ForbiddenExtensionsValue, value);
+    return FilesWords::forbiddenExtensions(value.toString());
+}
+
 Backend::Reply FilesArea::handle(Connection* from, const Backend::Request& request)
 {
     const QString account = from->accountName().toLower();
@@ -67,6 +76,8 @@ Backend::Reply FilesArea::handle(Connection* from, const Backend::Request& reque
             return error(request, QStringLiteral("a file offer needs an address and a name"));
         if (data.size() > MaxFileSize)
             return error(request, QStringLiteral("the file is larger than %1 bytes").arg(MaxFileSize));
+        if (FilesWords::isForbiddenName(name, forbiddenTypes(account)))
+            return error(request, FilesWords::Error::ForbiddenExtension);
         const QString callee = CallsArea::accountOf(to);
         if (callee.isEmpty() || callee == account || service()->openConnections(callee).isEmpty())
             return error(request, QStringLiteral("%1 cannot receive files now").arg(to));

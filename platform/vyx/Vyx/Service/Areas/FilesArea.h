@@ -19,7 +19,9 @@ namespace Service {
 // the party "offer" (from, name, size); "accept", "decline" and "cancel"
 // name the transfer. Events to both sides: "state" (state: 6 running,
 // 7 sent / 19 received, 8 cancelled), "data" (offset, chunk) to the
-// receiver only, one chunk per pass of the event loop.
+// receiver only, one chunk per pass of the event loop. An offer of a file
+// type that the sender's configuration value 178 lists is refused with
+// {error: forbidden-extension}.
 class FilesArea : public AreaHandler
 {
 public:
@@ -44,6 +46,8 @@ private:
         bool over = false;
     };
 
+    // The file types the account may not send (configuration value 178).
+    QStringList forbiddenTypes(const QString& account) const;
     void sendToBoth(const QString& id, const QString& kind, const QVariantMap& data);
     void sendTo(const QString& account, const QString& id, const QString& kind, const QVariantMap& data);
     void sendChunk(const QString& id, int offset);

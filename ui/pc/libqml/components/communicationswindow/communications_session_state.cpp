@@ -261,6 +261,12 @@ void CommsSessionState::setMeetMeError(int kind)
     emit meetMeErrorChanged();
 }
 
+void CommsSessionState::countNewMessage()
+{
+    ++m_NewMessageCount;
+    emit newMessageCountChanged();
+}
+
 void CommsSessionState::clearMeetMeError()
 {
     m_MeetMeError.reset();

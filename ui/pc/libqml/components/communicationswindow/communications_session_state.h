@@ -83,6 +83,8 @@ public:
     // A failed conference action, as text ("" when none).
     QString meetMeError() const;
     void setMeetMeError(int kind);
+    // One more message arrived while the chat part was not active.
+    void countNewMessage();
     void clearMeetMeError();
 
     // The help page context of the session: "comm", then "|chat" with an

@@ -26,9 +26,12 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Configuration/Config.h>
+#include <Vyx/Backend/Vocabulary/Files.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Models/ChatModel.h>
+#include <Vyx/Models/Smileys.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Controllers/XmppChatController.h>
@@ -46,6 +49,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -977,6 +981,54 @@ void CommunicationsWindow::primarySortFieldChanged() {}
 void CommunicationsWindow::messageSendingFailed()
 {
     LOG_WARNING() << "CommunicationsWindow: a message could not be sent";
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Error Sending Message"),
+                                tr("Your message could not be sent due to a network issue. Because of this some chat "
+                                   "messages might not be visible in the history."),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("sendingFailedBox"));
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void CommunicationsWindow::onKickedFromChat(const QString& kickerName)
+{
+    if (m_NotificationsWidget && m_NotificationsWidget->isVisible())
+        m_NotificationsWidget->hide();
+    if (!m_MessageBox) {
+        m_MessageBox = new QMessageBox(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, this);
+        m_MessageBox->setObjectName(QStringLiteral("dismissedBox"));
+        m_MessageBox->setTextFormat(Qt::PlainText);
+        m_MessageBox->setWindowModality(Qt::WindowModal);
+        m_MessageBox->setAttribute(Qt::WA_DeleteOnClose);
+        // The chat ends with the box.
+        QPointer<CommunicationSession> session = m_Session.data();
+        QPointer<Vyx::Sessions::SessionManagerBase> manager = m_SessionManager.data();
+        connect(m_MessageBox, &QObject::destroyed, this, [session, manager] {
+            if (session && session->getChat() && manager && manager->xmppChatController())
+                manager->xmppChatController()->closeChat(session->getChat()->objectId());
+        });
+        m_MessageBox->open();
+    }
+    const bool share = m_Session && m_Session->webCollabActive();
+    m_MessageBox->setWindowTitle(share ? tr("Dismissed from Chat and Share") : tr("Dismissed from Chat"));
+    m_MessageBox->setText(share ? tr("You have been dismissed from chat and share by %1.").arg(kickerName)
+                                : tr("You have been dismissed from chat by %1.").arg(kickerName));
+}
+
+void CommunicationsWindow::incomingMessage()
+{
+    if (!m_Session)
+        return;
+    if (!m_Session->chatActive())
+        m_State->countNewMessage();
+    if (isActiveWindow()) {
+        if (m_MessageModel && m_Session->chatActive() && m_Session->getChat())
+            m_Session->getChat()->getChatModel()->setMessagesRead();
+    } else {
+        alert(MessageAlert);
+    }
 }
 
 void CommunicationsWindow::onSessionDestroyed()
@@ -1169,6 +1221,9 @@ void CommunicationsWindow::setMessageModel(Models::Chat::MessageModel* model)
 {
     if (m_MessageModel == model)
         return;
+    if (m_MessageModel)
+        disconnect(m_MessageModel, &Models::Chat::MessageModel::incomingMessage, this,
+                   &CommunicationsWindow::incomingMessage);
     m_MessageModel = model;
     if (model) {
         model->setParent(this);
@@ -1177,14 +1232,39 @@ void CommunicationsWindow::setMessageModel(Models::Chat::MessageModel* model)
             LOG_ERROR() << "No web view for the chat transcript";
     }
     m_ChatBinding->setModel(model);
+    if (model)
+        connect(model, &Models::Chat::MessageModel::incomingMessage, this, &CommunicationsWindow::incomingMessage,
+                Qt::UniqueConnection);
     emit messageModelChanged();
     if (model && m_Session && m_Session->getChat())
         model->updateMessagesFrom(0);
 }
 
+QAbstractItemModel* CommunicationsWindow::smileys() const
+{
+    return m_Smileys.data();
+}
+
+void CommunicationsWindow::setSmileys(Vyx::Models::SmileysPtr* smileys)
+{
+    if (m_Smileys == smileys)
+        return;
+    m_Smileys = smileys;
+    emit smileysChanged();
+}
+
 void CommunicationsWindow::showProhibitedExtensionsClicked()
 {
     note(QStringLiteral("showProhibitedExtensions"));
+    const Vyx::Configuration::Config* config = m_SessionManager ? m_SessionManager->getConfig() : nullptr;
+    const QStringList types = Vyx::Backend::Vocabulary::Files::forbiddenExtensions(
+        config ? config->value(Vyx::Backend::Vocabulary::Files::ForbiddenExtensionsValue).toString() : QString());
+    Dialogs::MessageWindow* box = Dialogs::MessageWindow::warning(
+        tr("File Type Not Allowed"),
+        tr("Following file types are not allowed\n\n%1").arg(types.join(QStringLiteral(", "))),
+        m_Factory && m_Factory->isAlwaysOnTop(), QDialogButtonBox::Ok, nullptr);
+    if (box)
+        box->setObjectName(QStringLiteral("prohibitedExtensionsBox"));
 }
 
 void CommunicationsWindow::chatPaneReady(QQuickItem* pane)
@@ -1221,7 +1301,12 @@ void CommunicationsWindow::fileNotSent(const QString& peer, const QString& fileN
     if (!m_Session || peer != m_Session->getPeerAddress())
         return;
     LOG_WARNING() << "File not sent: " << reason;
-    if (m_MessageModel)
+    if (!m_MessageModel)
+        return;
+    // A forbidden type gets the transcript's notice with its "Read more...".
+    if (reason == Vyx::Backend::Vocabulary::Files::Error::ForbiddenExtension)
+        m_MessageModel->onFtRejectedByExtension();
+    else
         m_MessageModel->fileNotSent(peerName(), peer, fileName, reason);
 }
 

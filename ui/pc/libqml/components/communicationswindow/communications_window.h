@@ -14,6 +14,7 @@
 #include <QVariant>
 
 class QAbstractItemModel;
+class QMessageBox;
 class QQmlEngine;
 
 namespace Providers {
@@ -37,6 +38,9 @@ class CommsSessionParticipants;
 }
 namespace MediaEngine {
 class CallBasePtr;
+}
+namespace Models {
+class SmileysPtr;
 }
 namespace Sessions {
 class SessionManagerBase;
@@ -207,7 +211,9 @@ public:
     QObject* configXML() const;
     QAbstractItemModel* contactModel() const;
     QObject* messageModelObject() const;
-    QAbstractItemModel* smileys() const { return m_Smileys.get(); }
+    QAbstractItemModel* smileys() const;
+    // The smiley set the chat line's selector offers (the chat helper's).
+    void setSmileys(Vyx::Models::SmileysPtr* smileys);
     QAbstractItemModel* participantsModel() const;
     QObject* textFieldActionsHandlerObject() const;
     QObject* participantSelectionHandler() const { return m_ParticipantSelection.get(); }
@@ -313,7 +319,16 @@ public slots:
     void setWindowState();
     void setChatWindowFocus();
     void primarySortFieldChanged();
+    // A sent message was not confirmed: a window-modal box tells so.
     void messageSendingFailed();
+    // A message arrived in the window's chat: counted while the chat part
+    // is not shown; read at once in the active window, else the window is
+    // alerted.
+    void incomingMessage();
+    // The user was dismissed from the session's chat by `kickerName`: one
+    // window-modal box says so (a second kick changes only its text); the
+    // chat ends when the box goes.
+    void onKickedFromChat(const QString& kickerName);
     void onSessionDestroyed();
     void openPreferences();
     // The closing question's answers.
@@ -393,7 +408,8 @@ private:
     CommunicationWindowDialpad* m_Dialpad = nullptr;
 
     // Not yet built.
-    NotYetBuilt<QAbstractItemModel> m_Smileys;   // the smiley picker's model
+    QPointer<Vyx::Models::SmileysPtr> m_Smileys; // the smiley selector's set
+    QPointer<QMessageBox> m_MessageBox;          // the dismissed-from-chat box
     NotYetBuilt<QObject> m_ParticipantSelection; // choosing the people to add
 
     // The window's own state.

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <memory>
@@ -116,6 +117,10 @@ private slots:
     void groupOpensTheLeftPane();
     void maximizedWindowKeepsItsMinimum();
     void meetMeError();
+    void incomingMessageCountsOrAlerts_data();
+    void incomingMessageCountsOrAlerts();
+    void dismissedBox_data();
+    void dismissedBox();
     void titleWithPresence();
     void comingToTheWindowTakesUpWhatWaited_data();
     void comingToTheWindowTakesUpWhatWaited();
@@ -356,6 +361,98 @@ void TestCommunicationsWindow::meetMeError()
     QCOMPARE(w->property("meetMeError").toString(), QString());
     QVERIFY(w->setProperty("meetMeError", QString()));
     QCOMPARE(changed.size(), 3);
+}
+
+// A message counts only while the chat part is not shown (even in the
+// active window); an inactive window is alerted.
+void TestCommunicationsWindow::incomingMessageCountsOrAlerts_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("alerted");
+    QTest::newRow("chat shown, window active") << QStringLiteral("C") << true << 0 << false;
+    QTest::newRow("chat shown, window inactive") << QStringLiteral("C") << false << 0 << true;
+    QTest::newRow("no chat part, window active") << QStringLiteral("A") << true << 1 << false;
+    QTest::newRow("no chat part, window inactive") << QStringLiteral("A") << false << 1 << true;
+}
+
+void TestCommunicationsWindow::incomingMessageCountsOrAlerts()
+{
+    QFETCH(QString, letters);
+    QFETCH(bool, active);
+    QFETCH(int, count);
+    QFETCH(bool, alerted);
+    CommunicationsWindow* w = window(session(letters));
+    w->show();
+    if (active) {
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+    } else {
+        w->hide();
+    }
+    w->setAlerted(false);
+    QSignalSpy counted(w, &CommunicationsWindow::newMessageCountChanged);
+    w->incomingMessage();
+    QCOMPARE(w->newMessageCount(), count);
+    QCOMPARE(counted.size(), count);
+    QCOMPARE(w->isAlerted(), alerted);
+    w->incomingMessage();
+    QCOMPARE(w->newMessageCount(), 2 * count);
+}
+
+// The dismissed box shows the kicker's name as plain text; a second kick
+// only changes the text of the open box; with a share the title names it.
+void TestCommunicationsWindow::dismissedBox_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QString>("kicker");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QString chat = QStringLiteral("Dismissed from Chat");
+    QTest::newRow("plain") << QStringLiteral("C") << QStringLiteral("Carol") << chat
+                           << QStringLiteral("You have been dismissed from chat by Carol.");
+    QTest::newRow("with a share") << QStringLiteral("CW") << QStringLiteral("Carol")
+                                  << QStringLiteral("Dismissed from Chat and Share")
+                                  << QStringLiteral("You have been dismissed from chat and share by Carol.");
+    QTest::newRow("markup") << QStringLiteral("C") << QStringLiteral("<b>Eve</b><img src=x>") << chat
+                            << QStringLiteral("You have been dismissed from chat by <b>Eve</b><img src=x>.");
+    QTest::newRow("line breaks and control characters")
+        << QStringLiteral("C") << QStringLiteral("Eve\n\r\x01") << chat
+        << QStringLiteral("You have been dismissed from chat by Eve\n\r\x01.");
+    QTest::newRow("empty") << QStringLiteral("C") << QString() << chat
+                           << QStringLiteral("You have been dismissed from chat by .");
+    QTest::newRow("10,000 characters") << QStringLiteral("C") << QString(10000, QLatin1Char('k')) << chat
+                                       << QStringLiteral("You have been dismissed from chat by ")
+                                              + QString(10000, QLatin1Char('k')) + QStringLiteral(".");
+}
+
+void TestCommunicationsWindow::dismissedBox()
+{
+    QFETCH(QString, letters);
+    QFETCH(QString, kicker);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    CommunicationsWindow* w = window(session(letters));
+    w->show();
+    w->onKickedFromChat(kicker);
+    QList<QMessageBox*> boxes = w->findChildren<QMessageBox*>(QStringLiteral("dismissedBox"));
+    QCOMPARE(boxes.size(), 1);
+    QPointer<QMessageBox> box = boxes.first();
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowTitle(), title);
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+
+    w->onKickedFromChat(QStringLiteral("Dave"));
+    QCOMPARE(w->findChildren<QMessageBox*>(QStringLiteral("dismissedBox")).size(), 1);
+    QVERIFY(box);
+    QVERIFY(box->text().endsWith(QStringLiteral(" by Dave.")));
+    QCOMPARE(box->windowTitle(), title);
+
+    box->close();
+    QTRY_VERIFY(box.isNull());
 }
 
 void TestCommunicationsWindow::titleWithPresence()

@@ -26,6 +26,11 @@ ChatPane {
 
     function setForceFocus() { input.forceActiveFocus() }
 
+    // The line takes text while the session has a chat and the service is
+    // reachable; the model's length limit (0: none) cuts longer text.
+    readonly property bool writable: root.chat !== null && rootWindow.xmppConnected !== false
+    readonly property int maxLength: root.model && root.model.maxMessageLength > 0 ? root.model.maxMessageLength : 0
+
     Component.onCompleted: rootWindow.chatPaneReady(root)
     function send() {
         if (root.chat && input.text.trim().length > 0) {
@@ -141,9 +146,11 @@ ChatPane {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
 
         readonly property int gap: 4
-        readonly property int lineHeight: 32
+        readonly property int lineHeight: 45
         readonly property int buttonHeight: 28
-        readonly property int leastLineWidth: 120
+        // The room the Emoticons button takes at the line's right.
+        readonly property int emoticonsRoom: emoticonsButton.visible ? emoticonsButton.width + 3 : 0
+        readonly property int leastLineWidth: 120 + emoticonsRoom
         readonly property int padding: tavoStyle.metrics.controlPadding
         readonly property bool withFile: sendFileButton.visible
         readonly property real fileLeast: withFile ? sendFileButton.textWidth + 2 * padding : 0
@@ -168,28 +175,106 @@ ChatPane {
             height: entry.lineHeight
             border.color: tavoStyle.colors.mediumText
             color: "white"
-            TextInput {
-                id: input
-                objectName: "chatInput"
-                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 6 }
-                maximumLength: root.model && root.model.maxMessageLength > 0 ? root.model.maxMessageLength : 32767
+            Flickable {
+                id: inputView
+                anchors { fill: parent; margins: 6; rightMargin: 6 + entry.emoticonsRoom }
                 clip: true
-                enabled: root.chat !== null
-                color: tavoStyle.colors.darkText
-                selectByMouse: true
-                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
-                Keys.onReturnPressed: root.send()
-                Keys.onEnterPressed: root.send()
-                // Cut, Copy, Paste and Select All of the menu bar and of the
-                // right-click menu act on this line while it has the focus.
-                readonly property QtObject actions: rootWindow ? rootWindow.textFieldActionsHandler : null
-                onActiveFocusChanged: if (activeFocus && actions) actions.setEnabled(true, input)
-                onVisibleChanged: if (!visible && actions) actions.setEnabled(false, input)
-                onSelectedTextChanged: if (actions && actions.checkContext(input)) actions.selectedText = selectedText
+                contentWidth: width
+                contentHeight: input.contentHeight
+                boundsBehavior: Flickable.StopAtBounds
+                // Keeps the cursor in view while the text grows.
+                function follow(r) {
+                    if (contentY > r.y)
+                        contentY = r.y
+                    else if (contentY + height < r.y + r.height)
+                        contentY = r.y + r.height - height
+                }
+                TextEdit {
+                    id: input
+                    objectName: "chatInput"
+                    width: inputView.width
+                    height: Math.max(inputView.height, contentHeight)
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    enabled: root.writable
+                    color: tavoStyle.colors.darkText
+                    selectByMouse: true
+                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+                    onCursorRectangleChanged: inputView.follow(cursorRectangle)
+                    // Enter or Return sends; with Shift, Ctrl or Alt it
+                    // breaks the line instead.
+                    Keys.onPressed: {
+                        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                            return
+                        event.accepted = true
+                        if (!root.writable)
+                            return
+                        if (event.modifiers & (Qt.ShiftModifier | Qt.ControlModifier | Qt.AltModifier))
+                            input.insert(input.cursorPosition, "\n")
+                        else
+                            root.send()
+                    }
+                    // The message length cut, and the typing notice: any text
+                    // tells the peer the user types, until 10 s after the
+                    // last change; an empty line ends it at once.
+                    onTextChanged: {
+                        if (root.maxLength > 0 && length > root.maxLength) {
+                            remove(root.maxLength, length)
+                            return
+                        }
+                        if (!root.chat)
+                            return
+                        if (length > 0) {
+                            root.chat.isTyping = true
+                            typingTimer.restart()
+                        } else {
+                            typingTimer.stop()
+                            root.chat.isTyping = false
+                        }
+                    }
+                    // Cut, Copy, Paste and Select All of the menu bar and of the
+                    // right-click menu act on this line while it has the focus.
+                    readonly property QtObject actions: rootWindow ? rootWindow.textFieldActionsHandler : null
+                    onActiveFocusChanged: if (activeFocus && actions) actions.setEnabled(true, input)
+                    onVisibleChanged: if (!visible && actions) actions.setEnabled(false, input)
+                    onSelectedTextChanged: if (actions && actions.checkContext(input)) actions.selectedText = selectedText
+                }
+            }
+            Timer {
+                id: typingTimer
+                objectName: "typingTimer"
+                interval: 10000
+                onTriggered: if (root.chat) root.chat.isTyping = false
+            }
+            // "Emoticons": opens and closes the smiley selector.
+            Rectangle {
+                id: emoticonsButton
+                objectName: "emoticonsButton"
+                anchors { right: parent.right; top: parent.top; margins: 3 }
+                width: 24
+                height: 24
+                radius: 3
+                visible: rootWindow.smileys ? true : false
+                color: emoticonsMouse.containsMouse || smileySelector.open ? tavoStyle.colors.lightBackground
+                                                                           : "transparent"
+                Image {
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    source: emoticonsButton.visible ? "qrc:/windows/CommunicationsWindow/Chat/smiley_smile.png" : ""
+                }
+                MouseArea {
+                    id: emoticonsMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    enabled: root.writable
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: smileySelector.toggle()
+                }
             }
             MouseArea {
                 objectName: "chatInputMenuArea"
-                anchors.fill: parent
+                anchors { fill: parent; rightMargin: entry.emoticonsRoom }
                 acceptedButtons: Qt.RightButton
                 cursorShape: Qt.IBeamCursor
                 enabled: input.enabled
@@ -210,7 +295,7 @@ ChatPane {
             id: sendFileButton
             objectName: "sendFileButton"
             anchors { right: sendButton.left; rightMargin: entry.gap; bottom: parent.bottom }
-            height: entry.stacked ? entry.buttonHeight : entry.lineHeight
+            height: entry.stacked ? entry.buttonHeight : 32
             visible: root.chat !== null && !root.chat.isGroupChat
             width: entry.fileLeast + (entry.fileFull - entry.fileLeast) * entry.share
             text: qsTr("Send File...")
@@ -220,10 +305,38 @@ ChatPane {
             id: sendButton
             objectName: "sendButton"
             anchors { right: parent.right; bottom: parent.bottom }
-            height: entry.stacked ? entry.buttonHeight : entry.lineHeight
+            height: entry.stacked ? entry.buttonHeight : 32
             width: entry.sendLeast + (entry.sendFull - entry.sendLeast) * entry.share
             text: qsTr("Send")
             onClicked: root.send()
+        }
+    }
+
+    // The smiley selector above the line, at its right; a chosen smiley
+    // puts its first code at the cursor and closes the selector.
+    SmileySelector {
+        id: smileySelector
+        property bool open: false
+        anchors { right: entry.right; bottom: entry.top; bottomMargin: 2 }
+        z: 10
+        opacity: open ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        function toggle() {
+            open = !open
+            if (open)
+                takeFocus()
+            else
+                input.forceActiveFocus()
+        }
+        onChosen: {
+            input.insert(input.cursorPosition, codes.split(" ")[0])
+            open = false
+            input.forceActiveFocus()
+        }
+        onCloseRequested: {
+            open = false
+            input.forceActiveFocus()
         }
     }
 }
