@@ -6,6 +6,7 @@
 
 #include "application/application.h"
 #include "application/program.h"
+#include "libqml/components/communicationswindow/communications_session_state.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/blf_window/blf_window.h"
@@ -37,6 +38,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -561,6 +563,38 @@ private slots:
             TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerEndButton")).isEmpty(),
             "footerEndButton");
         QTRY_VERIFY(window.isNull());
+        signOut(main);
+    }
+
+    // The moderator's news of a session reach its window: a failed
+    // moderator operation shows its text, and being dismissed shows one box
+    // (its kicker as plain text) whose text a second dismissal changes.
+    void moderatorNewsReachTheSessionsWindow()
+    {
+        QPointer<QML::MainWindow> main = signIn();
+        QVERIFY(main);
+        QVERIFY(play(QStringLiteral("incoming-call sip:bob@demo.tavo as c1\n")));
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<CommunicationsWindow> window = commsWindows().first();
+        QVERIFY(window->getSession());
+        const QString id = window->getSession()->getId();
+        QVERIFY(window->sessionState()->meetMeError().isEmpty());
+        QVERIFY(play(QStringLiteral("meetme-error %1 3\n").arg(id)));
+        QTRY_VERIFY(!window->sessionState()->meetMeError().isEmpty());
+
+        QVERIFY(play(QStringLiteral("kick %1 \"<b>Bob</b> & Co\"\n").arg(id)));
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = window->findChild<QMessageBox*>(QStringLiteral("dismissedBox"))) && box->isVisible());
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QVERIFY2(box->text().contains(QStringLiteral("<b>Bob</b> & Co")), qPrintable(box->text()));
+        QVERIFY(play(QStringLiteral("kick %1 \"Carol\"\n").arg(id)));
+        QTRY_VERIFY(box->text().contains(QStringLiteral("Carol")));
+        QCOMPARE(window->findChildren<QMessageBox*>(QStringLiteral("dismissedBox")).size(), 1);
+        // News of a session nobody has change nothing.
+        QVERIFY(play(QStringLiteral("kick call-999 \"Nobody\"\n")));
+        QCOMPARE(window->findChildren<QMessageBox*>(QStringLiteral("dismissedBox")).size(), 1);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(window->findChildren<QMessageBox*>(QStringLiteral("dismissedBox")).isEmpty());
         signOut(main);
     }
 

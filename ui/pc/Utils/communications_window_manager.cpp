@@ -9,6 +9,7 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/IContact.h>
@@ -75,6 +76,18 @@ bool CommunicationsWindowManager::Initialize(Vyx::Sessions::SessionManagerBase* 
     m_CallHelper->Initialize(m_Contacts, sessionManager, factory, this, m_NotificationManager);
 
     connect(m_ChatHelper, &WindowManagerChatHelper::chatAccepted, this, &CommunicationsWindowManager::showCommsWindow);
+    // The moderator's news of a session reach its window: a failed
+    // operation, or the user dismissed from the session.
+    if (Vyx::MyRoom::Controller* rooms = sessionManager->myroomController()) {
+        connect(rooms, &Vyx::MyRoom::Controller::meetMeErrorReceived, this, [this](const QString& id, int kind) {
+            if (QML::CommunicationsWindow* window = windowOfSession(id))
+                window->onMeetMeErrorReceived(kind);
+        });
+        connect(rooms, &Vyx::MyRoom::Controller::kicked, this, [this](const QString& id, const QString& by) {
+            if (QML::CommunicationsWindow* window = windowOfSession(id))
+                window->onKickedFromChat(by);
+        });
+    }
     if (Vyx::Controllers::CommsSessionController* comms = sessionManager->commsSessionController()) {
         using Vyx::Controllers::CommsSessionController;
         connect(comms, &CommsSessionController::sessionCreated, this, &CommunicationsWindowManager::sessionCreated);
@@ -130,6 +143,15 @@ void CommunicationsWindowManager::checkVoiceMails()
     } else if (Action* phone = m_VoiceMailProvider->getActionById(Action::DapiCall)) {
         phone->trigger();
     }
+}
+
+// The window of the session the service names by its id (null when the
+// session or its window is gone).
+QML::CommunicationsWindow* CommunicationsWindowManager::windowOfSession(const QString& id) const
+{
+    Vyx::Controllers::CommsSessionController* comms = m_Session ? m_Session->commsSessionController() : nullptr;
+    Vyx::Controllers::CommunicationSession* session = comms ? comms->findSession(id) : nullptr;
+    return session ? findWindow(session) : nullptr;
 }
 
 QML::CommunicationsWindow* CommunicationsWindowManager::findWindow(const CommunicationSession* session) const

@@ -76,6 +76,7 @@ public:
     WindowManagerCallHelper* callHelper() const { return m_CallHelper; }
     WindowManagerChatHelper* chatHelper() const { return m_ChatHelper; }
     QML::CommunicationsWindow* findWindow(const Vyx::Controllers::CommunicationSession* session) const;
+    QML::CommunicationsWindow* windowOfSession(const QString& id) const;
     QObject* menuActions(const Vyx::Controllers::CommunicationSession* session) const;
     QList<QML::CommunicationsWindow*> windows() const { return m_Windows; }
     Vyx::Contacts::IContact* voiceMailContact() const { return m_VoiceMailContact; }
