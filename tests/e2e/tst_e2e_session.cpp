@@ -171,7 +171,7 @@ private:
                 login = m_App->loginWindow();
                 return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
                        && login->view()->rootObject()->property("state").toString() == QLatin1String("signin")
-                       && !TestSupport::previousSessionOpen(m_App);
+                       && TestSupport::fieldsShown(login) && !TestSupport::previousSessionOpen(m_App);
             },
             10000);
         if (!ready)

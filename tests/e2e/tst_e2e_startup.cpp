@@ -361,7 +361,7 @@ bool signIn(Application& app, bool keys)
                   // After a sign-out the window shows while the session
                   // still closes, and its close resets the fields.
                   return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
-                         && !TestSupport::previousSessionOpen(&app);
+                         && TestSupport::fieldsShown(login) && !TestSupport::previousSessionOpen(&app);
               })))
         return false;
     QQuickWidget* view = login->view();

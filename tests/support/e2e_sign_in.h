@@ -61,9 +61,17 @@ inline bool previousSessionOpen(Application* app)
     return running && running->wasOpened() && !running->isFinished();
 }
 
+// Whether the login window's fields have faded in (after a sign-in or a
+// sign-out they come back over some 600 ms, and take no click meanwhile).
+inline bool fieldsShown(QML::LoginWindow* login)
+{
+    QQuickItem* fields = findItem(login->view(), QStringLiteral("fields"));
+    return fields && fields->opacity() >= 1.0;
+}
+
 // The login window once it is on screen and ready for a sign-in, or null
 // after ten seconds. A sign-out shows the login window at once, in its
-// sign-in state, while the session is still closing: it is ready once the
+// signing-out look while the session is still closing: it is ready once the
 // session has closed.
 inline QML::LoginWindow* readyLoginWindow(Application* app)
 {
@@ -73,7 +81,7 @@ inline QML::LoginWindow* readyLoginWindow(Application* app)
             login = app->loginWindow();
             return login && login->isVisible() && login->loginState() == QML::LoginWindow::None
                    && login->view()->rootObject()->property("state").toString() == QLatin1String("signin")
-                   && !previousSessionOpen(app);
+                   && fieldsShown(login) && !previousSessionOpen(app);
         },
         10000);
     return login && login->isVisible() ? login : nullptr;

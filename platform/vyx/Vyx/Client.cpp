@@ -174,6 +174,12 @@ bool Client::isSignedIn() const
     return m_Session && m_Session->isSignedIn();
 }
 
+bool Client::holdsOpenedSession() const
+{
+    const Backend::Session* running = m_Session ? m_Session->backendSession() : nullptr;
+    return running && running->wasOpened() && !running->isFinished();
+}
+
 bool Client::isXmppConnected() const
 {
     const Sessions::SubSession* xmpp = m_Session ? m_Session->xmppSession() : nullptr;
@@ -219,8 +225,7 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
         refuseLater(manager, SessionManagerBase::SessionBusy);
         return false;
     }
-    const Backend::Session* running = m_Session ? m_Session->backendSession() : nullptr;
-    if (running && running->wasOpened() && !running->isFinished()) {
+    if (holdsOpenedSession()) {
         LOG_WARNING() << "Sign-in refused: the session of " << m_Session->getUsername() << " is "
                       << SessionManagerBase::stateToString(m_Session->getState());
         refuseLater(manager, SessionManagerBase::SessionBusy);

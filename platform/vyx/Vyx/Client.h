@@ -82,6 +82,9 @@ public:
     // The manager of the running sign-in or the open session; null otherwise.
     Sessions::SessionManagerBase* currentSession() const;
     bool isSignedIn() const;
+    // A session that opened has not finished yet: it is open, or closing
+    // after a sign-out. A sign-in is refused meanwhile.
+    bool holdsOpenedSession() const;
     bool isXmppConnected() const;
     QString programFolder() const { return m_ProgramFolder; }
     // The account's settings folder of the current session; empty before

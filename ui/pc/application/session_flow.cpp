@@ -569,6 +569,10 @@ void SessionFlow::startLogout(bool exiting)
             m_LoginWindow->cbActionQuit(hadLoginWindow);
         else
             m_LoginWindow->cbActionSignout();
+        // The session's close follows from the event loop, and the client
+        // refuses a sign-in until then: the window shows it is signing out.
+        if (!exiting && m_Client && m_Client->holdsOpenedSession())
+            m_LoginWindow->showSessionClosing();
     }
 
     if (m_ApiController) {

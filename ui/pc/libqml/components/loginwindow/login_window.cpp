@@ -600,6 +600,13 @@ void LoginWindow::cbActionSignout()
     refreshAndShow();
 }
 
+void LoginWindow::showSessionClosing()
+{
+    if (m_Quitting)
+        return;
+    emit showSigningout();
+}
+
 void LoginWindow::refreshAndShow()
 {
     updateUsernamesList();

@@ -87,6 +87,11 @@ public:
     void showSigninError(const QString& text);
     QString signinError() const { return m_SigninError; }
 
+    // The session signed in last is still closing: the window shows its
+    // signing-out look, with no field and no Sign In, until the session has
+    // closed (cbSessionClosed). Nothing while quitting.
+    void showSessionClosing();
+
     Q_INVOKABLE int configsNum() const;
     Q_INVOKABLE void triggerPreferencesAction();
 

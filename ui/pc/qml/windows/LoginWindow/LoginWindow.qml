@@ -430,7 +430,9 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         width: tavoStyle.metrics.loginColumnWidth
         text: qsTr("Sign In") + root.lcp
-        enabled: root.signinAllowed
+        // Kept as one binding (not a state's change, which a transition
+        // would hold at its old value until the fields have faded in).
+        enabled: root.state !== "signingout" && root.signinAllowed
         onClicked: root.activate()
         Keys.onTabPressed: root.moveFocus(signInButton, true)
         Keys.onBacktabPressed: root.moveFocus(signInButton, false)
@@ -534,7 +536,7 @@ Rectangle {
             name: "signingout"
             PropertyChanges { target: fields; opacity: 0.0 }
             PropertyChanges { target: progress; opacity: 1.0 }
-            PropertyChanges { target: signInButton; text: qsTr("Signing Out") + root.lcp; enabled: false }
+            PropertyChanges { target: signInButton; text: qsTr("Signing Out") + root.lcp }
         }
     ]
 
@@ -543,14 +545,14 @@ Rectangle {
             from: "signin"
             to: "signingin,signingout"
             // The button changes at once; the fields fade.
-            PropertyAction { target: signInButton; properties: "text,enabled" }
+            PropertyAction { target: signInButton; properties: "text" }
             NumberAnimation { target: fields; property: "opacity"; duration: 350 }
             NumberAnimation { target: progress; property: "opacity"; duration: 350 }
         },
         Transition {
             from: "signingin,signingout"
             to: "signin"
-            PropertyAction { target: signInButton; properties: "text,enabled" }
+            PropertyAction { target: signInButton; properties: "text" }
             SequentialAnimation {
                 NumberAnimation { target: progress; property: "opacity"; duration: 200 }
                 NumberAnimation { target: fields; property: "opacity"; duration: 400 }
