@@ -118,6 +118,45 @@ private slots:
         QCOMPARE(notified.count(), 0);
     }
 
+    // What the user typed into the login window stays there when the
+    // preferences opened from it are saved (a saved proxy, say, before
+    // signing in).
+    void typedCredentialsSurviveSavedPreferences()
+    {
+        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
+        QVERIFY(login);
+        QVERIFY(TestSupport::activate(login));
+        QString problem
+            = TestSupport::typeInto(login->view(), QStringLiteral("usernameCombo"), QStringLiteral("alice"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTest::keyClick(login->view(), Qt::Key_Tab);
+        problem = TestSupport::typeInto(login->view(), QStringLiteral("passwordField"), QStringLiteral("alice"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(login->username(), QStringLiteral("alice"));
+        QTRY_COMPARE(login->password(), QStringLiteral("alice"));
+
+        QSignalSpy notified(watcher(), &Preferences::Watcher::preferencesChanged);
+        PRESS(login->view(), "preferencesLink");
+        QPointer<Dialogs::PreferencesWindow> window;
+        QTRY_VERIFY((window = shownPreferences()));
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY(notified.count() > 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(login->username(), QStringLiteral("alice"));
+        QCOMPARE(login->password(), QStringLiteral("alice"));
+        // And it signs in with them.
+        QVERIFY(TestSupport::activate(login));
+        const QString button = QStringLiteral("signInButton");
+        QTRY_VERIFY2(TestSupport::clickable(login->view(), TestSupport::findItem(login->view(), button)).isEmpty(),
+                     qPrintable(TestSupport::clickable(login->view(), TestSupport::findItem(login->view(), button))));
+        problem = TestSupport::clickItem(login->view(), button);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY_WITH_TIMEOUT(m_App->mainWindow() && m_App->mainWindow()->isVisible(), 15000);
+        QVERIFY2(m_App->client()->currentSession()->getUsername().startsWith(QStringLiteral("alice")),
+                 qPrintable(m_App->client()->currentSession()->getUsername()));
+    }
+
     // The window opened before sign-in shows the pages of no session: the
     // sign-in closes it.
     void signingInClosesTheLoginWindowsPreferences()

@@ -654,7 +654,17 @@ void LoginWindow::cbSessionOpened()
 
 void LoginWindow::preferencesChanged()
 {
+    // The stored choices are read again; what the user has typed into the
+    // name and password fields meanwhile stays.
+    const QString typedName = m_Username;
+    const QString typedPassword = m_Password;
     updateData(false);
+    if (!typedName.isEmpty() && typedName != m_Username) {
+        setUsername(typedName);
+        setPassword(typedPassword);
+    } else if (!typedPassword.isEmpty()) {
+        setPassword(typedPassword);
+    }
 }
 
 void LoginWindow::onShowHelpClicked()
