@@ -245,6 +245,17 @@ QList<Connection*> Service::connections() const
     return result;
 }
 
+QStringList Service::accountsMeant(const QString& account) const
+{
+    if (!account.isEmpty())
+        return {account};
+    QStringList accounts;
+    for (Connection* connection : openConnections())
+        if (!accounts.contains(connection->accountName()))
+            accounts << connection->accountName();
+    return accounts;
+}
+
 QList<Connection*> Service::openConnections(const QString& account) const
 {
     QList<Connection*> result;

@@ -87,6 +87,9 @@ public:
     QList<Connection*> connections() const;
     // Open sessions, of one account (full name) or of all when empty.
     QList<Connection*> openConnections(const QString& account = QString()) const;
+    // The accounts a script line means: the one it names, or (none named)
+    // every signed-in one.
+    QStringList accountsMeant(const QString& account) const;
 
     // Outcome of coming sign-ins. A forced error makes a sign-in fail with
     // it at the step where the service would find that problem.

@@ -96,17 +96,6 @@ void initialAudioDevices(QVariantMap& state)
     state[Inputs] = inputs;
 }
 
-QStringList accountsMeant(Service* service, const QString& account)
-{
-    if (!account.isEmpty())
-        return {account};
-    QStringList accounts;
-    for (Connection* connection : service->openConnections())
-        if (!accounts.contains(connection->accountName()))
-            accounts << connection->accountName();
-    return accounts;
-}
-
 QVariantMap& mediaState(Service* service, const QString& account)
 {
     QVariantMap& state = service->world().account(account).areas[Media];
@@ -136,7 +125,7 @@ QVariantList MediaArea::cameras(Service* service, const QString& account)
 
 void MediaArea::plugCamera(Service* service, const QString& account, const QString& name, const QString& display)
 {
-    for (const QString& each : accountsMeant(service, account)) {
+    for (const QString& each : service->accountsMeant(account)) {
         QVariantMap& state = mediaState(service, each);
         QVariantList list = state.value(Cameras).toList();
         if (indexOf(list, name) >= 0)
@@ -151,7 +140,7 @@ void MediaArea::plugCamera(Service* service, const QString& account, const QStri
 
 void MediaArea::unplugCamera(Service* service, const QString& account, const QString& name)
 {
-    for (const QString& each : accountsMeant(service, account)) {
+    for (const QString& each : service->accountsMeant(account)) {
         QVariantMap& state = mediaState(service, each);
         QVariantList list = state.value(Cameras).toList();
         const int index = indexOf(list, name);
@@ -168,7 +157,7 @@ void MediaArea::unplugCamera(Service* service, const QString& account, const QSt
 void MediaArea::setCameraLevels(Service* service, const QString& account, const QString& name,
                                 const QVariantList& levels)
 {
-    for (const QString& each : accountsMeant(service, account)) {
+    for (const QString& each : service->accountsMeant(account)) {
         QVariantMap& state = mediaState(service, each);
         QVariantList list = state.value(Cameras).toList();
         const int index = indexOf(list, name);
@@ -193,7 +182,7 @@ void MediaArea::plugAudioDevice(Service* service, const QString& account, bool i
                                 const QString& name)
 {
     const QString key = input ? Inputs : Outputs;
-    for (const QString& each : accountsMeant(service, account)) {
+    for (const QString& each : service->accountsMeant(account)) {
         QVariantMap& state = mediaState(service, each);
         QVariantList list = state.value(key).toList();
         bool known = false;
@@ -213,7 +202,7 @@ void MediaArea::plugAudioDevice(Service* service, const QString& account, bool i
 void MediaArea::unplugAudioDevice(Service* service, const QString& account, bool input, const QString& id)
 {
     const QString key = input ? Inputs : Outputs;
-    for (const QString& each : accountsMeant(service, account)) {
+    for (const QString& each : service->accountsMeant(account)) {
         QVariantMap& state = mediaState(service, each);
         QVariantList list = state.value(key).toList();
         int index = -1;
@@ -235,7 +224,7 @@ void MediaArea::unplugAudioDevice(Service* service, const QString& account, bool
 
 void MediaArea::setMicrophoneLevel(Service* service, const QString& account, int level)
 {
-    for (const QString& each : accountsMeant(service, account))
+    for (const QString& each : service->accountsMeant(account))
         service->sendToAccount(
             each,
             Backend::Event{Media, MediaWords::Event::MicrophoneLevel, QString(), {{MediaWords::Field::Level, level}}});

@@ -24,21 +24,9 @@ QString textOf(const QVariant& value)
     return text.size() <= MyRoomArea::MaxTextLength ? text : QString();
 }
 
-// The accounts a script line means: the one it names, or every signed-in one.
-QStringList accountsMeant(Service* service, const QString& account)
-{
-    if (!account.isEmpty())
-        return {account};
-    QStringList accounts;
-    for (Connection* connection : service->openConnections())
-        if (!accounts.contains(connection->accountName()))
-            accounts << connection->accountName();
-    return accounts;
-}
-
 void sendToAccounts(Service* service, const QString& account, const Backend::Event& event)
 {
-    for (const QString& name : accountsMeant(service, account))
+    for (const QString& name : service->accountsMeant(account))
         for (Connection* connection : service->openConnections(name))
             connection->send(event);
 }
@@ -66,7 +54,7 @@ bool MyRoomArea::setGuestLink(Service* service, const QString& account, const QS
 {
     if (link.size() > MaxTextLength)
         return false;
-    for (const QString& name : accountsMeant(service, account))
+    for (const QString& name : service->accountsMeant(account))
         service->world().account(name).areas[MyRoomWords::Area].insert(MyRoomWords::Field::Link, link);
     service->notifyWorldChanged();
     return true;

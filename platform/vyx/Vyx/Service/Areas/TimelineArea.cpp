@@ -17,18 +17,6 @@ namespace {
 namespace V = Backend::Vocabulary::Timeline;
 const QString MessageWaiting = QStringLiteral("message-waiting");
 
-// The accounts a script line means: the one it names, or every signed-in one.
-QStringList accountsMeant(Service* service, const QString& account)
-{
-    if (!account.isEmpty())
-        return {account};
-    QStringList accounts;
-    for (Connection* connection : service->openConnections())
-        if (!accounts.contains(connection->accountName()))
-            accounts << connection->accountName();
-    return accounts;
-}
-
 Backend::Event messagesEvent(const QVariantMap& state)
 {
     return Backend::Event{MessageWaiting, QStringLiteral("messages"), QString(),
@@ -61,7 +49,7 @@ void TimelineArea::tellCount(Service* service, const QString& account)
 
 void TimelineArea::addMissedCall(Service* service, const QString& account, const QString& from)
 {
-    for (const QString& name : accountsMeant(service, account))
+    for (const QString& name : service->accountsMeant(account))
         HistoryArea::record(service, name, V::Value::Call, V::Value::Missed, from);
 }
 
@@ -83,7 +71,7 @@ void TimelineArea::sessionOpened(Connection* connection)
 
 void MessageWaitingArea::setMessages(Service* service, const QString& account, int voice, int video)
 {
-    for (const QString& name : accountsMeant(service, account)) {
+    for (const QString& name : service->accountsMeant(account)) {
         QVariantMap& state = service->world().account(name).areas[MessageWaiting];
         state[QStringLiteral("voice")] = qMax(0, voice);
         state[QStringLiteral("video")] = qMax(0, video);

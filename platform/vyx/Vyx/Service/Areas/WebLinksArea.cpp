@@ -39,18 +39,6 @@ QVariantMap namesOf(const QVariant& value)
     return names;
 }
 
-// The accounts a script line means: the one it names, or every signed-in one.
-QStringList accountsMeant(Service* service, const QString& account)
-{
-    if (!account.isEmpty())
-        return {account};
-    QStringList accounts;
-    for (Connection* connection : service->openConnections())
-        if (!accounts.contains(connection->accountName()))
-            accounts << connection->accountName();
-    return accounts;
-}
-
 } // namespace
 
 QVariantMap WebLinksArea::configuration(const QVariantMap& data)
@@ -106,7 +94,7 @@ bool WebLinksArea::setError(Service* service, const QString& account, int code)
         return false;
     const Backend::Event changed{
         WebLinksWords::Area, WebLinksWords::Event::Error, QString(), {{WebLinksWords::Field::Code, code}}};
-    for (const QString& name : accountsMeant(service, account)) {
+    for (const QString& name : service->accountsMeant(account)) {
         service->world().account(name).areas[WebLinksWords::Area].insert(WebLinksWords::Field::Code, code);
         for (Connection* connection : service->openConnections(name))
             connection->send(changed);
@@ -119,7 +107,7 @@ void WebLinksArea::setReady(Service* service, const QString& account)
 {
     const Backend::Event ready{
         WebLinksWords::Area, WebLinksWords::Event::Ready, QString(), {{WebLinksWords::Field::Ready, true}}};
-    for (const QString& name : accountsMeant(service, account)) {
+    for (const QString& name : service->accountsMeant(account)) {
         service->world().account(name).areas[WebLinksWords::Area].insert(WebLinksWords::Field::Code, 0);
         for (Connection* connection : service->openConnections(name))
             connection->send(ready);
