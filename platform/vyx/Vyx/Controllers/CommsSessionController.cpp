@@ -1,4 +1,5 @@
 #include "CommsSessionController.h"
+#include <Vyx/Controllers/FileTransferController.h>
 
 #include <QAction>
 
@@ -141,6 +142,16 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
         return;
     }
     const QString sessionId = event.data.value(Backend::Keys::Session).toString();
+    if (event.kind == CallsWords::Event::Invited) {
+        if (CommunicationSession* session = findSession(sessionId)) {
+            session->partiesInvited(event.data.value(CallsWords::Field::Parties).toList());
+            emit sessionModified(session);
+        } else {
+            LOG_WARNING() << "CommsSessionController: parties invited into unknown session " << sessionId.left(64)
+                          << "; ignored";
+        }
+        return;
+    }
     if (event.kind == CallsWords::Event::Incoming || event.kind == CallsWords::Event::Outgoing) {
         const bool incoming = event.kind == CallsWords::Event::Incoming;
         const QString peer = event.data.value(Backend::Keys::Peer).toString();
@@ -272,6 +283,29 @@ void CommsSessionController::handleFailure(const Backend::Event& event)
     } else {
         LOG_WARNING() << "CommsSessionController: unknown call failure " << kind << "; ignored";
     }
+}
+
+void CommsSessionController::invite(CommunicationSession* session, const QVariantList& contactIds)
+{
+    if (!session)
+        return;
+    const QString id = session->getId();
+    request(CallsWords::Verb::Invite, id, {{CallsWords::Field::Contacts, contactIds}},
+            [id](const Backend::Reply& reply) {
+                if (!reply.success)
+                    LOG_WARNING() << "CommsSessionController: nobody added to session " << id << ": " << reply.error;
+            });
+}
+
+bool CommsSessionController::sendFile(CommunicationSession* session, const QString& path, QString* reason)
+{
+    Controllers::FileTransferController* files = m_Session ? m_Session->fileTransferController() : nullptr;
+    if (!session || !files) {
+        if (reason)
+            *reason = QStringLiteral("not signed in");
+        return false;
+    }
+    return files->sendFile(session->getPeerAddress(), path, reason);
 }
 
 void CommsSessionController::createCall(const QString& address, bool video)

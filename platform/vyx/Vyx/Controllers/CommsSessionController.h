@@ -65,6 +65,11 @@ public:
     void createChat(const QString& address, const QString& text);
     // Used by sessions.
     void sendChatMessage(CommunicationSession* session, const QString& text);
+    // Asks the service to add the contacts (ids) to the session's call.
+    void invite(CommunicationSession* session, const QVariantList& contactIds);
+    // Offers a file to the session's party; false with the reason when it
+    // is not sent.
+    bool sendFile(CommunicationSession* session, const QString& path, QString* reason);
     void closeSession(CommunicationSession* session);
 
 public slots:

@@ -6,6 +6,8 @@
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 
+#include <Vyx/Backend/Vocabulary/Calls.h>
+
 #include <Hyl/Core/Logging/Log.h>
 
 namespace Vyx {
@@ -61,11 +63,56 @@ void CommunicationSession::close()
         m_Controller->closeSession(this);
 }
 
-void CommunicationSession::addParticipants(const QString& contactId, const QString& uri)
+void CommunicationSession::addParticipants(const QString& contactIds, const QString& uri)
 {
-    bool ok = false;
-    const int id = contactId.toInt(&ok);
-    m_Participants->add(uri, uri, ok ? id : -1);
+    QVariantList ids;
+    for (const QString& part : contactIds.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (ok && id >= 0)
+            ids << id;
+        else
+            LOG_WARNING() << "Session " << m_Id << ": no contact id \"" << part.left(64) << "\" to add";
+    }
+    if (m_Controller && isAllowedToInvite() && !ids.isEmpty()) {
+        m_Controller->invite(this, ids);
+        return;
+    }
+    if (ids.size() == 1 && !uri.isEmpty())
+        m_Participants->add(uri, uri, ids.first().toInt());
+}
+
+void CommunicationSession::partiesInvited(const QVariantList& parties)
+{
+    for (const QVariant& item : parties) {
+        const QVariantMap party = item.toMap();
+        const QString address = party.value(Backend::Vocabulary::Calls::Field::Address).toString();
+        if (address.isEmpty() || address.size() > 1024) {
+            LOG_WARNING() << "Session " << m_Id << ": an invited party without a usable address; ignored";
+            continue;
+        }
+        const QString name = party.value(Backend::Vocabulary::Calls::Field::Name).toString().left(256);
+        m_Participants->add(address, name.isEmpty() ? address : name,
+                            party.value(Backend::Vocabulary::Calls::Field::Contact, -1).toInt());
+    }
+    setState(m_State | GroupMedia);
+}
+
+bool CommunicationSession::fileDropped(const QUrl& url, QString* reason)
+{
+    const auto fail = [&](const QString& why) {
+        LOG_WARNING() << "Session " << m_Id << ": dropped file " << url.toString().left(256) << " not sent: " << why;
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (!url.isLocalFile())
+        return fail(QStringLiteral("not a local file"));
+    if (isGroup() || (m_Chat && m_Chat->isRoom()))
+        return fail(QStringLiteral("files go to one party only"));
+    if (!m_Controller)
+        return fail(QStringLiteral("not signed in"));
+    return m_Controller->sendFile(this, url.toLocalFile(), reason);
 }
 
 void CommunicationSession::setState(uint state)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 namespace Vyx {
 namespace Data {
@@ -126,8 +127,16 @@ public:
     // all, 1 as a call joined into it.
     int getConferencingOptions(const CommunicationSession* other, const QString& ownAddress) const;
     bool isConferenceCall() const { return m_Call && m_Call->isConferenceCall(); }
-    // Adds a party (by contact id as text, and address).
-    void addParticipants(const QString& contactId, const QString& uri);
+    // Adds parties by contact id: one id, or ids joined by "," (a contact
+    // drop). With a call in progress the service is asked to invite them
+    // (the call becomes a conference and the session a group when it
+    // answers); without, a single party is only listed (by `uri`). Ids that
+    // are no numbers are left out with a warning.
+    void addParticipants(const QString& contactIds, const QString& uri);
+    // A file dropped on the session's window: offered to the party of a
+    // one-to-one session (a local file only); false, with the reason in
+    // *reason, when it is not sent.
+    bool fileDropped(const QUrl& url, QString* reason = nullptr);
 
     // Used by the controller.
     // The service named a session the user opened (it had a local id).
@@ -138,6 +147,9 @@ public:
     // The chat of a room session (the room's address).
     XmppChat* ensureRoomChat(const QString& roomJid);
     void setHasAssociatedFirstCall(bool associated);
+    // The service added parties (event "invited"): they are listed and the
+    // session becomes a group.
+    void partiesInvited(const QVariantList& parties);
 
 signals:
     void sessionStateChanged(Vyx::Controllers::CommunicationSession* session, uint oldState, uint newState,

@@ -7,6 +7,11 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 
 namespace Vyx {
@@ -243,6 +248,34 @@ void CallBasePtr::park(const QString& extension, const Done& done)
     if (!extension.isEmpty())
         arguments.insert(CallsWords::Field::To, extension);
     m_Requester(CallsWords::Verb::Park, m_Id, arguments, done);
+}
+
+void CallBasePtr::playFile(const QString& path, const Done& done)
+{
+    const auto fail = [&](const QString& why) {
+        LOG_WARNING() << "Call " << m_Id << ": file " << path << " not played: " << why;
+        if (done)
+            done(false, why);
+    };
+    if (!inProgress(m_State) || !m_Requester)
+        return fail(QStringLiteral("call \"%1\" is not in progress").arg(m_Id));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return fail(QStringLiteral("no file to play"));
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return fail(file->errorString());
+    // The service reads the file through the open handle, so a file removed
+    // meanwhile is still read whole; the handle closes with the answer.
+    const QString handle = QStringLiteral("/proc/self/fd/%1").arg(file->handle());
+    const QString readable = QFileInfo::exists(handle) ? handle : path;
+    m_Requester(CallsWords::Verb::PlayFile, m_Id, {{CallsWords::Field::File, readable}},
+                [file, done, id = m_Id, path](bool ok, const QString& error) {
+                    file->close();
+                    if (!ok)
+                        LOG_WARNING() << "Call " << id << ": file " << path << " not played: " << error;
+                    if (done)
+                        done(ok, error);
+                });
 }
 
 void CallBasePtr::transfer(const QString& to)

@@ -179,6 +179,12 @@ public:
     // Parks the call (at `extension`, or where the service chooses); `done`
     // hears the answer. The call then ends as "parked".
     void park(const QString& extension, const Done& done = Done());
+    // Plays a sound file into the call in progress. The file is opened
+    // here, before this returns, and stays open until the service has read
+    // it: the caller may remove it (a temporary copy) as soon as this
+    // returns. `done` hears the answer; false at once when the file cannot
+    // be opened or the call is not in progress.
+    void playFile(const QString& path, const Done& done = Done());
     // Transfers the call to `to` without consulting (blind); the service
     // reports "transferred" or a failure.
     void transfer(const QString& to);

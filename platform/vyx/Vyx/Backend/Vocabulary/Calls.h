@@ -24,6 +24,10 @@ inline const QString Transfer = QStringLiteral("transfer");
 inline const QString Join = QStringLiteral("join");
 inline const QString ExecutivePush = QStringLiteral("executive-push");
 inline const QString ExecutiveTransfer = QStringLiteral("executive-transfer");
+// A sound file played into a call in progress: <call> {file} -> {bytes}.
+inline const QString PlayFile = QStringLiteral("play-file");
+// Parties added to a session by contact id: <session> {contacts} -> {parties}.
+inline const QString Invite = QStringLiteral("invite");
 } // namespace Verb
 
 namespace Event {
@@ -42,6 +46,9 @@ inline const QString Executives = QStringLiteral("executives");
 // The user's session of the call became active away from the program
 // (answered on another device of the user): the program comes forward.
 inline const QString BackgroundActive = QStringLiteral("background-active");
+// Parties were added to the session: <session> {parties: [{address, name,
+// contact}], session, peer}; the session is a group from then on.
+inline const QString Invited = QStringLiteral("invited");
 } // namespace Event
 
 namespace Field {
@@ -81,6 +88,15 @@ inline const QString Originator = QStringLiteral("originator");
 inline const QString Destination = QStringLiteral("destination");
 inline const QString TransferTo = QStringLiteral("transferTo");
 inline const QString Executives = QStringLiteral("executives");
+inline const QString File = QStringLiteral("file");
+inline const QString Bytes = QStringLiteral("bytes");
+// The bytes of sound files the far party played into the call.
+inline const QString Played = QStringLiteral("played");
+inline const QString Contacts = QStringLiteral("contacts");
+inline const QString Parties = QStringLiteral("parties");
+inline const QString Address = QStringLiteral("address");
+inline const QString Contact = QStringLiteral("contact");
+inline const QString Group = QStringLiteral("group");
 } // namespace Field
 
 namespace Value {

@@ -14,6 +14,8 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <Vyx/Backend/Vocabulary/Calls.h>
@@ -476,6 +478,36 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
     if (!inProgress(call))
         return error(request, QStringLiteral("call \"%1\" is not in progress").arg(callId));
     WorldObject* other = linkedCall(svc, call);
+    if (request.verb == CallsWords::Verb::PlayFile) {
+        // The file is read now, while the request runs: the program may
+        // remove it (a temporary copy) once the service has answered.
+        const QString file = request.arguments.value(CallsWords::Field::File).toString();
+        if (file.isEmpty() || file.size() > MaxFileNameLength || file.contains(QChar(0)))
+            return error(request, QStringLiteral("play-file needs a file"));
+        const QFileInfo info(file);
+        if (!info.isFile())
+            return error(request, QStringLiteral("\"%1\" is no file to play").arg(file.left(64)));
+        if (info.size() > MaxPlayedFileSize)
+            return error(request, QStringLiteral("the file is larger than %1 bytes").arg(MaxPlayedFileSize));
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return error(request, QStringLiteral("\"%1\" cannot be read: %2").arg(file.left(64), in.errorString()));
+        qint64 bytes = 0;
+        while (!in.atEnd() && bytes <= MaxPlayedFileSize) {
+            const QByteArray chunk = in.read(64 * 1024);
+            if (chunk.isEmpty())
+                break;
+            bytes += chunk.size();
+        }
+        if (bytes > MaxPlayedFileSize)
+            return error(request, QStringLiteral("the file is larger than %1 bytes").arg(MaxPlayedFileSize));
+        // The far party's own call hears it.
+        if (other)
+            other->data.insert(CallsWords::Field::Played,
+                               other->data.value(CallsWords::Field::Played).toLongLong() + bytes);
+        svc->notifyWorldChanged();
+        return ok(request, {{CallsWords::Field::Bytes, bytes}});
+    }
     if (request.verb == CallsWords::Verb::Mute || request.verb == CallsWords::Verb::Unmute) {
         const bool on = request.verb == CallsWords::Verb::Mute;
         call.data.insert(CallsWords::Field::Muted, on);
@@ -596,6 +628,71 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
     return ok(request, {{CallsWords::Field::Conference, conference}});
 }
 
+Backend::Reply CallsArea::invite(Connection* from, const Backend::Request& request)
+{
+    Service* svc = service();
+    World& world = svc->world();
+    const QString account = from->accountName().toLower();
+    const WorldObject* session = world.object(request.target);
+    if (!session || session->kind != QLatin1String("session") || session->account != account)
+        return error(request, QStringLiteral("no session \"%1\"").arg(request.target.left(64)));
+    const QString sessionId = session->id;
+    WorldObject* call = nullptr;
+    for (const WorldObject& object : world.objects()) {
+        if (object.kind == QLatin1String("call") && object.account == account
+            && object.data.value(Backend::Keys::Session).toString() == sessionId && inProgress(object))
+            call = world.object(object.id);
+    }
+    if (!call)
+        return error(request, QStringLiteral("no call in progress in session \"%1\"").arg(sessionId));
+    const QVariantList ids = request.arguments.value(CallsWords::Field::Contacts).toList();
+    if (ids.isEmpty() || ids.size() > MaxInvited)
+        return error(request, QStringLiteral("invite needs 1 to %1 contact ids").arg(MaxInvited));
+    QVariantList parties = call->data.value(CallsWords::Field::Identities).toList();
+    QStringList present{accountOf(call->data.value(Backend::Keys::Peer).toString()), account};
+    for (const QVariant& party : parties)
+        present << accountOf(party.toString());
+    QVariantList added;
+    for (const QVariant& id : ids) {
+        bool isNumber = false;
+        const int number = id.toString().toInt(&isNumber);
+        const Contact* contact = isNumber ? world.data().findContact(number) : nullptr;
+        if (!contact)
+            return error(request, QStringLiteral("no contact \"%1\"").arg(id.toString().left(64)));
+        const QString address = !contact->sip.isEmpty()       ? contact->sip
+                                : !contact->account.isEmpty() ? addressOf(contact->account)
+                                                              : contact->phone;
+        if (address.isEmpty() || present.contains(accountOf(address)))
+            continue;
+        present << accountOf(address);
+        parties << address;
+        added << QVariantMap{{CallsWords::Field::Address, address},
+                             {CallsWords::Field::Name, contact->name},
+                             {CallsWords::Field::Contact, contact->id}};
+    }
+    if (added.isEmpty())
+        return error(request, QStringLiteral("nobody new to invite into session \"%1\"").arg(sessionId));
+    QString conference = call->data.value(CallsWords::Field::Conference).toString();
+    if (conference.isEmpty())
+        conference = QStringLiteral("conf-%1@demo.tavo").arg(call->id);
+    call->data.insert(CallsWords::Field::Conference, conference);
+    call->data.insert(CallsWords::Field::Identities, parties);
+    world.object(sessionId)->data.insert(CallsWords::Field::Group, true);
+    tellCall(svc, *call, CallsWords::Event::State,
+             {{CallsWords::Field::State, call->state},
+              {CallsWords::Field::Conference, conference},
+              {CallsWords::Field::Identities, parties}});
+    const WorldObject* made = world.object(sessionId);
+    from->send(Backend::Event{Calls,
+                              CallsWords::Event::Invited,
+                              sessionId,
+                              {{CallsWords::Field::Parties, added},
+                               {Backend::Keys::Session, sessionId},
+                               {Backend::Keys::Peer, made->data.value(Backend::Keys::Peer)}}});
+    svc->notifyWorldChanged();
+    return ok(request, {{CallsWords::Field::Parties, added}});
+}
+
 void CallsArea::dial(Service* service, Connection* connection, const QString& to, bool video)
 {
     Q_UNUSED(service);
@@ -660,15 +757,17 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         svc->notifyWorldChanged();
         return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
     }
+    if (request.verb == CallsWords::Verb::Invite)
+        return invite(from, request);
     WorldObject* call = world.object(request.target);
     if (!call || call->kind != QLatin1String("call") || call->account != from->accountName().toLower())
         return error(request, QStringLiteral("no call \"%1\"").arg(request.target));
     const QString link = call->data.value(KeyLink).toString();
     WorldObject* other = link.isEmpty() ? nullptr : world.object(link);
-    static const QStringList operations{CallsWords::Verb::Mute,          CallsWords::Verb::Unmute,
-                                        CallsWords::Verb::Park,          CallsWords::Verb::Record,
-                                        CallsWords::Verb::Transfer,      CallsWords::Verb::Join,
-                                        CallsWords::Verb::ExecutivePush, CallsWords::Verb::ExecutiveTransfer};
+    static const QStringList operations{
+        CallsWords::Verb::PlayFile, CallsWords::Verb::Mute,          CallsWords::Verb::Unmute,
+        CallsWords::Verb::Park,     CallsWords::Verb::Record,        CallsWords::Verb::Transfer,
+        CallsWords::Verb::Join,     CallsWords::Verb::ExecutivePush, CallsWords::Verb::ExecutiveTransfer};
     if (operations.contains(request.verb))
         return handleOperation(from, request, *call);
     if (request.verb == CallsWords::Verb::Answer) {

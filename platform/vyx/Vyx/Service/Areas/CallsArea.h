@@ -103,6 +103,16 @@ public:
     // Asks `connection`'s client to place a call to `to` (event "dial").
     static void dial(Service* service, Connection* connection, const QString& to, bool video);
 
+    // play-file <call> {file}: the file is read while the request runs (at
+    // most this many bytes) and its length answered {bytes}; the far
+    // party's linked call adds them to its "played".
+    static constexpr qint64 MaxPlayedFileSize = 64 * 1024 * 1024;
+    static constexpr int MaxFileNameLength = 4096;
+    // invite <session> {contacts: directory contact ids} adds at most this
+    // many parties at once to the session's call in progress, which becomes
+    // a conference; the session is a group from then on (event "invited").
+    static constexpr int MaxInvited = 50;
+
     // The communication session of `account` with `peer` (made when there
     // is none); its id.
     static QString sessionFor(Service* service, const QString& account, const QString& peer);
@@ -120,7 +130,8 @@ private:
     // presence it had comes back when its last call ends.
     static void partyInCall(Service* service, WorldObject& call);
     static void partyOutOfCall(Service* service, const WorldObject& call);
-    // The operations of a call in progress: mute, park, record, transfer, join.
+    Backend::Reply invite(Connection* from, const Backend::Request& request);
+    // The operations of a call in progress: play-file, mute, park, record, transfer, join.
     Backend::Reply handleOperation(Connection* from, const Backend::Request& request, WorldObject& call);
     // The blind transfer of `callId` to its "transferTo": the user's call
     // ends as "transferred"; the far party's call rings at the target when

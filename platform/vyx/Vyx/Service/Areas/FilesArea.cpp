@@ -65,6 +65,38 @@ QStringList FilesArea::forbiddenTypes(const QString& account) const
     return FilesWords::forbiddenExtensions(value.toString());
 }
 
+FilesArea* FilesArea::of(Service* service)
+{
+    return service ? dynamic_cast<FilesArea*>(service->handler(Files)) : nullptr;
+}
+
+QString FilesArea::offerFrom(Service* service, Connection* connection, const QString& fromAddress, const QString& name,
+                             int size)
+{
+    FilesArea* area = of(service);
+    const QString from = fromAddress.trimmed();
+    if (!area || !connection || from.isEmpty() || name.trimmed().isEmpty() || name.size() > MaxOfferedNameLength
+        || size < 0 || size > MaxFileSize)
+        return QString();
+    const QString id = QStringLiteral("file-%1").arg(++area->m_Next);
+    Transfer transfer;
+    // The sender's side is nobody's here unless its account is signed in.
+    transfer.from = CallsArea::accountOf(from);
+    transfer.to = connection->accountName().toLower();
+    transfer.fromAddress = from;
+    transfer.name = name;
+    transfer.data.resize(size);
+    for (int i = 0; i < size; ++i)
+        transfer.data[i] = char('a' + i % 26);
+    area->m_Transfers.insert(id, transfer);
+    connection->send(Backend::Event{
+        Files,
+        FilesWords::Event::Offer,
+        id,
+        {{Backend::Keys::From, from}, {FilesWords::Field::Name, name}, {FilesWords::Field::Size, qint64(size)}}});
+    return id;
+}
+
 Backend::Reply FilesArea::handle(Connection* from, const Backend::Request& request)
 {
     const QString account = from->accountName().toLower();

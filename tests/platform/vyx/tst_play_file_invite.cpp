@@ -1,0 +1,412 @@
+// The calls area's play-file and invite, and the files area's offer from a
+// scenario: two clients on one service and a driven clock. A sound file
+// played into a call is read while the request runs (so a copy removed
+// right after the request is still read whole) and the far party's linked
+// call records its bytes; contacts invited by id join the call, which
+// becomes a conference, and the session becomes a group.
+#include "demo_credentials.h"
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/FileTransferController.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Data/FTAdapter.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Commands.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using Vyx::Controllers::CommsSessionController;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::MediaEngine::CallBasePtr;
+using Vyx::Service::Service;
+using Vyx::Sessions::SessionManagerBase;
+namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
+
+class TestPlayFileInvite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void playedFileReachesThePeersCall();
+    void removedCopyIsStillReadWhole();
+    void hostileFilesAreRefused_data();
+    void hostileFilesAreRefused();
+    void playedConditionRefusesBadArguments_data();
+    void playedConditionRefusesBadArguments();
+    void invitedContactsMakeAConference();
+    void hostileInvitations_data();
+    void hostileInvitations();
+    void scenarioOfferReachesTheUser();
+    void offerFileRefusesBadArguments_data();
+    void offerFileRefusesBadArguments();
+
+private:
+    SessionManagerBase* signIn(const QString& user);
+    // alice calls bob and bob answers: alice's session and the call ids of
+    // both sides.
+    CommunicationSession* aliceCallsBob(SessionManagerBase* alice, SessionManagerBase* bob, QString* aliceCall,
+                                        QString* bobCall);
+    // A request of the calls area from `session`; the reply.
+    Vyx::Backend::Reply ask(SessionManagerBase* session, const QString& verb, const QString& target,
+                            const QVariantMap& arguments);
+    qint64 playedOn(const QString& callId) const;
+
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Service* m_Service = nullptr;
+    Vyx::Service::Script* m_Script = nullptr;
+    QList<Vyx::Client*> m_Clients;
+    QTemporaryDir m_Dir;
+};
+
+void TestPlayFileInvite::init()
+{
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
+    m_Script = new Vyx::Service::Script(m_Service, this);
+}
+
+void TestPlayFileInvite::cleanup()
+{
+    qDeleteAll(m_Clients);
+    m_Clients.clear();
+    delete m_Script;
+    delete m_Service;
+    delete m_Clock;
+}
+
+SessionManagerBase* TestPlayFileInvite::signIn(const QString& user)
+{
+    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    m_Clients.append(client);
+    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
+        return nullptr;
+    m_Service->scheduler()->runUntilIdle();
+    SessionManagerBase* session = client->currentSession();
+    return session && session->isSignedIn() && session->commsSessionController() ? session : nullptr;
+}
+
+CommunicationSession* TestPlayFileInvite::aliceCallsBob(SessionManagerBase* alice, SessionManagerBase* bob,
+                                                        QString* aliceCall, QString* bobCall)
+{
+    alice->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    QList<CommunicationSession*> theirs = bob->commsSessionController()->getSessions();
+    QList<CommunicationSession*> ours = alice->commsSessionController()->getSessions();
+    if (theirs.size() != 1 || ours.size() != 1 || !theirs.first()->getCall())
+        return nullptr;
+    theirs.first()->acceptCall();
+    m_Service->scheduler()->runUntilIdle();
+    CommunicationSession* session = ours.first();
+    if (!session->getCall() || session->getCall()->getCallState() != CallBasePtr::InACall)
+        return nullptr;
+    *aliceCall = session->getCall()->objectId();
+    *bobCall = theirs.first()->getCall()->objectId();
+    return session;
+}
+
+Vyx::Backend::Reply TestPlayFileInvite::ask(SessionManagerBase* session, const QString& verb, const QString& target,
+                                            const QVariantMap& arguments)
+{
+    Vyx::Backend::Reply answer;
+    bool answered = false;
+    session->channel()->request(CallsWords::Area, verb, target, arguments, this, [&](const Vyx::Backend::Reply& reply) {
+        answer = reply;
+        answered = true;
+    });
+    m_Service->scheduler()->runUntilIdle();
+    if (!answered)
+        answer.error = QStringLiteral("no answer");
+    return answer;
+}
+
+qint64 TestPlayFileInvite::playedOn(const QString& callId) const
+{
+    const Vyx::Service::WorldObject* call = m_Service->world().object(callId);
+    return call ? call->data.value(CallsWords::Field::Played).toLongLong() : -1;
+}
+
+void TestPlayFileInvite::playedFileReachesThePeersCall()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    QString aliceCall, bobCall;
+    CommunicationSession* session = aliceCallsBob(alice, bob, &aliceCall, &bobCall);
+    QVERIFY(session);
+
+    const QString path = m_Dir.filePath(QStringLiteral("hello.wav"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(70000, 'w')) == 70000);
+    file.close();
+    bool ok = false;
+    QString error = QStringLiteral("not answered");
+    session->getCall()->playFile(path, [&](bool success, const QString& why) {
+        ok = success;
+        error = why;
+    });
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(playedOn(bobCall), qint64(70000));
+    QCOMPARE(playedOn(aliceCall), qint64(0));
+
+    // Twice: bob's call counts both.
+    session->getCall()->playFile(path);
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(playedOn(bobCall), qint64(140000));
+
+    // The scenario's condition reads the same.
+    const Vyx::Service::Condition* played = Vyx::Service::Commands::findCondition(QStringLiteral("call"));
+    QVERIFY(played);
+    QString actual;
+    QVERIFY(
+        played->holds(m_Service, QString(), {bobCall, QStringLiteral("played"), QStringLiteral("140000")}, &actual));
+    QVERIFY(
+        !played->holds(m_Service, QString(), {bobCall, QStringLiteral("played"), QStringLiteral("70000")}, &actual));
+    QCOMPARE(actual, bobCall + QStringLiteral(" was played 140000 bytes"));
+}
+
+void TestPlayFileInvite::removedCopyIsStillReadWhole()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    QString aliceCall, bobCall;
+    CommunicationSession* session = aliceCallsBob(alice, bob, &aliceCall, &bobCall);
+    QVERIFY(session);
+    const QString path = m_Dir.filePath(QStringLiteral("sound_copy.amr"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(1234, 'a')) == 1234);
+    file.close();
+    session->getCall()->playFile(path);
+    // Removed before the service answers, as the window's temporary copy is.
+    QVERIFY(QFile::remove(path));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(playedOn(bobCall), qint64(1234));
+}
+
+void TestPlayFileInvite::hostileFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("empty") << QString() << "play-file needs a file";
+    QTest::newRow("too long a name") << QString(5000, QLatin1Char('a')) << "play-file needs a file";
+    QTest::newRow("a NUL in the name") << QStringLiteral("a\0b.wav").replace(QStringLiteral("\\0"), QString(QChar(0)))
+                                       << "play-file needs a file";
+    QTest::newRow("missing") << "/nonexistent/sound.wav"
+                             << "is no file to play";
+    QTest::newRow("a folder") << "@dir"
+                              << "is no file to play";
+    QTest::newRow("a FIFO") << "@fifo"
+                            << "is no file to play";
+    QTest::newRow("a device") << "/dev/zero"
+                              << "is no file to play";
+    QTest::newRow("line breaks and markup") << "/tmp/<b>\n</b>\r.wav"
+                                            << "is no file to play";
+}
+
+void TestPlayFileInvite::hostileFilesAreRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    QString aliceCall, bobCall;
+    QVERIFY(aliceCallsBob(alice, bob, &aliceCall, &bobCall));
+    if (file == QLatin1String("@dir")) {
+        file = m_Dir.path();
+    } else if (file == QLatin1String("@fifo")) {
+        file = m_Dir.filePath(QStringLiteral("pipe.wav"));
+        QFile::remove(file);
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    }
+    const Vyx::Backend::Reply reply
+        = ask(alice, CallsWords::Verb::PlayFile, aliceCall, {{CallsWords::Field::File, file}});
+    QVERIFY(!reply.success);
+    QVERIFY2(reply.error.contains(error), qPrintable(reply.error));
+    QCOMPARE(playedOn(bobCall), qint64(0));
+    // The client refuses the same at once, without asking.
+    bool answered = false;
+    bool ok = true;
+    m_Clients.first()->currentSession()->commsSessionController()->getSessions().first()->getCall()->playFile(
+        file, [&](bool success, const QString&) {
+            answered = true;
+            ok = success;
+        });
+    QVERIFY(answered);
+    QVERIFY(!ok);
+}
+
+void TestPlayFileInvite::playedConditionRefusesBadArguments_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("bytes") << "expect call c1 played 10" << true;
+    QTest::newRow("no bytes") << "expect call c1 played" << false;
+    QTest::newRow("negative") << "expect call c1 played -1" << false;
+    QTest::newRow("not a number") << "expect call c1 played ten" << false;
+    QTest::newRow("bytes after a state") << "expect call c1 active 10" << false;
+}
+
+void TestPlayFileInvite::playedConditionRefusesBadArguments()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, accepted);
+    const Vyx::Service::Command* expect = Vyx::Service::Commands::find(QStringLiteral("expect"));
+    QVERIFY(expect && expect->check);
+    QStringList arguments = line.split(QLatin1Char(' ')).mid(1);
+    const QString problem = expect->check(arguments);
+    QVERIFY2(problem.isEmpty() == accepted, qPrintable(problem));
+}
+
+void TestPlayFileInvite::invitedContactsMakeAConference()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    QString aliceCall, bobCall;
+    CommunicationSession* session = aliceCallsBob(alice, bob, &aliceCall, &bobCall);
+    QVERIFY(session);
+    Vyx::Data::CommsSessionParticipants* participants = session->getParticipants();
+    QAbstractItemModelTester tester(participants, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(!session->isGroup());
+    QVERIFY(!session->isConferenceCall());
+    QSignalSpy changed(session, &CommunicationSession::sessionStateChanged);
+
+    // Frank and carol by id, bob (already the party) and frank again left out.
+    session->addParticipants(QStringLiteral("6,3,2,6"), QString());
+    QCOMPARE(participants->rowCount(), 1); // nothing before the service answers
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(session->isGroup());
+    QCOMPARE(session->getState(), uint(CommunicationSession::CallMedia | CommunicationSession::GroupMedia));
+    QVERIFY(session->isConferenceCall());
+    QCOMPARE(participants->rowCount(), 3);
+    QCOMPARE(participants->participant(1)->contactId(), 6);
+    QCOMPARE(participants->index(2).data(Vyx::Data::CommsSessionParticipants::AddressRole).toString(),
+             QStringLiteral("sip:carol@demo.tavo"));
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(2).toUInt(), uint(CommunicationSession::CallMedia | CommunicationSession::GroupMedia));
+    const Vyx::Service::WorldObject* world = m_Service->world().object(session->getId());
+    QVERIFY(world && world->data.value(CallsWords::Field::Group).toBool());
+}
+
+void TestPlayFileInvite::hostileInvitations_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QVariant>("contacts");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no session") << "session-999" << QVariant(QVariantList{6}) << "no session";
+    QTest::newRow("a call, not a session") << "@call" << QVariant(QVariantList{6}) << "no session";
+    QTest::newRow("markup as session") << "<b>\n\"" << QVariant(QVariantList{6}) << "no session";
+    QTest::newRow("no contacts") << "@session" << QVariant(QVariantList{}) << "1 to 50 contact ids";
+    QTest::newRow("contacts not a list") << "@session" << QVariant(QStringLiteral("6")) << "1 to 50 contact ids";
+    QVariantList many;
+    for (int i = 0; i < 51; ++i)
+        many << 6;
+    QTest::newRow("51 contacts") << "@session" << QVariant(many) << "1 to 50 contact ids";
+    QTest::newRow("not a number") << "@session" << QVariant(QVariantList{QStringLiteral("six")}) << "no contact";
+    QTest::newRow("unknown id") << "@session" << QVariant(QVariantList{99999}) << "no contact";
+    QTest::newRow("negative id") << "@session" << QVariant(QVariantList{-1}) << "no contact";
+    QTest::newRow("the party itself") << "@session" << QVariant(QVariantList{2}) << "nobody new";
+    QTest::newRow("the user") << "@session" << QVariant(QVariantList{1}) << "nobody new";
+    QTest::newRow("the party twice") << "@session" << QVariant(QVariantList{2, QStringLiteral("2")}) << "nobody new";
+    QTest::newRow("bob's session") << "@bobs" << QVariant(QVariantList{6}) << "no session";
+}
+
+void TestPlayFileInvite::hostileInvitations()
+{
+    QFETCH(QString, target);
+    QFETCH(QVariant, contacts);
+    QFETCH(QString, error);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    QString aliceCall, bobCall;
+    CommunicationSession* session = aliceCallsBob(alice, bob, &aliceCall, &bobCall);
+    QVERIFY(session);
+    if (target == QLatin1String("@session"))
+        target = session->getId();
+    else if (target == QLatin1String("@call"))
+        target = aliceCall;
+    else if (target == QLatin1String("@bobs"))
+        target = bob->commsSessionController()->getSessions().first()->getId();
+    const Vyx::Backend::Reply reply
+        = ask(alice, CallsWords::Verb::Invite, target, {{CallsWords::Field::Contacts, contacts}});
+    QVERIFY(!reply.success);
+    QVERIFY2(reply.error.contains(error), qPrintable(reply.error));
+    QVERIFY(!session->isGroup());
+    QCOMPARE(session->getParticipants()->rowCount(), 1);
+    QVERIFY(!m_Service->world().object(session->getId())->data.value(CallsWords::Field::Group).toBool());
+}
+
+void TestPlayFileInvite::scenarioOfferReachesTheUser()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QSignalSpy offered(alice->fileTransferController(), &Vyx::Controllers::FileTransferController::incomingTransfer);
+    QString error;
+    // Bob is not signed in: the offer comes from his address all the same.
+    QVERIFY2(m_Script->run(QStringLiteral("offer-file bob \"Report <1>.pdf\" 200000"), nullptr, &error),
+             qPrintable(error));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(offered.size(), 1);
+    auto* transfer = offered.first().first().value<Vyx::Data::FTAdapter*>();
+    QVERIFY(transfer);
+    QCOMPARE(transfer->getFileName(), QStringLiteral("Report <1>.pdf"));
+    QCOMPARE(transfer->getFileSize(), qint64(200000));
+    QCOMPARE(transfer->getPeerId(), QStringLiteral("sip:bob@demo.tavo"));
+
+    // Accepted into a folder: the bytes arrive whole.
+    alice->fileTransferController()->accept(transfer, m_Dir.path());
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(int(transfer->getState()), int(Vyx::Data::FTAdapter::Received));
+    QCOMPARE(int(transfer->getState()), int(Vyx::Data::FTAdapter::Received));
+    QCOMPARE(QFileInfo(m_Dir.filePath(QStringLiteral("Report <1>.pdf"))).size(), qint64(200000));
+}
+
+void TestPlayFileInvite::offerFileRefusesBadArguments_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no size") << "offer-file bob a.txt";
+    QTest::newRow("size not a number") << "offer-file bob a.txt big";
+    QTest::newRow("negative size") << "offer-file bob a.txt -1";
+    QTest::newRow("over 64 MiB") << "offer-file bob a.txt 67108865";
+    QTest::newRow("empty name") << "offer-file bob \"\" 10";
+    QTest::newRow("blank name") << "offer-file bob \" \" 10";
+    QTest::newRow("name too long") << QStringLiteral("offer-file bob %1 10").arg(QString(1025, QLatin1Char('n')));
+    QTest::newRow("too many") << "offer-file bob a.txt 10 more";
+}
+
+void TestPlayFileInvite::offerFileRefusesBadArguments()
+{
+    QFETCH(QString, line);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QSignalSpy offered(alice->fileTransferController(), &Vyx::Controllers::FileTransferController::incomingTransfer);
+    QString error;
+    QVERIFY(!m_Script->run(line, nullptr, &error));
+    QVERIFY2(error.contains(QStringLiteral("offer-file needs")), qPrintable(error));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(offered.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestPlayFileInvite)
+#include "tst_play_file_invite.moc"
