@@ -19,6 +19,7 @@
 #include "Utils/application_shell.h"
 #include "Utils/communication_session_ui_helper.h"
 #include "Utils/window_geometry.h"
+#include "Utils/active_comms_drag_drop_handler.h"
 #include "libqml/items/chat_pane.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_view.h"
@@ -48,6 +49,8 @@
 #include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QTemporaryFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QQmlContext>
@@ -133,6 +136,15 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
 
     // 3. Drops reach the window, not its panes.
     setAcceptDrops(true);
+    // A sound file to play goes into the session's call.
+    connect(this, &CommunicationsWindow::startPlayingFileIntoCall, this, [this](const QString& file) {
+        const Vyx::MediaEngine::Call call = m_Session ? m_Session->getCall() : Vyx::MediaEngine::Call();
+        if (!call) {
+            LOG_WARNING() << "No call to play the file " << file << " into";
+            return;
+        }
+        call->playFile(file);
+    });
 
     // 5. Layouts: the strip, the security bar, the content row, the footer.
     QVBoxLayout* content = m_Panes->makeContent(m_NotificationsWidget);
@@ -1110,6 +1122,17 @@ void CommunicationsWindow::showOptionsMenu()
     if (!m_MenuActions)
         return;
     QMenu* menu = m_MenuActions->createMenu();
+    // A sound file into a call in progress (the chooser of insertFileIntoCall).
+    using CallState = Vyx::MediaEngine::CallBasePtr::CallState;
+    const CallState state = m_Session && m_Session->getCall() ? m_Session->getCall()->getCallState()
+                                                              : Vyx::MediaEngine::CallBasePtr::NotInACall;
+    if (state == CallState::InACall || state == CallState::InConference || state == CallState::OnHold
+        || state == CallState::OnHoldByPeer || state == CallState::OnHoldBoth) {
+        menu->addSeparator();
+        QAction* play = menu->addAction(tr("Play Sound File into Call..."));
+        play->setObjectName(QStringLiteral("playSoundFileAction"));
+        connect(play, &QAction::triggered, this, [this] { insertFileIntoCall(QString()); });
+    }
     m_OptionsMenu = menu;
     connect(menu, &QObject::destroyed, this, &CommunicationsWindow::optionsMenuVisibleChanged, Qt::QueuedConnection);
     emit optionsMenuVisibleChanged();
@@ -1308,6 +1331,152 @@ void CommunicationsWindow::fileNotSent(const QString& peer, const QString& fileN
         m_MessageModel->onFtRejectedByExtension();
     else
         m_MessageModel->fileNotSent(peerName(), peer, fileName, reason);
+}
+
+// ---------------------------------------------------------------------------
+// Sound files into the call, and drops
+
+void CommunicationsWindow::insertFileIntoCall(const QString& path)
+{
+    if (!path.isEmpty()) {
+        QFile source(path);
+        QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/sound_XXXXXX.") + QFileInfo(path).suffix());
+        if (!QFileInfo(path).isFile() || !source.open(QIODevice::ReadOnly) || !copy.open()) {
+            LOG_WARNING() << "The file " << path << " is not played into the call: it cannot be copied ("
+                          << (source.isOpen() ? copy.errorString() : source.errorString()) << ")";
+            return;
+        }
+        while (!source.atEnd()) {
+            const QByteArray chunk = source.read(64 * 1024);
+            if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+                LOG_WARNING() << "The file " << path << " is not played into the call: " << source.errorString();
+                return;
+            }
+            if (copy.write(chunk) != chunk.size()) {
+                LOG_WARNING() << "The file " << path << " is not played into the call: " << copy.errorString();
+                return;
+            }
+        }
+        if (!copy.flush()) {
+            LOG_WARNING() << "The file " << path << " is not played into the call: " << copy.errorString();
+            return;
+        }
+        emit startPlayingFileIntoCall(copy.fileName());
+        return;
+    }
+    if (m_InsertFileChooser) {
+        m_InsertFileChooser->raise();
+        m_InsertFileChooser->activateWindow();
+        return;
+    }
+    auto* dialog = new QFileDialog(parentWidget(), tr("Select File to Send..."), QString(), tr("*.wav *.amr"));
+    dialog->setObjectName(QStringLiteral("insertFileChooser"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::NonModal);
+    CONNECT4(dialog, &QFileDialog::fileSelected, this, &CommunicationsWindow::fileSelectedToInsert);
+    // The window may go first: its chooser goes with it.
+    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+    m_InsertFileChooser = dialog;
+    Utils::WindowGeometry::stackAboveOnTopWindows(dialog);
+    dialog->show();
+}
+
+void CommunicationsWindow::fileSelectedToInsert(const QString& name)
+{
+    emit startPlayingFileIntoCall(name);
+}
+
+QWidget* CommunicationsWindow::insertFileChooser() const
+{
+    return m_InsertFileChooser.data();
+}
+
+bool CommunicationsWindow::filesMayBeDropped() const
+{
+    if (!m_Session || m_Session->isGroup() || !m_SessionManager || !m_SessionManager->fileTransferController())
+        return false;
+    const Vyx::Controllers::ChatInterface* chat = m_Session->getChat();
+    return !(chat && chat->isRoom());
+}
+
+void CommunicationsWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    if (!mime)
+        return;
+    if (mime->hasFormat(QStringLiteral("text/uri-list"))) {
+        if (filesMayBeDropped())
+            event->acceptProposedAction();
+        return;
+    }
+    if (mime->hasFormat(QString::fromLatin1(Utils::ActiveCommsDragDropHandler::ContactMimeType))) {
+        if (m_Session && m_Session->isAllowedToInvite())
+            event->acceptProposedAction();
+    }
+}
+
+void CommunicationsWindow::dropEvent(QDropEvent* event)
+{
+    if (!m_Session)
+        return;
+    const QMimeData* mime = event->mimeData();
+    const QString contactFormat = QString::fromLatin1(Utils::ActiveCommsDragDropHandler::ContactMimeType);
+    if (mime && mime->hasFormat(QStringLiteral("text/uri-list"))) {
+        event->acceptProposedAction();
+        if (filesMayBeDropped())
+            dropFiles(mime->urls());
+    } else if (mime && mime->hasFormat(contactFormat)) {
+        event->acceptProposedAction();
+        const QString payload = QString::fromUtf8(mime->data(contactFormat));
+        QList<int> ids;
+        QString error;
+        if (!m_Session->isAllowedToInvite()) {
+            LOG_WARNING() << "Contacts dropped on a session that takes no one more; nobody added";
+        } else if (!Utils::ActiveCommsDragDropHandler::parseIds(payload, &ids, &error)) {
+            LOG_WARNING() << "Contacts dropped, nobody added: " << error;
+        } else {
+            QStringList texts;
+            for (int id : ids)
+                texts << QString::number(id);
+            m_Session->addParticipants(texts.join(QLatin1Char(',')), QString());
+        }
+    }
+    if (m_Session)
+        emit dropped();
+}
+
+void CommunicationsWindow::dropFiles(const QList<QUrl>& urls)
+{
+    Vyx::Controllers::FileTransferController* files = m_SessionManager->fileTransferController();
+    int rejected = 0;
+    int handled = 0;
+    for (const QUrl& url : urls) {
+        if (!m_Session)
+            return;
+        if (handled == MaxDroppedFiles) {
+            LOG_WARNING() << "Dropped files: only the first " << MaxDroppedFiles << " of " << urls.size()
+                          << " are sent";
+            break;
+        }
+        ++handled;
+        if (!url.isValid() || !url.isLocalFile()) {
+            LOG_WARNING() << "Dropped " << url.toString().left(256) << " is no local file; not sent";
+            continue;
+        }
+        const QString path = url.toLocalFile();
+        if (!files->isAcceptedFile(path)) {
+            LOG_INFO() << "Rejected sending of the file " << path << " because of a forbidden extension";
+            ++rejected;
+            continue;
+        }
+        LOG_INFO() << "File URL Path: " << url.toString();
+        QString reason;
+        if (!m_Session->fileDropped(url, &reason))
+            fileNotSent(m_Session->getPeerAddress(), QFileInfo(path).fileName(), reason);
+    }
+    if (rejected > 0 && m_MessageModel)
+        m_MessageModel->onFtRejectedByExtension();
 }
 
 } // namespace QML

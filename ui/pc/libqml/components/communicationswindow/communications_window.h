@@ -265,6 +265,17 @@ public:
     // A file offered to `peer` could not be sent; the transcript says why
     // when the peer is this window's party.
     void fileNotSent(const QString& peer, const QString& fileName, const QString& reason);
+    // Plays a sound file into the session's call: a temporary copy of
+    // `path` ("sound_XXXXXX.<suffix>" in the temporary folder, removed when
+    // this returns), or, with an empty path, the file the user picks in a
+    // non-modal chooser ("*.wav *.amr"). Either way startPlayingFileIntoCall
+    // tells the name; the window's call reads the file before it returns.
+    Q_INVOKABLE void insertFileIntoCall(const QString& path);
+    Q_INVOKABLE void fileSelectedToInsert(const QString& name);
+    // The sound-file chooser while it is open (null otherwise).
+    QWidget* insertFileChooser() const;
+    // The most files one drop sends; the rest are left out (logged).
+    static constexpr int MaxDroppedFiles = 100;
 
 signals:
     void windowVisible(bool visible, const QML::CommunicationsWindow* window);
@@ -350,6 +361,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Files (offered to the party) and contacts (added to the call) dropped
+    // anywhere on the window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     QSize minimumWindowSize() const override;
 
 private:
@@ -367,6 +382,10 @@ private:
     void raiseForNewMedia();
     void openCloseConfirmation(bool owner);
     void disconnectDialogSignaling();
+    // Whether dropped files may go to the party: a one-to-one session of a
+    // session manager that carries file transfers.
+    bool filesMayBeDropped() const;
+    void dropFiles(const QList<QUrl>& urls);
 
     QQmlEngine* m_Engine = nullptr;
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
@@ -384,6 +403,7 @@ private:
     QPointer<QAbstractItemModel> m_ContactModel;
     QPointer<Models::Chat::MessageModel> m_MessageModel;
     QString m_SendFolder;
+    QPointer<QWidget> m_InsertFileChooser;
     Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
     Utils::Actions::CommunicationsWindowMenuActions* m_MenuActions = nullptr;
     QPointer<QMenu> m_OptionsMenu;
