@@ -22,7 +22,10 @@
 #include <Vyx/Services/Xmpp/XmppJidValidator.h>
 #include <Vyx/Settings.h>
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <memory>
 
 namespace Utils {
 
@@ -61,16 +64,25 @@ bool WindowManagerChatHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts
     m_Contacts = contacts;
     m_SessionManager = sessionManager;
     m_Factory = factory;
-    // An accepted file goes into the folder the user picks for it.
+    // An accepted file goes into the folder the user picks for it; the
+    // next one's chooser starts where the last one went.
     if (Vyx::Controllers::FileTransferController* files
         = sessionManager ? sessionManager->fileTransferController() : nullptr) {
-        files->setFolderChooser([](Vyx::Data::FTAdapter* transfer, std::function<void(QString)> done) {
-            auto* dialog = new QFileDialog(nullptr, tr("Save \"%1\" in").arg(transfer->getFileName()),
-                                           Vyx::Controllers::FileTransferController::defaultFolder());
+        auto lastFolder = std::make_shared<QString>();
+        files->setFolderChooser([lastFolder](Vyx::Data::FTAdapter* transfer, std::function<void(QString)> done) {
+            const QString downloads = Vyx::Controllers::FileTransferController::defaultFolder();
+            const QString start = !lastFolder->isEmpty() && QFileInfo(*lastFolder).isDir() ? *lastFolder
+                                  : QFileInfo(downloads).isDir()                           ? downloads
+                                                                                           : QDir::homePath();
+            auto* dialog = new QFileDialog(nullptr, tr("Save \"%1\" in").arg(transfer->getFileName()), start);
+            dialog->setObjectName(QStringLiteral("saveFolderChooser"));
             dialog->setFileMode(QFileDialog::Directory);
             dialog->setOption(QFileDialog::ShowDirsOnly);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
-            connect(dialog, &QFileDialog::fileSelected, dialog, [done](const QString& folder) { done(folder); });
+            connect(dialog, &QFileDialog::fileSelected, dialog, [done, lastFolder](const QString& folder) {
+                *lastFolder = QFileInfo(folder).absoluteFilePath();
+                done(folder);
+            });
             connect(dialog, &QFileDialog::rejected, dialog, [done] { done(QString()); });
             dialog->open();
         });

@@ -1,0 +1,394 @@
+// Files and contacts dropped on a communications window, sound files played
+// into a call and files received, in the running program: alice in the
+// program, bob on his own client of the same service.
+//
+// The drops travel as Qt delivers a drag from the desktop: drag-enter, move
+// and drop events to the widget under the pointer that takes drops (the
+// window; its panes pass drops up), at the position of a pane's item. The
+// offscreen platform the tests run on has no drag of its own (QDrag::exec
+// returns at once there), so the events are sent as Qt's window would send
+// them.
+
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "Widgets/Notifications/communication_notification.h"
+
+#include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/FileTransferController.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Data/FTAdapter.h>
+#include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "demo_credentials.h"
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+using QML::CommunicationNotification;
+using QML::CommunicationsWindow;
+using Vyx::Controllers::ChatInterface;
+using Vyx::Controllers::CommunicationSession;
+namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
+
+namespace {
+
+// Drags `mime` onto the item `name` of the pane `view` and lets it go:
+// the widget under the pointer that takes drops, or its nearest ancestor
+// that does, gets drag-enter, drag-move and, when it took the drag, the
+// drop. Empty on success, else what stood in the way; *accepted says
+// whether the drag was taken.
+QString dragAndDrop(QQuickWidget* view, const QString& name, QMimeData* mime, bool* accepted)
+{
+    QQuickItem* item = TestSupport::findItem(view, name);
+    const QString problem = TestSupport::clickable(view, item);
+    if (!problem.isEmpty())
+        return name + QStringLiteral(": ") + problem;
+    QWidget* window = view->window();
+    const QPoint inView = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    const QPoint inWindow = view->mapTo(window, inView);
+    QWidget* target = window->childAt(inWindow);
+    if (!target)
+        target = window;
+    while (!target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    *accepted = false;
+    if (!target->acceptDrops())
+        return QString();
+    const QPoint at = target->mapFrom(window, inWindow);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return QString();
+    QDragMoveEvent move(at, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(true);
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return QString();
+    QDropEvent drop(at, actions, mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    *accepted = drop.isAccepted();
+    return QString();
+}
+
+// Runs a script in the transcript page; its result.
+QVariant inPage(QQuickWidget* chat, const QString& script)
+{
+    QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
+    QVariant result;
+    if (!page
+        || !QMetaObject::invokeMethod(page, "evaluateJavaScript", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QString, script)))
+        return QVariant();
+    return result;
+}
+
+// Clicks the last link of the page whose text is `text` where the page
+// shows it; empty on success.
+QString clickInPage(QQuickWidget* chat, const QString& text)
+{
+    const QString where = QStringLiteral("(function(){ var l = document.querySelectorAll('.ft_button'); var e = null;"
+                                         " for (var i = 0; i < l.length; ++i) if (l[i].textContent === '%1') e = l[i];"
+                                         " if (!e) return ''; var r = e.getBoundingClientRect();"
+                                         " return (r.left + r.width / 2) + ',' + (r.top + r.height / 2); })()")
+                              .arg(text);
+    const QStringList xy = inPage(chat, where).toString().split(QLatin1Char(','));
+    if (xy.size() != 2)
+        return QStringLiteral("no ") + text + QStringLiteral(" in the page");
+    QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
+    const QPoint at = page->mapToScene(QPointF(xy[0].toDouble(), xy[1].toDouble())).toPoint();
+    QTest::mouseClick(chat, Qt::LeftButton, Qt::NoModifier, at);
+    return QString();
+}
+
+QFileDialog* shownChooser(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(w))
+            if (dialog->objectName() == name && dialog->isVisible())
+                return dialog;
+    return nullptr;
+}
+
+} // namespace
+
+class TestDropsAndFilesE2E : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestDropsAndFilesE2E(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    Vyx::Sessions::SessionManagerBase* signInBob()
+    {
+        m_Bob.reset(new Vyx::Client(nullptr, nullptr, QString(), service()));
+        if (!m_Bob->signin(TestSupport::credentialsFor(QStringLiteral("bob@demo.tavo")), nullptr,
+                           QStringLiteral("demo.tavo"), nullptr))
+            return nullptr;
+        Vyx::Client* bob = m_Bob.get();
+        if (!QTest::qWaitFor([bob] { return bob->currentSession() && bob->currentSession()->isSignedIn(); }, 10000))
+            return nullptr;
+        return bob->currentSession();
+    }
+
+    // The program calls bob (a scenario's "call bob"); bob's client sees it
+    // ring. Alice's window, and bob's session in *bobs.
+    QPointer<CommunicationsWindow> callToBob(QPointer<CommunicationSession>* bobs)
+    {
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        if (!bob || !play(QStringLiteral("call bob\n")))
+            return nullptr;
+        Vyx::Controllers::CommsSessionController* comms = bob->commsSessionController();
+        if (!QTest::qWaitFor(
+                [comms] { return comms->getSessions().size() == 1 && comms->getSessions().first()->getCall(); }, 10000))
+            return nullptr;
+        *bobs = comms->getSessions().first();
+        if (!QTest::qWaitFor([] { return commsWindows().size() == 1 && commsWindows().first()->isVisible(); }, 10000))
+            return nullptr;
+        return commsWindows().first();
+    }
+
+    // Bob writes to alice; alice opens the chat from its pop-up.
+    QPointer<CommunicationsWindow> chatFromBob()
+    {
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        if (!bob)
+            return nullptr;
+        bob->commsSessionController()->createChat(QStringLiteral("sip:alice@demo.tavo"), QStringLiteral("Hi alice"));
+        if (!QTest::qWaitFor([] { return shownPopups().size() == 1; }, 10000))
+            return nullptr;
+        QPointer<CommunicationNotification> popup = shownPopups().first();
+        if (!TestSupport::clickItem(popup, QStringLiteral("notificationArea")).isEmpty())
+            return nullptr;
+        if (!QTest::qWaitFor([] { return commsWindows().size() == 1 && commsWindows().first()->isVisible(); }, 10000))
+            return nullptr;
+        return commsWindows().first();
+    }
+
+    qint64 playedAt(CommunicationSession* session) const
+    {
+        const Vyx::Service::WorldObject* call
+            = session && session->getCall() ? service()->world().object(session->getCall()->objectId()) : nullptr;
+        return call ? call->data.value(CallsWords::Field::Played).toLongLong() : -1;
+    }
+
+    void signOut(QML::MainWindow* main)
+    {
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void cleanup() { m_Bob.reset(); }
+
+    // A contact dragged onto a call still ringing is refused; once bob has
+    // answered, frank dropped on the call's window joins it: the call is a
+    // conference, the session a group, and the window lists frank.
+    void contactDroppedOnACallMakesAConference()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<CommunicationSession> bobs;
+        QPointer<CommunicationsWindow> window = callToBob(&bobs);
+        QVERIFY(window);
+        QVERIFY(bobs);
+        QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
+        QQuickWidget* call = window->pane(QStringLiteral("CallWidget"));
+        QSignalSpy dropped(window.data(), &CommunicationsWindow::dropped);
+
+        QMimeData frank;
+        frank.setData(QStringLiteral("application/tavo.contact"), "6");
+        bool accepted = true;
+        QString problem = dragAndDrop(call, QStringLiteral("peerName"), &frank, &accepted);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(!accepted);
+        QCOMPARE(dropped.size(), 0);
+
+        bobs->acceptCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
+        problem = dragAndDrop(call, QStringLiteral("peerName"), &frank, &accepted);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(accepted);
+        QCOMPARE(dropped.size(), 1);
+        CommunicationSession* session = window->getSession();
+        QTRY_VERIFY(session->isGroup());
+        QVERIFY(session->isConferenceCall());
+        QCOMPARE(session->getParticipants()->rowCount(), 2);
+        QCOMPARE(session->getParticipants()->participant(1)->contactId(), 6);
+        QCOMPARE(session->getParticipants()->index(1).data(Vyx::Data::CommsSessionParticipants::NameRole).toString(),
+                 QStringLiteral("Frank Fischer"));
+        // A group's window opens its left pane with the participants.
+        QTRY_VERIFY(window->leftPaneVisible());
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // Three files dropped on the chat, one of a type alice may not send:
+    // bob is offered the two others, and the transcript says so once.
+    void threeDroppedFilesOneForbidden()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<CommunicationsWindow> window = chatFromBob();
+        QVERIFY(window);
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
+        QSignalSpy offered(m_Bob->currentSession()->fileTransferController(),
+                           &Vyx::Controllers::FileTransferController::incomingTransfer);
+
+        QTemporaryDir dir;
+        QList<QUrl> urls;
+        for (const QString& name :
+             {QStringLiteral("notes.txt"), QStringLiteral("Run.BAT"), QStringLiteral("plan.pdf")}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(name.toUtf8()) > 0);
+            urls << QUrl::fromLocalFile(file.fileName());
+        }
+        QMimeData files;
+        files.setUrls(urls);
+        bool accepted = false;
+        const QString problem = dragAndDrop(chat, QStringLiteral("messageView"), &files, &accepted);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(accepted);
+
+        QTRY_COMPARE(offered.size(), 2);
+        QCOMPARE(offered.at(0).at(0).value<Vyx::Data::FTAdapter*>()->getFileName(), QStringLiteral("notes.txt"));
+        QCOMPARE(offered.at(1).at(0).value<Vyx::Data::FTAdapter*>()->getFileName(), QStringLiteral("plan.pdf"));
+        const QString notices
+            = QStringLiteral("(function(){ var n = 0; var l = document.querySelectorAll('.system_msg');"
+                             " for (var i = 0; i < l.length; ++i) if (l[i].textContent.indexOf("
+                             "'Type of selected file(s) is not allowed to be sent.') === 0) ++n; return n; })()");
+        QTRY_COMPARE(inPage(chat, notices).toInt(), 1);
+        QVERIFY(serviceIdle());
+        QCOMPARE(offered.size(), 2);
+        QCOMPARE(inPage(chat, notices).toInt(), 1);
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // During the call the options menu offers a sound file; the chooser
+    // (sound files only) takes the typed path, and bob's side of the call
+    // records the file's bytes.
+    void soundFilePlayedIntoTheCall()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<CommunicationSession> bobs;
+        QPointer<CommunicationsWindow> window = callToBob(&bobs);
+        QVERIFY(window);
+        bobs->acceptCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("greeting.wav"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(4000, 'r')) == 4000);
+        file.close();
+
+        PRESS(window->pane(QStringLiteral("Footer")), "footerOptionsButton");
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = window->optionsMenu()) && menu->isVisible());
+        const QString chosen = TestSupport::clickMenuEntry(menu, QStringLiteral("Play Sound File into Call..."));
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY(chooser = shownChooser(QStringLiteral("insertFileChooser")));
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Select File to Send..."));
+        QCOMPARE(chooser->nameFilters(), QStringList{QStringLiteral("*.wav *.amr")});
+        QTest::keyClicks(chooser->focusWidget(), path);
+        QTest::keyClick(chooser->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!shownChooser(QStringLiteral("insertFileChooser")));
+        QTRY_COMPARE(playedAt(bobs), qint64(4000));
+        QCOMPARE(playedAt(window->getSession()), qint64(0));
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // Bob offers a file (a scenario's offer-file): Accept in alice's
+    // transcript asks for a folder, the file arrives there, and the next
+    // offer's chooser starts in that folder.
+    void offeredFileReceivedIntoAChosenFolder()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<CommunicationsWindow> window = chatFromBob();
+        QVERIFY(window);
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
+
+        QVERIFY(play(QStringLiteral("@alice offer-file bob \"report <1>.txt\" 70000\n")));
+        const QString acceptShown = QStringLiteral("document.querySelectorAll('.ft_buttons').length");
+        QTRY_COMPARE(inPage(chat, acceptShown).toInt(), 1);
+        QVERIFY(clickInPage(chat, QStringLiteral("Accept")).isEmpty());
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY(chooser = shownChooser(QStringLiteral("saveFolderChooser")));
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Save \"report <1>.txt\" in"));
+        // The first starts in the downloads folder, or the home folder without one.
+        const QString downloads = Vyx::Controllers::FileTransferController::defaultFolder();
+        QCOMPARE(chooser->directory().absolutePath(),
+                 QDir(QFileInfo(downloads).isDir() ? downloads : QDir::homePath()).absolutePath());
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("received"));
+        QVERIFY(QDir().mkpath(folder));
+        QTest::keyClicks(chooser->focusWidget(), folder);
+        // The chooser's own accept button (its text is the platform's).
+        QDialogButtonBox* buttons = chooser->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        QPushButton* choose = buttons->button(QDialogButtonBox::Open);
+        QVERIFY(choose && choose->isEnabled());
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QTRY_VERIFY(!shownChooser(QStringLiteral("saveFolderChooser")));
+        QTRY_COMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("report <1>.txt"))).size(), qint64(70000));
+
+        QVERIFY(play(QStringLiteral("@alice offer-file bob second.txt 10\n")));
+        QTRY_COMPARE(inPage(chat, acceptShown).toInt(), 1);
+        QVERIFY(clickInPage(chat, QStringLiteral("Accept")).isEmpty());
+        QTRY_VERIFY(chooser = shownChooser(QStringLiteral("saveFolderChooser")));
+        QCOMPARE(chooser->directory().absolutePath(), QDir(folder).absolutePath());
+        chooser->close();
+        QTRY_VERIFY(!shownChooser(QStringLiteral("saveFolderChooser")));
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+private:
+    std::unique_ptr<Vyx::Client> m_Bob;
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestDropsAndFilesE2E>(argc, argv);
+}
+
+#include "tst_e2e_drops_and_files.moc"
