@@ -24,6 +24,8 @@
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Data/FTAdapter.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Models/ChatModel.h>
+#include <Vyx/Data/Message.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
@@ -377,6 +379,55 @@ private slots:
         QCOMPARE(chooser->directory().absolutePath(), QDir(folder).absolutePath());
         chooser->close();
         QTRY_VERIFY(!shownChooser(QStringLiteral("saveFolderChooser")));
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // The history selector above the transcript: "Yesterday" shows the
+    // last two days, "Last Week" and "All History" reach further back; the
+    // entry clicked is the one marked.
+    void olderHistoryFromTheSelector()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<CommunicationsWindow> window = chatFromBob();
+        QVERIFY(window);
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
+        // Older messages the chat keeps (as from an earlier conversation),
+        // then bob's newest.
+        Vyx::Models::ChatModel* kept = window->getSession()->getChat()->getChatModel();
+        const QDateTime now = QDateTime::currentDateTime();
+        namespace Msg = Vyx::Data::Message;
+        kept->addMessage(Msg::Data(QStringLiteral("old-1"), Msg::Received, now.addDays(-40),
+                                   QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("forty days ago")));
+        kept->addMessage(Msg::Data(QStringLiteral("old-2"), Msg::Received, now.addDays(-5),
+                                   QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("five days ago")));
+        m_Bob->currentSession()->commsSessionController()->getSessions().first()->getChat()->sendMessage(
+            QStringLiteral("latest"));
+        QTRY_COMPARE(TestSupport::transcriptMessages(chat).size(), 4);
+
+        const auto shown = [chat] {
+            QStringList texts = TestSupport::transcriptMessages(chat);
+            texts.sort();
+            return texts;
+        };
+        QQuickItem* yesterday = TestSupport::findItem(chat, QStringLiteral("historyAge1"));
+        QVERIFY(yesterday);
+        QCOMPARE(yesterday->property("text").toString(), QStringLiteral("Yesterday"));
+        PRESS(chat, "historyAge1");
+        QTRY_COMPARE(shown(), (QStringList{QStringLiteral("Hi alice"), QStringLiteral("latest")}));
+        QVERIFY(yesterday->property("marked").toBool());
+        PRESS(chat, "historyAge2");
+        QTRY_COMPARE(shown(), (QStringList{QStringLiteral("Hi alice"), QStringLiteral("five days ago"),
+                                           QStringLiteral("latest")}));
+        QVERIFY(!yesterday->property("marked").toBool());
+        QVERIFY(TestSupport::findItem(chat, QStringLiteral("historyAge2"))->property("marked").toBool());
+        PRESS(chat, "historyAge4");
+        QTRY_COMPARE(shown().size(), 4);
+        QCOMPARE(TestSupport::findItem(chat, QStringLiteral("historyAge4"))->property("text").toString(),
+                 QStringLiteral("All History"));
 
         signOut(main);
         QTRY_VERIFY(window.isNull());

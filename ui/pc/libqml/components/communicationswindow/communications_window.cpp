@@ -1276,6 +1276,22 @@ void CommunicationsWindow::setSmileys(Vyx::Models::SmileysPtr* smileys)
     emit smileysChanged();
 }
 
+void CommunicationsWindow::setHistoryAgeSelected(int age)
+{
+    QQuickItem* document = m_ChatWidget ? m_ChatWidget->rootObject() : nullptr;
+    if (!document || !QMetaObject::invokeMethod(document, "setHistoryAgeSelected", Q_ARG(QVariant, QVariant(age))))
+        LOG_CAT_FN(4, "AppLogger", "QML::CommunicationsWindow::setHistoryAgeSelected")
+            << "QMetaObject::invokeMethod( m_ChatWidget->rootObject(), \"setHistoryAgeSelected\", Q_ARG( QVariant, age "
+               "))"
+            << " failed";
+    if (!m_MessageModel) {
+        LOG_CAT_FN(4, "AppLogger", "QML::CommunicationsWindow::setHistoryAgeSelected")
+            << "Assertion failed: m_MessageModel";
+        return;
+    }
+    m_MessageModel->updateMessagesFrom(age);
+}
+
 void CommunicationsWindow::showProhibitedExtensionsClicked()
 {
     note(QStringLiteral("showProhibitedExtensions"));

@@ -330,6 +330,10 @@ public slots:
     void setWindowState();
     void setChatWindowFocus();
     void primarySortFieldChanged();
+    // The transcript reaches back to `age` (the transcript model's ages 1
+    // to 4; the menus pass 4, all history): the chat document marks the
+    // age in its history selector and the model loads it.
+    void setHistoryAgeSelected(int age);
     // A sent message was not confirmed: a window-modal box tells so.
     void messageSendingFailed();
     // A message arrived in the window's chat: counted while the chat part

@@ -7,6 +7,8 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/qml_types.h"
+#include "libqml/window/qml_view.h"
+#include "Models/Chat/message_model.h"
 #include "demo_credentials.h"
 
 #include <Vyx/Backend/Vocabulary/Calls.h>
@@ -16,6 +18,8 @@
 #include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Data/FTAdapter.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Models/ChatModel.h>
+#include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
@@ -55,6 +59,8 @@ private slots:
     void insertFileIntoCallPlaysATemporaryCopy_data();
     void insertFileIntoCallPlaysATemporaryCopy();
     void insertFileIntoCallWithoutAPathOpensTheChooser();
+    void historyAgeSelectedMarksAndLoads_data();
+    void historyAgeSelectedMarksAndLoads();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -388,6 +394,39 @@ void TestCommsWindowDrops::insertFileIntoCallWithoutAPathOpensTheChooser()
     QCOMPARE(playedAtBob(), qint64(321));
     chooser->close();
     QTRY_VERIFY(chooser.isNull());
+}
+
+void TestCommsWindowDrops::historyAgeSelectedMarksAndLoads_data()
+{
+    QTest::addColumn<int>("age");
+    QTest::addColumn<bool>("withModel");
+    QTest::newRow("all history, as the menus ask") << 4 << true;
+    QTest::newRow("yesterday") << 1 << true;
+    QTest::newRow("no transcript model yet") << 2 << false;
+}
+
+void TestCommsWindowDrops::historyAgeSelectedMarksAndLoads()
+{
+    QFETCH(int, age);
+    QFETCH(bool, withModel);
+    CommunicationSession* session = aliceCallsBob();
+    QVERIFY(session);
+    session->ensureChat(QStringLiteral("chat-ages"));
+    CommunicationsWindow* w = window(session);
+    Vyx::Models::ChatModel* kept = session->getChat()->getChatModel();
+    if (withModel) {
+        auto* model = new Models::Chat::MessageModel(m_Alice->contactsManager(), false, w);
+        model->setSourceModel(kept);
+        w->setMessageModel(model);
+    }
+    QSignalSpy reset(kept, &QAbstractItemModel::modelReset);
+    w->setHistoryAgeSelected(age);
+    QQuickItem* document = w->pane(QStringLiteral("ChatWidget"))->rootObject();
+    QVERIFY(document);
+    QCOMPARE(document->property("historyAge").toInt(), age);
+    QCOMPARE(reset.size(), withModel ? 1 : 0);
+    if (withModel)
+        QCOMPARE(int(kept->messageAge()), age);
 }
 
 QTEST_MAIN(TestCommsWindowDrops)

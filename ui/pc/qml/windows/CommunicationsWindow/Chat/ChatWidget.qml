@@ -80,12 +80,51 @@ ChatPane {
         }
     }
 
+    // The history selector above the transcript: how far back the
+    // transcript reaches (the transcript model's ages 1 to 4). A click marks
+    // the entry and loads that age; setHistoryAgeSelected marks the entry of
+    // an age chosen elsewhere (the menus).
+    property int historyAge: -1
+    function setHistoryAgeSelected(age) { root.historyAge = age }
+    Row {
+        id: historyBar
+        objectName: "historySelector"
+        anchors { left: parent.left; top: callBar.bottom; leftMargin: 8; topMargin: visible ? 6 : 0 }
+        height: visible ? tavoStyle.metrics.fontLabel + 6 : 0
+        spacing: 12
+        visible: root.chat !== null && root.model !== null
+        Repeater {
+            model: [ { age: 1, text: qsTr("Yesterday") }, { age: 2, text: qsTr("Last Week") },
+                     { age: 3, text: qsTr("Last Month") }, { age: 4, text: qsTr("All History") } ]
+            delegate: Text {
+                objectName: "historyAge" + modelData.age
+                readonly property bool marked: root.historyAge === modelData.age
+                text: modelData.text
+                textFormat: Text.PlainText
+                color: marked ? tavoStyle.colors.darkText : tavoStyle.colors.mediumText
+                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; bold: marked
+                       underline: historyMouse.containsMouse }
+                MouseArea {
+                    id: historyMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        root.historyAge = modelData.age
+                        if (root.model)
+                            root.model.updateMessagesFrom(modelData.age)
+                    }
+                }
+            }
+        }
+    }
+
     // The transcript page, once the window has a transcript model; the
     // plain list of the chat's messages until then.
     Loader {
         id: transcriptLoader
         objectName: "transcriptLoader"
-        anchors { left: parent.left; right: parent.right; top: callBar.bottom; bottom: statusLine.top; margins: 8 }
+        anchors { left: parent.left; right: parent.right; top: historyBar.bottom; bottom: statusLine.top; margins: 8 }
         active: root.model !== null
         source: "ChatTranscript.qml"
         onLoaded: {
