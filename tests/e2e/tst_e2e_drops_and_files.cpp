@@ -384,6 +384,45 @@ private slots:
         QTRY_VERIFY(window.isNull());
     }
 
+    // "Send File..." offers the typed file to bob, who is offered it; the
+    // next chooser starts in the folder the file came from.
+    void fileSentWithSendFileReachesBob()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<CommunicationsWindow> window = chatFromBob();
+        QVERIFY(window);
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
+        QSignalSpy offered(m_Bob->currentSession()->fileTransferController(),
+                           &Vyx::Controllers::FileTransferController::incomingTransfer);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("minutes & notes.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("minutes") == 7);
+        file.close();
+
+        PRESS(chat, "sendFileButton");
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = window->findChild<QFileDialog*>()) && chooser->isVisible());
+        QTest::keyClicks(chooser->focusWidget(), path);
+        QTest::keyClick(chooser->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!window->findChild<QFileDialog*>());
+        QTRY_COMPARE(offered.size(), 1);
+        auto* transfer = offered.first().first().value<Vyx::Data::FTAdapter*>();
+        QCOMPARE(transfer->getFileName(), QStringLiteral("minutes & notes.txt"));
+        QCOMPARE(transfer->getFileSize(), qint64(7));
+
+        PRESS(chat, "sendFileButton");
+        QTRY_VERIFY((chooser = window->findChild<QFileDialog*>()) && chooser->isVisible());
+        QCOMPARE(chooser->directory().absolutePath(), QDir(dir.path()).absolutePath());
+        chooser->close();
+        QTRY_VERIFY(!window->findChild<QFileDialog*>());
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
     // The history selector above the transcript: "Yesterday" shows the
     // last two days, "Last Week" and "All History" reach further back; the
     // entry clicked is the one marked.
