@@ -30,7 +30,11 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 
+#include <QCursor>
 #include <QDialogButtonBox>
+#include <QDrag>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QMenu>
@@ -194,6 +198,43 @@ private:
         const Vyx::Service::WorldObject* call
             = session && session->getCall() ? service()->world().object(session->getCall()->objectId()) : nullptr;
         return call ? call->data.value(CallsWords::Field::Played).toLongLong() : -1;
+    }
+
+    // A drag from a window of its own (a file manager's stand-in) through
+    // the X server's drag and drop: the pointer presses there, moves to
+    // `over` (global) and lets go. What the drop did.
+    static Qt::DropAction dragFromAnotherWindow(QMimeData* mime, const QPoint& over)
+    {
+        QWidget source;
+        source.setWindowTitle(QStringLiteral("Files"));
+        source.resize(160, 100);
+        source.move(0, 0);
+        source.show();
+        if (!QTest::qWaitForWindowExposed(&source))
+            return Qt::IgnoreAction;
+        const QPoint from = source.mapToGlobal(QPoint(80, 50));
+        Qt::DropAction result = Qt::IgnoreAction;
+        bool done = false;
+        QTimer::singleShot(0, &source, [&] {
+            auto* drag = new QDrag(&source);
+            drag->setMimeData(mime);
+            // Inside the drag: the pointer moves across and lets go.
+            QTimer::singleShot(0, &source, [&] {
+                for (const QPoint& at : {from + QPoint(20, 0), (from + over) / 2, over}) {
+                    QCursor::setPos(at);
+                    QMouseEvent move(QEvent::MouseMove, source.mapFromGlobal(at), at, Qt::NoButton, Qt::LeftButton,
+                                     Qt::NoModifier);
+                    QCoreApplication::sendEvent(&source, &move);
+                }
+                QMouseEvent release(QEvent::MouseButtonRelease, source.mapFromGlobal(over), over, Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&source, &release);
+            });
+            result = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+            done = true;
+        });
+        (void)QTest::qWaitFor([&done] { return done; }, 10000);
+        return result;
     }
 
     void signOut(QML::MainWindow* main)
@@ -379,6 +420,85 @@ private slots:
         QCOMPARE(chooser->directory().absolutePath(), QDir(folder).absolutePath());
         chooser->close();
         QTRY_VERIFY(!shownChooser(QStringLiteral("saveFolderChooser")));
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // On an X server (tst_e2e_drops_and_files_x11): files dragged from
+    // another window, as from a file manager, through the X server's
+    // drag-and-drop protocol: the pointer presses in the source window,
+    // moves over alice's chat and lets go. Bob is offered the allowed file,
+    // the forbidden one is announced once.
+    void filesDraggedFromAnotherWindowUnderX11()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server: runs as tst_e2e_drops_and_files_x11");
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<CommunicationsWindow> window = chatFromBob();
+        QVERIFY(window);
+        QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
+        QTRY_COMPARE(TestSupport::transcriptMessages(chat), QStringList{QStringLiteral("Hi alice")});
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QSignalSpy offered(m_Bob->currentSession()->fileTransferController(),
+                           &Vyx::Controllers::FileTransferController::incomingTransfer);
+        QTemporaryDir dir;
+        QList<QUrl> urls;
+        for (const QString& name : {QStringLiteral("agenda.txt"), QStringLiteral("macro.vbs")}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+            urls << QUrl::fromLocalFile(file.fileName());
+        }
+
+        QQuickItem* page = TestSupport::findItem(chat, QStringLiteral("messageView"));
+        QVERIFY(page);
+        auto* mime = new QMimeData;
+        mime->setUrls(urls);
+        const Qt::DropAction result = dragFromAnotherWindow(
+            mime, chat->mapToGlobal(page->mapToScene(QPointF(page->width() / 2, page->height() / 2)).toPoint()));
+        QCOMPARE(result, Qt::CopyAction);
+        QTRY_COMPARE(offered.size(), 1);
+        QCOMPARE(offered.first().first().value<Vyx::Data::FTAdapter*>()->getFileName(), QStringLiteral("agenda.txt"));
+        const QString notices
+            = QStringLiteral("(function(){ var n = 0; var l = document.querySelectorAll('.system_msg');"
+                             " for (var i = 0; i < l.length; ++i) if (l[i].textContent.indexOf("
+                             "'Type of selected file(s) is not allowed to be sent.') === 0) ++n; return n; })()");
+        QTRY_COMPARE(inPage(chat, notices).toInt(), 1);
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // On an X server: frank dragged from another window onto the call's
+    // window; refused while the call rings, taken once bob has answered.
+    void contactDraggedOntoTheCallUnderX11()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server: runs as tst_e2e_drops_and_files_x11");
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<CommunicationSession> bobs;
+        QPointer<CommunicationsWindow> window = callToBob(&bobs);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickWidget* call = window->pane(QStringLiteral("CallWidget"));
+        QQuickItem* name = TestSupport::findItem(call, QStringLiteral("peerName"));
+        QVERIFY(name);
+        const QPoint over
+            = call->mapToGlobal(name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
+        const auto frank = [] {
+            auto* mime = new QMimeData;
+            mime->setData(QStringLiteral("application/tavo.contact"), "6");
+            return mime;
+        };
+        QCOMPARE(dragFromAnotherWindow(frank(), over), Qt::IgnoreAction);
+        bobs->acceptCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
+        QCOMPARE(dragFromAnotherWindow(frank(), over), Qt::CopyAction);
+        QTRY_VERIFY(window->getSession()->isGroup());
+        QVERIFY(window->getSession()->isConferenceCall());
+        QCOMPARE(window->getSession()->getParticipants()->participant(1)->contactId(), 6);
 
         signOut(main);
         QTRY_VERIFY(window.isNull());
