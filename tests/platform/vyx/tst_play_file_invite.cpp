@@ -16,6 +16,8 @@
 #include <Vyx/Data/FTAdapter.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Commands.h>
+#include <Vyx/Service/Connection.h>
+#include <Vyx/Backend/Keys.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
@@ -54,6 +56,8 @@ private slots:
     void invitedContactsMakeAConference();
     void hostileInvitations_data();
     void hostileInvitations();
+    void hostileInvitedEvents_data();
+    void hostileInvitedEvents();
     void scenarioOfferReachesTheUser();
     void offerFileRefusesBadArguments_data();
     void offerFileRefusesBadArguments();
@@ -355,6 +359,67 @@ void TestPlayFileInvite::hostileInvitations()
     QVERIFY(!session->isGroup());
     QCOMPARE(session->getParticipants()->rowCount(), 1);
     QVERIFY(!m_Service->world().object(session->getId())->data.value(CallsWords::Field::Group).toBool());
+}
+
+void TestPlayFileInvite::hostileInvitedEvents_data()
+{
+    QTest::addColumn<QVariant>("parties");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QString>("name");
+    const auto party = [](const QVariant& address, const QVariant& name, const QVariant& contact) {
+        return QVariant(QVariantMap{{CallsWords::Field::Address, address},
+                                    {CallsWords::Field::Name, name},
+                                    {CallsWords::Field::Contact, contact}});
+    };
+    QTest::newRow("not a list") << QVariant(QStringLiteral("sip:frank@demo.tavo")) << false << "";
+    QTest::newRow("empty list") << QVariant(QVariantList{}) << false << "";
+    QTest::newRow("no address") << QVariant(QVariantList{party(QString(), QStringLiteral("F"), 6)}) << false << "";
+    QTest::newRow("blank address") << QVariant(QVariantList{party(QStringLiteral("  "), QStringLiteral("F"), 6)})
+                                   << false << "";
+    QTest::newRow("address too long") << QVariant(
+        QVariantList{party(QString(2000, QLatin1Char('a')), QStringLiteral("F"), 6)})
+                                      << false << "";
+    QTest::newRow("a party not a map") << QVariant(QVariantList{42}) << false << "";
+    QTest::newRow("markup and line breaks as name, kept as text")
+        << QVariant(QVariantList{party(QStringLiteral("sip:x@demo.tavo"), QStringLiteral("<b>X</b>\n\"&"), 6)}) << true
+        << "<b>X</b>\n\"&";
+    QTest::newRow("a contact that is no number")
+        << QVariant(QVariantList{party(QStringLiteral("sip:x@demo.tavo"), QString(), QStringLiteral("six"))}) << true
+        << "sip:x@demo.tavo";
+}
+
+void TestPlayFileInvite::hostileInvitedEvents()
+{
+    QFETCH(QVariant, parties);
+    QFETCH(bool, group);
+    QFETCH(QString, name);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    QString aliceCall, bobCall;
+    CommunicationSession* session = aliceCallsBob(alice, bob, &aliceCall, &bobCall);
+    QVERIFY(session);
+    Vyx::Service::Connection* connection = m_Service->openConnections(QStringLiteral("alice@demo.tavo")).first();
+    // Also an event for a session alice does not have: nothing changes.
+    connection->send(Vyx::Backend::Event{
+        CallsWords::Area,
+        CallsWords::Event::Invited,
+        QStringLiteral("session-999"),
+        {{CallsWords::Field::Parties, parties}, {Vyx::Backend::Keys::Session, QStringLiteral("session-999")}}});
+    connection->send(
+        Vyx::Backend::Event{CallsWords::Area,
+                            CallsWords::Event::Invited,
+                            session->getId(),
+                            {{CallsWords::Field::Parties, parties}, {Vyx::Backend::Keys::Session, session->getId()}}});
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(session->isGroup(), group);
+    QCOMPARE(session->getParticipants()->rowCount(), group ? 2 : 1);
+    if (group) {
+        QCOMPARE(session->getParticipants()->index(1).data(Vyx::Data::CommsSessionParticipants::NameRole).toString(),
+                 name);
+        QCOMPARE(session->getParticipants()->participant(1)->contactId(),
+                 name == QLatin1String("sip:x@demo.tavo") ? -1 : 6);
+    }
 }
 
 void TestPlayFileInvite::scenarioOfferReachesTheUser()

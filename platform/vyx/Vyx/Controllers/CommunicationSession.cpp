@@ -84,16 +84,24 @@ void CommunicationSession::addParticipants(const QString& contactIds, const QStr
 
 void CommunicationSession::partiesInvited(const QVariantList& parties)
 {
+    int added = 0;
     for (const QVariant& item : parties) {
         const QVariantMap party = item.toMap();
-        const QString address = party.value(Backend::Vocabulary::Calls::Field::Address).toString();
+        const QString address = party.value(Backend::Vocabulary::Calls::Field::Address).toString().trimmed();
         if (address.isEmpty() || address.size() > 1024) {
             LOG_WARNING() << "Session " << m_Id << ": an invited party without a usable address; ignored";
             continue;
         }
         const QString name = party.value(Backend::Vocabulary::Calls::Field::Name).toString().left(256);
-        m_Participants->add(address, name.isEmpty() ? address : name,
-                            party.value(Backend::Vocabulary::Calls::Field::Contact, -1).toInt());
+        bool isNumber = false;
+        const int contact = party.value(Backend::Vocabulary::Calls::Field::Contact).toInt(&isNumber);
+        m_Participants->add(address, name.isEmpty() ? address : name, isNumber ? contact : -1);
+        ++added;
+    }
+    // Nobody usable: the session stays as it was.
+    if (added == 0) {
+        LOG_WARNING() << "Session " << m_Id << ": parties invited, none usable; ignored";
+        return;
     }
     setState(m_State | GroupMedia);
 }
