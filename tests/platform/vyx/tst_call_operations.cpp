@@ -40,6 +40,8 @@ private slots:
     void muteReachesBothSides_data();
     void muteReachesBothSides();
     void parkEndsTheCallAndHoldsTheParty();
+    void recordingModeComesFromTheService_data();
+    void recordingModeComesFromTheService();
     void recordingFollowsTheMode_data();
     void recordingFollowsTheMode();
     void blindTransferRingsTheTarget();
@@ -187,6 +189,50 @@ void TestCallOperations::parkEndsTheCallAndHoldsTheParty()
     // Bob waits in the park, held; his call goes on.
     QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
     QVERIFY(expect(QStringLiteral("call %1 parked").arg(bobCall)));
+}
+
+// Each side's session knows how the service records its call (the demo
+// accounts: alice 5, bob 4) from the call's first event, before anything
+// is built on the session; a press then records.
+void TestCallOperations::recordingModeComesFromTheService_data()
+{
+    QTest::addColumn<bool>("aliceCalls");
+    QTest::newRow("alice calls bob") << true;
+    QTest::newRow("bob calls alice") << false;
+}
+
+void TestCallOperations::recordingModeComesFromTheService()
+{
+    QFETCH(bool, aliceCalls);
+    QHash<QString, int> modeAtCreation;
+    for (SessionManagerBase* side : {m_Alice, m_Bob}) {
+        const QString user = side == m_Alice ? QStringLiteral("alice") : QStringLiteral("bob");
+        QObject::connect(comms(side), &CommsSessionController::sessionCreated, this,
+                         [&modeAtCreation, user](CommunicationSession* session, bool) {
+                             modeAtCreation.insert(user, session->getCallRecordingMode());
+                         });
+    }
+    SessionManagerBase* caller = aliceCalls ? m_Alice : m_Bob;
+    SessionManagerBase* callee = aliceCalls ? m_Bob : m_Alice;
+    comms(caller)->createCall(aliceCalls ? QStringLiteral("sip:bob@demo.tavo") : QStringLiteral("sip:alice@demo.tavo"));
+    run();
+    QCOMPARE(modeAtCreation.value(QStringLiteral("alice"), -1), 5);
+    QCOMPARE(modeAtCreation.value(QStringLiteral("bob"), -1), 4);
+    CommunicationSession* atAlice = comms(m_Alice)->getSessions().last();
+    CommunicationSession* atBob = comms(m_Bob)->getSessions().last();
+    QCOMPARE(atAlice->getCallRecordingMode(), 5);
+    QCOMPARE(atBob->getCallRecordingMode(), 4);
+    comms(callee)->getSessions().last()->acceptCall();
+    run();
+    QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::InACall);
+    atAlice->callRecordClicked();
+    run();
+    QCOMPARE(atAlice->getCall()->getCallRecordingState(), 1);
+    QCOMPARE(atBob->getCall()->getCallRecordingState(), 1);
+    atBob->callRecordClicked();
+    run();
+    QCOMPARE(atBob->getCall()->getCallRecordingState(), 2);
+    QCOMPARE(atAlice->getCall()->getCallRecordingState(), 2);
 }
 
 void TestCallOperations::recordingFollowsTheMode_data()

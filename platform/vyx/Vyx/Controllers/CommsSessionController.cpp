@@ -82,7 +82,8 @@ CommunicationSession* CommsSessionController::getSession(const MediaEngine::Call
     return nullptr;
 }
 
-CommunicationSession* CommsSessionController::sessionFor(const QString& id, const QString& peer, bool incoming)
+CommunicationSession* CommsSessionController::sessionFor(const QString& id, const QString& peer, bool incoming,
+                                                         int recordingMode)
 {
     if (CommunicationSession* session = findSession(id))
         return session;
@@ -101,6 +102,7 @@ CommunicationSession* CommsSessionController::sessionFor(const QString& id, cons
             name = contact->getDisplayName();
     }
     auto* session = new CommunicationSession(id, peer, name, incoming, contact, this);
+    session->setCallRecordingMode(recordingMode);
     m_Sessions.append(session);
     LOG_INFO() << "CommsSessionController: session " << id << (incoming ? " from " : " to ") << peer;
     emit sessionCreated(session, incoming);
@@ -148,7 +150,12 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
             LOG_WARNING() << "CommsSessionController: call " << event.objectId << " without session or party; ignored";
             return;
         }
-        CommunicationSession* session = sessionFor(sessionId, peer, incoming);
+        // How the service records this call (3 to 5; none otherwise): the
+        // session knows it before its window builds its recording entries.
+        const int mode = event.data.value(CallsWords::Field::Mode).toInt();
+        const int recordingMode = mode >= 3 && mode <= 5 ? mode : 0;
+        CommunicationSession* session = sessionFor(sessionId, peer, incoming, recordingMode);
+        session->setCallRecordingMode(recordingMode);
         QPointer<CommsSessionController> self(this);
         MediaEngine::Call call(new MediaEngine::CallBasePtr(
             event.objectId, peer, incoming, event.data.value(CallsWords::Field::Video).toBool(),
