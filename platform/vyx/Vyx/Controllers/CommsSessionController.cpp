@@ -8,6 +8,7 @@
 
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -382,6 +383,27 @@ void CommsSessionController::createMyRoomSession(const QString& call, const QStr
     LOG_INFO() << "CommsSessionController: room session requested for chat " << chat << " call " << call
                << " sharing " << webcollab;
     emit roomSessionRequested(call, chat, webcollab);
+    if (!call.isEmpty() || !webcollab.isEmpty())
+        LOG_INFO() << "CommsSessionController: the room's call and sharing are not offered by the service; its chat "
+                      "only";
+    if (chat.isEmpty())
+        return;
+    // The room's session is its chat room: entered only when the service
+    // knows the room (a link never makes one); the window follows the
+    // session. A room the service refuses ends its session and says why.
+    XmppChat* room = m_Chats->joinRoom(chat, QString(), true);
+    if (!room) {
+        LOG_WARNING() << "Room link: \"" << chat.left(200) << "\" is no room address; nothing is joined";
+        return;
+    }
+    const QString address = chat.left(200);
+    connect(room, &ChatInterface::authorizationFailed, this,
+            [address](const QString&, ChatError::ChatRoomJoinError error) {
+                LOG_WARNING() << "Room link: the room \"" << address << "\" was refused ("
+                              << (error == ChatError::RoomNotFound ? "the service knows no such room"
+                                                                   : "the room does not let the user in")
+                              << ")";
+            });
 }
 
 void CommsSessionController::createWebCollabSession(const QStringList& addresses)
