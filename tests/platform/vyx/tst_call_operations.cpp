@@ -42,6 +42,8 @@ private slots:
     void parkEndsTheCallAndHoldsTheParty();
     void recordingModeComesFromTheService_data();
     void recordingModeComesFromTheService();
+    void hostileRecordingModes_data();
+    void hostileRecordingModes();
     void recordingFollowsTheMode_data();
     void recordingFollowsTheMode();
     void blindTransferRingsTheTarget();
@@ -233,6 +235,43 @@ void TestCallOperations::recordingModeComesFromTheService()
     run();
     QCOMPARE(atBob->getCall()->getCallRecordingState(), 2);
     QCOMPARE(atAlice->getCall()->getCallRecordingState(), 2);
+}
+
+// The mode in a call's first event comes from outside: only 3, 4 and 5
+// are taken, anything else leaves the call unrecorded.
+void TestCallOperations::hostileRecordingModes_data()
+{
+    QTest::addColumn<QVariant>("mode");
+    QTest::addColumn<int>("taken");
+    QTest::newRow("5") << QVariant(5) << 5;
+    QTest::newRow("3 as text") << QVariant(QStringLiteral("3")) << 3;
+    QTest::newRow("none") << QVariant() << 0;
+    QTest::newRow("2") << QVariant(2) << 0;
+    QTest::newRow("6") << QVariant(6) << 0;
+    QTest::newRow("negative") << QVariant(-4) << 0;
+    QTest::newRow("huge") << QVariant(qint64(1) << 40) << 0;
+    QTest::newRow("5 beyond 32 bits") << QVariant((qint64(1) << 32) + 5) << 0;
+    QTest::newRow("4.5") << QVariant(4.5) << 0;
+    QTest::newRow("markup") << QVariant(QStringLiteral("<b>5</b>")) << 0;
+    QTest::newRow("list") << QVariant(QVariantList{5}) << 0;
+}
+
+void TestCallOperations::hostileRecordingModes()
+{
+    QFETCH(QVariant, mode);
+    QFETCH(int, taken);
+    QVariantMap data{{QStringLiteral("session"), QStringLiteral("session-hostile")},
+                     {QStringLiteral("peer"), QStringLiteral("sip:nobody@demo.tavo")},
+                     {QStringLiteral("to"), QStringLiteral("sip:nobody@demo.tavo")}};
+    if (mode.isValid())
+        data.insert(QStringLiteral("mode"), mode);
+    m_Service->sendToAccount(
+        QStringLiteral("alice@demo.tavo"),
+        Vyx::Backend::Event{QStringLiteral("calls"), QStringLiteral("outgoing"), QStringLiteral("call-hostile"), data});
+    run();
+    CommunicationSession* session = comms(m_Alice)->findSession(QStringLiteral("session-hostile"));
+    QVERIFY(session);
+    QCOMPARE(session->getCallRecordingMode(), taken);
 }
 
 void TestCallOperations::recordingFollowsTheMode_data()

@@ -2,6 +2,8 @@
 
 #include <QAction>
 
+#include <cmath>
+
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
 #include <Vyx/Dapi/DapiCallback.h>
@@ -110,6 +112,21 @@ CommunicationSession* CommsSessionController::sessionFor(const QString& id, cons
     return session;
 }
 
+namespace {
+
+// A call's recording mode as the service tells it: exactly 3, 4 or 5;
+// anything else (a fraction, a number past the range, text, a list) is none.
+int recordingModeOf(const QVariant& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || number != std::floor(number) || number < 3 || number > 5)
+        return 0;
+    return int(number);
+}
+
+} // namespace
+
 void CommsSessionController::handleEvent(const Backend::Event& event)
 {
     handleCallEvent(event);
@@ -153,8 +170,7 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
         }
         // How the service records this call (3 to 5; none otherwise): the
         // session knows it before its window builds its recording entries.
-        const int mode = event.data.value(CallsWords::Field::Mode).toInt();
-        const int recordingMode = mode >= 3 && mode <= 5 ? mode : 0;
+        const int recordingMode = recordingModeOf(event.data.value(CallsWords::Field::Mode));
         CommunicationSession* session = sessionFor(sessionId, peer, incoming, recordingMode);
         session->setCallRecordingMode(recordingMode);
         QPointer<CommsSessionController> self(this);
