@@ -44,6 +44,8 @@ private slots:
     void recordingModeComesFromTheService();
     void hostileRecordingModes_data();
     void hostileRecordingModes();
+    void hostileRecordingStates_data();
+    void hostileRecordingStates();
     void recordingFollowsTheMode_data();
     void recordingFollowsTheMode();
     void blindTransferRingsTheTarget();
@@ -272,6 +274,45 @@ void TestCallOperations::hostileRecordingModes()
     CommunicationSession* session = comms(m_Alice)->findSession(QStringLiteral("session-hostile"));
     QVERIFY(session);
     QCOMPARE(session->getCallRecordingMode(), taken);
+}
+
+// The service's recording state of a call: -1 to 2 are taken, anything
+// else leaves the state as it was.
+void TestCallOperations::hostileRecordingStates_data()
+{
+    QTest::addColumn<QVariant>("state");
+    QTest::addColumn<int>("taken");
+    QTest::newRow("2") << QVariant(2) << 2;
+    QTest::newRow("-1") << QVariant(-1) << -1;
+    QTest::newRow("0 as text") << QVariant(QStringLiteral("0")) << 0;
+    QTest::newRow("none given") << QVariant() << 1;
+    QTest::newRow("3") << QVariant(3) << 1;
+    QTest::newRow("-2") << QVariant(-2) << 1;
+    QTest::newRow("1.6") << QVariant(1.6) << 1;
+    QTest::newRow("2 beyond 32 bits") << QVariant((qint64(1) << 32) + 2) << 1;
+    QTest::newRow("markup") << QVariant(QStringLiteral("<b>2</b>")) << 1;
+    QTest::newRow("map") << QVariant(QVariantMap{{QStringLiteral("state"), 2}}) << 1;
+}
+
+void TestCallOperations::hostileRecordingStates()
+{
+    QFETCH(QVariant, state);
+    QFETCH(int, taken);
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    const QString callId = atAlice->getCall()->objectId();
+    QVERIFY(m_Script->run(QStringLiteral("recording %1 1").arg(callId)));
+    run();
+    QCOMPARE(atAlice->getCall()->getCallRecordingState(), 1);
+    QVariantMap data{{QStringLiteral("session"), atAlice->getId()},
+                     {QStringLiteral("peer"), atAlice->getPeerAddress()}};
+    if (state.isValid())
+        data.insert(QStringLiteral("state"), state);
+    m_Service->sendToAccount(QStringLiteral("alice@demo.tavo"),
+                             Vyx::Backend::Event{QStringLiteral("calls"), QStringLiteral("recording"), callId, data});
+    run();
+    QCOMPARE(atAlice->getCall()->getCallRecordingState(), taken);
 }
 
 void TestCallOperations::recordingFollowsTheMode_data()

@@ -231,7 +231,14 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
     } else if (event.kind == CallsWords::Event::BackgroundActive) {
         emit session->backgroundActiveChanged();
     } else if (event.kind == CallsWords::Event::Recording) {
-        call->setCallRecordingState(event.data.value(CallsWords::Field::State, -1).toInt());
+        // -1 none, 0 stopped, 1 recording, 2 paused; anything else is no state.
+        bool ok = false;
+        const double state = event.data.value(CallsWords::Field::State).toDouble(&ok);
+        if (ok && state == std::floor(state) && state >= -1 && state <= 2)
+            call->setCallRecordingState(int(state));
+        else
+            LOG_WARNING() << "CommsSessionController: call " << event.objectId.left(64)
+                          << " got a recording state that is none of -1 to 2; ignored";
     } else if (event.kind == CallsWords::Event::Transferred) {
         call->setTransferredTo(event.data.value(CallsWords::Field::To).toString());
         emit callTransferred(session);
