@@ -181,17 +181,19 @@ private slots:
         QPointer<CommunicationSession> bobSession(atBob);
         const QString bobCall = atBob->getCall()->objectId();
 
-        // alice's demo account: audio (85), transfer (74), recording (77),
-        // chat history (129): Hold, Park, the own video, the chat history,
+        // alice's demo account: audio (85), transfer (74), recording (77,
+        // the service's mode 5: the Record Call submenu), chat history
+        // (129): Hold, Park, Record Call, the own video, the chat history,
         // Hide Window, Always on Top, then a sound file into the call; with
         // one call nobody to transfer to or confer with.
         QMenu* menu = openOptions(window);
         QVERIFY(menu);
         QCOMPARE(entries(menu),
-                 (QStringList{QStringLiteral("Hold Call"), QStringLiteral("Park Call"), QStringLiteral("-"),
-                              QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"),
-                              QStringLiteral("-"), QStringLiteral("Hide Window"), QStringLiteral("Always on Top"),
-                              QStringLiteral("-"), QStringLiteral("Play Sound File into Call...")}));
+                 (QStringList{QStringLiteral("Hold Call"), QStringLiteral("Park Call"), QStringLiteral("Record Call"),
+                              QStringLiteral("-"), QStringLiteral("Show My Video"),
+                              QStringLiteral("Delete Chat History"), QStringLiteral("-"),
+                              QStringLiteral("Hide Window"), QStringLiteral("Always on Top"), QStringLiteral("-"),
+                              QStringLiteral("Play Sound File into Call...")}));
         QVERIFY(window->optionsMenuVisible());
         QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Hold Call")).isEmpty(), "Hold Call");
         QTRY_COMPARE(worldState(bobCall), QStringLiteral("held-by-peer"));

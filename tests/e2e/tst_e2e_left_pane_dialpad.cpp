@@ -7,6 +7,7 @@
 
 #include "application/application.h"
 #include "application/program.h"
+#include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "driven_clock.h"
@@ -184,6 +185,7 @@ private slots:
         QTest::addColumn<QString>("view");
         QTest::newRow("dial pad by button") << "dialpadButton" << QString() << "dialpadView";
         QTest::newRow("history by button") << "historyButton" << QString() << "historyView";
+        QTest::newRow("web links by button") << "webButton" << QString() << "webButtonView";
         QTest::newRow("dial pad from the Window menu") << QString() << "Dialpad"
                                                        << "dialpadView";
     }
@@ -197,6 +199,8 @@ private slots:
         QVERIFY(main);
         QTRY_COMPARE(main->activeView(), QStringLiteral("contactsView"));
         if (!button.isEmpty()) {
+            // The web button takes a click once the service's links are there.
+            QTRY_VERIFY(TestSupport::clickable(main->view(), TestSupport::findItem(main->view(), button)).isEmpty());
             CLICK(main->view(), button);
         } else {
             QVERIFY(TestSupport::activate(main));
@@ -243,6 +247,10 @@ private slots:
         const Vyx::Service::WorldObject call = alicesCalls().last();
         QCOMPARE(call.data.value(QStringLiteral("to")).toString(), QStringLiteral("+442079460107"));
         QTRY_COMPARE(service()->world().object(call.id)->state, QStringLiteral("diverted"));
+        // The call's window names the number's owner.
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QTRY_VERIFY2(commsWindows().first()->windowTitle().contains(QLatin1String("Grace Green")),
+                     qPrintable(commsWindows().first()->windowTitle()));
         QCOMPARE(main->getLastDialedNumber(), QStringLiteral("+442079460107"));
         // The call is in progress: the field is emptied and the call buttons are off.
         QTRY_VERIFY(main->activeCall());

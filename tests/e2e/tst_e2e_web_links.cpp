@@ -1,8 +1,9 @@
 // The main window's web button in the running program, pressed as a person
 // would: alice's groups of links in her list, a link shown inside the window
 // (the demo host's page served in the program), one handed to the desktop's
-// browser (caught by the test's URL handlers), the room link handed to the
-// program; the service's web-link errors disable the button and leave the
+// browser (caught by the test's URL handlers), the room link opening the
+// room's window; hostile pages stay inside their view; the service's
+// web-link errors disable the button and leave the
 // view, and readiness brings it back; bob's direct link opens on the press.
 
 #include "application/application.h"
@@ -10,16 +11,24 @@
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "e2e_sign_in.h"
+#include "libqml/components/communicationswindow/communications_window.h"
 #include "log_capture.h"
+#include "loopback_http_server.h"
 #include "ui_driver.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Vyx/Backend/Vocabulary/WebLinks.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Areas/WebLinksArea.h>
+#include <Vyx/Service/World.h>
+#include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Settings.h>
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QtTest>
 
@@ -87,6 +96,8 @@ public slots:
 
 private:
     QStringList m_Browser;
+    QString m_SecretText;
+    QString m_SecretPicture;
     // The log of the running test: no document of the window may warn.
     std::unique_ptr<TestSupport::LogCapture> m_Log;
     const QStringList m_Schemes{"http", "https", "mailto", "file", "tavo", "javascript", "data"};
@@ -130,6 +141,34 @@ private:
         return main;
     }
 
+    // Alice's web button gets one group, "Links", holding these links (the
+    // service's configuration event, as a new configuration arrives).
+    void sendLinks(const QVariantList& links)
+    {
+        namespace Words = Vyx::Backend::Vocabulary::WebLinks;
+        const QVariantMap group{{Words::Field::Name, QVariantMap{{QStringLiteral("en"), QStringLiteral("Links")}}},
+                                {Words::Field::Links, links}};
+        QVariantMap config = Vyx::Service::WebLinksArea::configuration(
+            {{Words::Field::Groups, QVariantList{group}}, {Words::Field::ActiveLang, QStringLiteral("en")}});
+        config.insert(Words::Field::Ready, true);
+        service()->sendToAccount(QStringLiteral("alice@demo.tavo"),
+                                 Vyx::Backend::Event{Words::Area, Words::Event::Config, QString(), config});
+    }
+
+    // A page of the test's server: its title says "loading" until its
+    // script leaves its finding there.
+    static QString page(const char* body)
+    {
+        return QStringLiteral("<html><head><title>loading</title></head><body style=\"margin:0\">")
+               + QString::fromUtf8(body) + QStringLiteral("</body></html>");
+    }
+
+    static QVariantMap linkTo(const QString& url, const QString& title)
+    {
+        namespace Words = Vyx::Backend::Vocabulary::WebLinks;
+        return {{Words::Field::Title, title}, {Words::Field::Url, url}, {Words::Field::Target, Words::Value::Main}};
+    }
+
     void signOut(QML::MainWindow* main)
     {
         CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
@@ -140,6 +179,16 @@ private:
 private slots:
     void initTestCase()
     {
+        // A local file and picture no page may read.
+        m_SecretText = QDir::home().filePath(QStringLiteral("secret.txt"));
+        m_SecretPicture = QDir::home().filePath(QStringLiteral("secret.png"));
+        QFile text(m_SecretText);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        QVERIFY(text.write("SECRET-42\n") > 0);
+        text.close();
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(m_SecretPicture, "PNG"));
         for (const QString& scheme : m_Schemes)
             QDesktopServices::setUrlHandler(scheme, this, "browserOpened");
         QVERIFY(m_App->initialize());
@@ -285,32 +334,192 @@ private slots:
         QCOMPARE(main->activeView(), QStringLiteral("webButtonView"));
     }
 
-    // The room link goes to the program, not to the browser: the session's
-    // room data are there, so the program's link handler takes it; the
-    // lobby's owner is no contact and has no vCard, so no chat address is
-    // found (logged) and no window opens.
-    void theRoomLinkGoesToTheProgram()
+    // A room link goes to the program, not to the browser. The demo's Lobby
+    // names a room the service knows: a double click on it enters the room
+    // and its communications window opens. A link to a room the service
+    // does not know, or to an owner nobody knows, is refused (logged) and
+    // leaves no window.
+    void aRoomLinkOpensTheRoomsWindow_data()
     {
+        QTest::addColumn<QString>("url");  // empty: the demo's own Lobby link
+        QTest::addColumn<QString>("room"); // the room whose window opens; empty: none
+        QTest::addColumn<QString>("logged");
+        auto link = [](const char* payload) {
+            return QStringLiteral("tavo:") + QString::fromLatin1(QByteArray(payload).toBase64());
+        };
+        QTest::newRow("the demo's lobby") << QString() << "lobby@conference.demo.tavo" << QString();
+        QTest::newRow("a room the service does not know")
+            << link("chat=\"nosuch@conference.demo.tavo\"") << QString()
+            << "the room \"nosuch@conference.demo.tavo\" was refused (the service knows no such room)";
+        QTest::newRow("an owner nobody knows") << link("chat=\"lobby@rooms.demo.tavo\" jid=\"lobby@rooms.demo.tavo\"")
+                                               << QString() << "no vCard for \"lobby@rooms.demo.tavo\"";
+    }
+
+    void aRoomLinkOpensTheRoomsWindow()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, room);
+        QFETCH(QString, logged);
         TestSupport::LogCapture log;
         QPointer<QML::MainWindow> main = listOfAlice();
         QVERIFY(main);
         QQuickWidget* view = main->view();
-        QTRY_VERIFY(TestSupport::findItem(view, "webLink5"));
-        const int windows = commsWindows().size();
-        const QString pending = m_App->pendingTavoLink();
-        const QString problem = doubleClickItem(view, QStringLiteral("webLink5"));
+        QString name = QStringLiteral("webLink5");
+        if (!url.isEmpty()) {
+            sendLinks({linkTo(url, QStringLiteral("Room"))});
+            QTRY_COMPARE(textOf(view, "webGroupName"), QStringLiteral("Links (1)"));
+            name = QStringLiteral("webLink1");
+        }
+        QTRY_VERIFY(TestSupport::findItem(view, name));
+        QVERIFY(commsWindows().isEmpty());
+        const QString problem = doubleClickItem(view, name);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QTRY_COMPARE(log.count([](const TestSupport::LogCapture::Record& r) {
-            return r.message.contains(QLatin1String("no vCard for \"lobby@rooms.demo.tavo\""));
-        }),
-                     1);
-        QVERIFY(m_App->pendingTavoLink() != pending);
-        QVERIFY(m_App->pendingTavoLink().startsWith(QLatin1String("Y2hhdD0ibG9iYnlA")));
-        QVERIFY(serviceIdle());
-        QCOMPARE(commsWindows().size(), windows);
+        // The link reached the program's room-link handler.
+        QTRY_VERIFY(!m_App->pendingTavoLink().isEmpty());
+        if (!url.isEmpty())
+            QCOMPARE(m_App->pendingTavoLink(), url.mid(5));
+        if (!room.isEmpty()) {
+            QTRY_COMPARE(commsWindows().size(), 1);
+            QPointer<QML::CommunicationsWindow> window = commsWindows().first();
+            QCOMPARE(window->getSession()->getPeerAddress(), room);
+            QTRY_VERIFY(window->isVisible());
+            // The user is in the room at the service.
+            const Vyx::Service::WorldObject* known = Vyx::Service::ChatsArea::findRoom(service(), room);
+            QVERIFY(known);
+            QTRY_VERIFY(Vyx::Service::ChatsArea::findRoom(service(), room)
+                            ->data.value(QStringLiteral("occupants"))
+                            .toStringList()
+                            .contains(QStringLiteral("alice@demo.tavo")));
+        } else {
+            QTRY_COMPARE(
+                log.count([logged](const TestSupport::LogCapture::Record& r) { return r.message.contains(logged); }),
+                1);
+            QVERIFY(serviceIdle());
+            QTRY_VERIFY(commsWindows().isEmpty());
+            // A link never makes a room.
+            QVERIFY(!Vyx::Service::ChatsArea::findRoom(service(), QStringLiteral("nosuch@conference.demo.tavo")));
+        }
         QVERIFY(m_Browser.isEmpty());
         QCOMPARE(pageUrl(view), QString());
         QVERIFY(TestSupport::findItem(view, "webListView")->isVisible());
+    }
+
+    // Pages are untrusted: a page shown inside the window opens no window
+    // (window.open, a target="_blank" link a person clicks), reads no local
+    // file (XMLHttpRequest, fetch, an image, a frame), and finds none of the
+    // program's objects among its script's globals (the page of a web link
+    // is given none). Each page's script leaves its finding in its title.
+    void hostilePages_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("window.open") << page(R"page(<script>
+            var w = null;
+            try { w = window.open('/opened', '_blank'); } catch (e) {}
+            document.title = 'report:' + (w ? 'window' : 'none');
+            </script>)page") << false << "report:none";
+        QTest::newRow("a target=_blank link clicked") << page(R"page(
+            <a href="/opened" target="_blank" style="display:block;width:100%;height:300px"
+               onclick="setTimeout(function () { var i = new Image(); i.src = '/after';
+                                                 document.title = 'report:clicked'; }, 0)">open</a>)page")
+                                                      << true << "report:clicked";
+        QTest::newRow("a local file by XMLHttpRequest") << page(R"page(<script>
+            var r = 'blocked';
+            try {
+                var x = new XMLHttpRequest();
+                x.open('GET', '%TEXT%', false);
+                x.send();
+                if (x.responseText.indexOf('SECRET') >= 0) r = 'read';
+            } catch (e) {}
+            document.title = 'report:' + r;
+            </script>)page") << false << "report:blocked";
+        QTest::newRow("a local file by fetch") << page(R"page(<script>
+            function done(r) { document.title = 'report:' + r; }
+            if (typeof fetch !== 'function') done('blocked');
+            else fetch('%TEXT%').then(function (r) { return r.text(); })
+                                .then(function (t) { done(t.indexOf('SECRET') >= 0 ? 'read' : 'blocked'); },
+                                      function () { done('blocked'); });
+            </script>)page") << false << "report:blocked";
+        QTest::newRow("a local picture") << page(R"page(<img id="i" src="%PICTURE%"><script>
+            window.onload = function () {
+                var i = document.getElementById('i');
+                document.title = 'report:' + (i.naturalWidth > 0 ? 'read' : 'blocked');
+            };
+            </script>)page") << false << "report:blocked";
+        QTest::newRow("a local file in a frame") << page(R"page(<iframe id="f" src="%TEXT%"></iframe><script>
+            window.onload = function () {
+                var t = '';
+                try { t = document.getElementById('f').contentDocument.body.innerText; } catch (e) {}
+                document.title = 'report:' + (t.indexOf('SECRET') >= 0 ? 'read' : 'blocked');
+            };
+            </script>)page") << false << "report:blocked";
+        // Any object of the program shows as a Qt object (its "destroyed"
+        // signal can be connected); the names the program's documents use
+        // are looked up as well.
+        QTest::newRow("the program's objects") << page(R"page(<script>
+            var found = [];
+            var names = Object.getOwnPropertyNames(window);
+            for (var k in window) names.push(k);
+            names = names.concat(['qml', 'rootWindow', 'webButtonUiHelper', 'webButtonHandler', 'menuHandler',
+                                  'tavoStyle', 'qmlHelper', 'configXml', 'mainWindow', 'qt', 'bridge']);
+            var named = ['qml', 'rootWindow', 'webButtonUiHelper', 'webButtonHandler', 'menuHandler'];
+            names.forEach(function (k) {
+                try {
+                    var v = window[k];
+                    var qtObject = v && typeof v === 'object' && v.destroyed && typeof v.destroyed.connect === 'function';
+                    if ((qtObject || (named.indexOf(k) >= 0 && typeof v !== 'undefined')) && found.indexOf(k) < 0)
+                        found.push(k);
+                } catch (e) {}
+            });
+            document.title = 'report:' + (found.length ? found.join(',') : 'none');
+            </script>)page") << false << "report:none";
+    }
+
+    void hostilePages()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, click);
+        QFETCH(QString, report);
+        TestSupport::LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        body.replace(QLatin1String("%TEXT%"), QUrl::fromLocalFile(m_SecretText).toString());
+        body.replace(QLatin1String("%PICTURE%"), QUrl::fromLocalFile(m_SecretPicture).toString());
+        server.route("/page", [body](const TestSupport::LoopbackHttpServer::Request&, QTcpSocket* socket) {
+            TestSupport::LoopbackHttpServer::reply(socket, 200, body.toUtf8(), "text/html; charset=utf-8");
+        });
+        server.route("/after", [](const TestSupport::LoopbackHttpServer::Request&, QTcpSocket* socket) {
+            TestSupport::LoopbackHttpServer::reply(socket, 404, QByteArray(), "text/plain");
+        });
+        QPointer<QML::MainWindow> main = listOfAlice();
+        QVERIFY(main);
+        QQuickWidget* view = main->view();
+        const QString address = server.url(QStringLiteral("/page")).toString();
+        sendLinks({linkTo(address, QStringLiteral("Page"))});
+        QTRY_COMPARE(textOf(view, "webGroupName"), QStringLiteral("Links (1)"));
+        const QList<QWidget*> windowsBefore = QApplication::topLevelWidgets();
+        const QString problem = doubleClickItem(view, QStringLiteral("webLink1"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(pageUrl(view), address);
+        if (click) {
+            QTRY_COMPARE(pageTitle(view), QStringLiteral("loading"));
+            QQuickItem* page = TestSupport::findItem(view, QStringLiteral("webPage"));
+            const QPoint inside = page->mapToScene(QPointF(40, 40)).toPoint();
+            QTest::mouseMove(view, inside);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, inside);
+            // The click's own script ran to its end (its request arrived).
+            QTRY_COMPARE(server.count("/after"), 1);
+        }
+        QTRY_COMPARE(pageTitle(view), report);
+        QVERIFY(serviceIdle());
+        // No window was opened, in the program or by the desktop, and the
+        // window's page stays the one shown.
+        QCOMPARE(server.count("/opened"), 0);
+        QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore.size());
+        QCOMPARE(TestSupport::findItem(view, QStringLiteral("webPage"))->parentItem()->childItems().size(), 1);
+        QCOMPARE(pageUrl(view), address);
+        QVERIFY(m_Browser.isEmpty());
+        QCOMPARE(commsWindows().size(), 0);
     }
 
     // The service's web-link errors: the button is disabled (keeping the

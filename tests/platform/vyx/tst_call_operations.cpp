@@ -40,6 +40,12 @@ private slots:
     void muteReachesBothSides_data();
     void muteReachesBothSides();
     void parkEndsTheCallAndHoldsTheParty();
+    void recordingModeComesFromTheService_data();
+    void recordingModeComesFromTheService();
+    void hostileRecordingModes_data();
+    void hostileRecordingModes();
+    void hostileRecordingStates_data();
+    void hostileRecordingStates();
     void recordingFollowsTheMode_data();
     void recordingFollowsTheMode();
     void blindTransferRingsTheTarget();
@@ -187,6 +193,126 @@ void TestCallOperations::parkEndsTheCallAndHoldsTheParty()
     // Bob waits in the park, held; his call goes on.
     QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
     QVERIFY(expect(QStringLiteral("call %1 parked").arg(bobCall)));
+}
+
+// Each side's session knows how the service records its call (the demo
+// accounts: alice 5, bob 4) from the call's first event, before anything
+// is built on the session; a press then records.
+void TestCallOperations::recordingModeComesFromTheService_data()
+{
+    QTest::addColumn<bool>("aliceCalls");
+    QTest::newRow("alice calls bob") << true;
+    QTest::newRow("bob calls alice") << false;
+}
+
+void TestCallOperations::recordingModeComesFromTheService()
+{
+    QFETCH(bool, aliceCalls);
+    QHash<QString, int> modeAtCreation;
+    for (SessionManagerBase* side : {m_Alice, m_Bob}) {
+        const QString user = side == m_Alice ? QStringLiteral("alice") : QStringLiteral("bob");
+        QObject::connect(comms(side), &CommsSessionController::sessionCreated, this,
+                         [&modeAtCreation, user](CommunicationSession* session, bool) {
+                             modeAtCreation.insert(user, session->getCallRecordingMode());
+                         });
+    }
+    SessionManagerBase* caller = aliceCalls ? m_Alice : m_Bob;
+    SessionManagerBase* callee = aliceCalls ? m_Bob : m_Alice;
+    comms(caller)->createCall(aliceCalls ? QStringLiteral("sip:bob@demo.tavo") : QStringLiteral("sip:alice@demo.tavo"));
+    run();
+    QCOMPARE(modeAtCreation.value(QStringLiteral("alice"), -1), 5);
+    QCOMPARE(modeAtCreation.value(QStringLiteral("bob"), -1), 4);
+    CommunicationSession* atAlice = comms(m_Alice)->getSessions().last();
+    CommunicationSession* atBob = comms(m_Bob)->getSessions().last();
+    QCOMPARE(atAlice->getCallRecordingMode(), 5);
+    QCOMPARE(atBob->getCallRecordingMode(), 4);
+    comms(callee)->getSessions().last()->acceptCall();
+    run();
+    QCOMPARE(atAlice->getCall()->getCallState(), CallBasePtr::InACall);
+    atAlice->callRecordClicked();
+    run();
+    QCOMPARE(atAlice->getCall()->getCallRecordingState(), 1);
+    QCOMPARE(atBob->getCall()->getCallRecordingState(), 1);
+    atBob->callRecordClicked();
+    run();
+    QCOMPARE(atBob->getCall()->getCallRecordingState(), 2);
+    QCOMPARE(atAlice->getCall()->getCallRecordingState(), 2);
+}
+
+// The mode in a call's first event comes from outside: only 3, 4 and 5
+// are taken, anything else leaves the call unrecorded.
+void TestCallOperations::hostileRecordingModes_data()
+{
+    QTest::addColumn<QVariant>("mode");
+    QTest::addColumn<int>("taken");
+    QTest::newRow("5") << QVariant(5) << 5;
+    QTest::newRow("3 as text") << QVariant(QStringLiteral("3")) << 3;
+    QTest::newRow("none") << QVariant() << 0;
+    QTest::newRow("2") << QVariant(2) << 0;
+    QTest::newRow("6") << QVariant(6) << 0;
+    QTest::newRow("negative") << QVariant(-4) << 0;
+    QTest::newRow("huge") << QVariant(qint64(1) << 40) << 0;
+    QTest::newRow("5 beyond 32 bits") << QVariant((qint64(1) << 32) + 5) << 0;
+    QTest::newRow("4.5") << QVariant(4.5) << 0;
+    QTest::newRow("markup") << QVariant(QStringLiteral("<b>5</b>")) << 0;
+    QTest::newRow("list") << QVariant(QVariantList{5}) << 0;
+}
+
+void TestCallOperations::hostileRecordingModes()
+{
+    QFETCH(QVariant, mode);
+    QFETCH(int, taken);
+    QVariantMap data{{QStringLiteral("session"), QStringLiteral("session-hostile")},
+                     {QStringLiteral("peer"), QStringLiteral("sip:nobody@demo.tavo")},
+                     {QStringLiteral("to"), QStringLiteral("sip:nobody@demo.tavo")}};
+    if (mode.isValid())
+        data.insert(QStringLiteral("mode"), mode);
+    m_Service->sendToAccount(
+        QStringLiteral("alice@demo.tavo"),
+        Vyx::Backend::Event{QStringLiteral("calls"), QStringLiteral("outgoing"), QStringLiteral("call-hostile"), data});
+    run();
+    CommunicationSession* session = comms(m_Alice)->findSession(QStringLiteral("session-hostile"));
+    QVERIFY(session);
+    QCOMPARE(session->getCallRecordingMode(), taken);
+}
+
+// The service's recording state of a call: -1 to 2 are taken, anything
+// else leaves the state as it was.
+void TestCallOperations::hostileRecordingStates_data()
+{
+    QTest::addColumn<QVariant>("state");
+    QTest::addColumn<int>("taken");
+    QTest::newRow("2") << QVariant(2) << 2;
+    QTest::newRow("-1") << QVariant(-1) << -1;
+    QTest::newRow("0 as text") << QVariant(QStringLiteral("0")) << 0;
+    QTest::newRow("none given") << QVariant() << 1;
+    QTest::newRow("3") << QVariant(3) << 1;
+    QTest::newRow("-2") << QVariant(-2) << 1;
+    QTest::newRow("1.6") << QVariant(1.6) << 1;
+    QTest::newRow("2 beyond 32 bits") << QVariant((qint64(1) << 32) + 2) << 1;
+    QTest::newRow("markup") << QVariant(QStringLiteral("<b>2</b>")) << 1;
+    QTest::newRow("map") << QVariant(QVariantMap{{QStringLiteral("state"), 2}}) << 1;
+}
+
+void TestCallOperations::hostileRecordingStates()
+{
+    QFETCH(QVariant, state);
+    QFETCH(int, taken);
+    CommunicationSession* atAlice = nullptr;
+    CommunicationSession* atBob = nullptr;
+    QVERIFY(connect(&atAlice, &atBob));
+    const QString callId = atAlice->getCall()->objectId();
+    QVERIFY(m_Script->run(QStringLiteral("recording %1 1").arg(callId)));
+    run();
+    QCOMPARE(atAlice->getCall()->getCallRecordingState(), 1);
+    QVariantMap data{{QStringLiteral("session"), atAlice->getId()},
+                     {QStringLiteral("peer"), atAlice->getPeerAddress()}};
+    if (state.isValid())
+        data.insert(QStringLiteral("state"), state);
+    m_Service->sendToAccount(QStringLiteral("alice@demo.tavo"),
+                             Vyx::Backend::Event{QStringLiteral("calls"), QStringLiteral("recording"), callId, data});
+    run();
+    QCOMPARE(atAlice->getCall()->getCallRecordingState(), taken);
 }
 
 void TestCallOperations::recordingFollowsTheMode_data()

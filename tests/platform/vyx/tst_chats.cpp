@@ -26,8 +26,12 @@
 #include <Vyx/Utils/Jid.h>
 
 #include <QAbstractItemModelTester>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
 
 using Vyx::Controllers::ChatInterface;
 using Vyx::Controllers::XmppChat;
@@ -67,6 +71,8 @@ private slots:
     void roomTypes();
     void roomJoinErrors_data();
     void roomJoinErrors();
+    void aRoomLinkEntersOnlyAKnownRoom_data();
+    void aRoomLinkEntersOnlyAKnownRoom();
     void passwordRetriedAndCanceled();
     void roomMessagesBothWays();
     void newRoomIsConfiguredFirst();
@@ -598,6 +604,66 @@ void TestChats::roomJoinErrors()
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().at(0).toString(), jid);
         QCOMPARE(int(failed.first().at(1).value<ChatError::ChatRoomJoinError>()), error);
+    }
+}
+
+// A room link's room (createMyRoomSession with a chat address) is entered
+// when the service knows it; one it does not know is refused and never
+// made, and an address that is no room's joins nothing.
+void TestChats::aRoomLinkEntersOnlyAKnownRoom_data()
+{
+    QTest::addColumn<QString>("chat");
+    QTest::addColumn<bool>("entered");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the lobby") << "lobby@conference.demo.tavo" << true << false;
+    QTest::newRow("upper case") << "LOBBY@conference.demo.tavo" << true << false;
+    QTest::newRow("unknown room") << "nosuch@conference.demo.tavo" << false << true;
+    QTest::newRow("no chat") << "" << false << false;
+    QTest::newRow("markup") << "<b>x</b>@conference.demo.tavo" << false << false;
+    QTest::newRow("control characters") << QStringLiteral("a\x01\n@conference.demo.tavo") << false << false;
+    QTest::newRow("1 KB") << QString(1024, QLatin1Char('r')) + "@conference.demo.tavo" << false << false;
+}
+
+void TestChats::aRoomLinkEntersOnlyAKnownRoom()
+{
+    QFETCH(QString, chat);
+    QFETCH(bool, entered);
+    QFETCH(bool, refused);
+    SessionManagerBase* session = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(session);
+    auto rooms = [this] {
+        const QList<Vyx::Service::WorldObject> objects = m_Service->world().objects();
+        return std::count_if(objects.cbegin(), objects.cend(),
+                             [](const Vyx::Service::WorldObject& o) { return o.kind == QLatin1String("room"); });
+    };
+    const auto roomsBefore = rooms();
+    QSignalSpy created(comms(session), &CommsSessionController::sessionCreated);
+    comms(session)->createMyRoomSession(QStringLiteral("+15550199;4711#"), chat, QString());
+    QCOMPARE(created.size(), entered || refused ? 1 : 0);
+    QPointer<XmppChat> room;
+    std::unique_ptr<QSignalSpy> failed;
+    if (created.size() == 1) {
+        room = qobject_cast<XmppChat*>(comms(session)->getSessions().first()->getChat());
+        QVERIFY(room);
+        QVERIFY(room->isRoom());
+        failed = std::make_unique<QSignalSpy>(room.data(), &ChatInterface::authorizationFailed);
+    }
+    settle();
+    QCOMPARE(rooms(), roomsBefore);
+    if (entered) {
+        QVERIFY(room);
+        QCOMPARE(failed->size(), 0);
+        QCOMPARE(room->getState(), int(XmppChat::Active));
+        QVERIFY(Vyx::Service::ChatsArea::findRoom(m_Service, chat)
+                    ->data.value(QStringLiteral("occupants"))
+                    .toStringList()
+                    .contains(QStringLiteral("bob@demo.tavo")));
+    } else if (refused) {
+        QCOMPARE(failed->size(), 1);
+        QCOMPARE(int(failed->first().at(1).value<ChatError::ChatRoomJoinError>()), int(ChatError::RoomNotFound));
+        QVERIFY(!Vyx::Service::ChatsArea::findRoom(m_Service, chat));
+    } else {
+        QVERIFY(comms(session)->getSessions().isEmpty());
     }
 }
 

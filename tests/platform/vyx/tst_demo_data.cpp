@@ -26,6 +26,8 @@ private slots:
     void hostOf();
     void badDocuments();
     void badEntriesAreSkipped();
+    void recordingModeOfAnAccount_data();
+    void recordingModeOfAnAccount();
     void profiles_data();
     void profiles();
     void timingFromEnvironment_data();
@@ -166,6 +168,44 @@ void TestDemoData::badEntriesAreSkipped()
     QVERIFY(!log.filter(QStringLiteral("outside 1 to 19")).isEmpty());
     QVERIFY(!log.filter(QStringLiteral("unknown contact 9")).isEmpty());
     QVERIFY(!log.filter(QStringLiteral("configuration value 6 is neither")).isEmpty());
+}
+
+// An account's recording mode: 3, 4 or 5; anything else is logged and none
+// is used (the account's calls are not recorded).
+void TestDemoData::recordingModeOfAnAccount_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("none given") << QString() << 0 << false;
+    QTest::newRow("3") << "3" << 3 << false;
+    QTest::newRow("4") << "4" << 4 << false;
+    QTest::newRow("5") << "5" << 5 << false;
+    QTest::newRow("2") << "2" << 0 << true;
+    QTest::newRow("6") << "6" << 0 << true;
+    QTest::newRow("negative") << "-1" << 0 << true;
+    QTest::newRow("fraction") << "4.5" << 0 << true;
+    QTest::newRow("huge") << "1e300" << 0 << true;
+    QTest::newRow("text") << "\"5\"" << 0 << true;
+    QTest::newRow("markup") << "\"<b>5</b>\"" << 0 << true;
+    QTest::newRow("list") << "[5]" << 0 << true;
+    QTest::newRow("null") << "null" << 0 << true;
+}
+
+void TestDemoData::recordingModeOfAnAccount()
+{
+    QFETCH(QString, value);
+    QFETCH(int, mode);
+    QFETCH(bool, warned);
+    TestSupport::LogCapture capture;
+    DemoData data;
+    const QString field = value.isEmpty() ? QString() : QStringLiteral(", \"recordingMode\": ") + value;
+    QVERIFY(data.loadService(
+        QStringLiteral(R"({"accounts": [ {"user": "zed@b.example", "password": "p"%1} ]})").arg(field).toUtf8()));
+    capture.stop();
+    QCOMPARE(data.accounts.size(), 1);
+    QCOMPARE(data.accounts.first().recordingMode, mode);
+    QCOMPARE(!capture.messages().filter(QStringLiteral("recording mode")).isEmpty(), warned);
 }
 
 void TestDemoData::profiles_data()

@@ -9,6 +9,7 @@
 #include <Vyx/Backend/Vocabulary/WebLinks.h>
 #include <Vyx/Client.h>
 #include <Vyx/Models/WebButtonGroups.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Areas/WebLinksArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
@@ -18,6 +19,7 @@
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAbstractItemModelTester>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QtTest>
@@ -119,7 +121,12 @@ void TestWebLinks::aliceGetsGroupsInTwoLanguages()
                 ++roomLinks;
                 const QString payload = QString::fromUtf8(
                     QByteArray::fromBase64(url.mid(5).toLatin1(), QByteArray::AbortOnBase64DecodingErrors));
-                QVERIFY2(payload.contains(QLatin1String("lobby@")), qPrintable(payload));
+                // The room is one the service knows (a room link never
+                // makes one): the lobby of the demo's chat rooms.
+                static const QRegularExpression chat(QStringLiteral("chat=\"([^\"]*)\""));
+                const QString room = chat.match(payload).captured(1);
+                QCOMPARE(room, QStringLiteral("lobby@conference.demo.tavo"));
+                QVERIFY(Vyx::Service::ChatsArea::findRoom(m_Service, room));
             } else {
                 ++pages;
                 QCOMPARE(QUrl(url).host(), QStringLiteral("links.demo.tavo"));

@@ -3,12 +3,15 @@
 
 #include <QAction>
 
+#include <cmath>
+
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
 #include <Vyx/Dapi/DapiCallback.h>
 
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -83,7 +86,8 @@ CommunicationSession* CommsSessionController::getSession(const MediaEngine::Call
     return nullptr;
 }
 
-CommunicationSession* CommsSessionController::sessionFor(const QString& id, const QString& peer, bool incoming)
+CommunicationSession* CommsSessionController::sessionFor(const QString& id, const QString& peer, bool incoming,
+                                                         int recordingMode)
 {
     if (CommunicationSession* session = findSession(id))
         return session;
@@ -102,11 +106,27 @@ CommunicationSession* CommsSessionController::sessionFor(const QString& id, cons
             name = contact->getDisplayName();
     }
     auto* session = new CommunicationSession(id, peer, name, incoming, contact, this);
+    session->setCallRecordingMode(recordingMode);
     m_Sessions.append(session);
     LOG_INFO() << "CommsSessionController: session " << id << (incoming ? " from " : " to ") << peer;
     emit sessionCreated(session, incoming);
     return session;
 }
+
+namespace {
+
+// A call's recording mode as the service tells it: exactly 3, 4 or 5;
+// anything else (a fraction, a number past the range, text, a list) is none.
+int recordingModeOf(const QVariant& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || number != std::floor(number) || number < 3 || number > 5)
+        return 0;
+    return int(number);
+}
+
+} // namespace
 
 void CommsSessionController::handleEvent(const Backend::Event& event)
 {
@@ -159,7 +179,11 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
             LOG_WARNING() << "CommsSessionController: call " << event.objectId << " without session or party; ignored";
             return;
         }
-        CommunicationSession* session = sessionFor(sessionId, peer, incoming);
+        // How the service records this call (3 to 5; none otherwise): the
+        // session knows it before its window builds its recording entries.
+        const int recordingMode = recordingModeOf(event.data.value(CallsWords::Field::Mode));
+        CommunicationSession* session = sessionFor(sessionId, peer, incoming, recordingMode);
+        session->setCallRecordingMode(recordingMode);
         QPointer<CommsSessionController> self(this);
         MediaEngine::Call call(new MediaEngine::CallBasePtr(
             event.objectId, peer, incoming, event.data.value(CallsWords::Field::Video).toBool(),
@@ -218,7 +242,14 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
     } else if (event.kind == CallsWords::Event::BackgroundActive) {
         emit session->backgroundActiveChanged();
     } else if (event.kind == CallsWords::Event::Recording) {
-        call->setCallRecordingState(event.data.value(CallsWords::Field::State, -1).toInt());
+        // -1 none, 0 stopped, 1 recording, 2 paused; anything else is no state.
+        bool ok = false;
+        const double state = event.data.value(CallsWords::Field::State).toDouble(&ok);
+        if (ok && state == std::floor(state) && state >= -1 && state <= 2)
+            call->setCallRecordingState(int(state));
+        else
+            LOG_WARNING() << "CommsSessionController: call " << event.objectId.left(64)
+                          << " got a recording state that is none of -1 to 2; ignored";
     } else if (event.kind == CallsWords::Event::Transferred) {
         call->setTransferredTo(event.data.value(CallsWords::Field::To).toString());
         emit callTransferred(session);
@@ -409,6 +440,27 @@ void CommsSessionController::createMyRoomSession(const QString& call, const QStr
     LOG_INFO() << "CommsSessionController: room session requested for chat " << chat << " call " << call
                << " sharing " << webcollab;
     emit roomSessionRequested(call, chat, webcollab);
+    if (!call.isEmpty() || !webcollab.isEmpty())
+        LOG_INFO() << "CommsSessionController: the room's call and sharing are not offered by the service; its chat "
+                      "only";
+    if (chat.isEmpty())
+        return;
+    // The room's session is its chat room: entered only when the service
+    // knows the room (a link never makes one); the window follows the
+    // session. A room the service refuses ends its session and says why.
+    XmppChat* room = m_Chats->joinRoom(chat, QString(), true);
+    if (!room) {
+        LOG_WARNING() << "Room link: \"" << chat.left(200) << "\" is no room address; nothing is joined";
+        return;
+    }
+    const QString address = chat.left(200);
+    connect(room, &ChatInterface::authorizationFailed, this,
+            [address](const QString&, ChatError::ChatRoomJoinError error) {
+                LOG_WARNING() << "Room link: the room \"" << address << "\" was refused ("
+                              << (error == ChatError::RoomNotFound ? "the service knows no such room"
+                                                                   : "the room does not let the user in")
+                              << ")";
+            });
 }
 
 void CommsSessionController::createWebCollabSession(const QStringList& addresses)

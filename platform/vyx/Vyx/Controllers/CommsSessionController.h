@@ -120,7 +120,8 @@ signals:
 
 private:
     friend class XmppChatController;
-    CommunicationSession* sessionFor(const QString& id, const QString& peer, bool incoming);
+    // The session of that id, made (with the call recording mode) when new.
+    CommunicationSession* sessionFor(const QString& id, const QString& peer, bool incoming, int recordingMode = 0);
     void handleCallEvent(const Backend::Event& event);
     // The executives the service named that are contacts by now, into the
     // contacts manager's model 0x8000.

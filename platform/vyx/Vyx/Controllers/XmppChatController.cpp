@@ -202,7 +202,7 @@ XmppChat* XmppChatController::roomChat(const QString& roomJid) const
     return session ? qobject_cast<XmppChat*>(session->getChat()) : nullptr;
 }
 
-XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& password)
+XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& password, bool existingOnly)
 {
     const QString room = roomKey(roomJid);
     if (!m_Sessions || !Vyx::Utils::Jid::isValid(room)) {
@@ -225,6 +225,8 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
     QVariantMap arguments;
     if (!password.isEmpty())
         arguments.insert(ChatsWords::Field::Password, password);
+    if (existingOnly)
+        arguments.insert(ChatsWords::Field::Existing, true);
     request(ChatsWords::Verb::Join, room, arguments,
             [self, guarded, guardedSession, room](const Backend::Reply& reply) {
                 if (!self || !guarded)

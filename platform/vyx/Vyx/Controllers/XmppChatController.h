@@ -48,7 +48,9 @@ public:
 
     // Rooms. The room's session (local until the service names it) and its
     // chat exist from the start, so that a failure reaches the chat.
-    XmppChat* joinRoom(const QString& roomJid, const QString& password = QString());
+    // Enters a room; with existingOnly, a room the service does not know is
+    // refused (RoomNotFound) instead of being created.
+    XmppChat* joinRoom(const QString& roomJid, const QString& password = QString(), bool existingOnly = false);
     XmppChat* roomChat(const QString& roomJid) const;
     void sendRoomMessage(const QString& roomJid, const QString& text);
     void sendRoomTyping(const QString& roomJid, bool typing);

@@ -170,6 +170,15 @@ bool DemoData::loadService(const QByteArray& json, QString* error)
         }
         account.webLinks = object.value(QLatin1String("webLinks")).toObject().toVariantMap();
         account.myRoom = object.value(QLatin1String("myRoom")).toObject().toVariantMap();
+        if (object.contains(QLatin1String("recordingMode"))) {
+            const QJsonValue mode = object.value(QLatin1String("recordingMode"));
+            const int value = mode.isDouble() ? mode.toInt(-1) : -1;
+            if (value >= 3 && value <= 5 && mode.toDouble() == value)
+                account.recordingMode = value;
+            else
+                LOG_WARNING() << "Account " << account.user
+                              << " has a recording mode other than 3, 4 or 5; none is used";
+        }
         account.configuration = readConfiguration(object.value(QLatin1String("configuration")).toObject(),
                                                   QStringLiteral("account ") + account.user);
         if (!account.user.contains(QLatin1Char('@')) || account.domain().isEmpty()) {

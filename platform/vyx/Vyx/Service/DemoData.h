@@ -53,6 +53,10 @@ struct Account
     // contact's keys "52" to "58" as texts, "title" and "guestLink"; empty:
     // no room.
     QVariantMap myRoom;
+    // How the account's calls are recorded (area "calls", told with each
+    // call): 3 always, the user pauses; 4 on request; 5 on request, with
+    // a stop; 0 not at all.
+    int recordingMode = 0;
 
     QString domain() const;
 };

@@ -55,6 +55,8 @@ inline const QString Label = QStringLiteral("label");
 inline const QString Value = QStringLiteral("value");
 inline const QString Options = QStringLiteral("options");
 inline const QString Messages = QStringLiteral("messages");
+// join: enter only a room that exists (a room link's room), never create one.
+inline const QString Existing = QStringLiteral("existing");
 } // namespace Field
 
 namespace Value {

@@ -47,6 +47,16 @@ QVariantMap withSession(const WorldObject& object, QVariantMap data)
     return data;
 }
 
+// The event data of a new call with the recording mode of the account
+// that owns it (none told when the account's calls are not recorded).
+QVariantMap withRecordingMode(Service* service, const QString& account, QVariantMap data)
+{
+    const Account* demo = service->data().findAccount(account.toLower());
+    if (demo && demo->recordingMode >= 3)
+        data.insert(CallsWords::Field::Mode, demo->recordingMode);
+    return data;
+}
+
 // Runs `what` after `ms` while the call still exists.
 void later(Service* service, const QString& callId, int ms, std::function<void()> what)
 {
@@ -201,7 +211,8 @@ QString CallsArea::offer(Service* service, Connection* connection, const QString
         if (it.key() == CallsWords::Field::Executive)
             call.data.insert(it.key(), it.value());
     }
-    connection->send(Backend::Event{Calls, CallsWords::Event::Incoming, id, withSession(call, data)});
+    connection->send(Backend::Event{Calls, CallsWords::Event::Incoming, id,
+                                    withSession(call, withRecordingMode(service, connection->accountName(), data))});
     watchRinging(service, id);
     service->notifyWorldChanged();
     return id;
@@ -717,8 +728,10 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
                      {CallsWords::Field::Video, video},
                      {Backend::Keys::Session, session}};
         const QString id = call.id;
-        from->send(event(area(), CallsWords::Event::Outgoing, id,
-                         withSession(call, {{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}})));
+        from->send(event(
+            area(), CallsWords::Event::Outgoing, id,
+            withSession(call, withRecordingMode(svc, from->accountName(),
+                                                {{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}}))));
 
         // Another account signed in to this service: its client rings.
         const QString callee = accountOf(to);

@@ -294,6 +294,8 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
 
     if (verb == ChatsWords::Verb::Join) {
         bool created = false;
+        if (!room && request.arguments.value(ChatsWords::Field::Existing).toBool())
+            return refused(request, ChatsWords::Value::NotFound, QStringLiteral("no room \"%1\"").arg(jid.left(200)));
         if (!room) {
             createRoom(svc, jid, me, {{KeyName, jid.section(QLatin1Char('@'), 0, 0)}});
             room = findRoom(svc, jid);
