@@ -33,28 +33,60 @@ const QList<QPair<QString, Contacts::Properties::Key>>& syncFields()
 
 } // namespace
 
+// Told apart by length first: a directory sends its entries by the thousand,
+// each with a handful of names.
+QString ContactSearchResult::*ContactSearchResult::textField(const QString& name)
+{
+    using R = ContactSearchResult;
+    switch (name.size()) {
+    case 3:
+        if (name == V::Field::Uri)
+            return &R::m_Uri;
+        if (name == V::Field::Jid)
+            return &R::m_Jid;
+        break;
+    case 5:
+        if (name == V::Field::Phone)
+            return &R::m_Phone;
+        break;
+    case 8:
+        if (name == V::Field::LastName)
+            return &R::m_LastName;
+        break;
+    case 9:
+        if (name == V::Field::FirstName)
+            return &R::m_FirstName;
+        break;
+    case 10:
+        if (name == V::Field::OrvantaUid)
+            return &R::m_OrvantaUid;
+        break;
+    case 11:
+        if (name == V::Field::DisplayName)
+            return &R::m_DisplayName;
+        break;
+    case 16:
+        if (name == V::Field::HiraganaLastName)
+            return &R::m_HiraganaLastName;
+        break;
+    case 17:
+        if (name == V::Field::HiraganaFirstName)
+            return &R::m_HiraganaFirstName;
+        break;
+    default: break;
+    }
+    return nullptr;
+}
+
 ContactSearchResult ContactSearchResult::fromVariant(const QVariantMap& map)
 {
-    // One walk over the entry rather than a lookup per field: a directory
-    // sends its entries by the thousand.
-    static const QHash<QString, QString ContactSearchResult::*> texts{
-        {V::Field::Uri, &ContactSearchResult::m_Uri},
-        {V::Field::DisplayName, &ContactSearchResult::m_DisplayName},
-        {V::Field::FirstName, &ContactSearchResult::m_FirstName},
-        {V::Field::LastName, &ContactSearchResult::m_LastName},
-        {V::Field::HiraganaFirstName, &ContactSearchResult::m_HiraganaFirstName},
-        {V::Field::HiraganaLastName, &ContactSearchResult::m_HiraganaLastName},
-        {V::Field::Jid, &ContactSearchResult::m_Jid},
-        {V::Field::Phone, &ContactSearchResult::m_Phone},
-        {V::Field::OrvantaUid, &ContactSearchResult::m_OrvantaUid},
-    };
+    // One walk over the entry rather than a lookup per field.
     ContactSearchResult result;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const auto field = texts.constFind(it.key());
-        if (field != texts.cend()) {
+        if (QString ContactSearchResult::*field = textField(it.key())) {
             // Anything that is no text reads as empty.
             if (it.value().type() == QVariant::String)
-                result.*(field.value()) = it.value().toString();
+                result.*field = it.value().toString();
         } else if (it.key() == V::Field::AdditionalData) {
             result.m_AdditionalData = it.value().toMap();
         }

@@ -58,6 +58,9 @@ public:
     QVariantMap additionalData() const { return m_AdditionalData; }
 
 private:
+    // The text field a name of the envelope's map fills; null for any other.
+    static QString ContactSearchResult::*textField(const QString& name);
+
     QString m_Uri;
     QString m_DisplayName;
     QString m_FirstName;
