@@ -78,20 +78,31 @@ QString ContactSearchResult::*ContactSearchResult::textField(const QString& name
     return nullptr;
 }
 
-ContactSearchResult ContactSearchResult::fromVariant(const QVariantMap& map)
+void ContactSearchResult::read(const QVariantMap& map)
 {
     // One walk over the entry rather than a lookup per field.
-    ContactSearchResult result;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (QString ContactSearchResult::*field = textField(it.key())) {
             // Anything that is no text reads as empty.
             if (it.value().type() == QVariant::String)
-                result.*field = it.value().toString();
+                this->*field = it.value().toString();
         } else if (it.key() == V::Field::AdditionalData) {
-            result.m_AdditionalData = it.value().toMap();
+            m_AdditionalData = it.value().toMap();
         }
     }
+}
+
+ContactSearchResult ContactSearchResult::fromVariant(const QVariantMap& map)
+{
+    ContactSearchResult result;
+    result.read(map);
     return result;
+}
+
+void ContactSearchResult::appendFromVariant(QList<ContactSearchResult>& list, const QVariantMap& map)
+{
+    list.append(ContactSearchResult());
+    list.last().read(map);
 }
 
 SearchJob::SearchJob(int type, QObject* parent)
@@ -272,7 +283,7 @@ void SearchController::handleEvent(const Backend::Event& event)
         const QVariantList list = data.value(V::Field::Results).toList();
         results.reserve(list.size());
         for (const QVariant& each : list)
-            results.append(ContactSearchResult::fromVariant(each.toMap()));
+            ContactSearchResult::appendFromVariant(results, each.toMap());
         const bool hadHeld = job->m_HasHeld;
         const QList<ContactSearchResult> previous = job->m_Held;
         job->m_Held = results;
