@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -92,6 +93,82 @@ private:
     bool m_Done = false;
 };
 
+// With BENCH_SIGNIN_PASSES set: every event the application delivers, with
+// its time, and the ends of the event loop's passes (a zero timer, as the
+// pass timer), so that the longest pass can be told apart afterwards: the
+// events in it with the longest time before the next one (what ran there).
+class PassLog : public QObject
+{
+public:
+    PassLog()
+    {
+        m_Clock.start();
+        m_Base = m_Clock.msecsSinceReference() * 1000000;
+        m_Ticker.setInterval(0);
+        QObject::connect(&m_Ticker, &QTimer::timeout, this, [this] { m_Ends.append(m_Clock.nsecsElapsed()); });
+        m_Ticker.start();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PassLog() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    void print(int shown) const
+    {
+        qint64 start = 0, longestStart = 0, longestEnd = 0;
+        for (qint64 end : m_Ends) {
+            if (end - start > longestEnd - longestStart) {
+                longestStart = start;
+                longestEnd = end;
+            }
+            start = end;
+        }
+        std::printf("longest logged pass: %.2f ms (monotonic clock %.6f to %.6f s)\n",
+                    (longestEnd - longestStart) / 1e6, (m_Base + longestStart) / 1e9, (m_Base + longestEnd) / 1e9);
+        QList<QPair<qint64, QString>> gaps;
+        for (int i = 0; i < m_Events.size(); ++i) {
+            const Logged& each = m_Events.at(i);
+            if (each.at < longestStart || each.at > longestEnd)
+                continue;
+            const qint64 next = i + 1 < m_Events.size() ? qMin(m_Events.at(i + 1).at, longestEnd) : longestEnd;
+            gaps.append({next - each.at, each.what});
+        }
+        if (qEnvironmentVariableIsSet("BENCH_SIGNIN_PASS_ORDER")) {
+            for (const auto& gap : gaps)
+                if (gap.first > 200000)
+                    std::printf("  in order: %.2f ms after %s\n", gap.first / 1e6, qPrintable(gap.second));
+        }
+        std::sort(gaps.begin(), gaps.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (int i = 0; i < qMin(shown, gaps.size()); ++i)
+            std::printf("  %.2f ms after %s\n", gaps.at(i).first / 1e6, qPrintable(gaps.at(i).second));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QString what = QStringLiteral("%1 \"%2\" event %3")
+                           .arg(QString::fromLatin1(watched->metaObject()->className()), watched->objectName())
+                           .arg(int(event->type()));
+        if (auto* timer = qobject_cast<QTimer*>(watched))
+            what += QStringLiteral(" (%1 ms, of %2)")
+                        .arg(timer->interval())
+                        .arg(timer->parent() ? QString::fromLatin1(timer->parent()->metaObject()->className())
+                                             : QStringLiteral("none"));
+        m_Events.append({m_Clock.nsecsElapsed(), what});
+        return false;
+    }
+
+private:
+    struct Logged
+    {
+        qint64 at;
+        QString what;
+    };
+    QElapsedTimer m_Clock;
+    qint64 m_Base = 0;
+    QTimer m_Ticker;
+    QList<qint64> m_Ends;
+    QList<Logged> m_Events;
+};
+
 int measure(Application& application, int contacts)
 {
     StartupSequence* startup = application.startupSequence();
@@ -128,6 +205,9 @@ int measure(Application& application, int contacts)
                          QObject::connect(session.contactsManager().data(), &Vyx::Contacts::Contacts::rosterComplete,
                                           &application, [&mainFrame] { mainFrame.arm(); });
                      });
+    std::unique_ptr<PassLog> passLog;
+    if (qEnvironmentVariableIsSet("BENCH_SIGNIN_PASSES"))
+        passLog = std::make_unique<PassLog>();
     passes.reset();
     clock.start();
     const QString problem = TestSupport::clickItem(login->view(), QStringLiteral("signInButton"));
@@ -141,6 +221,10 @@ int measure(Application& application, int contacts)
     }
     const double longestMs = passes.longestMs();
     const int over16 = passes.over16();
+    if (passLog) {
+        passLog->print(12);
+        passLog.reset();
+    }
 
     // The reference, at the main window's size.
     QStringList names;

@@ -72,13 +72,24 @@ void TestDemoData::shippedDataIsComplete()
     QVERIFY(data.findContactByAddress(QStringLiteral("sip:Bob@demo.tavo")));
     QCOMPARE(data.findContactByAddress(QStringLiteral("bob@demo.tavo"))->id, 2);
     QVERIFY(!data.findContactByAddress(QStringLiteral("sip:")));
+    // Letter case and the scheme's case do not matter; a part of an address
+    // is no address.
+    const auto idOf = [&data](const char* address) {
+        const Vyx::Service::Contact* found = data.findContactByAddress(QLatin1String(address));
+        return found ? found->id : -1;
+    };
+    for (const char* address : {"SIP:bob@demo.tavo", "BOB@DEMO.TAVO", " sip:bob@Demo.Tavo "})
+        QCOMPARE(idOf(address), 2);
+    for (const char* address : {"bob@demo.tav", "ob@demo.tavo", "sip:sip:bob@demo.tavo", "bob@demo.tavo bob"})
+        QVERIFY2(idOf(address) != 2, address);
     // A dialled number reaches the person whose phone it is, however written.
     for (const char* number : {"+44 20 7946 0107", "+442079460107", "sip:+44-20-7946-0107"}) {
         const Vyx::Service::Contact* grace = data.findContactByAddress(QLatin1String(number));
         QVERIFY2(grace, number);
         QCOMPARE(grace->name, QStringLiteral("Grace Green"));
     }
-    for (const char* number : {"+44 20 7946 010", "442079460107", "+44 20 7946 0107 9", "+"})
+    for (const char* number :
+         {"+44 20 7946 010", "442079460107", "+44 20 7946 0107 9", "+", "+44 20 7946 01+07", "+44 20 7946 0107x"})
         QVERIFY2(!data.findContactByAddress(QLatin1String(number)), number);
 }
 

@@ -54,6 +54,7 @@ private slots:
     void unknownVerbAndTypeAreRefused();
     void generatedDirectoryIsFixed();
     void wholeDirectoryLoadsInBatches();
+    void wholeDirectoryIsMadeInSlices();
     void queryTextIsNoPattern_data();
     void queryTextIsNoPattern();
     void syncAnswersWithProperties_data();
@@ -345,6 +346,62 @@ void TestSearchArea::wholeDirectoryLoadsInBatches()
     QCOMPARE(received, 10000);
     QVERIFY(partial.count() >= 1);
     QCOMPARE(controller()->resultCount(2), 10000);
+}
+
+// The service runs in the program's event loop: its first query of the
+// whole directory makes the 10,000 entries at most 1,000 a step of the
+// scheduler (a pass of the event loop each), then answers with all of them,
+// the same entries as the directory made at once.
+void TestSearchArea::wholeDirectoryIsMadeInSlices()
+{
+    SearchArea* area = SearchArea::of(m_Service);
+    QVERIFY(area);
+    QCOMPARE(area->generatedCount(), 0);
+    SearchJob* job = controller()->startSearch(2, ContactSearchData());
+    QVERIFY(job);
+    QSignalSpy partial(job, &SearchJob::partialResult);
+    QSignalSpy done(job, &SearchJob::searchDone);
+    int steps = 0;
+    int growingSteps = 0;
+    int largestStep = 0;
+    int made = 0;
+    while (done.isEmpty() && steps < 5000) {
+        if (!m_Service->scheduler()->runOne()) {
+            const qint64 due = m_Service->scheduler()->nextDueIn();
+            if (due < 0)
+                break;
+            m_Clock->advance(qMax<qint64>(1, due));
+        }
+        ++steps;
+        const int now = area->generatedCount();
+        if (now > made) {
+            ++growingSteps;
+            largestStep = qMax(largestStep, now - made);
+            // Nothing is answered before the directory is whole.
+            QCOMPARE(partial.count(), 0);
+        }
+        made = now;
+    }
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(made, 10000);
+    QVERIFY2(largestStep <= 1000, qPrintable(QString::number(largestStep)));
+    QVERIFY(growingSteps >= 10);
+    QList<ContactSearchResult> received;
+    for (const QList<QVariant>& each : partial)
+        received += each.at(0).value<QList<ContactSearchResult>>();
+    received += done.at(0).at(0).value<QList<ContactSearchResult>>();
+    const QVariantList expected = SearchArea::generateDirectory(10000, SearchArea::GeneratedSeed);
+    QCOMPARE(received.size(), expected.size());
+    for (int i = 0; i < expected.size(); i += 997)
+        QCOMPARE(received.at(i).uri(), expected.at(i).toMap().value(V::Field::Uri).toString());
+    QCOMPARE(received.last().uri(), expected.last().toMap().value(V::Field::Uri).toString());
+    // Made once: a second query finds it whole.
+    SearchJob* second = controller()->startSearch(2, ContactSearchData(QStringLiteral("anna*"), 0xffffffffu));
+    QVERIFY(second);
+    QSignalSpy secondDone(second, &SearchJob::searchDone);
+    m_Service->scheduler()->advance(1000);
+    QCOMPARE(secondDone.count(), 1);
+    QCOMPARE(area->generatedCount(), 10000);
 }
 
 void TestSearchArea::queryTextIsNoPattern_data()

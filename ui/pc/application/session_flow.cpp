@@ -94,6 +94,7 @@ void SessionFlow::nextOpeningStep()
         return;
     switch (m_OpeningStage) {
     case OpeningHelpers: openSessionHelpers(*session); break;
+    case OpeningReleaseLogin: releaseLoginWindow(); break;
     case OpeningMainWindow: createMainWindow(*session); break;
     case OpeningShow: showMainWindow(*session); break;
     case OpeningShown: finishOpening(*session); break;
@@ -316,17 +317,28 @@ void SessionFlow::openSessionHelpers(SessionManagerBase& session)
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
-    m_OpeningStage = OpeningMainWindow;
+    m_OpeningStage = OpeningReleaseLogin;
     m_OpeningStep->start();
+}
+
+void SessionFlow::releaseLoginWindow()
+{
+    step("login window deleted");
+    m_OpeningStage = OpeningMainWindow;
+    QML::LoginWindow* login = m_LoginWindow.data();
+    if (!login) {
+        m_OpeningStep->start();
+        return;
+    }
+    // Its deletion (its document and engine, its settings written) and the
+    // main window's making would otherwise share one pass of the event loop.
+    CONNECT4(login, &QObject::destroyed, m_OpeningStep, qOverload<>(&QTimer::start));
+    releaseWindow(m_LoginWindow);
 }
 
 void SessionFlow::createMainWindow(SessionManagerBase& session)
 {
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
-    // The login window gives way to the main window.
-    step("login window deleted");
-    releaseWindow(m_LoginWindow);
-
     step("main window");
     m_MainWindow = new QML::MainWindow(m_Client, m_ProvidersFactory, m_Menus, nullptr, m_CommsWindowManager,
                                        m_Application.isMessageOnTop(), nullptr);

@@ -128,6 +128,9 @@ private:
     // over the passes that follow); the presence-request and team-telephony
     // windows; the main window shown, the add-ins and the tray.
     void openSessionHelpers(Vyx::Sessions::SessionManagerBase& session);
+    // The login window goes in a pass of its own; the main window is made
+    // in the pass after it is gone.
+    void releaseLoginWindow();
     void createMainWindow(Vyx::Sessions::SessionManagerBase& session);
     void showMainWindow(Vyx::Sessions::SessionManagerBase& session);
     void finishOpening(Vyx::Sessions::SessionManagerBase& session);
@@ -166,7 +169,7 @@ private:
     // The session whose opening waits for its next pass (null otherwise).
     QPointer<Vyx::Sessions::SessionManagerBase> m_Opening;
     QTimer* m_OpeningStep = nullptr;
-    enum OpeningStage { OpeningHelpers, OpeningMainWindow, OpeningShow, OpeningShown };
+    enum OpeningStage { OpeningHelpers, OpeningReleaseLogin, OpeningMainWindow, OpeningShow, OpeningShown };
     OpeningStage m_OpeningStage = OpeningHelpers;
     QPointer<QML::LoginWindow> m_LoginWindow;
     QPointer<QML::MainWindow> m_MainWindow;

@@ -97,9 +97,8 @@ bool IContact::setProperties(const QMap<Properties::Key, QVariant>& properties,
     if (m_Properties.isEmpty() && changed.isEmpty()
         && std::all_of(properties.cbegin(), properties.cend(),
                        [](const QVariant& value) { return value.type() == QVariant::String; })) {
-        // A new contact takes a map of texts whole, shared rather than copied
-        // key by key (a directory's results come by the thousand).
-        m_Properties = properties;
+        // A new contact takes a map of texts in one step.
+        m_Properties = PropertyList::fromMap(properties);
         changed = properties;
         const auto name = properties.constFind(Properties::Name);
         nameTouched = name != properties.cend();
@@ -122,6 +121,23 @@ bool IContact::setProperties(const QMap<Properties::Key, QVariant>& properties,
         if (nameTouched)
             emit nameChanged();
     }
+    return true;
+}
+
+bool IContact::takeProperties(PropertyList properties)
+{
+    if (properties.isEmpty() || !m_Properties.isEmpty())
+        return false;
+    if (!std::all_of(properties.begin(), properties.end(),
+                     [](const PropertyList::Entry& entry) { return entry.value.type() == QVariant::String; })) {
+        PropertyList texts;
+        texts.reserve(properties.size());
+        for (const PropertyList::Entry& entry : properties)
+            texts.insert(entry.key, QVariant(entry.value.toString()));
+        properties = texts;
+    }
+    m_Properties = std::move(properties);
+    m_Name = m_Properties.value(Properties::Name).toString();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Vyx/Contacts/Properties.h>
+#include <Vyx/Contacts/PropertyList.h>
 
 #include <QMap>
 #include <QObject>
@@ -84,12 +85,16 @@ public:
     using QObject::setProperty;
     QVariant getProperty(Properties::Key key) const { return m_Properties.value(key); }
     void setProperty(Properties::Key key, const QVariant& value);
-    QMap<Properties::Key, QVariant> getProperties() const { return m_Properties; }
+    QMap<Properties::Key, QVariant> getProperties() const { return m_Properties.toMap(); }
     // Takes every property of the map (values that are no text become
     // text); `changed` gets the keys whose value changed. False for an empty
     // map. `notify`: tell propertiesChanged.
     bool setProperties(const QMap<Properties::Key, QVariant>& properties, QMap<Properties::Key, QVariant>& changed,
                        bool notify);
+    // The properties of a contact that has none yet, taken whole without
+    // telling (values that are no text become text). False for an empty
+    // list or a contact that has properties already.
+    bool takeProperties(PropertyList properties);
 
     // Made at the first ask: most contacts of a large directory never show
     // a presence.
@@ -117,7 +122,7 @@ private:
     QString m_SearchHitString;
     QString m_DisplayName;
     QString m_RoomTitle;
-    QMap<Properties::Key, QVariant> m_Properties;
+    PropertyList m_Properties;
     // The name property as text, kept beside the map: views read it per row.
     QString m_Name;
     mutable Presence::PresenceData* m_Presence = nullptr;

@@ -381,6 +381,27 @@ QString dialledDigits(const QString& text)
     return text.size() > 512 ? QString() : digits;
 }
 
+// Whether the text is a dialled number whose digits are `digits` (as
+// dialledDigits gives them), read in place.
+bool sameDigits(const QString& text, const QString& digits)
+{
+    if (text.size() > 512)
+        return false;
+    int matched = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        const bool digit = (u >= '0' && u <= '9') || (u == '+' && matched == 0);
+        if (digit) {
+            if (matched >= digits.size() || digits.at(matched).unicode() != u)
+                return false;
+            ++matched;
+        } else if (u != ' ' && u != '-' && u != '.' && u != '(' && u != ')' && u != '/') {
+            return false;
+        }
+    }
+    return matched == digits.size();
+}
+
 } // namespace
 
 const Contact* DemoData::findContactByAddress(const QString& address) const
@@ -390,11 +411,17 @@ const Contact* DemoData::findContactByAddress(const QString& address) const
         key = key.mid(4);
     if (key.isEmpty())
         return nullptr;
+    // Compared in place, without a lower-case copy of each contact's
+    // addresses: a roster may hold thousands, and a history asks for each
+    // of its parties.
+    const auto sameText = [](QStringView text, const QString& lowered) {
+        return text.size() == lowered.size() && text.compare(lowered, Qt::CaseInsensitive) == 0;
+    };
     for (const Contact& contact : contacts) {
-        QString sip = contact.sip.toLower();
-        if (sip.startsWith(QLatin1String("sip:")))
+        QStringView sip(contact.sip);
+        if (sip.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive))
             sip = sip.mid(4);
-        if (sip == key || contact.jid.toLower() == key || contact.account == key)
+        if (sameText(sip, key) || sameText(contact.jid, key) || contact.account == key)
             return &contact;
     }
     // A dialled number reaches the person whose phone it is, however the
@@ -404,7 +431,7 @@ const Contact* DemoData::findContactByAddress(const QString& address) const
     if (number.size() < 3)
         return nullptr;
     for (const Contact& contact : contacts) {
-        if (!contact.phone.isEmpty() && dialledDigits(contact.phone) == number)
+        if (!contact.phone.isEmpty() && sameDigits(contact.phone, number))
             return &contact;
     }
     return nullptr;

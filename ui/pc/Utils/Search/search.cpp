@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace Utils {
 namespace Search {
 
@@ -245,14 +247,24 @@ const QHash<QString, AdditionalField>& additionalFields()
     return fields;
 }
 
+// The text in lower case; the text itself, not a copy, when it has no
+// capital (a directory's addresses mostly have none).
+QString lowerCase(const QString& text)
+{
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z');
+    });
+    return plain ? text : text.toLower();
+}
+
 } // namespace
 
 Vyx::Contacts::IContact* Search::addResultContact(const ContactSearchResult& result)
 {
-    QMap<Key, QVariant> properties;
-    // The value is moved into the map's new entry: a copy of a QVariant
-    // costs as much as the entry itself.
-    const auto set = [&properties](Key key, const QString& value) { properties[key] = QVariant(value); };
+    const QVariantMap additional = result.additionalData();
+    // Gathered in place and made into the contact's list in one step.
+    Vyx::Contacts::PropertyList::Builder properties;
+    const auto set = [&properties](Key key, const QString& value) { properties.set(key, value); };
     const auto put = [&set](Key key, const QString& value) {
         if (!value.isEmpty())
             set(key, value);
@@ -268,7 +280,7 @@ Vyx::Contacts::IContact* Search::addResultContact(const ContactSearchResult& res
     put(Keys::LastName, result.lastName());
     put(Keys::HiraganaFirstName, result.hiraganafirstName());
     put(Keys::HiraganaLastName, result.hiraganalastName());
-    put(Keys::Jid, result.jid().toLower());
+    put(Keys::Jid, lowerCase(result.jid()));
     put(Keys::Phone, result.phone());
     put(Keys::OrvantaUid, result.orvantauid());
     // These three are always given, empty when the directory has none.
@@ -277,7 +289,6 @@ Vyx::Contacts::IContact* Search::addResultContact(const ContactSearchResult& res
     set(Keys::RoomId, QString());
     // One walk over what the directory sent, rather than a lookup per
     // property: most entries carry a few of these names.
-    const QVariantMap additional = result.additionalData();
     const QHash<QString, AdditionalField>& fields = additionalFields();
     QString addressLine1;
     QString addressLine2;
@@ -293,16 +304,14 @@ Vyx::Contacts::IContact* Search::addResultContact(const ContactSearchResult& res
         const QString value = it.value().toString();
         if (value.isEmpty())
             continue;
-        if (field->wins || !properties.contains(field->key) || properties.value(field->key).toString().isEmpty())
+        if (field->wins || !properties.contains(field->key) || properties.value(field->key).isEmpty())
             set(field->key, value);
     }
     if (!addressLine1.isEmpty() || !addressLine2.isEmpty())
         set(Keys::StreetAddress, addressLine1 + QLatin1Char(' ') + addressLine2);
 
     Vyx::Contacts::IContact* contact = m_ContactStore->createContact(-1);
-    QMap<Key, QVariant> changed;
-    if (contact && contact->setProperties(properties, changed, false)
-        && m_ContactStore->addContact(contact, false, true)) {
+    if (contact && contact->takeProperties(properties.take()) && m_ContactStore->addContact(contact, false, true)) {
         contact->setIsSearchResult(true);
         contact->setSearchHitString(SearchManager::currentSearchText());
         return contact;

@@ -33,33 +33,76 @@ const QList<QPair<QString, Contacts::Properties::Key>>& syncFields()
 
 } // namespace
 
-ContactSearchResult ContactSearchResult::fromVariant(const QVariantMap& map)
+// Told apart by length first: a directory sends its entries by the thousand,
+// each with a handful of names.
+QString ContactSearchResult::*ContactSearchResult::textField(const QString& name)
 {
-    // One walk over the entry rather than a lookup per field: a directory
-    // sends its entries by the thousand.
-    static const QHash<QString, QString ContactSearchResult::*> texts{
-        {V::Field::Uri, &ContactSearchResult::m_Uri},
-        {V::Field::DisplayName, &ContactSearchResult::m_DisplayName},
-        {V::Field::FirstName, &ContactSearchResult::m_FirstName},
-        {V::Field::LastName, &ContactSearchResult::m_LastName},
-        {V::Field::HiraganaFirstName, &ContactSearchResult::m_HiraganaFirstName},
-        {V::Field::HiraganaLastName, &ContactSearchResult::m_HiraganaLastName},
-        {V::Field::Jid, &ContactSearchResult::m_Jid},
-        {V::Field::Phone, &ContactSearchResult::m_Phone},
-        {V::Field::OrvantaUid, &ContactSearchResult::m_OrvantaUid},
-    };
-    ContactSearchResult result;
+    using R = ContactSearchResult;
+    switch (name.size()) {
+    case 3:
+        if (name == V::Field::Uri)
+            return &R::m_Uri;
+        if (name == V::Field::Jid)
+            return &R::m_Jid;
+        break;
+    case 5:
+        if (name == V::Field::Phone)
+            return &R::m_Phone;
+        break;
+    case 8:
+        if (name == V::Field::LastName)
+            return &R::m_LastName;
+        break;
+    case 9:
+        if (name == V::Field::FirstName)
+            return &R::m_FirstName;
+        break;
+    case 10:
+        if (name == V::Field::OrvantaUid)
+            return &R::m_OrvantaUid;
+        break;
+    case 11:
+        if (name == V::Field::DisplayName)
+            return &R::m_DisplayName;
+        break;
+    case 16:
+        if (name == V::Field::HiraganaLastName)
+            return &R::m_HiraganaLastName;
+        break;
+    case 17:
+        if (name == V::Field::HiraganaFirstName)
+            return &R::m_HiraganaFirstName;
+        break;
+    default: break;
+    }
+    return nullptr;
+}
+
+void ContactSearchResult::read(const QVariantMap& map)
+{
+    // One walk over the entry rather than a lookup per field.
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const auto field = texts.constFind(it.key());
-        if (field != texts.cend()) {
+        if (QString ContactSearchResult::*field = textField(it.key())) {
             // Anything that is no text reads as empty.
             if (it.value().type() == QVariant::String)
-                result.*(field.value()) = it.value().toString();
+                this->*field = it.value().toString();
         } else if (it.key() == V::Field::AdditionalData) {
-            result.m_AdditionalData = it.value().toMap();
+            m_AdditionalData = it.value().toMap();
         }
     }
+}
+
+ContactSearchResult ContactSearchResult::fromVariant(const QVariantMap& map)
+{
+    ContactSearchResult result;
+    result.read(map);
     return result;
+}
+
+void ContactSearchResult::appendFromVariant(QList<ContactSearchResult>& list, const QVariantMap& map)
+{
+    list.append(ContactSearchResult());
+    list.last().read(map);
 }
 
 SearchJob::SearchJob(int type, QObject* parent)
@@ -240,7 +283,7 @@ void SearchController::handleEvent(const Backend::Event& event)
         const QVariantList list = data.value(V::Field::Results).toList();
         results.reserve(list.size());
         for (const QVariant& each : list)
-            results.append(ContactSearchResult::fromVariant(each.toMap()));
+            ContactSearchResult::appendFromVariant(results, each.toMap());
         const bool hadHeld = job->m_HasHeld;
         const QList<ContactSearchResult> previous = job->m_Held;
         job->m_Held = results;

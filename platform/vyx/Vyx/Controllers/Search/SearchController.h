@@ -45,6 +45,9 @@ public:
     ContactSearchResult() = default;
     // From the envelope's map; anything that is no text reads as empty.
     static ContactSearchResult fromVariant(const QVariantMap& map);
+    // The same, made in place at the end of the list (a batch of a
+    // directory's results is read into its list without a copy of each).
+    static void appendFromVariant(QList<ContactSearchResult>& list, const QVariantMap& map);
 
     QString uri() const { return m_Uri; }
     QString displayName() const { return m_DisplayName; }
@@ -58,6 +61,10 @@ public:
     QVariantMap additionalData() const { return m_AdditionalData; }
 
 private:
+    // The text field a name of the envelope's map fills; null for any other.
+    static QString ContactSearchResult::*textField(const QString& name);
+    void read(const QVariantMap& map);
+
     QString m_Uri;
     QString m_DisplayName;
     QString m_FirstName;

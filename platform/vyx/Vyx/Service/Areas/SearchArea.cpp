@@ -134,6 +134,15 @@ void SearchArea::sessionOpened(Connection* connection)
 
 QVariantList SearchArea::generateDirectory(int count, quint32 seed)
 {
+    QVariantList list;
+    list.reserve(count);
+    quint32 state = seed;
+    generateMore(list, state, count);
+    return list;
+}
+
+void SearchArea::generateMore(QVariantList& list, quint32& state, int count)
+{
     static const QStringList first{
         QStringLiteral("Anna"),  QStringLiteral("Ben"),   QStringLiteral("Clara"), QStringLiteral("David"),
         QStringLiteral("Elena"), QStringLiteral("Felix"), QStringLiteral("Greta"), QStringLiteral("Hugo"),
@@ -151,14 +160,12 @@ QVariantList SearchArea::generateDirectory(int count, quint32 seed)
                                          QStringLiteral("Marketing")};
     static const QStringList cities{QStringLiteral("Berlin"), QStringLiteral("Lisbon"), QStringLiteral("Oslo"),
                                     QStringLiteral("Madrid"), QStringLiteral("Vienna")};
-    quint32 state = seed;
     auto next = [&state](int range) {
         state = state * 1664525u + 1013904223u;
         return int((state >> 8) % quint32(range));
     };
-    QVariantList list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i) {
+    const int end = list.size() + count;
+    for (int i = list.size(); i < end; ++i) {
         const QString firstName = first.at(next(first.size()));
         const QString lastName = last.at(next(last.size()));
         const QString number = QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
@@ -174,7 +181,17 @@ QVariantList SearchArea::generateDirectory(int count, quint32 seed)
                                              {QStringLiteral("city"), cities.at(next(cities.size()))},
                                              {QStringLiteral("extension"), number}}}});
     }
-    return list;
+}
+
+bool SearchArea::generateSlice() const
+{
+    const int count = qMin(GeneratedSlice, GeneratedSize - m_Generated.size());
+    if (count > 0) {
+        if (m_Generated.isEmpty())
+            m_Generated.reserve(GeneratedSize);
+        generateMore(m_Generated, m_GeneratedState, count);
+    }
+    return m_Generated.size() >= GeneratedSize;
 }
 
 QVariantList SearchArea::entries(int type, const QString& account) const
@@ -182,8 +199,7 @@ QVariantList SearchArea::entries(int type, const QString& account) const
     const DemoData& data = service()->data();
     QVariantList list;
     if (type == 2) {
-        if (m_Generated.isEmpty())
-            m_Generated = generateDirectory(GeneratedSize, GeneratedSeed);
+        while (!generateSlice()) {}
         return m_Generated;
     }
     if (type == 6)
@@ -301,24 +317,53 @@ Backend::Reply SearchArea::start(Connection* from, const Backend::Request& reque
         });
         return ok(request, {{V::Field::Job, id}});
     }
-    const QVariantList all = entries(type, from->accountName());
+    if (type == 2 && m_Generated.size() < GeneratedSize) {
+        // The whole directory is made first, a slice per step: the service
+        // runs in the program's event loop, where one step for all of it
+        // would hold the window for a frame or more.
+        const QString account = from->accountName();
+        service()->scheduler()->post(0, job->context.get(),
+                                     [this, id, type, text, account] { generateAndCollect(id, type, text, account); });
+        return ok(request, {{V::Field::Job, id}});
+    }
+    collect(*job, type, text, from->accountName());
+    return ok(request, {{V::Field::Job, id}});
+}
+
+void SearchArea::generateAndCollect(const QString& id, int type, const QString& text, const QString& account)
+{
+    const std::shared_ptr<Job> job = m_Jobs.value(id);
+    if (!job)
+        return;
+    if (!generateSlice()) {
+        service()->scheduler()->post(0, job->context.get(),
+                                     [this, id, type, text, account] { generateAndCollect(id, type, text, account); });
+        return;
+    }
+    collect(*job, type, text, account);
+}
+
+void SearchArea::collect(Job& job, int type, const QString& text, const QString& account)
+{
+    const Setting& each = setting(type);
+    const QString id = job.id;
+    const QVariantList all = entries(type, account);
     const QString query = foldedQuery(text);
     if (query.isEmpty()) {
         // Every entry: the list is shared, not walked (the whole directory
         // is asked for in one pass of the event loop).
-        job->total = all.size();
-        job->results = each.maxResults <= 0 ? all : all.mid(0, each.maxResults);
+        job.total = all.size();
+        job.results = each.maxResults <= 0 ? all : all.mid(0, each.maxResults);
     } else {
         for (const QVariant& entry : all) {
             if (!matchesFolded(entry.toMap(), query))
                 continue;
-            ++job->total;
-            if (each.maxResults <= 0 || job->results.size() < each.maxResults)
-                job->results.append(entry);
+            ++job.total;
+            if (each.maxResults <= 0 || job.results.size() < each.maxResults)
+                job.results.append(entry);
         }
     }
-    service()->scheduler()->post(each.delayMs, job->context.get(), [this, id] { sendBatch(id); });
-    return ok(request, {{V::Field::Job, id}});
+    service()->scheduler()->post(each.delayMs, job.context.get(), [this, id] { sendBatch(id); });
 }
 
 void SearchArea::deliver(const QString& id, const QString& kind, const QVariantMap& data)

@@ -62,6 +62,11 @@ public:
     QVariantList entries(int type, const QString& account) const;
     // `count` entries of a whole directory, the same for the same seed.
     static QVariantList generateDirectory(int count, quint32 seed);
+    // The entries the service makes of the whole directory in one step of
+    // the scheduler, before the first query of type 2 is answered.
+    static constexpr int GeneratedSlice = 1000;
+    // How much of the whole directory is made so far.
+    int generatedCount() const { return m_Generated.size(); }
     // Whether an entry matches the query text (a trailing "*" and letter
     // case ignored; an empty text matches every entry). The text is taken
     // as it is: never a pattern.
@@ -103,6 +108,15 @@ private:
     Backend::Reply start(Connection* from, const Backend::Request& request);
     Backend::Reply cancel(Connection* from, const Backend::Request& request);
     Backend::Reply sync(Connection* from, const Backend::Request& request);
+    // The query's results (all of them kept apart from the batches), and
+    // its first batch scheduled after the type's delay.
+    void collect(Job& job, int type, const QString& text, const QString& account);
+    // One slice of the whole directory, then the next step or the query's
+    // results once it is whole.
+    void generateAndCollect(const QString& id, int type, const QString& text, const QString& account);
+    // Makes the next slice of the whole directory; true once it is whole.
+    bool generateSlice() const;
+    static void generateMore(QVariantList& list, quint32& state, int count);
     void sendBatch(const QString& id);
     void deliver(const QString& id, const QString& kind, const QVariantMap& data);
     Job* newJob(Connection* from);
@@ -113,6 +127,7 @@ private:
     QHash<int, Setting> m_Settings;
     QHash<QString, std::shared_ptr<Job>> m_Jobs;
     mutable QVariantList m_Generated;
+    mutable quint32 m_GeneratedState = GeneratedSeed;
     bool m_FailNextSync = false;
     int m_SyncFailCode = 0;
     QString m_SyncFailText;
