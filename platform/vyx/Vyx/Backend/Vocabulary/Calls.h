@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 // The envelope's words of the area "calls", for its service handler, its
 // client controller and the scenario commands alike.
@@ -24,6 +26,10 @@ inline const QString Transfer = QStringLiteral("transfer");
 inline const QString Join = QStringLiteral("join");
 inline const QString ExecutivePush = QStringLiteral("executive-push");
 inline const QString ExecutiveTransfer = QStringLiteral("executive-transfer");
+// Adds or removes the call's video {on}; the far side's call follows.
+inline const QString SetVideo = QStringLiteral("set-video");
+// Gives the call a security class {class} of the account's list.
+inline const QString Classify = QStringLiteral("classify");
 } // namespace Verb
 
 namespace Event {
@@ -42,6 +48,10 @@ inline const QString Executives = QStringLiteral("executives");
 // The user's session of the call became active away from the program
 // (answered on another device of the user): the program comes forward.
 inline const QString BackgroundActive = QStringLiteral("background-active");
+// The call gained or lost its video {on, remote}.
+inline const QString Video = QStringLiteral("video");
+// The call's (or a chat's) security class changed {class}.
+inline const QString Classification = QStringLiteral("classification");
 } // namespace Event
 
 namespace Field {
@@ -81,6 +91,7 @@ inline const QString Originator = QStringLiteral("originator");
 inline const QString Destination = QStringLiteral("destination");
 inline const QString TransferTo = QStringLiteral("transferTo");
 inline const QString Executives = QStringLiteral("executives");
+inline const QString Class = QStringLiteral("class");
 } // namespace Field
 
 namespace Value {
@@ -110,6 +121,44 @@ inline const QString Parked = QStringLiteral("parked");
 inline const QString TransferredAway = QStringLiteral("transferred");
 inline const QString Joined = QStringLiteral("joined");
 inline const QString Ok = QStringLiteral("ok");
+inline const QString Audio = QStringLiteral("audio");
+inline const QString VideoCall = QStringLiteral("video");
 } // namespace Value
+
+// The server configuration values of the security classes: the classes a
+// call may carry, those a chat may carry (each a list of names), and
+// whether the account subscribes to the classification service (without
+// it, the classes are unavailable). A list of classes is one text with
+// "|" between the names ("Unclassified|Secret").
+inline constexpr int CallClassesValue = 440;
+inline constexpr int ChatClassesValue = 441;
+inline constexpr int ClassificationSubscribedValue = 442;
+// The longest class name either side takes.
+inline constexpr int MaxClassLength = 64;
+
+// Whether a class name is one either side takes: not empty, at most
+// MaxClassLength characters, no control characters.
+inline bool isValidClass(const QString& name)
+{
+    if (name.trimmed().isEmpty() || name.size() > MaxClassLength)
+        return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return false;
+    return true;
+}
+
+// The classes of a configuration value; names that are not valid or come
+// twice are left out, the order stays.
+inline QStringList classesOf(const QVariant& value)
+{
+    QStringList out;
+    for (const QString& item : value.toString().split(QLatin1Char('|'))) {
+        const QString name = item.trimmed();
+        if (isValidClass(name) && !out.contains(name))
+            out << name;
+    }
+    return out;
+}
 
 } // namespace Vyx::Backend::Vocabulary::Calls
