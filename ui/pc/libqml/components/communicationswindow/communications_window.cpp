@@ -1332,7 +1332,9 @@ QMenu* CommunicationsWindow::callClassificationsMenu()
     auto* menu = new QMenu();
     menu->setObjectName(QStringLiteral("callClassificationsMenu"));
     connect(menu, &QMenu::triggered, this, &CommunicationsWindow::callClassificationsMenuTriggered);
-    // Shown by the bar's item; gone once it hides.
+    // The window deletes it, not the document's garbage collector: shown by
+    // the bar's item, gone once it hides.
+    QQmlEngine::setObjectOwnership(menu, QQmlEngine::CppOwnership);
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater, Qt::QueuedConnection);
     return menu;
 }

@@ -36,6 +36,18 @@ Item {
     visible: shown
     height: shown ? 20 : 0
 
+    // Fills the window's class menu from the classes, marks the current one
+    // and pops it up under the arrow.
+    function openMenu() {
+        if (!menuEnabled)
+            return
+        classMenu.menu = rootWindow.callClassificationsMenu()
+        classMenu.setModel(model)
+        classMenu.setInCallSecurityClassification(currentClass)
+        var at = arrow.mapToItem(null, 0, arrow.height)
+        classMenu.showPopup(Qt.point(at.x, at.y))
+    }
+
     SecurityClassificationMenu {
         id: classMenu
         objectName: "securityClassificationMenu"
@@ -80,13 +92,9 @@ Item {
             MouseArea {
                 anchors { fill: parent; margins: -4 }
                 enabled: bar.menuEnabled
-                onClicked: {
-                    classMenu.menu = rootWindow.callClassificationsMenu()
-                    classMenu.setModel(bar.model)
-                    classMenu.setInCallSecurityClassification(bar.currentClass)
-                    var at = arrow.mapToItem(null, 0, arrow.height)
-                    classMenu.showPopup(Qt.point(at.x, at.y))
-                }
+                // The menu opens once the click is over, so that the pane
+                // does not keep the mouse while the menu has it.
+                onClicked: Qt.callLater(bar.openMenu)
             }
         }
     }
