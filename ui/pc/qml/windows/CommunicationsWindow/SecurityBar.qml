@@ -16,7 +16,7 @@ Rectangle {
     // The window hides the bar when neither line applies; meanwhile its
     // height stays.
     function applyHeight() {
-        if (!shown || typeof rootView === "undefined" || !rootView)
+        if (contentHeight <= 0 || typeof rootView === "undefined" || !rootView)
             return
         rootView.minimumHeight = contentHeight
         rootView.maximumHeight = contentHeight

@@ -58,9 +58,6 @@ Row {
         return false
     }
     function isEnabled(actionId, actionEnabled) {
-        // An active button always acts: it ends what goes on.
-        if (isActive(actionId))
-            return true
         switch (actionId) {
         case Action.VideoCall:
             return actionEnabled && !(!!session && session.hasAssociatedSecondCall) && !isHeld(callState)
