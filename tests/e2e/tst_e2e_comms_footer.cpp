@@ -257,7 +257,7 @@ private slots:
     }
 
     // A one-to-one chat whose party goes offline shows the banner at the top
-    // of the call pane; it goes when the party comes back.
+    // of the chat pane the window shows; it goes when the party comes back.
     void offlinePartyShowsTheBanner()
     {
         QVERIFY(signInAlice());
@@ -266,7 +266,8 @@ private slots:
         QVERIFY(window);
         PRESS(window->pane(QStringLiteral("Footer")), "toolbarButton_chat");
         QTRY_VERIFY(window->getSession()->chatActive());
-        QQuickWidget* call = window->pane(QStringLiteral("CallWidget"));
+        QQuickWidget* call = window->pane(QStringLiteral("ChatWidget"));
+        QTRY_VERIFY(call->isVisible());
         QQuickItem* banner = TestSupport::findItem(call, QStringLiteral("warningMessageContainer"));
         QVERIFY(banner);
         QCOMPARE(banner->height(), 0.0);
@@ -276,6 +277,10 @@ private slots:
         QCOMPARE(line->property("text").toString(),
                  QStringLiteral("Bob Baker is offline. The messages might not be delivered."));
         QTRY_VERIFY(banner->height() >= 20.0);
+        // Above the call's line, which moves down for it.
+        QQuickItem* callLine = TestSupport::findItem(call, QStringLiteral("chatCallBar"));
+        QVERIFY(callLine);
+        QTRY_COMPARE(callLine->y(), banner->height());
         QVERIFY(play(QStringLiteral("presence bob 1\n")));
         QTRY_COMPARE(banner->height(), 0.0);
         atBob->endCall();

@@ -53,6 +53,9 @@ private slots:
     void classesFromTheConfiguration();
     void hostileScenarioLinesAreRefused_data();
     void hostileScenarioLinesAreRefused();
+    void timerCountsFromTheAnswer_data();
+    void timerCountsFromTheAnswer();
+    void timerTicksWhileTheCallGoesOn();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -425,6 +428,50 @@ void TestCallVideoAndSecurity::hostileScenarioLinesAreRefused()
     run();
     QVERIFY(!atAlice->getCall()->isVideo());
     QVERIFY(atAlice->getCall()->getInCallSecurityClassification().isEmpty());
+}
+
+void TestCallVideoAndSecurity::timerCountsFromTheAnswer_data()
+{
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("at the answer") << qint64(0) << "0:00";
+    QTest::newRow("under a second") << qint64(999) << "0:00";
+    QTest::newRow("a minute and one second") << qint64(61000) << "1:01";
+    QTest::newRow("just under an hour") << qint64(3599000) << "59:59";
+    QTest::newRow("an hour, two minutes, five seconds") << qint64(3725000) << "1:02:05";
+    QTest::newRow("a clock that went back") << qint64(-5000) << "0:00";
+}
+
+void TestCallVideoAndSecurity::timerCountsFromTheAnswer()
+{
+    QFETCH(qint64, elapsedMs);
+    QFETCH(QString, expected);
+    qint64 now = 1000000;
+    CallBasePtr call(QStringLiteral("call-x"), QStringLiteral("sip:bob@demo.tavo"), false, false, {});
+    call.setClock([&now] { return now; });
+    // Nothing before the answer.
+    QVERIFY(call.getTimer().isEmpty());
+    call.setCallState(CallBasePtr::InACall);
+    now += elapsedMs;
+    QCOMPARE(call.getTimer(), expected);
+    // Hold does not restart it.
+    call.setCallState(CallBasePtr::OnHold);
+    call.setCallState(CallBasePtr::InACall);
+    QCOMPARE(call.getTimer(), expected);
+}
+
+void TestCallVideoAndSecurity::timerTicksWhileTheCallGoesOn()
+{
+    CallBasePtr call(QStringLiteral("call-y"), QStringLiteral("sip:bob@demo.tavo"), false, false, {});
+    QSignalSpy ticks(&call, &CallBasePtr::timerChanged);
+    call.setCallState(CallBasePtr::InACall);
+    QCOMPARE(ticks.size(), 1);
+    // The footer reads it again each second.
+    QVERIFY(ticks.wait(1500));
+    call.setEnded(QStringLiteral("hung-up"));
+    const int atEnd = ticks.size();
+    QVERIFY(!ticks.wait(1500));
+    QCOMPARE(ticks.size(), atEnd);
 }
 
 QTEST_MAIN(TestCallVideoAndSecurity)

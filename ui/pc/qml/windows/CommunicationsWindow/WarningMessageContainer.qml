@@ -25,15 +25,15 @@ Rectangle {
         return action ? action.enabled : false
     }
 
-    readonly property bool offlineShown: !!chat && !chat.isGroupChat && !!contact
-                                         && !(contact.presence && contact.presence.online)
+    readonly property bool offlineShown: !!chat && chat.isGroupChat === false && !!contact
+                                         && !(contact.presence && contact.presence.online === true)
                                          && !(!!config && config.offlineMsgIndicatorEnabled === false)
-    readonly property bool roomGoneShown: !!chat && chat.roomNotExistent
-    readonly property bool myRoomAudioShown: rootWindow.audioEnabled && !!session && session.isMyRoom
-                                             && !session.myRoomConfNumberDefined && session.isOwnMyRoom
+    readonly property bool roomGoneShown: !!chat && chat.roomNotExistent === true
+    readonly property bool myRoomAudioShown: rootWindow.audioEnabled === true && !!session && session.isMyRoom === true
+                                             && session.myRoomConfNumberDefined === false && session.isOwnMyRoom === true
                                              && !roomGoneShown
     readonly property bool shareErrorShown: !!session && !!session.webcollab && session.webcollab.isUsingNewLibrary === true
-                                            && rootWindow.brevError !== ""
+                                            && !!rootWindow.brevError
 
     // The offline text for the chat action's state and the chat's delivery.
     function offlineText(actionEnabled, offlineMessages, name) {
