@@ -256,6 +256,44 @@ private slots:
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
     }
 
+    // Opened again, the class menu marks the call's class. On X11 only
+    // (tst_e2e_comms_footer_x11): the offscreen platform gives the window
+    // no mouse input after a pop-up menu closed.
+    void classMenuMarksTheCurrentClass()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP("runs on X11 (tst_e2e_comms_footer_x11)");
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        QQuickWidget* bar = window->pane(QStringLiteral("SecurityBar"));
+        QTRY_VERIFY(bar->isVisible());
+        for (const QString& choice : {QStringLiteral("Confidential"), QStringLiteral("Top Secret")}) {
+            QTRY_COMPARE(QGuiApplication::focusWindow(), window->windowHandle());
+            PRESS(bar, "callSecurityArrow");
+            QMenu* menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+            const QString chosen = TestSupport::clickMenuEntry(menu, choice);
+            QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+            QTRY_COMPARE(atBob->getCall()->getInCallSecurityClassification(), choice);
+        }
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window->windowHandle());
+        PRESS(bar, "callSecurityArrow");
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            entries << action->text();
+        QCOMPARE(entries, QStringList({"Unclassified", "Confidential", "Secret", "Top Secret (Current Call)"}));
+        // The marked entry keeps its class as its data.
+        const QString chosen = TestSupport::clickMenuEntry(menu, QStringLiteral("Top Secret (Current Call)"));
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        QTRY_COMPARE(window->getSession()->getCall()->getInCallSecurityClassification(), QStringLiteral("Top Secret"));
+        atBob->endCall();
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+    }
+
     // A one-to-one chat whose party goes offline shows the banner at the top
     // of the chat pane the window shows; it goes when the party comes back.
     void offlinePartyShowsTheBanner()
