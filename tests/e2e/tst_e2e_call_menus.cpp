@@ -245,8 +245,8 @@ private slots:
         QTRY_VERIFY(atBob->getCall()->isPeerMuted());
         // The window's menu action (the main window's call list) follows.
         QTRY_COMPARE(mute->text(), QStringLiteral("Unmute Microphone"));
-        QTRY_COMPARE(TestSupport::findItem(footer, QStringLiteral("footerMuteButton"))->property("text").toString(),
-                     QStringLiteral("Unmute"));
+        // The footer's button shows the microphone muted (its active picture).
+        QTRY_VERIFY(TestSupport::findItem(footer, QStringLiteral("footerMuteButton"))->property("active").toBool());
         PRESS(footer, "footerMuteButton");
         QTRY_VERIFY(!atBob->getCall()->isPeerMuted());
         QTRY_COMPARE(mute->text(), QStringLiteral("Mute Microphone"));

@@ -228,14 +228,11 @@ private slots:
         QVERIFY2(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty(), "audioButton");
         QTRY_VERIFY(popup.isNull());
         QTRY_VERIFY(window->isVisible());
-        QTRY_COMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("stateText"))
-                         ->property("text")
-                         .toString(),
-                     QStringLiteral("In call"));
+        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
         // An audio call alone: the call pane, at least its minimum wide.
         QCOMPARE(shownPanes(window), QStringLiteral("CallWidget"));
         QVERIFY(window->minimumWidth() >= 480);
-        QTRY_VERIFY(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("callInfo"))
+        QTRY_VERIFY(TestSupport::findItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerCallInfo"))
                         ->property("text")
                         .toString()
                         .contains(QLatin1Char(':')));
@@ -543,25 +540,21 @@ private slots:
         QTRY_COMPARE(commsWindows().size(), 1);
         QPointer<CommunicationsWindow> window = commsWindows().first();
         QTRY_VERIFY(window->isVisible());
-        QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("peerName"))
-                     ->property("text")
-                     .toString(),
-                 QStringLiteral("Bob Baker"));
+        QCOMPARE(window->peerName(), QStringLiteral("Bob Baker"));
         QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
         QVERIFY(shownPopups().isEmpty());
         // Bob's profile answers after 3 s.
         QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), 10000);
 
-        // The window's button ends it; closing the window ends the session.
-        QVERIFY2(
-            TestSupport::clickItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")).isEmpty(),
-            "endButton");
+        // The toolbar's call button ends it; closing the window ends the session.
+        QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"))
+                     .isEmpty(),
+                 "toolbarButton_call");
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
-        // The ended call stays in its pane; the footer closes the window.
+        // The ended call stays in its pane; the window's close (its title
+        // bar's button, as the window manager sends it) closes the window.
         QCOMPARE(shownPanes(window), QStringLiteral("CallWidget"));
-        QVERIFY2(
-            TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerEndButton")).isEmpty(),
-            "footerEndButton");
+        QVERIFY(window->close());
         QTRY_VERIFY(window.isNull());
         signOut(main);
     }

@@ -188,19 +188,17 @@ private slots:
         QCOMPARE(main->getTimelineFilterFlag(), 1);
         const int before = Vyx::Service::HistoryArea::count(service(), Alice);
 
-        // alice calls bob; his profile answers after 3 s; the call window's
-        // End ends it and the footer's closes the window.
+        // alice calls bob; his profile answers after 3 s; the toolbar's call
+        // button ends it and the window's close closes the window.
         QVERIFY(play(QStringLiteral("call bob\n")));
         QPointer<QML::CommunicationsWindow> window;
         QTRY_VERIFY((window = callWindow()));
         QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QStringLiteral("In call"), 10000);
-        QVERIFY2(
-            TestSupport::clickItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")).isEmpty(),
-            "endButton");
+        QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"))
+                     .isEmpty(),
+                 "toolbarButton_call");
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
-        QVERIFY2(
-            TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerEndButton")).isEmpty(),
-            "footerEndButton");
+        QVERIFY(window->close());
         QTRY_VERIFY(window.isNull());
         QTRY_COMPARE(Vyx::Service::HistoryArea::count(service(), Alice), before + 1);
         QTRY_COMPARE(entryText(main, 0, QStringLiteral("historyEntryName")), QStringLiteral("Bob Baker"));

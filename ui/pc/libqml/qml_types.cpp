@@ -27,6 +27,7 @@
 #include <Vyx/Actions/Action.h>
 #include <Vyx/ApiProvider/ConnectorData.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/SecurityClassificationController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Models/Groups.h>
@@ -118,7 +119,9 @@ void registerQmlTypes()
     uncreatable<Vyx::Actions::Action>(kKavrel, "Action", "Action cannot be created from QML");
     uncreatable<Vyx::Presence::PresenceData>(kKavrel, "Presence", "Presence cannot be created from QML");
     uncreatable<Vyx::Models::Groups>(kKavrel, "GroupsModel", "GroupsModel cannot be created from QML");
-    // Still to come: WebcollabBase, SecurityClassificationController.
+    // Still to come: WebcollabBase.
+    uncreatable<Vyx::Controllers::SecurityClassificationController>(
+        kKavrel, "SecurityClassificationController", "SecurityClassificationController cannot be created from QML");
     uncreatable<Vyx::Controllers::CommunicationSession>(kKavrel, "CommunicationSession",
                                                         "CommunicationSession cannot be created from QML");
     uncreatable<QML::LoginWindow>(kKavrel, "LoginWindow", "LoginWindow cannot be created from QML");

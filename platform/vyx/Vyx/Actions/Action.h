@@ -20,6 +20,9 @@ class ActionData;
 class Action : public QObject
 {
     Q_OBJECT
+    // What documents read of an action (a provider's role "action").
+    Q_PROPERTY(int id READ getIdValue CONSTANT)
+    Q_PROPERTY(bool enabled READ isEnabled NOTIFY enabled)
 
 public:
     // The core actions' numbers.
@@ -72,6 +75,7 @@ public:
     static bool isCommunicationAction(int id);
 
     Id getId() const { return m_Id; }
+    int getIdValue() const { return m_Id; }
     bool isEnabled() const { return m_Enabled && isEnabledByEnablers(); }
     bool isEnabledByEnablers() const { return m_EnablerVotes == 0; }
     const ActionData* getActionData() const { return nullptr; }
@@ -80,7 +84,7 @@ public:
     void linkQAction(QAction* action, bool followVisibility = false);
     // Runs the action (its provider reports actionTriggered).
     void trigger(const ActionData& data);
-    void trigger();
+    Q_INVOKABLE void trigger();
 
     // Used by providers and enablers.
     void setEnabled(bool enabled);

@@ -66,6 +66,11 @@ Action* Provider::getActionById(int id) const
     return nullptr;
 }
 
+QVariant Provider::getActionAsVariant(int id) const
+{
+    return QVariant::fromValue(static_cast<QObject*>(getActionById(id)));
+}
+
 void Provider::setActionSource(Source* source)
 {
     if (m_Source)

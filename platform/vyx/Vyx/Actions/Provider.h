@@ -52,6 +52,8 @@ public:
 
     Action* getAction(int row) const;
     Action* getActionById(int id) const;
+    // The action of `id` for documents (null when the provider has none).
+    Q_INVOKABLE QVariant getActionAsVariant(int id) const;
 
     // The source the actions act on (not owned; the provider forgets it when
     // it is destroyed). A contact becomes a source of its own, owned here.

@@ -156,6 +156,15 @@ void ChatInterface::setRoomDetails(const QString& name, const QString& ownerName
     m_RoomOwner = owner;
     if (subject)
         emit subjectChanged();
+    emit roomDetailsChanged();
+}
+
+void ChatInterface::setRoomNotExistent(bool gone)
+{
+    if (gone == m_RoomGone)
+        return;
+    m_RoomGone = gone;
+    emit roomNotExistentChanged();
 }
 
 } // namespace Controllers

@@ -42,6 +42,12 @@ class ChatInterface : public QObject
     Q_PROPERTY(QString subject READ subject NOTIFY subjectChanged)
     // Whether the user is writing in this chat (the chat line sets it).
     Q_PROPERTY(bool isTyping READ isComposing WRITE setComposing NOTIFY composingChanged)
+    Q_PROPERTY(bool isRoomOwner READ isRoomOwner NOTIFY roomDetailsChanged)
+    // The chat's room was destroyed while the user was in it.
+    Q_PROPERTY(bool roomNotExistent READ roomNotExistent NOTIFY roomNotExistentChanged)
+    // The service keeps messages for a party who is offline (the demo
+    // service delivers only to signed-in parties: false).
+    Q_PROPERTY(bool supportsOfflineMessages READ supportsOfflineMessages CONSTANT)
 
 public:
     // How the chat sends a text, and a typing notice, to its peer.
@@ -80,6 +86,9 @@ public:
     QString getRoomJid() const { return m_RoomJid; }
     bool isRoomOwner() const { return m_RoomOwner; }
     void setRoomDetails(const QString& name, const QString& ownerName, const QString& jid, bool owner);
+    bool roomNotExistent() const { return m_RoomGone; }
+    void setRoomNotExistent(bool gone);
+    bool supportsOfflineMessages() const { return false; }
 
     QStringList typers() const { return m_Typers; }
     QString subject() const { return m_Subject; }
@@ -123,6 +132,8 @@ signals:
     void authorizationFailed(const QString& roomJid, Vyx::Controllers::ChatError::ChatRoomJoinError error);
     // The chat ended (reason: 0 by the user, 1 by the peer or the room, 2 the session ended).
     void closed(Vyx::Controllers::ChatInterface* chat, int reason);
+    void roomDetailsChanged();
+    void roomNotExistentChanged();
 
 private:
     QString m_Id;
@@ -139,6 +150,7 @@ private:
     QString m_OwnerName;
     QString m_RoomJid;
     bool m_RoomOwner = false;
+    bool m_RoomGone = false;
 };
 
 } // namespace Controllers

@@ -1,5 +1,6 @@
 #include "CommsSessionController.h"
 #include <Vyx/Controllers/FileTransferController.h>
+#include <Vyx/Controllers/SecurityClassificationController.h>
 
 #include <QAction>
 
@@ -107,6 +108,10 @@ CommunicationSession* CommsSessionController::sessionFor(const QString& id, cons
     }
     auto* session = new CommunicationSession(id, peer, name, incoming, contact, this);
     session->setCallRecordingMode(recordingMode);
+    if (const SecurityClassificationController* classes
+        = m_Session ? m_Session->securityClassificationController() : nullptr)
+        session->setSecurityClassificationsEnabled(classes->chatClassificationsEnabled(),
+                                                   classes->callClassificationsEnabled());
     m_Sessions.append(session);
     LOG_INFO() << "CommsSessionController: session " << id << (incoming ? " from " : " to ") << peer;
     emit sessionCreated(session, incoming);
@@ -202,6 +207,9 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
                            data.value(CallsWords::Field::Conference).toString(),
                            data.value(CallsWords::Field::Identities).toStringList());
         call->setRingSuppressed(data.value(CallsWords::Field::Silent).toBool());
+        if (const SecurityClassificationController* classes
+            = m_Session ? m_Session->securityClassificationController() : nullptr)
+            call->setSecurityClassificationSubscribed(classes->isSubscribed());
         if (call->isExecutiveCall() && m_Contacts) {
             const Contacts::ContactPtr executive
                 = m_Contacts->getContactByAddress(data.value(CallsWords::Field::Executive).toString(), false, false);
@@ -239,6 +247,14 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
             call->setPeerMuted(on);
         else
             call->setMicrophoneMuted(on);
+    } else if (event.kind == CallsWords::Event::Video) {
+        call->setVideoOn(event.data.value(CallsWords::Field::On).toBool());
+    } else if (event.kind == CallsWords::Event::Classification) {
+        const QString name = event.data.value(CallsWords::Field::Class).toString().trimmed();
+        if (name.isEmpty() || CallsWords::isValidClass(name))
+            call->setInCallSecurityClassification(name);
+        else
+            LOG_WARNING() << "CommsSessionController: refused security class \"" << name.left(64) << "\"";
     } else if (event.kind == CallsWords::Event::BackgroundActive) {
         emit session->backgroundActiveChanged();
     } else if (event.kind == CallsWords::Event::Recording) {

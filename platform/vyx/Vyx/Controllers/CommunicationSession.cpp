@@ -279,14 +279,90 @@ void CommunicationSession::setHasAssociatedFirstCall(bool associated)
 
 void CommunicationSession::setMyRoomSession(bool myRoom, bool own)
 {
+    if (myRoom == m_MyRoom && own == m_OwnMyRoom)
+        return;
     m_MyRoom = myRoom;
     m_OwnMyRoom = own;
+    emit myRoomChanged();
 }
 
 void CommunicationSession::setSecurityClassificationsEnabled(bool chat, bool call)
 {
+    if (chat == m_ChatClassifications && call == m_CallClassifications)
+        return;
     m_ChatClassifications = chat;
     m_CallClassifications = call;
+    emit securityClassificationsChanged();
+}
+
+void CommunicationSession::setChatSecurityClassification(const QString& name)
+{
+    if (name == m_ChatClassification)
+        return;
+    m_ChatClassification = name;
+    emit chatSecurityClassificationChanged();
+}
+
+void CommunicationSession::setCurrentCallSecurityClassification(const QString& name)
+{
+    if (m_Call)
+        m_Call->classify(name);
+}
+
+void CommunicationSession::setCurrentChatSecurityClassification(const QString& name)
+{
+    if (m_Controller && m_Controller->chatsController())
+        m_Controller->chatsController()->classify(this, name);
+}
+
+void CommunicationSession::setWebCollab(QObject* webCollab)
+{
+    if (m_WebCollab == webCollab)
+        return;
+    m_WebCollab = webCollab;
+    emit webCollabChanged();
+}
+
+QObject* CommunicationSession::participantsObject() const
+{
+    return m_Participants;
+}
+
+void CommunicationSession::setChatActive(bool active)
+{
+    if (active == chatActive())
+        return;
+    if (!active) {
+        closeChat();
+        return;
+    }
+    ensureChat(m_Chat ? m_Chat->objectId() : QString());
+    m_ChatAccepted = true;
+    setState(m_State | ChatMedia);
+}
+
+void CommunicationSession::setMyRoomConfNumberDefined(bool defined)
+{
+    if (defined == m_MyRoomConfNumber)
+        return;
+    m_MyRoomConfNumber = defined;
+    emit myRoomChanged();
+}
+
+void CommunicationSession::setSessionOwner(bool owner)
+{
+    if (owner == m_SessionOwner)
+        return;
+    m_SessionOwner = owner;
+    emit sessionOwnerChanged();
+}
+
+void CommunicationSession::setCallRecordingMode(int mode)
+{
+    if (mode == m_RecordingMode)
+        return;
+    m_RecordingMode = mode;
+    emit callRecordingModeChanged();
 }
 
 void CommunicationSession::handleNewGuestRequestAccepted(const QString& jid)

@@ -38,6 +38,29 @@ class CommunicationSession : public QObject
     Q_PROPERTY(bool incoming READ isIncoming CONSTANT)
     Q_PROPERTY(QObject* call READ callObject NOTIFY callChanged)
     Q_PROPERTY(QObject* chat READ chatObject NOTIFY chatActiveChanged)
+    // What the window's documents read of the session.
+    Q_PROPERTY(bool chatActive READ chatActive WRITE setChatActive NOTIFY stateChanged)
+    Q_PROPERTY(bool isMyRoom READ isMyRoomSession NOTIFY myRoomChanged)
+    Q_PROPERTY(bool isOwnMyRoom READ isOwnMyRoomSession NOTIFY myRoomChanged)
+    Q_PROPERTY(bool isSessionOwner READ isSessionOwner NOTIFY sessionOwnerChanged)
+    // A room of the room service (the demo service has none).
+    Q_PROPERTY(bool isZeltSession READ isZeltSession CONSTANT)
+    Q_PROPERTY(bool myRoomConfNumberDefined READ myRoomConfNumberDefined NOTIFY myRoomChanged)
+    Q_PROPERTY(bool hasAssociatedSecondCall READ hasAssociatedSecondCall NOTIFY hasAssociatedSecondCallChanged)
+    Q_PROPERTY(bool chatRecordingEnabled READ chatRecordingEnabled CONSTANT)
+    Q_PROPERTY(bool callRecordingEnabled READ callRecordingEnabled NOTIFY callRecordingModeChanged)
+    Q_PROPERTY(bool chatSecurityClassificationsEnabled READ getChatSecurityClassificationsEnabled NOTIFY
+                   securityClassificationsChanged)
+    Q_PROPERTY(bool callSecurityClassificationsEnabled READ getCallSecurityClassificationsEnabled NOTIFY
+                   securityClassificationsChanged)
+    Q_PROPERTY(
+        QString chatSecurityClassification READ getChatSecurityClassification NOTIFY chatSecurityClassificationChanged)
+    // The personal room's audio conference (the demo service starts none).
+    Q_PROPERTY(bool meetMeConferenceStarted READ meetMeConferenceStarted CONSTANT)
+    Q_PROPERTY(bool meetMeConferenceLocked READ meetMeConferenceLocked CONSTANT)
+    Q_PROPERTY(QObject* webcollab READ getWebCollab NOTIFY webCollabChanged)
+    Q_PROPERTY(QObject* brevHandler READ getBrevHandler CONSTANT)
+    Q_PROPERTY(QObject* participants READ participantsObject CONSTANT)
 
 public:
     enum Media : uint { NoMedia = 0, ChatMedia = 1, CallMedia = 2, ShareMedia = 4, GroupMedia = 8 };
@@ -62,9 +85,28 @@ public:
     // The session's screen sharing (properties "isOwner" and "state", 0
     // idle): the service offers none yet, so it is null unless set.
     QObject* getWebCollab() const { return m_WebCollab.data(); }
-    void setWebCollab(QObject* webCollab) { m_WebCollab = webCollab; }
+    void setWebCollab(QObject* webCollab);
     QObject* getBrevHandler() const { return nullptr; }
     Data::CommsSessionParticipants* getParticipants() const { return m_Participants; }
+    QObject* participantsObject() const;
+    // Opens the chat part (true) or closes it (false: closeChat()).
+    void setChatActive(bool active);
+    bool isZeltSession() const { return false; }
+    // The personal room's dial-in number is known (set with the room).
+    bool myRoomConfNumberDefined() const { return m_MyRoomConfNumber; }
+    void setMyRoomConfNumberDefined(bool defined);
+    // A second call of the same party rides on this session (none yet).
+    bool hasAssociatedSecondCall() const { return false; }
+    bool chatRecordingEnabled() const { return false; }
+    bool callRecordingEnabled() const { return m_RecordingMode >= 3; }
+    bool meetMeConferenceStarted() const { return false; }
+    bool meetMeConferenceLocked() const { return false; }
+    // The chat's security class (empty: none), as the service reports it.
+    QString getChatSecurityClassification() const { return m_ChatClassification; }
+    void setChatSecurityClassification(const QString& name);
+    // Asks the service to give the call, or the chat, a class of the account's.
+    Q_INVOKABLE void setCurrentCallSecurityClassification(const QString& name);
+    Q_INVOKABLE void setCurrentChatSecurityClassification(const QString& name);
 
     bool getHasAssociatedFirstCall() const { return m_AssociatedFirstCall; }
     bool isOnlyAudioCall() const;
@@ -85,7 +127,7 @@ public:
     // The user owns the session (a room's or a group's owner): set by hand
     // until the share area tells it.
     bool isSessionOwner() const { return m_SessionOwner; }
-    void setSessionOwner(bool owner) { m_SessionOwner = owner; }
+    void setSessionOwner(bool owner);
     // Whether the service classifies the security of chats and calls (it
     // does not yet: false unless set).
     bool getChatSecurityClassificationsEnabled() const { return m_ChatClassifications; }
@@ -110,7 +152,7 @@ public:
     // below 3 the call is not recorded): set by hand until the service
     // tells it.
     int getCallRecordingMode() const { return m_RecordingMode; }
-    void setCallRecordingMode(int mode) { m_RecordingMode = mode; }
+    void setCallRecordingMode(int mode);
     // Start, pause or resume; stop the call's recording.
     Q_INVOKABLE void callRecordClicked();
     Q_INVOKABLE void callRecordStopClicked();
@@ -176,6 +218,13 @@ signals:
     void transferFailed(Vyx::MediaEngine::Call call, int code);
     void callRecordingStateChanged();
     void allowedToInviteChanged();
+    void myRoomChanged();
+    void sessionOwnerChanged();
+    void hasAssociatedSecondCallChanged();
+    void callRecordingModeChanged();
+    void securityClassificationsChanged();
+    void chatSecurityClassificationChanged();
+    void webCollabChanged();
 
 private:
     QString m_Id;
@@ -191,6 +240,8 @@ private:
     bool m_CallClassifications = false;
     int m_RecordingMode = 0;
     bool m_SessionOwner = false;
+    bool m_MyRoomConfNumber = false;
+    QString m_ChatClassification;
     Contacts::ContactPtr m_Contact;
     QPointer<CommsSessionController> m_Controller;
     MediaEngine::Call m_Call;

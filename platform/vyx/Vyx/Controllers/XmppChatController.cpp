@@ -1,4 +1,5 @@
 #include "XmppChatController.h"
+#include <Vyx/Backend/Vocabulary/Calls.h>
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Controllers/ChatInterface.h>
@@ -49,6 +50,8 @@ void XmppChatController::handleEvent(const Backend::Event& event)
         onRoomMessage(event);
     else if (event.kind == ChatsWords::Event::RoomDestroyed)
         onRoomDestroyed(event);
+    else if (event.kind == ChatsWords::Event::Classification)
+        onClassification(event);
     else if (event.kind == ChatsWords::Event::EnterRoom)
         joinRoom(event.objectId, event.data.value(ChatsWords::Field::Password).toString());
     else if (event.kind == ChatsWords::Event::RoomTyping) {
@@ -79,6 +82,31 @@ void XmppChatController::onMessage(const Backend::Event& event)
     }
     session->setState(session->getState() | CommunicationSession::ChatMedia);
     emit messageReceived(chat, from, text);
+}
+
+void XmppChatController::onClassification(const Backend::Event& event)
+{
+    CommunicationSession* session
+        = m_Sessions ? m_Sessions->findSession(event.data.value(Backend::Keys::Session).toString()) : nullptr;
+    if (!session)
+        return;
+    const QString name = event.data.value(ChatsWords::Field::Class).toString().trimmed();
+    if (!name.isEmpty() && !Backend::Vocabulary::Calls::isValidClass(name)) {
+        LOG_WARNING() << "XmppChatController: refused security class \"" << name.left(64) << "\"";
+        return;
+    }
+    session->setChatSecurityClassification(name);
+}
+
+void XmppChatController::classify(CommunicationSession* session, const QString& name)
+{
+    if (!session || !session->getChat() || session->getChat()->objectId().isEmpty())
+        return;
+    request(ChatsWords::Verb::Classify, session->getChat()->objectId(), {{ChatsWords::Field::Class, name}},
+            [](const Backend::Reply& reply) {
+                if (!reply.success)
+                    LOG_WARNING() << "XmppChatController: security class refused: " << reply.error;
+            });
 }
 
 void XmppChatController::onTyping(const Backend::Event& event)
@@ -317,6 +345,7 @@ void XmppChatController::onRoomDestroyed(const Backend::Event& event)
     const QString room = roomKey(event.objectId);
     if (XmppChat* chat = roomChat(room)) {
         chat->setState(XmppChat::Left);
+        chat->setRoomNotExistent(true);
         emit chat->closed(chat, 1);
     }
     emit roomDestroyed(room);

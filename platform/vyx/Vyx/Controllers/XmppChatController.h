@@ -39,6 +39,8 @@ public:
     void sendMessage(CommunicationSession* session, const QString& text);
     // Tells the session's party whether the user types.
     void sendTyping(CommunicationSession* session, bool typing);
+    // Asks the service to give the session's chat a security class.
+    void classify(CommunicationSession* session, const QString& name);
     // The first message of a chat with an address: the session follows from
     // the service's answer.
     void createChat(const QString& address, const QString& text);
@@ -93,6 +95,7 @@ signals:
 private:
     void onMessage(const Backend::Event& event);
     void onTyping(const Backend::Event& event);
+    void onClassification(const Backend::Event& event);
     void onRoomMessage(const Backend::Event& event);
     void onRoomDestroyed(const Backend::Event& event);
     CommunicationSession* roomSession(const QString& roomJid) const;

@@ -2,6 +2,8 @@
 
 #include "VideoRenderer.h"
 
+#include <QDateTime>
+
 #include <Vyx/Utils/Conversions.h>
 
 #include <Hyl/Core/Logging/Log.h>
@@ -26,7 +28,56 @@ CallBasePtr::CallBasePtr(const QString& id, const QString& peer, bool incoming, 
     , m_Video(video)
     , m_State(incoming ? Incoming : Calling)
     , m_Requester(std::move(requester))
-{}
+{
+    m_Ticker.setInterval(1000);
+    connect(&m_Ticker, &QTimer::timeout, this, &CallBasePtr::tick);
+}
+
+void CallBasePtr::setType(int kind)
+{
+    if (kind == m_Kind)
+        return;
+    m_Kind = kind;
+    emit typeChanged();
+}
+
+void CallBasePtr::setVideoOn(bool on)
+{
+    if (on == m_Video)
+        return;
+    m_Video = on;
+    emit typeChanged();
+    emit stateChanged();
+    emit videoStateChanged(this, on ? m_State : NotInACall);
+}
+
+void CallBasePtr::setInCallSecurityClassification(const QString& name)
+{
+    if (name == m_Classification)
+        return;
+    m_Classification = name;
+    emit inCallSecurityClassificationChanged();
+}
+
+void CallBasePtr::setSecurityClassificationSubscribed(bool subscribed)
+{
+    if (subscribed == m_ClassificationSubscribed)
+        return;
+    m_ClassificationSubscribed = subscribed;
+    emit inCallSecurityClassificationChanged();
+}
+
+QString CallBasePtr::getTimer() const
+{
+    if (m_AnsweredAt < 0)
+        return QString();
+    const qint64 now = m_Now ? m_Now() : QDateTime::currentMSecsSinceEpoch();
+    const qint64 seconds = qMax<qint64>(0, (now - m_AnsweredAt) / 1000);
+    const QString ms = QStringLiteral("%1:%2")
+                           .arg((seconds / 60) % 60, seconds >= 3600 ? 2 : 1, 10, QLatin1Char('0'))
+                           .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return seconds >= 3600 ? QStringLiteral("%1:%2").arg(seconds / 3600).arg(ms) : ms;
+}
 
 namespace {
 
@@ -227,6 +278,24 @@ void CallBasePtr::unmuteMicrophone()
         m_Requester(CallsWords::Verb::Unmute, m_Id, {}, Done());
 }
 
+void CallBasePtr::setVideo(bool on)
+{
+    if (!inProgress(m_State) || on == m_Video || !m_Requester)
+        return;
+    m_Requester(CallsWords::Verb::SetVideo, m_Id, {{CallsWords::Field::On, on}}, Done());
+}
+
+void CallBasePtr::classify(const QString& name)
+{
+    if (!m_Requester || m_State == NotInACall)
+        return;
+    m_Requester(CallsWords::Verb::Classify, m_Id, {{CallsWords::Field::Class, name}},
+                [](bool ok, const QString& error) {
+                    if (!ok)
+                        LOG_WARNING() << "Call: security class refused: " << error;
+                });
+}
+
 void CallBasePtr::record(int mode, bool stop)
 {
     if (m_State != InACall || mode < 3 || mode > 5 || !m_Requester)
@@ -340,6 +409,14 @@ void CallBasePtr::setCallState(CallState state)
             m_Renderer->setWindows(0, 0);
         else if (old == OnHold || old == OnHoldByPeer || old == OnHoldBoth)
             m_Renderer->setWindows(m_PreviewWindowId, m_VideoWindowId);
+    }
+    // The timer runs from the first answer to the end.
+    if ((state == InACall || state == InConference) && m_AnsweredAt < 0) {
+        m_AnsweredAt = m_Now ? m_Now() : QDateTime::currentMSecsSinceEpoch();
+        m_Ticker.start();
+        emit timerChanged();
+    } else if (state == NotInACall) {
+        m_Ticker.stop();
     }
     emit stateChanged();
     emit callStateChanged(this, state);

@@ -6,6 +6,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -26,7 +27,7 @@ class CallBasePtr : public QObject, public Hyl::Core::RefCountable
 {
     Q_OBJECT
     Q_PROPERTY(int state READ getCallStateValue NOTIFY stateChanged)
-    Q_PROPERTY(int type READ getType CONSTANT)
+    Q_PROPERTY(int type READ getType NOTIFY typeChanged)
     Q_PROPERTY(QString peer READ getPeer CONSTANT)
     Q_PROPERTY(bool incoming READ isIncoming CONSTANT)
     Q_PROPERTY(QString endReason READ getEndReason NOTIFY stateChanged)
@@ -38,6 +39,16 @@ class CallBasePtr : public QObject, public Hyl::Core::RefCountable
     Q_PROPERTY(bool microphoneMuted READ isMicrophoneMuted NOTIFY microphoneMutedChanged)
     Q_PROPERTY(bool peerMuted READ isPeerMuted NOTIFY peerMutedChanged)
     Q_PROPERTY(int callRecordingState READ getCallRecordingState NOTIFY callRecordingStateChanged)
+    // The time since the call was answered ("m:ss", "h:mm:ss"); empty before.
+    Q_PROPERTY(QString timer READ getTimer NOTIFY timerChanged)
+    // Mute and volume act while the call carries sound (in a call, not held).
+    Q_PROPERTY(bool enableSoundControls READ soundControlsEnabled NOTIFY stateChanged)
+    // The call's security class (empty: none) and whether the account
+    // subscribes to the classification service.
+    Q_PROPERTY(QString inCallSecurityClassification READ getInCallSecurityClassification NOTIFY
+                   inCallSecurityClassificationChanged)
+    Q_PROPERTY(bool securityClassificationSubscribed READ isSecurityClassificationSubscribed NOTIFY
+                   inCallSecurityClassificationChanged)
 
 public:
     // 1 and 11 calling, 2 and 12 incoming, 3 and 5 active, 7 to 10 held.
@@ -68,6 +79,10 @@ public:
     };
     Q_ENUM(CallType)
 
+    // The recording states the network reports.
+    enum CallRecordingState { CRS_NONE = -1, CRS_STOPPED = 0, CRS_RECORDING = 1, CRS_PAUSED = 2 };
+    Q_ENUM(CallRecordingState)
+
     // What became of a request: the service's answer (ok), or why not.
     using Done = std::function<void(bool ok, const QString& error)>;
     // How a call asks the service for something: the verb ("answer",
@@ -95,7 +110,7 @@ public:
     // The call's kind (CallType); a call the service did not give another
     // kind is a video or an audio call.
     int getType() const { return m_Kind >= 0 ? m_Kind : (m_Video ? Video : Audio); }
-    void setType(int kind) { m_Kind = kind; }
+    void setType(int kind);
     CallState getCallState() const { return m_State; }
     int getCallStateValue() const { return m_State; }
     // The video's state: the call's state while it is a video call.
@@ -198,6 +213,19 @@ public:
     // Asks the service to join the call of the `destination` session into
     // this one (a conference).
     void join(const QString& originator, const QString& destination);
+    // Adds or removes the call's video through the service; the new kind
+    // shows when the service reports it.
+    Q_INVOKABLE void setVideo(bool on);
+    // Asks the service to give the call a security class of the account's.
+    Q_INVOKABLE void classify(const QString& name);
+    QString getInCallSecurityClassification() const { return m_Classification; }
+    bool isSecurityClassificationSubscribed() const { return m_ClassificationSubscribed; }
+    QString getTimer() const;
+    bool soundControlsEnabled() const { return m_State == InACall || m_State == InConference; }
+    // The clock the timer reads (ms since 1970; the system's unless set).
+    using Now = std::function<qint64()>;
+    void setClock(Now now) { m_Now = std::move(now); }
+
     // The media link to the far party is lost (the service does not report
     // it yet: false).
     bool isSessionLost() const { return false; }
@@ -216,6 +244,16 @@ public:
     void setCallRecordingState(int state);
     void setTransferredTo(const QString& to) { m_TransferredTo = to; }
     void setConferenceUri(const QString& uri) { m_ConferenceUri = uri; }
+    // The service reported the call's video on or off.
+    void setVideoOn(bool on);
+    void setInCallSecurityClassification(const QString& name);
+    void setSecurityClassificationSubscribed(bool subscribed);
+    // Tells the timer's readers that a second went by (the window's clock).
+    Q_INVOKABLE void tick()
+    {
+        if (m_AnsweredAt >= 0)
+            emit timerChanged();
+    }
 
 signals:
     void stateChanged();
@@ -229,6 +267,9 @@ signals:
     void peerMutedChanged();
     void callRecordingStateChanged();
     void sessionLostChanged();
+    void typeChanged();
+    void timerChanged();
+    void inCallSecurityClassificationChanged();
 
 private:
     QString m_Id;
@@ -256,6 +297,12 @@ private:
     int m_RecordingState = -1;
     QString m_TransferredTo;
     VideoRenderer* m_Renderer = nullptr;
+    QString m_Classification;
+    bool m_ClassificationSubscribed = false;
+    qint64 m_AnsweredAt = -1;
+    Now m_Now;
+    // Ticks each second from the answer to the end: timerChanged().
+    QTimer m_Ticker;
 };
 
 // The call state a service word stands for ("ringing", "active", "held",

@@ -118,10 +118,10 @@ QList<Condition> makeConditions()
     Condition call;
     call.name = QStringLiteral("call");
     call.synopsis = QStringLiteral(
-        "<call id> ringing|active|held|held-by-peer|diverted|ended|muted|parked|recording|played <bytes>");
+        "<call id> ringing|active|held|held-by-peer|diverted|ended|muted|parked|recording|video|audio|played <bytes>");
     call.help = QStringLiteral("the call is in that state; muted: either side's microphone is off; parked: the "
-                               "call waits in a park; recording: it is being recorded; played: the far party "
-                               "played that many bytes of sound files into it");
+                               "call waits in a park; recording: it is being recorded; video or audio: it has "
+                               "video or not; played: the far party played that many bytes of sound files into it");
     call.minArguments = 2;
     call.maxArguments = 3;
     call.check = [](const QStringList& a) {
@@ -136,10 +136,11 @@ QList<Condition> makeConditions()
         static const QStringList states{
             CallsWords::Value::Ringing,    CallsWords::Value::Active,   CallsWords::Value::Held,
             CallsWords::Value::HeldByPeer, CallsWords::Value::Diverted, CallsWords::Event::Ended,
-            CallsWords::Field::Muted,      CallsWords::Field::Parked,   CallsWords::Field::Recording};
+            CallsWords::Field::Muted,      CallsWords::Field::Parked,   CallsWords::Field::Recording,
+            CallsWords::Value::VideoCall,  CallsWords::Value::Audio};
         return states.contains(a.at(1)) ? QString()
                                         : QStringLiteral("call needs an id and ringing, active, held, held-by-peer, "
-                                                         "diverted, ended, muted, parked or recording");
+                                                         "diverted, ended, muted, parked, recording, video or audio");
     };
     call.holds = [](Service* s, const QString&, const QStringList& a, QString* actual) {
         const WorldObject* object = s->world().object(a.at(0));
@@ -148,6 +149,16 @@ QList<Condition> makeConditions()
             if (actual)
                 *actual = QStringLiteral("%1 was played %2 bytes").arg(a.at(0)).arg(played);
             return object && played == a.at(2).toLongLong();
+        }
+        if (a.at(1) == CallsWords::Value::VideoCall || a.at(1) == CallsWords::Value::Audio) {
+            // An ended call has neither.
+            const bool video = object && object->data.value(CallsWords::Field::Video).toBool();
+            const bool holds = object && video == (a.at(1) == CallsWords::Value::VideoCall);
+            if (actual)
+                *actual = object ? QStringLiteral("%1 is %2")
+                                       .arg(a.at(0), video ? QStringLiteral("video") : QStringLiteral("audio"))
+                                 : QStringLiteral("%1 has ended").arg(a.at(0));
+            return holds;
         }
         if (a.at(1) == CallsWords::Field::Muted || a.at(1) == CallsWords::Field::Parked
             || a.at(1) == CallsWords::Field::Recording) {
@@ -495,6 +506,44 @@ QList<Command> makeTable()
         c.run = [](CommandCall& call) {
             if (!CallsArea::setRecording(call.service, call.arguments.at(0), call.arguments.at(1).toInt()))
                 LOG_WARNING() << "Script: no call \"" << call.arguments.at(0) << "\" to record";
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("video"), QStringLiteral("<call id> on|off"),
+                            QStringLiteral("the far side adds or drops video in the call"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            return a.size() == 2 && (a.at(1) == QLatin1String("on") || a.at(1) == QLatin1String("off"))
+                       ? QString()
+                       : QStringLiteral("video needs one call id and on or off");
+        };
+        c.run = [](CommandCall& call) {
+            if (!CallsArea::setVideo(call.service, call.arguments.at(0), call.arguments.at(1) == QLatin1String("on"),
+                                     true))
+                LOG_WARNING() << "Script: no call \"" << call.arguments.at(0) << "\" in progress for video";
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("classify"), QStringLiteral("<call or chat id> [class]"),
+                            QStringLiteral("the network gives the call or chat a security class (no class: none); "
+                                           "both sides see it; quote a class with blanks"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            if (a.isEmpty() || a.size() > 2)
+                return QStringLiteral("classify needs a call or chat id and a class");
+            if (a.size() == 2 && !CallsWords::isValidClass(a.at(1)))
+                return QStringLiteral("classify: a class has 1 to %1 characters and no control characters")
+                    .arg(CallsWords::MaxClassLength);
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            QString refused;
+            if (!CallsArea::classify(call.service, call.arguments.at(0), call.arguments.value(1), false, &refused))
+                LOG_WARNING() << "Script: classify: " << refused;
         };
         add(c);
     }

@@ -10,6 +10,7 @@
 
 #include <Vyx/Backend/Vocabulary/Files.h>
 
+#include <Vyx/Controllers/SecurityClassificationController.h>
 #include <Vyx/Controllers/FileTransferController.h>
 
 #include <Vyx/Controllers/XmppChatController.h>
@@ -189,6 +190,7 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_Contacts);
     m_PresenceController = new Presence::PresenceController(m_Contacts, this);
     m_Channel->addController(m_PresenceController);
+    m_SecurityClassification = new Controllers::SecurityClassificationController(m_Config, this);
     m_CommsSessionController = new Controllers::CommsSessionController(this, contactsManager(), this);
     m_Channel->addController(m_CommsSessionController);
     m_Channel->addController(m_CommsSessionController->chatsController());
@@ -277,6 +279,8 @@ void SessionManagerBase::onConfigurationReady()
             m_SubSessions.append(new SubSession(type, used.contains(type), this));
     }
     emit accountChanged();
+    if (m_SecurityClassification)
+        m_SecurityClassification->reload(m_Config);
     emit configurationChanged();
 }
 

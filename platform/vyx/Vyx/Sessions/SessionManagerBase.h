@@ -30,6 +30,7 @@ class DapiCallback;
 namespace Controllers {
 class ExecutiveHandler;
 class CommsSessionController;
+class SecurityClassificationController;
 class XmppChatController;
 class FileTransferController;
 namespace Search {
@@ -186,6 +187,12 @@ public:
     Dapi::DapiCallback* getDapiCallObject() const;
     Controllers::ExecutiveHandler* getExecutiveHandler() const;
     Controllers::CommsSessionController* commsSessionController() const { return m_CommsSessionController; }
+    // The account's security classes of calls and chats; null before the
+    // session opened.
+    Controllers::SecurityClassificationController* securityClassificationController() const
+    {
+        return m_SecurityClassification;
+    }
     // The count of new communications (area "timeline") and the waiting
     // voice and video messages (area "message-waiting"); null before the
     // session opened.
@@ -268,6 +275,7 @@ private:
     Contacts::Contacts* m_Contacts = nullptr;
     Presence::PresenceController* m_PresenceController = nullptr;
     Controllers::CommsSessionController* m_CommsSessionController = nullptr;
+    Controllers::SecurityClassificationController* m_SecurityClassification = nullptr;
     Models::Timeline* m_Timeline = nullptr;
     MessageWaiting* m_MessageWaiting = nullptr;
     Services::WebButtonHandler* m_WebButtonHandler = nullptr;

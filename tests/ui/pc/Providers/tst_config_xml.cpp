@@ -259,7 +259,9 @@ void TestConfigXml::signedInSession()
                                                    // the service's and the account's values
                                                    {"presenceEnabled", true},
                                                    {"voiceMailEnabled", true},
-                                                   {"visualVoiceMailEnabled", true}}));
+                                                   {"visualVoiceMailEnabled", true},
+                                                   // value 132: the offline party's banner
+                                                   {"offlineMsgIndicatorEnabled", true}}));
 }
 
 void TestConfigXml::documentReadsPropertiesAndEnum()

@@ -106,12 +106,16 @@ class FakeShare : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isOwner MEMBER isOwner)
-    Q_PROPERTY(int state MEMBER state)
+    Q_PROPERTY(int state MEMBER state NOTIFY stateChanged)
 
 public:
     using QObject::QObject;
     bool isOwner = true;
     int state = 1;
+
+signals:
+    // The footer's documents follow the share's state.
+    void stateChanged();
 };
 
 } // namespace
@@ -812,26 +816,22 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
     QVERIFY(window->isVisible());
     QVERIFY(popups(*m_Notifications).isEmpty());
     QCOMPARE(window->stateText(), QStringLiteral("Calling..."));
-    QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("peerName"))
-                 ->property("text")
-                 .toString(),
-             QStringLiteral("Bob Baker"));
+    QCOMPARE(window->peerName(), QStringLiteral("Bob Baker"));
     // The ring-back tone plays until bob answers; the call carries his name.
     QVERIFY(m_Manager->callHelper()->isRingingBack());
     QCOMPARE(window->getSession()->getCall()->getCallerName(), QStringLiteral("Bob Baker"));
     m_Service->scheduler()->advance(3000);
     QCOMPARE(window->stateText(), QStringLiteral("In call"));
     QVERIFY(!m_Manager->callHelper()->isRingingBack());
-    QCOMPARE(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("stateText"))
-                 ->property("text")
-                 .toString(),
-             QStringLiteral("In call"));
-    QVERIFY(!TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("acceptButton"))
-                 ->isVisible());
-    QSignalSpy clicked(TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")),
-                       SIGNAL(clicked()));
-    QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("endButton")).isEmpty(),
-             "endButton");
+    // The toolbar's call button, active while the call goes on, ends it.
+    QQuickItem* callButton
+        = TestSupport::findItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"));
+    QVERIFY(callButton);
+    QVERIFY(callButton->property("active").toBool());
+    QSignalSpy clicked(callButton, SIGNAL(clicked(QVariant)));
+    QVERIFY2(
+        TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call")).isEmpty(),
+        "toolbarButton_call");
     QCOMPARE(clicked.size(), 1);
     QTRY_COMPARE((m_Service->scheduler()->runUntilIdle(), window->stateText()), QStringLiteral("Call ended"));
 }

@@ -189,9 +189,15 @@ private slots:
         row("chat: message being written", chat, "chatInput", "chatEntry");
         row("chat: call state", chat, "chatCallState", "chatCallBar");
         const QString call = QStringLiteral("qrc:/windows/CommunicationsWindow/AudioCall/CallWidget.qml");
-        row("call: party", call, "peerName", "callPane");
-        row("call: state", call, "stateText", "callPane");
-        row("call: time", call, "callInfo", "callPane");
+        row("call: location", call, "callPaneLocation", "callPane");
+        row("call: presence date", call, "callPaneDate", "callPane");
+        row("call: status text", call, "callPaneStatus", "callPane");
+        row("call: warning banner", call, "warningOffline", "warningMessageContainer");
+        const QString footer = QStringLiteral("qrc:/windows/CommunicationsWindow/Footer.qml");
+        row("footer: call time or state", footer, "footerCallInfo", "footer");
+        const QString security = QStringLiteral("qrc:/windows/CommunicationsWindow/SecurityBar.qml");
+        row("security bar: call class", security, "callSecurityText", "securityBar");
+        row("security bar: chat class", security, "chatSecurityText", "securityBar");
         const QString main = QStringLiteral("qrc:/windows/MainWindow/MainWindow.qml");
         row("main window: empty view", main, "viewPlaceholder", "mainRoot");
         row("main window: history badge count", main, "badgeText", "historyBadge");

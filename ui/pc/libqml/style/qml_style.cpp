@@ -40,7 +40,8 @@ const DefaultColor DefaultColors[] = {
     {"blackBackground", "#000000"},
     {"blackText", "#000000"},
     {"bottomBarActiveButtonBackground", "#333333"},
-    {"bottomBarBackground", "#777777"},
+    // The footer: white text on it at 4.5 : 1 or more (#777777 gave 4.48 : 1).
+    {"bottomBarBackground", "#707070"},
     {"bottomBarHoverButtonBackground", "#333333"},
     {"contactListDivider", "#f2f2f2"},
     {"darkBackground", "#333333"},

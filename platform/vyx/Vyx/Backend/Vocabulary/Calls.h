@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 // The envelope's words of the area "calls", for its service handler, its
 // client controller and the scenario commands alike.
@@ -28,6 +30,10 @@ inline const QString ExecutiveTransfer = QStringLiteral("executive-transfer");
 inline const QString PlayFile = QStringLiteral("play-file");
 // Parties added to a session by contact id: <session> {contacts} -> {parties}.
 inline const QString Invite = QStringLiteral("invite");
+// Adds or removes the call's video {on}; the far side's call follows.
+inline const QString SetVideo = QStringLiteral("set-video");
+// Gives the call a security class {class} of the account's list.
+inline const QString Classify = QStringLiteral("classify");
 } // namespace Verb
 
 namespace Event {
@@ -49,6 +55,10 @@ inline const QString BackgroundActive = QStringLiteral("background-active");
 // Parties were added to the session: <session> {parties: [{address, name,
 // contact}], session, peer}; the session is a group from then on.
 inline const QString Invited = QStringLiteral("invited");
+// The call gained or lost its video {on, remote}.
+inline const QString Video = QStringLiteral("video");
+// The call's (or a chat's) security class changed {class}.
+inline const QString Classification = QStringLiteral("classification");
 } // namespace Event
 
 namespace Field {
@@ -97,6 +107,7 @@ inline const QString Parties = QStringLiteral("parties");
 inline const QString Address = QStringLiteral("address");
 inline const QString Contact = QStringLiteral("contact");
 inline const QString Group = QStringLiteral("group");
+inline const QString Class = QStringLiteral("class");
 } // namespace Field
 
 namespace Value {
@@ -126,6 +137,44 @@ inline const QString Parked = QStringLiteral("parked");
 inline const QString TransferredAway = QStringLiteral("transferred");
 inline const QString Joined = QStringLiteral("joined");
 inline const QString Ok = QStringLiteral("ok");
+inline const QString Audio = QStringLiteral("audio");
+inline const QString VideoCall = QStringLiteral("video");
 } // namespace Value
+
+// The server configuration values of the security classes: the classes a
+// call may carry, those a chat may carry (each a list of names), and
+// whether the account subscribes to the classification service (without
+// it, the classes are unavailable). A list of classes is one text with
+// "|" between the names ("Unclassified|Secret").
+inline constexpr int CallClassesValue = 440;
+inline constexpr int ChatClassesValue = 441;
+inline constexpr int ClassificationSubscribedValue = 442;
+// The longest class name either side takes.
+inline constexpr int MaxClassLength = 64;
+
+// Whether a class name is one either side takes: not empty, at most
+// MaxClassLength characters, no control characters.
+inline bool isValidClass(const QString& name)
+{
+    if (name.trimmed().isEmpty() || name.size() > MaxClassLength)
+        return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return false;
+    return true;
+}
+
+// The classes of a configuration value; names that are not valid or come
+// twice are left out, the order stays.
+inline QStringList classesOf(const QVariant& value)
+{
+    QStringList out;
+    for (const QString& item : value.toString().split(QLatin1Char('|'))) {
+        const QString name = item.trimmed();
+        if (isValidClass(name) && !out.contains(name))
+            out << name;
+    }
+    return out;
+}
 
 } // namespace Vyx::Backend::Vocabulary::Calls

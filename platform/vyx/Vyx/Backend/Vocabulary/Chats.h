@@ -22,6 +22,8 @@ inline const QString RemoveMembers = QStringLiteral("remove-members");
 inline const QString Destroy = QStringLiteral("destroy");
 inline const QString Vcard = QStringLiteral("vcard");
 inline const QString DeleteHistory = QStringLiteral("delete-history");
+// Gives a one-to-one chat a security class {class} of the account's list.
+inline const QString Classify = QStringLiteral("classify");
 } // namespace Verb
 
 namespace Event {
@@ -31,6 +33,8 @@ inline const QString RoomMessage = QStringLiteral("room-message");
 inline const QString RoomTyping = QStringLiteral("room-typing");
 inline const QString RoomDestroyed = QStringLiteral("room-destroyed");
 inline const QString EnterRoom = QStringLiteral("enter-room");
+// The chat's security class changed {class}, on both sides.
+inline const QString Classification = QStringLiteral("classification");
 } // namespace Event
 
 namespace Field {
@@ -57,6 +61,7 @@ inline const QString Options = QStringLiteral("options");
 inline const QString Messages = QStringLiteral("messages");
 // join: enter only a room that exists (a room link's room), never create one.
 inline const QString Existing = QStringLiteral("existing");
+inline const QString Class = QStringLiteral("class");
 } // namespace Field
 
 namespace Value {

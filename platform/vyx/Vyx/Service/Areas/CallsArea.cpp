@@ -1,4 +1,5 @@
 #include "CallsArea.h"
+#include "ChatsArea.h"
 #include "PresenceArea.h"
 #include "HistoryArea.h"
 #include "TimelineArea.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <Vyx/Backend/Vocabulary/Calls.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 
@@ -375,6 +377,102 @@ bool CallsArea::setRecording(Service* service, const QString& callId, int state)
     return true;
 }
 
+bool CallsArea::setVideo(Service* service, const QString& callId, bool on, bool byFarSide)
+{
+    WorldObject* call = service->world().object(callId);
+    if (!call || call->kind != QLatin1String("call") || !inProgress(*call))
+        return false;
+    call->data.insert(CallsWords::Field::Video, on);
+    tellCall(service, *call, CallsWords::Event::Video,
+             {{CallsWords::Field::On, on}, {CallsWords::Field::Remote, byFarSide}});
+    if (WorldObject* other = linkedCall(service, *call)) {
+        other->data.insert(CallsWords::Field::Video, on);
+        tellCall(service, *other, CallsWords::Event::Video,
+                 {{CallsWords::Field::On, on}, {CallsWords::Field::Remote, !byFarSide}});
+    }
+    service->notifyWorldChanged();
+    return true;
+}
+
+namespace {
+
+QVariant configurationValue(Service* service, const QString& account, int id)
+{
+    const DemoData& data = service->data();
+    QVariant value = data.configuration.value(id);
+    if (const Account* own = data.findAccount(account))
+        value = own->configuration.value(id, value);
+    return value;
+}
+
+bool isTrue(const QVariant& value)
+{
+    const QString text = value.toString().trimmed().toLower();
+    return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes")
+           || text == QLatin1String("on");
+}
+
+} // namespace
+
+bool CallsArea::classificationSubscribed(Service* service, const QString& account)
+{
+    return isTrue(configurationValue(service, account, CallsWords::ClassificationSubscribedValue));
+}
+
+QStringList CallsArea::classesFor(Service* service, const QString& account, bool call)
+{
+    if (!classificationSubscribed(service, account))
+        return {};
+    return CallsWords::classesOf(
+        configurationValue(service, account, call ? CallsWords::CallClassesValue : CallsWords::ChatClassesValue));
+}
+
+bool CallsArea::classify(Service* service, const QString& objectId, const QString& name, bool fromList, QString* error)
+{
+    auto refuse = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    World& world = service->world();
+    WorldObject* object = world.object(objectId);
+    const bool isCall = object && object->kind == QLatin1String("call");
+    if (!object || (!isCall && object->kind != QLatin1String("chat")))
+        return refuse(QStringLiteral("no call or chat \"%1\"").arg(objectId.left(64)));
+    const QString wanted = name.trimmed();
+    if (!wanted.isEmpty() && !CallsWords::isValidClass(wanted))
+        return refuse(QStringLiteral("no security class \"%1\"").arg(wanted.left(CallsWords::MaxClassLength)));
+    if (fromList) {
+        if (!classificationSubscribed(service, object->account))
+            return refuse(QStringLiteral("the account has no security classification"));
+        if (!wanted.isEmpty() && !classesFor(service, object->account, isCall).contains(wanted))
+            return refuse(QStringLiteral("no security class \"%1\"").arg(wanted));
+    }
+    const QVariantMap data{{CallsWords::Field::Class, wanted}};
+    object->data.insert(CallsWords::Field::Class, wanted);
+    if (isCall) {
+        tellCall(service, *object, CallsWords::Event::Classification, data);
+        if (WorldObject* other = linkedCall(service, *object)) {
+            other->data.insert(CallsWords::Field::Class, wanted);
+            tellCall(service, *other, CallsWords::Event::Classification, data);
+        }
+    } else {
+        namespace ChatsWords = Backend::Vocabulary::Chats;
+        service->sendToAccount(object->account, Backend::Event{ChatsWords::Area, ChatsWords::Event::Classification,
+                                                               object->id, withSession(*object, data)});
+        // The party's own chat with the user, when it has one here.
+        const QString theirs = ChatsArea::findChat(
+            service, accountOf(object->data.value(Backend::Keys::Peer).toString()), addressOf(object->account));
+        if (WorldObject* other = theirs.isEmpty() ? nullptr : world.object(theirs)) {
+            other->data.insert(CallsWords::Field::Class, wanted);
+            service->sendToAccount(other->account, Backend::Event{ChatsWords::Area, ChatsWords::Event::Classification,
+                                                                  other->id, withSession(*other, data)});
+        }
+    }
+    service->notifyWorldChanged();
+    return true;
+}
+
 bool CallsArea::backgroundActivate(Service* service, const QString& callId)
 {
     WorldObject* call = service->world().object(callId);
@@ -518,6 +616,10 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
                                other->data.value(CallsWords::Field::Played).toLongLong() + bytes);
         svc->notifyWorldChanged();
         return ok(request, {{CallsWords::Field::Bytes, bytes}});
+    }
+    if (request.verb == CallsWords::Verb::SetVideo) {
+        setVideo(svc, callId, request.arguments.value(CallsWords::Field::On).toBool(), false);
+        return ok(request);
     }
     if (request.verb == CallsWords::Verb::Mute || request.verb == CallsWords::Verb::Unmute) {
         const bool on = request.verb == CallsWords::Verb::Mute;
@@ -777,10 +879,17 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         return error(request, QStringLiteral("no call \"%1\"").arg(request.target));
     const QString link = call->data.value(KeyLink).toString();
     WorldObject* other = link.isEmpty() ? nullptr : world.object(link);
-    static const QStringList operations{
-        CallsWords::Verb::PlayFile, CallsWords::Verb::Mute,          CallsWords::Verb::Unmute,
-        CallsWords::Verb::Park,     CallsWords::Verb::Record,        CallsWords::Verb::Transfer,
-        CallsWords::Verb::Join,     CallsWords::Verb::ExecutivePush, CallsWords::Verb::ExecutiveTransfer};
+    if (request.verb == CallsWords::Verb::Classify) {
+        QString refused;
+        if (!classify(svc, call->id, request.arguments.value(CallsWords::Field::Class).toString(), true, &refused))
+            return error(request, refused);
+        return ok(request);
+    }
+    static const QStringList operations{CallsWords::Verb::PlayFile, CallsWords::Verb::Mute,          CallsWords::Verb::Unmute,
+                                        CallsWords::Verb::Park,          CallsWords::Verb::Record,
+                                        CallsWords::Verb::Transfer,      CallsWords::Verb::Join,
+                                        CallsWords::Verb::ExecutivePush, CallsWords::Verb::ExecutiveTransfer,
+                                        CallsWords::Verb::SetVideo};
     if (operations.contains(request.verb))
         return handleOperation(from, request, *call);
     if (request.verb == CallsWords::Verb::Answer) {

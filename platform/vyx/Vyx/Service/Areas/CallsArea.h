@@ -121,6 +121,25 @@ public:
     // The address of an account ("bob@demo.tavo" -> "sip:bob@demo.tavo").
     static QString addressOf(const QString& account);
 
+    // The call's video goes on or off (event "video" {on, remote}); the
+    // linked call follows. `byFarSide`: the far party added or dropped it
+    // (a scenario's `video`), else the user did. False for an unknown call
+    // or one that is not in progress.
+    static bool setVideo(Service* service, const QString& callId, bool on, bool byFarSide);
+    // The security classes `account` may give a call (`call`) or a chat,
+    // from its configuration (over the service's); empty when the account
+    // does not subscribe to the classification service.
+    static QStringList classesFor(Service* service, const QString& account, bool call);
+    static bool classificationSubscribed(Service* service, const QString& account);
+    // Gives a call or a one-to-one chat a security class (empty: none): the
+    // object and its other side (the linked call, the party's chat) hear
+    // "classification" {class}. `fromList`: the class must be one of the
+    // owner's classes (a request of the user); otherwise any valid name
+    // (the network's word). False, with *error, for an unknown object, a
+    // refused class, or an account without the service.
+    static bool classify(Service* service, const QString& objectId, const QString& name, bool fromList,
+                         QString* error = nullptr);
+
     // Removes the session when no call or chat is left in it.
     static void dropSessionIfEmpty(Service* service, const QString& sessionId);
 

@@ -471,6 +471,16 @@ Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& reque
         svc->notifyWorldChanged();
         return ok(request);
     }
+    if (request.verb == ChatsWords::Verb::Classify) {
+        const WorldObject* chat = svc->world().object(request.target);
+        if (!chat || chat->kind != QLatin1String("chat") || chat->account != from->accountName().toLower())
+            return error(request, QStringLiteral("no chat \"%1\"").arg(request.target.left(64)));
+        QString refused;
+        if (!CallsArea::classify(svc, request.target, request.arguments.value(ChatsWords::Field::Class).toString(),
+                                 true, &refused))
+            return error(request, refused);
+        return ok(request);
+    }
     if (request.verb == ChatsWords::Verb::Close) {
         WorldObject* chat = svc->world().object(request.target);
         if (!chat || chat->kind != QLatin1String("chat") || chat->account != from->accountName().toLower())

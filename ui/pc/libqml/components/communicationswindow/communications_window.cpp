@@ -34,6 +34,10 @@
 #include <Vyx/Models/ChatModel.h>
 #include <Vyx/Models/Smileys.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/SecurityClassificationController.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Actions/ActionData.h>
+#include <QStringListModel>
 #include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -212,7 +216,10 @@ void CommunicationsWindow::makePanes()
     m_Footer->setMaximumHeight(L::FooterHeight);
     m_SecurityBar->setMinimumHeight(L::SecurityBarHeight);
     m_SecurityBar->setMaximumHeight(L::SecurityBarHeight);
-    m_SecurityBar->context()->setContextProperty(QStringLiteral("callClassificationsModel"), nullptr);
+    Vyx::Controllers::SecurityClassificationController* classes
+        = m_SessionManager ? m_SessionManager->securityClassificationController() : nullptr;
+    m_SecurityBar->context()->setContextProperty(QStringLiteral("callClassificationsModel"),
+                                                 classes ? classes->getCallClassificationsModel() : nullptr);
     for (View* view : {m_CallWidget, m_ParticipantsPane})
         view->context()->setContextProperty(QStringLiteral("profilePictureHelper"), nullptr);
     m_Footer->context()->setContextProperty(QStringLiteral("mediaVolumeHelper"), nullptr);
@@ -234,8 +241,18 @@ void CommunicationsWindow::makeActionsProviders()
         QList<Id> accepted = ids({3, 4, 5, 6, 10, 21});
         if (!session || !session->getBrevHandler())
             accepted << Id(7);
-        if (m_SessionActionsProvider)
-            m_SessionActionsProvider->setAcceptedActions(accepted, false);
+        if (m_SessionActionsProvider) {
+            // Only these (the toolbar's buttons).
+            m_SessionActionsProvider->setAcceptedActions(accepted, true);
+            // The actions act on the session's party; the window carries
+            // them out on the session (sessionActionTriggered).
+            if (session && session->getContact())
+                m_SessionActionsProvider->setActionSource(session->getContact().data());
+            connect(m_SessionActionsProvider, &Vyx::Actions::Provider::actionTriggered, this,
+                    [this](Vyx::Actions::ActionData& data, Vyx::Actions::Source&) {
+                        sessionActionTriggered(int(data.getId()));
+                    });
+        }
         m_ParticipantActionsProvider = factory->createActionsProvider(this, true);
         if (m_ParticipantActionsProvider)
             m_ParticipantActionsProvider->setAcceptedActions(ids({8, 9, 15, 16, 17, 3, 4}), true);
@@ -1493,6 +1510,56 @@ void CommunicationsWindow::dropFiles(const QList<QUrl>& urls)
     }
     if (rejected > 0 && m_MessageModel)
         m_MessageModel->onFtRejectedByExtension();
+}
+
+QMenu* CommunicationsWindow::callClassificationsMenu()
+{
+    auto* menu = new QMenu();
+    menu->setObjectName(QStringLiteral("callClassificationsMenu"));
+    connect(menu, &QMenu::triggered, this, &CommunicationsWindow::callClassificationsMenuTriggered);
+    // The window deletes it, not the document's garbage collector: shown by
+    // the bar's item, gone once it hides.
+    QQmlEngine::setObjectOwnership(menu, QQmlEngine::CppOwnership);
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater, Qt::QueuedConnection);
+    return menu;
+}
+
+void CommunicationsWindow::callClassificationsMenuTriggered(QAction* action)
+{
+    CommunicationSession* session = m_Session.data();
+    if (!action || !session)
+        return;
+    const QString data = action->data().toString();
+    session->setCurrentCallSecurityClassification(data.isEmpty() ? action->text() : data);
+}
+
+void CommunicationsWindow::sessionActionTriggered(int actionId)
+{
+    using Vyx::Actions::Action;
+    CommunicationSession* session = m_Session.data();
+    Vyx::Controllers::CommsSessionController* comms
+        = m_SessionManager ? m_SessionManager->commsSessionController() : nullptr;
+    if (!session || !comms)
+        return;
+    const Vyx::MediaEngine::Call call = session->getCall();
+    const bool callLive = call && call->getCallState() != CallBasePtr::NotInACall;
+    switch (actionId) {
+    case Action::Call:
+    case Action::DapiCall:
+        if (!callLive)
+            comms->createCall(session->getPeerAddress(), false);
+        break;
+    case Action::VideoCall:
+        if (callLive)
+            call->setVideo(!call->isVideo());
+        else
+            comms->createCall(session->getPeerAddress(), true);
+        break;
+    case Action::Chat: session->setChatActive(true); break;
+    default:
+        LOG_INFO() << "CommunicationsWindow: action " << Action::enumToString(actionId) << " is not offered yet";
+        break;
+    }
 }
 
 } // namespace QML

@@ -64,6 +64,7 @@ namespace Dialogs {
 class MessageWindow;
 }
 class QMenu;
+class QAction;
 
 namespace QML {
 
@@ -131,8 +132,7 @@ class CommunicationsWindow : public Window
     Q_PROPERTY(QString meetMeError READ meetMeError WRITE setMeetMeError NOTIFY meetMeErrorChanged)
     Q_PROPERTY(bool videoPanelVisible READ videoPanelVisible WRITE setVideoPanelVisible NOTIFY videoPanelVisibleChanged)
     Q_PROPERTY(bool leftPaneVisible READ leftPaneVisible WRITE setLeftPaneVisible NOTIFY leftPaneVisibleChanged)
-    // What the least pane documents show.
-    Q_PROPERTY(QString peerName READ peerName NOTIFY sessionUpdated)
+    // What the chat pane's call line shows.
     Q_PROPERTY(QString stateText READ stateText NOTIFY sessionUpdated)
     Q_PROPERTY(bool callOngoing READ callOngoing NOTIFY sessionUpdated)
 
@@ -166,6 +166,10 @@ public:
     Dialogs::MessageWindow* closeQuestion() const;
     // The options button's menu: the menu actions' options menu at the cursor.
     Q_INVOKABLE void showOptionsMenu();
+    // The security bar's class menu: a new menu without parent, which the
+    // bar fills and shows; a chosen entry becomes the call's class.
+    Q_INVOKABLE QMenu* callClassificationsMenu();
+    Q_INVOKABLE void callClassificationsMenuTriggered(QAction* action);
     // Whether the window may close now: without a call in progress, or
     // sharing as a room's owner, or once the user confirmed ending it;
     // otherwise the closing question opens and the answer decides.
@@ -376,6 +380,9 @@ private:
     QList<View*> panes() const;
     void makePanes();
     void makeActionsProviders();
+    // A session action the toolbar triggered, carried out on the session:
+    // a call to its party, video added to or removed from its call, its chat.
+    void sessionActionTriggered(int actionId);
     void makeMenus();
     void connectState();
     CommsLayout::Inputs readInputs() const;

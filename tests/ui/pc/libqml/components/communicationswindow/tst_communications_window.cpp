@@ -90,13 +90,17 @@ QString shownParts(const L::Inputs& in, const L::Boxes& boxes)
 class FakeShare : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int state MEMBER state)
+    Q_PROPERTY(int state MEMBER state NOTIFY stateChanged)
     Q_PROPERTY(bool isFloorHolder MEMBER isFloorHolder)
 
 public:
     using QObject::QObject;
     int state = 6;
     bool isFloorHolder = true;
+
+signals:
+    // The footer's documents follow the share's state.
+    void stateChanged();
 };
 
 } // namespace
@@ -544,18 +548,15 @@ void TestCommunicationsWindow::panesShowTheSession()
     QCOMPARE(w->dialpadView()->engine(), w->pane(QStringLiteral("CallWidget"))->engine());
     QCOMPARE(w->pane(QStringLiteral("Footer"))->engine(), w->pane(QStringLiteral("ChatWidget"))->engine());
     QVERIFY(!w->property("dialpadVisible").toBool());
-    QML::View* call = w->pane(QStringLiteral("CallWidget"));
-    QCOMPARE(TestSupport::findItem(call, QStringLiteral("peerName"))->property("text").toString(),
-             QStringLiteral("Bob Baker"));
-    QCOMPARE(TestSupport::findItem(call, QStringLiteral("stateText"))->property("text").toString(),
-             QStringLiteral("In call"));
-    QCOMPARE(TestSupport::findItem(call, QStringLiteral("callInfo"))->property("text").toString(),
+    // The footer tells the call's time while it goes on, else its state.
+    QML::View* footer = w->pane(QStringLiteral("Footer"));
+    QCOMPARE(w->stateText(), QStringLiteral("In call"));
+    QCOMPARE(TestSupport::findItem(footer, QStringLiteral("footerCallInfo"))->property("text").toString(),
              QStringLiteral("0:00"));
     s->getCall()->setCallState(CallBasePtr::OnHold);
-    QCOMPARE(TestSupport::findItem(call, QStringLiteral("callInfo"))->property("text").toString(),
+    QCOMPARE(TestSupport::findItem(footer, QStringLiteral("footerCallInfo"))->property("text").toString(),
              QStringLiteral("On Hold"));
-    QCOMPARE(TestSupport::findItem(call, QStringLiteral("stateText"))->property("text").toString(),
-             QStringLiteral("On hold"));
+    QCOMPARE(w->stateText(), QStringLiteral("On hold"));
     QCOMPARE(w->property("participants").value<QAbstractItemModel*>(), nullptr);
     w->setParticipants(s->getParticipants());
     QCOMPARE(w->property("participants").value<QAbstractItemModel*>(), s->getParticipants());

@@ -82,7 +82,7 @@ Item {
         "VoiceMailVideo", "FutureImage",
         "ContactCard",
         "MessageModel", "Message",
-        "WebcollabBase", "SecurityClassificationController",
+        "WebcollabBase",
         "ChatRoomsModel",
         "TimelineEntryVoiceMail", "FieldData",
         "PresenceRulesHandler", "ScrapingObject", "WindowInformation",

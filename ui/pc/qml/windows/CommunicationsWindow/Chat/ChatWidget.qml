@@ -2,6 +2,7 @@ import QtQuick 2.15
 import Kavrel 1.0
 import "../../../controls"
 import "../../../controls/ScrollBar"
+import ".."
 
 // The chat pane: the messages of the session's chat and a line to write
 // the next one (Return or Send sends it). The transcript model's page
@@ -43,10 +44,17 @@ ChatPane {
     // Answer and End.
     readonly property var call: rootWindow.session && rootWindow.session.call ? rootWindow.session.call : null
     readonly property bool ringingHere: call !== null && call.incoming && (call.state === 2 || call.state === 12)
+    // The warning banner at the top (offline party, room gone, own room
+    // without audio); its preferences link is the pane's.
+    WarningMessageContainer {
+        id: warningBanner
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        onPreferenceActivated: root.preferenceActivated()
+    }
     Rectangle {
         id: callBar
         objectName: "chatCallBar"
-        anchors { left: parent.left; right: parent.right; top: parent.top }
+        anchors { left: parent.left; right: parent.right; top: warningBanner.bottom }
         height: visible ? 36 : 0
         visible: rootWindow.callOngoing
         color: tavoStyle.colors.mediumText
