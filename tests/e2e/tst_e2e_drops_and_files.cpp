@@ -270,14 +270,14 @@ private slots:
         QMimeData frank;
         frank.setData(QStringLiteral("application/tavo.contact"), "6");
         bool accepted = true;
-        QString problem = dragAndDrop(call, QStringLiteral("peerName"), &frank, &accepted);
+        QString problem = dragAndDrop(call, QStringLiteral("callPane"), &frank, &accepted);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(!accepted);
         QCOMPARE(dropped.size(), 0);
 
         bobs->acceptCall();
         QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
-        problem = dragAndDrop(call, QStringLiteral("peerName"), &frank, &accepted);
+        problem = dragAndDrop(call, QStringLiteral("callPane"), &frank, &accepted);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(accepted);
         QCOMPARE(dropped.size(), 1);
@@ -483,7 +483,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QQuickWidget* call = window->pane(QStringLiteral("CallWidget"));
-        QQuickItem* name = TestSupport::findItem(call, QStringLiteral("peerName"));
+        QQuickItem* name = TestSupport::findItem(call, QStringLiteral("callPane"));
         QVERIFY(name);
         const QPoint over
             = call->mapToGlobal(name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());

@@ -528,7 +528,7 @@ private slots:
         QTRY_VERIFY(!window->isActiveWindow());
         QVERIFY(run(QStringLiteral("background-activate ") + call));
         QTRY_VERIFY(window->isActiveWindow());
-        QVERIFY(stacksAbove(window, main));
+        QTRY_VERIFY(stacksAbove(window, main));
         // A call that is not there: nothing moves, nothing breaks.
         QVERIFY(TestSupport::activate(main));
         run(QStringLiteral("background-activate call-999999"));
