@@ -68,6 +68,7 @@ class QMenu;
 namespace QML {
 
 class View;
+class ContactMouseOver;
 class CommunicationWindowDialpad;
 
 class CommsChatBinding;
@@ -166,6 +167,17 @@ public:
     Dialogs::MessageWindow* closeQuestion() const;
     // The options button's menu: the menu actions' options menu at the cursor.
     Q_INVOKABLE void showOptionsMenu();
+    // The hover pop-up of a participant (a Vyx::Data::CommsSessionParticipant
+    // in the variant), one per hover, while this is the active window: its
+    // contact and chat role, beside the pointer. Hiding deletes it later.
+    Q_INVOKABLE void showParticipantMouseOver(QVariant participant);
+    Q_INVOKABLE void hideParticipantMouseOver();
+    // The pop-up shown now (null without).
+    ContactMouseOver* participantMouseOver() const;
+    // Where a pop-up of `size` goes for the pointer at `cursor` on a screen
+    // whose available area is `available`: 5 px right of the pointer or its
+    // width + 5 left of it, at the pointer's height or its height above.
+    static QPoint participantMouseOverPosition(const QPoint& cursor, const QRect& available, const QSize& size);
     // Whether the window may close now: without a call in progress, or
     // sharing as a room's owner, or once the user confirmed ending it;
     // otherwise the closing question opens and the answer decides.
@@ -372,6 +384,7 @@ private:
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
     QPointer<Providers::Factory> m_Factory;
+    QPointer<ContactMouseOver> m_ParticipantMouseOver;
 
     // The three collaborators.
     CommsSessionState* m_State = nullptr;

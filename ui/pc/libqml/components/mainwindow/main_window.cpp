@@ -59,6 +59,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QIdentityProxyModel>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegExp>
 #include <QScreen>
 #include <QItemSelectionModel>
@@ -1144,8 +1146,14 @@ QString MainWindow::activeLanguage()
 
 QString MainWindow::testCallNumber(const QVariant& pairs, const QString& language)
 {
+    // The pairs as a list, or as the configuration document's JSON text.
+    QVariantList list = pairs.toList();
+    if (pairs.type() == QVariant::String) {
+        const QJsonDocument document = QJsonDocument::fromJson(pairs.toString().toUtf8());
+        list = document.isArray() ? document.array().toVariantList() : QVariantList();
+    }
     QString first;
-    for (const QVariant& value : pairs.toList()) {
+    for (const QVariant& value : qAsConst(list)) {
         const QVariantList pair = value.toList();
         if (pair.size() != 2)
             continue;
