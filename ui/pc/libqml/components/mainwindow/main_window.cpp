@@ -1306,6 +1306,11 @@ void MainWindow::setDialpadLastDialedNumber(const QString& number)
     const QString normalized = Vyx::Utils::PhoneNumberParser::normalizePhoneNumber(number);
     m_DialContact->setProperty(Vyx::Contacts::Properties::Address,
                                Vyx::Utils::PhoneNumberParser::isValidPhoneNumber(normalized) ? normalized : QString());
+    // The buttons act on the number typed (an empty one leaves the
+    // composite as it is).
+    if (!number.isEmpty())
+        if (Vyx::Actions::Source* dial = sourceOf(m_DialContact))
+            m_ContactSourceComposite->addSource(dial);
 }
 
 bool MainWindow::triggerDialpadAction(int actionId)

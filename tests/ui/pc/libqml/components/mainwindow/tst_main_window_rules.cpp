@@ -76,6 +76,8 @@ private slots:
     void moveSelectionMovesOneList();
     void communicationActionClearsTheSearchField_data();
     void communicationActionClearsTheSearchField();
+    void dialPadNumberIsWhatTheButtonsCall_data();
+    void dialPadNumberIsWhatTheButtonsCall();
     void popUpPlacement_data();
     void popUpPlacement();
     void popUpShowsBesideThePointerAndGoesWithTheFocus();
@@ -509,6 +511,39 @@ void TestMainWindowRules::communicationActionClearsTheSearchField()
     QCOMPARE(
         log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError, QStringLiteral("\"clearSearchField\" ) failed")),
         cleared ? 1 : 0);
+}
+
+void TestMainWindowRules::dialPadNumberIsWhatTheButtonsCall_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("dialled");
+    QTest::addColumn<int>("sources"); // in the contact composite
+
+    QTest::newRow("a number") << "+1 555 0106"
+                              << "+15550106" << 1;
+    QTest::newRow("not a number: kept, nothing to dial") << "abc"
+                                                         << "" << 1;
+    QTest::newRow("markup") << "<b>1</b>"
+                            << "" << 1;
+    QTest::newRow("empty: not added") << ""
+                                      << "" << 0;
+}
+
+void TestMainWindowRules::dialPadNumberIsWhatTheButtonsCall()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, dialled);
+    QFETCH(int, sources);
+    m_Main->setDialpadLastDialedNumber(number);
+    QCOMPARE(m_Main->getLastDialedNumber(), number);
+    QCOMPARE(this->dialled(), dialled);
+    QCOMPARE(m_Main->contactSourceComposite()->getSources().size(), sources);
+    // Choosing a contact takes the typed number out.
+    if (sources > 0) {
+        runSelections({"c0"});
+        QCOMPARE(m_Main->contactSourceComposite()->getSources().size(), 1);
+        QVERIFY(!m_Main->contactSourceComposite()->getContacts().contains(m_Main->dialContact()));
+    }
 }
 
 void TestMainWindowRules::popUpPlacement_data()
