@@ -11,6 +11,7 @@
 #include "libqml/components/mainwindow/contact_mouse_over.h"
 #include "libqml/components/mainwindow/main_window.h"
 
+#include "driven_clock.h"
 #include "e2e_sign_in.h"
 #include "ui_driver.h"
 
@@ -144,6 +145,34 @@ private slots:
         QVERIFY(!text(QStringLiteral("mouseOverDescription")).isEmpty());
         QVERIFY(text(QStringLiteral("mouseOverLocation")).isEmpty());
         m_Main->hideContactMouseOver();
+    }
+
+    // A person resting the pointer on a history row: after 200 ms (driven
+    // clock) the pop-up shows the row's entry; leaving the row hides it.
+    void restingOnAHistoryRow()
+    {
+        QVERIFY(activateMain());
+        PRESS(m_Main->view(), "historyButton");
+        QTRY_COMPARE(m_Main->activeView(), QStringLiteral("historyView"));
+        QTRY_VERIFY(TestSupport::findItem(m_Main->view(), QStringLiteral("historyEntry1")));
+        QQuickItem* row = TestSupport::findItem(m_Main->view(), QStringLiteral("historyEntry1"));
+        const QObject* entry = row->property("entry").value<QObject*>();
+        QVERIFY(entry);
+        TestSupport::DrivenClock clock(m_Main->view()->engine());
+        const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        QTest::mouseMove(m_Main->view(), centre);
+        clock.advanceBy(150);
+        QVERIFY(!m_Main->contactMouseOver()->isVisible());
+        clock.advanceBy(100);
+        QTRY_VERIFY(m_Main->contactMouseOver()->isVisible());
+        QCOMPARE(m_Main->contactMouseOver()->timelineEntry(), entry);
+        QVERIFY(!text(QStringLiteral("mouseOverDescription")).isEmpty());
+        // Off the list: gone.
+        QTest::mouseMove(m_Main->view(), QPoint(2, 2));
+        clock.advanceBy(10);
+        QTRY_VERIFY(!m_Main->contactMouseOver()->isVisible());
+        PRESS(m_Main->view(), "contactsButton");
+        QTRY_COMPARE(m_Main->activeView(), QStringLiteral("contactsView"));
     }
 
     void goesWhenTheWindowLosesTheFocus()
