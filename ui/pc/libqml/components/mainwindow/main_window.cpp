@@ -58,6 +58,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QConcatenateTablesProxyModel>
 #include <QIdentityProxyModel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,6 +69,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 
 namespace QML {
 
@@ -178,6 +180,21 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_OwnSearchSortProxy->setSourceModel(m_SearchFilter);
     m_OwnSearchSortProxy->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_OwnSearchSortProxy->sort(0);
+    {
+        // One group, titled "Own Contacts", over the contacts found.
+        auto* heading = new QStandardItemModel(this);
+        // The documents read the contact list's role names.
+        if (m_ContactsSortProxy)
+            heading->setItemRoleNames(m_ContactsSortProxy->roleNames());
+        auto* title = new QStandardItem(tr("Own Contacts"));
+        title->setData(Vyx::Models::ContactListModel::GroupItem, Vyx::Models::ContactListModel::ItemTypeRole);
+        title->setFlags(Qt::ItemIsEnabled);
+        heading->appendRow(title);
+        auto* group = new QConcatenateTablesProxyModel(this);
+        group->addSourceModel(heading);
+        group->addSourceModel(m_OwnSearchSortProxy);
+        m_OwnSearchGroup = group;
+    }
     m_ContactListModel = new QIdentityProxyModel(this);
     m_ContactListModel->setSourceModel(m_ContactsSortProxy);
     m_ContactSourceComposite = new SelectionComposite(Vyx::Actions::Source::ContactComposite, this);
@@ -840,12 +857,12 @@ void MainWindow::searchTextChangedDelayed()
     if (m_SearchText.isEmpty() && !directory) {
         source = m_ContactsSortProxy;
     } else if (m_ActiveView == QLatin1String("contactsView")) {
-        source = m_OwnSearchSortProxy;
+        source = m_OwnSearchGroup;
     } else if (directory) {
         source = m_SearchGroups;
     } else {
         LOG_ERROR() << "Activeview error: " << m_ActiveView;
-        source = m_OwnSearchSortProxy;
+        source = m_OwnSearchGroup;
     }
     setContactListSource(source);
 }
@@ -875,7 +892,7 @@ QAbstractItemModel* MainWindow::contactListSource() const
 
 QAbstractItemModel* MainWindow::ownSearchResults() const
 {
-    return m_OwnSearchSortProxy;
+    return m_OwnSearchGroup;
 }
 
 void MainWindow::triggerDefaultAction(QString text, bool setText)

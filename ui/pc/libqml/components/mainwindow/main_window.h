@@ -200,7 +200,10 @@ public:
     QAbstractItemModel* contactListModel() const;
     QAbstractItemModel* contactListSource() const;
     QAbstractItemModel* wholeContactList() const { return m_ContactsSortProxy; }
+    // The own contacts found: the group row "Own Contacts", then the
+    // contacts holding the text, sorted.
     QAbstractItemModel* ownSearchResults() const;
+    Vyx::Models::SearchFilter* ownSearchFilter() const { return m_SearchFilter; }
     // What the communication buttons act on: the selected contacts or
     // history rows (and the number typed), and the selected communications.
     Vyx::Actions::SourceComposite* contactSourceComposite() const { return m_ContactSourceComposite; }
@@ -394,6 +397,7 @@ private:
     QAbstractItemModel* m_ContactsSortProxy = nullptr;
     Vyx::Models::SearchFilter* m_SearchFilter = nullptr;
     QSortFilterProxyModel* m_OwnSearchSortProxy = nullptr;
+    QAbstractItemModel* m_OwnSearchGroup = nullptr;
     QPointer<QSortFilterProxyModel> m_ChatRoomsFilter;
     Vyx::Actions::SourceComposite* m_ContactSourceComposite = nullptr;
     Vyx::Actions::SourceComposite* m_ActiveCommsSourceComposite = nullptr;

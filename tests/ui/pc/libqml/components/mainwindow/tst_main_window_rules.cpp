@@ -140,8 +140,7 @@ void TestMainWindowRules::cleanup()
 
 Vyx::Models::SearchFilter* TestMainWindowRules::ownFilter() const
 {
-    auto* sorted = qobject_cast<QSortFilterProxyModel*>(m_Main->ownSearchResults());
-    return sorted ? qobject_cast<Vyx::Models::SearchFilter*>(sorted->sourceModel()) : nullptr;
+    return m_Main->ownSearchFilter();
 }
 
 QString TestMainWindowRules::dialled() const
@@ -297,8 +296,12 @@ void TestMainWindowRules::ownResultsMatchTheTextLiterally()
     m_Main->searchTextChanged(text);
     m_Timer->advanceBy(1000);
     QAbstractItemModel* list = m_Main->contactListModel();
+    // One group, "Own Contacts", then the contacts found.
+    QVERIFY(list->rowCount() >= 1);
+    QCOMPARE(list->index(0, 0).data().toString(), QStringLiteral("Own Contacts"));
+    QCOMPARE(list->index(0, 0).data(317).toInt(), 0);
     QStringList shown;
-    for (int row = 0; row < list->rowCount(); ++row) {
+    for (int row = 1; row < list->rowCount(); ++row) {
         QCOMPARE(list->index(row, 0).data(317).toInt(), 1);
         shown << list->index(row, 0).data().toString();
     }
