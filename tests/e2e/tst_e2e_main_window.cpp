@@ -506,10 +506,14 @@ private slots:
         const QStringList errors = TestSupport::LogCapture::messagesOf(
             log.atLeast(Hyl::Core::Logging::ApacheLogger::EError));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-        // Conversations holds alice's room (value 62); Calls waits for the
-        // call services, which this service's sessions lack.
-        QVERIFY2(titles == (QStringList{"File", "Edit", "Contacts", "Conversations", "Window", "Help"}),
+        // Conversations holds alice's room (value 62); Calls holds Test Call
+        // (value 71), but not Call Settings, which waits for the call
+        // services that this service's sessions lack.
+        QVERIFY2(titles == (QStringList{"File", "Edit", "Contacts", "Calls", "Conversations", "Window", "Help"}),
                  qPrintable(titles.join(QLatin1Char('|'))));
+        const QStringList calls = visibleEntries(TestSupport::barMenu(bar, QStringLiteral("Calls")));
+        QVERIFY2(calls.contains(QStringLiteral("Test Call")), qPrintable(calls.join(QLatin1Char('|'))));
+        QVERIFY2(!calls.contains(QStringLiteral("Call Settings")), qPrintable(calls.join(QLatin1Char('|'))));
 
         // The window's own entries it serves; those of windows still to come are hidden.
         const QStringList window = visibleEntries(TestSupport::barMenu(bar, QStringLiteral("Window")));

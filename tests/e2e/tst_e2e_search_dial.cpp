@@ -12,6 +12,7 @@
 #include "ui_driver.h"
 
 #include <Vyx/Contacts/IContact.h>
+#include <Vyx/Settings.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
@@ -107,6 +108,41 @@ private slots:
         QCOMPARE(alicesCalls().last().data.value(QStringLiteral("to")).toString(), called);
     }
 
+    // Calls > Test Call, chosen from the menu bar, calls the number of the
+    // active language (alice's English one reaches the help desk, whose
+    // demo profile answers); the first number for a language without one.
+    void testCallFromTheMenu_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("called");
+        QTest::addColumn<bool>("answered");
+
+        QTest::newRow("English: the help desk answers") << "en"
+                                                        << "+1 555 0100" << true;
+        QTest::newRow("German") << "de"
+                                << "+49 30 5550 0199" << false;
+        QTest::newRow("no number for Italian: the first") << "it"
+                                                          << "+1 555 0100" << true;
+    }
+
+    void testCallFromTheMenu()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, called);
+        QFETCH(bool, answered);
+
+        Vyx::Settings(Vyx::Settings::Application).setValue(QStringLiteral("settings/language/active"), language);
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        const int before = alicesCalls().size();
+        CHOOSE(TestSupport::menuBarOf(main), "Calls", "Test Call");
+        QTRY_COMPARE(alicesCalls().size(), before + 1);
+        QCOMPARE(alicesCalls().last().data.value(QStringLiteral("to")).toString(), called);
+        if (answered)
+            QTRY_COMPARE(alicesCalls().last().state, QStringLiteral("active"));
+        Vyx::Settings(Vyx::Settings::Application).remove(QStringLiteral("settings/language/active"));
+    }
+
     // The test-call number by language, from value 72's pairs.
     void testCallNumberByLanguage_data()
     {
@@ -131,6 +167,13 @@ private slots:
                                  << "";
         QTest::newRow("a text, not pairs") << QVariant(QStringLiteral("+1 555 0100")) << "en"
                                            << "";
+        QTest::newRow("the document's JSON text")
+            << QVariant(QStringLiteral("[[\"en\",\"+1 555 0100\"],[\"de\",\"+49 30 5550 0199\"]]")) << "de"
+            << "+49 30 5550 0199";
+        QTest::newRow("broken JSON text") << QVariant(QStringLiteral("[[\"en\",\"+1 5")) << "en"
+                                          << "";
+        QTest::newRow("JSON object, not pairs") << QVariant(QStringLiteral("{\"en\": \"+1\"}")) << "en"
+                                                << "";
         QTest::newRow("broken pairs skipped")
             << QVariant(QVariantList{QVariantList{"en"}, 5, QVariantList{"en", "+1", "x"}, QVariantList{"en", "+1 2"}})
             << "en"

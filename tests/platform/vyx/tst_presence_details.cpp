@@ -11,6 +11,9 @@
 #include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Client.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Scheduler.h>
@@ -68,6 +71,8 @@ private slots:
 private:
     // Signs alice in and records every event her session's channel hands on.
     bool signInAlice();
+    // The client's contact of the service's contact id (null: none).
+    Vyx::Contacts::ContactPtr clientContact(int serverId) const;
     // The last event of the area and kind for the object, or an empty one.
     Vyx::Backend::Event lastEvent(const QString& area, const QString& kind, const QString& objectId) const;
     QVariantMap rosterRecord(int contactId) const;
@@ -94,6 +99,17 @@ void TestPresenceDetails::cleanup()
     m_Service = nullptr;
     delete m_Clock;
     m_Clock = nullptr;
+}
+
+Vyx::Contacts::ContactPtr TestPresenceDetails::clientContact(int serverId) const
+{
+    SessionManagerBase* session = m_Client ? m_Client->currentSession() : nullptr;
+    if (!session || !session->contactsManager())
+        return Vyx::Contacts::ContactPtr();
+    for (const Vyx::Contacts::ContactPtr& contact : session->contactsManager()->contacts())
+        if (contact && contact->serverId() == serverId)
+            return contact;
+    return Vyx::Contacts::ContactPtr();
 }
 
 bool TestPresenceDetails::signInAlice()
@@ -165,6 +181,12 @@ void TestPresenceDetails::rosterCarriesImAddressAndDevices()
     QCOMPARE(record.value(ContactsWords::Field::PresenceLocation).toString(), QString());
     // Nobody changed the presence yet: its date is the service's start.
     QCOMPARE(record.value(ContactsWords::Field::PresenceDate).toLongLong(), m_Service->wallTime());
+    // The client's contact has them.
+    const Vyx::Contacts::ContactPtr contact = clientContact(contactId);
+    QVERIFY(contact);
+    QCOMPARE(contact->getJid(), jid);
+    QCOMPARE(devicesText(contact->getPresence()->extendedInfos()), devices);
+    QCOMPARE(contact->getPresence()->date().toMSecsSinceEpoch(), m_Service->wallTime());
 }
 
 void TestPresenceDetails::locationReachesTheWatchers_data()
@@ -211,6 +233,12 @@ void TestPresenceDetails::locationReachesTheWatchers()
     QCOMPARE(changed.data.value(PresenceWords::Field::Status).toString(), QStringLiteral("At my desk"));
     QCOMPARE(devicesText(changed.data.value(PresenceWords::Field::Devices)),
              QStringLiteral("desk-phone:10:At my desk|laptop:5:"));
+    // The client's contact shows them.
+    const Vyx::Contacts::ContactPtr bob = clientContact(2);
+    QVERIFY(bob);
+    QCOMPARE(bob->getPresence()->location(), location);
+    QCOMPARE(bob->getPresence()->date().toMSecsSinceEpoch(), m_Service->wallTime());
+    QCOMPARE(bob->getPresence()->statusText(), QStringLiteral("At my desk"));
 }
 
 void TestPresenceDetails::devicesReachTheWatchers_data()
@@ -247,6 +275,8 @@ void TestPresenceDetails::devicesReachTheWatchers()
     QCOMPARE(changed.kind, PresenceWords::Event::Changed);
     QCOMPARE(devicesText(changed.data.value(PresenceWords::Field::Devices)), devices);
     QCOMPARE(changed.data.value(PresenceWords::Field::State).toInt(), 10);
+    QVERIFY(clientContact(2));
+    QCOMPARE(devicesText(clientContact(2)->getPresence()->extendedInfos()), devices);
 
     // The next sign-in's roster has them too.
     delete m_Client;

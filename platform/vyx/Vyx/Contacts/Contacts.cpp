@@ -229,6 +229,9 @@ void Contacts::fill(IContact* contact, const QVariantMap& record)
     const int state = record.value(ContactsWords::Field::Presence).toInt();
     if (Backend::Vocabulary::Presence::isValidState(state))
         contact->getPresence()->update(state, record.value(ContactsWords::Field::Status).toString(), false);
+    contact->getPresence()->setDetails(record.value(ContactsWords::Field::PresenceLocation).toString(),
+                                       record.value(ContactsWords::Field::PresenceDate).toLongLong(),
+                                       record.value(ContactsWords::Field::Devices).toList());
 }
 
 IContact* Contacts::makeContact(int id, const QVariantMap& record)
@@ -379,6 +382,14 @@ void Contacts::applyPresences(const QList<PresenceChange>& changes)
     }
     if (!changed.isEmpty())
         emit presencesChanged(changed);
+}
+
+void Contacts::applyPresenceDetails(int serverId, const QString& location, qint64 dateMs, const QVariantList& devices)
+{
+    if (IContact* contact = m_Contacts.value(serverId)) {
+        contact->getPresence()->setDetails(location, dateMs, devices);
+        emit presenceChanged(serverId);
+    }
 }
 
 void Contacts::applyPresence(int serverId, int state, const QString& statusText, bool manual)

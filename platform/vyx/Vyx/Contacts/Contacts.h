@@ -85,6 +85,9 @@ public:
     void handleEvent(const Backend::Event& event) override;
     // Called by the presence controller with the service's contact id.
     void applyPresence(int serverId, int state, const QString& statusText, bool manual);
+    // A person's own location, presence date (ms since 1970) and signed-in
+    // devices, as the service tells them.
+    void applyPresenceDetails(int serverId, const QString& location, qint64 dateMs, const QVariantList& devices);
     struct PresenceChange
     {
         int serverId;

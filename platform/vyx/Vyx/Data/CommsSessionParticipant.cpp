@@ -11,6 +11,14 @@ CommsSessionParticipant::CommsSessionParticipant(const QString& address, const Q
     , m_ContactId(contactId)
 {}
 
+void CommsSessionParticipant::setChatAffiliation(int affiliation)
+{
+    if (affiliation == m_ChatAffiliation)
+        return;
+    m_ChatAffiliation = affiliation;
+    emit chatAffiliationChanged(affiliation);
+}
+
 CommsSessionParticipants::CommsSessionParticipants(QObject* parent)
     : QAbstractListModel(parent)
 {}

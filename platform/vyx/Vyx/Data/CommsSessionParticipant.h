@@ -18,6 +18,7 @@ class CommsSessionParticipant : public QObject
     Q_PROPERTY(QString address READ address CONSTANT)
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(int contactId READ contactId CONSTANT)
+    Q_PROPERTY(int chatAffiliation READ getChatAffiliation NOTIFY chatAffiliationChanged)
 
 public:
     // The participant's place in a chat room: 7 owner, 6 administrator, 5
@@ -42,11 +43,18 @@ public:
     QString address() const { return m_Address; }
     QString name() const { return m_Name; }
     int contactId() const { return m_ContactId; }
+    // The participant's place in the chat room (ChatAffiliation).
+    int getChatAffiliation() const { return m_ChatAffiliation; }
+    void setChatAffiliation(int affiliation);
+
+signals:
+    void chatAffiliationChanged(int affiliation);
 
 private:
     QString m_Address;
     QString m_Name;
     int m_ContactId;
+    int m_ChatAffiliation = NoAffiliation;
 };
 
 // The parties of a session, one row each (roles "name", "address",

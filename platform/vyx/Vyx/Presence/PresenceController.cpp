@@ -49,6 +49,9 @@ void PresenceController::handleEvent(const Backend::Event& event)
             return;
         m_Contacts->applyPresence(serverId, state, event.data.value(PresenceWords::Field::Status).toString(),
                                   event.data.value(PresenceWords::Field::Manual).toBool());
+        m_Contacts->applyPresenceDetails(serverId, event.data.value(PresenceWords::Field::Location).toString(),
+                                         event.data.value(PresenceWords::Field::Date).toLongLong(),
+                                         event.data.value(PresenceWords::Field::Devices).toList());
     } else if (event.kind == PresenceWords::Event::Location) {
         if (Contacts::ContactPtr own = m_Contacts->ownContact())
             own->getPresence()->setLocationInfo(event.data.value(PresenceWords::Field::Location).toMap());

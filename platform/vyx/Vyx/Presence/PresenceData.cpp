@@ -49,6 +49,36 @@ void PresenceData::setLocationInfo(const QVariantMap& location)
     emit locationChanged();
 }
 
+void PresenceData::setDetails(const QString& location, qint64 dateMs, const QVariantList& devices)
+{
+    QVariantMap place = m_Location;
+    if (location.isEmpty())
+        place.remove(Backend::Keys::Text);
+    else
+        place.insert(Backend::Keys::Text, location);
+    setLocationInfo(place);
+    QVariantList kept;
+    for (const QVariant& device : devices) {
+        const QVariantMap record = device.toMap();
+        if (!record.value(Backend::Vocabulary::Presence::Field::Resource).toString().isEmpty())
+            kept.append(QVariantMap{{Backend::Vocabulary::Presence::Field::Resource,
+                                     record.value(Backend::Vocabulary::Presence::Field::Resource).toString()},
+                                    {Backend::Vocabulary::Presence::Field::State,
+                                     record.value(Backend::Vocabulary::Presence::Field::State).toInt()},
+                                    {Backend::Vocabulary::Presence::Field::Status,
+                                     record.value(Backend::Vocabulary::Presence::Field::Status).toString()}});
+    }
+    const QDateTime date = dateMs > 0 ? QDateTime::fromMSecsSinceEpoch(dateMs, Qt::UTC) : m_Date;
+    if (date != m_Date) {
+        m_Date = date;
+        emit presenceChanged();
+    }
+    if (kept != m_Devices) {
+        m_Devices = kept;
+        emit extendedInfosChanged();
+    }
+}
+
 void PresenceData::setController(PresenceController* controller)
 {
     m_Controller = controller;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 namespace Vyx {
@@ -24,6 +25,8 @@ class PresenceData : public QObject
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(QDateTime date READ date NOTIFY presenceChanged)
     Q_PROPERTY(QString avatar READ avatar NOTIFY avatarChanged)
+    // The contact's signed-in devices, each a map {resource, state, status}.
+    Q_PROPERTY(QVariantList extendedInfos READ extendedInfos NOTIFY extendedInfosChanged)
 
 public:
     // The presence states, as the service numbers them.
@@ -61,11 +64,16 @@ public:
     QVariantMap getLocationInfo() const { return m_Location; }
     QDateTime date() const { return m_Date; }
     QString avatar() const { return QString(); }
+    QVariantList extendedInfos() const { return m_Devices; }
 
     // Shows what the service reported (no publishing).
     void setInternalPresence(int state);
     void update(int state, const QString& statusText, bool manual);
     void setLocationInfo(const QVariantMap& location);
+    // What the service tells of another person's presence besides its
+    // state: their own location (text), the date of the last change (ms
+    // since 1970; 0 keeps the date) and the signed-in devices.
+    void setDetails(const QString& location, qint64 dateMs, const QVariantList& devices);
 
     // The controller that publishes the own contact's changes (the session's
     // presence controller sets itself); others have none.
@@ -83,6 +91,7 @@ signals:
     void presenceChanged();
     void locationChanged();
     void avatarChanged();
+    void extendedInfosChanged();
 
 private:
     int m_State = Unknown;
@@ -90,6 +99,7 @@ private:
     QString m_StatusText;
     QVariantMap m_Location;
     QDateTime m_Date;
+    QVariantList m_Devices;
     QPointer<PresenceController> m_Controller;
 };
 

@@ -27,6 +27,8 @@
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 
 #include <QMetaEnum>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QXmlStreamWriter>
 
 namespace Vyx {
@@ -44,6 +46,10 @@ QString valueText(const QVariant& value)
 {
     if (value.type() == QVariant::Bool)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    // A list (value 72's language and number pairs) travels as JSON text.
+    if (value.type() == QVariant::List)
+        return QString::fromUtf8(
+            QJsonDocument(QJsonArray::fromVariantList(value.toList())).toJson(QJsonDocument::Compact));
     return value.toString();
 }
 

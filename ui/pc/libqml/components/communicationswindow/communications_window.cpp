@@ -21,6 +21,8 @@
 #include "Utils/window_geometry.h"
 #include "Utils/active_comms_drag_drop_handler.h"
 #include "libqml/items/chat_pane.h"
+#include "Providers/profile_picture_helper.h"
+#include "libqml/components/mainwindow/contact_mouse_over.h"
 #include "libqml/style/qml_style.h"
 #include "libqml/window/qml_view.h"
 #include "libqml/items/webview/webview_types.h"
@@ -336,6 +338,7 @@ CommunicationsWindow::~CommunicationsWindow()
         delete view;
     delete m_Dialpad;
     m_Dialpad = nullptr;
+    delete m_ParticipantMouseOver.data();
     emit windowVisible(false, this);
 }
 
@@ -1132,6 +1135,65 @@ QMenu* CommunicationsWindow::optionsMenu() const
 Dialogs::MessageWindow* CommunicationsWindow::closeQuestion() const
 {
     return m_CloseQuestion.data();
+}
+
+void CommunicationsWindow::showParticipantMouseOver(QVariant participant)
+{
+    auto* party = qobject_cast<Vyx::Data::CommsSessionParticipant*>(participant.value<QObject*>());
+    if (!party || QApplication::activeWindow() != this)
+        return;
+    hideParticipantMouseOver();
+    m_ParticipantMouseOver = new ContactMouseOver(m_Factory.data(), theme(), nullptr);
+    ContactMouseOver* popUp = m_ParticipantMouseOver.data();
+    popUp->activate();
+    popUp->context()->setContextProperty(QStringLiteral("profilePictureHelper"),
+                                         m_Factory ? m_Factory->profilePictureHelper() : nullptr);
+    // The participant's contact: the contacts manager's, or one for its address.
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
+        = m_SessionManager ? m_SessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
+    Vyx::Contacts::ContactPtr contact;
+    if (contacts) {
+        contact = party->contactId() >= 0 ? contacts->getContact(party->contactId()) : Vyx::Contacts::ContactPtr();
+        if (!contact)
+            contact = contacts->getMatchingContact(party->address(), true, false);
+    }
+    popUp->setContact(contact.data());
+    popUp->setAffiliation(party->getChatAffiliation());
+    CONNECT4(party, &Vyx::Data::CommsSessionParticipant::chatAffiliationChanged, popUp,
+             &ContactMouseOver::setAffiliation);
+    const QPoint cursor = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(cursor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    popUp->resize(popUp->sizeHint());
+    popUp->move(participantMouseOverPosition(cursor, screen ? screen->availableGeometry() : QRect(), popUp->size()));
+    popUp->show();
+}
+
+void CommunicationsWindow::hideParticipantMouseOver()
+{
+    if (m_ParticipantMouseOver) {
+        m_ParticipantMouseOver->hide();
+        m_ParticipantMouseOver->deleteLater();
+    }
+    m_ParticipantMouseOver = nullptr;
+}
+
+ContactMouseOver* CommunicationsWindow::participantMouseOver() const
+{
+    return m_ParticipantMouseOver.data();
+}
+
+QPoint CommunicationsWindow::participantMouseOverPosition(const QPoint& cursor, const QRect& available,
+                                                          const QSize& size)
+{
+    int dx = 5;
+    int dy = 0;
+    if (available.width() < cursor.x() + size.width() + 5)
+        dx = -(size.width() + 5);
+    if (available.height() < cursor.y() + size.height())
+        dy = -size.height();
+    return cursor + QPoint(dx, dy);
 }
 
 void CommunicationsWindow::showOptionsMenu()

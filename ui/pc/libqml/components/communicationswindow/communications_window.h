@@ -69,6 +69,7 @@ class QAction;
 namespace QML {
 
 class View;
+class ContactMouseOver;
 class CommunicationWindowDialpad;
 
 class CommsChatBinding;
@@ -170,6 +171,17 @@ public:
     // bar fills and shows; a chosen entry becomes the call's class.
     Q_INVOKABLE QMenu* callClassificationsMenu();
     Q_INVOKABLE void callClassificationsMenuTriggered(QAction* action);
+    // The hover pop-up of a participant (a Vyx::Data::CommsSessionParticipant
+    // in the variant), one per hover, while this is the active window: its
+    // contact and chat role, beside the pointer. Hiding deletes it later.
+    Q_INVOKABLE void showParticipantMouseOver(QVariant participant);
+    Q_INVOKABLE void hideParticipantMouseOver();
+    // The pop-up shown now (null without).
+    ContactMouseOver* participantMouseOver() const;
+    // Where a pop-up of `size` goes for the pointer at `cursor` on a screen
+    // whose available area is `available`: 5 px right of the pointer or its
+    // width + 5 left of it, at the pointer's height or its height above.
+    static QPoint participantMouseOverPosition(const QPoint& cursor, const QRect& available, const QSize& size);
     // Whether the window may close now: without a call in progress, or
     // sharing as a room's owner, or once the user confirmed ending it;
     // otherwise the closing question opens and the answer decides.
@@ -402,6 +414,7 @@ private:
     QPointer<Vyx::Sessions::SessionManagerBase> m_SessionManager;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
     QPointer<Providers::Factory> m_Factory;
+    QPointer<ContactMouseOver> m_ParticipantMouseOver;
 
     // The three collaborators.
     CommsSessionState* m_State = nullptr;

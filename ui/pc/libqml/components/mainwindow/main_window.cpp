@@ -26,11 +26,14 @@
 #include "Utils/web_button_ui_helper.h"
 #include "Utils/window_geometry.h"
 #include "Utils/window_manager_chat_helper.h"
+#include "libqml/components/mainwindow/contact_mouse_over.h"
 #include "libqml/items/webview/webview_types.h"
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/ActionData.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/MyRoom/Controller.h>
@@ -39,6 +42,8 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Models/ContactListModel.h>
+#include <Vyx/Models/SearchFilter.h>
 #include <Vyx/Models/SearchGroups.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntry.h>
@@ -50,12 +55,21 @@
 #include <Vyx/Utils/PhoneNumberParser.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QConcatenateTablesProxyModel>
+#include <QIdentityProxyModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegExp>
+#include <QScreen>
 #include <QItemSelectionModel>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 
 namespace QML {
 
@@ -70,11 +84,48 @@ QQuickItem* activeViewItem(QQuickItem* root)
     return root ? root->findChild<QQuickItem*>(QStringLiteral("activeView")) : nullptr;
 }
 
+// The search's delay after the last edit.
+constexpr int SearchDelayMs = 1000;
+
+// What a list's selected rows offer together: the contacts (type 5) or
+// the communications (type 6) selected.
+class SelectionComposite : public Vyx::Actions::SourceComposite
+{
+public:
+    SelectionComposite(int type, QObject* parent)
+        : Vyx::Actions::SourceComposite(parent)
+        , m_Type(type)
+    {}
+    int getSourceType() const override { return m_Type; }
+
+private:
+    int m_Type;
+};
+
+// The user's own contacts that hold the typed text: contact rows only (the
+// group rows of the whole list stay out).
+class OwnContactsFilter : public Vyx::Models::SearchFilter
+{
+public:
+    using Vyx::Models::SearchFilter::SearchFilter;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
+    {
+        const QAbstractItemModel* model = sourceModel();
+        if (!model
+            || model->index(sourceRow, 0, sourceParent).data(Vyx::Models::ContactListModel::ItemTypeRole).toInt()
+                   != Vyx::Models::ContactListModel::ContactItem)
+            return false;
+        return Vyx::Models::SearchFilter::filterAcceptsRow(sourceRow, sourceParent);
+    }
+};
+
 } // namespace
 
 MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
                        Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager,
-                       bool alwaysOnTop, QWidget* parent)
+                       bool alwaysOnTop, QWidget* parent, ViewTimer* searchTimer)
     : Window(alwaysOnTop, parent)
     , m_ProvidersFactory(factory)
     , m_CommsWindowManager(commsManager)
@@ -119,14 +170,43 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::rosterComplete, this,
                  &MainWindow::xmppRosterReceivedChanged);
 
-    // The full contact list and its selection rules.
+    // The contact list shows the whole list, or the own contacts that hold
+    // the search, or the directory's results; its selection rules.
     step("contact model");
-    m_ContactModel = contacts ? contacts->getModel(Vyx::Contacts::Contacts::ContactListModel) : nullptr;
+    m_ContactsSortProxy = contacts ? contacts->getModel(Vyx::Contacts::Contacts::ContactListModel) : nullptr;
+    m_SearchFilter = new OwnContactsFilter(this);
+    m_SearchFilter->setSourceModel(m_ContactsSortProxy);
+    m_OwnSearchSortProxy = new QSortFilterProxyModel(this);
+    m_OwnSearchSortProxy->setSourceModel(m_SearchFilter);
+    m_OwnSearchSortProxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_OwnSearchSortProxy->sort(0);
+    {
+        // One group, titled "Own Contacts", over the contacts found.
+        auto* heading = new QStandardItemModel(this);
+        // The documents read the contact list's role names.
+        if (m_ContactsSortProxy)
+            heading->setItemRoleNames(m_ContactsSortProxy->roleNames());
+        auto* title = new QStandardItem(tr("Own Contacts"));
+        title->setData(Vyx::Models::ContactListModel::GroupItem, Vyx::Models::ContactListModel::ItemTypeRole);
+        title->setFlags(Qt::ItemIsEnabled);
+        heading->appendRow(title);
+        auto* group = new QConcatenateTablesProxyModel(this);
+        group->addSourceModel(heading);
+        group->addSourceModel(m_OwnSearchSortProxy);
+        m_OwnSearchGroup = group;
+    }
+    m_ContactListModel = new QIdentityProxyModel(this);
+    m_ContactListModel->setSourceModel(m_ContactsSortProxy);
+    m_ContactSourceComposite = new SelectionComposite(Vyx::Actions::Source::ContactComposite, this);
+    m_ActiveCommsSourceComposite = new SelectionComposite(Vyx::Actions::Source::ActiveCommsComposite, this);
+    m_ContactModel = m_ContactsSortProxy ? m_ContactListModel : nullptr;
     if (m_ContactModel) {
         step("contact selection handler");
         m_ContactSelectionModel = new QItemSelectionModel(m_ContactModel, this);
         m_ContactSelectionHandler
             = new Utils::ContactSelectionHandler(m_ContactModel, m_ContactSelectionModel, contacts, this);
+        CONNECT4(m_ContactSelectionModel, &QItemSelectionModel::selectionChanged, this,
+                 &MainWindow::contactSelectionChanged);
     }
 
     // The communication buttons' provider.
@@ -137,6 +217,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                                                Vyx::Actions::Action::Id(5), Vyx::Actions::Action::Id(6),
                                                Vyx::Actions::Action::Id(15), Vyx::Actions::Action::Id(16)},
                                               false);
+        m_ActionsProvider->setActionSource(m_ContactSourceComposite);
+        CONNECT4(m_ActionsProvider, &Vyx::Actions::Provider::actionTriggered, this, &MainWindow::commActionTriggered);
     }
 
     // History: the timeline, its tabs and filter, and the badge of its button.
@@ -164,8 +246,10 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         setTimelineFilter(m_TimelineTabsModel->initialFilterType());
         if (m_TimelineModel) {
             step("timeline selection handler");
-            m_TimelineSelectionHandler = new Utils::TimelineSelectionHandler(
-                m_TimelineFilter, new QItemSelectionModel(m_TimelineFilter, this), this);
+            auto* timelineSelection = new QItemSelectionModel(m_TimelineFilter, this);
+            m_TimelineSelectionHandler = new Utils::TimelineSelectionHandler(m_TimelineFilter, timelineSelection, this);
+            CONNECT4(timelineSelection, &QItemSelectionModel::selectionChanged, this,
+                     &MainWindow::timelineSelectionChanged);
         }
     }
     step("badge handler");
@@ -265,9 +349,10 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                 Qt::QueuedConnection);
     }
 
-    m_SearchTimer.setSingleShot(true);
-    m_SearchTimer.setInterval(1000);
-    CONNECT4(&m_SearchTimer, &QTimer::timeout, this, &MainWindow::searchTextChangedDelayed);
+    m_SearchTimer = searchTimer ? searchTimer : new SingleShotViewTimer(this);
+    if (!m_SearchTimer->parent())
+        m_SearchTimer->setParent(this);
+    CONNECT4(m_SearchTimer, &ViewTimer::timeout, this, &MainWindow::searchTextChangedDelayed);
 
     // The directory search behind the search field, and the whole directory
     // of the Directory view, loaded once per sign-in (it starts when the
@@ -277,6 +362,14 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_SearchManager = new Utils::Search::SearchManager(m_SearchGroups, s ? s->searchController() : nullptr, this);
     m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
     connect(this, &Window::languageChanged, m_SearchManager, &Utils::Search::SearchManager::retranslate);
+
+    // The hover pop-up of the lists, kept hidden until a row asks for it.
+    if (factory) {
+        step("contact mouse over");
+        m_ContactMouseOver = new ContactMouseOver(factory, theme(), nullptr);
+        m_ContactMouseOver->activate();
+        m_ContactMouseOver->hide();
+    }
 }
 
 MainWindow::~MainWindow()
@@ -291,6 +384,7 @@ MainWindow::~MainWindow()
     if (view())
         view()->setSource(QUrl());
     delete m_BlfWindow.data();
+    delete m_ContactMouseOver.data();
 }
 
 void MainWindow::connectMenuHandler()
@@ -686,9 +780,11 @@ void MainWindow::activeViewChanged(const QString& view)
         m_ContactSelectionHandler->clearSelection();
     if (m_TimelineSelectionHandler)
         m_TimelineSelectionHandler->clearSelection();
+    m_ContactSourceComposite->clear();
     m_ActiveView = view;
-    // The new view shows the current search.
-    if (view != QLatin1String("historyView") && view != QLatin1String("dialpadView"))
+    // The new view shows the current search (the dial pad and the history
+    // have no contact list).
+    if (view != QLatin1String("dialpadView") && view != QLatin1String("historyView"))
         searchTextChanged(m_SearchText, false);
     // Leaving the history while its calls show: the missed calls until now
     // have been seen.
@@ -718,14 +814,21 @@ void MainWindow::clearSearchField()
 void MainWindow::searchTextChanged(QString text, bool clearSelection)
 {
     m_SearchText = text;
+    hideContactMouseOver();
+    // The rooms list is filtered by the text as it is typed, literally.
+    if (m_ActiveView == QLatin1String("roomsView")) {
+        if (m_ChatRoomsFilter)
+            m_ChatRoomsFilter->setFilterRegExp(QRegExp(QRegExp::escape(text), Qt::CaseInsensitive));
+        return;
+    }
     if (clearSelection && m_ContactSelectionHandler)
         m_ContactSelectionHandler->clearSelection();
     // The search runs a second after the last edit; clearing the field
     // brings the whole list back at once.
     if (!text.isEmpty()) {
-        m_SearchTimer.start();
+        m_SearchTimer->start(SearchDelayMs);
     } else {
-        m_SearchTimer.stop();
+        m_SearchTimer->stop();
         searchTextChangedDelayed();
     }
 }
@@ -734,10 +837,62 @@ void MainWindow::searchTextChangedDelayed()
 {
     // A dialable text is the number the call buttons dial.
     const QString address = Vyx::Utils::PhoneNumberParser::getCallableAddress(m_SearchText);
-    if (m_DialContact)
+    if (m_DialContact) {
         m_DialContact->setProperty(Vyx::Contacts::Properties::Address, address);
+        if (Vyx::Actions::Source* dial = sourceOf(m_DialContact)) {
+            if (address.isEmpty())
+                m_ContactSourceComposite->removeSource(dial);
+            else
+                m_ContactSourceComposite->addSource(dial);
+        }
+    }
+    m_SearchFilter->setFilterRegExp(m_SearchText);
     if (m_SearchManager)
         m_SearchManager->setSearchText(m_SearchText);
+
+    // The contact list shows the whole list for an empty text, else the
+    // own contacts found (contacts view) or the directory's (directory view).
+    const bool directory = m_ActiveView == QLatin1String("directoryView") && m_SearchGroups;
+    QAbstractItemModel* source = nullptr;
+    if (m_SearchText.isEmpty() && !directory) {
+        source = m_ContactsSortProxy;
+    } else if (m_ActiveView == QLatin1String("contactsView")) {
+        source = m_OwnSearchGroup;
+    } else if (directory) {
+        source = m_SearchGroups;
+    } else {
+        LOG_ERROR() << "Activeview error: " << m_ActiveView;
+        source = m_OwnSearchGroup;
+    }
+    setContactListSource(source);
+}
+
+void MainWindow::setContactListSource(QAbstractItemModel* source)
+{
+    if (!m_ContactsSortProxy || source == m_ContactListModel->sourceModel())
+        return;
+    m_ContactListModel->setSourceModel(source);
+    emit searchingChanged();
+}
+
+bool MainWindow::isSearching() const
+{
+    return m_ContactsSortProxy && m_ContactListModel->sourceModel() != m_ContactsSortProxy;
+}
+
+QAbstractItemModel* MainWindow::contactListModel() const
+{
+    return m_ContactModel;
+}
+
+QAbstractItemModel* MainWindow::contactListSource() const
+{
+    return m_ContactListModel->sourceModel();
+}
+
+QAbstractItemModel* MainWindow::ownSearchResults() const
+{
+    return m_OwnSearchGroup;
 }
 
 void MainWindow::triggerDefaultAction(QString text, bool setText)
@@ -745,14 +900,228 @@ void MainWindow::triggerDefaultAction(QString text, bool setText)
     if (setText)
         m_SearchText = text;
     // A number typed less than a second ago is dialled now.
-    if (m_SearchTimer.isActive()) {
-        m_SearchTimer.stop();
+    if (m_SearchTimer->isActive()) {
+        m_SearchTimer->stop();
         searchTextChangedDelayed();
     }
-    // The dialled number is called (action 4) through the dial pad's
-    // provider, whose source is the same dialled-number contact.
-    if (!triggerDialpadAction(4))
+    // The number typed is called (action 4) through the dial pad's
+    // provider, whose source is the same dialled-number contact; else the
+    // selection is called.
+    if (triggerDialpadAction(Vyx::Actions::Action::Call))
+        return;
+    Vyx::Actions::Action* call
+        = m_ActionsProvider ? m_ActionsProvider->getActionById(Vyx::Actions::Action::Call) : nullptr;
+    if (call && call->isEnabled())
+        call->trigger();
+    else
         LOG_INFO() << "Search field: nothing to call";
+}
+
+void MainWindow::commActionTriggered(Vyx::Actions::ActionData& data)
+{
+    if (Vyx::Actions::Action::isCommunicationAction(data.getId())
+        && data.getConfirmState() != Vyx::Actions::ActionData::ConfirmationRequired)
+        clearSearchField();
+}
+
+void MainWindow::moveSelection(bool up, bool contact, bool timeline)
+{
+    Utils::SelectionHandlerBase* handler
+        = contact    ? static_cast<Utils::SelectionHandlerBase*>(m_ContactSelectionHandler)
+          : timeline ? static_cast<Utils::SelectionHandlerBase*>(m_TimelineSelectionHandler)
+                     : static_cast<Utils::SelectionHandlerBase*>(m_ActiveSelectionHandler);
+    if (handler)
+        handler->moveSelection(up);
+}
+
+void MainWindow::moveSelection(bool up, bool contact)
+{
+    moveSelection(up, contact, false);
+}
+
+void MainWindow::moveSelection(bool up)
+{
+    moveSelection(up, true, false);
+}
+
+Vyx::Actions::Source* MainWindow::sourceOf(QObject* object)
+{
+    if (!object)
+        return nullptr;
+    if (auto* source = qobject_cast<Vyx::Actions::Source*>(object))
+        return source;
+    // A history row acts on its party, a contact row on its contact.
+    if (auto* entry = qobject_cast<Vyx::Models::TimelineEntry*>(object)) {
+        Vyx::Sessions::SessionManagerBase* s = session();
+        const Vyx::Contacts::ContactPtr contact
+            = s && s->contactsManager() ? s->contactsManager()->getContactByAddress(entry->contact(), true, false)
+                                        : Vyx::Contacts::ContactPtr();
+        object = contact.data();
+        if (!object)
+            return nullptr;
+    }
+    auto* contact = qobject_cast<Vyx::Contacts::IContact*>(object);
+    if (!contact)
+        return nullptr;
+    QPointer<Vyx::Actions::Source>& source = m_ContactSources[contact];
+    if (!source)
+        source = new Vyx::Actions::ContactActionSource(contact, this);
+    return source.data();
+}
+
+QList<Vyx::Actions::Source*> MainWindow::sourcesOf(const QItemSelection& selection, int role)
+{
+    QList<Vyx::Actions::Source*> sources;
+    for (const QModelIndex& index : selection.indexes())
+        if (Vyx::Actions::Source* source = sourceOf(index.data(role).value<QObject*>()))
+            if (!sources.contains(source))
+                sources << source;
+    return sources;
+}
+
+void MainWindow::updateComposite(Vyx::Actions::SourceComposite* composite, const QItemSelection& selected,
+                                 const QItemSelection& deselected, int role)
+{
+    for (Vyx::Actions::Source* source : sourcesOf(deselected, role))
+        composite->removeSource(source);
+    for (Vyx::Actions::Source* source : sourcesOf(selected, role))
+        composite->addSource(source);
+}
+
+void MainWindow::activeSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (!m_ActiveSelectionHandler || m_ActiveSelectionHandler->selection().isEmpty()) {
+        m_ActiveCommsSourceComposite->clear();
+        return;
+    }
+    if (!(m_ActiveSelectionHandler->getModifiers() & Qt::ControlModifier)) {
+        if (m_ContactSelectionHandler)
+            m_ContactSelectionHandler->clearSelection();
+        m_ContactSourceComposite->clear();
+    }
+    if (m_TimelineSelectionHandler)
+        m_TimelineSelectionHandler->clearSelection();
+    updateComposite(m_ActiveCommsSourceComposite, selected, deselected, 349);
+}
+
+void MainWindow::contactSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (!m_ContactSelectionHandler || m_ContactSelectionHandler->selection().isEmpty()) {
+        m_ContactSourceComposite->clear();
+        return;
+    }
+    if (!(m_ContactSelectionHandler->getModifiers() & Qt::ControlModifier)) {
+        if (m_ActiveSelectionHandler)
+            m_ActiveSelectionHandler->clearSelection();
+        m_ActiveCommsSourceComposite->clear();
+    }
+    if (Vyx::Actions::Source* dial = m_DialContact ? sourceOf(m_DialContact) : nullptr)
+        m_ContactSourceComposite->removeSource(dial);
+    updateComposite(m_ContactSourceComposite, selected, deselected, 327);
+}
+
+void MainWindow::timelineSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (!m_TimelineSelectionHandler || m_TimelineSelectionHandler->selection().isEmpty()) {
+        m_ContactSourceComposite->clear();
+        return;
+    }
+    if (m_ActiveSelectionHandler)
+        m_ActiveSelectionHandler->clearSelection();
+    m_ActiveCommsSourceComposite->clear();
+    updateComposite(m_ContactSourceComposite, selected, deselected, 351);
+}
+
+void MainWindow::roomsSelectionChanged(int selectedIndex)
+{
+    Q_UNUSED(selectedIndex)
+    if (m_ActiveSelectionHandler)
+        m_ActiveSelectionHandler->clearSelection();
+}
+
+void MainWindow::setActiveCommsModel(QAbstractItemModel* model)
+{
+    if (m_ActiveSelectionHandler || !model)
+        return;
+    m_ActiveCommsModel = model;
+    auto* selection = new QItemSelectionModel(model, this);
+    m_ActiveSelectionHandler = new Utils::ActiveSelectionHandler(model, selection, this);
+    CONNECT4(selection, &QItemSelectionModel::selectionChanged, this, &MainWindow::activeSelectionChanged);
+}
+
+void MainWindow::setChatRoomsFilter(QSortFilterProxyModel* filter)
+{
+    m_ChatRoomsFilter = filter;
+}
+
+QPoint MainWindow::contactMouseOverPosition(const QPoint& cursor, const QRect& available, const QSize& size)
+{
+    // The pointer measured from the available area's top left corner.
+    int x = cursor.x();
+    int y = cursor.y();
+    if (x > available.left())
+        x -= available.left();
+    if (y > available.top())
+        y -= available.top();
+    const int w = size.width();
+    const int h = size.height();
+    // Right of the pointer, else left of it, else pinned 5 px from the
+    // left edge and 5 px lower; below the pointer, else above it.
+    int dx = 5;
+    int base = 0;
+    if (x + w + 5 > available.width()) {
+        dx = -(w + 5);
+        if (x + dx < 5) {
+            dx = 5 - x;
+            base = 5;
+        }
+    }
+    int dy = base;
+    if (y + h + base > available.height())
+        dy = -(h + base);
+    return cursor + QPoint(dx, dy);
+}
+
+void MainWindow::showContactMouseOver(QVariant contact)
+{
+    if (!m_ContactMouseOver || QApplication::activeWindow() != this)
+        return;
+    QObject* object = contact.value<QObject*>();
+    if (!object)
+        return;
+    const QPoint cursor = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(cursor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (auto* entry = qobject_cast<Vyx::Models::TimelineEntry*>(object)) {
+        m_ContactMouseOver->setTimelineEntry(entry);
+        Vyx::Sessions::SessionManagerBase* s = session();
+        const Vyx::Contacts::ContactPtr party
+            = s && s->contactsManager() ? s->contactsManager()->getContactByAddress(entry->contact(), true, false)
+                                        : Vyx::Contacts::ContactPtr();
+        m_ContactMouseOver->setContact(party.data());
+    } else {
+        m_ContactMouseOver->setTimelineEntry(nullptr);
+        m_ContactMouseOver->setContact(object);
+    }
+    m_ContactMouseOver->setExtended(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    m_ContactMouseOver->resize(m_ContactMouseOver->sizeHint());
+    m_ContactMouseOver->move(contactMouseOverPosition(cursor, available, m_ContactMouseOver->size()));
+    m_ContactMouseOver->show();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        hideContactMouseOver();
+    Window::changeEvent(event);
+}
+
+void MainWindow::hideContactMouseOver()
+{
+    if (m_ContactMouseOver)
+        m_ContactMouseOver->hide();
 }
 
 void MainWindow::triggerDefaultAction(QString text)
@@ -794,8 +1163,14 @@ QString MainWindow::activeLanguage()
 
 QString MainWindow::testCallNumber(const QVariant& pairs, const QString& language)
 {
+    // The pairs as a list, or as the configuration document's JSON text.
+    QVariantList list = pairs.toList();
+    if (pairs.type() == QVariant::String) {
+        const QJsonDocument document = QJsonDocument::fromJson(pairs.toString().toUtf8());
+        list = document.isArray() ? document.array().toVariantList() : QVariantList();
+    }
     QString first;
-    for (const QVariant& value : pairs.toList()) {
+    for (const QVariant& value : qAsConst(list)) {
         const QVariantList pair = value.toList();
         if (pair.size() != 2)
             continue;
@@ -948,6 +1323,11 @@ void MainWindow::setDialpadLastDialedNumber(const QString& number)
     const QString normalized = Vyx::Utils::PhoneNumberParser::normalizePhoneNumber(number);
     m_DialContact->setProperty(Vyx::Contacts::Properties::Address,
                                Vyx::Utils::PhoneNumberParser::isValidPhoneNumber(normalized) ? normalized : QString());
+    // The buttons act on the number typed (an empty one leaves the
+    // composite as it is).
+    if (!number.isEmpty())
+        if (Vyx::Actions::Source* dial = sourceOf(m_DialContact))
+            m_ContactSourceComposite->addSource(dial);
 }
 
 bool MainWindow::triggerDialpadAction(int actionId)

@@ -5,22 +5,31 @@
 #include "Utils/badge_handler.h"
 #include "Utils/web_button_ui_helper.h"
 #include "libqml/components/blf_window/blf_window.h"
+#include "libqml/components/mainwindow/contact_mouse_over.h"
 
 #include <QItemSelection>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
 
 class QAbstractItemModel;
+class QIdentityProxyModel;
 class QItemSelectionModel;
+class QSortFilterProxyModel;
 
 namespace Vyx {
 class Client;
 namespace Actions {
 class Provider;
 class ActionData;
+class Source;
+class SourceComposite;
 } // namespace Actions
 namespace Contacts {
 class IContact;
@@ -29,6 +38,7 @@ namespace Databases {
 class Comms;
 }
 namespace Models {
+class SearchFilter;
 class SearchGroups;
 class Timeline;
 class TimelineFilter;
@@ -115,7 +125,7 @@ class MainWindow : public Window
 public:
     MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
                Vyx::Databases::Comms* commsDatabase, Utils::CommunicationsWindowManager* commsManager, bool alwaysOnTop,
-               QWidget* parent);
+               QWidget* parent, ViewTimer* searchTimer = nullptr);
     ~MainWindow() override;
 
     // Sets the view's context properties and the image provider and starts
@@ -141,7 +151,8 @@ public:
     Vyx::Models::TimelineFilter* timelineFilter() const { return m_TimelineFilter; }
     Utils::TimelineUiHelper* timelineUiHelper() const { return m_TimelineUiHelper; }
     bool isMyRoomReady() const { return m_MyRoomReady; }
-    bool isSearching() const { return false; }
+    // Whether the contact list shows search results (not the whole list).
+    bool isSearching() const;
     bool hasMyRoom() const;
     bool isXmppConnected() const;
     bool isXmppError() const;
@@ -182,6 +193,35 @@ public:
     Vyx::Models::SearchGroups* searchGroupsModel() const { return m_SearchGroups; }
     Utils::Search::SearchManager* searchManager() const { return m_SearchManager; }
     QAbstractItemModel* directoryModel() const { return m_DirectoryModel; }
+
+    // The contact list ("contactModel") shows one of three sources: the
+    // whole list, the own contacts matching the search, or the directory
+    // search's groups.
+    QAbstractItemModel* contactListModel() const;
+    QAbstractItemModel* contactListSource() const;
+    QAbstractItemModel* wholeContactList() const { return m_ContactsSortProxy; }
+    // The own contacts found: the group row "Own Contacts", then the
+    // contacts holding the text, sorted.
+    QAbstractItemModel* ownSearchResults() const;
+    Vyx::Models::SearchFilter* ownSearchFilter() const { return m_SearchFilter; }
+    // What the communication buttons act on: the selected contacts or
+    // history rows (and the number typed), and the selected communications.
+    Vyx::Actions::SourceComposite* contactSourceComposite() const { return m_ContactSourceComposite; }
+    Vyx::Actions::SourceComposite* activeCommsSourceComposite() const { return m_ActiveCommsSourceComposite; }
+    Utils::ContactSelectionHandler* contactSelectionHandler() const { return m_ContactSelectionHandler; }
+    Utils::TimelineSelectionHandler* timelineSelectionHandler() const { return m_TimelineSelectionHandler; }
+    Utils::ActiveSelectionHandler* activeSelectionHandler() const { return m_ActiveSelectionHandler; }
+    // The active communications' list and its selection (the list comes
+    // with the active communications; until then the window has none).
+    void setActiveCommsModel(QAbstractItemModel* model);
+    // The rooms list's filter: the search typed in the rooms view filters
+    // it by the literal text.
+    void setChatRoomsFilter(QSortFilterProxyModel* filter);
+    // The hover pop-up of the contact and history lists.
+    ContactMouseOver* contactMouseOver() const { return m_ContactMouseOver.data(); }
+    // Where the hover pop-up of `size` goes for the pointer at `cursor`
+    // (global) on a screen whose available area is `available`.
+    static QPoint contactMouseOverPosition(const QPoint& cursor, const QRect& available, const QSize& size);
 
 signals:
     void activated(bool ok);
@@ -228,6 +268,25 @@ public slots:
     void triggerDefaultAction(QString text, bool setText);
     void triggerDefaultAction(QString text);
     void triggerDefaultAction();
+    // An action of the buttons or menus: a communication started clears
+    // the search field (unless it waits for the user's confirmation).
+    void commActionTriggered(Vyx::Actions::ActionData& data);
+    // The Up and Down keys in the contact list (contact), the history
+    // (timeline) or the active communications (neither).
+    void moveSelection(bool up, bool contact, bool timeline);
+    void moveSelection(bool up, bool contact);
+    void moveSelection(bool up);
+    // The lists' selections feed the composites the buttons act on; a
+    // selection in one list clears the others' (Ctrl keeps them between
+    // contacts and active communications).
+    void activeSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void contactSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void timelineSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void roomsSelectionChanged(int selectedIndex);
+    // Shows the hover pop-up for a contact or history row (QObject in the
+    // variant) beside the pointer, while this window is the active one.
+    void showContactMouseOver(QVariant contact);
+    void hideContactMouseOver();
     // Calls > Test Call: calls the test number of the active language, by
     // video when that is offered.
     void testCallTriggered();
@@ -275,6 +334,10 @@ private slots:
 public:
     // The team-telephony window (null until the service offers it).
     BlfWindow* blfWindow() const { return m_BlfWindow.data(); }
+
+protected:
+    // Losing the activation hides the hover pop-up.
+    void changeEvent(QEvent* event) override;
 
 private:
     bool m_ActivationDone = false;
@@ -328,7 +391,24 @@ private:
     // for every account.
     bool m_OwnPresenceExpanded = true;
     bool m_ActiveCommsOpen = true;
-    QTimer m_SearchTimer;
+    ViewTimer* m_SearchTimer = nullptr;
+    QIdentityProxyModel* m_ContactListModel = nullptr;
+    QPointer<QAbstractItemModel> m_ActiveCommsModel;
+    QAbstractItemModel* m_ContactsSortProxy = nullptr;
+    Vyx::Models::SearchFilter* m_SearchFilter = nullptr;
+    QSortFilterProxyModel* m_OwnSearchSortProxy = nullptr;
+    QAbstractItemModel* m_OwnSearchGroup = nullptr;
+    QPointer<QSortFilterProxyModel> m_ChatRoomsFilter;
+    Vyx::Actions::SourceComposite* m_ContactSourceComposite = nullptr;
+    Vyx::Actions::SourceComposite* m_ActiveCommsSourceComposite = nullptr;
+    // One action source per contact shown in a selection, made on demand.
+    QHash<QObject*, QPointer<Vyx::Actions::Source>> m_ContactSources;
+    Vyx::Actions::Source* sourceOf(QObject* object);
+    QList<Vyx::Actions::Source*> sourcesOf(const QItemSelection& selection, int role);
+    void updateComposite(Vyx::Actions::SourceComposite* composite, const QItemSelection& selected,
+                         const QItemSelection& deselected, int role);
+    void setContactListSource(QAbstractItemModel* source);
+    QPointer<ContactMouseOver> m_ContactMouseOver;
     bool m_Activated = false;
     QPointer<BlfWindow> m_BlfWindow;
     Models::LeftPaneButtonsModel* m_LeftPaneButtonsModel = nullptr;

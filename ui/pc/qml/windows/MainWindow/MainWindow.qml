@@ -212,6 +212,18 @@ Rectangle {
                         }
                         MouseArea {
                             anchors.fill: parent
+                            // Resting on a row for 200 ms shows its hover pop-up.
+                            hoverEnabled: true
+                            onEntered: hoverTimer.restart()
+                            onExited: {
+                                hoverTimer.stop()
+                                rootWindow.hideContactMouseOver()
+                            }
+                            Timer {
+                                id: hoverTimer
+                                interval: 200
+                                onTriggered: rootWindow.showContactMouseOver(entryRow.entry)
+                            }
                             onClicked: {
                                 historyList.forceActiveFocus()
                                 historyList.currentIndex = index
