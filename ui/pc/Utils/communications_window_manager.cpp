@@ -3,6 +3,7 @@
 #include "Notifications/notification_manager.h"
 #include "Preferences/preferences_watcher.h"
 #include "Providers/factory.h"
+#include "Providers/menu_action_provider.h"
 #include "Utils/window_manager_call_helper.h"
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 #include "Utils/window_manager_chat_helper.h"
@@ -38,13 +39,15 @@ bool lost(uint oldState, uint newState, uint bit)
 
 CommunicationsWindowManager::CommunicationsWindowManager(NotificationManager* notificationManager,
                                                          Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-                                                         Preferences::Watcher* preferencesWatcher)
+                                                         Preferences::Watcher* preferencesWatcher,
+                                                         Providers::MenuActionProvider* applicationActions)
     : QObject(nullptr)
     , m_NotificationManager(notificationManager)
     , m_Contacts(contacts)
     , m_ChatHelper(new WindowManagerChatHelper(notificationManager, this))
     , m_CallHelper(new WindowManagerCallHelper(this))
 {
+    m_ApplicationActions = applicationActions;
     if (preferencesWatcher)
         connect(preferencesWatcher, &Preferences::Watcher::preferencesChanged, m_CallHelper,
                 &WindowManagerCallHelper::onPreferencesChanged);
@@ -212,7 +215,7 @@ void CommunicationsWindowManager::createCommsWindow(CommunicationSession* sessio
     if (!session || findWindow(session))
         return;
     const bool onTop = m_Factory ? m_Factory->isAlwaysOnTop() : false;
-    auto* window = new QML::CommunicationsWindow(m_Session, session, m_Factory, onTop, nullptr);
+    auto* window = new QML::CommunicationsWindow(m_Session, session, m_Factory, onTop, nullptr, m_ApplicationActions);
     connect(window, &QObject::destroyed, this, &CommunicationsWindowManager::comWindowDestroyed);
     connect(window, &QML::CommunicationsWindow::startFileTransfer, this,
             &CommunicationsWindowManager::startFileTransfer);

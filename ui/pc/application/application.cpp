@@ -198,9 +198,14 @@ Utils::WindowManager& Application::windowManager()
     return m_WindowManager;
 }
 
-QAction* Application::menuAction(int id) const
+QAction* Application::windowAction(WindowAction action) const
 {
-    return m_MenuActionProvider->getAction(id);
+    switch (action) {
+    case WindowAction::SignOut: return m_MenuActionProvider->getAction(Providers::MenuActionProvider::SignOut);
+    case WindowAction::Exit: return m_MenuActionProvider->getAction(Providers::MenuActionProvider::Exit);
+    case WindowAction::Help: return m_MenuActionProvider->getAction(Providers::MenuActionProvider::Help);
+    }
+    return nullptr;
 }
 
 QWidget* Application::mainWindowWidget() const

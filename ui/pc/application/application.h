@@ -82,7 +82,7 @@ public:
     // Server configuration of the client; null while no client exists.
     const Vyx::Configuration::Config* config() const override;
     // Never null after construction.
-    Providers::MenuActionProvider* menuActionProvider() const override;
+    Providers::MenuActionProvider* menuActionProvider() const;
     // Null while signed out.
     Providers::DefaultCallActionProvider* defaultCallActionProvider() const;
     QPointer<QML::MainWindow> mainWindow() const override;
@@ -91,7 +91,7 @@ public:
     Utils::WindowManager& windowManager();
 
     // Utils::ApplicationShell, for the code below the application.
-    QAction* menuAction(int id) const override;
+    QAction* windowAction(WindowAction action) const override;
     QWidget* mainWindowWidget() const override;
     void registerWindow(QWidget* window) override;
     // Click-to-call through the desktop's "callto:" links (UrlProtocols).

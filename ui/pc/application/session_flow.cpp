@@ -286,8 +286,8 @@ void SessionFlow::openSessionHelpers(SessionManagerBase& session)
     // factory; the windows manager is initialised once the factory exists.
     step("communications window manager");
     delete m_CommsWindowManager;
-    m_CommsWindowManager = new Utils::CommunicationsWindowManager(m_NotificationManager, contacts,
-                                                                  m_PreferencesWatcher);
+    m_CommsWindowManager
+        = new Utils::CommunicationsWindowManager(m_NotificationManager, contacts, m_PreferencesWatcher, m_Menus);
     CONNECT4(m_CommsWindowManager, &Utils::CommunicationsWindowManager::preferenceActivated, this,
              &SessionFlow::preferencesRequested);
     if (session.getSessionType() == 1) {

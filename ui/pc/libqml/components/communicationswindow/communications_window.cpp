@@ -10,13 +10,13 @@
 
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
+#include "Providers/menu_action_provider.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "libqml/components/calldebug/call_debug_window.h"
 #include "Utils/Menu/text_field_actions_handler.h"
-#include "Utils/application_shell.h"
 #include "Utils/communication_session_ui_helper.h"
 #include "Utils/window_geometry.h"
 #include "libqml/items/chat_pane.h"
@@ -78,11 +78,12 @@ const char* const DocumentRoot = "qrc:/windows/";
 
 CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* sessionManager,
                                            CommunicationSession* session, Providers::Factory* factory, bool alwaysOnTop,
-                                           QWidget* parent)
+                                           QWidget* parent, Providers::MenuActionProvider* applicationActions)
     : Window(alwaysOnTop, parent)
     , m_SessionManager(sessionManager)
     , m_Session(session)
     , m_Factory(factory)
+    , m_ApplicationActions(applicationActions)
 {
     setObjectName(QStringLiteral("CommunicationsWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -239,7 +240,6 @@ void CommunicationsWindow::makeMenus()
     connect(debugShortcut, &QShortcut::activated, this, &CommunicationsWindow::showCallDebugInfoWindow);
     auto* textHandler = new Utils::TextFieldActionsHandler(this);
     setTextFieldActionsHandler(textHandler);
-    Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
     Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
     Utils::MenuBarLayoutFilter::filter(m_SessionManager ? m_SessionManager->getConfig() : nullptr, menuLayout);
     // The window's own actions on its session, call and itself.
@@ -260,9 +260,8 @@ void CommunicationsWindow::makeMenus()
     if (m_Session && m_Session->getCall())
         m_MenuActions->activateCall();
     // The application's actions and the session's on the party.
-    m_MenuBarHandler
-        = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), shell ? shell->menuActionProvider() : nullptr,
-                                    m_Factory.data(), m_MenuActions, nullptr, textHandler, this);
+    m_MenuBarHandler = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), m_ApplicationActions.data(),
+                                                 m_Factory.data(), m_MenuActions, nullptr, textHandler, this);
     m_Footer->context()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     setMenuBar(m_MenuBarHandler->createMenuBar());
 }
