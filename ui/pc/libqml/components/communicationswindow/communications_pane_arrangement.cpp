@@ -16,11 +16,6 @@ namespace L = CommsLayout;
 // ---------------------------------------------------------------------------
 // BorderWidgetHandler
 
-// Made without a window to take a theme from: the application's.
-BorderWidgetHandler::BorderWidgetHandler(const QString& styleTemplate, QObject* parent)
-    : BorderWidgetHandler(styleTemplate, Style::instance(), parent)
-{}
-
 BorderWidgetHandler::BorderWidgetHandler(const QString& styleTemplate, Style* theme, QObject* parent)
     : QObject(parent)
     , m_Theme(theme)
