@@ -403,6 +403,7 @@ void ApplicationCommands::requestProxyCredentials(bool error, const QString& use
               "%1 is HTTP or HTTPS")
               .arg(protocol);
     auto* dialog = new Dialogs::SimpleCredentialsDialog(title, message, username, password, nullptr);
+    // By signature: the caller and its callback are known only at run time.
     if (!QObject::connect(dialog, SIGNAL(credentialsProvided(const QString&, const QString&)), caller,
                           callback.toLatin1().constData())) {
         APP_LOG(EError, "onRequestProxyCredentials") << "The caller cannot take the answer " << callback;

@@ -410,23 +410,19 @@ void SessionFlow::finishOpening(SessionManagerBase& session)
             CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::showClientWindowCommand, open,
                      [open] { emit open->triggered(); });
             // Calls, chats, rooms and sharing go to the communication-session
-            // controller once the session has one. It is reached as a plain
-            // object here, so its slots are known only by signature.
-            if (QObject* comms = session.commsSessionController()) {
-                CONNECT4(m_ApiController,
-                         SIGNAL(createCall(const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key,
-                                           Vyx::Actions::Action::Id)),
-                         comms,
-                         SLOT(createCall(const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key,
-                                         Vyx::Actions::Action::Id)));
-                CONNECT4(m_ApiController, SIGNAL(createChat(const QList<Vyx::Contacts::ContactPtr>&)), comms,
-                         SLOT(createChat(const QList<Vyx::Contacts::ContactPtr>&)));
-                CONNECT4(m_ApiController, SIGNAL(createMyRoomSession(Vyx::Contacts::Const::ContactPtr, const QString&)),
-                         comms, SLOT(createMyRoomSession(Vyx::Contacts::Const::ContactPtr, const QString&)));
-                CONNECT4(m_ApiController, SIGNAL(createWebCollabSession(const QStringList&)), comms,
-                         SLOT(createWebCollabSession(const QStringList&)));
-                CONNECT4(m_ApiController, SIGNAL(activateSession(Vyx::MediaEngine::Call)), comms,
-                         SLOT(handleActivateSessionOfCall(Vyx::MediaEngine::Call)));
+            // controller once the session has one.
+            using Comms = Vyx::Controllers::CommsSessionController;
+            using Api = Vyx::ApiProvider::Controller;
+            using Contacts = QList<Vyx::Contacts::ContactPtr>;
+            if (Comms* comms = session.commsSessionController()) {
+                CONNECT4(m_ApiController, &Api::createCall, comms,
+                         (qOverload<const Contacts&, Vyx::Contacts::Properties::Key, Vyx::Actions::Action::Id>(
+                             &Comms::createCall)));
+                CONNECT4(m_ApiController, &Api::createChat, comms, qOverload<const Contacts&>(&Comms::createChat));
+                CONNECT4(m_ApiController, &Api::createMyRoomSession, comms,
+                         (qOverload<Vyx::Contacts::Const::ContactPtr, const QString&>(&Comms::createMyRoomSession)));
+                CONNECT4(m_ApiController, &Api::createWebCollabSession, comms, &Comms::createWebCollabSession);
+                CONNECT4(m_ApiController, &Api::activateSession, comms, &Comms::handleActivateSessionOfCall);
             }
         }
 

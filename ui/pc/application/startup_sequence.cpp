@@ -256,12 +256,12 @@ void StartupSequence::createTrayAndNotifications()
     CONNECT4(exitAction, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);
     // Every screen's size change, with the screen's place in the list.
     const auto watchScreen = [this](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, &m_Host.runOwner(),
-                [this, screen] { m_Host.screenResized(QGuiApplication::screens().indexOf(screen)); });
+        CONNECT4(screen, &QScreen::geometryChanged, &m_Host.runOwner(),
+                 ([this, screen] { m_Host.screenResized(QGuiApplication::screens().indexOf(screen)); }));
     };
     for (QScreen* screen : QGuiApplication::screens())
         watchScreen(screen);
-    connect(qApp, &QGuiApplication::screenAdded, &m_Host.runOwner(), watchScreen);
+    CONNECT4(qApp, &QGuiApplication::screenAdded, &m_Host.runOwner(), watchScreen);
 }
 
 // The language of the table (installer's choice, setting, locale, "en")
@@ -308,8 +308,8 @@ void StartupSequence::scheduleAfterFirstFrame()
     m_AfterFirstFramePending = true;
     QML::LoginWindow* login = m_SessionFlow->loginWindow();
     if (login && login->isVisible() && login->view())
-        QObject::connect(login->view(), &QML::View::firstFrameDrawn, this, &StartupSequence::afterFirstFrame,
-                         Qt::QueuedConnection);
+        CONNECT5(login->view(), &QML::View::firstFrameDrawn, this, &StartupSequence::afterFirstFrame,
+                 Qt::QueuedConnection);
     QTimer::singleShot(login && login->isVisible() ? LongestWait : 0, this, &StartupSequence::afterFirstFrame);
 }
 
