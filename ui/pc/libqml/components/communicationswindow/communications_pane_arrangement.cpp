@@ -22,7 +22,7 @@ BorderWidgetHandler::BorderWidgetHandler(const QString& styleTemplate, Style* th
     , m_Template(styleTemplate)
 {
     if (m_Theme)
-        connect(m_Theme.data(), &Style::colorsChanged, this, &BorderWidgetHandler::onStyleChanged);
+        CONNECT4(m_Theme.data(), &Style::colorsChanged, this, &BorderWidgetHandler::onStyleChanged);
     onStyleChanged();
 }
 

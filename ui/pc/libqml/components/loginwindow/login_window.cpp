@@ -273,7 +273,7 @@ void LoginWindow::setPreferencesAction(QAction* action)
         disconnect(m_PreferencesAction, &QAction::changed, this, &LoginWindow::showPreferencesLinkChanged);
     m_PreferencesAction = action;
     if (action)
-        connect(action, &QAction::changed, this, &LoginWindow::showPreferencesLinkChanged);
+        CONNECT4(action, &QAction::changed, this, &LoginWindow::showPreferencesLinkChanged);
     emit showPreferencesLinkChanged();
 }
 
