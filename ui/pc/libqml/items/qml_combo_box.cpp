@@ -300,8 +300,8 @@ QComboBoxQmlAdapter::QComboBoxQmlAdapter(QQuickItem* parent, const QString& obje
     QComboBoxQmlAdapter::loadCss();
     // Made by QML without arguments, as in themeCss(): the application's theme.
     if (Style* style = Style::instance()) {
-        connect(style, &Style::colorsChanged, this, &QComboBoxQmlAdapter::loadCss);
-        connect(style, &Style::fontFamilyChanged, this, &QComboBoxQmlAdapter::loadCss);
+        CONNECT4(style, &Style::colorsChanged, this, &QComboBoxQmlAdapter::loadCss);
+        CONNECT4(style, &Style::fontFamilyChanged, this, &QComboBoxQmlAdapter::loadCss);
     }
 }
 
@@ -1045,16 +1045,15 @@ void QComboBoxQmlAdapter::attachModel(QAbstractItemModel* model)
     m_Model = model;
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::rowsInserted, this, &QComboBoxQmlAdapter::sourceRowsInserted);
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            &QComboBoxQmlAdapter::sourceRowsAboutToBeRemoved);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &QComboBoxQmlAdapter::sourceRowsRemoved);
-    connect(model, &QAbstractItemModel::rowsMoved, this, &QComboBoxQmlAdapter::sourceLayoutChanged);
-    connect(model, &QAbstractItemModel::layoutChanged, this, &QComboBoxQmlAdapter::sourceLayoutChanged);
-    connect(model, &QAbstractItemModel::modelReset, this, &QComboBoxQmlAdapter::sourceModelReset);
-    connect(model, &QAbstractItemModel::dataChanged, this, &QComboBoxQmlAdapter::sourceDataChanged);
+    CONNECT4(model, &QAbstractItemModel::rowsInserted, this, &QComboBoxQmlAdapter::sourceRowsInserted);
+    CONNECT4(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &QComboBoxQmlAdapter::sourceRowsAboutToBeRemoved);
+    CONNECT4(model, &QAbstractItemModel::rowsRemoved, this, &QComboBoxQmlAdapter::sourceRowsRemoved);
+    CONNECT4(model, &QAbstractItemModel::rowsMoved, this, &QComboBoxQmlAdapter::sourceLayoutChanged);
+    CONNECT4(model, &QAbstractItemModel::layoutChanged, this, &QComboBoxQmlAdapter::sourceLayoutChanged);
+    CONNECT4(model, &QAbstractItemModel::modelReset, this, &QComboBoxQmlAdapter::sourceModelReset);
+    CONNECT4(model, &QAbstractItemModel::dataChanged, this, &QComboBoxQmlAdapter::sourceDataChanged);
     if (model != m_OwnModel)
-        connect(model, &QObject::destroyed, this, &QComboBoxQmlAdapter::sourceDestroyed);
+        CONNECT4(model, &QObject::destroyed, this, &QComboBoxQmlAdapter::sourceDestroyed);
 }
 
 void QComboBoxQmlAdapter::detachModel()
