@@ -190,12 +190,19 @@ bool applyFontSize(QString value, QVariantMap* look)
     return true;
 }
 
+// The combos' theme. QML makes them without arguments, before they are in
+// any view, so nothing can hand them one: the application's theme, looked up
+// here alone.
+Style* comboTheme()
+{
+    return Style::instance();
+}
+
 // A style sheet of the theme settings with its theme tags replaced.
 QString themeCss(const QString& key)
 {
     QString css = Vyx::Settings(Vyx::Settings::Theme).value(key, QString()).toString();
-    // QML makes the combos without arguments, before they are in any view: the application's theme.
-    if (Style* style = Style::instance())
+    if (Style* style = comboTheme())
         style->applyTemplate(css);
     return css;
 }
@@ -298,8 +305,7 @@ QComboBoxQmlAdapter::QComboBoxQmlAdapter(QQuickItem* parent, const QString& obje
     attachModel(m_OwnModel);
 
     QComboBoxQmlAdapter::loadCss();
-    // Made by QML without arguments, as in themeCss(): the application's theme.
-    if (Style* style = Style::instance()) {
+    if (Style* style = comboTheme()) {
         CONNECT4(style, &Style::colorsChanged, this, &QComboBoxQmlAdapter::loadCss);
         CONNECT4(style, &Style::fontFamilyChanged, this, &QComboBoxQmlAdapter::loadCss);
     }
