@@ -1,10 +1,10 @@
 # cmake -DTOP=<source folder> -P check_layers.cmake
 #
 # Dependencies point down: no file of a layer includes a header of a higher
-# layer (ui/pc/layers.cmake), nothing under platform/ includes the
-# program's headers, and the core library's client-facing code and its
-# embedded service include only the back end of each other
-# (vyx_layers.cmake). Every file under ui/pc/ must belong to a layer.
+# layer (ui/pc/layers.cmake, the map the build reads), nothing under
+# platform/ includes the program's headers, and the core library's
+# client-facing code and its embedded service include only the back end of
+# each other (vyx_layers.cmake). Every file under ui/pc/ must belong to a layer.
 # Prints each offending include and fails when there is one.
 cmake_minimum_required(VERSION 3.16)
 if(NOT TOP)
@@ -13,33 +13,17 @@ endif()
 set(PC ${TOP}/ui/pc)
 include(${PC}/layers.cmake)
 
-# The rank of the layer of a path relative to ui/pc (-1 when none).
+# The rank of the layer of a path relative to ui/pc (-1 when none), by the
+# map the build reads.
 function(layer_of path out_rank out_name)
-  set(best_len -1)
-  set(best_rank -1)
-  set(best_name "")
-  set(rank 1)
-  foreach(layer ${TAVO_LAYERS})
-    foreach(prefix ${TAVO_LAYER_${layer}})
-      string(LENGTH "${prefix}" len)
-      string(SUBSTRING "${path}" 0 ${len} head)
-      if(head STREQUAL prefix AND len GREATER best_len)
-        # A file prefix must match the whole name up to the extension.
-        if(NOT prefix MATCHES "/$")
-          string(SUBSTRING "${path}" ${len} -1 rest)
-          if(NOT rest MATCHES "^\\.[a-z]+$")
-            continue()
-          endif()
-        endif()
-        set(best_len ${len})
-        set(best_rank ${rank})
-        set(best_name ${layer})
-      endif()
-    endforeach()
-    math(EXPR rank "${rank} + 1")
-  endforeach()
-  set(${out_rank} ${best_rank} PARENT_SCOPE)
-  set(${out_name} "${best_name}" PARENT_SCOPE)
+  tavo_layer_of("${path}" name)
+  if(name STREQUAL "")
+    set(rank -1)
+  else()
+    list(FIND TAVO_LAYERS ${name} rank)
+  endif()
+  set(${out_rank} ${rank} PARENT_SCOPE)
+  set(${out_name} "${name}" PARENT_SCOPE)
 endfunction()
 
 set(problems 0)

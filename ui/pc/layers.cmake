@@ -1,8 +1,11 @@
-# The layers of the program, bottom up, and the paths (relative to ui/pc/,
-# the include root) that belong to each. A path names a folder (ending in
-# "/") or a file without its extension; the longest match decides. The
-# libraries of ../CMakeLists.txt follow the same map; the test "layering"
-# (tests/layering/check_layers.cmake) refuses an include of a higher layer.
+# The one map of the program's layers, bottom up: the paths (relative to
+# ui/pc/, the include root) that belong to each. A path names a folder (ending
+# in "/") or a file without its extension; the longest match decides, so a
+# file has exactly one layer. The build reads it (../CMakeLists.txt puts every
+# .h and .cpp under ui/pc/ into the library of its layer, tavo_<layer>), the
+# test "layering" (tests/layering/check_layers.cmake) refuses an include of a
+# higher layer and the test "layering_readme" holds the README's table of
+# layers against it.
 set(TAVO_LAYERS foundation services menus windows shell)
 
 set(TAVO_LAYER_foundation
@@ -13,6 +16,11 @@ set(TAVO_LAYER_foundation
   libqml/config/
   Utils/
   Utils/Menu/keyboard_shortcuts
+  # What the communications window shows of its session and its panes'
+  # arrangement: no window, no documents.
+  libqml/components/communicationswindow/communications_window_layout
+  libqml/components/communicationswindow/communications_pane_arrangement
+  libqml/components/communicationswindow/communications_session_state
 )
 set(TAVO_LAYER_services
   media_engine_configurator
@@ -25,13 +33,15 @@ set(TAVO_LAYER_services
   Preferences/
   i18n/
   Models/
+  # The chat pane, its page bridge and the transcript model joined.
+  libqml/components/communicationswindow/communications_chat_binding
 )
 set(TAVO_LAYER_menus
   Utils/Menu/
   Providers/
 )
 set(TAVO_LAYER_windows
-  libqml/
+  libqml/qml_types
   Providers/factory
   Providers/menu_action_provider_factory
   Utils/communications_window_manager
@@ -52,3 +62,83 @@ set(TAVO_LAYER_windows
 set(TAVO_LAYER_shell
   application/
 )
+
+# Files of a layer that are built into a target of their own rather than
+# the layer's library (they keep their layer's rules for includes): the
+# plug-in libraries loaded on demand and the program's main().
+set(TAVO_LAYER_BUILT_APART
+  libqml/items/webview/graphics_webview.h
+  libqml/items/webview/graphics_webview.cpp
+  libqml/items/webview/qdeclarative_webview.h
+  libqml/items/webview/qdeclarative_webview.cpp
+  libqml/items/webview/webview_log.h
+  libqml/items/webview/webview_log.cpp
+  libqml/items/webview/webview_types_plugin.cpp
+  libqml/items/xmpp/xmpp_types_plugin.cpp
+  application/main.cpp
+)
+
+# No path may name two layers.
+set(_tavo_seen)
+foreach(_layer ${TAVO_LAYERS})
+  foreach(_path ${TAVO_LAYER_${_layer}})
+    if(_path IN_LIST _tavo_seen)
+      message(FATAL_ERROR "ui/pc/layers.cmake: ${_path} is named by two layers")
+    endif()
+    list(APPEND _tavo_seen ${_path})
+  endforeach()
+endforeach()
+unset(_tavo_seen)
+
+# tavo_layer_of(<path relative to ui/pc> <out>): the name of the path's
+# layer, or "" when the map has none for it.
+function(tavo_layer_of path out)
+  set(best_len -1)
+  set(best "")
+  foreach(layer ${TAVO_LAYERS})
+    foreach(prefix ${TAVO_LAYER_${layer}})
+      string(LENGTH "${prefix}" len)
+      if(len LESS_EQUAL best_len)
+        continue()
+      endif()
+      string(SUBSTRING "${path}" 0 ${len} head)
+      if(NOT head STREQUAL prefix)
+        continue()
+      endif()
+      # A file prefix must match the whole name up to the extension.
+      if(NOT prefix MATCHES "/$")
+        string(SUBSTRING "${path}" ${len} -1 rest)
+        if(NOT rest MATCHES "^\\.[a-z]+$")
+          continue()
+        endif()
+      endif()
+      set(best_len ${len})
+      set(best ${layer})
+    endforeach()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# tavo_layer_sources(<ui/pc folder>): sets TAVO_LAYER_SOURCES_<layer> in the
+# caller to the absolute paths of the .h and .cpp files of each layer's
+# library. A file the map has no layer for stops the configuration.
+function(tavo_layer_sources pc)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${pc} ${pc}/*.h ${pc}/*.cpp)
+  list(SORT files)
+  foreach(layer ${TAVO_LAYERS})
+    set(sources_${layer})
+  endforeach()
+  foreach(file ${files})
+    if(file IN_LIST TAVO_LAYER_BUILT_APART)
+      continue()
+    endif()
+    tavo_layer_of(${file} layer)
+    if(layer STREQUAL "")
+      message(FATAL_ERROR "ui/pc/${file} has no layer: add its folder or name to ui/pc/layers.cmake")
+    endif()
+    list(APPEND sources_${layer} ${pc}/${file})
+  endforeach()
+  foreach(layer ${TAVO_LAYERS})
+    set(TAVO_LAYER_SOURCES_${layer} ${sources_${layer}} PARENT_SCOPE)
+  endforeach()
+endfunction()

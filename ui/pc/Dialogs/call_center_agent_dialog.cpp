@@ -1,5 +1,6 @@
 #include "Dialogs/call_center_agent_dialog.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QDialogButtonBox>
@@ -34,7 +35,7 @@ void CallCenterAgentDialog::initWidget()
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("closeButton"));
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+    CONNECT4(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
 }
 
 } // namespace Dialogs

@@ -1,5 +1,6 @@
 #include "Dialogs/configure_room.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Contacts/IContact.h>
 
 #include <QCheckBox>
@@ -110,9 +111,9 @@ ConfigureRoom::ConfigureRoom(const QString& roomJid, const QXmppDataForm& config
         m_RemoveMembers->setObjectName(QStringLiteral("removeMembersButton"));
         m_RemoveMembers->setEnabled(false);
         layout->addWidget(m_RemoveMembers, 0, Qt::AlignRight);
-        connect(m_Members, &QListWidget::itemSelectionChanged, this,
-                [this] { m_RemoveMembers->setEnabled(!m_Members->selectedItems().isEmpty()); });
-        connect(m_RemoveMembers, &QPushButton::clicked, this, &ConfigureRoom::removeSelectedMembers);
+        CONNECT4(m_Members, &QListWidget::itemSelectionChanged, this,
+                 [this] { m_RemoveMembers->setEnabled(!m_Members->selectedItems().isEmpty()); });
+        CONNECT4(m_RemoveMembers, &QPushButton::clicked, this, &ConfigureRoom::removeSelectedMembers);
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
@@ -121,8 +122,8 @@ ConfigureRoom::ConfigureRoom(const QString& roomJid, const QXmppDataForm& config
     m_Ok->setDefault(true);
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &ConfigureRoom::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+    CONNECT4(buttons, &QDialogButtonBox::accepted, this, &ConfigureRoom::accept);
+    CONNECT4(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
 }
 
 QXmppDataForm ConfigureRoom::filledForm() const

@@ -1,5 +1,6 @@
 #include "Dialogs/delete_room_dialog.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
 
 #include <QCheckBox>
@@ -41,8 +42,8 @@ DeleteRoomDialog::DeleteRoomDialog(const QString& roomJid, const QString& roomNa
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
     buttons->button(QDialogButtonBox::Cancel)->setDefault(true);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DeleteRoomDialog::confirm);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+    CONNECT4(buttons, &QDialogButtonBox::accepted, this, &DeleteRoomDialog::confirm);
+    CONNECT4(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
 }
 
 void DeleteRoomDialog::confirm()

@@ -2,6 +2,7 @@
 
 #include "Utils/window_geometry.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <QDir>
 #include <QFileDialog>
 #include <QWidget>
@@ -51,7 +52,7 @@ void FileDialog::start()
         if (m_Mode == OpenImage)
             chooser->setNameFilter(tr("Images (*.png *.jpg *.gif)"));
     }
-    connect(chooser, &QFileDialog::fileSelected, this, &FileDialog::fileSelected, Qt::QueuedConnection);
+    CONNECT5(chooser, &QFileDialog::fileSelected, this, &FileDialog::fileSelected, Qt::QueuedConnection);
     // Not behind the program's windows that stay on top.
     Utils::WindowGeometry::stackAboveOnTopWindows(chooser);
     chooser->open();

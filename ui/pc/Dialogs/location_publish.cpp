@@ -76,19 +76,19 @@ LocationPublish::LocationPublish(QWidget* parent)
         LOG_WARNING() << "No time-zone list (" << TimeZoneFile << ")";
 
     m_Refresh.setInterval(RefreshIntervalMs);
-    connect(&m_Refresh, &QTimer::timeout, this, &LocationPublish::updateTimeRelatedText);
+    CONNECT4(&m_Refresh, &QTimer::timeout, this, &LocationPublish::updateTimeRelatedText);
     m_AlwaysAsk->setChecked(!Vyx::Settings(Vyx::Settings::User).value(DontAskAgainKey, false).toBool());
     rebuildTimeZones();
 
-    connect(m_SetLocation, &QPushButton::clicked, this, &LocationPublish::setLocation);
-    connect(m_ClearLocation, &QPushButton::clicked, this, &LocationPublish::clearLocation);
-    connect(m_RegionEdit, &QLineEdit::textChanged, this, &LocationPublish::locationTextChanged);
-    connect(m_TimeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &LocationPublish::timezoneIndexChanged);
+    CONNECT4(m_SetLocation, &QPushButton::clicked, this, &LocationPublish::setLocation);
+    CONNECT4(m_ClearLocation, &QPushButton::clicked, this, &LocationPublish::clearLocation);
+    CONNECT4(m_RegionEdit, &QLineEdit::textChanged, this, &LocationPublish::locationTextChanged);
+    CONNECT4(m_TimeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+             &LocationPublish::timezoneIndexChanged);
     for (QAbstractButton* button :
          {static_cast<QAbstractButton*>(m_AutoLocation), static_cast<QAbstractButton*>(m_DstCheckBox),
           static_cast<QAbstractButton*>(m_ManualLocation)})
-        connect(button, &QAbstractButton::clicked, this, &LocationPublish::updateUi);
+        CONNECT4(button, &QAbstractButton::clicked, this, &LocationPublish::updateUi);
 
     updateUi();
     m_SetLocation->setFocus();

@@ -3,6 +3,7 @@
 #include "Preferences/preferences_watcher.h"
 #include "Widgets/Preferences/preferences_widget.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <QEvent>
 #include <QTabWidget>
 
@@ -18,9 +19,9 @@ PreferencesWindow* PreferencesWindow::create(Preferences::Watcher* watcher, Vyx:
     window->setContent(widget, 0);
     if (watcher) {
         // Only a save that wrote something is announced.
-        connect(window, &SettingsEditor::settingsWritten, watcher, &Preferences::Watcher::changed);
-        connect(window, &SettingsEditor::qualityDetectionEnabled, watcher,
-                &Preferences::Watcher::qualityDetectionEnabled);
+        CONNECT4(window, &SettingsEditor::settingsWritten, watcher, &Preferences::Watcher::changed);
+        CONNECT4(window, &SettingsEditor::qualityDetectionEnabled, watcher,
+                 &Preferences::Watcher::qualityDetectionEnabled);
     }
     return window;
 }

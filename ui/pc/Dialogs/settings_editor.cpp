@@ -1,5 +1,6 @@
 #include "Dialogs/settings_editor.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QPushButton>
@@ -24,8 +25,8 @@ SettingsEditor::SettingsEditor(QWidget* parent, bool alwaysOnTop)
     m_CancelButton = new QPushButton(m_Buttons);
     m_CancelButton->setObjectName(QStringLiteral("cancelButton"));
     row->addWidget(m_CancelButton);
-    connect(m_OkButton, &QPushButton::clicked, this, &SettingsEditor::okPressed);
-    connect(m_CancelButton, &QPushButton::clicked, this, &QWidget::close);
+    CONNECT4(m_OkButton, &QPushButton::clicked, this, &SettingsEditor::okPressed);
+    CONNECT4(m_CancelButton, &QPushButton::clicked, this, &QWidget::close);
     if (QLayout* main = layout())
         main->setContentsMargins(10, 0, 10, 20);
     retranslate();
@@ -35,6 +36,8 @@ void SettingsEditor::setContent(QWidget* content, int bottomSpacing)
 {
     Q_UNUSED(bottomSpacing)
     if (content) {
+        // By signature: the content is any page, whose optional signals are
+        // found by name at run time.
         if (content->metaObject()->indexOfSignal("enableSave(bool)") >= 0)
             connect(content, SIGNAL(enableSave(bool)), this, SLOT(enableSave(bool)));
         if (content->metaObject()->indexOfSignal("saveSettings()") >= 0)

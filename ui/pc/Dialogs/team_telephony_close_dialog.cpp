@@ -1,5 +1,6 @@
 #include "Dialogs/team_telephony_close_dialog.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
 
 #include <QCheckBox>
@@ -34,8 +35,8 @@ TeamTelephonyCloseDialog::TeamTelephonyCloseDialog(bool alwaysOnTop, QWidget* pa
     buttons->button(QDialogButtonBox::No)->setObjectName(QStringLiteral("noButton"));
     buttons->button(QDialogButtonBox::No)->setDefault(true);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TeamTelephonyCloseDialog::confirm);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+    CONNECT4(buttons, &QDialogButtonBox::accepted, this, &TeamTelephonyCloseDialog::confirm);
+    CONNECT4(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
 }
 
 void TeamTelephonyCloseDialog::confirm()

@@ -19,8 +19,8 @@ NotificationManager::NotificationManager()
 {
     // Ease-in, the time line's first curve shape.
     m_TimeLine->setEasingCurve(QEasingCurve::InCurve);
-    connect(m_TimeLine, &QTimeLine::frameChanged, this, &NotificationManager::moveNotifications);
-    connect(m_TimeLine, &QTimeLine::finished, this, &NotificationManager::repositionNotifications);
+    CONNECT3(m_TimeLine, &QTimeLine::frameChanged, &NotificationManager::moveNotifications);
+    CONNECT3(m_TimeLine, &QTimeLine::finished, &NotificationManager::repositionNotifications);
     // The desktop's own signals (by signature: Qt marks them deprecated).
     QDesktopWidget* desktop = QApplication::desktop();
     CONNECT4(desktop, SIGNAL(resized(int)), this, SLOT(repositionNotifications()));
@@ -63,14 +63,14 @@ NotificationManager::showCommunicationNotification(Vyx::Controllers::Communicati
         return nullptr;
     auto* popup = new CommunicationNotification(session, type, nullptr);
     popup->load();
-    connect(popup, &CommunicationNotification::chatNotificationAccepted, popup, &QWidget::close);
-    connect(popup, &CommunicationNotification::callNotificationAccepted, popup, &QWidget::close);
-    connect(popup, &CommunicationNotification::webcollabNotificationAccepted, popup, &QWidget::close);
-    connect(popup, &CommunicationNotification::chatNotificationIgnored, popup, &QWidget::close);
-    connect(popup, &CommunicationNotification::callNotificationIgnored, popup, &QWidget::close);
-    connect(popup, &CommunicationNotification::webcollabNotificationIgnored, popup, &QWidget::close);
+    CONNECT4(popup, &CommunicationNotification::chatNotificationAccepted, popup, &QWidget::close);
+    CONNECT4(popup, &CommunicationNotification::callNotificationAccepted, popup, &QWidget::close);
+    CONNECT4(popup, &CommunicationNotification::webcollabNotificationAccepted, popup, &QWidget::close);
+    CONNECT4(popup, &CommunicationNotification::chatNotificationIgnored, popup, &QWidget::close);
+    CONNECT4(popup, &CommunicationNotification::callNotificationIgnored, popup, &QWidget::close);
+    CONNECT4(popup, &CommunicationNotification::webcollabNotificationIgnored, popup, &QWidget::close);
     if (session)
-        connect(session, &QObject::destroyed, popup, &QWidget::close);
+        CONNECT4(session, &QObject::destroyed, popup, &QWidget::close);
     if (type == CommunicationNotification::CallNotification)
         m_Notifications.prepend(popup);
     else
@@ -116,7 +116,7 @@ void NotificationManager::closeGuestNotification(Vyx::Controllers::Communication
 void NotificationManager::trackNotification(QWidget* popup)
 {
     CHECK_RETURN(popup);
-    CONNECT4(popup, SIGNAL(destroyed(QObject*)), this, SLOT(closed(QObject*)));
+    CONNECT3(popup, &QObject::destroyed, &NotificationManager::closed);
     repositionNotifications();
 }
 

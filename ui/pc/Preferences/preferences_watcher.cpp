@@ -1,5 +1,7 @@
 #include "Preferences/preferences_watcher.h"
 
+#include <Hyl/Core/Logging/Log.h>
+
 #include <QDebug>
 
 namespace Preferences {
@@ -18,7 +20,7 @@ WatcherImpl::WatcherImpl(QObject* parent)
 {
     // Queued: the announcement leaves the saving code and runs from the
     // event loop.
-    connect(this, &WatcherImpl::scheduleChanged, this, &WatcherImpl::scheduledChange, Qt::QueuedConnection);
+    CONNECT5(this, &WatcherImpl::scheduleChanged, this, &WatcherImpl::scheduledChange, Qt::QueuedConnection);
 }
 
 void WatcherImpl::qualityDetectionEnabled()

@@ -80,7 +80,7 @@ Vyx::Actions::Provider* Factory::createActionsProvider(QObject* parent, bool con
 {
     Vyx::Actions::Provider* provider = ActionsProviderFactory::createActionsProvider(parent, connectActions);
     if (connectActions) {
-        connect(provider, &Vyx::Actions::Provider::actionTriggered, this, &Factory::onActionTriggered);
+        CONNECT4(provider, &Vyx::Actions::Provider::actionTriggered, this, &Factory::onActionTriggered);
         // What the factory does not carry out yet is disabled where it shows
         // (menus hide a disabled core action), not offered to do nothing.
         for (Vyx::Actions::Action::Id id : notOfferedActions())

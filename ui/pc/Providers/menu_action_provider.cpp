@@ -58,7 +58,7 @@ MenuActionProvider::MenuActionProvider(QObject* parent)
     // A coarse timer may fire 5% early: the server gets its full time.
     m_GuestLinkTimer.setTimerType(Qt::PreciseTimer);
     m_GuestLinkTimer.setInterval(GuestLinkTimeoutMs);
-    connect(&m_GuestLinkTimer, &QTimer::timeout, this, &MenuActionProvider::releaseCopyInvitation);
+    CONNECT4(&m_GuestLinkTimer, &QTimer::timeout, this, &MenuActionProvider::releaseCopyInvitation);
 }
 
 MenuActionProvider::~MenuActionProvider() = default;
@@ -204,11 +204,12 @@ void MenuActionProvider::applySessionActions(const Vyx::Configuration::Config* c
     m_GuestLinkTimer.stop();
     if (guestHandler && m_GuestHandler != guestHandler) {
         using Vyx::Services::Xmpp::XmppGuestHandler;
-        connect(guestHandler, &XmppGuestHandler::requestingInvitationData, this,
-                &MenuActionProvider::waitForInvitation);
-        connect(guestHandler, &XmppGuestHandler::invitationGenerated, this, &MenuActionProvider::invitationReady);
-        connect(guestHandler, &XmppGuestHandler::resettingInvitation, this, &MenuActionProvider::releaseCopyInvitation);
-        connect(guestHandler, &XmppGuestHandler::enableFeatureActions, this, &MenuActionProvider::enableGuestActions);
+        CONNECT4(guestHandler, &XmppGuestHandler::requestingInvitationData, this,
+                 &MenuActionProvider::waitForInvitation);
+        CONNECT4(guestHandler, &XmppGuestHandler::invitationGenerated, this, &MenuActionProvider::invitationReady);
+        CONNECT4(guestHandler, &XmppGuestHandler::resettingInvitation, this,
+                 &MenuActionProvider::releaseCopyInvitation);
+        CONNECT4(guestHandler, &XmppGuestHandler::enableFeatureActions, this, &MenuActionProvider::enableGuestActions);
     }
     m_GuestHandler = guestHandler;
     if (guestHandler)
@@ -317,7 +318,7 @@ QMenu* MenuActionProvider::fillSortContactsMenu(QMenu* menu, QWidget* parent)
     if (!menu) {
         menu = new QMenu(tr("Sort Contacts"), parent);
         if (!parent)
-            connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+            CONNECT4(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     }
     const Vyx::Settings settings(Vyx::Settings::User);
     const bool byFirstName

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Utils/application_shell.h"
-
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Actions/Source.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
@@ -64,9 +62,9 @@ public:
         ShowOfflineContacts = 11,
         ShowProfilePhotos = 12,
         ShowStatus = 13,
-        SignOut = Utils::ApplicationShell::SignOutAction,
-        Exit = Utils::ApplicationShell::ExitAction,
-        Help = Utils::ApplicationShell::HelpAction,
+        SignOut = 14,
+        Exit = 15,
+        Help = 16,
         UpdateEmergencyAddress = 17,
         AlwaysOnTop = 18,
         UpdatePassword = 19,

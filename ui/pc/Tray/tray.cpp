@@ -23,8 +23,7 @@ Tray::Tray(QAction* signOut, QAction* exit, QAction* about, QAction* openApplica
     updateToolTip();
     m_Menu->setWindowOpacity(0.9);
     m_Icon->setContextMenu(m_Menu);
-    CONNECT3(m_Icon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)),
-             SLOT(activated(QSystemTrayIcon::ActivationReason)));
+    CONNECT3(m_Icon, &QSystemTrayIcon::activated, &Tray::activated);
     updateIcon();
     // Without a tray host (no status notifier or system tray on this
     // desktop) nothing shows; the menu's actions stay reachable from the

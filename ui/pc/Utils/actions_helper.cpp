@@ -223,7 +223,7 @@ void ActionsHelper::addSubActionsMenu(QAction* entry, const Vyx::Actions::Action
     if (subActions.isEmpty())
         return;
     auto* menu = new QMenu;
-    connect(entry, &QObject::destroyed, menu, &QObject::deleteLater);
+    CONNECT4(entry, &QObject::destroyed, menu, &QObject::deleteLater);
     for (int i = 0; i < subActions.size(); ++i) {
         auto* subEntry = new QAction(getSubActionText(subActions.at(i), contact, false), menu);
         subEntry->setProperty("SUBMENU_ACTION", i);

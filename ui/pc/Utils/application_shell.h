@@ -8,9 +8,6 @@
 class QAction;
 class QWidget;
 
-namespace Providers {
-class MenuActionProvider;
-}
 namespace Vyx {
 namespace Configuration {
 class Config;
@@ -34,15 +31,11 @@ public:
 
     // Server configuration of the client; null while no client exists.
     virtual const Vyx::Configuration::Config* config() const = 0;
-    // The application-wide menu actions; never null.
-    virtual Providers::MenuActionProvider* menuActionProvider() const = 0;
-    // The ids of the application-wide actions that code below the menus asks
-    // for by number; Providers::MenuActionProvider's ids take these values.
-    enum MenuActionId { SignOutAction = 14, ExitAction = 15, HelpAction = 16 };
-
-    // One of those actions by id (Providers::MenuActionProvider's ids), for
-    // code below the menus; null for an unknown id.
-    virtual QAction* menuAction(int id) const = 0;
+    // The application-wide actions that every window binds its shortcuts
+    // to (the menus own them and their ids).
+    enum class WindowAction { SignOut, Exit, Help };
+    // One of those actions; null when the shell has none.
+    virtual QAction* windowAction(WindowAction action) const = 0;
     // The main window; null while signed out.
     virtual QWidget* mainWindowWidget() const = 0;
     // Whether message windows open always on top.

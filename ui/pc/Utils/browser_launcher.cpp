@@ -42,22 +42,22 @@ void BrowserLauncher::open(const QUrl& url, QWidget* parent)
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QPointer<QWidget> window = parent;
-    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
-                     [process, url, window](int code, QProcess::ExitStatus status) {
-                         process->deleteLater();
-                         if (status == QProcess::NormalExit && code == 0)
-                             return;
-                         LOG_WARNING() << "The desktop's opener could not open " << url.toString() << " (exit code "
-                                       << code << ")";
-                         tellNoBrowser(url, window);
-                     });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, url, window](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        process->deleteLater();
-        LOG_WARNING() << "The desktop's opener did not start for " << url.toString();
-        tellNoBrowser(url, window);
-    });
+    CONNECT4(process, (QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished)), process,
+             ([process, url, window](int code, QProcess::ExitStatus status) {
+                 process->deleteLater();
+                 if (status == QProcess::NormalExit && code == 0)
+                     return;
+                 LOG_WARNING() << "The desktop's opener could not open " << url.toString() << " (exit code " << code
+                               << ")";
+                 tellNoBrowser(url, window);
+             }));
+    CONNECT4(process, &QProcess::errorOccurred, process, ([process, url, window](QProcess::ProcessError error) {
+                 if (error != QProcess::FailedToStart)
+                     return;
+                 process->deleteLater();
+                 LOG_WARNING() << "The desktop's opener did not start for " << url.toString();
+                 tellNoBrowser(url, window);
+             }));
     LOG_INFO() << "Opening " << url.toString() << " in the browser";
     process->start();
 }

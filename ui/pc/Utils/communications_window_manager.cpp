@@ -3,6 +3,7 @@
 #include "Notifications/notification_manager.h"
 #include "Preferences/preferences_watcher.h"
 #include "Providers/factory.h"
+#include "Providers/menu_action_provider.h"
 #include "Utils/window_manager_call_helper.h"
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 #include "Utils/window_manager_chat_helper.h"
@@ -38,16 +39,18 @@ bool lost(uint oldState, uint newState, uint bit)
 
 CommunicationsWindowManager::CommunicationsWindowManager(NotificationManager* notificationManager,
                                                          Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-                                                         Preferences::Watcher* preferencesWatcher)
+                                                         Preferences::Watcher* preferencesWatcher,
+                                                         Providers::MenuActionProvider* applicationActions)
     : QObject(nullptr)
     , m_NotificationManager(notificationManager)
     , m_Contacts(contacts)
     , m_ChatHelper(new WindowManagerChatHelper(notificationManager, this))
     , m_CallHelper(new WindowManagerCallHelper(this))
 {
+    m_ApplicationActions = applicationActions;
     if (preferencesWatcher)
-        connect(preferencesWatcher, &Preferences::Watcher::preferencesChanged, m_CallHelper,
-                &WindowManagerCallHelper::onPreferencesChanged);
+        CONNECT4(preferencesWatcher, &Preferences::Watcher::preferencesChanged, m_CallHelper,
+                 &WindowManagerCallHelper::onPreferencesChanged);
 }
 
 CommunicationsWindowManager::~CommunicationsWindowManager()
@@ -75,30 +78,30 @@ bool CommunicationsWindowManager::Initialize(Vyx::Sessions::SessionManagerBase* 
     m_ChatHelper->Initialize(m_Contacts, sessionManager, factory);
     m_CallHelper->Initialize(m_Contacts, sessionManager, factory, this, m_NotificationManager);
 
-    connect(m_ChatHelper, &WindowManagerChatHelper::chatAccepted, this, &CommunicationsWindowManager::showCommsWindow);
+    CONNECT4(m_ChatHelper, &WindowManagerChatHelper::chatAccepted, this, &CommunicationsWindowManager::showCommsWindow);
     // The moderator's news of a session reach its window: a failed
     // operation, or the user dismissed from the session.
     if (Vyx::MyRoom::Controller* rooms = sessionManager->myroomController()) {
-        connect(rooms, &Vyx::MyRoom::Controller::meetMeErrorReceived, this, [this](const QString& id, int kind) {
-            if (QML::CommunicationsWindow* window = windowOfSession(id))
-                window->onMeetMeErrorReceived(kind);
-        });
-        connect(rooms, &Vyx::MyRoom::Controller::kicked, this, [this](const QString& id, const QString& by) {
-            if (QML::CommunicationsWindow* window = windowOfSession(id))
-                window->onKickedFromChat(by);
-        });
+        CONNECT4(rooms, &Vyx::MyRoom::Controller::meetMeErrorReceived, this, ([this](const QString& id, int kind) {
+                     if (QML::CommunicationsWindow* window = windowOfSession(id))
+                         window->onMeetMeErrorReceived(kind);
+                 }));
+        CONNECT4(rooms, &Vyx::MyRoom::Controller::kicked, this, ([this](const QString& id, const QString& by) {
+                     if (QML::CommunicationsWindow* window = windowOfSession(id))
+                         window->onKickedFromChat(by);
+                 }));
     }
     if (Vyx::Controllers::CommsSessionController* comms = sessionManager->commsSessionController()) {
         using Vyx::Controllers::CommsSessionController;
-        connect(comms, &CommsSessionController::sessionCreated, this, &CommunicationsWindowManager::sessionCreated);
-        connect(comms, &CommsSessionController::sessionReady, this, &CommunicationsWindowManager::showCommsWindow);
-        connect(comms, &CommsSessionController::failedToAddContacts, m_ChatHelper,
-                &WindowManagerChatHelper::failedToAddContacts);
-        connect(comms, &CommsSessionController::checkShareAutoAccept, this,
-                &CommunicationsWindowManager::checkShareAutoAccept);
+        CONNECT4(comms, &CommsSessionController::sessionCreated, this, &CommunicationsWindowManager::sessionCreated);
+        CONNECT4(comms, &CommsSessionController::sessionReady, this, &CommunicationsWindowManager::showCommsWindow);
+        CONNECT4(comms, &CommsSessionController::failedToAddContacts, m_ChatHelper,
+                 &WindowManagerChatHelper::failedToAddContacts);
+        CONNECT4(comms, &CommsSessionController::checkShareAutoAccept, this,
+                 &CommunicationsWindowManager::checkShareAutoAccept);
     }
-    connect(sessionManager, &Vyx::Sessions::SessionManagerBase::callDiverted, this,
-            &CommunicationsWindowManager::cbCallDiverted);
+    CONNECT4(sessionManager, &Vyx::Sessions::SessionManagerBase::callDiverted, this,
+             &CommunicationsWindowManager::cbCallDiverted);
     buildVoiceMailContact();
     // Screen sharing (and its colour) comes with the web-collaboration
     // controller; the service has none yet.
@@ -212,16 +215,16 @@ void CommunicationsWindowManager::createCommsWindow(CommunicationSession* sessio
     if (!session || findWindow(session))
         return;
     const bool onTop = m_Factory ? m_Factory->isAlwaysOnTop() : false;
-    auto* window = new QML::CommunicationsWindow(m_Session, session, m_Factory, onTop, nullptr);
-    connect(window, &QObject::destroyed, this, &CommunicationsWindowManager::comWindowDestroyed);
-    connect(window, &QML::CommunicationsWindow::startFileTransfer, this,
-            &CommunicationsWindowManager::startFileTransfer);
-    connect(window, &QML::CommunicationsWindow::windowVisible, this, &CommunicationsWindowManager::windowVisible);
-    connect(window, &QML::CommunicationsWindow::addParticipant, this, &CommunicationsWindowManager::addParticipant);
-    connect(window, QOverload<int>::of(&QML::CommunicationsWindow::preferenceActivated), this,
-            &CommunicationsWindowManager::preferenceActivated);
-    connect(this, &CommunicationsWindowManager::primarySortFieldChanged, window,
-            &QML::CommunicationsWindow::primarySortFieldChanged);
+    auto* window = new QML::CommunicationsWindow(m_Session, session, m_Factory, onTop, nullptr, m_ApplicationActions);
+    CONNECT4(window, &QObject::destroyed, this, &CommunicationsWindowManager::comWindowDestroyed);
+    CONNECT4(window, &QML::CommunicationsWindow::startFileTransfer, this,
+             &CommunicationsWindowManager::startFileTransfer);
+    CONNECT4(window, &QML::CommunicationsWindow::windowVisible, this, &CommunicationsWindowManager::windowVisible);
+    CONNECT4(window, &QML::CommunicationsWindow::addParticipant, this, &CommunicationsWindowManager::addParticipant);
+    CONNECT4(window, QOverload<int>::of(&QML::CommunicationsWindow::preferenceActivated), this,
+             &CommunicationsWindowManager::preferenceActivated);
+    CONNECT4(this, &CommunicationsWindowManager::primarySortFieldChanged, window,
+             &QML::CommunicationsWindow::primarySortFieldChanged);
     m_Windows.append(window);
     window->Activate();
     m_CallHelper->connectCallSignals(session);

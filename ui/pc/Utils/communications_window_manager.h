@@ -18,7 +18,8 @@ class Watcher;
 }
 namespace Providers {
 class Factory;
-}
+class MenuActionProvider;
+} // namespace Providers
 namespace QML {
 class CommunicationsWindow;
 }
@@ -63,9 +64,12 @@ public:
     // Server configuration values read here.
     enum ConfigId { OpenWindowAtOnceId = 81, VideoCallsId = 85, VoiceMailId = 128, OpenVideoWindowId = 372 };
 
+    // `applicationActions`: the application-wide menu actions the windows'
+    // menu bars offer (none when null).
     CommunicationsWindowManager(NotificationManager* notificationManager,
                                 Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-                                Preferences::Watcher* preferencesWatcher);
+                                Preferences::Watcher* preferencesWatcher,
+                                Providers::MenuActionProvider* applicationActions = nullptr);
     ~CommunicationsWindowManager() override;
 
     // False (and nothing done) without a session manager. `smileys` is the
@@ -115,6 +119,8 @@ private:
 
     QList<QML::CommunicationsWindow*> m_Windows;
     QPointer<Providers::Factory> m_Factory;
+    // The application-wide menu actions of the menu bars (from the creator).
+    QPointer<Providers::MenuActionProvider> m_ApplicationActions;
     QPointer<NotificationManager> m_NotificationManager;
     Vyx::Contacts::IContact* m_VoiceMailContact = nullptr;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;

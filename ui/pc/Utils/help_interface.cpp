@@ -20,13 +20,13 @@ namespace Utils {
 
 namespace {
 
-// The window shortcuts: an application menu action and its shortcut id.
-const QVector<std::pair<int, int>>& windowShortcutTable()
+// The window shortcuts: an application action and its shortcut id.
+const QVector<std::pair<ApplicationShell::WindowAction, int>>& windowShortcutTable()
 {
-    static const QVector<std::pair<int, int>> table{
-        {ApplicationShell::ExitAction, KeyboardShortcuts::sQuit},
-        {ApplicationShell::SignOutAction, KeyboardShortcuts::sSignOut},
-        {ApplicationShell::HelpAction, KeyboardShortcuts::sHelp},
+    static const QVector<std::pair<ApplicationShell::WindowAction, int>> table{
+        {ApplicationShell::WindowAction::Exit, KeyboardShortcuts::sQuit},
+        {ApplicationShell::WindowAction::SignOut, KeyboardShortcuts::sSignOut},
+        {ApplicationShell::WindowAction::Help, KeyboardShortcuts::sHelp},
     };
     return table;
 }
@@ -65,9 +65,9 @@ HelpInterface::~HelpInterface() = default;
 
 HelpInterface::ActionLookup HelpInterface::applicationActions()
 {
-    return [](int id) -> QAction* {
+    return [](ApplicationShell::WindowAction action) -> QAction* {
         ApplicationShell* shell = ApplicationShell::instance();
-        return shell ? shell->menuAction(id) : nullptr;
+        return shell ? shell->windowAction(action) : nullptr;
     };
 }
 

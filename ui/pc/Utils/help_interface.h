@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/application_shell.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -19,8 +21,8 @@ class HelpInterface : public QWidget
     Q_OBJECT
 
 public:
-    // The action of an application menu action id, or null.
-    using ActionLookup = std::function<QAction*(int menuActionId)>;
+    // The application's action of a window shortcut, or null.
+    using ActionLookup = std::function<QAction*(ApplicationShell::WindowAction action)>;
 
     // Binds the shortcuts to the application's menu actions.
     explicit HelpInterface(QWidget* parent = nullptr);

@@ -47,11 +47,11 @@ MenuHandler::MenuHandler(Vyx::Sessions::SessionManagerBase* session, Providers::
     // The helper sends the group commands to the factory; it is the
     // handler's own all the same.
     m_ActionsHelper = new ActionsHelper(contacts, controller, factory);
-    connect(this, &QObject::destroyed, m_ActionsHelper, &QObject::deleteLater);
+    CONNECT4(this, &QObject::destroyed, m_ActionsHelper, &QObject::deleteLater);
     if (factory) {
         m_Provider = factory->createActionsProvider(this, true);
-        connect(m_Provider, &Vyx::Actions::Provider::actionTriggered, this,
-                [this](Vyx::Actions::ActionData& data, Vyx::Actions::Source&) { emit commActionTriggered(data); });
+        CONNECT4(m_Provider, &Vyx::Actions::Provider::actionTriggered, this,
+                 ([this](Vyx::Actions::ActionData& data, Vyx::Actions::Source&) { emit commActionTriggered(data); }));
     }
 }
 
@@ -128,7 +128,7 @@ Vyx::Actions::Provider* MenuHandler::providerFor(QObject* source)
 QAction* MenuHandler::addEntry(QMenu* menu, const QString& text, void (MenuHandler::*signal)())
 {
     QAction* action = menu->addAction(text);
-    connect(action, &QAction::triggered, this, signal);
+    CONNECT4(action, &QAction::triggered, this, signal);
     return action;
 }
 
@@ -142,7 +142,7 @@ QAction* MenuHandler::addRoomAction(QMenu* menu)
     const Vyx::Sessions::SubSession* xmpp = m_Session ? m_Session->xmppSession() : nullptr;
     action->setEnabled(chat && chat->isEnabledByEnablers() && xmpp && xmpp->isConnected());
     QPointer<Vyx::Sessions::SessionManagerBase> session = m_Session;
-    connect(action, &QAction::triggered, this, [session] {
+    CONNECT4(action, &QAction::triggered, this, [session] {
         Vyx::Controllers::CommsSessionController* controller = session ? session->commsSessionController() : nullptr;
         if (controller)
             controller->createChat(QList<Vyx::Contacts::ContactPtr>());
@@ -161,11 +161,11 @@ void MenuHandler::showAddMenu()
     QPointer<Providers::Factory> factory = m_Factory;
     const bool cardOffered = factory && factory->metaObject()->indexOfMethod(ContactCard) >= 0;
     addConference->setEnabled(cardOffered);
-    connect(addConference, &QAction::triggered, this, [factory] {
-        if (factory)
-            QMetaObject::invokeMethod(factory, "showContactCard", Q_ARG(bool, true),
-                                      Q_ARG(Vyx::Contacts::IContact*, nullptr), Q_ARG(bool, false));
-    });
+    CONNECT4(addConference, &QAction::triggered, this, ([factory] {
+                 if (factory)
+                     QMetaObject::invokeMethod(factory, "showContactCard", Q_ARG(bool, true),
+                                               Q_ARG(Vyx::Contacts::IContact*, nullptr), Q_ARG(bool, false));
+             }));
     menu->addSeparator();
     QAction* addGroup = addEntry(menu, tr("Add Group"), &MenuHandler::addGroupTriggered);
     if (QAction* room = addRoomAction(menu)) {
@@ -194,7 +194,7 @@ void MenuHandler::showHistoryMenu()
     if (menu->actions().size() > 1) {
         QAction* first = menu->actions().constFirst();
         auto* all = new QAction(tr("Mark All as Viewed"), menu);
-        connect(all, &QAction::triggered, this, &MenuHandler::clearMissedHistory);
+        CONNECT4(all, &QAction::triggered, this, &MenuHandler::clearMissedHistory);
         menu->insertAction(first, all);
         menu->insertSeparator(first);
     }
@@ -240,13 +240,13 @@ void MenuHandler::showMyRoomMenu(bool forLeftPaneIcon)
             menu->addSeparator();
             QAction* configure = menu->addAction(tr("Configure My Room"));
             QPointer<QAction> target = preferences;
-            connect(configure, &QAction::triggered, this, [target] {
-                if (!target)
-                    return;
-                // The page of the preferences that holds the room's settings.
-                target->setProperty("tab", 3);
-                target->trigger();
-            });
+            CONNECT4(configure, &QAction::triggered, this, ([target] {
+                         if (!target)
+                             return;
+                         // The page of the preferences that holds the room's settings.
+                         target->setProperty("tab", 3);
+                         target->trigger();
+                     }));
         }
     }
     if (forLeftPaneIcon) {
@@ -417,16 +417,16 @@ void MenuHandler::open(QMenu* menu, MenuKind kind, bool owned)
     if (owned)
         m_Owned.append(menu);
     m_Current = menu;
-    connect(menu, &QMenu::aboutToHide, this, [this, menu, kind, owned] {
-        if (m_Current == menu)
-            m_Current = nullptr;
-        setVisibleFlag(kind, false);
-        if (owned) {
-            m_Owned.removeAll(menu);
-            // Never inside the menu's own signal.
-            menu->deleteLater();
-        }
-    });
+    CONNECT4(menu, &QMenu::aboutToHide, this, ([this, menu, kind, owned] {
+                 if (m_Current == menu)
+                     m_Current = nullptr;
+                 setVisibleFlag(kind, false);
+                 if (owned) {
+                     m_Owned.removeAll(menu);
+                     // Never inside the menu's own signal.
+                     menu->deleteLater();
+                 }
+             }));
     setVisibleFlag(kind, true);
     emit openMenu(menu);
 }

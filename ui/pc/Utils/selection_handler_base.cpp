@@ -14,11 +14,11 @@ SelectionHandlerBase::SelectionHandlerBase(QAbstractItemModel* model, QItemSelec
     , m_SelectionModel(selectionModel)
 {
     if (m_SelectionModel && m_SelectionModel->model())
-        connect(m_SelectionModel->model(), &QAbstractItemModel::rowsAboutToBeRemoved, m_SelectionModel,
-                &QItemSelectionModel::clearSelection);
+        CONNECT4(m_SelectionModel->model(), &QAbstractItemModel::rowsAboutToBeRemoved, m_SelectionModel,
+                 &QItemSelectionModel::clearSelection);
     if (m_SelectionModel)
-        connect(m_SelectionModel, &QItemSelectionModel::currentChanged, this,
-                &SelectionHandlerBase::currentIndexChanged);
+        CONNECT4(m_SelectionModel, &QItemSelectionModel::currentChanged, this,
+                 &SelectionHandlerBase::currentIndexChanged);
 }
 
 SelectionHandlerBase::~SelectionHandlerBase() = default;

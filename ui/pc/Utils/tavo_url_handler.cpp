@@ -131,7 +131,7 @@ TavoUrlHandler::TavoUrlHandler(const QString& payload, QML::ViewTimer* timer)
     , m_Timer(timer ? timer : new QML::SingleShotViewTimer(this))
 {
     m_Timer->setParent(this);
-    connect(m_Timer, &QML::ViewTimer::timeout, this, &TavoUrlHandler::onTimeout);
+    CONNECT4(m_Timer, &QML::ViewTimer::timeout, this, &TavoUrlHandler::onTimeout);
 }
 
 TavoUrlHandler::~TavoUrlHandler() = default;
@@ -185,9 +185,9 @@ void TavoUrlHandler::initialize(Vyx::Sessions::SessionManagerBase* manager)
     Vyx::Controllers::CommsSessionController* controller = manager->commsSessionController();
     if (!controller)
         return;
-    connect(this, &TavoUrlHandler::createMyRoomSession, controller,
-            QOverload<const QString&, const QString&, const QString&>::of(
-                &Vyx::Controllers::CommsSessionController::createMyRoomSession));
+    CONNECT4(this, &TavoUrlHandler::createMyRoomSession, controller,
+             (QOverload<const QString&, const QString&, const QString&>::of(
+                 &Vyx::Controllers::CommsSessionController::createMyRoomSession)));
 
     if (!m_Call.isEmpty())
         addSubsession(manager->sipSession(), &m_CallReady);

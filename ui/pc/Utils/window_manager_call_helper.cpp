@@ -49,11 +49,12 @@ WindowManagerCallHelper::WindowManagerCallHelper(QObject* parent)
     , m_RingerPlay(new QAction(this))
     , m_RingerStop(new QAction(this))
 {
-    connect(m_RingbackPlay, &QAction::triggered, this, &WindowManagerCallHelper::playRingback);
-    connect(m_RingbackStop, &QAction::triggered, this, &WindowManagerCallHelper::stopRingback);
-    connect(m_RingerPlay, &QAction::triggered, this, &WindowManagerCallHelper::playRinger);
-    connect(m_RingerStop, &QAction::triggered, this, &WindowManagerCallHelper::stopRinger);
-    connect(this, &WindowManagerCallHelper::preferencesChanged, m_Ringer, &Sounds::IncomingCallPlayer::onPreferencesChanged);
+    CONNECT4(m_RingbackPlay, &QAction::triggered, this, &WindowManagerCallHelper::playRingback);
+    CONNECT4(m_RingbackStop, &QAction::triggered, this, &WindowManagerCallHelper::stopRingback);
+    CONNECT4(m_RingerPlay, &QAction::triggered, this, &WindowManagerCallHelper::playRinger);
+    CONNECT4(m_RingerStop, &QAction::triggered, this, &WindowManagerCallHelper::stopRinger);
+    CONNECT4(this, &WindowManagerCallHelper::preferencesChanged, m_Ringer,
+             &Sounds::IncomingCallPlayer::onPreferencesChanged);
     // Both ring until stopped.
     m_Ringback->setLoopCount(-1);
     m_Ringer->setLoopCount(-1);
@@ -97,33 +98,33 @@ bool WindowManagerCallHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts
         return true;
     if (Vyx::MediaEngine::CallControllerBase* calls = sessionManager->callController()) {
         using Controller = Vyx::MediaEngine::CallControllerBase;
-        connect(calls, &Controller::confirmIncomingCall, this, &WindowManagerCallHelper::confirmIncomingCall);
-        connect(calls, &Controller::incomingCall, this, &WindowManagerCallHelper::incomingCall);
-        connect(calls, &Controller::failedToStartVideo, this, &WindowManagerCallHelper::failedToStartVideo,
-                Qt::QueuedConnection);
-        connect(calls, &Controller::activeCalls, m_Ringer, &Sounds::IncomingCallPlayer::onPreferencesChanged,
-                Qt::QueuedConnection);
-        connect(calls, &Controller::audioDeviceError, this,
-                qOverload<Vyx::MediaEngine::IMediaHandlerAudio::AvailableAudioDevices>(
-                    &WindowManagerCallHelper::onAudioDeviceError));
-        connect(calls, &Controller::audioOutputSampleRateNotSupported, this,
-                &WindowManagerCallHelper::onAudioOutputSampleRateNotSupported);
-        connect(calls->GetMediaHandlerAudio(), &Vyx::MediaEngine::IMediaHandlerAudio::audioDeviceError, this,
-                qOverload<>(&WindowManagerCallHelper::onAudioDeviceError));
-        connect(calls, &Controller::addingParticipantCallToConferenceFailed, this,
-                &WindowManagerCallHelper::handleSipCallError);
-        connect(calls, &Controller::holdBeforeAnswerFailed, this, &WindowManagerCallHelper::holdBeforeAnswerFailed);
+        CONNECT4(calls, &Controller::confirmIncomingCall, this, &WindowManagerCallHelper::confirmIncomingCall);
+        CONNECT4(calls, &Controller::incomingCall, this, &WindowManagerCallHelper::incomingCall);
+        CONNECT5(calls, &Controller::failedToStartVideo, this, &WindowManagerCallHelper::failedToStartVideo,
+                 Qt::QueuedConnection);
+        CONNECT5(calls, &Controller::activeCalls, m_Ringer, &Sounds::IncomingCallPlayer::onPreferencesChanged,
+                 Qt::QueuedConnection);
+        CONNECT4(calls, &Controller::audioDeviceError, this,
+                 qOverload<Vyx::MediaEngine::IMediaHandlerAudio::AvailableAudioDevices>(
+                     &WindowManagerCallHelper::onAudioDeviceError));
+        CONNECT4(calls, &Controller::audioOutputSampleRateNotSupported, this,
+                 &WindowManagerCallHelper::onAudioOutputSampleRateNotSupported);
+        CONNECT4(calls->GetMediaHandlerAudio(), &Vyx::MediaEngine::IMediaHandlerAudio::audioDeviceError, this,
+                 qOverload<>(&WindowManagerCallHelper::onAudioDeviceError));
+        CONNECT4(calls, &Controller::addingParticipantCallToConferenceFailed, this,
+                 &WindowManagerCallHelper::handleSipCallError);
+        CONNECT4(calls, &Controller::holdBeforeAnswerFailed, this, &WindowManagerCallHelper::holdBeforeAnswerFailed);
     }
     if (Vyx::Controllers::CommsSessionController* sessions = sessionManager->commsSessionController()) {
         using Controller = Vyx::Controllers::CommsSessionController;
-        connect(sessions, &Controller::emergencyCallNotification, this,
-                &WindowManagerCallHelper::emergencyCallNotification);
-        connect(sessions, &Controller::callTransferred, this, &WindowManagerCallHelper::callTransferredTo);
-        connect(sessions, &Controller::errorJoiningRoom, this, &WindowManagerCallHelper::errorJoiningRoom);
+        CONNECT4(sessions, &Controller::emergencyCallNotification, this,
+                 &WindowManagerCallHelper::emergencyCallNotification);
+        CONNECT4(sessions, &Controller::callTransferred, this, &WindowManagerCallHelper::callTransferredTo);
+        CONNECT4(sessions, &Controller::errorJoiningRoom, this, &WindowManagerCallHelper::errorJoiningRoom);
     }
     if (Vyx::Dapi::DapiCallback* dapi = sessionManager->getDapiCallObject())
-        connect(dapi, &Vyx::Dapi::DapiCallback::requestDapiCallErrorDialog, this,
-                &WindowManagerCallHelper::handleDapiCallError);
+        CONNECT4(dapi, &Vyx::Dapi::DapiCallback::requestDapiCallErrorDialog, this,
+                 &WindowManagerCallHelper::handleDapiCallError);
     if (Vyx::MediaEngine::CallControllerBase* calls = sessionManager->callController())
         calls->checkAudioSampleRate();
     return true;
@@ -139,7 +140,7 @@ void WindowManagerCallHelper::connectCallSignals(CommunicationSession* session)
     connect(session, &CommunicationSession::closed, m_RingbackStop, &QAction::trigger, Qt::UniqueConnection);
     connect(session, &CommunicationSession::closed, this, &WindowManagerCallHelper::cbCallClosed, Qt::UniqueConnection);
     connect(session, &CommunicationSession::opened, m_RingbackStop, &QAction::trigger, Qt::UniqueConnection);
-    connect(session, &CommunicationSession::earlymediaReceived, m_RingbackStop, &QAction::trigger);
+    CONNECT4(session, &CommunicationSession::earlymediaReceived, m_RingbackStop, &QAction::trigger);
     connect(session, &CommunicationSession::callStateChanged, this, &WindowManagerCallHelper::callStateChanged,
             Qt::UniqueConnection);
     connect(session, &CommunicationSession::videoStateChanged, this, &WindowManagerCallHelper::videoStateChanged,
@@ -157,7 +158,7 @@ bool WindowManagerCallHelper::attachCall(QML::CommunicationsWindow* window, Comm
             &WindowManagerCallHelper::notificationAccepted, Qt::UniqueConnection);
     connect(window, &QML::CommunicationsWindow::callNotificationIgnored, m_RingerStop, &QAction::trigger,
             Qt::UniqueConnection);
-    connect(session->getCall().get(), &CallBasePtr::closed, m_RingbackStop, &QAction::trigger);
+    CONNECT4(session->getCall().get(), &CallBasePtr::closed, m_RingbackStop, &QAction::trigger);
     connect(session, &CommunicationSession::transferFailed, this, &WindowManagerCallHelper::onTransferFailed,
             Qt::UniqueConnection);
     return true;
@@ -174,15 +175,15 @@ void WindowManagerCallHelper::showCallNotification(CommunicationSession* session
     if (QML::CommunicationsWindow* window = windowOf(session))
         window->note(QStringLiteral("call notification"));
     const Call call = session->getCall();
-    connect(call.get(), &CallBasePtr::closed, popup, &QWidget::close);
-    connect(call.get(), &CallBasePtr::opened, popup, &QML::CommunicationNotification::callNotificationAccepted);
+    CONNECT4(call.get(), &CallBasePtr::closed, popup, &QWidget::close);
+    CONNECT4(call.get(), &CallBasePtr::opened, popup, &QML::CommunicationNotification::callNotificationAccepted);
     updateCallerName(session);
     // Ignore (the pop-up's ×) only silences the ringer and takes the pop-up
     // away: the call rings on until the caller gives up, and then counts as
     // missed. Decline has already closed the call on the call object itself.
-    connect(popup, &QML::CommunicationNotification::callNotificationIgnored, m_RingerStop, &QAction::trigger);
-    connect(popup, &QML::CommunicationNotification::callNotificationAccepted, this,
-            &WindowManagerCallHelper::notificationAccepted);
+    CONNECT4(popup, &QML::CommunicationNotification::callNotificationIgnored, m_RingerStop, &QAction::trigger);
+    CONNECT4(popup, &QML::CommunicationNotification::callNotificationAccepted, this,
+             &WindowManagerCallHelper::notificationAccepted);
     ring(call);
 }
 
@@ -321,12 +322,13 @@ void WindowManagerCallHelper::askNextConfirmation()
             nullptr);
         m_CallConfirmation = box;
         box->setUserData(call->objectId());
-        connect(box, &Dialogs::MessageWindow::messageAccepted, call.data(), &CallBasePtr::cbCallConfirmed);
-        connect(box, &Dialogs::MessageWindow::messageAccepted, this, &WindowManagerCallHelper::handleCallAccepted);
-        connect(box, &Dialogs::MessageWindow::messageRejected, call.data(), &CallBasePtr::close);
-        connect(call.data(), &CallBasePtr::closed, box, &QWidget::close);
+        CONNECT4(box, &Dialogs::MessageWindow::messageAccepted, call.data(), &CallBasePtr::cbCallConfirmed);
+        CONNECT4(box, &Dialogs::MessageWindow::messageAccepted, this, &WindowManagerCallHelper::handleCallAccepted);
+        CONNECT4(box, &Dialogs::MessageWindow::messageRejected, call.data(), &CallBasePtr::close);
+        CONNECT4(call.data(), &CallBasePtr::closed, box, &QWidget::close);
         // The next waiting call is asked about once this box has gone.
-        connect(box, &QObject::destroyed, this, [this] { askNextConfirmation(); }, Qt::QueuedConnection);
+        CONNECT5(
+            box, &QObject::destroyed, this, [this] { askNextConfirmation(); }, Qt::QueuedConnection);
     }
 }
 
@@ -392,10 +394,10 @@ void WindowManagerCallHelper::showVideo(QML::CommunicationsWindow* window, const
         // The windows go with the communications window: the engine must
         // not paint into them after that.
         QPointer<CallBasePtr> guarded(call.get());
-        connect(video, &QObject::destroyed, call.get(), [guarded, preview, remote] {
-            if (guarded && guarded->getPreviewWindowId() == preview && guarded->getVideoWindowId() == remote)
-                guarded->setVideoWindowIds(0, 0);
-        });
+        CONNECT4(video, &QObject::destroyed, call.get(), ([guarded, preview, remote] {
+                     if (guarded && guarded->getPreviewWindowId() == preview && guarded->getVideoWindowId() == remote)
+                         guarded->setVideoWindowIds(0, 0);
+                 }));
     }
 }
 
@@ -507,7 +509,7 @@ void WindowManagerCallHelper::onTransferFailed(Call call, int code)
         false, tr("Error Transferring Call"),
         tr("There was an error while transferring your call. Please check the number and try again."));
     if (call)
-        connect(call.get(), &CallBasePtr::closed, box, &QWidget::close);
+        CONNECT4(call.get(), &CallBasePtr::closed, box, &QWidget::close);
 }
 
 void WindowManagerCallHelper::handleSipCallError(int errorCode, QString userdata)

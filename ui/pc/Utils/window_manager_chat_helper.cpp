@@ -79,11 +79,11 @@ bool WindowManagerChatHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts
             dialog->setFileMode(QFileDialog::Directory);
             dialog->setOption(QFileDialog::ShowDirsOnly);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
-            connect(dialog, &QFileDialog::fileSelected, dialog, [done, lastFolder](const QString& folder) {
+            CONNECT4(dialog, &QFileDialog::fileSelected, dialog, [done, lastFolder](const QString& folder) {
                 *lastFolder = QFileInfo(folder).absoluteFilePath();
                 done(folder);
             });
-            connect(dialog, &QFileDialog::rejected, dialog, [done] { done(QString()); });
+            CONNECT4(dialog, &QFileDialog::rejected, dialog, [done] { done(QString()); });
             dialog->open();
         });
     }
@@ -93,17 +93,17 @@ bool WindowManagerChatHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts
     if (!controller || m_ConnectedController == controller)
         return true;
     m_ConnectedController = controller;
-    connect(this, &WindowManagerChatHelper::passwordEnterCanceled, controller,
-            &XmppChatController::passwordEnterCanceled);
-    connect(this, &WindowManagerChatHelper::passwordEntered, controller, &XmppChatController::passwordEntered);
-    connect(controller, &XmppChatController::xmppRoomConfigReceived, this,
-            &WindowManagerChatHelper::xmppRoomConfigReceived);
-    connect(this, &WindowManagerChatHelper::roomConfigured, controller, &XmppChatController::roomConfigured);
-    connect(controller, &XmppChatController::roomDestructionFailed, this,
-            &WindowManagerChatHelper::roomDestructionFailed);
-    connect(controller, &XmppChatController::roomConfigurationForbidden, this,
-            &WindowManagerChatHelper::roomConfigurationForbidden);
-    connect(controller, &XmppChatController::memberListReceived, this, &WindowManagerChatHelper::onMemberListReceived);
+    CONNECT4(this, &WindowManagerChatHelper::passwordEnterCanceled, controller,
+             &XmppChatController::passwordEnterCanceled);
+    CONNECT4(this, &WindowManagerChatHelper::passwordEntered, controller, &XmppChatController::passwordEntered);
+    CONNECT4(controller, &XmppChatController::xmppRoomConfigReceived, this,
+             &WindowManagerChatHelper::xmppRoomConfigReceived);
+    CONNECT4(this, &WindowManagerChatHelper::roomConfigured, controller, &XmppChatController::roomConfigured);
+    CONNECT4(controller, &XmppChatController::roomDestructionFailed, this,
+             &WindowManagerChatHelper::roomDestructionFailed);
+    CONNECT4(controller, &XmppChatController::roomConfigurationForbidden, this,
+             &WindowManagerChatHelper::roomConfigurationForbidden);
+    CONNECT4(controller, &XmppChatController::memberListReceived, this, &WindowManagerChatHelper::onMemberListReceived);
     return true;
 }
 
@@ -129,8 +129,8 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
         if (Vyx::Contacts::ContactPtr own = m_Contacts->ownContact())
             model->setOwnDisplayName(own->getDisplayName());
     }
-    connect(chat, &ChatInterface::typersChanged, model, &Models::Chat::MessageModel::typersChanged);
-    connect(chat, &ChatInterface::ftRejectedByExtension, model, &Models::Chat::MessageModel::onFtRejectedByExtension);
+    CONNECT4(chat, &ChatInterface::typersChanged, model, &Models::Chat::MessageModel::typersChanged);
+    CONNECT4(chat, &ChatInterface::ftRejectedByExtension, model, &Models::Chat::MessageModel::onFtRejectedByExtension);
     // A one-to-one chat offers file transfers to its contact; a session
     // without a contact still gets its transcript, only no transfers.
     Vyx::Controllers::FileTransferController* files
@@ -193,12 +193,12 @@ void WindowManagerChatHelper::showChatNotification(CommunicationSession* session
     window->note(QStringLiteral("chat notification"));
     LOG_INFO() << "Chat notification for " << session->getId();
     m_MessagePlayer->play();
-    connect(popup, &QML::CommunicationNotification::chatNotificationAccepted, this,
-            &WindowManagerChatHelper::chatNotificationAccepted);
-    connect(popup, &QML::CommunicationNotification::chatNotificationIgnored, session,
-            &CommunicationSession::closeChat);
-    connect(window, &QML::CommunicationsWindow::windowVisible, popup, &QWidget::close);
-    connect(chat, &ChatInterface::closed, popup, &QWidget::close);
+    CONNECT4(popup, &QML::CommunicationNotification::chatNotificationAccepted, this,
+             &WindowManagerChatHelper::chatNotificationAccepted);
+    CONNECT4(popup, &QML::CommunicationNotification::chatNotificationIgnored, session,
+             &CommunicationSession::closeChat);
+    CONNECT4(window, &QML::CommunicationsWindow::windowVisible, popup, &QWidget::close);
+    CONNECT4(chat, &ChatInterface::closed, popup, &QWidget::close);
     // Once per chat, however many notifications it shows: one failure, one prompt.
     connect(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
             Qt::UniqueConnection);
@@ -216,9 +216,9 @@ void WindowManagerChatHelper::showGuestNotification(CommunicationSession* sessio
     popup->setGuestContact(contact);
     m_MessagePlayer->play();
     if (ChatInterface* chat = session->getChat())
-        connect(chat, &ChatInterface::closed, popup, &QWidget::close);
+        CONNECT4(chat, &ChatInterface::closed, popup, &QWidget::close);
     if (window)
-        connect(window, &QML::CommunicationsWindow::windowVisible, popup, &QWidget::close);
+        CONNECT4(window, &QML::CommunicationsWindow::windowVisible, popup, &QWidget::close);
 }
 
 void WindowManagerChatHelper::clearFtModel(QML::CommunicationsWindow* window)
@@ -249,10 +249,10 @@ void WindowManagerChatHelper::handleAuthFailError(const QString& roomJid,
     case PasswordRequired:
     case WrongPassword: {
         auto* prompt = new Widgets::Conference::XmppPasswordDialog(roomJid, error, nullptr);
-        connect(prompt, &Widgets::Conference::XmppPasswordDialog::passwordEnterCanceled, this,
-                &WindowManagerChatHelper::passwordEnterCanceled);
-        connect(prompt, &Widgets::Conference::XmppPasswordDialog::passwordEntered, this,
-                &WindowManagerChatHelper::passwordEntered);
+        CONNECT4(prompt, &Widgets::Conference::XmppPasswordDialog::passwordEnterCanceled, this,
+                 &WindowManagerChatHelper::passwordEnterCanceled);
+        CONNECT4(prompt, &Widgets::Conference::XmppPasswordDialog::passwordEntered, this,
+                 &WindowManagerChatHelper::passwordEntered);
         prompt->showAndActivate();
         break;
     }
@@ -292,16 +292,16 @@ void WindowManagerChatHelper::xmppRoomConfigReceived(const QString& roomJid, con
     const int maximum = configuration_ ? configuration_->getInt(MaxRoomOccupantsId, 0) : 0;
     auto* window = new Dialogs::ConfigureRoom(roomJid, configuration, createMode, maximum, m_Contacts, nullptr);
     if (m_SessionManager && m_SessionManager->xmppSession())
-        connect(m_SessionManager->xmppSession(), &Vyx::Sessions::SubSession::stateChanged, window,
-                &Dialogs::ConfigureRoom::onXmppSessionStateChanged);
-    connect(window, &Dialogs::ConfigureRoom::roomConfigAccepted, this, &WindowManagerChatHelper::roomConfigAccepted);
-    connect(window, &QObject::destroyed, this, &WindowManagerChatHelper::roomConfigDestroyed);
+        CONNECT4(m_SessionManager->xmppSession(), &Vyx::Sessions::SubSession::stateChanged, window,
+                 &Dialogs::ConfigureRoom::onXmppSessionStateChanged);
+    CONNECT4(window, &Dialogs::ConfigureRoom::roomConfigAccepted, this, &WindowManagerChatHelper::roomConfigAccepted);
+    CONNECT4(window, &QObject::destroyed, this, &WindowManagerChatHelper::roomConfigDestroyed);
     if (createMode) {
-        connect(window, &Dialogs::ConfigureRoom::roomConfigCanceled, chat, &XmppChat::close);
+        CONNECT4(window, &Dialogs::ConfigureRoom::roomConfigCanceled, chat, &XmppChat::close);
     } else if (XmppChatController* controller = chatController()) {
         controller->requestRoomMembers(roomJid);
-        connect(window, &Dialogs::ConfigureRoom::removeParticipants, controller,
-                &XmppChatController::removeParticipantsFromChat);
+        CONNECT4(window, &Dialogs::ConfigureRoom::removeParticipants, controller,
+                 &XmppChatController::removeParticipantsFromChat);
     }
     m_RoomWindows.insert(roomJid, window);
     window->showAndActivate();
@@ -346,7 +346,7 @@ void WindowManagerChatHelper::deleteRoom(const QString& roomJid, const QString& 
         return;
     if (Vyx::Settings(Vyx::Settings::User).value(ConfirmDeleteKey, true).toBool()) {
         auto* confirmation = new Dialogs::DeleteRoomDialog(roomJid, roomName, nullptr);
-        connect(confirmation, &Dialogs::DeleteRoomDialog::accepted, controller, &XmppChatController::destroyRoom);
+        CONNECT4(confirmation, &Dialogs::DeleteRoomDialog::accepted, controller, &XmppChatController::destroyRoom);
         confirmation->showAndActivate();
     } else {
         controller->destroyRoom(roomJid);
@@ -374,7 +374,7 @@ void WindowManagerChatHelper::showBox(int kind, const QString& title, const QStr
         box = Dialogs::MessageWindow::critical(title, text, alwaysOnTop());
         // The critical ones go with the helper.
         if (box)
-            connect(this, &QObject::destroyed, box, &QWidget::close);
+            CONNECT4(this, &QObject::destroyed, box, &QWidget::close);
         break;
     }
 }

@@ -1,5 +1,6 @@
 #include "Widgets/group_name_input.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,10 +29,10 @@ InputWidget::InputWidget(const QString& title, const QString& prompt, const QStr
     m_Ok->setDefault(true);
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
     layout->addWidget(buttons);
-    connect(m_Edit, &QLineEdit::textChanged, this, &InputWidget::updateOk);
-    connect(m_Edit, &QLineEdit::returnPressed, this, &InputWidget::accept);
-    connect(buttons, &QDialogButtonBox::accepted, this, &InputWidget::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+    CONNECT4(m_Edit, &QLineEdit::textChanged, this, &InputWidget::updateOk);
+    CONNECT4(m_Edit, &QLineEdit::returnPressed, this, &InputWidget::accept);
+    CONNECT4(buttons, &QDialogButtonBox::accepted, this, &InputWidget::accept);
+    CONNECT4(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
     updateOk();
 }
 

@@ -34,6 +34,8 @@ Application::Application(int& argc, char** argv)
     m_Drags = new Utils::DragStarter(this);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerAccepted, this, &Application::disclaimerAccepted);
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerRejected, this, &Application::disclaimerRejected);
+    CONNECT4(m_Commands, &ApplicationCommands::advancedLoggingSwitched, this, &Application::enableAdvancedLogging);
+    CONNECT4(m_Commands, &ApplicationCommands::logFilesDeletionRequested, this, &Application::deleteLogFiles);
     // The links of the command line only for a first start within the
     // limits: a later start hands them over unread (Program::main), and a
     // start with too many refuses them all before reading any.
@@ -72,6 +74,69 @@ bool Application::initialize()
         return false;
     m_Startup = new StartupSequence(*this, m_MenuActionProvider, m_WindowManager);
     return m_Startup->run();
+}
+
+// --- the start-up sequence's host -------------------------------------------
+
+void Application::connectClient(Vyx::Client& client)
+{
+    CONNECT4(this, &Application::advancedLoggingEnabled, &client, &Vyx::Client::advancedLoggingEnabled);
+    CONNECT4(this, &Application::clearLogs, &client, &Vyx::Client::clearLogs);
+    CONNECT4(&client, &Vyx::Client::sessionClosed, this, &Application::cbSessionClosed);
+    CONNECT4(&client, &Vyx::Client::quit, this, &Application::cbQuit);
+    CONNECT4(&client, &Vyx::Client::sessionOpened, this, &Application::cbSessionOpened);
+    CONNECT4(&client, &Vyx::Client::sessionError, this, &Application::cbSessionError);
+    CONNECT4(&client, &Vyx::Client::newVersionFound, this, &Application::newVersionFound);
+    CONNECT4(&client, &Vyx::Client::ensureUserSettingsDirExists, this, &Application::ensureUserSettingsDirExists);
+}
+
+void Application::connectClientRequests(Vyx::Client& client)
+{
+    CONNECT4(&client, &Vyx::Client::requestProxyCredentials, this, &Application::onRequestProxyCredentials);
+    CONNECT4(&client, &Vyx::Client::showDisclaimerDialog, this, &Application::onShowDisclaimerDialog);
+    CONNECT4(this, &Application::disclaimerAccepted, &client, &Vyx::Client::disclaimerAccepted);
+    CONNECT4(this, &Application::disclaimerRejected, &client, &Vyx::Client::disclaimerRejected);
+    CONNECT4(&client, &Vyx::Client::credentialsUpdateNeeded, this,
+             qOverload<int>(&Application::checkIfPasswordUpdateNeeded));
+}
+
+// The service's forced sign-out and refused authorization sign out at once
+// and tell the user afterwards.
+void Application::connectSessionFlow(SessionFlow& flow)
+{
+    CONNECT4(&flow, &SessionFlow::signinRequested, this, &Application::signin);
+    CONNECT4(&flow, &SessionFlow::helpRequested, this, &Application::cbActionHelp);
+    CONNECT5(&flow, &SessionFlow::sessionForcedOut, this, &Application::showForcedLogoutDialog, Qt::QueuedConnection);
+    CONNECT5(&flow, &SessionFlow::sessionForcedOut, this, &Application::startSignOut, Qt::DirectConnection);
+    CONNECT5(&flow, &SessionFlow::sessionAuthorizationFailed, this, &Application::showAuthorizationFailedDialog,
+             Qt::QueuedConnection);
+    CONNECT5(&flow, &SessionFlow::sessionAuthorizationFailed, this, &Application::startSignOut, Qt::DirectConnection);
+    CONNECT4(&flow, &SessionFlow::externalServiceVerificationNeeded, this,
+             &Application::initExternalServiceVerification);
+    CONNECT4(&flow, &SessionFlow::preferencesRequested, this, &Application::openPreferences);
+    CONNECT4(&flow, &SessionFlow::tavoLinkClicked, this, &Application::cbTavoLinkClicked);
+    CONNECT4(&flow, &SessionFlow::sessionDebugWindowRequested, this, &Application::showSessionDebugWindow);
+    CONNECT4(&flow, &SessionFlow::alwaysOnTopToggled, this, &Application::cbAlwaysOnTop);
+}
+
+void Application::listenToLaterStarts()
+{
+    CONNECT4(this, &SingleApplication::messageReceived, this, &Application::onMessageReceived);
+}
+
+Preferences::Watcher* Application::preferencesWatcher() const
+{
+    return m_Startup ? m_Startup->preferencesWatcher() : nullptr;
+}
+
+Vyx::ApiProvider::Controller* Application::apiController() const
+{
+    return m_Startup ? m_Startup->apiController() : nullptr;
+}
+
+QMap<int, QTranslator*> Application::translators() const
+{
+    return m_Startup ? m_Startup->translators() : QMap<int, QTranslator*>();
 }
 
 // --- accessors ---------------------------------------------------------------
@@ -125,8 +190,7 @@ bool Application::isMessageOnTop() const
     // The session's action-provider factory answers this; without a
     // session messages do not stay on top.
     SessionFlow* flow = sessionFlow();
-    Providers::Factory* factory = flow ? flow->providersFactory() : nullptr;
-    return factory && factory->isAlwaysOnTop();
+    return flow && flow->isMessageOnTop();
 }
 
 Utils::WindowManager& Application::windowManager()
@@ -134,9 +198,14 @@ Utils::WindowManager& Application::windowManager()
     return m_WindowManager;
 }
 
-QAction* Application::menuAction(int id) const
+QAction* Application::windowAction(WindowAction action) const
 {
-    return m_MenuActionProvider->getAction(id);
+    switch (action) {
+    case WindowAction::SignOut: return m_MenuActionProvider->getAction(Providers::MenuActionProvider::SignOut);
+    case WindowAction::Exit: return m_MenuActionProvider->getAction(Providers::MenuActionProvider::Exit);
+    case WindowAction::Help: return m_MenuActionProvider->getAction(Providers::MenuActionProvider::Help);
+    }
+    return nullptr;
 }
 
 QWidget* Application::mainWindowWidget() const
@@ -168,13 +237,13 @@ void Application::createMenuProviderAndActions()
         Qt::ConnectionType type;
     };
     // Made before anything else connects to these actions, so that at Sign
-    // Out and Exit startingLogout() runs ahead of every other receiver.
+    // Out and Exit startSignOut() and startExit() run ahead of every other receiver.
     static const Wiring wiring[] = {
         {Providers::MenuActionProvider::About, &Application::cbActionAbout, Qt::DirectConnection},
         {Providers::MenuActionProvider::Help, &Application::cbActionHelp, Qt::QueuedConnection},
         {Providers::MenuActionProvider::AddContact, &Application::cbActionAddContact, Qt::DirectConnection},
-        {Providers::MenuActionProvider::SignOut, &Application::startingLogout, Qt::DirectConnection},
-        {Providers::MenuActionProvider::Exit, &Application::startingLogout, Qt::DirectConnection},
+        {Providers::MenuActionProvider::SignOut, &Application::startSignOut, Qt::DirectConnection},
+        {Providers::MenuActionProvider::Exit, &Application::startExit, Qt::DirectConnection},
         {Providers::MenuActionProvider::Preferences, &Application::cbActionPreferences, Qt::DirectConnection},
         {Providers::MenuActionProvider::UpdateEmergencyAddress, &Application::cbActionUpdateEmergencyAddress,
          Qt::QueuedConnection},
@@ -435,7 +504,7 @@ void Application::cbActionAbout()
 
 void Application::cbActionPreferences()
 {
-    m_Commands->preferences(sender());
+    m_Commands->preferences(m_MenuActionProvider->getAction(Providers::MenuActionProvider::Preferences));
 }
 
 void Application::cbActionUpdateEmergencyAddress()
@@ -533,12 +602,18 @@ void Application::onRequestProxyCredentials(bool error, QString username, QStrin
     m_Commands->requestProxyCredentials(error, username, password, isSecured, caller, callback);
 }
 
-void Application::startingLogout()
+void Application::startSignOut()
 {
-    const bool exiting = sender() && sender() == m_MenuActionProvider->getAction(Providers::MenuActionProvider::Exit);
-    LOG_DEBUG() << (exiting ? "Exit" : "Sign Out") << " requested";
+    LOG_DEBUG() << "Sign Out requested";
     if (SessionFlow* flow = sessionFlow())
-        flow->startLogout(exiting);
+        flow->startLogout(false);
+}
+
+void Application::startExit()
+{
+    LOG_DEBUG() << "Exit requested";
+    if (SessionFlow* flow = sessionFlow())
+        flow->startLogout(true);
 }
 
 void Application::showForcedLogoutDialog()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "application/application_commands.h"
 #include "application/single_application.h"
+#include "application/startup_sequence.h"
 #include "Utils/application_shell.h"
 #include "Utils/window_manager.h"
 
@@ -15,13 +17,11 @@
 #include <QUrl>
 #include <QVariant>
 
-class ApplicationCommands;
 namespace Utils {
 class DragStarter;
 class TavoUrlHandler;
 }
 class SessionFlow;
-class StartupSequence;
 
 namespace Vyx {
 class Client;
@@ -56,8 +56,13 @@ class MenuActionProvider;
 //
 // Its slots and signals are the program's public wiring points; each slot is
 // a short forward. Code below the application reaches it through
-// Utils::ApplicationShell, which it implements and registers while it lives.
-class Application : public SingleApplication, public Utils::ApplicationShell
+// Utils::ApplicationShell, which it implements and registers while it lives;
+// its collaborators reach it through the narrow interfaces each needs
+// (StartupHost, ApplicationCommandsContext, SessionFlow's signals).
+class Application : public SingleApplication,
+                    public Utils::ApplicationShell,
+                    private StartupHost,
+                    private ApplicationCommandsContext
 {
     Q_OBJECT
 
@@ -77,16 +82,16 @@ public:
     // Server configuration of the client; null while no client exists.
     const Vyx::Configuration::Config* config() const override;
     // Never null after construction.
-    Providers::MenuActionProvider* menuActionProvider() const override;
+    Providers::MenuActionProvider* menuActionProvider() const;
     // Null while signed out.
     Providers::DefaultCallActionProvider* defaultCallActionProvider() const;
-    QPointer<QML::MainWindow> mainWindow() const;
+    QPointer<QML::MainWindow> mainWindow() const override;
     // Whether message windows open always on top (the session's choice).
     bool isMessageOnTop() const override;
     Utils::WindowManager& windowManager();
 
     // Utils::ApplicationShell, for the code below the application.
-    QAction* menuAction(int id) const override;
+    QAction* windowAction(WindowAction action) const override;
     QWidget* mainWindowWidget() const override;
     void registerWindow(QWidget* window) override;
     // Click-to-call through the desktop's "callto:" links (UrlProtocols).
@@ -135,7 +140,7 @@ signals:
 public slots:
     // Utils::ApplicationShell: the drag areas' requests (queued).
     void startDrag(QString mimeType, QByteArray data, QPixmap pixmap) override;
-    void screenResized(int n);
+    void screenResized(int n) override;
     void ensureUserSettingsDirExists(QDir& dir, QString folder);
     void cbSessionOpened(Vyx::Sessions::SessionManagerBase& session);
     void cbSessionClosed(Vyx::Sessions::SessionManagerBase& session);
@@ -165,7 +170,10 @@ public slots:
     void onShowDisclaimerDialog();
     void onRequestProxyCredentials(bool error, QString username, QString password, bool isSecured, QObject* caller,
                                    QString callback);
-    void startingLogout();
+    // Sign Out (the menu action, or the service's forced sign-out) and
+    // Exit: the session's windows go, the login window takes over.
+    void startSignOut();
+    void startExit();
     void showForcedLogoutDialog();
     void showAuthorizationFailedDialog();
     void openPreferences(int tab);
@@ -178,20 +186,20 @@ public:
     static QString fullUserName(const QString& typed, bool* noDomain = nullptr);
 
     // The live login window, or null (tests and the room-link handler).
-    QML::LoginWindow* loginWindow() const;
+    QML::LoginWindow* loginWindow() const override;
     // The core library's client; null before the start-up sequence made it.
-    Vyx::Client* client() const;
+    Vyx::Client* client() const override;
     // The embedded service behind the client (tests and scenarios steer it).
     Vyx::Service::Service* service() const;
     // The set-up steps the last session opening ran, in order.
     QStringList sessionOpenedSteps() const;
     // The open full session (null while signed out and for a session for
     // the call settings only).
-    Vyx::Sessions::SessionManagerBase* session() const;
+    Vyx::Sessions::SessionManagerBase* session() const override;
     // The menu commands and dialogs.
     ApplicationCommands* commands() const { return m_Commands; }
     // The open session's action-provider factory, or null.
-    Providers::Factory* providersFactory() const;
+    Providers::Factory* providersFactory() const override;
     // Sets up the emergency-address verification of the open session.
     void initExternalServiceVerification();
 
@@ -201,6 +209,18 @@ protected:
     QString refusalOf(const QString& message) const override;
 
 private:
+    // StartupHost: what the start-up sequence asks of the application.
+    QObject& runOwner() override { return *this; }
+    void connectClient(Vyx::Client& client) override;
+    void connectClientRequests(Vyx::Client& client) override;
+    void connectSessionFlow(SessionFlow& flow) override;
+    void agreementAnswered(bool accepted) override { onLicenceAccepted(accepted); }
+    void listenToLaterStarts() override;
+    // ApplicationCommandsContext: what the start-up made.
+    Preferences::Watcher* preferencesWatcher() const override;
+    Vyx::ApiProvider::Controller* apiController() const override;
+    QMap<int, QTranslator*> translators() const override;
+
     void createMenuProviderAndActions();
     void handleCommandLine(const QStringList& arguments);
     // One room link of openTavoLinks: false with the reason when refused.

@@ -10,11 +10,9 @@
 #include "Utils/desktop_opener.h"
 #include "Utils/external_service_verification.h"
 #include "Utils/help_interface.h"
-#include "application/application.h"
 #include "application/logging_setup.h"
 #include "application/settings_folders.h"
 #include "application/shell_log.h"
-#include "application/startup_sequence.h"
 #include "application/tls_report.h"
 #include "libqml/components/about/about.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -40,10 +38,10 @@ constexpr int DapiProfilePath = 387;
 
 } // namespace
 
-ApplicationCommands::ApplicationCommands(Application& application, Providers::MenuActionProvider* menus,
+ApplicationCommands::ApplicationCommands(ApplicationCommandsContext& context, Providers::MenuActionProvider* menus,
                                          QObject* parent)
     : QObject(parent)
-    , m_Application(application)
+    , m_Context(context)
     , m_Menus(menus)
     , m_TlsReport(new TlsReport(&SettingsFolders::log_SSL_TLS_SupportedCiphers, this))
 {}
@@ -58,7 +56,7 @@ void ApplicationCommands::about()
 {
     APP_LOG(EInfo, "cbActionAbout") << "About";
     if (!m_AboutWindow)
-        m_AboutWindow = new QML::About(m_Application.isMessageOnTop(), nullptr);
+        m_AboutWindow = new QML::About(m_Context.isMessageOnTop(), nullptr);
     m_AboutWindow->show();
     m_AboutWindow->raise();
 }
@@ -78,24 +76,23 @@ void ApplicationCommands::preferences(QObject* sender)
     m_LastPreferencesPage = tab;
     APP_LOG(EInfo, "cbActionPreferences") << "Preferences, page " << tab;
     if (!m_PreferencesWindow) {
-        StartupSequence* startup = m_Application.startupSequence();
-        Vyx::ApiProvider::Controller* controller = startup ? startup->apiController() : nullptr;
+        Vyx::ApiProvider::Controller* controller = m_Context.apiController();
         m_PreferencesWindow = Dialogs::PreferencesWindow::create(
-            startup ? startup->preferencesWatcher() : nullptr, m_Application.session(),
-            startup ? startup->translators() : QMap<int, QTranslator*>(), tab,
-            controller ? controller->getModel(0) : nullptr, m_Application.isMessageOnTop(), nullptr);
+            m_Context.preferencesWatcher(), m_Context.session(), m_Context.translators(), tab,
+            controller ? controller->getModel(0) : nullptr, m_Context.isMessageOnTop(), nullptr);
         // Signing in closes the window opened from the login window: its
         // pages were those of no session.
-        if (QML::LoginWindow* login = m_Application.loginWindow())
+        if (QML::LoginWindow* login = m_Context.loginWindow())
             CONNECT4(login, &QML::LoginWindow::signin, m_PreferencesWindow.data(), &QWidget::close);
         // The logging page switches the application's logging.
         if (auto* logging = m_PreferencesWindow->findChild<Preferences::LoggingHandler*>()) {
-            CONNECT4(logging, &Preferences::LoggingHandler::enableBasicLogging, &m_Application,
-                     &Application::enableBasicLogging);
-            CONNECT4(logging, &Preferences::LoggingHandler::enableAdvancedLogging, &m_Application,
-                     &Application::enableAdvancedLogging);
-            CONNECT4(logging, &Preferences::LoggingHandler::clearLogs, &m_Application, &Application::deleteLogFiles);
-            CONNECT4(logging, &Preferences::LoggingHandler::openLogFolder, &m_Application, &Application::openLogFolder);
+            CONNECT4(logging, &Preferences::LoggingHandler::enableBasicLogging, this,
+                     &ApplicationCommands::enableBasicLogging);
+            CONNECT4(logging, &Preferences::LoggingHandler::enableAdvancedLogging, this,
+                     &ApplicationCommands::advancedLoggingSwitched);
+            CONNECT4(logging, &Preferences::LoggingHandler::clearLogs, this,
+                     &ApplicationCommands::logFilesDeletionRequested);
+            CONNECT4(logging, &Preferences::LoggingHandler::openLogFolder, this, &ApplicationCommands::openLogFolder);
         }
     }
     m_PreferencesWindow->showNormal();
@@ -138,7 +135,7 @@ void ApplicationCommands::initExternalServiceVerification(Vyx::Sessions::Session
     if (Vyx::Utils::Credentials::CredentialsManager* manager = session->getCredentialsManager())
         manager->getCurrentCredentials(Vyx::Utils::Credentials::Dapi, credentials);
 
-    auto* verification = new Verification(&m_Application);
+    auto* verification = new Verification(parent());
     m_ExternalServiceVerification = verification;
     m_TlsReport->watch(verification->networkAccessManager());
     verification->setUrl(configuration->getString(Verification::ServiceUrl));
@@ -150,8 +147,7 @@ void ApplicationCommands::initExternalServiceVerification(Vyx::Sessions::Session
         verification->start();
     }
     CONNECT4(session, &Vyx::Sessions::SessionManagerBase::reconnectingFinished, verification, &Verification::start);
-    CONNECT4(verification, &Verification::verificationFailed, &m_Application,
-             &Application::cbUpdateEmergencyAddressFailed);
+    CONNECT4(verification, &Verification::verificationFailed, this, &ApplicationCommands::emergencyAddressUpdateFailed);
 }
 
 void ApplicationCommands::sessionClosed()
@@ -177,7 +173,7 @@ void ApplicationCommands::updateEmergencyAddress()
     }
     // Signed out, or a session for the call settings only: there is no
     // configuration to take the address from.
-    Vyx::Sessions::SessionManagerBase* session = m_Application.session();
+    Vyx::Sessions::SessionManagerBase* session = m_Context.session();
     const Vyx::Configuration::Config* configuration = session ? session->getConfig() : nullptr;
     if (!configuration) {
         APP_LOG(EError, "cbActionUpdateEmergencyAddress") << "Cannot update the emergency address without a session";
@@ -219,14 +215,14 @@ void ApplicationCommands::addContact()
     // A new-contact card of the session's factory; the card comes with the
     // contact list, until then the request is only noted.
     APP_LOG(EInfo, "cbActionAddContact") << "Add contact"
-                                         << (m_Application.session() ? ": new contact card"
-                                                                     : " (signed out: no contact list)");
+                                         << (m_Context.session() ? ": new contact card"
+                                                                 : " (signed out: no contact list)");
 }
 
 void ApplicationCommands::activate()
 {
-    QML::LoginWindow* login = m_Application.loginWindow();
-    QML::MainWindow* main = m_Application.mainWindow().data();
+    QML::LoginWindow* login = m_Context.loginWindow();
+    QML::MainWindow* main = m_Context.mainWindow().data();
     QWidget* window = login ? static_cast<QWidget*>(login) : static_cast<QWidget*>(main);
     APP_LOG(ETrace, "onApplicationActivate")
         << "active window is: " << QApplication::activeWindow() << " login or main window: " << window;
@@ -243,21 +239,21 @@ void ApplicationCommands::activate()
 void ApplicationCommands::updatePassword()
 {
     APP_LOG(EDebug, "cbActionUpdatePassword") << "Password change requested by the user";
-    m_Application.checkIfPasswordUpdateNeeded(0, true);
+    checkPasswordUpdate(0, true);
 }
 
 void ApplicationCommands::alwaysOnTop()
 {
-    Providers::Factory* factory = m_Application.providersFactory();
+    Providers::Factory* factory = m_Context.providersFactory();
     QAction* action = m_Menus->getAction(Providers::MenuActionProvider::AlwaysOnTop);
     // The action is checkable: its state is the user's choice, kept by the
     // session's factory for the windows and message boxes that follow.
     if (factory && action && action->isCheckable())
         factory->setAlwaysOnTop(action->isChecked());
-    QPointer<QML::MainWindow> main = m_Application.mainWindow();
+    QPointer<QML::MainWindow> main = m_Context.mainWindow();
     if (main && action)
         main->setAlwaysOnTop(action->isChecked());
-    const bool onTop = m_Application.isMessageOnTop();
+    const bool onTop = m_Context.isMessageOnTop();
     if (factory)
         factory->setAlwaysOnTop(onTop);
     if (action && action->isChecked() != onTop)
@@ -290,13 +286,13 @@ void ApplicationCommands::checkPasswordUpdate(int days, bool userInitiated)
 {
     APP_LOG(EInfo, "checkIfPasswordUpdateNeeded")
         << "Password expires in " << days << " days" << (userInitiated ? " (asked by the user)" : "");
-    const Vyx::Configuration::Config* configuration = m_Application.config();
+    const Vyx::Configuration::Config* configuration = m_Context.config();
     const QString profile = configuration ? configuration->getString(DapiProfilePath) : QString();
     if (profile.isEmpty()) {
         APP_LOG(EError, "checkIfPasswordUpdateNeeded") << "Dapi profile path not configured";
         return;
     }
-    Vyx::Client* client = m_Application.client();
+    Vyx::Client* client = m_Context.client();
     Vyx::Utils::Credentials::CredentialsManager* manager = client ? client->getCredentialsManager() : nullptr;
     if (!manager)
         return;
@@ -304,10 +300,10 @@ void ApplicationCommands::checkPasswordUpdate(int days, bool userInitiated)
         m_PasswordChangeNotification->showAndActivate();
         return;
     }
-    Vyx::Sessions::SessionManagerBase* session = m_Application.session();
+    Vyx::Sessions::SessionManagerBase* session = m_Context.session();
     auto* window
         = new Dialogs::PasswordChangeNotification(client->getUserCredentials(), Vyx::Utils::Credentials::Dapi, days,
-                                                  session != nullptr, m_Application.isMessageOnTop(), nullptr);
+                                                  session != nullptr, m_Context.isMessageOnTop(), nullptr);
     m_PasswordChangeNotification = window;
     window->setUserInitiated(userInitiated);
     using Window = Dialogs::PasswordChangeNotification;
@@ -343,7 +339,7 @@ void ApplicationCommands::licenceAccepted(bool result)
 
 void ApplicationCommands::askDisclaimer()
 {
-    const Vyx::Configuration::Config* configuration = m_Application.config();
+    const Vyx::Configuration::Config* configuration = m_Context.config();
     if (!configuration)
         APP_LOG(EInfo, "onShowDisclaimerDialog") << "Config is NULL";
     const QString mode = configuration ? configuration->getString(Vyx::ConfigurationId::DisclaimerMode) : QString();
@@ -352,13 +348,14 @@ void ApplicationCommands::askDisclaimer()
         ? QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok)
         : QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
     const int accepted = Dialogs::MessageWindow::questionExec(
-        Application::tr("E911 Disclosure"),
-        Application::tr(
+        QCoreApplication::translate("Application", "E911 Disclosure"),
+        QCoreApplication::translate(
+            "Application",
             "WARNING: Do not use your soft phone to dial 911 except from your registered physical location. Use at a "
             "location other than the registered physical location may route 911 calls to an incorrect 911 dispatch "
             "center, potentially delaying or preventing emergency services. It is recommended that you maintain "
             "alternative access to 911 services."),
-        true, m_Application.isMessageOnTop(), buttons);
+        true, m_Context.isMessageOnTop(), buttons);
     if (accepted) {
         emit disclaimerAccepted();
         return;
@@ -395,14 +392,18 @@ void ApplicationCommands::requestProxyCredentials(bool error, const QString& use
         return;
     }
     const QString protocol = isSecured ? QStringLiteral("HTTPS") : QStringLiteral("HTTP");
-    const QString title = Application::tr("%1 Connectivity", "%1 is HTTP or HTTPS").arg(protocol);
+    const QString title
+        = QCoreApplication::translate("Application", "%1 Connectivity", "%1 is HTTP or HTTPS").arg(protocol);
     const QString message
-        = Application::tr("Secured %1 proxy was detected during %1 connectivity test. Ask system administrator for "
-                          "valid credentials in order to access the network. If credentials are not provided, some "
-                          "of the application's features may be unavailable.",
-                          "%1 is HTTP or HTTPS")
+        = QCoreApplication::translate(
+              "Application",
+              "Secured %1 proxy was detected during %1 connectivity test. Ask system administrator for "
+              "valid credentials in order to access the network. If credentials are not provided, some "
+              "of the application's features may be unavailable.",
+              "%1 is HTTP or HTTPS")
               .arg(protocol);
     auto* dialog = new Dialogs::SimpleCredentialsDialog(title, message, username, password, nullptr);
+    // By signature: the caller and its callback are known only at run time.
     if (!QObject::connect(dialog, SIGNAL(credentialsProvided(const QString&, const QString&)), caller,
                           callback.toLatin1().constData())) {
         APP_LOG(EError, "onRequestProxyCredentials") << "The caller cannot take the answer " << callback;
@@ -414,7 +415,7 @@ void ApplicationCommands::requestProxyCredentials(bool error, const QString& use
 
 void ApplicationCommands::showSessionDebugWindow()
 {
-    if (!m_Application.session()) {
+    if (!m_Context.session()) {
         APP_LOG(EError, "showSessionDebugWindow") << "Session not set!";
         return;
     }
@@ -433,35 +434,40 @@ void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)
         return;
     }
     APP_LOG(EInfo, "newVersionFound") << "New version at " << url.toString() << (mandatory ? " (mandatory)" : "");
-    const bool onTop = m_Application.isMessageOnTop();
+    const bool onTop = m_Context.isMessageOnTop();
     if (mandatory) {
         const int accepted = Dialogs::MessageWindow::questionExec(
-            Application::tr("New Mandatory Version Available"),
-            Application::tr("New mandatory version available. You have to update in order to continue using the "
-                            "application."),
+            QCoreApplication::translate("Application", "New Mandatory Version Available"),
+            QCoreApplication::translate(
+                "Application", "New mandatory version available. You have to update in order to continue using the "
+                               "application."),
             false, onTop, QDialogButtonBox::Yes | QDialogButtonBox::Close);
         if (!accepted) {
             QCoreApplication::quit();
             return;
         }
-    } else if (!Dialogs::MessageWindow::questionExec(Application::tr("New Version Available"),
-                                                     Application::tr("New version available, would you like to "
-                                                                     "upgrade now?"),
-                                                     false, onTop, QDialogButtonBox::Yes | QDialogButtonBox::No)) {
+    } else if (!Dialogs::MessageWindow::questionExec(
+                   QCoreApplication::translate("Application", "New Version Available"),
+                   QCoreApplication::translate("Application", "New version available, would you like to "
+                                                              "upgrade now?"),
+                   false, onTop, QDialogButtonBox::Yes | QDialogButtonBox::No)) {
         return;
     }
 
     Dialogs::MessageWindow::informationExec(
-        Application::tr("New Version"),
-        Application::tr("A new version is available and must be installed to proceed. Select OK to shut down %1 and "
-                        "download the new version. After the download is complete, please install the new version.")
+        QCoreApplication::translate("Application", "New Version"),
+        QCoreApplication::translate(
+            "Application", "A new version is available and must be installed to proceed. Select OK to shut down %1 and "
+                           "download the new version. After the download is complete, please install the new version.")
             .arg(QCoreApplication::applicationName()),
         onTop, QDialogButtonBox::Ok);
     if (!Utils::DesktopOpener::open(url)) {
         APP_LOG(EWarning, "newVersionFound") << "Could not open " << url.toString();
         Dialogs::MessageWindow::informationExec(
-            Application::tr("Error Downloading New Version"),
-            Application::tr("Failed to launch default web browser with the following address: %1").arg(url.toString()),
+            QCoreApplication::translate("Application", "Error Downloading New Version"),
+            QCoreApplication::translate("Application",
+                                        "Failed to launch default web browser with the following address: %1")
+                .arg(url.toString()),
             onTop, QDialogButtonBox::Ok);
     }
     QCoreApplication::quit();

@@ -1,36 +1,68 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
-class Application;
+class QTranslator;
 
 namespace Dialogs {
 class PasswordChangeNotification;
 class PreferencesWindow;
 }
+namespace Preferences {
+class Watcher;
+}
 namespace QML {
 class About;
-}
+class LoginWindow;
+class MainWindow;
+} // namespace QML
 
 namespace Providers {
+class Factory;
 class MenuActionProvider;
-}
+} // namespace Providers
 namespace Utils {
 class ExternalServiceVerification;
 }
 namespace Vyx {
+class Client;
 namespace ApiProvider {
 class Controller;
+}
+namespace Configuration {
+class Config;
 }
 namespace Sessions {
 class SessionManagerBase;
 }
 } // namespace Vyx
+
+// What the application's commands read of the running program (the shell
+// answers): the client and its configuration, the open session, its windows
+// and factory, and what the start-up made. Each may be null.
+class ApplicationCommandsContext
+{
+public:
+    virtual Vyx::Client* client() const = 0;
+    virtual const Vyx::Configuration::Config* config() const = 0;
+    virtual Vyx::Sessions::SessionManagerBase* session() const = 0;
+    virtual QML::LoginWindow* loginWindow() const = 0;
+    virtual QPointer<QML::MainWindow> mainWindow() const = 0;
+    virtual Providers::Factory* providersFactory() const = 0;
+    virtual bool isMessageOnTop() const = 0;
+    virtual Preferences::Watcher* preferencesWatcher() const = 0;
+    virtual Vyx::ApiProvider::Controller* apiController() const = 0;
+    virtual QMap<int, QTranslator*> translators() const = 0;
+
+protected:
+    ~ApplicationCommandsContext() = default;
+};
 
 // The application's menu commands, its dialogs and the logging switches.
 // Commands whose windows do not exist yet only say in the log that they
@@ -42,7 +74,7 @@ class ApplicationCommands : public QObject
     Q_OBJECT
 
 public:
-    ApplicationCommands(Application& application, Providers::MenuActionProvider* menus, QObject* parent);
+    ApplicationCommands(ApplicationCommandsContext& context, Providers::MenuActionProvider* menus, QObject* parent);
     // An About window still open goes with the commands (the application
     // deletes them before it ends).
     ~ApplicationCommands() override;
@@ -100,9 +132,13 @@ public:
 signals:
     void disclaimerAccepted();
     void disclaimerRejected();
+    // The preferences' logging page: advanced logging switched, the log
+    // files to delete.
+    void advancedLoggingSwitched(bool enable);
+    void logFilesDeletionRequested();
 
 private:
-    Application& m_Application;
+    ApplicationCommandsContext& m_Context;
     Providers::MenuActionProvider* m_Menus;
     // The one About window while it is open.
     QPointer<QML::About> m_AboutWindow;

@@ -7,6 +7,7 @@
 #include "application/url_protocols.h"
 #include "libqml/style/qml_style.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Client.h>
 #include <Vyx/Service/Commands.h>
 
@@ -34,7 +35,7 @@ void endOpenSession(Application& application)
         return;
     static constexpr int LongestWait = 5000;
     QEventLoop loop;
-    QObject::connect(client, &Vyx::Client::quit, &loop, &QEventLoop::quit);
+    CONNECT4(client, &Vyx::Client::quit, &loop, &QEventLoop::quit);
     QTimer::singleShot(LongestWait, &loop, &QEventLoop::quit);
     client->exit();
     loop.exec();

@@ -3,7 +3,6 @@
 #include "Utils/presence_helper.h"
 #include "application/url_protocols.h"
 
-#include "application/application.h"
 #include "application/shell_log.h"
 
 #include "Dialogs/message_window.h"
@@ -66,13 +65,12 @@ void releaseWindow(QPointer<W>& pointer)
 
 } // namespace
 
-SessionFlow::SessionFlow(Application& application, Vyx::Client* client, Providers::MenuActionProvider* menus,
-                         Utils::WindowManager& windowManager, Hyl::Crypto::Blowfish& cipher,
-                         Preferences::Watcher* preferencesWatcher, Vyx::ApiProvider::Controller* apiController,
-                         QObject* parent)
+SessionFlow::SessionFlow(Vyx::Client* client, Providers::MenuActionProvider* menus, Utils::WindowManager& windowManager,
+                         Hyl::Crypto::Blowfish& cipher, Preferences::Watcher* preferencesWatcher,
+                         Vyx::ApiProvider::Controller* apiController, QObject* runOwner, QObject* parent)
     : QObject(parent)
-    , m_Application(application)
     , m_Client(client)
+    , m_ConfiguratorOwner(runOwner)
     , m_Menus(menus)
     , m_WindowManager(windowManager)
     , m_Cipher(cipher)
@@ -142,9 +140,9 @@ QString SessionFlow::userNameProblem(const QString& typed)
     // A typed name is "user" or "user@domain": a second "@" would silently
     // cut the name, and a trailing one would sign in to an empty domain.
     if (typed.count(QLatin1Char('@')) > 1)
-        return Application::tr("The user name may contain only one \"@\".");
+        return QCoreApplication::translate("Application", "The user name may contain only one \"@\".");
     if (typed.endsWith(QLatin1Char('@')))
-        return Application::tr("Enter the domain after \"@\", or leave out the \"@\".");
+        return QCoreApplication::translate("Application", "Enter the domain after \"@\", or leave out the \"@\".");
     return QString();
 }
 
@@ -225,6 +223,11 @@ void SessionFlow::step(const char* name)
     m_OpenedSteps << QLatin1String(name);
 }
 
+bool SessionFlow::isMessageOnTop() const
+{
+    return m_ProvidersFactory && m_ProvidersFactory->isAlwaysOnTop();
+}
+
 void SessionFlow::sessionOpened(SessionManagerBase& session)
 {
     Hyl::Core::Logging::CTraceScope scope("Application::cbSessionOpened", __FILE__, __LINE__, false, "AppLogger");
@@ -234,13 +237,8 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
 
     // Forced sign-out: the sign-out runs first, its message afterwards.
     step("forced sign-out");
-    CONNECT5(&session, &SessionManagerBase::forceLogout, &m_Application, &Application::showForcedLogoutDialog,
-             Qt::QueuedConnection);
-    CONNECT5(&session, &SessionManagerBase::forceLogout, &m_Application, &Application::startingLogout,
-             Qt::DirectConnection);
-    CONNECT5(&session, &SessionManagerBase::dapiAuthorizationFailed, &m_Application,
-             &Application::showAuthorizationFailedDialog, Qt::QueuedConnection);
-    CONNECT5(&session, &SessionManagerBase::dapiAuthorizationFailed, &m_Application, &Application::startingLogout,
+    CONNECT5(&session, &SessionManagerBase::forceLogout, this, &SessionFlow::sessionForcedOut, Qt::DirectConnection);
+    CONNECT5(&session, &SessionManagerBase::dapiAuthorizationFailed, this, &SessionFlow::sessionAuthorizationFailed,
              Qt::DirectConnection);
 
     // An account for call settings only gets the call-settings window and
@@ -261,7 +259,7 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     step("session");
     m_Session = &session;
     step("external service verification");
-    m_Application.initExternalServiceVerification();
+    emit externalServiceVerificationNeeded();
     // Not when the user switched click-to-call off in the preferences.
     const bool clickToCallDeclined
         = Vyx::Settings(Vyx::Settings::User).value(QString(Vyx::SettingsKey::ClickToCallDeclined), false).toBool();
@@ -289,10 +287,10 @@ void SessionFlow::openSessionHelpers(SessionManagerBase& session)
     // factory; the windows manager is initialised once the factory exists.
     step("communications window manager");
     delete m_CommsWindowManager;
-    m_CommsWindowManager = new Utils::CommunicationsWindowManager(m_NotificationManager, contacts,
-                                                                  m_PreferencesWatcher);
-    CONNECT4(m_CommsWindowManager, &Utils::CommunicationsWindowManager::preferenceActivated, &m_Application,
-             &Application::openPreferences);
+    m_CommsWindowManager
+        = new Utils::CommunicationsWindowManager(m_NotificationManager, contacts, m_PreferencesWatcher, m_Menus);
+    CONNECT4(m_CommsWindowManager, &Utils::CommunicationsWindowManager::preferenceActivated, this,
+             &SessionFlow::preferencesRequested);
     if (session.getSessionType() == 1) {
         step("contact presence sound");
         delete m_ContactOnlinePlayer;
@@ -341,16 +339,16 @@ void SessionFlow::createMainWindow(SessionManagerBase& session)
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session.contactsManager();
     step("main window");
     m_MainWindow = new QML::MainWindow(m_Client, m_ProvidersFactory, m_Menus, nullptr, m_CommsWindowManager,
-                                       m_Application.isMessageOnTop(), nullptr);
+                                       isMessageOnTop(), nullptr);
     step("main window wiring");
     QML::MainWindow* main = m_MainWindow.data();
-    CONNECT4(main, &QML::MainWindow::tavoLinkClicked, &m_Application, &Application::cbTavoLinkClicked);
+    CONNECT4(main, &QML::MainWindow::tavoLinkClicked, this, &SessionFlow::tavoLinkClicked);
     CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &QAction::triggered, main,
              &QML::MainWindow::showAndActivate);
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, main,
                  &QML::MainWindow::preferencesChanged);
-    CONNECT4(main, &QML::MainWindow::showSessionDebugWindow, &m_Application, &Application::showSessionDebugWindow);
+    CONNECT4(main, &QML::MainWindow::showSessionDebugWindow, this, &SessionFlow::sessionDebugWindowRequested);
     if (contacts) {
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupAdded, main, &QML::MainWindow::hasGroupsChanged);
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupRemoved, main, &QML::MainWindow::hasGroupsChanged);
@@ -385,8 +383,8 @@ void SessionFlow::showMainWindow(SessionManagerBase& session)
     // an earlier session is replaced, or Always on Top would toggle once per
     // sign-in of the run.
     QAction* onTop = m_Menus->getAction(Providers::MenuActionProvider::AlwaysOnTop);
-    QObject::disconnect(onTop, &QAction::triggered, &m_Application, &Application::cbAlwaysOnTop);
-    CONNECT4(onTop, &QAction::triggered, &m_Application, &Application::cbAlwaysOnTop);
+    QObject::disconnect(onTop, &QAction::triggered, this, &SessionFlow::alwaysOnTopToggled);
+    CONNECT4(onTop, &QAction::triggered, this, &SessionFlow::alwaysOnTopToggled);
     CONNECT4(m_Client, &Vyx::Client::sessionClosed, main, &QML::MainWindow::cbSessionClosed);
     // The team-telephony window (a document of its own) is placed beside
     // the main window, in a pass before the one that shows it.
@@ -424,23 +422,19 @@ void SessionFlow::finishOpening(SessionManagerBase& session)
             CONNECT4(m_ApiController, &Vyx::ApiProvider::Controller::showClientWindowCommand, open,
                      [open] { emit open->triggered(); });
             // Calls, chats, rooms and sharing go to the communication-session
-            // controller once the session has one. It is reached as a plain
-            // object here, so its slots are known only by signature.
-            if (QObject* comms = session.commsSessionController()) {
-                CONNECT4(m_ApiController,
-                         SIGNAL(createCall(const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key,
-                                           Vyx::Actions::Action::Id)),
-                         comms,
-                         SLOT(createCall(const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key,
-                                         Vyx::Actions::Action::Id)));
-                CONNECT4(m_ApiController, SIGNAL(createChat(const QList<Vyx::Contacts::ContactPtr>&)), comms,
-                         SLOT(createChat(const QList<Vyx::Contacts::ContactPtr>&)));
-                CONNECT4(m_ApiController, SIGNAL(createMyRoomSession(Vyx::Contacts::Const::ContactPtr, const QString&)),
-                         comms, SLOT(createMyRoomSession(Vyx::Contacts::Const::ContactPtr, const QString&)));
-                CONNECT4(m_ApiController, SIGNAL(createWebCollabSession(const QStringList&)), comms,
-                         SLOT(createWebCollabSession(const QStringList&)));
-                CONNECT4(m_ApiController, SIGNAL(activateSession(Vyx::MediaEngine::Call)), comms,
-                         SLOT(handleActivateSessionOfCall(Vyx::MediaEngine::Call)));
+            // controller once the session has one.
+            using Comms = Vyx::Controllers::CommsSessionController;
+            using Api = Vyx::ApiProvider::Controller;
+            using Contacts = QList<Vyx::Contacts::ContactPtr>;
+            if (Comms* comms = session.commsSessionController()) {
+                CONNECT4(m_ApiController, &Api::createCall, comms,
+                         (qOverload<const Contacts&, Vyx::Contacts::Properties::Key, Vyx::Actions::Action::Id>(
+                             &Comms::createCall)));
+                CONNECT4(m_ApiController, &Api::createChat, comms, qOverload<const Contacts&>(&Comms::createChat));
+                CONNECT4(m_ApiController, &Api::createMyRoomSession, comms,
+                         (qOverload<Vyx::Contacts::Const::ContactPtr, const QString&>(&Comms::createMyRoomSession)));
+                CONNECT4(m_ApiController, &Api::createWebCollabSession, comms, &Comms::createWebCollabSession);
+                CONNECT4(m_ApiController, &Api::activateSession, comms, &Comms::handleActivateSessionOfCall);
             }
         }
 
@@ -498,7 +492,7 @@ void SessionFlow::createMediaEngineConfigurator(SessionManagerBase& session)
         return;
     step("media engine configurator");
     delete m_MediaEngineConfigurator;
-    m_MediaEngineConfigurator = new MediaEngineConfigurator(m_PreferencesWatcher, audio, video, &m_Application);
+    m_MediaEngineConfigurator = new MediaEngineConfigurator(m_PreferencesWatcher, audio, video, m_ConfiguratorOwner);
 }
 
 void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::State state,
@@ -516,40 +510,45 @@ void SessionFlow::sessionError(SessionManagerBase* session, SessionManagerBase::
     APP_LOG(EError, "cbSessionError") << "Session error. State=" << states.valueToKey(state)
                                       << ", Error=" << errors.valueToKey(error);
 
-    const bool onTop = m_Application.isMessageOnTop();
+    const bool onTop = isMessageOnTop();
     const QDialogButtonBox::StandardButtons ok = QDialogButtonBox::Ok;
     Dialogs::MessageWindow* box = nullptr;
     switch (error) {
     case SessionManagerBase::ConnectionError:
         box = Dialogs::MessageWindow::warning(
-            Application::tr("Connection Error"),
-            Application::tr(
+            QCoreApplication::translate("Application", "Connection Error"),
+            QCoreApplication::translate(
+                "Application",
                 "Client is unable to connect to the server. Check your internet connection. If the problem persists "
                 "please contact your service provider."),
             onTop, ok);
         break;
     case SessionManagerBase::AuthenticationError:
-        box = Dialogs::MessageWindow::critical(Application::tr("Invalid User"),
-                                               Application::tr("Authentication failed"), onTop, ok);
+        box = Dialogs::MessageWindow::critical(QCoreApplication::translate("Application", "Invalid User"),
+                                               QCoreApplication::translate("Application", "Authentication failed"),
+                                               onTop, ok);
         break;
     case SessionManagerBase::ServerError:
         box = Dialogs::MessageWindow::warning(
-            Application::tr("Connection Error"),
-            Application::tr(
+            QCoreApplication::translate("Application", "Connection Error"),
+            QCoreApplication::translate(
+                "Application",
                 "Connection to server failed. Try again later. If the problem persists please contact your service "
                 "provider."),
             onTop, ok);
         break;
     case SessionManagerBase::DeviceConfigurationError:
         box = Dialogs::MessageWindow::warning(
-            Application::tr("Failed to retrieve configuration"),
-            Application::tr("This device is not properly registered. Please contact your system administrator."), onTop,
-            ok);
+            QCoreApplication::translate("Application", "Failed to retrieve configuration"),
+            QCoreApplication::translate(
+                "Application", "This device is not properly registered. Please contact your system administrator."),
+            onTop, ok);
         break;
     default:
         box = Dialogs::MessageWindow::warning(
-            Application::tr("Login Failed"),
-            Application::tr("Configuration error, please contact your service provider."), onTop, ok);
+            QCoreApplication::translate("Application", "Login Failed"),
+            QCoreApplication::translate("Application", "Configuration error, please contact your service provider."),
+            onTop, ok);
         break;
     }
     if (!box)
@@ -701,10 +700,10 @@ void SessionFlow::forcedLogout()
 void SessionFlow::forcedLogoutNotice()
 {
     Dialogs::MessageWindow::informationExec(
-        Application::tr("Forced Logout"),
-        Application::tr("You have been signed out due to signing in from another %1 client.")
+        QCoreApplication::translate("Application", "Forced Logout"),
+        QCoreApplication::translate("Application", "You have been signed out due to signing in from another %1 client.")
             .arg(QCoreApplication::applicationName()),
-        m_Application.isMessageOnTop(), QDialogButtonBox::Ok);
+        isMessageOnTop(), QDialogButtonBox::Ok);
 }
 
 void SessionFlow::authorizationFailed()
@@ -716,10 +715,11 @@ void SessionFlow::authorizationFailed()
 void SessionFlow::authorizationFailedNotice()
 {
     Dialogs::MessageWindow::informationExec(
-        Application::tr("Credentials Changed"),
-        Application::tr("Your credentials have been changed and the client was forced to sign "
-                        "out. Please add your new credentials and sign in again."),
-        m_Application.isMessageOnTop(), QDialogButtonBox::Ok);
+        QCoreApplication::translate("Application", "Credentials Changed"),
+        QCoreApplication::translate("Application",
+                                    "Your credentials have been changed and the client was forced to sign "
+                                    "out. Please add your new credentials and sign in again."),
+        isMessageOnTop(), QDialogButtonBox::Ok);
 }
 
 QML::LoginWindow* SessionFlow::createLoginWindow()
@@ -735,7 +735,7 @@ QML::LoginWindow* SessionFlow::createLoginWindow()
     QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
     QAction* open = m_Menus->getAction(Providers::MenuActionProvider::OpenApplication);
 
-    CONNECT4(window, &QML::LoginWindow::signin, &m_Application, &Application::signin);
+    CONNECT4(window, &QML::LoginWindow::signin, this, &SessionFlow::signinRequested);
     CONNECT4(open, &QAction::triggered, window, &QML::LoginWindow::showAndActivate);
     CONNECT4(window, &QML::LoginWindow::signoutClicked, signOut, &QAction::trigger);
     // Exit from the menu leaves the stored password as it is.
@@ -745,7 +745,7 @@ QML::LoginWindow* SessionFlow::createLoginWindow()
     CONNECT4(m_Client, &Vyx::Client::sessionClosed, window, &QML::LoginWindow::cbSessionClosed);
     CONNECT4(m_Client, &Vyx::Client::sessionError, window, &QML::LoginWindow::cbSessionClosed);
     CONNECT4(m_Client, &Vyx::Client::sessionStateChange, window, &QML::LoginWindow::sessionStateChange);
-    CONNECT4(window, &QML::LoginWindow::showHelpClicked, &m_Application, &Application::cbActionHelp);
+    CONNECT4(window, &QML::LoginWindow::showHelpClicked, this, &SessionFlow::helpRequested);
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, window,
                  &QML::LoginWindow::preferencesChanged);

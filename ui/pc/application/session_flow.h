@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-class Application;
 class QTimer;
 
 class NotificationManager;
@@ -54,15 +53,17 @@ class Config;
 
 // Sign-in, the session's life cycle and sign-out: the login window, the
 // main window (or, for an account for call settings only, the call-settings
-// window) and the notices about a session that the service ended.
+// window) and the notices about a session that the service ended. What its
+// windows and sessions ask of the rest of the program leaves as signals,
+// which the application connects when the start-up makes the flow.
 class SessionFlow : public QObject
 {
     Q_OBJECT
 
 public:
-    SessionFlow(Application& application, Vyx::Client* client, Providers::MenuActionProvider* menus,
-                Utils::WindowManager& windowManager, Hyl::Crypto::Blowfish& cipher,
-                Preferences::Watcher* preferencesWatcher, Vyx::ApiProvider::Controller* apiController, QObject* parent);
+    SessionFlow(Vyx::Client* client, Providers::MenuActionProvider* menus, Utils::WindowManager& windowManager,
+                Hyl::Crypto::Blowfish& cipher, Preferences::Watcher* preferencesWatcher,
+                Vyx::ApiProvider::Controller* apiController, QObject* runOwner, QObject* parent);
     // Takes the windows that outlive a session (the add-ins' notification)
     // along.
     ~SessionFlow() override;
@@ -119,6 +120,28 @@ public:
     void startLogout(bool exiting);
     void forcedLogout();
     void authorizationFailed();
+    // Whether message windows open always on top: the session's factory
+    // answers; without a session they do not.
+    bool isMessageOnTop() const;
+
+signals:
+    // The login window's Sign In and Help.
+    void signinRequested(QString username, QString password, const Vyx::Configuration::Config* configuration,
+                         QString dapiAddress);
+    void helpRequested();
+    // The service signed the session out, or refused its web services'
+    // authorization: the sign-out runs at once, the notice afterwards.
+    void sessionForcedOut();
+    void sessionAuthorizationFailed();
+    // A session opened past the call-settings-only check: its emergency-
+    // address verification is set up now (before the session's helpers).
+    void externalServiceVerificationNeeded();
+    // The session's windows ask for a preferences page, a room link, the
+    // session debug window, or switch Always on Top.
+    void preferencesRequested(int tab);
+    void tavoLinkClicked(QString link);
+    void sessionDebugWindowRequested();
+    void alwaysOnTopToggled();
 
 private:
     void step(const char* name);
@@ -154,8 +177,10 @@ private:
     void openPresenceRequestDialog(Vyx::Sessions::SessionManagerBase& session);
     void closePresenceRequestDialog();
 
-    Application& m_Application;
     Vyx::Client* m_Client;
+    // What the session's media-engine configurator hangs from (the
+    // application object, which outlives the flow).
+    QObject* m_ConfiguratorOwner;
     Providers::MenuActionProvider* m_Menus;
     Utils::WindowManager& m_WindowManager;
     Hyl::Crypto::Blowfish& m_Cipher;

@@ -5,7 +5,6 @@
 
 #include "application/session_flow.h"
 
-#include "application/application.h"
 #include "application/shell_log.h"
 #include "libqml/components/connectornotification/connector_notification.h"
 #include "libqml/components/presencerequest/presence_request_dialog.h"
@@ -69,8 +68,7 @@ void SessionFlow::openConnectorNotification()
 void SessionFlow::openPresenceRequestDialog(SessionManagerBase& session)
 {
     delete m_PresenceRequestDialog.data();
-    m_PresenceRequestDialog
-        = new QML::PresenceRequestDialog(&session, session.contactsManager(), m_Application.isMessageOnTop());
+    m_PresenceRequestDialog = new QML::PresenceRequestDialog(&session, session.contactsManager(), isMessageOnTop());
 }
 
 void SessionFlow::closePresenceRequestDialog()

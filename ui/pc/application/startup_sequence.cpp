@@ -8,7 +8,6 @@
 #include "Utils/app_icon.h"
 #include "Utils/window_manager.h"
 #include "application/ApplicationInfo.h"
-#include "application/application.h"
 #include "application/logging_setup.h"
 #include "application/session_flow.h"
 #include "application/settings_folders.h"
@@ -57,9 +56,9 @@ bool fail(const QString& title, const QString& text, const QString& logText, boo
 
 } // namespace
 
-StartupSequence::StartupSequence(Application& application, Providers::MenuActionProvider* menus,
+StartupSequence::StartupSequence(StartupHost& host, Providers::MenuActionProvider* menus,
                                  Utils::WindowManager& windowManager)
-    : m_Application(application)
+    : m_Host(host)
     , m_Menus(menus)
     , m_WindowManager(windowManager)
 {}
@@ -129,13 +128,13 @@ void StartupSequence::nameFoldersAndStartLogging()
     const QString logFolderProblem = LoggingSetup::prepareLogFolder(m_DataFolder, m_ProgramFolder);
     LoggingSetup::setupLogging();
     // Unusable log and data folders are told to the user, once.
-    auto* storageNotice = new StorageNotice(&m_Application);
+    auto* storageNotice = new StorageNotice(&m_Host.runOwner());
     if (!logFolderProblem.isEmpty())
         storageNotice->reportLogFolder(LoggingSetup::logFolder(m_DataFolder), logFolderProblem);
     storageNotice->checkDataFolder(m_DataFolder);
     applyLogLevels();
     const bool breakpad = !LoggingSetup::isBreakpadDisabled(QCoreApplication::arguments());
-    LoggingSetup::setupBreakpad(&m_Application, m_ProgramFolder, QCoreApplication::arguments(), breakpad);
+    LoggingSetup::setupBreakpad(&m_Host.runOwner(), m_ProgramFolder, QCoreApplication::arguments(), breakpad);
     APP_LOG(EInfo, "initialize") << "Starting " << QCoreApplication::applicationName() << " "
                                  << QCoreApplication::applicationVersion();
 }
@@ -154,15 +153,15 @@ bool StartupSequence::prepareSettingsFolders()
 {
     if (SettingsFolders::setupSettingsFolders(m_ProgramFolder, m_DataFolder))
         return true;
-    const QString text = Application::tr("Couldn't find UI settings file");
-    return fail(Application::tr("UI setting error"), text, text);
+    const QString text = QCoreApplication::translate("Application", "Couldn't find UI settings file");
+    return fail(QCoreApplication::translate("Application", "UI setting error"), text, text);
 }
 
 // The configuration container and files, the system report, the credential
 // stores, then the core client itself.
 bool StartupSequence::createClient()
 {
-    auto* configContainer = new Vyx::ConfigContainer(&m_Application);
+    auto* configContainer = new Vyx::ConfigContainer(&m_Host.runOwner());
     const QList<QFileInfo> configFiles = SettingsFolders::searchConfigFiles(m_DataFolder, m_ProgramFolder, m_Blowfish);
     APP_LOG(EInfo, "initialize") << "Configuration files found: " << configFiles.size();
     const QString credentialsDatabase = SettingsFolders::credentialsDatabasePath(m_DataFolder);
@@ -175,22 +174,21 @@ bool StartupSequence::createClient()
     m_Service = new Vyx::Service::Service();
     m_Client = new Vyx::Client(signOut, exitAction, m_ProgramFolder, m_Service);
     m_Service->setParent(m_Client);
-    CONNECT4(&m_Application, &Application::advancedLoggingEnabled, m_Client, &Vyx::Client::advancedLoggingEnabled);
-    CONNECT4(&m_Application, &Application::clearLogs, m_Client, &Vyx::Client::clearLogs);
     if (m_Client->Initialize(configContainer, credentialsDatabase, credentialsFile, &m_Blowfish))
         return true;
-    const QString text = Application::tr("Initialization of the application failed!");
-    return fail(Application::tr("Initialization Error"), text, text);
+    const QString text = QCoreApplication::translate("Application", "Initialization of the application failed!");
+    return fail(QCoreApplication::translate("Application", "Initialization Error"), text, text);
 }
 
 // The preferences watcher, the theme package and the window icon.
 bool StartupSequence::loadTheme()
 {
-    m_PreferencesWatcher = Preferences::Watcher::create(&m_Application);
+    m_PreferencesWatcher = Preferences::Watcher::create(&m_Host.runOwner());
     Utils::ThemePackages themes(m_ProgramFolder, m_DataFolder);
     if (!themes.loadTheme()) {
-        return fail(Application::tr("Theme Loading Error"),
-                    Application::tr("Default theme not found. Please reinstall the client.\n Looked in %1 and %2")
+        return fail(QCoreApplication::translate("Application", "Theme Loading Error"),
+                    QCoreApplication::translate(
+                        "Application", "Default theme not found. Please reinstall the client.\n Looked in %1 and %2")
                         .arg(themes.programFolder(), themes.defaultThemeName()),
                     QStringLiteral("Default theme not found."), false);
     }
@@ -212,36 +210,31 @@ void StartupSequence::wireClient()
 {
     QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
     QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
-    CONNECT4(m_Client, &Vyx::Client::sessionClosed, &m_Application, &Application::cbSessionClosed);
+    m_Host.connectClient(*m_Client);
     CONNECT4(m_Client, &Vyx::Client::sessionClosed, &m_WindowManager, &Utils::WindowManager::cbSessionClosed);
     CONNECT4(signOut, &QAction::triggered, &m_WindowManager, &Utils::WindowManager::cbSigningOut);
     CONNECT4(exitAction, &QAction::triggered, &m_WindowManager, &Utils::WindowManager::cbSigningOut);
-    CONNECT4(m_Client, &Vyx::Client::quit, &m_Application, &Application::cbQuit);
-    CONNECT4(m_Client, &Vyx::Client::sessionOpened, &m_Application, &Application::cbSessionOpened);
-    CONNECT4(m_Client, &Vyx::Client::sessionError, &m_Application, &Application::cbSessionError);
-    CONNECT4(m_Client, &Vyx::Client::newVersionFound, &m_Application, &Application::newVersionFound);
-    CONNECT4(m_Client, &Vyx::Client::ensureUserSettingsDirExists, &m_Application,
-             &Application::ensureUserSettingsDirExists);
 }
 
 // The local API for add-ins, and the session flow that the login window
 // and every session go through.
 void StartupSequence::createApiController()
 {
-    m_ApiController = new Vyx::ApiProvider::Controller(&m_Application);
+    m_ApiController = new Vyx::ApiProvider::Controller(&m_Host.runOwner());
     m_ApiController->InitializeController();
     CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, m_ApiController,
              &Vyx::ApiProvider::Controller::preferencesChanged);
-    m_SessionFlow = new SessionFlow(m_Application, m_Client, m_Menus, m_WindowManager, m_Blowfish, m_PreferencesWatcher,
-                                    m_ApiController, this);
+    m_SessionFlow = new SessionFlow(m_Client, m_Menus, m_WindowManager, m_Blowfish, m_PreferencesWatcher,
+                                    m_ApiController, &m_Host.runOwner(), this);
+    m_Host.connectSessionFlow(*m_SessionFlow);
 }
 
 bool StartupSequence::openLoginWindow()
 {
     if (m_SessionFlow->openLoginWindow())
         return true;
-    const QString text = Application::tr("Unable to initialize login window!");
-    return fail(Application::tr("Initialization error"), text, text);
+    const QString text = QCoreApplication::translate("Application", "Unable to initialize login window!");
+    return fail(QCoreApplication::translate("Application", "Initialization error"), text, text);
 }
 
 // The tray icon, the notification manager and the screen-size watch.
@@ -250,7 +243,7 @@ void StartupSequence::createTrayAndNotifications()
     QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
     QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
     m_Tray = new Tray(signOut, exitAction, m_Menus->getAction(Providers::MenuActionProvider::About),
-                      m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &m_Application);
+                      m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &m_Host.runOwner());
     m_SessionFlow->setTray(m_Tray);
     m_NotificationManager = new NotificationManager();
     // The pop-ups stack clear of the tray's icon where the desktop tells its place.
@@ -263,12 +256,12 @@ void StartupSequence::createTrayAndNotifications()
     CONNECT4(exitAction, &QAction::triggered, m_NotificationManager, &NotificationManager::removeNotifications);
     // Every screen's size change, with the screen's place in the list.
     const auto watchScreen = [this](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, &m_Application,
-                [this, screen] { m_Application.screenResized(QGuiApplication::screens().indexOf(screen)); });
+        CONNECT4(screen, &QScreen::geometryChanged, &m_Host.runOwner(),
+                 ([this, screen] { m_Host.screenResized(QGuiApplication::screens().indexOf(screen)); }));
     };
     for (QScreen* screen : QGuiApplication::screens())
         watchScreen(screen);
-    connect(qApp, &QGuiApplication::screenAdded, &m_Application, watchScreen);
+    CONNECT4(qApp, &QGuiApplication::screenAdded, &m_Host.runOwner(), watchScreen);
 }
 
 // The language of the table (installer's choice, setting, locale, "en")
@@ -285,12 +278,7 @@ void StartupSequence::loadLanguage()
 // The client's questions to the user, and the password-expiry news.
 void StartupSequence::wireClientRequests()
 {
-    CONNECT4(m_Client, &Vyx::Client::requestProxyCredentials, &m_Application, &Application::onRequestProxyCredentials);
-    CONNECT4(m_Client, &Vyx::Client::showDisclaimerDialog, &m_Application, &Application::onShowDisclaimerDialog);
-    CONNECT4(&m_Application, &Application::disclaimerAccepted, m_Client, &Vyx::Client::disclaimerAccepted);
-    CONNECT4(&m_Application, &Application::disclaimerRejected, m_Client, &Vyx::Client::disclaimerRejected);
-    CONNECT4(m_Client, &Vyx::Client::credentialsUpdateNeeded, &m_Application,
-             qOverload<int>(&Application::checkIfPasswordUpdateNeeded));
+    m_Host.connectClientRequests(*m_Client);
 }
 
 // The login window on screen, and the messages of later starts of the
@@ -300,12 +288,13 @@ void StartupSequence::listenToLaterStarts()
     if (QML::EulaDialog::isAgreementNeeded()) {
         // The agreement comes first; agreeing shows the login window.
         QML::EulaDialog* agreement = QML::EulaDialog::instance();
-        CONNECT4(agreement, &QML::EulaDialog::licenceAccepted, &m_Application, &Application::onLicenceAccepted);
+        CONNECT4(agreement, &QML::EulaDialog::licenceAccepted, &m_Host.runOwner(),
+                 [this](bool accepted) { m_Host.agreementAnswered(accepted); });
         agreement->showAndActivate();
     } else {
         m_SessionFlow->showLoginWindow(true);
     }
-    CONNECT4(&m_Application, &SingleApplication::messageReceived, &m_Application, &Application::onMessageReceived);
+    m_Host.listenToLaterStarts();
 }
 
 // What nothing reads before the login window is on screen waits for its
@@ -319,8 +308,8 @@ void StartupSequence::scheduleAfterFirstFrame()
     m_AfterFirstFramePending = true;
     QML::LoginWindow* login = m_SessionFlow->loginWindow();
     if (login && login->isVisible() && login->view())
-        QObject::connect(login->view(), &QML::View::firstFrameDrawn, this, &StartupSequence::afterFirstFrame,
-                         Qt::QueuedConnection);
+        CONNECT5(login->view(), &QML::View::firstFrameDrawn, this, &StartupSequence::afterFirstFrame,
+                 Qt::QueuedConnection);
     QTimer::singleShot(login && login->isVisible() ? LongestWait : 0, this, &StartupSequence::afterFirstFrame);
 }
 
@@ -381,7 +370,7 @@ QMap<int, QTranslator*> StartupSequence::translators() const
 
 void StartupSequence::loadTranslator(int kind, const QString& fileName, const QString& directory)
 {
-    I18N::loadTranslator(m_Translators, &m_Application, kind, fileName, directory);
+    I18N::loadTranslator(m_Translators, &m_Host.runOwner(), kind, fileName, directory);
 }
 
 void StartupSequence::languageChanged()

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QString>
 
-class Application;
 class NotificationManager;
 class QTimer;
 class QTranslator;
@@ -33,6 +32,32 @@ class Service;
 }
 } // namespace Vyx
 
+// What the start-up sequence needs of the application it starts: the object
+// that the objects of the whole run hang from, and the application's own
+// handlers joined to what the start-up makes, each call at its step.
+class StartupHost
+{
+public:
+    // The application object; it outlives the start-up sequence.
+    virtual QObject& runOwner() = 0;
+    // The client made: the application's handlers of its sessions (ahead of
+    // every other receiver of the same signals) and its logging switches.
+    virtual void connectClient(Vyx::Client& client) = 0;
+    // The client's questions to the user and its password-expiry news.
+    virtual void connectClientRequests(Vyx::Client& client) = 0;
+    // The session flow made: what its windows and sessions ask for.
+    virtual void connectSessionFlow(SessionFlow& flow) = 0;
+    // A screen's size changed (its place in the list of screens).
+    virtual void screenResized(int screen) = 0;
+    // The end-user agreement was answered.
+    virtual void agreementAnswered(bool accepted) = 0;
+    // The login window is up: the messages of later starts are read.
+    virtual void listenToLaterStarts() = 0;
+
+protected:
+    ~StartupHost() = default;
+};
+
 // The program's start-up sequence, step by step, and the objects it makes
 // that live for the whole run: the cipher, the core client, the preferences
 // watcher, the add-in controller, the tray icon, the notification manager,
@@ -45,8 +70,7 @@ class StartupSequence : public QObject
     Q_OBJECT
 
 public:
-    StartupSequence(Application& application, Providers::MenuActionProvider* menus,
-                    Utils::WindowManager& windowManager);
+    StartupSequence(StartupHost& host, Providers::MenuActionProvider* menus, Utils::WindowManager& windowManager);
     ~StartupSequence() override;
 
     // Runs every step in order; false (after a blocking message and a fatal
@@ -99,7 +123,7 @@ private:
 
     static void applyLogLevels();
 
-    Application& m_Application;
+    StartupHost& m_Host;
     Providers::MenuActionProvider* m_Menus;
     Utils::WindowManager& m_WindowManager;
 

@@ -12,6 +12,8 @@ void TlsReport::watch(QNetworkAccessManager* manager)
 {
     if (!manager || m_Reported)
         return;
+    // Not through the checked macro: a second watch of the same manager is
+    // refused on purpose (Qt::UniqueConnection), which is no failure.
     connect(manager, &QNetworkAccessManager::encrypted, this, &TlsReport::onEncrypted, Qt::UniqueConnection);
 }
 

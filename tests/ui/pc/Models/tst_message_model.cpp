@@ -50,8 +50,7 @@ public:
     }
     ~ConfigShell() override { unregisterShell(this); }
     const Vyx::Configuration::Config* config() const override { return &m_Config; }
-    Providers::MenuActionProvider* menuActionProvider() const override { return nullptr; }
-    QAction* menuAction(int) const override { return nullptr; }
+    QAction* windowAction(WindowAction) const override { return nullptr; }
     QWidget* mainWindowWidget() const override { return nullptr; }
     bool isMessageOnTop() const override { return false; }
     void registerWindow(QWidget*) override {}

@@ -47,8 +47,7 @@ public:
     ~FakeShell() override { unregisterShell(this); }
 
     const Vyx::Configuration::Config* config() const override { return nullptr; }
-    Providers::MenuActionProvider* menuActionProvider() const override { return nullptr; }
-    QAction* menuAction(int) const override { return nullptr; }
+    QAction* windowAction(WindowAction) const override { return nullptr; }
     QWidget* mainWindowWidget() const override { return nullptr; }
     bool isMessageOnTop() const override { return false; }
     void registerWindow(QWidget*) override {}

@@ -82,8 +82,7 @@ public:
     ~RaisedCountingShell() override { unregisterShell(this); }
 
     const Vyx::Configuration::Config* config() const override { return nullptr; }
-    Providers::MenuActionProvider* menuActionProvider() const override { return nullptr; }
-    QAction* menuAction(int) const override { return nullptr; }
+    QAction* windowAction(WindowAction) const override { return nullptr; }
     QWidget* mainWindowWidget() const override { return const_cast<QWidget*>(&mainWindow); }
     bool isMessageOnTop() const override { return false; }
     void registerWindow(QWidget*) override {}

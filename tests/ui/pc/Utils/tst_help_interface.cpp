@@ -27,6 +27,7 @@
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
 using TestSupport::LogCapture;
+using Utils::ApplicationShell;
 using Utils::HelpInterface;
 using Utils::KeyboardShortcuts;
 using Utils::QObjectLanguageChange;
@@ -134,12 +135,15 @@ void TestHelpInterface::shortcutsTriggerEnabledActionsOnly_data()
     QTest::addColumn<int>("actionId");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("Exit") << int(KeyboardShortcuts::sQuit) << 15 << true;
-    QTest::newRow("Sign Out") << int(KeyboardShortcuts::sSignOut) << 14 << true;
-    QTest::newRow("Help") << int(KeyboardShortcuts::sHelp) << 16 << true;
-    QTest::newRow("disabled Exit") << int(KeyboardShortcuts::sQuit) << 15 << false;
-    QTest::newRow("disabled Sign Out") << int(KeyboardShortcuts::sSignOut) << 14 << false;
-    QTest::newRow("disabled Help") << int(KeyboardShortcuts::sHelp) << 16 << false;
+    const int signOut = int(ApplicationShell::WindowAction::SignOut);
+    const int exit = int(ApplicationShell::WindowAction::Exit);
+    const int help = int(ApplicationShell::WindowAction::Help);
+    QTest::newRow("Exit") << int(KeyboardShortcuts::sQuit) << exit << true;
+    QTest::newRow("Sign Out") << int(KeyboardShortcuts::sSignOut) << signOut << true;
+    QTest::newRow("Help") << int(KeyboardShortcuts::sHelp) << help << true;
+    QTest::newRow("disabled Exit") << int(KeyboardShortcuts::sQuit) << exit << false;
+    QTest::newRow("disabled Sign Out") << int(KeyboardShortcuts::sSignOut) << signOut << false;
+    QTest::newRow("disabled Help") << int(KeyboardShortcuts::sHelp) << help << false;
 }
 
 void TestHelpInterface::shortcutsTriggerEnabledActionsOnly()
@@ -151,14 +155,17 @@ void TestHelpInterface::shortcutsTriggerEnabledActionsOnly()
     QAction signOut(QStringLiteral("Sign Out"));
     QAction exit(QStringLiteral("Exit"));
     QAction help(QStringLiteral("Help"));
-    QMap<int, QAction*> actions{{14, &signOut}, {15, &exit}, {16, &help}};
+    QMap<int, QAction*> actions{{int(ApplicationShell::WindowAction::SignOut), &signOut},
+                                {int(ApplicationShell::WindowAction::Exit), &exit},
+                                {int(ApplicationShell::WindowAction::Help), &help}};
     actions.value(actionId)->setEnabled(enabled);
 
     QMap<int, std::shared_ptr<QSignalSpy>> spies;
     for (auto it = actions.cbegin(); it != actions.cend(); ++it)
         spies.insert(it.key(), std::make_shared<QSignalSpy>(it.value(), &QAction::triggered));
 
-    ContextWindow window(nullptr, [&actions](int id) { return actions.value(id); });
+    ContextWindow window(nullptr,
+                         [&actions](ApplicationShell::WindowAction action) { return actions.value(int(action)); });
     window.resize(200, 100);
     window.show();
     QApplication::setActiveWindow(&window);
@@ -181,10 +188,10 @@ void TestHelpInterface::missingActionCostsOnlyItsShortcut()
     QAction help(QStringLiteral("Help"));
     QSignalSpy exitSpy(&exit, &QAction::triggered);
     QSignalSpy helpSpy(&help, &QAction::triggered);
-    ContextWindow window(nullptr, [&](int id) -> QAction* {
-        if (id == 15)
+    ContextWindow window(nullptr, [&](ApplicationShell::WindowAction action) -> QAction* {
+        if (action == ApplicationShell::WindowAction::Exit)
             return &exit;
-        if (id == 16)
+        if (action == ApplicationShell::WindowAction::Help)
             return &help;
         return nullptr;
     });
@@ -213,7 +220,7 @@ void TestHelpInterface::withoutApplicationNoShortcutIsBound()
     QCOMPARE(records.withMessage(QStringLiteral("___connect4_check___ failed")).size(), 3);
     QCOMPARE(window.findChildren<QShortcut*>().size(), 3);
     QVERIFY(HelpInterface::applicationActions());
-    QCOMPARE(HelpInterface::applicationActions()(15), static_cast<QAction*>(nullptr));
+    QCOMPARE(HelpInterface::applicationActions()(ApplicationShell::WindowAction::Exit), static_cast<QAction*>(nullptr));
 }
 
 void TestHelpInterface::helpUrl_data()

@@ -106,17 +106,41 @@ private slots:
         }
         QCOMPARE(signalNames, (QStringList{"advancedLoggingEnabled", "clearLogs", "drop", "disclaimerAccepted",
                                            "disclaimerRejected"}));
-        QCOMPARE(slotNames,
-                 (QStringList{"startDrag", "screenResized", "ensureUserSettingsDirExists", "cbSessionOpened",
-                              "cbSessionClosed", "cbSessionError", "onMessageReceived", "cbTavoLinkClicked",
-                              "newVersionFound", "cbQuit", "cbActionAbout", "cbActionPreferences",
-                              "cbActionUpdateEmergencyAddress", "cbUpdateEmergencyAddressFailed", "cbActionHelp",
-                              "cbActionAddContact", "onApplicationActivate", "cbActionUpdatePassword", "signin",
-                              "cbAlwaysOnTop", "enableBasicLogging", "enableAdvancedLogging", "deleteLogFiles",
-                              "openLogFolder", "checkIfPasswordUpdateNeeded", "checkIfPasswordUpdateNeeded",
-                              "onLicenceAccepted", "onShowDisclaimerDialog", "onRequestProxyCredentials",
-                              "startingLogout", "showForcedLogoutDialog", "showAuthorizationFailedDialog",
-                              "openPreferences", "showSessionDebugWindow"}));
+        QCOMPARE(slotNames, (QStringList{"startDrag",
+                                         "screenResized",
+                                         "ensureUserSettingsDirExists",
+                                         "cbSessionOpened",
+                                         "cbSessionClosed",
+                                         "cbSessionError",
+                                         "onMessageReceived",
+                                         "cbTavoLinkClicked",
+                                         "newVersionFound",
+                                         "cbQuit",
+                                         "cbActionAbout",
+                                         "cbActionPreferences",
+                                         "cbActionUpdateEmergencyAddress",
+                                         "cbUpdateEmergencyAddressFailed",
+                                         "cbActionHelp",
+                                         "cbActionAddContact",
+                                         "onApplicationActivate",
+                                         "cbActionUpdatePassword",
+                                         "signin",
+                                         "cbAlwaysOnTop",
+                                         "enableBasicLogging",
+                                         "enableAdvancedLogging",
+                                         "deleteLogFiles",
+                                         "openLogFolder",
+                                         "checkIfPasswordUpdateNeeded",
+                                         "checkIfPasswordUpdateNeeded",
+                                         "onLicenceAccepted",
+                                         "onShowDisclaimerDialog",
+                                         "onRequestProxyCredentials",
+                                         "startSignOut",
+                                         "startExit",
+                                         "showForcedLogoutDialog",
+                                         "showAuthorizationFailedDialog",
+                                         "openPreferences",
+                                         "showSessionDebugWindow"}));
         QVERIFY(mo->indexOfSlot("onMessageReceived(QString)") >= 0);
         QVERIFY(mo->indexOfSlot("cbSessionError(Vyx::Sessions::SessionManagerBase*,Vyx::Sessions::SessionManagerBase::State,"
                                 "Vyx::Sessions::SessionManagerBase::Error)") >= 0);
@@ -132,8 +156,8 @@ private slots:
         QTest::newRow("About") << 0 << QByteArray("Application::cbActionAbout") << false;
         QTest::newRow("Help") << 16 << QByteArray("Application::cbActionHelp") << true;
         QTest::newRow("Add Contact") << 5 << QByteArray("Application::cbActionAddContact") << false;
-        QTest::newRow("Sign Out") << 14 << QByteArray("Application::startingLogout") << false;
-        QTest::newRow("Exit") << 15 << QByteArray("Application::startingLogout") << false;
+        QTest::newRow("Sign Out") << 14 << QByteArray("Application::startSignOut") << false;
+        QTest::newRow("Exit") << 15 << QByteArray("Application::startExit") << false;
         QTest::newRow("Preferences") << 1 << QByteArray("Application::cbActionPreferences") << false;
         QTest::newRow("Update Emergency Address") << 17 << QByteArray("Application::cbActionUpdateEmergencyAddress")
                                                   << true;
@@ -154,17 +178,29 @@ private slots:
         QCOMPARE(log.messages(slot).size(), 1);
     }
 
+    // Sign Out and Exit each reach their own call, ahead of a receiver
+    // connected later.
+    void signOutRunsFirst_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Sign Out") << 14 << QStringLiteral("Sign Out requested");
+        QTest::newRow("Exit") << 15 << QStringLiteral("Exit requested");
+    }
+
     void signOutRunsFirst()
     {
-        // A receiver connected later runs after the application's slot.
-        QAction* signOut = Application::instance()->menuActionProvider()->getAction(14);
+        QFETCH(int, id);
+        QFETCH(QString, said);
+        QAction* action = Application::instance()->menuActionProvider()->getAction(id);
+        QVERIFY(action);
         LogCapture log;
         QObject later;
-        connect(signOut, &QAction::triggered, &later, []() { LOG_INFO() << "later receiver"; });
-        signOut->trigger();
+        connect(action, &QAction::triggered, &later, []() { LOG_INFO() << "later receiver"; });
+        action->trigger();
         const QStringList all = log.messages();
         QVERIFY(all.size() >= 2);
-        QCOMPARE(all.first(), QStringLiteral("Sign Out requested"));
+        QCOMPARE(all.first(), said);
         QCOMPARE(all.last(), QStringLiteral("later receiver"));
     }
 

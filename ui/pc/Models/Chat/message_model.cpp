@@ -50,8 +50,8 @@ MessageModel::MessageModel(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> co
         m_MaxLength = 0;
     // The model sits below the windows and keeps its given signature: the application's theme.
     if (QML::Style* style = QML::Style::instance()) {
-        connect(style, &QML::Style::colorsChanged, this, &MessageModel::cssChanged);
-        connect(style, &QML::Style::fontFamilyChanged, this, &MessageModel::cssChanged);
+        CONNECT4(style, &QML::Style::colorsChanged, this, &MessageModel::cssChanged);
+        CONNECT4(style, &QML::Style::fontFamilyChanged, this, &MessageModel::cssChanged);
         generateCss();
     }
     m_Html = Html::pageHead(m_StyleSheet) + Html::emptyBody();
@@ -89,21 +89,11 @@ void MessageModel::setParticipants(Vyx::Data::CommsSessionParticipants* particip
     if (!participants)
         return;
     using P = Vyx::Data::CommsSessionParticipants;
-    if (!connect(participants, &P::participantNameChanged, this, &MessageModel::participantNameChanged))
-        LOG_ERROR() << "___connect4_check___"
-                    << " failed";
-    if (!connect(participants, &P::participantAdded, this, &MessageModel::participantAdded))
-        LOG_ERROR() << "___connect4_check___"
-                    << " failed";
-    if (!connect(participants, &P::participantGuestPending, this, &MessageModel::participantGuestPending))
-        LOG_ERROR() << "___connect4_check___"
-                    << " failed";
-    if (!connect(participants, &P::participantRemoved, this, &MessageModel::participantRemoved))
-        LOG_ERROR() << "___connect4_check___"
-                    << " failed";
-    if (!connect(participants, &P::guestParticipantAccepted, this, &MessageModel::guestParticipantAccepted))
-        LOG_ERROR() << "___connect4_check___"
-                    << " failed";
+    CONNECT4(participants, &P::participantNameChanged, this, &MessageModel::participantNameChanged);
+    CONNECT4(participants, &P::participantAdded, this, &MessageModel::participantAdded);
+    CONNECT4(participants, &P::participantGuestPending, this, &MessageModel::participantGuestPending);
+    CONNECT4(participants, &P::participantRemoved, this, &MessageModel::participantRemoved);
+    CONNECT4(participants, &P::guestParticipantAccepted, this, &MessageModel::guestParticipantAccepted);
     for (Vyx::Data::CommsSessionParticipant* participant : participants->getParticipantsExcludeSelf()) {
         if (participant && !participant->name().isEmpty())
             participantNameChanged(participant->address(), participant->name());
@@ -123,11 +113,11 @@ void MessageModel::setSourceModel(Vyx::Models::ChatModel* model)
     if (!model)
         return;
     using C = Vyx::Models::ChatModel;
-    connect(model, &C::messageAdded, this, qOverload<int, Vyx::Data::Message::Data&>(&MessageModel::messageAdded));
-    connect(model, &C::messageRemoved, this, &MessageModel::messageRemoved);
-    connect(model, &C::messageUpdated, this, &MessageModel::messageUpdated);
-    connect(model, &C::modelReset, this, &MessageModel::modelReset);
-    connect(model, &C::showAddUsersInfo, this, &MessageModel::onShowAddUsersInfo);
+    CONNECT4(model, &C::messageAdded, this, (qOverload<int, Vyx::Data::Message::Data&>(&MessageModel::messageAdded)));
+    CONNECT4(model, &C::messageRemoved, this, &MessageModel::messageRemoved);
+    CONNECT4(model, &C::messageUpdated, this, &MessageModel::messageUpdated);
+    CONNECT4(model, &C::modelReset, this, &MessageModel::modelReset);
+    CONNECT4(model, &C::showAddUsersInfo, this, &MessageModel::onShowAddUsersInfo);
 }
 
 void MessageModel::setOwnDisplayName(const QString& name)
@@ -141,9 +131,9 @@ void MessageModel::setFtModel(Vyx::Models::FTModel* model)
     m_FtModel = model;
     if (!model)
         return;
-    connect(model, &Vyx::Models::FTModel::newFTAdded, this, &MessageModel::addFiletransfer);
-    connect(this, &MessageModel::acceptFt, model, &Vyx::Models::FTModel::acceptFtClicked);
-    connect(this, &MessageModel::cancelFt, model, &Vyx::Models::FTModel::cancelFtClicked);
+    CONNECT4(model, &Vyx::Models::FTModel::newFTAdded, this, &MessageModel::addFiletransfer);
+    CONNECT4(this, &MessageModel::acceptFt, model, &Vyx::Models::FTModel::acceptFtClicked);
+    CONNECT4(this, &MessageModel::cancelFt, model, &Vyx::Models::FTModel::cancelFtClicked);
     modelReset();
 }
 
@@ -523,9 +513,9 @@ void MessageModel::connectFt(FTAdapter* ft)
     default: return;
     }
     disconnect(ft, nullptr, this, nullptr);
-    connect(ft, &FTAdapter::stateChanged, this, &MessageModel::ftStateChanged);
-    connect(ft, &FTAdapter::progressChanged, this, &MessageModel::ftProgressChanged);
-    connect(ft, &FTAdapter::transferRejected, this, &MessageModel::onFileTransferRejected);
+    CONNECT4(ft, &FTAdapter::stateChanged, this, &MessageModel::ftStateChanged);
+    CONNECT4(ft, &FTAdapter::progressChanged, this, &MessageModel::ftProgressChanged);
+    CONNECT4(ft, &FTAdapter::transferRejected, this, &MessageModel::onFileTransferRejected);
 }
 
 QString MessageModel::createFtHtml(FTAdapter* ft)

@@ -30,10 +30,10 @@ CurrentCommunicationsHandler::CurrentCommunicationsHandler(QMenu* menu, Communic
     }
     for (QML::CommunicationsWindow* window : windowManager->windows())
         createAction(window);
-    connect(controller, &Vyx::Controllers::CommsSessionController::sessionCreated, this,
-            &CurrentCommunicationsHandler::onSessionCreated);
-    connect(controller, &Vyx::Controllers::CommsSessionController::sessionRemoved, this,
-            &CurrentCommunicationsHandler::onSessionRemoved);
+    CONNECT4(controller, &Vyx::Controllers::CommsSessionController::sessionCreated, this,
+             &CurrentCommunicationsHandler::onSessionCreated);
+    CONNECT4(controller, &Vyx::Controllers::CommsSessionController::sessionRemoved, this,
+             &CurrentCommunicationsHandler::onSessionRemoved);
 }
 
 CurrentCommunicationsHandler::~CurrentCommunicationsHandler()
@@ -73,17 +73,17 @@ void CurrentCommunicationsHandler::createAction(QML::CommunicationsWindow* windo
         LOG_WARNING() << "Active communications: a window without menu store";
         return;
     }
-    connect(window, &QObject::destroyed, this, &CurrentCommunicationsHandler::onWindowDestroyed);
+    CONNECT4(window, &QObject::destroyed, this, &CurrentCommunicationsHandler::onWindowDestroyed);
     auto* sub = new QMenu();
     m_WindowMenus.insert(window, sub);
-    connect(sub, &QMenu::aboutToShow, this, &CurrentCommunicationsHandler::onMenuAboutToShow);
-    connect(sub, &QMenu::aboutToHide, this, &CurrentCommunicationsHandler::onMenuAboutToHide);
+    CONNECT4(sub, &QMenu::aboutToShow, this, &CurrentCommunicationsHandler::onMenuAboutToShow);
+    CONNECT4(sub, &QMenu::aboutToHide, this, &CurrentCommunicationsHandler::onMenuAboutToHide);
     QPointer<QML::CommunicationsWindow> guarded(window);
     auto setTitle = [sub, guarded] {
         if (guarded)
             sub->setTitle(menuTitle(guarded->windowTitle2()));
     };
-    connect(window, &QML::Window::windowTitle2Changed, sub, setTitle);
+    CONNECT4(window, &QML::Window::windowTitle2Changed, sub, setTitle);
     setTitle();
 
     // The window's Communication menu without key sequences; outside the

@@ -541,7 +541,7 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
         break;
     case ActionId::EZoom: {
         QWidget* window = m_Window;
-        connect(action, &QAction::triggered, action, [window]() {
+        CONNECT4(action, &QAction::triggered, action, [window]() {
             if (window->isMaximized())
                 window->showNormal();
             else
@@ -609,7 +609,7 @@ void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item
     // open: the entries are decided each time the menu opens.
     if (!menu->property("coreActionsFollowed").toBool()) {
         menu->setProperty("coreActionsFollowed", true);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateCoreActions(menu); });
+        CONNECT4(menu, &QMenu::aboutToShow, this, ([this, menu] { updateCoreActions(menu); }));
     }
     updateCoreActions(menu);
 }
@@ -684,8 +684,8 @@ bool MenuActionStore::connectOwnWindowAction(QAction* action, MenuBar::ActionId:
         QWidget* window = m_Window;
         action->setCheckable(true);
         action->setChecked(window->property(kOwnPresenceExpandedProperty).toBool());
-        connect(action, &QAction::triggered, window,
-                [window](bool checked) { window->setProperty(kOwnPresenceExpandedProperty, checked); });
+        CONNECT4(action, &QAction::triggered, window,
+                 ([window](bool checked) { window->setProperty(kOwnPresenceExpandedProperty, checked); }));
         return true;
     }
     for (const OwnWindowCommand& command : kOwnWindowCommands) {
@@ -708,10 +708,10 @@ void MenuActionStore::followOwnPresenceBlock(QMenu* menu, QAction* action)
         return;
     // The block also folds from its own flag: the check is read as the menu opens.
     QPointer<QWidget> window = m_Window;
-    connect(menu, &QMenu::aboutToShow, action, [window, action] {
-        if (window)
-            action->setChecked(window->property(kOwnPresenceExpandedProperty).toBool());
-    });
+    CONNECT4(menu, &QMenu::aboutToShow, action, ([window, action] {
+                 if (window)
+                     action->setChecked(window->property(kOwnPresenceExpandedProperty).toBool());
+             }));
 }
 
 void MenuActionStore::placeActionGroup(QMenu* menu, const MenuBarLayoutItem& item)

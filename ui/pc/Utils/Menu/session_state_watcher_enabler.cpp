@@ -24,10 +24,10 @@ SessionStateWatcherEnabler::SessionStateWatcherEnabler(Vyx::Sessions::SessionMan
 {
     const Vyx::Sessions::SubSession* watched = nullptr;
     if (manager) {
-        connect(manager, &Vyx::Sessions::SessionManagerBase::subSessionStateChanged, this,
-                &SessionStateWatcherEnabler::cbSubSessionStateChanged);
-        connect(manager, &Vyx::Sessions::SessionManagerBase::reconnectionStateChanged, this,
-                &SessionStateWatcherEnabler::cbReconnectionStateChanged);
+        CONNECT4(manager, &Vyx::Sessions::SessionManagerBase::subSessionStateChanged, this,
+                 &SessionStateWatcherEnabler::cbSubSessionStateChanged);
+        CONNECT4(manager, &Vyx::Sessions::SessionManagerBase::reconnectionStateChanged, this,
+                 &SessionStateWatcherEnabler::cbReconnectionStateChanged);
         // The manager's first and second sub-sessions are those of kind 0 and 1.
         if (watchesSubSession(subSessionKind))
             watched = manager->getSubSession(subSessionKind);

@@ -99,13 +99,13 @@ QList<QAction*> TextFieldActionsHandler::createContextMenuActions(QObject* paren
         QAction* cutAction = new QAction(tr("Cut"), parent);
         cutAction->setShortcut(QKeySequence::Cut);
         cutAction->setEnabled(!passwordField);
-        connect(cutAction, &QAction::triggered, this, &TextFieldActionsHandler::cut);
+        CONNECT4(cutAction, &QAction::triggered, this, &TextFieldActionsHandler::cut);
         actions.append(cutAction);
 
         QAction* copyAction = new QAction(tr("Copy"), parent);
         copyAction->setShortcut(QKeySequence::Copy);
         copyAction->setEnabled(!passwordField);
-        connect(copyAction, &QAction::triggered, this, &TextFieldActionsHandler::copy);
+        CONNECT4(copyAction, &QAction::triggered, this, &TextFieldActionsHandler::copy);
         actions.append(copyAction);
     }
 
@@ -113,7 +113,7 @@ QList<QAction*> TextFieldActionsHandler::createContextMenuActions(QObject* paren
     if (cb && !cb->text(QClipboard::Clipboard).isEmpty()) {
         QAction* pasteAction = new QAction(tr("Paste"), parent);
         pasteAction->setShortcut(QKeySequence::Paste);
-        connect(pasteAction, &QAction::triggered, this, &TextFieldActionsHandler::paste);
+        CONNECT4(pasteAction, &QAction::triggered, this, &TextFieldActionsHandler::paste);
         actions.append(pasteAction);
     }
 
@@ -123,7 +123,7 @@ QList<QAction*> TextFieldActionsHandler::createContextMenuActions(QObject* paren
 
     QAction* selectAllAction = new QAction(tr("Select All"), parent);
     selectAllAction->setShortcut(QKeySequence::SelectAll);
-    connect(selectAllAction, &QAction::triggered, this, &TextFieldActionsHandler::selectAll);
+    CONNECT4(selectAllAction, &QAction::triggered, this, &TextFieldActionsHandler::selectAll);
     actions.append(selectAllAction);
     return actions;
 }

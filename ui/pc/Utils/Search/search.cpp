@@ -131,9 +131,9 @@ void Search::startSearch(const ContactSearchData& data)
     if (!m_Job)
         return;
     setSearching(true);
-    connect(m_Job.data(), &SearchJob::partialResult, this, &Search::onPartialResult);
-    connect(m_Job.data(), &SearchJob::searchDone, this, &Search::onSearchDone);
-    connect(m_Job.data(), &SearchJob::searchError, this, &Search::onSearchError);
+    CONNECT4(m_Job.data(), &SearchJob::partialResult, this, &Search::onPartialResult);
+    CONNECT4(m_Job.data(), &SearchJob::searchDone, this, &Search::onSearchDone);
+    CONNECT4(m_Job.data(), &SearchJob::searchError, this, &Search::onSearchError);
 }
 
 void Search::cancelSearch()

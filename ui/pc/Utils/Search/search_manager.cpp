@@ -2,6 +2,7 @@
 
 #include "search.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Contacts/ContactsImpl.h>
 #include <Vyx/Controllers/Search/SearchController.h>
 
@@ -45,8 +46,8 @@ SearchManager::SearchManager(QObject* groupsModel, Vyx::Controllers::Search::Sea
     }
     // The session tells what can be searched after the window was made.
     if (controller)
-        connect(controller, &Vyx::Controllers::Search::SearchController::typesChanged, this,
-                &SearchManager::onTypesChanged);
+        CONNECT4(controller, &Vyx::Controllers::Search::SearchController::typesChanged, this,
+                 &SearchManager::onTypesChanged);
 }
 
 void SearchManager::onTypesChanged()
@@ -155,7 +156,7 @@ QAbstractItemModel* SearchManager::createEnterpriseSearch()
     if (!m_DirectorySource)
         return nullptr;
     QAbstractItemModel* model = m_DirectorySource->contactStore()->getModel(3);
-    connect(m_DirectorySource, &Search::searching, this, &SearchManager::enterpriseSearching);
+    CONNECT4(m_DirectorySource, &Search::searching, this, &SearchManager::enterpriseSearching);
     m_DirectorySource->firstTimeCheck();
     return model;
 }

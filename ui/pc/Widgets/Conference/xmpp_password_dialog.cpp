@@ -1,5 +1,6 @@
 #include "Widgets/Conference/xmpp_password_dialog.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Services/Xmpp/XmppJidValidator.h>
 #include <Vyx/Utils/Jid.h>
 
@@ -42,10 +43,11 @@ XmppPasswordDialog::XmppPasswordDialog(const QString& roomJid, int error, QWidge
     m_Ok->setDefault(true);
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
     layout->addWidget(buttons);
-    connect(m_Password, &QLineEdit::textChanged, m_Ok, [this](const QString& text) { m_Ok->setEnabled(!text.isEmpty()); });
-    connect(m_Password, &QLineEdit::returnPressed, this, &XmppPasswordDialog::accept);
-    connect(buttons, &QDialogButtonBox::accepted, this, &XmppPasswordDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+    CONNECT4(m_Password, &QLineEdit::textChanged, m_Ok,
+             [this](const QString& text) { m_Ok->setEnabled(!text.isEmpty()); });
+    CONNECT4(m_Password, &QLineEdit::returnPressed, this, &XmppPasswordDialog::accept);
+    CONNECT4(buttons, &QDialogButtonBox::accepted, this, &XmppPasswordDialog::accept);
+    CONNECT4(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
     m_Password->setFocus();
 }
 

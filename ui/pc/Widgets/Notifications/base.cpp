@@ -53,7 +53,7 @@ Base::Base(int timeout)
     // box: draw the pop-up opaque there.
     setAttribute(Qt::WA_TranslucentBackground, compositingManagerRunning());
     setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_Timer, &QTimer::timeout, this, &QWidget::close);
+    CONNECT4(m_Timer, &QTimer::timeout, this, &QWidget::close);
     m_Timer->start(m_Timeout);
 }
 

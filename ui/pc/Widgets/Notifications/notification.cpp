@@ -1,5 +1,6 @@
 #include "Widgets/Notifications/notification.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -45,7 +46,7 @@ Notification::Notification(int timeout)
     closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     closeButton->setFixedSize(18, 18);
     layout->addWidget(closeButton, 0, Qt::AlignRight);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    CONNECT4(closeButton, &QPushButton::clicked, this, &QWidget::close);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(4, 0, 8, 0);

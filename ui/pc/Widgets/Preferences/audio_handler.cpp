@@ -40,21 +40,21 @@ AudioHandler::AudioHandler(Ui_preferencesForm* form, Vyx::MediaEngine::IMediaHan
     m_Form->voicePlaybackBox->setEnabled(true);
     m_Form->voiceRecordingBox->setEnabled(true);
     if (auto* widget = qobject_cast<Widgets::PreferencesWidget*>(parent)) {
-        connect(this, &AudioHandler::enableSave, widget, &Widgets::PreferencesWidget::enableSave);
-        connect(widget, &Widgets::PreferencesWidget::saveSettings, this, &AudioHandler::saveSettings);
-        connect(widget, &Widgets::PreferencesWidget::cancelSettings, this, &AudioHandler::cancelSettings);
+        CONNECT4(this, &AudioHandler::enableSave, widget, &Widgets::PreferencesWidget::enableSave);
+        CONNECT4(widget, &Widgets::PreferencesWidget::saveSettings, this, &AudioHandler::saveSettings);
+        CONNECT4(widget, &Widgets::PreferencesWidget::cancelSettings, this, &AudioHandler::cancelSettings);
     }
-    connect(m_Form->playbackSelect, qOverload<int>(&QComboBox::currentIndexChanged), this, &AudioHandler::changed);
-    connect(m_Form->recordingSelect, qOverload<int>(&QComboBox::currentIndexChanged), this, &AudioHandler::changed);
+    CONNECT4(m_Form->playbackSelect, qOverload<int>(&QComboBox::currentIndexChanged), this, &AudioHandler::changed);
+    CONNECT4(m_Form->recordingSelect, qOverload<int>(&QComboBox::currentIndexChanged), this, &AudioHandler::changed);
     for (List list : {Playback, Recording, Ring})
-        connect(box(list), qOverload<int>(&QComboBox::activated), this, [this, list] { m_Touched[list] = true; });
+        CONNECT4(box(list), qOverload<int>(&QComboBox::activated), this, ([this, list] { m_Touched[list] = true; }));
     if (m_Audio)
-        connect(m_Audio.data(), &Vyx::MediaEngine::IMediaHandlerAudio::audioDeviceAvailabilityChanged, this,
-                &AudioHandler::onDevicesChanged);
+        CONNECT4(m_Audio.data(), &Vyx::MediaEngine::IMediaHandlerAudio::audioDeviceAvailabilityChanged, this,
+                 &AudioHandler::onDevicesChanged);
     onDevicesChanged();
-    connect(m_Form->TestMicrophone, &QPushButton::clicked, this, &AudioHandler::onTestSignalLevel);
+    CONNECT4(m_Form->TestMicrophone, &QPushButton::clicked, this, &AudioHandler::onTestSignalLevel);
     if (m_Audio)
-        connect(m_Audio.data(), &QObject::destroyed, this, &AudioHandler::onAudioHandlerDestroyed);
+        CONNECT4(m_Audio.data(), &QObject::destroyed, this, &AudioHandler::onAudioHandlerDestroyed);
 }
 
 AudioHandler::~AudioHandler()
@@ -145,6 +145,8 @@ void AudioHandler::onTestSignalLevel()
     m_SavedInputDevice = m_Audio->inputDevice();
     m_Audio->setInputDevice(m_Form->recordingSelect->currentData().toByteArray());
     m_Form->levelMicrophone->onSignalLimitAbsChanged(Vyx::MediaEngine::IMediaHandlerAudio::MaxMicrophoneLevel);
+    // Not through the checked macro: a test started again is refused these
+    // connections on purpose (Qt::UniqueConnection), which is no failure.
     connect(this, &AudioHandler::signalLevelAbsChanged4Microphone, m_Form->levelMicrophone,
             &Widgets::LevelIndicatorWidget::onSignalLevelAbsChanged, Qt::UniqueConnection);
     connect(m_TestTimer, &QTimer::timeout, this, &AudioHandler::onSignalLevelData, Qt::UniqueConnection);

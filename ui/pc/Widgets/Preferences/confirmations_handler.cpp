@@ -33,9 +33,9 @@ ConfirmationsHandler::ConfirmationsHandler(Ui_preferencesForm* form, Vyx::Sessio
     , m_Widget(parent)
     , m_Session(session)
 {
-    connect(this, &ConfirmationsHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
-    connect(parent, &Widgets::PreferencesWidget::saveSettings, this, &ConfirmationsHandler::saveSettings);
-    connect(m_Form->tavoProxy, &QRadioButton::toggled, this, &ConfirmationsHandler::tavoProxyToggled);
+    CONNECT4(this, &ConfirmationsHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
+    CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &ConfirmationsHandler::saveSettings);
+    CONNECT4(m_Form->tavoProxy, &QRadioButton::toggled, this, &ConfirmationsHandler::tavoProxyToggled);
     if (session) {
         setUpConfirmations();
         setUpMiscellaneous();
@@ -51,7 +51,7 @@ bool ConfirmationsHandler::isSet(int id) const
 void ConfirmationsHandler::connectBox(QWidget* box)
 {
     if (auto* check = qobject_cast<QCheckBox*>(box))
-        connect(check, &QCheckBox::stateChanged, this, &ConfirmationsHandler::changed);
+        CONNECT4(check, &QCheckBox::stateChanged, this, &ConfirmationsHandler::changed);
 }
 
 QString ConfirmationsHandler::ringDeviceText(const QString& device)

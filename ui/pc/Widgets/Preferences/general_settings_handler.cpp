@@ -4,6 +4,7 @@
 #include "Widgets/Preferences/preferences_widget.h"
 #include "ui_preferences_form.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
 
@@ -14,8 +15,8 @@ GeneralSettingsHandler::GeneralSettingsHandler(Ui_preferencesForm* form, Widgets
     , m_Form(form)
     , m_Widget(parent)
 {
-    connect(this, &GeneralSettingsHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
-    connect(parent, &Widgets::PreferencesWidget::saveSettings, this, &GeneralSettingsHandler::saveSettings);
+    CONNECT4(this, &GeneralSettingsHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
+    CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &GeneralSettingsHandler::saveSettings);
     load();
 }
 
@@ -26,7 +27,7 @@ void GeneralSettingsHandler::load()
         const Vyx::Settings settings(Vyx::Settings::Application);
         m_Form->autoSignin->setChecked(settings.value(QString(Vyx::SettingsKey::LoginAutologin), false).toBool());
     }
-    connect(m_Form->autoSignin, &QCheckBox::stateChanged, this, &GeneralSettingsHandler::changed);
+    CONNECT4(m_Form->autoSignin, &QCheckBox::stateChanged, this, &GeneralSettingsHandler::changed);
 
     m_AutoStartLoaded = AutostartEntry::isEnabled();
     m_Form->autoStart->setChecked(m_AutoStartLoaded);
@@ -35,7 +36,7 @@ void GeneralSettingsHandler::load()
     const bool machine = user != AutostartEntry::UserState::Ours && user != AutostartEntry::UserState::Hidden
                          && AutostartEntry::machineEnabled();
     m_Form->autoStart->setEnabled(!machine);
-    connect(m_Form->autoStart, &QCheckBox::stateChanged, this, &GeneralSettingsHandler::changed);
+    CONNECT4(m_Form->autoStart, &QCheckBox::stateChanged, this, &GeneralSettingsHandler::changed);
 }
 
 void GeneralSettingsHandler::changed()

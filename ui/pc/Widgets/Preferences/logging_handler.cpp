@@ -3,6 +3,7 @@
 #include "Widgets/Preferences/preferences_widget.h"
 #include "ui_preferences_form.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
 
@@ -17,8 +18,8 @@ LoggingHandler::LoggingHandler(Ui_preferencesForm* form, Widgets::PreferencesWid
     , m_Form(form)
     , m_Widget(parent)
 {
-    connect(this, &LoggingHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
-    connect(parent, &Widgets::PreferencesWidget::saveSettings, this, &LoggingHandler::saveSettings);
+    CONNECT4(this, &LoggingHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
+    CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &LoggingHandler::saveSettings);
     {
         const Vyx::Settings settings(Vyx::Settings::Application);
         m_Basic = settings.value(QString(Vyx::SettingsKey::LoggingEnabled), true).toBool();
@@ -30,14 +31,14 @@ LoggingHandler::LoggingHandler(Ui_preferencesForm* form, Widgets::PreferencesWid
     m_Form->enableBasicLogging->setChecked(m_Basic);
     m_Form->enableAdvancedLogging->setChecked(m_Advanced);
     connectBoxes();
-    connect(m_Form->clearLogs, &QPushButton::clicked, this, &LoggingHandler::clearLogs);
-    connect(m_Form->openLogFolder, &QPushButton::clicked, this, &LoggingHandler::openLogFolder);
+    CONNECT4(m_Form->clearLogs, &QPushButton::clicked, this, &LoggingHandler::clearLogs);
+    CONNECT4(m_Form->openLogFolder, &QPushButton::clicked, this, &LoggingHandler::openLogFolder);
 }
 
 void LoggingHandler::connectBoxes()
 {
-    connect(m_Form->enableBasicLogging, &QCheckBox::stateChanged, this, &LoggingHandler::changed);
-    connect(m_Form->enableAdvancedLogging, &QCheckBox::stateChanged, this, &LoggingHandler::changed);
+    CONNECT4(m_Form->enableBasicLogging, &QCheckBox::stateChanged, this, &LoggingHandler::changed);
+    CONNECT4(m_Form->enableAdvancedLogging, &QCheckBox::stateChanged, this, &LoggingHandler::changed);
 }
 
 void LoggingHandler::disconnectBoxes()

@@ -63,7 +63,7 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
     // Each page handler enables the groups it fills.
     disableUnfilledPages();
     // First in line, ahead of every page: a save starts with no failures.
-    connect(this, &PreferencesWidget::saveSettings, this, [this] { m_FailedPages.clear(); });
+    CONNECT4(this, &PreferencesWidget::saveSettings, this, [this] { m_FailedPages.clear(); });
     new Preferences::GeneralSettingsHandler(m_Form.get(), this);
     new Preferences::LoggingHandler(m_Form.get(), this);
 
@@ -109,10 +109,10 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
                 LOG_ERROR() << "The add-in list cannot be shown: " << error.toString();
             setAddinsListVisibility();
             if (m_AddinsModel) {
-                connect(m_AddinsModel, &QAbstractItemModel::rowsInserted, this,
-                        &PreferencesWidget::setAddinsListVisibility);
-                connect(m_AddinsModel, &QAbstractItemModel::rowsRemoved, this,
-                        &PreferencesWidget::setAddinsListVisibility);
+                CONNECT4(m_AddinsModel, &QAbstractItemModel::rowsInserted, this,
+                         &PreferencesWidget::setAddinsListVisibility);
+                CONNECT4(m_AddinsModel, &QAbstractItemModel::rowsRemoved, this,
+                         &PreferencesWidget::setAddinsListVisibility);
             }
         }
     }

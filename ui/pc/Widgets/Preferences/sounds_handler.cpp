@@ -68,9 +68,9 @@ SoundsHandler::SoundsHandler(Ui_preferencesForm* form, Vyx::MediaEngine::CallCon
     m_Form->ringSignalBox->setEnabled(true);
     m_Form->soundBox->setEnabled(true);
     if (auto* widget = qobject_cast<Widgets::PreferencesWidget*>(parent)) {
-        connect(this, &SoundsHandler::enableSave, widget, &Widgets::PreferencesWidget::enableSave);
-        connect(widget, &Widgets::PreferencesWidget::saveSettings, this, &SoundsHandler::saveSettings);
-        connect(widget, &Widgets::PreferencesWidget::cancelSettings, this, &SoundsHandler::cancelSettings);
+        CONNECT4(this, &SoundsHandler::enableSave, widget, &Widgets::PreferencesWidget::enableSave);
+        CONNECT4(widget, &Widgets::PreferencesWidget::saveSettings, this, &SoundsHandler::saveSettings);
+        CONNECT4(widget, &Widgets::PreferencesWidget::cancelSettings, this, &SoundsHandler::cancelSettings);
     }
     Vyx::Settings settings(Vyx::Settings::User);
     QListWidget* events = m_Form->soundEventsWidget;
@@ -87,13 +87,13 @@ SoundsHandler::SoundsHandler(Ui_preferencesForm* form, Vyx::MediaEngine::CallCon
         call->setData(Qt::UserRole, m_Files.size());
         m_Files << userString(Keys::DefaultRinger);
     }
-    connect(events, &QListWidget::itemChanged, this, &SoundsHandler::changed);
-    connect(events, &QListWidget::itemClicked, this, &SoundsHandler::soundEventSelected);
-    connect(events, &QListWidget::itemActivated, this, &SoundsHandler::playSoundEvent);
-    connect(m_Form->previewSoundEvent, &QPushButton::pressed, this, &SoundsHandler::playSoundEvent);
+    CONNECT4(events, &QListWidget::itemChanged, this, &SoundsHandler::changed);
+    CONNECT4(events, &QListWidget::itemClicked, this, &SoundsHandler::soundEventSelected);
+    CONNECT4(events, &QListWidget::itemActivated, this, &SoundsHandler::playSoundEvent);
+    CONNECT4(m_Form->previewSoundEvent, &QPushButton::pressed, this, &SoundsHandler::playSoundEvent);
     if (m_CallController)
-        connect(m_CallController.data(), &Vyx::MediaEngine::CallControllerBase::activeCalls, this,
-                &SoundsHandler::onActiveCalls);
+        CONNECT4(m_CallController.data(), &Vyx::MediaEngine::CallControllerBase::activeCalls, this,
+                 &SoundsHandler::onActiveCalls);
 
     setRingerComponents(m_Form->ringSignalSelect, m_Files, m_RingSignalRow, m_Form->previewRingSignal);
     if (m_TeamTelephony) {
@@ -162,7 +162,7 @@ void SoundsHandler::setRingerComponents(QComboBox* select, QStringList& files, i
     if (!connect(select, qOverload<int>(&QComboBox::currentIndexChanged), this, &SoundsHandler::ringerChanged))
         LOG_ERROR() << "___connect4_check___"
                     << " failed";
-    connect(preview, &QPushButton::pressed, this, &SoundsHandler::playRingSignal);
+    CONNECT4(preview, &QPushButton::pressed, this, &SoundsHandler::playRingSignal);
     preview->setEnabled(!m_CallController || m_CallController->getCalls().isEmpty());
 }
 
@@ -219,16 +219,16 @@ void SoundsHandler::chooseOtherFile(QComboBox* select)
         m_Choosing.removeAll(QPointer<QComboBox>());
         dialog->deleteLater();
     };
-    connect(dialog, &Dialogs::FileDialog::fileSelected, this, [this, guarded, finish](const QString& path) {
-        finish();
-        if (guarded)
-            useChosenFile(guarded, path);
-    });
+    CONNECT4(dialog, &Dialogs::FileDialog::fileSelected, this, ([this, guarded, finish](const QString& path) {
+                 finish();
+                 if (guarded)
+                     useChosenFile(guarded, path);
+             }));
     dialog->start();
     if (QFileDialog* chooser = dialog->chooser()) {
         chooser->setWindowTitle(tr("Open Sound File"));
         chooser->setNameFilter(tr("Sound files (*.wav)"));
-        connect(chooser, &QFileDialog::rejected, this, finish);
+        CONNECT4(chooser, &QFileDialog::rejected, this, finish);
     }
 }
 

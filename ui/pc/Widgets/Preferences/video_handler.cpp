@@ -33,15 +33,15 @@ VideoHandler::VideoHandler(Ui_preferencesForm* form, Vyx::MediaEngine::IMediaHan
     m_Form->videoCaptureBox->setEnabled(true);
     m_Form->videoSizeBox->setEnabled(true);
     if (m_Video)
-        connect(m_Video.data(), &Vyx::MediaEngine::IMediaHandlerVideo::videoDeviceAvailabilityChanged, this,
-                &VideoHandler::captureDevicesChanged);
+        CONNECT4(m_Video.data(), &Vyx::MediaEngine::IMediaHandlerVideo::videoDeviceAvailabilityChanged, this,
+                 &VideoHandler::captureDevicesChanged);
     if (auto* widget = qobject_cast<Widgets::PreferencesWidget*>(parent)) {
-        connect(this, &VideoHandler::enableSave, widget, &Widgets::PreferencesWidget::enableSave);
-        connect(widget, &Widgets::PreferencesWidget::saveSettings, this, &VideoHandler::saveSettings);
+        CONNECT4(this, &VideoHandler::enableSave, widget, &Widgets::PreferencesWidget::enableSave);
+        CONNECT4(widget, &Widgets::PreferencesWidget::saveSettings, this, &VideoHandler::saveSettings);
     }
-    connect(m_Form->videoCaptureSelect, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &VideoHandler::captureDeviceChanged);
-    connect(m_Form->videoCaptureSelect, qOverload<int>(&QComboBox::activated), this, [this] { m_Touched = true; });
+    CONNECT4(m_Form->videoCaptureSelect, qOverload<int>(&QComboBox::currentIndexChanged), this,
+             &VideoHandler::captureDeviceChanged);
+    CONNECT4(m_Form->videoCaptureSelect, qOverload<int>(&QComboBox::activated), this, [this] { m_Touched = true; });
     fill(storedCamera());
 }
 

@@ -1,13 +1,14 @@
 #include "libqml/items/centered_flow.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <QPair>
 #include <QtMath>
 
 CenteredFlow::CenteredFlow(QQuickItem* parent)
     : DeclarativeBasePositioner(parent)
 {
-    connect(this, &QQuickItem::widthChanged, this, &CenteredFlow::graphicsWidgetGeometryChanged);
-    connect(this, &QQuickItem::heightChanged, this, &CenteredFlow::graphicsWidgetGeometryChanged);
+    CONNECT4(this, &QQuickItem::widthChanged, this, &CenteredFlow::graphicsWidgetGeometryChanged);
+    CONNECT4(this, &QQuickItem::heightChanged, this, &CenteredFlow::graphicsWidgetGeometryChanged);
 }
 
 void CenteredFlow::positionItems(QSizeF* contentSize)

@@ -1,5 +1,6 @@
 #include "libqml/items/declarative_base_positioner.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -118,10 +119,10 @@ void DeclarativeBasePositioner::componentComplete()
 
 void DeclarativeBasePositioner::watch(QQuickItem* child)
 {
-    connect(child, &QQuickItem::widthChanged, this, &DeclarativeBasePositioner::graphicsWidgetGeometryChanged);
-    connect(child, &QQuickItem::heightChanged, this, &DeclarativeBasePositioner::graphicsWidgetGeometryChanged);
-    connect(child, &QQuickItem::opacityChanged, this, &DeclarativeBasePositioner::graphicsWidgetGeometryChanged);
-    connect(child, &QQuickItem::visibleChanged, this, &DeclarativeBasePositioner::graphicsWidgetGeometryChanged);
+    CONNECT4(child, &QQuickItem::widthChanged, this, &DeclarativeBasePositioner::graphicsWidgetGeometryChanged);
+    CONNECT4(child, &QQuickItem::heightChanged, this, &DeclarativeBasePositioner::graphicsWidgetGeometryChanged);
+    CONNECT4(child, &QQuickItem::opacityChanged, this, &DeclarativeBasePositioner::graphicsWidgetGeometryChanged);
+    CONNECT4(child, &QQuickItem::visibleChanged, this, &DeclarativeBasePositioner::graphicsWidgetGeometryChanged);
 }
 
 void DeclarativeBasePositioner::unwatch(QQuickItem* child)

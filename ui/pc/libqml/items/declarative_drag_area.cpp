@@ -22,19 +22,18 @@ DeclarativeDragArea::DeclarativeDragArea(QQuickItem* parent)
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
     m_GrabTimer->setSingleShot(true);
-    connect(m_GrabTimer, &QTimer::timeout, this, [this] {
-        LOG_DEBUG() << "The drag picture did not come in time; dragging without one";
-        finishDrag(m_PendingPress, QPixmap());
-    });
+    CONNECT4(m_GrabTimer, &QTimer::timeout, this, ([this] {
+                 LOG_DEBUG() << "The drag picture did not come in time; dragging without one";
+                 finishDrag(m_PendingPress, QPixmap());
+             }));
     // The application's drag starts from the event loop, after the press's
     // handlers are done.
-    connect(
-        this, &DeclarativeDragArea::dragRequested, QCoreApplication::instance(),
-        [](const QString& mimeType, const QByteArray& data, const QPixmap& pixmap) {
-            if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance())
-                shell->startDrag(mimeType, data, pixmap);
-        },
-        Qt::QueuedConnection);
+    CONNECT5(this, &DeclarativeDragArea::dragRequested, QCoreApplication::instance(),
+             ([](const QString& mimeType, const QByteArray& data, const QPixmap& pixmap) {
+                 if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance())
+                     shell->startDrag(mimeType, data, pixmap);
+             }),
+             Qt::QueuedConnection);
 }
 
 DeclarativeDragArea::~DeclarativeDragArea()
@@ -191,10 +190,10 @@ void DeclarativeDragArea::beginDrag()
         finishDrag(press, QPixmap());
         return;
     }
-    connect(m_Grab.data(), &QQuickItemGrabResult::ready, this, [this, press] {
-        const QImage image = m_Grab ? m_Grab->image() : QImage();
-        finishDrag(press, QPixmap::fromImage(image));
-    });
+    CONNECT4(m_Grab.data(), &QQuickItemGrabResult::ready, this, ([this, press] {
+                 const QImage image = m_Grab ? m_Grab->image() : QImage();
+                 finishDrag(press, QPixmap::fromImage(image));
+             }));
     m_GrabTimer->start(m_GrabTimeout);
 }
 

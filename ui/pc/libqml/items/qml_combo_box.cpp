@@ -190,12 +190,19 @@ bool applyFontSize(QString value, QVariantMap* look)
     return true;
 }
 
+// The combos' theme. QML makes them without arguments, before they are in
+// any view, so nothing can hand them one: the application's theme, looked up
+// here alone.
+Style* comboTheme()
+{
+    return Style::instance();
+}
+
 // A style sheet of the theme settings with its theme tags replaced.
 QString themeCss(const QString& key)
 {
     QString css = Vyx::Settings(Vyx::Settings::Theme).value(key, QString()).toString();
-    // QML makes the combos without arguments, before they are in any view: the application's theme.
-    if (Style* style = Style::instance())
+    if (Style* style = comboTheme())
         style->applyTemplate(css);
     return css;
 }
@@ -298,10 +305,9 @@ QComboBoxQmlAdapter::QComboBoxQmlAdapter(QQuickItem* parent, const QString& obje
     attachModel(m_OwnModel);
 
     QComboBoxQmlAdapter::loadCss();
-    // Made by QML without arguments, as in themeCss(): the application's theme.
-    if (Style* style = Style::instance()) {
-        connect(style, &Style::colorsChanged, this, &QComboBoxQmlAdapter::loadCss);
-        connect(style, &Style::fontFamilyChanged, this, &QComboBoxQmlAdapter::loadCss);
+    if (Style* style = comboTheme()) {
+        CONNECT4(style, &Style::colorsChanged, this, &QComboBoxQmlAdapter::loadCss);
+        CONNECT4(style, &Style::fontFamilyChanged, this, &QComboBoxQmlAdapter::loadCss);
     }
 }
 
@@ -1045,16 +1051,15 @@ void QComboBoxQmlAdapter::attachModel(QAbstractItemModel* model)
     m_Model = model;
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::rowsInserted, this, &QComboBoxQmlAdapter::sourceRowsInserted);
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            &QComboBoxQmlAdapter::sourceRowsAboutToBeRemoved);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &QComboBoxQmlAdapter::sourceRowsRemoved);
-    connect(model, &QAbstractItemModel::rowsMoved, this, &QComboBoxQmlAdapter::sourceLayoutChanged);
-    connect(model, &QAbstractItemModel::layoutChanged, this, &QComboBoxQmlAdapter::sourceLayoutChanged);
-    connect(model, &QAbstractItemModel::modelReset, this, &QComboBoxQmlAdapter::sourceModelReset);
-    connect(model, &QAbstractItemModel::dataChanged, this, &QComboBoxQmlAdapter::sourceDataChanged);
+    CONNECT4(model, &QAbstractItemModel::rowsInserted, this, &QComboBoxQmlAdapter::sourceRowsInserted);
+    CONNECT4(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &QComboBoxQmlAdapter::sourceRowsAboutToBeRemoved);
+    CONNECT4(model, &QAbstractItemModel::rowsRemoved, this, &QComboBoxQmlAdapter::sourceRowsRemoved);
+    CONNECT4(model, &QAbstractItemModel::rowsMoved, this, &QComboBoxQmlAdapter::sourceLayoutChanged);
+    CONNECT4(model, &QAbstractItemModel::layoutChanged, this, &QComboBoxQmlAdapter::sourceLayoutChanged);
+    CONNECT4(model, &QAbstractItemModel::modelReset, this, &QComboBoxQmlAdapter::sourceModelReset);
+    CONNECT4(model, &QAbstractItemModel::dataChanged, this, &QComboBoxQmlAdapter::sourceDataChanged);
     if (model != m_OwnModel)
-        connect(model, &QObject::destroyed, this, &QComboBoxQmlAdapter::sourceDestroyed);
+        CONNECT4(model, &QObject::destroyed, this, &QComboBoxQmlAdapter::sourceDestroyed);
 }
 
 void QComboBoxQmlAdapter::detachModel()

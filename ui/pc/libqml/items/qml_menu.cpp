@@ -37,7 +37,7 @@ void QmlMenu::setMenu(QMenu* menu)
     m_Menu = menu;
     emit menuChanged();
     if (m_Menu)
-        connect(m_Menu, &QMenu::triggered, this, &QmlMenu::triggered);
+        CONNECT4(m_Menu, &QMenu::triggered, this, &QmlMenu::triggered);
 }
 
 void QmlMenu::setModel(QAbstractItemModel* model)

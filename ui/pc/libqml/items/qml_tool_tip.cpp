@@ -44,8 +44,8 @@ QmlToolTip::QmlToolTip(QQuickItem* parent)
     m_HideTimer->setObjectName(QStringLiteral("hideTimer"));
     m_ShowTimer->setSingleShot(true);
     m_HideTimer->setSingleShot(true);
-    connect(m_ShowTimer, &QTimer::timeout, this, &QmlToolTip::showTimerTimeout);
-    connect(m_HideTimer, &QTimer::timeout, this, &QmlToolTip::hideTimerTimeout);
+    CONNECT4(m_ShowTimer, &QTimer::timeout, this, &QmlToolTip::showTimerTimeout);
+    CONNECT4(m_HideTimer, &QTimer::timeout, this, &QmlToolTip::hideTimerTimeout);
 
     m_View->setSource(QUrl(ContentUrl));
     if (m_View->status() != QQuickWidget::Ready)

@@ -47,7 +47,7 @@ SingleShotViewTimer::SingleShotViewTimer(QObject* parent)
     , m_Timer(new QTimer(this))
 {
     m_Timer->setSingleShot(true);
-    connect(m_Timer, &QTimer::timeout, this, &ViewTimer::timeout);
+    CONNECT4(m_Timer, &QTimer::timeout, this, &ViewTimer::timeout);
 }
 
 void SingleShotViewTimer::start(int msec)

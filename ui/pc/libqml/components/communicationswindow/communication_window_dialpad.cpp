@@ -28,14 +28,6 @@ int toneOf(int key)
 
 } // namespace
 
-// Made without a window to take a theme from: the application's.
-CommunicationWindowDialpad::CommunicationWindowDialpad(QObject* session, QWidget* parent)
-    : View(Style::instance(), parent)
-    , m_Session(session)
-{
-    setUp();
-}
-
 CommunicationWindowDialpad::CommunicationWindowDialpad(Style* theme, QQmlEngine* engine, QObject* session,
                                                        QWidget* parent)
     : View(theme, engine, parent)

@@ -18,8 +18,6 @@ class CommunicationWindowDialpad : public View
     Q_PROPERTY(QObject* session READ getSession CONSTANT)
 
 public:
-    // With the application's theme.
-    CommunicationWindowDialpad(QObject* session, QWidget* parent = nullptr);
     // Over the engine the window's panes share, with the window's theme.
     CommunicationWindowDialpad(Style* theme, QQmlEngine* engine, QObject* session, QWidget* parent);
 

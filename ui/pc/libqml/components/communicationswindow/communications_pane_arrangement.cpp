@@ -16,18 +16,13 @@ namespace L = CommsLayout;
 // ---------------------------------------------------------------------------
 // BorderWidgetHandler
 
-// Made without a window to take a theme from: the application's.
-BorderWidgetHandler::BorderWidgetHandler(const QString& styleTemplate, QObject* parent)
-    : BorderWidgetHandler(styleTemplate, Style::instance(), parent)
-{}
-
 BorderWidgetHandler::BorderWidgetHandler(const QString& styleTemplate, Style* theme, QObject* parent)
     : QObject(parent)
     , m_Theme(theme)
     , m_Template(styleTemplate)
 {
     if (m_Theme)
-        connect(m_Theme.data(), &Style::colorsChanged, this, &BorderWidgetHandler::onStyleChanged);
+        CONNECT4(m_Theme.data(), &Style::colorsChanged, this, &BorderWidgetHandler::onStyleChanged);
     onStyleChanged();
 }
 

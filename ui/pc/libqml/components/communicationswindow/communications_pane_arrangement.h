@@ -25,9 +25,8 @@ class BorderWidgetHandler : public QObject
 
 public:
     // `styleTemplate` holds theme colour placeholders ("%%colors:<name>%%"),
-    // filled in from the application's theme.
-    BorderWidgetHandler(const QString& styleTemplate, QObject* parent);
-    // The same with the theme of the window that makes it (null: no colours).
+    // filled in from the theme of the window that makes it (null: no
+    // colours).
     BorderWidgetHandler(const QString& styleTemplate, Style* theme, QObject* parent);
 
     // Puts the next free divider (a new one when all are in use) into the

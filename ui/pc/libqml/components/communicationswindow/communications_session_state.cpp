@@ -41,7 +41,7 @@ CommsSessionState::CommsSessionState(Vyx::Sessions::SessionManagerBase* sessionM
 {
     if (sessionManager) {
         if (Vyx::Sessions::SubSession* xmpp = sessionManager->xmppSession())
-            connect(xmpp, &Vyx::Sessions::SubSession::stateChanged, this, &CommsSessionState::xmppConnectedChanged);
+            CONNECT4(xmpp, &Vyx::Sessions::SubSession::stateChanged, this, &CommsSessionState::xmppConnectedChanged);
     }
 }
 
@@ -61,14 +61,14 @@ void CommsSessionState::start()
     CommunicationSession* session = m_Session;
     if (!session)
         return;
-    connect(session, &QObject::destroyed, this, &CommsSessionState::sessionGone);
-    connect(session, &CommunicationSession::sessionStateChanged, this, &CommsSessionState::sessionStateChanged);
-    connect(session, &CommunicationSession::stateChanged, this, &CommsSessionState::sessionUpdated);
-    connect(session, &CommunicationSession::callChanged, this, &CommsSessionState::callChanged);
-    connect(session, &CommunicationSession::chatActiveChanged, this, &CommsSessionState::chatActiveChanged);
-    connect(session, &CommunicationSession::videoStateChanged, this, &CommsSessionState::videoStateChanged);
-    connect(session, &CommunicationSession::hasAssociatedFirstCallChanged, this,
-            &CommsSessionState::contactNameOrPresenceChanged);
+    CONNECT4(session, &QObject::destroyed, this, &CommsSessionState::sessionGone);
+    CONNECT4(session, &CommunicationSession::sessionStateChanged, this, &CommsSessionState::sessionStateChanged);
+    CONNECT4(session, &CommunicationSession::stateChanged, this, &CommsSessionState::sessionUpdated);
+    CONNECT4(session, &CommunicationSession::callChanged, this, &CommsSessionState::callChanged);
+    CONNECT4(session, &CommunicationSession::chatActiveChanged, this, &CommsSessionState::chatActiveChanged);
+    CONNECT4(session, &CommunicationSession::videoStateChanged, this, &CommsSessionState::videoStateChanged);
+    CONNECT4(session, &CommunicationSession::hasAssociatedFirstCallChanged, this,
+             &CommsSessionState::contactNameOrPresenceChanged);
 }
 
 void CommsSessionState::showTitle()

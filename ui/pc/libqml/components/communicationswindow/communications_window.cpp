@@ -10,13 +10,13 @@
 
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
+#include "Providers/menu_action_provider.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "libqml/components/calldebug/call_debug_window.h"
 #include "Utils/Menu/text_field_actions_handler.h"
-#include "Utils/application_shell.h"
 #include "Utils/communication_session_ui_helper.h"
 #include "Utils/window_geometry.h"
 #include "Utils/active_comms_drag_drop_handler.h"
@@ -87,11 +87,12 @@ const char* const DocumentRoot = "qrc:/windows/";
 
 CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* sessionManager,
                                            CommunicationSession* session, Providers::Factory* factory, bool alwaysOnTop,
-                                           QWidget* parent)
+                                           QWidget* parent, Providers::MenuActionProvider* applicationActions)
     : Window(alwaysOnTop, parent)
     , m_SessionManager(sessionManager)
     , m_Session(session)
     , m_Factory(factory)
+    , m_ApplicationActions(applicationActions)
 {
     setObjectName(QStringLiteral("CommunicationsWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -174,8 +175,8 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     makeMenus();
 
     // 9. The two panel flags run the layout pass.
-    connect(this, &CommunicationsWindow::videoPanelVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
-    connect(this, &CommunicationsWindow::leftPaneVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
+    CONNECT4(this, &CommunicationsWindow::videoPanelVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
+    CONNECT4(this, &CommunicationsWindow::leftPaneVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
 }
 
 void CommunicationsWindow::makePanes()
@@ -267,10 +268,9 @@ void CommunicationsWindow::makeMenus()
     auto* debugShortcut = new QShortcut(
         Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sShowCallDebugInfoWindow), this);
     debugShortcut->setContext(Qt::WindowShortcut);
-    connect(debugShortcut, &QShortcut::activated, this, &CommunicationsWindow::showCallDebugInfoWindow);
+    CONNECT4(debugShortcut, &QShortcut::activated, this, &CommunicationsWindow::showCallDebugInfoWindow);
     auto* textHandler = new Utils::TextFieldActionsHandler(this);
     setTextFieldActionsHandler(textHandler);
-    Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
     Utils::MenuBarLayout menuLayout(Utils::MenuBar::Context::ECommsWindow, true);
     Utils::MenuBarLayoutFilter::filter(m_SessionManager ? m_SessionManager->getConfig() : nullptr, menuLayout);
     // The window's own actions on its session, call and itself.
@@ -278,9 +278,9 @@ void CommunicationsWindow::makeMenus()
     m_MenuActions = new Utils::Actions::CommunicationsWindowMenuActions(
         manager ? manager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(),
         manager ? manager->commsSessionController() : nullptr, manager ? manager->getConfig() : nullptr, this, this);
-    connect(this, &CommunicationsWindow::showOwnVideoChanged, m_MenuActions,
-            &Utils::Actions::CommunicationsWindowMenuActions::refreshCallSpecificActions);
-    connect(m_MenuActions, &Utils::Actions::CommunicationsWindowMenuActions::deleteChatHistory, this, [this]() {
+    CONNECT4(this, &CommunicationsWindow::showOwnVideoChanged, m_MenuActions,
+             &Utils::Actions::CommunicationsWindowMenuActions::refreshCallSpecificActions);
+    CONNECT4(m_MenuActions, &Utils::Actions::CommunicationsWindowMenuActions::deleteChatHistory, this, [this]() {
         if (m_MessageModel)
             m_MessageModel->deleteHistory();
         // The service forgets this side's messages too.
@@ -291,9 +291,8 @@ void CommunicationsWindow::makeMenus()
     if (m_Session && m_Session->getCall())
         m_MenuActions->activateCall();
     // The application's actions and the session's on the party.
-    m_MenuBarHandler
-        = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), shell ? shell->menuActionProvider() : nullptr,
-                                    m_Factory.data(), m_MenuActions, nullptr, textHandler, this);
+    m_MenuBarHandler = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), m_ApplicationActions.data(),
+                                                 m_Factory.data(), m_MenuActions, nullptr, textHandler, this);
     m_Footer->context()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     setMenuBar(m_MenuBarHandler->createMenuBar());
 }
@@ -302,21 +301,21 @@ void CommunicationsWindow::makeMenus()
 void CommunicationsWindow::connectState()
 {
     using S = CommsSessionState;
-    connect(m_State, &S::titleChanged, this, &CommunicationsWindow::applyTitle);
-    connect(m_State, &S::roomTitleChanged, this, &CommunicationsWindow::setWindowTitle2);
-    connect(m_State, &S::sessionUpdated, this, &CommunicationsWindow::sessionUpdated);
-    connect(m_State, &S::chatEnded, this, &CommunicationsWindow::dropMessageModel);
-    connect(m_State, &S::arrangementChanged, this, &CommunicationsWindow::setWindowState);
-    connect(m_State, &S::raiseWanted, this, &CommunicationsWindow::raiseForNewMedia);
-    connect(m_State, &S::callGone, this, [this]() { setDialpadVisible(false); });
-    connect(m_State, &S::chatShown, this, &CommunicationsWindow::setChatWindowFocus);
-    connect(m_State, &S::sessionGone, this, &CommunicationsWindow::onSessionDestroyed);
-    connect(m_State, &S::newMessageCountChanged, this, &CommunicationsWindow::newMessageCountChanged);
-    connect(m_State, &S::meetMeErrorChanged, this, &CommunicationsWindow::meetMeErrorChanged);
-    connect(m_State, &S::xmppConnectedChanged, this, &CommunicationsWindow::xmppConnectedChanged);
+    CONNECT4(m_State, &S::titleChanged, this, &CommunicationsWindow::applyTitle);
+    CONNECT4(m_State, &S::roomTitleChanged, this, &CommunicationsWindow::setWindowTitle2);
+    CONNECT4(m_State, &S::sessionUpdated, this, &CommunicationsWindow::sessionUpdated);
+    CONNECT4(m_State, &S::chatEnded, this, &CommunicationsWindow::dropMessageModel);
+    CONNECT4(m_State, &S::arrangementChanged, this, &CommunicationsWindow::setWindowState);
+    CONNECT4(m_State, &S::raiseWanted, this, &CommunicationsWindow::raiseForNewMedia);
+    CONNECT4(m_State, &S::callGone, this, [this]() { setDialpadVisible(false); });
+    CONNECT4(m_State, &S::chatShown, this, &CommunicationsWindow::setChatWindowFocus);
+    CONNECT4(m_State, &S::sessionGone, this, &CommunicationsWindow::onSessionDestroyed);
+    CONNECT4(m_State, &S::newMessageCountChanged, this, &CommunicationsWindow::newMessageCountChanged);
+    CONNECT4(m_State, &S::meetMeErrorChanged, this, &CommunicationsWindow::meetMeErrorChanged);
+    CONNECT4(m_State, &S::xmppConnectedChanged, this, &CommunicationsWindow::xmppConnectedChanged);
     if (m_Session)
-        connect(m_Session.data(), &CommunicationSession::backgroundActiveChanged, this,
-                &CommunicationsWindow::backgroundActivateWindow);
+        CONNECT4(m_Session.data(), &CommunicationSession::backgroundActiveChanged, this,
+                 &CommunicationsWindow::backgroundActivateWindow);
 }
 
 void CommunicationsWindow::backgroundActivateWindow()
@@ -409,13 +408,13 @@ bool CommunicationsWindow::Activate()
         if (!d.view->load(QUrl(root + QLatin1String(d.document))))
             LOG_ERROR() << "CommunicationsWindow: " << d.document << " did not load: " << d.view->errorText();
     }
-    connect(m_Dialpad, &View::visibleChanged, this, &CommunicationsWindow::dialpadVisibleChanged);
-    connect(m_Dialpad, &CommunicationWindowDialpad::dialpadVisibleChanged, this,
-            &CommunicationsWindow::dialpadVisibleChanged);
-    connect(m_VideoWidget, &Widgets::Custom::VideoCall::videoDoubleClicked, this,
-            &CommunicationsWindow::toggleFullScreen);
-    connect(m_VideoWidget, &Widgets::Custom::VideoCall::videoEscapePressed, this,
-            &CommunicationsWindow::exitFullScreen);
+    CONNECT4(m_Dialpad, &View::visibleChanged, this, &CommunicationsWindow::dialpadVisibleChanged);
+    CONNECT4(m_Dialpad, &CommunicationWindowDialpad::dialpadVisibleChanged, this,
+             &CommunicationsWindow::dialpadVisibleChanged);
+    CONNECT4(m_VideoWidget, &Widgets::Custom::VideoCall::videoDoubleClicked, this,
+             &CommunicationsWindow::toggleFullScreen);
+    CONNECT4(m_VideoWidget, &Widgets::Custom::VideoCall::videoEscapePressed, this,
+             &CommunicationsWindow::exitFullScreen);
     if (QQuickItem* share = m_WebCollabWidget->rootObject()) {
         if (share->metaObject()->indexOfSignal("doubleClicked()") >= 0)
             connect(share, SIGNAL(doubleClicked()), this, SLOT(toggleFullScreen()));
@@ -1037,10 +1036,10 @@ void CommunicationsWindow::onKickedFromChat(const QString& kickerName)
         // The chat ends with the box.
         QPointer<CommunicationSession> session = m_Session.data();
         QPointer<Vyx::Sessions::SessionManagerBase> manager = m_SessionManager.data();
-        connect(m_MessageBox, &QObject::destroyed, this, [session, manager] {
-            if (session && session->getChat() && manager && manager->xmppChatController())
-                manager->xmppChatController()->closeChat(session->getChat()->objectId());
-        });
+        CONNECT4(m_MessageBox, &QObject::destroyed, this, ([session, manager] {
+                     if (session && session->getChat() && manager && manager->xmppChatController())
+                         manager->xmppChatController()->closeChat(session->getChat()->objectId());
+                 }));
         m_MessageBox->open();
     }
     const bool share = m_Session && m_Session->webCollabActive();
@@ -1122,7 +1121,7 @@ void CommunicationsWindow::showCallDebugInfoWindow()
     if (!debug)
         return;
     // It goes with this window.
-    connect(this, &QObject::destroyed, debug, &QWidget::close);
+    CONNECT4(this, &QObject::destroyed, debug, &QWidget::close);
     debug->activateWindow();
     m_CallDebugWindow = debug;
 }
@@ -1213,7 +1212,7 @@ void CommunicationsWindow::showOptionsMenu()
         connect(play, &QAction::triggered, this, [this] { insertFileIntoCall(QString()); });
     }
     m_OptionsMenu = menu;
-    connect(menu, &QObject::destroyed, this, &CommunicationsWindow::optionsMenuVisibleChanged, Qt::QueuedConnection);
+    CONNECT5(menu, &QObject::destroyed, this, &CommunicationsWindow::optionsMenuVisibleChanged, Qt::QueuedConnection);
     emit optionsMenuVisibleChanged();
     openMenu(menu);
 }
@@ -1282,10 +1281,10 @@ void CommunicationsWindow::openCloseConfirmation(bool owner)
         end->setDefault(false);
         end->setAutoDefault(false);
     }
-    connect(m_CloseQuestion.data(), &Dialogs::MessageWindow::messageAccepted, this,
-            &CommunicationsWindow::cbCloseConfirmed);
-    connect(m_CloseQuestion.data(), &Dialogs::MessageWindow::messageRejected, this,
-            &CommunicationsWindow::cbCloseRejected);
+    CONNECT4(m_CloseQuestion.data(), &Dialogs::MessageWindow::messageAccepted, this,
+             &CommunicationsWindow::cbCloseConfirmed);
+    CONNECT4(m_CloseQuestion.data(), &Dialogs::MessageWindow::messageRejected, this,
+             &CommunicationsWindow::cbCloseRejected);
 }
 
 void CommunicationsWindow::cbCloseConfirmed()
@@ -1401,15 +1400,15 @@ void CommunicationsWindow::sendFileClicked()
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<CommunicationsWindow> self(this);
-    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
-        if (!self || !self->m_Session || !self->m_SessionManager)
-            return;
-        self->m_SendFolder = QFileInfo(path).absolutePath();
-        QString reason;
-        if (!self->m_SessionManager->fileTransferController()->sendFile(self->m_Session->getPeerAddress(), path,
-                                                                         &reason))
-            self->fileNotSent(self->m_Session->getPeerAddress(), QFileInfo(path).fileName(), reason);
-    });
+    CONNECT4(dialog, &QFileDialog::fileSelected, this, ([self](const QString& path) {
+                 if (!self || !self->m_Session || !self->m_SessionManager)
+                     return;
+                 self->m_SendFolder = QFileInfo(path).absolutePath();
+                 QString reason;
+                 if (!self->m_SessionManager->fileTransferController()->sendFile(self->m_Session->getPeerAddress(),
+                                                                                 path, &reason))
+                     self->fileNotSent(self->m_Session->getPeerAddress(), QFileInfo(path).fileName(), reason);
+             }));
     Utils::WindowGeometry::stackAboveOnTopWindows(dialog);
     dialog->open();
 }

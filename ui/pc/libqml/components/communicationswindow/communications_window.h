@@ -19,7 +19,8 @@ class QQmlEngine;
 
 namespace Providers {
 class Factory;
-}
+class MenuActionProvider;
+} // namespace Providers
 namespace Widgets {
 namespace Custom {
 class VideoCall;
@@ -143,7 +144,7 @@ public:
 
     CommunicationsWindow(Vyx::Sessions::SessionManagerBase* sessionManager,
                          Vyx::Controllers::CommunicationSession* session, Providers::Factory* factory, bool alwaysOnTop,
-                         QWidget* parent = nullptr);
+                         QWidget* parent = nullptr, Providers::MenuActionProvider* applicationActions = nullptr);
     ~CommunicationsWindow() override;
 
     // Loads the panes' documents and lays the window out; once, right
@@ -415,6 +416,8 @@ private:
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
     QPointer<Providers::Factory> m_Factory;
     QPointer<ContactMouseOver> m_ParticipantMouseOver;
+    // The application-wide menu actions of the menu bars (from the creator).
+    QPointer<Providers::MenuActionProvider> m_ApplicationActions;
 
     // The three collaborators.
     CommsSessionState* m_State = nullptr;

@@ -54,12 +54,12 @@ CommunicationsWindowMenuActions::CommunicationsWindowMenuActions(
 {
     createActions();
     if (m_Session) {
-        connect(m_Session.data(), &CommunicationSession::sessionStateChanged, this,
-                &CommunicationsWindowMenuActions::sessionStateChanged);
-        connect(m_Session.data(), &CommunicationSession::chatActiveChanged, this,
-                &CommunicationsWindowMenuActions::refreshChatSpecificActions);
-        connect(m_Session.data(), &CommunicationSession::hasAssociatedFirstCallChanged, this,
-                &CommunicationsWindowMenuActions::refreshCallSpecificActions);
+        CONNECT4(m_Session.data(), &CommunicationSession::sessionStateChanged, this,
+                 &CommunicationsWindowMenuActions::sessionStateChanged);
+        CONNECT4(m_Session.data(), &CommunicationSession::chatActiveChanged, this,
+                 &CommunicationsWindowMenuActions::refreshChatSpecificActions);
+        CONNECT4(m_Session.data(), &CommunicationSession::hasAssociatedFirstCallChanged, this,
+                 &CommunicationsWindowMenuActions::refreshCallSpecificActions);
     }
     retranslateActions();
     refreshChatSpecificActions();
@@ -93,15 +93,15 @@ QAction* CommunicationsWindowMenuActions::create(ActionType type)
 void CommunicationsWindowMenuActions::createActions()
 {
     QML::CommunicationsWindow* window = m_Window;
-    connect(create(ActionEndCommunications), &QAction::triggered, this,
-            &CommunicationsWindowMenuActions::endCommunicationsTriggered);
-    connect(create(ActionMuteMic), &QAction::triggered, this,
-            &CommunicationsWindowMenuActions::muteMicrophoneTriggered);
+    CONNECT4(create(ActionEndCommunications), &QAction::triggered, this,
+             &CommunicationsWindowMenuActions::endCommunicationsTriggered);
+    CONNECT4(create(ActionMuteMic), &QAction::triggered, this,
+             &CommunicationsWindowMenuActions::muteMicrophoneTriggered);
     if (configured(AudioId) || configured(AudioAltId) || configured(AudioThirdId)) {
-        connect(create(ActionHoldCall), &QAction::triggered, this, &CommunicationsWindowMenuActions::holdTriggered);
+        CONNECT4(create(ActionHoldCall), &QAction::triggered, this, &CommunicationsWindowMenuActions::holdTriggered);
         if (window)
-            connect(create(ActionShowOwnVideo), &QAction::triggered, window,
-                    &QML::CommunicationsWindow::toggleShowOwnVideo);
+            CONNECT4(create(ActionShowOwnVideo), &QAction::triggered, window,
+                     &QML::CommunicationsWindow::toggleShowOwnVideo);
     }
     if (window && window->notificationsWidget()) {
         // The conference and transfer entries carry their target submenus;
@@ -109,41 +109,41 @@ void CommunicationsWindowMenuActions::createActions()
         create(ActionAddParticipants);
         if (configured(TransferId))
             create(ActionTransferCall);
-        connect(create(ActionCallPark), &QAction::triggered, this, &CommunicationsWindowMenuActions::parkTriggered);
+        CONNECT4(create(ActionCallPark), &QAction::triggered, this, &CommunicationsWindowMenuActions::parkTriggered);
     }
     if (configured(RecordingId) && m_Session) {
         const int mode = m_Session->getCallRecordingMode();
         if (mode == 3 || mode == 4) {
-            connect(create(ActionCallRecordStart), &QAction::triggered, m_Session.data(),
-                    &CommunicationSession::callRecordClicked);
+            CONNECT4(create(ActionCallRecordStart), &QAction::triggered, m_Session.data(),
+                     &CommunicationSession::callRecordClicked);
         } else if (mode == 5) {
             QAction* submenuAction = create(ActionCallRecordSubmenu);
             auto* submenu = new QMenu();
-            connect(submenuAction, &QObject::destroyed, submenu, &QObject::deleteLater);
+            CONNECT4(submenuAction, &QObject::destroyed, submenu, &QObject::deleteLater);
             submenuAction->setMenu(submenu);
             QAction* start = create(ActionCallRecordStart);
             QAction* stop = create(ActionCallRecordStop);
-            connect(start, &QAction::triggered, m_Session.data(), &CommunicationSession::callRecordClicked);
-            connect(stop, &QAction::triggered, m_Session.data(), &CommunicationSession::callRecordStopClicked);
+            CONNECT4(start, &QAction::triggered, m_Session.data(), &CommunicationSession::callRecordClicked);
+            CONNECT4(stop, &QAction::triggered, m_Session.data(), &CommunicationSession::callRecordStopClicked);
             submenu->addAction(start);
             submenu->addAction(stop);
         }
     }
     if (configured(ChatHistoryId))
-        connect(create(ActionDeleteChatHistory), &QAction::triggered, this,
-                &CommunicationsWindowMenuActions::deleteHistoryTriggered);
+        CONNECT4(create(ActionDeleteChatHistory), &QAction::triggered, this,
+                 &CommunicationsWindowMenuActions::deleteHistoryTriggered);
     for (QAction* action : qAsConst(m_Actions))
         action->setEnabled(false);
     if (window) {
         // A hidden window is found again under the main window's
         // Conversations menu (its sub-menu of the window offers Show Window).
-        connect(create(ActionHideAudioOnlyWindow), &QAction::triggered, window, &QWidget::hide);
-        connect(create(ActionOpenWindow), &QAction::triggered, window, &QML::CommunicationsWindow::showAndActivate);
+        CONNECT4(create(ActionHideAudioOnlyWindow), &QAction::triggered, window, &QWidget::hide);
+        CONNECT4(create(ActionOpenWindow), &QAction::triggered, window, &QML::CommunicationsWindow::showAndActivate);
         QAction* onTop = create(ActionAlwaysOnTop);
         onTop->setCheckable(true);
         onTop->setChecked(window->isAlwaysOnTop());
-        connect(onTop, &QAction::triggered, window, [window](bool checked) { window->setAlwaysOnTop(checked); });
-        connect(window, &QML::Window::alwaysOnTopChanged, onTop, &QAction::setChecked);
+        CONNECT4(onTop, &QAction::triggered, window, [window](bool checked) { window->setAlwaysOnTop(checked); });
+        CONNECT4(window, &QML::Window::alwaysOnTopChanged, onTop, &QAction::setChecked);
     }
 }
 
@@ -396,13 +396,13 @@ void CommunicationsWindowMenuActions::deleteHistoryTriggered()
                                                          m_Window && m_Window->isAlwaysOnTop());
     if (!m_HistoryQuestion)
         return;
-    connect(m_HistoryQuestion.data(), &Dialogs::MessageWindow::messageAccepted, this, [this](bool) {
+    CONNECT4(m_HistoryQuestion.data(), &Dialogs::MessageWindow::messageAccepted, this, [this](bool) {
         m_HistoryQuestion = nullptr;
         if (m_Window && m_Session)
             emit deleteChatHistory();
     });
-    connect(m_HistoryQuestion.data(), &Dialogs::MessageWindow::messageRejected, this,
-            [this](bool) { m_HistoryQuestion = nullptr; });
+    CONNECT4(m_HistoryQuestion.data(), &Dialogs::MessageWindow::messageRejected, this,
+             [this](bool) { m_HistoryQuestion = nullptr; });
 }
 
 QMenu* CommunicationsWindowMenuActions::createMenu()
@@ -479,15 +479,15 @@ QList<QAction*> CommunicationsWindowMenuActions::executiveTargets(QWidget* paren
         auto* action = new QAction(menuText(executive->getDisplayName()), parent);
         action->setData(address);
         if (executive->getId() == ownId) {
-            connect(action, &QAction::triggered, session, [target] {
+            CONNECT4(action, &QAction::triggered, session, [target] {
                 if (target)
                     target->pushToExecutive();
             });
         } else {
-            connect(action, &QAction::triggered, session, [target, address] {
-                if (target)
-                    target->transferToExecutive(address);
-            });
+            CONNECT4(action, &QAction::triggered, session, ([target, address] {
+                         if (target)
+                             target->transferToExecutive(address);
+                     }));
         }
         result.append(action);
     }
@@ -535,7 +535,7 @@ QList<QAction*> CommunicationsWindowMenuActions::targetActions(QWidget* parent, 
                                                       : CommsSessionController::TransferActionData);
         action->setProperty(CommsSessionController::getOriginatorKey(), session->getPeerAddress());
         action->setProperty(CommsSessionController::getDestinationKey(), other->getPeerAddress());
-        connect(action, &QAction::triggered, controller, &CommsSessionController::handleCommsCustomActions);
+        CONNECT4(action, &QAction::triggered, controller, &CommsSessionController::handleCommsCustomActions);
         result.append(action);
     }
     return result;

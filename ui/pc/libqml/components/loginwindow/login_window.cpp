@@ -7,7 +7,6 @@
 #include "Utils/browser_launcher.h"
 #include "Utils/string_helper.h"
 #include "Utils/window_geometry.h"
-#include "Utils/application_shell.h"
 #include "libqml/window/qml_view.h"
 
 #include "tavo_version.h"
@@ -63,12 +62,6 @@ QString loginUsernameAsTyped(const CredentialsManager* manager)
     return Vyx::Settings::getLoginUsername(manager, false);
 }
 
-Providers::MenuActionProvider* applicationMenuActionProvider()
-{
-    Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
-    return shell ? shell->menuActionProvider() : nullptr;
-}
-
 } // namespace
 
 LoginWindow::LoginWindow(Vyx::ConfigContainer* configContainer, CredentialsManager* credentialsManager,
@@ -90,8 +83,6 @@ LoginWindow::LoginWindow(Vyx::ConfigContainer* configContainer, CredentialsManag
     Utils::TextFieldActionsHandler* textHandler = new Utils::TextFieldActionsHandler(this);
     setTextFieldActionsHandler(textHandler);
 
-    if (!menuActionProvider)
-        menuActionProvider = applicationMenuActionProvider();
     const Utils::MenuBarLayout layout(Utils::MenuBar::Context::ELoginWindow, true);
     m_MenuBarHandler = new Utils::MenuBarHandler(layout, menuActionProvider, textHandler, this);
     setMenuBar(m_MenuBarHandler->createMenuBar());
@@ -282,7 +273,7 @@ void LoginWindow::setPreferencesAction(QAction* action)
         disconnect(m_PreferencesAction, &QAction::changed, this, &LoginWindow::showPreferencesLinkChanged);
     m_PreferencesAction = action;
     if (action)
-        connect(action, &QAction::changed, this, &LoginWindow::showPreferencesLinkChanged);
+        CONNECT4(action, &QAction::changed, this, &LoginWindow::showPreferencesLinkChanged);
     emit showPreferencesLinkChanged();
 }
 

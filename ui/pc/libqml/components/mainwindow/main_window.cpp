@@ -338,15 +338,15 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     if (Vyx::Controllers::CommsSessionController* comms = s ? s->commsSessionController() : nullptr) {
         for (Vyx::Controllers::CommunicationSession* session : comms->getSessions())
             watchSession(session);
-        connect(comms, &Vyx::Controllers::CommsSessionController::sessionCreated, this,
-                [this](Vyx::Controllers::CommunicationSession* session) {
-                    watchSession(session);
-                    updateActiveCall();
-                });
+        CONNECT4(comms, &Vyx::Controllers::CommsSessionController::sessionCreated, this,
+                 [this](Vyx::Controllers::CommunicationSession* session) {
+                     watchSession(session);
+                     updateActiveCall();
+                 });
         CONNECT4(comms, &Vyx::Controllers::CommsSessionController::sessionModified, this,
                  &MainWindow::updateActiveCall);
-        connect(comms, &Vyx::Controllers::CommsSessionController::sessionRemoved, this, &MainWindow::updateActiveCall,
-                Qt::QueuedConnection);
+        CONNECT5(comms, &Vyx::Controllers::CommsSessionController::sessionRemoved, this, &MainWindow::updateActiveCall,
+                 Qt::QueuedConnection);
     }
 
     m_SearchTimer = searchTimer ? searchTimer : new SingleShotViewTimer(this);
@@ -361,7 +361,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_SearchGroups = new Vyx::Models::SearchGroups(this);
     m_SearchManager = new Utils::Search::SearchManager(m_SearchGroups, s ? s->searchController() : nullptr, this);
     m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
-    connect(this, &Window::languageChanged, m_SearchManager, &Utils::Search::SearchManager::retranslate);
+    CONNECT4(this, &Window::languageChanged, m_SearchManager, &Utils::Search::SearchManager::retranslate);
 
     // The hover pop-up of the lists, kept hidden until a row asks for it.
     if (factory) {
