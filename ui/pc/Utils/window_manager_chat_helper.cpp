@@ -79,10 +79,11 @@ bool WindowManagerChatHelper::Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts
             dialog->setFileMode(QFileDialog::Directory);
             dialog->setOption(QFileDialog::ShowDirsOnly);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
-            CONNECT4(dialog, &QFileDialog::fileSelected, dialog, [done, lastFolder](const QString& folder) {
-                *lastFolder = QFileInfo(folder).absoluteFilePath();
-                done(folder);
-            });
+            // The lambda in parentheses: its capture list's comma would split the macro's arguments.
+            CONNECT4(dialog, &QFileDialog::fileSelected, dialog, ([done, lastFolder](const QString& folder) {
+                         *lastFolder = QFileInfo(folder).absoluteFilePath();
+                         done(folder);
+                     }));
             CONNECT4(dialog, &QFileDialog::rejected, dialog, [done] { done(QString()); });
             dialog->open();
         });
