@@ -30,8 +30,8 @@ using namespace Vyx::Service;
 DemoData rosterOf(int size)
 {
     DemoData data;
-    data.addresses.append(ServiceAddress{QStringLiteral("demo.tavo"), QStringLiteral("demo.tavo"), QStringLiteral("Demo"),
-                                         ServiceAddress::Available});
+    data.addresses.append(ServiceAddress{QStringLiteral("demo.tavo"), QStringLiteral("demo.tavo"),
+                                         QStringLiteral("Demo"), ServiceAddress::Available});
     Account account;
     account.user = QStringLiteral("alice@demo.tavo");
     account.password = QStringLiteral("alice");

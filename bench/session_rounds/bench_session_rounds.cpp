@@ -49,18 +49,21 @@ int measure(Application& application)
     long first = 0;
     for (int round = 1; round <= rounds; ++round) {
         QML::LoginWindow* login = nullptr;
-        if (!waitFor([&] {
-                login = application.loginWindow();
-                return login && login->isVisible() && login->loginState() == QML::LoginWindow::None;
-            }, 10000)) {
+        if (!waitFor(
+                [&] {
+                    login = application.loginWindow();
+                    return login && login->isVisible() && login->loginState() == QML::LoginWindow::None;
+                },
+                10000)) {
             std::printf("round %d: no login window ready within 10 s\n", round);
             return 1;
         }
         login->setUsername(QStringLiteral("alice"));
         login->setPassword(QStringLiteral("alice"));
         login->onSigninClicked();
-        if (!waitFor([&] { return opened == round && application.mainWindow() && application.mainWindow()->isVisible(); },
-                     30000)) {
+        if (!waitFor(
+                [&] { return opened == round && application.mainWindow() && application.mainWindow()->isVisible(); },
+                30000)) {
             std::printf("round %d: session not opened within 30 s\n", round);
             return 1;
         }

@@ -166,7 +166,8 @@ int main(int argc, char** argv)
     const double pMiB = median(programKiB) / 1024.0, fMiB = median(floorKiB) / 1024.0;
     std::printf("first frame: program %.1f ms, floor %.1f ms, ratio %.2f; memory: program %.1f MiB, floor %.1f MiB, "
                 "ratio %.2f; %d rounds, load %s -> %s\n",
-                pMs, fMs, pMs / fMs, pMiB, fMiB, pMiB / fMiB, rounds, qPrintable(loadBefore), qPrintable(loadAverage()));
+                pMs, fMs, pMs / fMs, pMiB, fMiB, pMiB / fMiB, rounds, qPrintable(loadBefore),
+                qPrintable(loadAverage()));
     std::printf("deferred work: done %.1f ms after start (%.1f ms after the first frame), memory then %.1f MiB, "
                 "longest pass %.1f ms, passes over 16 ms %d (medians)\n",
                 median(deferredMs), median(deferredMs) - pMs, median(deferredKiB) / 1024.0, median(longestPassMs),

@@ -72,8 +72,9 @@ int measure(Application& application)
     QML::LoginWindow* login = application.loginWindow();
     if (!login)
         return 1;
-    QObject::connect(login->view()->quickWindow(), &QQuickWindow::afterRendering, &application,
-                     [&drawn] { drawn = true; }, Qt::DirectConnection);
+    QObject::connect(
+        login->view()->quickWindow(), &QQuickWindow::afterRendering, &application, [&drawn] { drawn = true; },
+        Qt::DirectConnection);
     login->view()->update();
     if (!waitFor([&] { return login->isVisible() && drawn; }, 10000)) {
         std::printf("login window not shown within 10 s\n");

@@ -95,7 +95,7 @@ class Side
 {
 public:
     virtual ~Side() = default;
-    virtual double paint(const QString& html) = 0; // CPU ms to the first frame
+    virtual double paint(const QString& html) = 0;  // CPU ms to the first frame
     virtual double scroll(int step, int count) = 0; // CPU ms per frame
     virtual QImage grab() = 0;
 };
@@ -110,8 +110,9 @@ public:
         m_Widget->resize(WindowSize);
         m_Widget->setSource(QUrl(QStringLiteral("qrc:/bench/ChatView.qml")));
         m_Widget->show();
-        QObject::connect(m_Widget->quickWindow(), &QQuickWindow::afterRendering, m_Widget.get(),
-                         [this] { m_Frames++; }, Qt::DirectConnection);
+        QObject::connect(
+            m_Widget->quickWindow(), &QQuickWindow::afterRendering, m_Widget.get(), [this] { m_Frames++; },
+            Qt::DirectConnection);
         spinUntil([this] { return m_Frames > 0; });
         QObject* root = m_Widget->rootObject();
 
@@ -193,7 +194,8 @@ protected:
         if (event->type() == QEvent::Paint) {
             // Counted once painted.
             const bool handled = QObject::eventFilter(watched, event);
-            QMetaObject::invokeMethod(this, [this] { m_Paints++; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { m_Paints++; }, Qt::QueuedConnection);
             return handled;
         }
         return QObject::eventFilter(watched, event);
@@ -248,7 +250,8 @@ int main(int argc, char** argv)
             (quick ? wheelQ : wheelW) << wheel;
             (quick ? pageQ : pageW) << page;
             if (round == 0 && qEnvironmentVariableIsSet("BENCH_WEBVIEW_GRAB"))
-                side->grab().save(QString::fromLocal8Bit(qgetenv("BENCH_WEBVIEW_GRAB")) + (quick ? "-item.png" : "-widget.png"));
+                side->grab().save(QString::fromLocal8Bit(qgetenv("BENCH_WEBVIEW_GRAB"))
+                                  + (quick ? "-item.png" : "-widget.png"));
         }
     }
     std::printf("chat page of 1000 rows, %dx%d, %d rounds\n", WindowSize.width(), WindowSize.height(), rounds);

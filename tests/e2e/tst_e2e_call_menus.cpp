@@ -188,12 +188,12 @@ private slots:
         // one call nobody to transfer to or confer with.
         QMenu* menu = openOptions(window);
         QVERIFY(menu);
-        QCOMPARE(entries(menu),
-                 (QStringList{QStringLiteral("Hold Call"), QStringLiteral("Park Call"), QStringLiteral("Record Call"),
-                              QStringLiteral("-"), QStringLiteral("Show My Video"),
-                              QStringLiteral("Delete Chat History"), QStringLiteral("-"),
-                              QStringLiteral("Hide Window"), QStringLiteral("Always on Top"), QStringLiteral("-"),
-                              QStringLiteral("Play Sound File into Call...")}));
+        QCOMPARE(
+            entries(menu),
+            (QStringList{QStringLiteral("Hold Call"), QStringLiteral("Park Call"), QStringLiteral("Record Call"),
+                         QStringLiteral("-"), QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"),
+                         QStringLiteral("-"), QStringLiteral("Hide Window"), QStringLiteral("Always on Top"),
+                         QStringLiteral("-"), QStringLiteral("Play Sound File into Call...")}));
         QVERIFY(window->optionsMenuVisible());
         QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Hold Call")).isEmpty(), "Hold Call");
         QTRY_COMPARE(worldState(bobCall), QStringLiteral("held-by-peer"));

@@ -77,11 +77,9 @@ class TestCallsE2E : public TestSupport::ProgramTest
 public:
     explicit TestCallsE2E(Application* app)
         : ProgramTest(app)
-    {
-    }
+    {}
 
 private:
-
     using QView = QQuickWidget*;
 
     // The panes of a window's content row that show, left to right, by
@@ -191,7 +189,6 @@ private:
         const Vyx::Service::WorldObject* object = service->world().object(id);
         return object ? object->state : QStringLiteral("gone");
     }
-
 
 private slots:
     void initTestCase()
@@ -729,7 +726,6 @@ private slots:
         QVERIFY(!scenario.parse(line + QLatin1Char('\n'), &error));
         QVERIFY(!error.isEmpty());
     }
-
 };
 
 int main(int argc, char** argv)

@@ -37,11 +37,9 @@ class TestChatLayoutE2E : public TestSupport::ProgramTest
 public:
     explicit TestChatLayoutE2E(Application* app)
         : ProgramTest(app)
-    {
-    }
+    {}
 
 private:
-
     static QPointer<CommunicationsWindow> commsWindow()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -117,7 +115,6 @@ private:
         CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
-
 
 private slots:
     void initTestCase()

@@ -66,15 +66,13 @@ class TestCommands : public TestSupport::ProgramTest
 public:
     explicit TestCommands(Application* app)
         : ProgramTest(app)
-    {
-    }
+    {}
 
 public slots:
     // The desktop's browser and file manager.
     void openUrl(const QUrl& url) { m_OpenedUrls << url; }
 
 private:
-
     static Dialogs::MessageWindow* message(const QString& name)
     {
         for (QWidget* w : QApplication::topLevelWidgets()) {

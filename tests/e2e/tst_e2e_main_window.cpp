@@ -149,8 +149,7 @@ class TestMainWindow : public TestSupport::ProgramTest
 public:
     explicit TestMainWindow(Application* app)
         : ProgramTest(app)
-    {
-    }
+    {}
 
 private:
     QPointer<QML::MainWindow> signIn() { return signInAlice(); }
@@ -184,7 +183,6 @@ private:
         Vyx::Service::World& world = service()->world();
         return world.presence(world.account(QStringLiteral("alice@demo.tavo")).ownContact).state;
     }
-
 
 private slots:
     void initTestCase()
@@ -503,8 +501,8 @@ private slots:
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String(", "))));
         QVERIFY(serviceIdle());
-        const QStringList errors = TestSupport::LogCapture::messagesOf(
-            log.atLeast(Hyl::Core::Logging::ApacheLogger::EError));
+        const QStringList errors
+            = TestSupport::LogCapture::messagesOf(log.atLeast(Hyl::Core::Logging::ApacheLogger::EError));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
         // Conversations holds alice's room (value 62); Calls holds Test Call
         // (value 71), but not Call Settings, which waits for the call
@@ -538,17 +536,31 @@ private slots:
         QTest::addColumn<QString>("submenu");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("view");
-        QTest::newRow("Dialpad") << "contactsButton" << "Window" << QString() << "Dialpad" << "dialpadView";
-        QTest::newRow("Enterprise Directory")
-            << "contactsButton" << "Window" << QString() << "Enterprise Directory" << "directoryView";
-        QTest::newRow("Web Links") << "contactsButton" << "Window" << QString() << "Web Links" << "webButtonView";
-        QTest::newRow("Show Calls") << "contactsButton" << "Window" << "History - Calls" << "Show Calls"
+        QTest::newRow("Dialpad") << "contactsButton"
+                                 << "Window" << QString() << "Dialpad"
+                                 << "dialpadView";
+        QTest::newRow("Enterprise Directory") << "contactsButton"
+                                              << "Window" << QString() << "Enterprise Directory"
+                                              << "directoryView";
+        QTest::newRow("Web Links") << "contactsButton"
+                                   << "Window" << QString() << "Web Links"
+                                   << "webButtonView";
+        QTest::newRow("Show Calls") << "contactsButton"
+                                    << "Window"
+                                    << "History - Calls"
+                                    << "Show Calls"
                                     << "historyView";
-        QTest::newRow("Show Chats") << "contactsButton" << "Window" << "History - Chats" << "Show Chats"
+        QTest::newRow("Show Chats") << "contactsButton"
+                                    << "Window"
+                                    << "History - Chats"
+                                    << "Show Chats"
                                     << "historyView";
-        QTest::newRow("Contacts") << "historyButton" << "Window" << QString() << "Contacts" << "contactsView";
-        QTest::newRow("Search Contacts")
-            << "historyButton" << "Contacts" << QString() << "Search Contacts" << "contactsView";
+        QTest::newRow("Contacts") << "historyButton"
+                                  << "Window" << QString() << "Contacts"
+                                  << "contactsView";
+        QTest::newRow("Search Contacts") << "historyButton"
+                                         << "Contacts" << QString() << "Search Contacts"
+                                         << "contactsView";
     }
 
     void viewsFromTheMenuBar()

@@ -228,8 +228,7 @@ class TestMenusE2E : public TestSupport::ProgramTest
 public:
     explicit TestMenusE2E(Application* app)
         : ProgramTest(app)
-    {
-    }
+    {}
 
 private:
     QPointer<QML::MainWindow> signIn() { return signInAlice(); }
@@ -316,7 +315,6 @@ private:
                     return menu;
         return nullptr;
     }
-
 
 private slots:
     void initTestCase()

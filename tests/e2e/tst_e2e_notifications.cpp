@@ -35,7 +35,9 @@ class TestNotificationsE2E : public QObject
     Q_OBJECT
 
 public:
-    explicit TestNotificationsE2E(Application* app) : m_App(app) {}
+    explicit TestNotificationsE2E(Application* app)
+        : m_App(app)
+    {}
 
 private:
     Vyx::Service::Service* service() const { return m_App->service(); }

@@ -85,7 +85,10 @@ public:
 class ReceiverCount : public QObject
 {
 public:
-    static int of(QObject* sender, const char* signal) { return static_cast<ReceiverCount*>(sender)->receivers(signal); }
+    static int of(QObject* sender, const char* signal)
+    {
+        return static_cast<ReceiverCount*>(sender)->receivers(signal);
+    }
 };
 
 // A window registered with the window manager that notes what the
@@ -111,15 +114,13 @@ class TestSession : public TestSupport::ProgramTest
 public:
     explicit TestSession(Application* app)
         : ProgramTest(app)
-    {
-    }
+    {}
 
 public slots:
     // Addresses the program hands to the desktop (the help page).
     void openUrl(const QUrl& url) { m_OpenedUrls << url; }
 
 private:
-
     // Every message window on screen with the given object name.
     static QList<Dialogs::MessageWindow*> messages(const QString& name)
     {
@@ -246,8 +247,8 @@ private slots:
                 }
                 if (box && box->isVisible() && !box->isAnswered() && blocking.contains(box->windowTitle())) {
                     m_Answered << box->windowTitle();
-                    QPushButton* button =
-                        box->buttonBox()->button(m_RefuseQuestions ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok);
+                    QPushButton* button
+                        = box->buttonBox()->button(m_RefuseQuestions ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok);
                     QVERIFY(button);
                     QTest::mouseClick(button, Qt::LeftButton);
                 }
@@ -352,7 +353,7 @@ private slots:
         Vyx::Service::Script script(service());
         script.holdSigninAt(SessionManagerBase::Authenticating);
         QSignalSpy states(m_App->client(), SIGNAL(sessionStateChange(Vyx::Sessions::SessionManagerBase*,
-                                                                      Vyx::Sessions::SessionManagerBase::State)));
+                                                                     Vyx::Sessions::SessionManagerBase::State)));
         QSignalSpy opened(m_App->client(), SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&)));
         signIn(QStringLiteral("alice"), QStringLiteral("alice"));
         QML::LoginWindow* login = m_App->loginWindow();
@@ -456,8 +457,8 @@ private slots:
     void wrongPasswordShowsItsMessageAndKeepsTheLoginWindowUsable()
     {
         QSignalSpy errors(m_App->client(), SIGNAL(sessionError(Vyx::Sessions::SessionManagerBase*,
-                                                                Vyx::Sessions::SessionManagerBase::State,
-                                                                Vyx::Sessions::SessionManagerBase::Error)));
+                                                               Vyx::Sessions::SessionManagerBase::State,
+                                                               Vyx::Sessions::SessionManagerBase::Error)));
         signIn(QStringLiteral("alice"), QStringLiteral("wrong"));
         QTRY_COMPARE(errors.count(), 1);
         QTRY_COMPARE(messages(QStringLiteral("sessionErrorMessage")).size(), 1);
@@ -538,8 +539,8 @@ private slots:
         // A second sign-in while the session is open: the client refuses it
         // with an error of a manager of its own, not of the held session.
         QSignalSpy errors(m_App->client(), SIGNAL(sessionError(Vyx::Sessions::SessionManagerBase*,
-                                                                Vyx::Sessions::SessionManagerBase::State,
-                                                                Vyx::Sessions::SessionManagerBase::Error)));
+                                                               Vyx::Sessions::SessionManagerBase::State,
+                                                               Vyx::Sessions::SessionManagerBase::Error)));
         m_App->signin(QStringLiteral("bob"), QStringLiteral("bob"), nullptr, QString());
         QTRY_COMPARE(errors.count(), 1);
         // (The refused manager is gone by now: only its address is compared.)
@@ -563,7 +564,8 @@ private slots:
         QPointer<QML::MainWindow> main = shownMainWindow();
         QVERIFY(main);
         m_App->onMessageReceived(QStringLiteral("--tavo:Y2hhdD0icm9vbS1vZi10aGlzLXNlc3Npb25Acm9vbXMuZGVtby50YXZvIg=="));
-        QCOMPARE(m_App->pendingTavoLink(), QStringLiteral("Y2hhdD0icm9vbS1vZi10aGlzLXNlc3Npb25Acm9vbXMuZGVtby50YXZvIg=="));
+        QCOMPARE(m_App->pendingTavoLink(),
+                 QStringLiteral("Y2hhdD0icm9vbS1vZi10aGlzLXNlc3Npb25Acm9vbXMuZGVtby50YXZvIg=="));
 
         // The window manager deletes its windows itself: the probe lives on the heap.
         QPointer<ProbeWindow> probe = new ProbeWindow;
@@ -573,13 +575,12 @@ private slots:
         QStringList seen;
         probe->onClose = [&] {
             seen << QStringLiteral("closed: main window %1, login window %2")
-                        .arg(m_App->mainWindow().isNull() ? "gone" : "there",
-                             m_App->loginWindow() ? "there" : "none");
+                        .arg(m_App->mainWindow().isNull() ? "gone" : "there", m_App->loginWindow() ? "there" : "none");
         };
         QObject context;
         connect(&m_App->windowManager(), &Utils::WindowManager::deleteWindows, &context, [&] {
-            seen << QStringLiteral("deleted: room link %1")
-                        .arg(m_App->pendingTavoLink().isEmpty() ? "dropped" : "kept");
+            seen
+                << QStringLiteral("deleted: room link %1").arg(m_App->pendingTavoLink().isEmpty() ? "dropped" : "kept");
         });
 
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
@@ -614,12 +615,11 @@ private slots:
         QObject context;
         connect(&m_App->windowManager(), &Utils::WindowManager::deleteWindows, &context, [&] {
             seen << QStringLiteral("main window %1, login window %2")
-                        .arg(m_App->mainWindow().isNull() ? "gone" : "there",
-                             m_App->loginWindow() ? "there" : "none");
+                        .arg(m_App->mainWindow().isNull() ? "gone" : "there", m_App->loginWindow() ? "there" : "none");
         });
         QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
         QSignalSpy states(m_App->client(), SIGNAL(sessionStateChange(Vyx::Sessions::SessionManagerBase*,
-                                                                      Vyx::Sessions::SessionManagerBase::State)));
+                                                                     Vyx::Sessions::SessionManagerBase::State)));
         Vyx::Service::Script script(service());
         QCOMPARE(script.dropConnection(false), 1);
         QTRY_COMPARE(closed.count(), 1);
@@ -664,10 +664,10 @@ private slots:
     {
         QFETCH(QString, typed);
         QSignalSpy states(m_App->client(), SIGNAL(sessionStateChange(Vyx::Sessions::SessionManagerBase*,
-                                                                      Vyx::Sessions::SessionManagerBase::State)));
+                                                                     Vyx::Sessions::SessionManagerBase::State)));
         QSignalSpy errors(m_App->client(), SIGNAL(sessionError(Vyx::Sessions::SessionManagerBase*,
-                                                                Vyx::Sessions::SessionManagerBase::State,
-                                                                Vyx::Sessions::SessionManagerBase::Error)));
+                                                               Vyx::Sessions::SessionManagerBase::State,
+                                                               Vyx::Sessions::SessionManagerBase::Error)));
         Vyx::Utils::Credentials::CredentialsManager* manager = m_App->client()->getCredentialsManager();
         const QString loginBefore = manager->getLoginUsername();
         const int storedBefore = manager->getAllCredentials(manager->loginType()).size();
@@ -695,9 +695,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("full");
         QTest::addColumn<bool>("noDomain");
-        QTest::newRow("no domain") << "alice" << "alice" << true;
-        QTest::newRow("one at sign") << "alice@demo.tavo" << "alice@demo.tavo" << false;
-        QTest::newRow("empty user") << "@demo.tavo" << "@demo.tavo" << false;
+        QTest::newRow("no domain") << "alice"
+                                   << "alice" << true;
+        QTest::newRow("one at sign") << "alice@demo.tavo"
+                                     << "alice@demo.tavo" << false;
+        QTest::newRow("empty user") << "@demo.tavo"
+                                    << "@demo.tavo" << false;
     }
 
     void fullUserNames()
@@ -1346,11 +1349,10 @@ private slots:
         const QList<QPair<QObject*, QByteArray>> lasting{
             {client, SIGNAL(sessionOpened(Vyx::Sessions::SessionManagerBase&))},
             {client, SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&))},
-            {client, SIGNAL(sessionError(Vyx::Sessions::SessionManagerBase*,
-                                         Vyx::Sessions::SessionManagerBase::State,
+            {client, SIGNAL(sessionError(Vyx::Sessions::SessionManagerBase*, Vyx::Sessions::SessionManagerBase::State,
                                          Vyx::Sessions::SessionManagerBase::Error))},
-            {client, SIGNAL(sessionStateChange(Vyx::Sessions::SessionManagerBase*,
-                                               Vyx::Sessions::SessionManagerBase::State))},
+            {client,
+             SIGNAL(sessionStateChange(Vyx::Sessions::SessionManagerBase*, Vyx::Sessions::SessionManagerBase::State))},
             {action(Providers::MenuActionProvider::OpenApplication), SIGNAL(triggered(bool))},
             {action(Providers::MenuActionProvider::SignOut), SIGNAL(triggered(bool))},
             {action(Providers::MenuActionProvider::Exit), SIGNAL(triggered(bool))},
@@ -1360,7 +1362,9 @@ private slots:
         auto snapshot = [&] {
             QStringList out;
             for (const QByteArray& name : sessionClasses)
-                out << QStringLiteral("%1=%2").arg(QLatin1String(name)).arg(TestSupport::LiveObjects::countOf(name.constData()));
+                out << QStringLiteral("%1=%2")
+                           .arg(QLatin1String(name))
+                           .arg(TestSupport::LiveObjects::countOf(name.constData()));
             for (const auto& [sender, signal] : lasting)
                 out << QStringLiteral("%1 %2=%3")
                            .arg(sender->objectName(), QLatin1String(signal))
@@ -1386,10 +1390,10 @@ private slots:
             settle();
             const QStringList signedIn = snapshot();
             // The main window's documents see the session's helpers.
-            QVERIFY(main->view()->rootContext()->contextProperty(QStringLiteral("mediaVolumeHelper"))
-                        .value<QObject*>());
-            QVERIFY(main->view()->rootContext()->contextProperty(QStringLiteral("profilePictureHelper"))
-                        .value<QObject*>());
+            QVERIFY(
+                main->view()->rootContext()->contextProperty(QStringLiteral("mediaVolumeHelper")).value<QObject*>());
+            QVERIFY(
+                main->view()->rootContext()->contextProperty(QStringLiteral("profilePictureHelper")).value<QObject*>());
             if (round == 1)
                 signedInFirst = signedIn;
             else
@@ -1432,9 +1436,10 @@ private slots:
                                         << true << true;
         QTest::newRow("optional, No") << false << int(QDialogButtonBox::No)
                                       << QStringList{QStringLiteral("New Version Available")} << false << false;
-        QTest::newRow("optional, Yes")
-            << false << int(QDialogButtonBox::Yes)
-            << QStringList{QStringLiteral("New Version Available"), QStringLiteral("New Version")} << true << true;
+        QTest::newRow("optional, Yes") << false << int(QDialogButtonBox::Yes)
+                                       << QStringList{QStringLiteral("New Version Available"),
+                                                      QStringLiteral("New Version")}
+                                       << true << true;
     }
 
     void newVersionNotice()
@@ -1459,8 +1464,9 @@ private slots:
         // (The receiver goes with this function: a call still queued when the
         // program quit is dropped.)
         QObject afterNotice;
-        connect(m_App->client(), &Vyx::Client::newVersionFound, &afterNotice, [] { QCoreApplication::exit(7); },
-                Qt::QueuedConnection);
+        connect(
+            m_App->client(), &Vyx::Client::newVersionFound, &afterNotice, [] { QCoreApplication::exit(7); },
+            Qt::QueuedConnection);
         QTimer::singleShot(0, m_App, [this, mandatory, url] { service()->announceNewVersion(mandatory, url); });
         QTimer watchdog;
         watchdog.setSingleShot(true);

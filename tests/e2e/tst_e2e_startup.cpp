@@ -139,7 +139,8 @@ private slots:
         const QString program = install(dir, false, true);
         const Run run = start(program, {}, dir);
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.output.contains(QStringLiteral("MESSAGE Ardel Telvano: UI setting error | Couldn't find UI settings file")),
+        QVERIFY2(run.output.contains(
+                     QStringLiteral("MESSAGE Ardel Telvano: UI setting error | Couldn't find UI settings file")),
                  qPrintable(run.output));
     }
 
@@ -149,7 +150,8 @@ private slots:
         const QString program = install(dir, true, false);
         const Run run = start(program, {}, dir);
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.output.contains(QStringLiteral("MESSAGE Theme Loading Error | Default theme not found. Please reinstall the client.")),
+        QVERIFY2(run.output.contains(QStringLiteral(
+                     "MESSAGE Theme Loading Error | Default theme not found. Please reinstall the client.")),
                  qPrintable(run.output));
         QVERIFY(run.output.contains(QFileInfo(program).absolutePath()));
     }

@@ -106,10 +106,9 @@ private slots:
                  primaryOutput.constData());
         // The registration runs once the login window has been drawn.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(entry), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            run(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/tavo")}),
-            QStringLiteral("tavo-tavo-handler.desktop"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                                                   QStringLiteral("x-scheme-handler/tavo")}),
+                                  QStringLiteral("tavo-tavo-handler.desktop"), 15000);
 
         // A link while it runs: a second start hands it over and ends.
         int exitCode = -1;
@@ -126,7 +125,8 @@ private slots:
         opener.start(QStringLiteral("xdg-open"), {QStringLiteral("tavo:Y2hhdD0ic2hhcmVAcm9vbXMuZGVtby50YXZvIg")});
         QByteArray openerOutput;
         const bool received
-            = waitForText(opener, openerOutput, "Room link: Y2hhdD0ic2hhcmVAcm9vbXMuZGVtby50YXZvIg (kept until a session opens)", 30000);
+            = waitForText(opener, openerOutput,
+                          "Room link: Y2hhdD0ic2hhcmVAcm9vbXMuZGVtby50YXZvIg (kept until a session opens)", 30000);
         const QList<qint64> started = descendants(opener.processId());
         for (qint64 pid : started)
             ::kill(pid_t(pid), SIGTERM);

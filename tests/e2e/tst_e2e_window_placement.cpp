@@ -171,11 +171,9 @@ class TestWindowPlacement : public TestSupport::ProgramTest
 public:
     explicit TestWindowPlacement(Application* app)
         : ProgramTest(app)
-    {
-    }
+    {}
 
 private:
-
     bool run(const QString& line)
     {
         QString error;
@@ -258,7 +256,6 @@ private:
         QTRY_VERIFY(m_App->mainWindow().isNull());
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
-
 
 private slots:
     void initTestCase()

@@ -9,7 +9,6 @@
 
 #include <Vyx/Configuration/Config.h>
 
-
 namespace {
 
 using Utils::MenuBarLayoutItem;

@@ -135,8 +135,7 @@ class ProgramTest : public QObject
 public:
     explicit ProgramTest(Application* app)
         : m_App(app)
-    {
-    }
+    {}
 
 protected:
     Vyx::Service::Service* service() const { return m_App->service(); }

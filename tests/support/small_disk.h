@@ -29,7 +29,7 @@ public:
         m_Mounted = QProcess::execute(QStringLiteral("mount"),
                                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                        QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), m_Path})
-            == 0;
+                    == 0;
     }
     ~SmallDisk()
     {
@@ -50,18 +50,15 @@ public:
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return;
         const QByteArray block(4096, 'x');
-        while (filler.write(block) > 0) {
-        }
+        while (filler.write(block) > 0) {}
         const QByteArray byte(1, 'x');
-        while (filler.write(byte) > 0) {
-        }
+        while (filler.write(byte) > 0) {}
     }
 
     bool makeReadOnly()
     {
-        return QProcess::execute(QStringLiteral("mount"),
-                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_Path})
-            == 0;
+        return QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_Path})
+               == 0;
     }
 
 private:

@@ -185,18 +185,19 @@ inline QString chooseMenuEntry(QMenuBar* bar, const QString& title, const QStrin
 
 #define PRESS(view, name)                                                                                              \
     do {                                                                                                               \
-        const QString pressProblem = TestSupport::clickItem((view), QStringLiteral(name));                          \
+        const QString pressProblem = TestSupport::clickItem((view), QStringLiteral(name));                             \
         QVERIFY2(pressProblem.isEmpty(), qPrintable(pressProblem));                                                    \
     } while (0)
 
 #define TYPE_INTO(view, name, text)                                                                                    \
     do {                                                                                                               \
-        const QString typeProblem = TestSupport::typeInto((view), QStringLiteral(name), (text));                    \
+        const QString typeProblem = TestSupport::typeInto((view), QStringLiteral(name), (text));                       \
         QVERIFY2(typeProblem.isEmpty(), qPrintable(typeProblem));                                                      \
     } while (0)
 
 #define CHOOSE(bar, title, entry)                                                                                      \
     do {                                                                                                               \
-        const QString chooseProblem = TestSupport::chooseMenuEntry((bar), QStringLiteral(title), QStringLiteral(entry)); \
+        const QString chooseProblem                                                                                    \
+            = TestSupport::chooseMenuEntry((bar), QStringLiteral(title), QStringLiteral(entry));                       \
         QVERIFY2(chooseProblem.isEmpty(), qPrintable(chooseProblem));                                                  \
     } while (0)

@@ -80,8 +80,8 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "crashreporter: " << args.at(1) << " does not exist\n";
         return 2;
     }
-    const QFileInfoList reports =
-        QDir(target.filePath()).entryInfoList({QStringLiteral("crash-*.txt")}, QDir::Files, QDir::Time);
+    const QFileInfoList reports
+        = QDir(target.filePath()).entryInfoList({QStringLiteral("crash-*.txt")}, QDir::Files, QDir::Time);
     if (reports.isEmpty()) {
         out << "No crash reports in " << QDir::toNativeSeparators(target.filePath()) << '\n';
         return 1;

@@ -48,9 +48,8 @@ void MediaEngineConfigurator::configChanged()
     Vyx::Settings settings(Vyx::Settings::User);
 
     if (settings.value(SaveDirectoryKey, QString()).toString().isEmpty()) {
-        settings.setValue(SaveDirectoryKey,
-                          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
-                              + tr("My Recording Files"));
+        settings.setValue(SaveDirectoryKey, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                                + QLatin1Char('/') + tr("My Recording Files"));
     }
 
     const int defaultLevel = m_Video->defaultProfileLevel();

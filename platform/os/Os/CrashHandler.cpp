@@ -133,8 +133,9 @@ bool CrashHandler::install(const QString& folder, const QByteArray& header)
     if (fd < 0)
         return false;
 
-    const QByteArray name = "crash-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")).toLatin1()
-                            + '-' + QByteArray::number(qint64(::getpid())) + ".txt";
+    const QByteArray name = "crash-"
+                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")).toLatin1() + '-'
+                            + QByteArray::number(qint64(::getpid())) + ".txt";
     qstrncpy(s.fileName, name.constData(), sizeof(s.fileName));
     s.folder = QDir::cleanPath(folder);
     setHeader(header);

@@ -62,7 +62,8 @@ void keepDamagedCopy(const QString& path)
 
 QString Registry::fileName(Hive hive)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tavo");
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tavo");
     return folder + QStringLiteral("/registry-") + QLatin1String(hiveName(hive)) + QStringLiteral(".ini");
 }
 

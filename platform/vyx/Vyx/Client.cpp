@@ -68,11 +68,13 @@ void Client::setUp(QObject* signOutAction, QObject* exitAction)
 
     if (signOutAction) {
         if (!connect(signOutAction, SIGNAL(triggered()), this, SLOT(signout())))
-            LOG_ERROR() << "___connect4_check___" << " failed";
+            LOG_ERROR() << "___connect4_check___"
+                        << " failed";
     }
     if (exitAction) {
         if (!connect(exitAction, SIGNAL(triggered()), this, SLOT(exit())))
-            LOG_ERROR() << "___connect4_check___" << " failed";
+            LOG_ERROR() << "___connect4_check___"
+                        << " failed";
     }
 
     connect(this, &Client::advancedLoggingEnabled, this, [this](bool enable) {
@@ -335,8 +337,9 @@ void Client::follow(SessionManagerBase* manager, Backend::Session* connection)
         trace(QStringLiteral("password expires in %1 days").arg(days));
         emit credentialsUpdateNeeded(days);
     });
-    connect(connection, &Connection::reconnecting, this,
-            [this](bool active) { trace(active ? QStringLiteral("reconnecting") : QStringLiteral("reconnection over")); });
+    connect(connection, &Connection::reconnecting, this, [this](bool active) {
+        trace(active ? QStringLiteral("reconnecting") : QStringLiteral("reconnection over"));
+    });
     connect(connection, &Connection::forcedSignout, this, [this] { trace(QStringLiteral("forced sign-out")); });
     connect(connection, &Connection::dapiAuthorizationFailed, this,
             [this] { trace(QStringLiteral("web services refused the credentials")); });

@@ -11,8 +11,7 @@ namespace Vyx {
 
 ConfigContainer::ConfigContainer(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 ConfigContainer::~ConfigContainer() = default;
 

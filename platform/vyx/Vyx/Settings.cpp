@@ -149,7 +149,7 @@ void Settings::checkFile()
     const QString where = parsed.problems.mid(0, 3).join(QStringLiteral("; "));
     if (readOnly)
         LOG_ERROR() << "Installation settings file " << file << " is damaged (" << where
-                     << "); only its readable entries are used";
+                    << "); only its readable entries are used";
     else if (m_BackupPath.isEmpty())
         LOG_ERROR() << "Settings file " << file << " is damaged (" << where << ") and could not be copied aside";
     else

@@ -89,11 +89,10 @@ private slots:
         QTest::addColumn<int>("keyLength");
         QTest::addColumn<QByteArray>("cipher");
         static const char* const ciphers[] = {
-            "F9AD597C49DB005E", "E91D21C1D961A6D6", "E9C2B70A1BC65CF3", "BE1E639408640F05",
-            "B39E44481BDB1E6E", "9457AA83B1928C0D", "8BB77032F960629D", "E87A244E2CC85E82",
-            "15750E7A4F4EC577", "122BA70B3AB64AE0", "3A833C9AFFC537F6", "9409DA87A90F6BF2",
-            "884F80625060B8B4", "1F85031C19E11968", "79D9373A714CA34F", "93142887EE3BE15C",
-            "03429E838CE2D14B", "A4299E27469FF67B", "AFD5AED1C1BC96A8", "10851C0E3858DA9F",
+            "F9AD597C49DB005E", "E91D21C1D961A6D6", "E9C2B70A1BC65CF3", "BE1E639408640F05", "B39E44481BDB1E6E",
+            "9457AA83B1928C0D", "8BB77032F960629D", "E87A244E2CC85E82", "15750E7A4F4EC577", "122BA70B3AB64AE0",
+            "3A833C9AFFC537F6", "9409DA87A90F6BF2", "884F80625060B8B4", "1F85031C19E11968", "79D9373A714CA34F",
+            "93142887EE3BE15C", "03429E838CE2D14B", "A4299E27469FF67B", "AFD5AED1C1BC96A8", "10851C0E3858DA9F",
             "E6F51ED79B9DB21F", "64A6E14AFD36B46F", "80C7D7D45A5479AD", "05044B62FA52D080",
         };
         for (int i = 0; i < 24; ++i)
@@ -172,8 +171,7 @@ private slots:
         QCOMPARE(cbc.Decrypt(Bytes::fromByteArray(chained)).toByteArray(), plain);
         // The first three blocks agree with the published chained vector
         // (which is zero-padded, so its last block differs from ours).
-        QCOMPARE(chained.mid(8, 24).toHex().toUpper(),
-                 QByteArray("6B77B4D63006DEE605B156E27403979358DEB9E7154616D9"));
+        QCOMPARE(chained.mid(8, 24).toHex().toUpper(), QByteArray("6B77B4D63006DEE605B156E27403979358DEB9E7154616D9"));
     }
 
     void cbcUsesFreshIv()
@@ -238,7 +236,8 @@ private slots:
         QTest::newRow("cbc: not whole blocks") << 2 << QByteArray(23, 'x');
         QTest::newRow("cbc: only an iv") << 2 << QByteArray(8, 'x');
         QTest::newRow("cbc: empty") << 2 << QByteArray("");
-        QTest::newRow("cbc: garbage blocks") << 2 << QByteArray::fromHex("00112233445566778899AABBCCDDEEFF0011223344556677");
+        QTest::newRow("cbc: garbage blocks")
+            << 2 << QByteArray::fromHex("00112233445566778899AABBCCDDEEFF0011223344556677");
     }
 
     void badCipherText()

@@ -71,12 +71,12 @@ private slots:
         QVERIFY(writePlain(shared, "x"));
         QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         QVERIFY(CheckedWriter::writeFile(shared, "y"));
-        QCOMPARE(QFile::permissions(shared),
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
-                     | QFileDevice::ReadOther);
+        QCOMPARE(QFile::permissions(shared), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                 | QFileDevice::WriteUser | QFileDevice::ReadOther);
         const QString fresh = dir.filePath(QStringLiteral("fresh"));
         QVERIFY(CheckedWriter::writeFile(fresh, "z"));
-        QCOMPARE(QFile::permissions(fresh) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(fresh) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
     }
 
     // Each step of a write fails in turn: the old file stays, no temporary
@@ -99,7 +99,8 @@ private slots:
         const auto before = snapshot(dir.path());
 
         QStringList observed;
-        CheckedWriter::setFailureObserver([&observed](const QString& p, const QString& e) { observed << p + ": " + e; });
+        CheckedWriter::setFailureObserver(
+            [&observed](const QString& p, const QString& e) { observed << p + ": " + e; });
         TestSupport::LogCapture log;
         QString error;
         {
@@ -112,7 +113,8 @@ private slots:
         QCOMPARE(error, QStringLiteral("No space left on device"));
         QCOMPARE(snapshot(dir.path()), before);
         QCOMPARE(observed, QStringList{path + QStringLiteral(": No space left on device")});
-        QCOMPARE(log.count(Logger::EError, "cannot be written (No space left on device); the previous file is kept"), 1);
+        QCOMPARE(log.count(Logger::EError, "cannot be written (No space left on device); the previous file is kept"),
+                 1);
     }
 
     void aFolderOrAFifoIsNotReplaced_data()
@@ -192,7 +194,8 @@ private slots:
         QVERIFY(!IniFile::sync(settings, QStringLiteral("Settings file")));
         QCOMPARE(readFile(path), OldSettings);
         QCOMPARE(log.count(Logger::EError, QStringLiteral("(No space left on device); the previous file is kept")), 1);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("application_setting.ini")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("application_setting.ini")});
     }
 
     void aReadOnlyDiskKeepsTheSettings()

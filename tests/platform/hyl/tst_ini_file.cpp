@@ -61,8 +61,8 @@ private slots:
         QTest::newRow("variant") << "a/map" << QVariant(QVariantMap{{"k", 1}});
         QTest::newRow("odd key") << "we ird/k=ey;é中" << QVariant(QStringLiteral("v"));
         QTest::newRow("general section") << "General/k" << QVariant(QStringLiteral("v"));
-        QTest::newRow("registry default") << "tavo/shell/open/command/Default"
-                                          << QVariant(QStringLiteral("\"/opt/tavo/tavo\" --%l"));
+        QTest::newRow("registry default")
+            << "tavo/shell/open/command/Default" << QVariant(QStringLiteral("\"/opt/tavo/tavo\" --%l"));
     }
     void valuesTravelBothWays()
     {
@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(parsed.values.contains(QStringLiteral("tavo/broken")), kept);
         if (!problem.isEmpty()) {
             QCOMPARE(parsed.problems.size(), 1);
-            QVERIFY2(parsed.problems.first().startsWith(QStringLiteral("line 3: ")), qPrintable(parsed.problems.first()));
+            QVERIFY2(parsed.problems.first().startsWith(QStringLiteral("line 3: ")),
+                     qPrintable(parsed.problems.first()));
             QVERIFY2(parsed.problems.first().contains(problem), qPrintable(parsed.problems.first()));
         }
     }

@@ -37,14 +37,8 @@ public:
         LOG_INFO() << "less";
         return false;
     }
-    void operator()(int)
-    {
-        LOG_INFO() << "call";
-    }
-    static void make()
-    {
-        LOG_INFO() << "static";
-    }
+    void operator()(int) { LOG_INFO() << "call"; }
+    static void make() { LOG_INFO() << "static"; }
     void withLambda()
     {
         auto f = [](int) { LOG_INFO() << "lambda"; };
@@ -147,8 +141,8 @@ private slots:
             << LogFormat::toString(QDateTime(QDate(999, 1, 2), QTime(0, 0), Qt::OffsetFromUTC, 3600))
             << "999-01-02 0:00:00:000 (timespec: OffsetFromUTC)";
         QTest::newRow("date-time null") << LogFormat::toString(QDateTime()) << "NULL";
-        QTest::newRow("variant date-time") << LogFormat::toString(QVariant(utc))
-                                           << "2021-12-25 17:00:00:005 (timespec: UTC)";
+        QTest::newRow("variant date-time")
+            << LogFormat::toString(QVariant(utc)) << "2021-12-25 17:00:00:005 (timespec: UTC)";
     }
 
     void formatsValues()
@@ -167,7 +161,8 @@ private slots:
         QVERIFY(!plain.contains(QLatin1String("QObject")));
         const QList<QObject*> list{&object};
         QCOMPARE(LogFormat::toString(list, false), QStringLiteral("{ ") + plain + QStringLiteral(" }"));
-        QCOMPARE(LogFormat::toString(list, true), QStringLiteral("{ ") + plain + QStringLiteral(" (QObject \"named\") }"));
+        QCOMPARE(LogFormat::toString(list, true),
+                 QStringLiteral("{ ") + plain + QStringLiteral(" (QObject \"named\") }"));
     }
 
     void functionNames_data()
@@ -188,7 +183,8 @@ private slots:
             {"void A::S<T>::g(U) [with U = double; T = int]", "A::S<int>::g"},
             {"bool A::S<T>::operator<(const A::S<T>&) const [with T = int]", "A::S<int>::operator<"},
             {"A::S<T>::operator bool() const [with T = int]", "A::S<int>::operator bool"},
-            {"static std::map<int, std::__cxx11::basic_string<char> > A::S<T>::m() [with T = std::__cxx11::basic_string<char>]",
+            {"static std::map<int, std::__cxx11::basic_string<char> > A::S<T>::m() [with T = "
+             "std::__cxx11::basic_string<char>]",
              "A::S<std::__cxx11::basic_string<char>>::m"},
             {"A::C::C()", "A::C::C"},
             {"virtual A::C::~C()", "A::C::~C"},
@@ -285,9 +281,9 @@ private slots:
         for (const Record& r : capture.records())
             names << QString::fromLatin1(r.function);
         const QStringList expected = {
-            "Shapes::Circle::Circle", "Shapes::Circle::area",       "Shapes::Circle::operator<",
-            "Shapes::Circle::operator()", "Shapes::Circle::make",   "Shapes::Circle::withLambda",
-            "Shapes::Box<int>::put",   "freeFunction",              "Shapes::Circle::~Circle",
+            "Shapes::Circle::Circle",     "Shapes::Circle::area", "Shapes::Circle::operator<",
+            "Shapes::Circle::operator()", "Shapes::Circle::make", "Shapes::Circle::withLambda",
+            "Shapes::Box<int>::put",      "freeFunction",         "Shapes::Circle::~Circle",
         };
         QCOMPARE(names, expected);
     }
@@ -395,7 +391,8 @@ private slots:
         }
         QCOMPARE(seen, 2);
         QCOMPARE(capture.records().size(), 1);
-        QCOMPARE(capture.records().at(0).message, QStringLiteral("i < 2 failed. Continuing/breaking with failed assertion"));
+        QCOMPARE(capture.records().at(0).message,
+                 QStringLiteral("i < 2 failed. Continuing/breaking with failed assertion"));
     }
 
     void successfulChecksWriteNothing()
@@ -403,7 +400,8 @@ private slots:
         TestSupport::LogCapture capture;
         QObject sender;
         CONNECT4(&sender, SIGNAL(destroyed()), &sender, SLOT(deleteLater()));
-        CONNECT5(&sender, &QObject::objectNameChanged, &sender, [] {}, Qt::DirectConnection);
+        CONNECT5(
+            &sender, &QObject::objectNameChanged, &sender, [] {}, Qt::DirectConnection);
         QList<int> container{7};
         CHECK_STATEMENT(container.removeOne(7));
         int after = 0;
@@ -413,10 +411,7 @@ private slots:
     }
 
 private:
-    void connectThree(QObject* sender)
-    {
-        CONNECT3(sender, SIGNAL(noSuchSignal(int)), SLOT(deleteLater()));
-    }
+    void connectThree(QObject* sender) { CONNECT3(sender, SIGNAL(noSuchSignal(int)), SLOT(deleteLater())); }
 };
 
 QTEST_GUILESS_MAIN(TestLogFormat)

@@ -21,8 +21,7 @@ public:
     explicit Counted(int* deaths, bool autoDelete = true, bool trace = false)
         : RefCountable(autoDelete, trace, "Sample::Counted")
         , m_Deaths(deaths)
-    {
-    }
+    {}
     ~Counted() override { ++*m_Deaths; }
     int value() const { return 7; }
 
@@ -216,7 +215,8 @@ private slots:
         const QList<Record> plain = withoutBacktraces(capture);
         QCOMPARE(plain.size(), 2);
         QCOMPARE(plain.at(0).level, quint16(0));
-        QCOMPARE(plain.at(0).message, address(&object) + QStringLiteral(" Refcount lowering to -1 for Sample::Counted"));
+        QCOMPARE(plain.at(0).message,
+                 address(&object) + QStringLiteral(" Refcount lowering to -1 for Sample::Counted"));
         QCOMPARE(plain.at(0).function, QByteArray("Hyl::Core::RefCountable::Unreference"));
         QCOMPARE(plain.at(1).level, quint16(4));
         QCOMPARE(plain.at(1).message, QStringLiteral("Assertion 'm_RefCount > 0' failed: ") + RefcountError);
@@ -234,7 +234,8 @@ private slots:
         QCOMPARE(object.ReferenceCount(), 9999);
         const QList<Record> plain = withoutBacktraces(capture);
         QCOMPARE(plain.size(), 2);
-        QCOMPARE(plain.at(0).message, address(&object) + QStringLiteral(" Refcount lowering to 9999 for Sample::Counted"));
+        QCOMPARE(plain.at(0).message,
+                 address(&object) + QStringLiteral(" Refcount lowering to 9999 for Sample::Counted"));
         QCOMPARE(plain.at(1).message, QStringLiteral("Assertion 'm_RefCount < REFCOUNT_MAX' failed: ") + RefcountError);
         object.setCount(0);
     }
@@ -256,7 +257,8 @@ private slots:
             QList<Record> plain = withoutBacktraces(capture);
             QCOMPARE(plain.size(), 1);
             QCOMPARE(plain.at(0).function, QByteArray("Hyl::Core::RefCountable::Reference"));
-            QCOMPARE(plain.at(0).message, address(&object) + QStringLiteral(" Refcount upping to 10001 for Sample::Counted"));
+            QCOMPARE(plain.at(0).message,
+                     address(&object) + QStringLiteral(" Refcount upping to 10001 for Sample::Counted"));
             QCOMPARE(backtraces(capture), 1);
             capture.clear();
 
@@ -265,8 +267,8 @@ private slots:
             plain = withoutBacktraces(capture);
             QCOMPARE(plain.size(), 2);
             QCOMPARE(plain.at(0).level, quint16(0));
-            QCOMPARE(plain.at(0).message,
-                     QStringLiteral("SmartPtr ") + address(&third) + QStringLiteral(" calling Reference() for ") + address(&object));
+            QCOMPARE(plain.at(0).message, QStringLiteral("SmartPtr ") + address(&third)
+                                              + QStringLiteral(" calling Reference() for ") + address(&object));
             QVERIFY(plain.at(0).function.startsWith("Hyl::Core::Refcounting::SmartPtr<class "));
             QVERIFY(plain.at(0).function.endsWith("Sample::Counted>::SmartPtr"));
             QVERIFY(plain.at(0).file.endsWith("Hyl/Core/Refcounting/SmartPtr.h"));
@@ -279,7 +281,8 @@ private slots:
             QCOMPARE(plain.size(), 1);
             QCOMPARE(plain.at(0).level, quint16(4));
             QCOMPARE(plain.at(0).message,
-                     QStringLiteral("Assertion '!m_T || m_T->ReferenceCount() < REFCOUNT_MAX' failed: ") + RefcountError);
+                     QStringLiteral("Assertion '!m_T || m_T->ReferenceCount() < REFCOUNT_MAX' failed: ")
+                         + RefcountError);
             QVERIFY(plain.at(0).function.endsWith("Sample::Counted>::operator ->"));
             QCOMPARE(backtraces(capture), 1);
             capture.clear();
@@ -348,7 +351,8 @@ private slots:
         QVERIFY(messages.at(0).contains(QStringLiteral(" calling Reference() for ") + objectText));
         // Streamed as a Qt object: its class follows the address.
         QVERIFY(messages.at(0).contains(QLatin1String("Sample::CountedObject")));
-        QCOMPARE(messages.at(1), address(static_cast<RefCountable*>(object)) + QStringLiteral(" Refcount upping to 1 for Sample::CountedObject"));
+        QCOMPARE(messages.at(1), address(static_cast<RefCountable*>(object))
+                                     + QStringLiteral(" Refcount upping to 1 for Sample::CountedObject"));
         QVERIFY(messages.at(3).endsWith(QLatin1String(" Refcount upping to 2 for Sample::CountedObject")));
         QVERIFY(messages.at(4).contains(QLatin1String(" calling Unreference() for ")));
         QVERIFY(messages.at(5).endsWith(QLatin1String(" Refcount lowering to 1 for Sample::CountedObject")));
@@ -366,8 +370,8 @@ private slots:
         handle = object; // count 0: assignment writes its trace record
         QList<Record> plain = withoutBacktraces(capture);
         QCOMPARE(plain.size(), 1);
-        QCOMPARE(plain.at(0).message,
-                 QStringLiteral("SmartPtr ") + address(&handle) + QStringLiteral(" calling Reference() for ") + address(object));
+        QCOMPARE(plain.at(0).message, QStringLiteral("SmartPtr ") + address(&handle)
+                                          + QStringLiteral(" calling Reference() for ") + address(object));
         capture.clear();
         // Construction from a raw pointer does not test for 0.
         auto* other = new Sample::Counted(&deaths);

@@ -54,16 +54,16 @@ private slots:
         QTest::addColumn<QByteArray>("host");
         QTest::addColumn<int>("port");
         QTest::addColumn<QByteArray>("params");
-        QTest::addColumn<QByteArray>("plain");     // toString(false)
-        QTest::addColumn<QByteArray>("withName");  // toString(true)
+        QTest::addColumn<QByteArray>("plain");    // toString(false)
+        QTest::addColumn<QByteArray>("withName"); // toString(true)
 
         QTest::newRow("bare sip") << QByteArray("sip:alice@example.com") << QByteArray("sip") << QByteArray("<null>")
                                   << QByteArray("alice") << QByteArray("example.com") << 0 << QByteArray()
                                   << QByteArray("sip:alice@example.com") << QByteArray("sip:alice@example.com");
-        QTest::newRow("upper-case scheme") << QByteArray("SIP:Alice@Example.COM") << QByteArray("sip")
-                                           << QByteArray("<null>") << QByteArray("Alice") << QByteArray("Example.COM")
-                                           << 0 << QByteArray() << QByteArray("sip:Alice@Example.COM")
-                                           << QByteArray("sip:Alice@Example.COM");
+        QTest::newRow("upper-case scheme")
+            << QByteArray("SIP:Alice@Example.COM") << QByteArray("sip") << QByteArray("<null>") << QByteArray("Alice")
+            << QByteArray("Example.COM") << 0 << QByteArray() << QByteArray("sip:Alice@Example.COM")
+            << QByteArray("sip:Alice@Example.COM");
         QTest::newRow("sips with port and transport")
             << QByteArray("sips:bob@secure.example.com:5061;transport=tls") << QByteArray("sips")
             << QByteArray("<null>") << QByteArray("bob") << QByteArray("secure.example.com") << 5061
@@ -72,55 +72,51 @@ private slots:
         QTest::newRow("host only") << QByteArray("sip:registrar.example.com") << QByteArray("sip")
                                    << QByteArray("<null>") << QByteArray("<null>")
                                    << QByteArray("registrar.example.com") << 0 << QByteArray()
-                                   << QByteArray("sip:registrar.example.com") << QByteArray("sip:registrar.example.com");
-        QTest::newRow("quoted display name") << QByteArray("\"Alice Smith\" <sip:alice@example.com>")
-                                             << QByteArray("sip") << QByteArray("Alice Smith") << QByteArray("alice")
-                                             << QByteArray("example.com") << 0 << QByteArray()
-                                             << QByteArray("sip:alice@example.com")
-                                             << QByteArray("\"Alice Smith\" <sip:alice@example.com>");
-        QTest::newRow("unquoted display name") << QByteArray("Bob Jones <sip:bob@example.org>;tag=a48s")
-                                               << QByteArray("sip") << QByteArray("Bob Jones") << QByteArray("bob")
-                                               << QByteArray("example.org") << 0 << QByteArray()
-                                               << QByteArray("sip:bob@example.org")
-                                               << QByteArray("\"Bob Jones\" <sip:bob@example.org>;tag=a48s");
-        QTest::newRow("escaped quote in name") << QByteArray("\"The \\\"Boss\\\" \\\\ Co\" <sip:boss@example.com>")
-                                               << QByteArray("sip") << QByteArray("The \"Boss\" \\ Co")
-                                               << QByteArray("boss") << QByteArray("example.com") << 0 << QByteArray()
-                                               << QByteArray("sip:boss@example.com")
-                                               << QByteArray("\"The \\\"Boss\\\" \\\\ Co\" <sip:boss@example.com>");
-        QTest::newRow("empty quoted name") << QByteArray("\"\" <sip:anon@example.com>") << QByteArray("sip")
-                                           << QByteArray("") << QByteArray("anon") << QByteArray("example.com") << 0
-                                           << QByteArray() << QByteArray("sip:anon@example.com")
-                                           << QByteArray("sip:anon@example.com");
-        QTest::newRow("angle brackets only") << QByteArray("<sip:carol@example.net;transport=tcp>;tag=99")
-                                             << QByteArray("sip") << QByteArray("<null>") << QByteArray("carol")
-                                             << QByteArray("example.net") << 0 << QByteArray("transport=tcp")
-                                             << QByteArray("sip:carol@example.net;transport=tcp")
-                                             << QByteArray("<sip:carol@example.net;transport=tcp>;tag=99");
-        QTest::newRow("utf-8 display name") << QByteArray("\"J\xc3\xbcrgen M\xc3\xbcller\" <sip:jm@example.de>")
-                                            << QByteArray("sip") << QByteArray("J\xc3\xbcrgen M\xc3\xbcller")
-                                            << QByteArray("jm") << QByteArray("example.de") << 0 << QByteArray()
-                                            << QByteArray("sip:jm@example.de")
-                                            << QByteArray("\"J\xc3\xbcrgen M\xc3\xbcller\" <sip:jm@example.de>");
-        QTest::newRow("phone number user") << QByteArray("sip:+15551234567@gw.example.com;user=phone")
-                                           << QByteArray("sip") << QByteArray("<null>") << QByteArray("+15551234567")
-                                           << QByteArray("gw.example.com") << 0 << QByteArray("user=phone")
-                                           << QByteArray("sip:+15551234567@gw.example.com;user=phone")
-                                           << QByteArray("sip:+15551234567@gw.example.com;user=phone");
-        QTest::newRow("phone context in user") << QByteArray("sip:5551234;phone-context=+1-212@example.com;user=phone")
-                                               << QByteArray("sip") << QByteArray("<null>")
-                                               << QByteArray("5551234;phone-context=+1-212")
-                                               << QByteArray("example.com") << 0 << QByteArray("user=phone")
-                                               << QByteArray("sip:5551234;phone-context=+1-212@example.com;user=phone")
-                                               << QByteArray("sip:5551234;phone-context=+1-212@example.com;user=phone");
+                                   << QByteArray("sip:registrar.example.com")
+                                   << QByteArray("sip:registrar.example.com");
+        QTest::newRow("quoted display name")
+            << QByteArray("\"Alice Smith\" <sip:alice@example.com>") << QByteArray("sip") << QByteArray("Alice Smith")
+            << QByteArray("alice") << QByteArray("example.com") << 0 << QByteArray()
+            << QByteArray("sip:alice@example.com") << QByteArray("\"Alice Smith\" <sip:alice@example.com>");
+        QTest::newRow("unquoted display name")
+            << QByteArray("Bob Jones <sip:bob@example.org>;tag=a48s") << QByteArray("sip") << QByteArray("Bob Jones")
+            << QByteArray("bob") << QByteArray("example.org") << 0 << QByteArray() << QByteArray("sip:bob@example.org")
+            << QByteArray("\"Bob Jones\" <sip:bob@example.org>;tag=a48s");
+        QTest::newRow("escaped quote in name")
+            << QByteArray("\"The \\\"Boss\\\" \\\\ Co\" <sip:boss@example.com>") << QByteArray("sip")
+            << QByteArray("The \"Boss\" \\ Co") << QByteArray("boss") << QByteArray("example.com") << 0 << QByteArray()
+            << QByteArray("sip:boss@example.com") << QByteArray("\"The \\\"Boss\\\" \\\\ Co\" <sip:boss@example.com>");
+        QTest::newRow("empty quoted name")
+            << QByteArray("\"\" <sip:anon@example.com>") << QByteArray("sip") << QByteArray("") << QByteArray("anon")
+            << QByteArray("example.com") << 0 << QByteArray() << QByteArray("sip:anon@example.com")
+            << QByteArray("sip:anon@example.com");
+        QTest::newRow("angle brackets only")
+            << QByteArray("<sip:carol@example.net;transport=tcp>;tag=99") << QByteArray("sip") << QByteArray("<null>")
+            << QByteArray("carol") << QByteArray("example.net") << 0 << QByteArray("transport=tcp")
+            << QByteArray("sip:carol@example.net;transport=tcp")
+            << QByteArray("<sip:carol@example.net;transport=tcp>;tag=99");
+        QTest::newRow("utf-8 display name")
+            << QByteArray("\"J\xc3\xbcrgen M\xc3\xbcller\" <sip:jm@example.de>") << QByteArray("sip")
+            << QByteArray("J\xc3\xbcrgen M\xc3\xbcller") << QByteArray("jm") << QByteArray("example.de") << 0
+            << QByteArray() << QByteArray("sip:jm@example.de")
+            << QByteArray("\"J\xc3\xbcrgen M\xc3\xbcller\" <sip:jm@example.de>");
+        QTest::newRow("phone number user")
+            << QByteArray("sip:+15551234567@gw.example.com;user=phone") << QByteArray("sip") << QByteArray("<null>")
+            << QByteArray("+15551234567") << QByteArray("gw.example.com") << 0 << QByteArray("user=phone")
+            << QByteArray("sip:+15551234567@gw.example.com;user=phone")
+            << QByteArray("sip:+15551234567@gw.example.com;user=phone");
+        QTest::newRow("phone context in user")
+            << QByteArray("sip:5551234;phone-context=+1-212@example.com;user=phone") << QByteArray("sip")
+            << QByteArray("<null>") << QByteArray("5551234;phone-context=+1-212") << QByteArray("example.com") << 0
+            << QByteArray("user=phone") << QByteArray("sip:5551234;phone-context=+1-212@example.com;user=phone")
+            << QByteArray("sip:5551234;phone-context=+1-212@example.com;user=phone");
         QTest::newRow("password") << QByteArray("sip:alice:secret@example.com;lr") << QByteArray("sip")
                                   << QByteArray("<null>") << QByteArray("alice") << QByteArray("example.com") << 0
                                   << QByteArray("lr") << QByteArray("sip:alice:secret@example.com;lr")
                                   << QByteArray("sip:alice:secret@example.com;lr");
-        QTest::newRow("ipv4 and port") << QByteArray("sip:192.0.2.10:5060") << QByteArray("sip")
-                                       << QByteArray("<null>") << QByteArray("<null>") << QByteArray("192.0.2.10")
-                                       << 5060 << QByteArray() << QByteArray("sip:192.0.2.10:5060")
-                                       << QByteArray("sip:192.0.2.10:5060");
+        QTest::newRow("ipv4 and port") << QByteArray("sip:192.0.2.10:5060") << QByteArray("sip") << QByteArray("<null>")
+                                       << QByteArray("<null>") << QByteArray("192.0.2.10") << 5060 << QByteArray()
+                                       << QByteArray("sip:192.0.2.10:5060") << QByteArray("sip:192.0.2.10:5060");
         QTest::newRow("ipv6 and port") << QByteArray("sip:alice@[2001:db8::10]:5070;maddr=[2001:db8::1]")
                                        << QByteArray("sip") << QByteArray("<null>") << QByteArray("alice")
                                        << QByteArray("[2001:db8::10]") << 5070 << QByteArray("maddr=[2001:db8::1]")
@@ -132,20 +128,17 @@ private slots:
                                  << QByteArray("sip:alice@example.com?subject=project%20x&priority=urgent")
                                  << QByteArray("sip:alice@example.com?subject=project%20x&priority=urgent");
         QTest::newRow("escaped user") << QByteArray("sip:j%40doe%20x@example.com") << QByteArray("sip")
-                                      << QByteArray("<null>") << QByteArray("j%40doe%20x")
-                                      << QByteArray("example.com") << 0 << QByteArray()
-                                      << QByteArray("sip:j%40doe%20x@example.com")
+                                      << QByteArray("<null>") << QByteArray("j%40doe%20x") << QByteArray("example.com")
+                                      << 0 << QByteArray() << QByteArray("sip:j%40doe%20x@example.com")
                                       << QByteArray("sip:j%40doe%20x@example.com");
-        QTest::newRow("tel global") << QByteArray("tel:+1-201-555-0123") << QByteArray("tel")
-                                    << QByteArray("<null>") << QByteArray("+1-201-555-0123") << QByteArray("<null>")
-                                    << 0 << QByteArray() << QByteArray("tel:+1-201-555-0123")
-                                    << QByteArray("tel:+1-201-555-0123");
-        QTest::newRow("tel local with context") << QByteArray("Desk <tel:7042;phone-context=example.com>")
-                                                << QByteArray("tel") << QByteArray("Desk") << QByteArray("7042")
-                                                << QByteArray("<null>") << 0
-                                                << QByteArray("phone-context=example.com")
-                                                << QByteArray("tel:7042;phone-context=example.com")
-                                                << QByteArray("\"Desk\" <tel:7042;phone-context=example.com>");
+        QTest::newRow("tel global") << QByteArray("tel:+1-201-555-0123") << QByteArray("tel") << QByteArray("<null>")
+                                    << QByteArray("+1-201-555-0123") << QByteArray("<null>") << 0 << QByteArray()
+                                    << QByteArray("tel:+1-201-555-0123") << QByteArray("tel:+1-201-555-0123");
+        QTest::newRow("tel local with context")
+            << QByteArray("Desk <tel:7042;phone-context=example.com>") << QByteArray("tel") << QByteArray("Desk")
+            << QByteArray("7042") << QByteArray("<null>") << 0 << QByteArray("phone-context=example.com")
+            << QByteArray("tel:7042;phone-context=example.com")
+            << QByteArray("\"Desk\" <tel:7042;phone-context=example.com>");
         QTest::newRow("blanks around") << QByteArray("  \"Al\"   <sip:al@example.com>  ") << QByteArray("sip")
                                        << QByteArray("Al") << QByteArray("al") << QByteArray("example.com") << 0
                                        << QByteArray() << QByteArray("sip:al@example.com")
@@ -232,10 +225,7 @@ private slots:
         QVERIFY(warnings.first().message.startsWith(QLatin1String("Not a SIP address (")));
     }
 
-    void nullInput()
-    {
-        QVERIFY(!UriPtr::Parse(Bytes()));
-    }
+    void nullInput() { QVERIFY(!UriPtr::Parse(Bytes())); }
 
     void parameterLookup()
     {
@@ -308,10 +298,7 @@ private slots:
         QCOMPARE(decoded.toByteArray(), out);
     }
 
-    void urlDecodeNull()
-    {
-        QVERIFY(Hyl::Sip::UrlDecode(Bytes()).isNull());
-    }
+    void urlDecodeNull() { QVERIFY(Hyl::Sip::UrlDecode(Bytes()).isNull()); }
 };
 
 QTEST_GUILESS_MAIN(TestSipUri)

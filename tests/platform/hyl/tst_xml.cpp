@@ -66,14 +66,15 @@ private slots:
                           "  <signal id=\"1\" file=\"ring1.wav\" name=\"Classic\"/>\n"
                           "  <signal id=\"2\" file=\"ring2.wav\" name=\"Bells\"/>\n"
                           "</ringsignals>")
-            << 0 << QByteArray("ringsignals(signal[id=1,file=ring1.wav,name=Classic] signal[id=2,file=ring2.wav,name=Bells])");
-        QTest::newRow("text, entities and cdata")
-            << QByteArray("<m>a &amp; b &lt;c&gt; &#x41;<![CDATA[<raw>]]></m>") << 0 << QByteArray("m\"a & b <c> A<raw>\"");
+            << 0
+            << QByteArray(
+                   "ringsignals(signal[id=1,file=ring1.wav,name=Classic] signal[id=2,file=ring2.wav,name=Bells])");
+        QTest::newRow("text, entities and cdata") << QByteArray("<m>a &amp; b &lt;c&gt; &#x41;<![CDATA[<raw>]]></m>")
+                                                  << 0 << QByteArray("m\"a & b <c> A<raw>\"");
         QTest::newRow("mixed nesting") << QByteArray("<a><b><c k='v'/></b><d>t</d></a>") << 0
                                        << QByteArray("a(b(c[k=v]) d\"t\")");
-        QTest::newRow("namespaces keep prefixes")
-            << QByteArray("<x:r xmlns:x=\"urn:a\"><x:i x:n=\"1\"/></x:r>") << 0
-            << QByteArray("x:r[xmlns:x=urn:a](x:i[x:n=1])");
+        QTest::newRow("namespaces keep prefixes") << QByteArray("<x:r xmlns:x=\"urn:a\"><x:i x:n=\"1\"/></x:r>") << 0
+                                                  << QByteArray("x:r[xmlns:x=urn:a](x:i[x:n=1])");
         QTest::newRow("utf-8 text") << QByteArray("<n v=\"J\xc3\xbcrgen\"/>") << 0 << QByteArray("n[v=J\xc3\xbcrgen]");
         QTest::newRow("latin-1 declared")
             << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><n v=\"J\xfcrgen\"/>") << 0
@@ -81,8 +82,8 @@ private slots:
         QTest::newRow("latin-1 forced") << QByteArray("<n v=\"J\xfcrgen\"/>") << 2 << QByteArray("n[v=J\xc3\xbcrgen]");
         QTest::newRow("utf-8 forced") << QByteArray("<n v=\"\xc3\xa9\"/>") << 1 << QByteArray("n[v=\xc3\xa9]");
         QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf<a/>") << 0 << QByteArray("a");
-        QTest::newRow("attribute entities") << QByteArray("<a t=\"&quot;q&quot; &amp; &apos;\"/>") << 0
-                                            << QByteArray("a[t=\"q\" & ']");
+        QTest::newRow("attribute entities")
+            << QByteArray("<a t=\"&quot;q&quot; &amp; &apos;\"/>") << 0 << QByteArray("a[t=\"q\" & ']");
     }
 
     void wellFormed()
@@ -113,12 +114,13 @@ private slots:
         QTest::newRow("truncated") << QByteArray("<a><b x=\"");
         QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff", 4);
         QTest::newRow("invalid utf-8") << QByteArray("<a v=\"\xff\xfe\"/>");
-        QTest::newRow("too deep") << QByteArray(300 * 3, ' ').replace("   ", "<a>") + QByteArray(300 * 4, ' ').replace("    ", "</a>");
-        QTest::newRow("entity bomb")
-            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
-                          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-                          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
-                          "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]><l>&f;</l>");
+        QTest::newRow("too deep") << QByteArray(300 * 3, ' ').replace("   ", "<a>")
+                                         + QByteArray(300 * 4, ' ').replace("    ", "</a>");
+        QTest::newRow("entity bomb") << QByteArray(
+            "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+            "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+            "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]><l>&f;</l>");
     }
 
     void malformed()

@@ -65,11 +65,13 @@ private slots:
         // bytes beside the file.
         TestSupport::LogCapture log;
         QVERIFY(Registry::setValue(Registry::CurrentUser, "tavo/DefaultIcon/Default", "tavo,1"));
-        QCOMPARE(Registry::value(Registry::CurrentUser, "tavo/Default").toString(), QStringLiteral("URL:TAVO Protocol"));
+        QCOMPARE(Registry::value(Registry::CurrentUser, "tavo/Default").toString(),
+                 QStringLiteral("URL:TAVO Protocol"));
         QVERIFY(Registry::contains(Registry::CurrentUser, "tavo/URL Protocol"));
         QCOMPARE(Registry::value(Registry::CurrentUser, "Environment/QDRN8_CLIENT_PATH").toString(),
                  QStringLiteral("/opt/tavo/tavo"));
-        QCOMPARE(Registry::value(Registry::CurrentUser, "tavo/DefaultIcon/Default").toString(), QStringLiteral("tavo,1"));
+        QCOMPARE(Registry::value(Registry::CurrentUser, "tavo/DefaultIcon/Default").toString(),
+                 QStringLiteral("tavo,1"));
         QCOMPARE(readFile(file + ".damaged"), before);
         QVERIFY(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError, QStringLiteral("is damaged")) >= 1);
         QFile::remove(file + ".damaged");
@@ -79,11 +81,15 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("command line") << "tavo/shell/open/command/Default" << "\"/opt/my tavo/tavo\" --%l";
-        QTest::newRow("newline") << "Environment/X" << "a\nb";
-        QTest::newRow("separators") << "Environment/Y" << "a;b,c=d";
+        QTest::newRow("command line") << "tavo/shell/open/command/Default"
+                                      << "\"/opt/my tavo/tavo\" --%l";
+        QTest::newRow("newline") << "Environment/X"
+                                 << "a\nb";
+        QTest::newRow("separators") << "Environment/Y"
+                                    << "a;b,c=d";
         QTest::newRow("non-ascii") << "Environment/Z" << QString::fromUtf8("/home/jürgen/中文");
-        QTest::newRow("blank key part") << "URL Protocol" << "";
+        QTest::newRow("blank key part") << "URL Protocol"
+                                        << "";
     }
     void valuesRoundTrip()
     {
@@ -99,10 +105,10 @@ private slots:
     // leaves the file untouched (the registration on every start).
     void setValuesWritesOnlyWhenChanged()
     {
-        const QList<QPair<QString, QVariant>> values{{QStringLiteral("tavo/Default"), QStringLiteral("URL:TAVO Protocol")},
-                                                     {QStringLiteral("tavo/URL Protocol"), QString()},
-                                                     {QStringLiteral("tavo/shell/open/command/Default"),
-                                                      QStringLiteral("\"/opt/tavo\" --%l")}};
+        const QList<QPair<QString, QVariant>> values{
+            {QStringLiteral("tavo/Default"), QStringLiteral("URL:TAVO Protocol")},
+            {QStringLiteral("tavo/URL Protocol"), QString()},
+            {QStringLiteral("tavo/shell/open/command/Default"), QStringLiteral("\"/opt/tavo\" --%l")}};
         const QString path = Registry::fileName(Registry::ClassesRoot);
         QFile::remove(path);
         QVERIFY(Registry::setValues(Registry::ClassesRoot, values));
@@ -119,9 +125,11 @@ private slots:
         QCOMPARE(QFileInfo(path).lastModified(), written.addSecs(-60));
         QCOMPARE(readFile(path), content);
 
-        QVERIFY(Registry::setValues(Registry::ClassesRoot, {{QStringLiteral("tavo/URL Protocol"), QStringLiteral("x")}}));
+        QVERIFY(
+            Registry::setValues(Registry::ClassesRoot, {{QStringLiteral("tavo/URL Protocol"), QStringLiteral("x")}}));
         QVERIFY(QFileInfo(path).lastModified() > written.addSecs(-60));
-        QCOMPARE(Registry::value(Registry::ClassesRoot, QStringLiteral("tavo/URL Protocol")).toString(), QStringLiteral("x"));
+        QCOMPARE(Registry::value(Registry::ClassesRoot, QStringLiteral("tavo/URL Protocol")).toString(),
+                 QStringLiteral("x"));
         QCOMPARE(Registry::value(Registry::ClassesRoot, QStringLiteral("tavo/Default")).toString(),
                  QStringLiteral("URL:TAVO Protocol"));
     }

@@ -38,13 +38,15 @@ public:
                 [this](Manager& manager) { record(QStringLiteral("opened"), &manager); });
         connect(client, &Vyx::Client::sessionClosed, this,
                 [this](Manager& manager) { record(QStringLiteral("closed"), &manager); });
-        connect(client, &Vyx::Client::sessionError, this, [this](Manager* manager, Manager::State state, Manager::Error error) {
-            record(QStringLiteral("error:%1:%2").arg(Manager::stateToString(state), Manager::errorToString(error)), manager);
-        });
+        connect(client, &Vyx::Client::sessionError, this,
+                [this](Manager* manager, Manager::State state, Manager::Error error) {
+                    record(
+                        QStringLiteral("error:%1:%2").arg(Manager::stateToString(state), Manager::errorToString(error)),
+                        manager);
+                });
         connect(client, &Vyx::Client::quit, this, [this] { record(QStringLiteral("quit"), nullptr); });
-        connect(client, &Vyx::Client::ensureUserSettingsDirExists, this, [this](QDir&, const QString& folder) {
-            record(QStringLiteral("folder:") + folder, nullptr);
-        });
+        connect(client, &Vyx::Client::ensureUserSettingsDirExists, this,
+                [this](QDir&, const QString& folder) { record(QStringLiteral("folder:") + folder, nullptr); });
         connect(client, &Vyx::Client::credentialsUpdateNeeded, this,
                 [this](int days) { record(QStringLiteral("expiry:%1").arg(days), nullptr); });
         connect(client, &Vyx::Client::newVersionFound, this, [this](bool mandatory, const QUrl& url) {

@@ -21,9 +21,10 @@ namespace {
 void setPolicy(const QVariant& allow, const QVariant& noConfirmation, const QVariant& acceptByDefault)
 {
     Vyx::Settings settings(Vyx::Settings::Application);
-    const QList<QPair<QString, QVariant>> values{{QStringLiteral("settings/api_provider_allow_connectors"), allow},
-                                                 {QStringLiteral("settings/api_connection_no_confirmation"), noConfirmation},
-                                                 {QStringLiteral("settings/api_connection_accept_by_default"), acceptByDefault}};
+    const QList<QPair<QString, QVariant>> values{
+        {QStringLiteral("settings/api_provider_allow_connectors"), allow},
+        {QStringLiteral("settings/api_connection_no_confirmation"), noConfirmation},
+        {QStringLiteral("settings/api_connection_accept_by_default"), acceptByDefault}};
     for (const auto& value : values) {
         if (value.second.isValid())
             settings.setValue(value.first, value.second);
@@ -147,7 +148,8 @@ void TestApiController::decidedWithoutAsking()
     setPolicy(QStringLiteral("all"), true, acceptByDefault);
     Controller controller;
     controller.InitializeController();
-    ConnectorData* connector = controller.connectAddin(QStringLiteral("Helper"), QStringLiteral("X"), QString(), QString());
+    ConnectorData* connector
+        = controller.connectAddin(QStringLiteral("Helper"), QStringLiteral("X"), QString(), QString());
     QVERIFY(connector);
     QCOMPARE(connector->state(), state);
     QCOMPARE(controller.getModel(0)->rowCount(), 1);
@@ -158,8 +160,10 @@ void TestApiController::userDecisionLeavesThePendingList()
 {
     Controller controller;
     controller.InitializeController();
-    ConnectorData* first = controller.connectAddin(QStringLiteral("One"), QStringLiteral("Ardel Global"), QString(), QString());
-    ConnectorData* second = controller.connectAddin(QStringLiteral("Two"), QStringLiteral("Ardel Global"), QString(), QString());
+    ConnectorData* first
+        = controller.connectAddin(QStringLiteral("One"), QStringLiteral("Ardel Global"), QString(), QString());
+    ConnectorData* second
+        = controller.connectAddin(QStringLiteral("Two"), QStringLiteral("Ardel Global"), QString(), QString());
     QVERIFY(first && second);
     QAbstractItemModel* pending = controller.getModel(1);
     QSignalSpy removed(pending, &QAbstractItemModel::rowsRemoved);
@@ -188,13 +192,15 @@ void TestApiController::reconnectKeepsTheDecision()
 {
     Controller controller;
     controller.InitializeController();
-    ConnectorData* connector = controller.connectAddin(QStringLiteral("One"), QStringLiteral("Ardel Global"), QString(), QString());
+    ConnectorData* connector
+        = controller.connectAddin(QStringLiteral("One"), QStringLiteral("Ardel Global"), QString(), QString());
     connector->setState(ConnectorData::Accepted);
     controller.disconnectAddin(connector);
     QVERIFY(!connector->isConnected());
     QCOMPARE(controller.getModel(0)->index(0, 0).data(ConnectorModel::ConnectedRole).toBool(), false);
     QVERIFY(!controller.handleRequest(connector, request(QStringLiteral("showWindow"))));
-    QCOMPARE(controller.connectAddin(QStringLiteral("One"), QStringLiteral("Ardel Global"), QString(), QString()), connector);
+    QCOMPARE(controller.connectAddin(QStringLiteral("One"), QStringLiteral("Ardel Global"), QString(), QString()),
+             connector);
     QVERIFY(connector->isConnected());
     QCOMPARE(connector->state(), int(ConnectorData::Accepted));
     QCOMPARE(controller.getModel(0)->rowCount(), 1);
@@ -203,8 +209,8 @@ void TestApiController::reconnectKeepsTheDecision()
 ConnectorData* TestApiController::acceptedAddin(Controller& controller)
 {
     controller.InitializeController();
-    ConnectorData* connector =
-        controller.connectAddin(QStringLiteral("Dialer"), QStringLiteral("Ardel Global"), QString(), QString());
+    ConnectorData* connector
+        = controller.connectAddin(QStringLiteral("Dialer"), QStringLiteral("Ardel Global"), QString(), QString());
     if (connector)
         connector->setState(ConnectorData::Accepted);
     return connector;
@@ -233,7 +239,9 @@ void TestApiController::requestsOfAnAcceptedAddin()
 
     // A contacts manager that knows Bob; other addresses become temporary contacts.
     Vyx::Contacts::Contacts contacts;
-    contacts.handleEvent({QStringLiteral("contacts"), QStringLiteral("batch"), QString(),
+    contacts.handleEvent({QStringLiteral("contacts"),
+                          QStringLiteral("batch"),
+                          QString(),
                           {{QStringLiteral("contacts"),
                             QVariantList{QVariantMap{{QStringLiteral("id"), 2},
                                                      {QStringLiteral("name"), QStringLiteral("Bob Baker")},
@@ -243,19 +251,28 @@ void TestApiController::requestsOfAnAcceptedAddin()
     QVERIFY(controller.Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(&contacts), &session, nullptr));
     QVERIFY(controller.isInitialized());
     QVERIFY(controller.handleRequest(
-        connector, request(QStringLiteral("call"), {{QStringLiteral("to"), QJsonArray{QStringLiteral("sip:bob@demo.tavo"), QStringLiteral(" ")}},
-                                                    {QStringLiteral("video"), true}})));
+        connector,
+        request(QStringLiteral("call"),
+                {{QStringLiteral("to"), QJsonArray{QStringLiteral("sip:bob@demo.tavo"), QStringLiteral(" ")}},
+                 {QStringLiteral("video"), true}})));
     QVERIFY(controller.handleRequest(
-        connector, request(QStringLiteral("chat"), {{QStringLiteral("to"), QJsonArray{QStringLiteral("bob@demo.tavo"), QStringLiteral("carol@demo.tavo")}}})));
-    QVERIFY(controller.handleRequest(connector, request(QStringLiteral("setPresence"), {{QStringLiteral("presence"), 17}})));
-    QVERIFY(controller.handleRequest(connector, request(QStringLiteral("setStatusText"), {{QStringLiteral("text"), QStringLiteral("Busy writing")}})));
+        connector,
+        request(QStringLiteral("chat"), {{QStringLiteral("to"), QJsonArray{QStringLiteral("bob@demo.tavo"),
+                                                                           QStringLiteral("carol@demo.tavo")}}})));
+    QVERIFY(controller.handleRequest(connector,
+                                     request(QStringLiteral("setPresence"), {{QStringLiteral("presence"), 17}})));
+    QVERIFY(controller.handleRequest(connector, request(QStringLiteral("setStatusText"),
+                                                        {{QStringLiteral("text"), QStringLiteral("Busy writing")}})));
     QVERIFY(controller.handleRequest(
         connector, request(QStringLiteral("myRoom"), {{QStringLiteral("to"), QStringLiteral("sip:bob@demo.tavo")},
                                                       {QStringLiteral("text"), QStringLiteral("Join me")}})));
     QVERIFY(controller.handleRequest(
-        connector, request(QStringLiteral("share"), {{QStringLiteral("to"), QJsonArray{QStringLiteral("carol@demo.tavo")}}})));
+        connector,
+        request(QStringLiteral("share"), {{QStringLiteral("to"), QJsonArray{QStringLiteral("carol@demo.tavo")}}})));
     QVERIFY(controller.handleRequest(connector, request(QStringLiteral("callVoicemail"))));
-    QCOMPARE(call.count() + chat.count() + presence.count() + text.count() + voicemail.count() + room.count() + share.count(), 0);
+    QCOMPARE(call.count() + chat.count() + presence.count() + text.count() + voicemail.count() + room.count()
+                 + share.count(),
+             0);
     QTRY_COMPARE(voicemail.count(), 1);
     QCOMPARE(call.count(), 1);
     const auto called = call.first().at(0).value<QList<Vyx::Contacts::ContactPtr>>();
@@ -288,10 +305,13 @@ void TestApiController::refusedRequests_data()
     QTest::newRow("unknown") << request(QStringLiteral("format-disk"));
     QTest::newRow("no kind") << QJsonObject();
     QTest::newRow("call without addresses") << request(QStringLiteral("call"));
-    QTest::newRow("chat with blank addresses") << request(QStringLiteral("chat"), {{QStringLiteral("to"), QJsonArray{QStringLiteral("  ")}}});
-    QTest::newRow("presence not for users") << request(QStringLiteral("setPresence"), {{QStringLiteral("presence"), 3}});
+    QTest::newRow("chat with blank addresses")
+        << request(QStringLiteral("chat"), {{QStringLiteral("to"), QJsonArray{QStringLiteral("  ")}}});
+    QTest::newRow("presence not for users")
+        << request(QStringLiteral("setPresence"), {{QStringLiteral("presence"), 3}});
     QTest::newRow("presence missing") << request(QStringLiteral("setPresence"));
-    QTest::newRow("room without address") << request(QStringLiteral("myRoom"), {{QStringLiteral("to"), QStringLiteral(" <> ")}});
+    QTest::newRow("room without address")
+        << request(QStringLiteral("myRoom"), {{QStringLiteral("to"), QStringLiteral(" <> ")}});
     QTest::newRow("share without addresses") << request(QStringLiteral("share"));
     QTest::newRow("status text too long")
         << request(QStringLiteral("setStatusText"), {{QStringLiteral("text"), QString(257, QLatin1Char('x'))}});
@@ -309,7 +329,8 @@ void TestApiController::refusedRequests()
     QVERIFY(controller.requestLog().isEmpty());
 
     // A connector the user has not enabled is refused whatever it asks.
-    ConnectorData* pending = controller.connectAddin(QStringLiteral("New"), QStringLiteral("Ardel Global"), QString(), QString());
+    ConnectorData* pending
+        = controller.connectAddin(QStringLiteral("New"), QStringLiteral("Ardel Global"), QString(), QString());
     QVERIFY(!controller.handleRequest(pending, request(QStringLiteral("showWindow"))));
     ConnectorData stranger(QStringLiteral("Stranger"), QString(), QString(), QString());
     stranger.setState(ConnectorData::Accepted);

@@ -97,8 +97,7 @@ private slots:
         int first = -1;
         QTRY_VERIFY_WITH_TIMEOUT((first = recorder.loudSampleAfter(0)) >= 0, 10000);
         // The second round of the ringer: the sound repeats.
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.loudSampleAfter(first + RingerSamples + SinkRecorder::Rate / 20) >= 0,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.loudSampleAfter(first + RingerSamples + SinkRecorder::Rate / 20) >= 0, 10000);
         QVERIFY(sound.isPlaying());
 
         sound.stop();

@@ -340,7 +340,8 @@ void TestChats::chatOpenedBeforeWritingKeepsItsSession()
 void TestChats::refusedMessageIsMarkedNotSent_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("longer than the service takes") << QString(Vyx::Service::ChatsArea::MaxTextLength + 1, QLatin1Char('x'));
+    QTest::newRow("longer than the service takes")
+        << QString(Vyx::Service::ChatsArea::MaxTextLength + 1, QLatin1Char('x'));
 }
 
 void TestChats::refusedMessageIsMarkedNotSent()
@@ -380,8 +381,7 @@ void TestChats::hostileMessageEvents_data()
     };
     QTest::newRow("script and markup") << with(QStringLiteral("text"), QStringLiteral("<script>alert(1)</script>"))
                                        << 1;
-    QTest::newRow("control characters") << with(QStringLiteral("text"), QStringLiteral("a\x01\x1b[31mb\r\n\0c"))
-                                        << 1;
+    QTest::newRow("control characters") << with(QStringLiteral("text"), QStringLiteral("a\x01\x1b[31mb\r\n\0c")) << 1;
     QTest::newRow("huge text") << with(QStringLiteral("text"), QString(1 << 20, QLatin1Char('y'))) << 1;
     QTest::newRow("time not a number") << with(QStringLiteral("time"), QStringLiteral("yesterday")) << 1;
     QTest::newRow("time far beyond") << with(QStringLiteral("time"), qint64(9e18)) << 1;
@@ -426,9 +426,12 @@ void TestChats::historyAges()
     ChatModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QDateTime now(QDate(2026, 6, 15), QTime(12, 0));
-    model.addMessage(Msg::Data(QStringLiteral("m1"), Msg::Received, now.addDays(-40), QStringLiteral("a"), QStringLiteral("old")));
-    model.addMessage(Msg::Data(QStringLiteral("m2"), Msg::Received, now.addDays(-5), QStringLiteral("a"), QStringLiteral("week")));
-    model.addMessage(Msg::Data(QStringLiteral("m3"), Msg::Received, now.addSecs(-3600), QStringLiteral("a"), QStringLiteral("today")));
+    model.addMessage(
+        Msg::Data(QStringLiteral("m1"), Msg::Received, now.addDays(-40), QStringLiteral("a"), QStringLiteral("old")));
+    model.addMessage(
+        Msg::Data(QStringLiteral("m2"), Msg::Received, now.addDays(-5), QStringLiteral("a"), QStringLiteral("week")));
+    model.addMessage(Msg::Data(QStringLiteral("m3"), Msg::Received, now.addSecs(-3600), QStringLiteral("a"),
+                               QStringLiteral("today")));
     model.addMessage(Msg::Data(QStringLiteral("m4"), Msg::Sent, now, QString(), QStringLiteral("now")));
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
@@ -498,22 +501,46 @@ void TestChats::jidHelpers_data()
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QString>("fromAddress");
 
-    QTest::newRow("full") << "Bob@Demo.Tavo/desk" << true << "bob@demo.tavo" << "bob" << "desk" << "bob@demo.tavo";
-    QTest::newRow("sip address") << "sip:bob@demo.tavo" << false << "sip:bob@demo.tavo" << "sip:bob" << ""
+    QTest::newRow("full") << "Bob@Demo.Tavo/desk" << true << "bob@demo.tavo"
+                          << "bob"
+                          << "desk"
+                          << "bob@demo.tavo";
+    QTest::newRow("sip address") << "sip:bob@demo.tavo" << false << "sip:bob@demo.tavo"
+                                 << "sip:bob"
+                                 << ""
                                  << "bob@demo.tavo";
     QTest::newRow("room with nickname") << "lobby@conference.demo.tavo/Alice Archer" << true
-                                        << "lobby@conference.demo.tavo" << "lobby" << "Alice Archer"
+                                        << "lobby@conference.demo.tavo"
+                                        << "lobby"
+                                        << "Alice Archer"
                                         << "lobby@conference.demo.tavo";
-    QTest::newRow("empty") << "" << false << "" << "" << "" << "";
-    QTest::newRow("no user") << "@demo.tavo" << false << "@demo.tavo" << "" << "" << "";
-    QTest::newRow("two at signs") << "a@b@c" << false << "a@b@c" << "a" << "" << "";
-    QTest::newRow("markup") << "<script>@demo.tavo" << false << "<script>@demo.tavo" << "<script>" << "" << "";
-    QTest::newRow("control character") << QStringLiteral("bo\x01@demo.tavo") << false << QStringLiteral("bo\x01@demo.tavo")
-                                       << QStringLiteral("bo\x01") << "" << "";
-    QTest::newRow("blank in domain") << "bob@demo tavo" << false << "bob@demo tavo" << "bob" << "" << "";
+    QTest::newRow("empty") << "" << false << ""
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("no user") << "@demo.tavo" << false << "@demo.tavo"
+                             << ""
+                             << ""
+                             << "";
+    QTest::newRow("two at signs") << "a@b@c" << false << "a@b@c"
+                                  << "a"
+                                  << ""
+                                  << "";
+    QTest::newRow("markup") << "<script>@demo.tavo" << false << "<script>@demo.tavo"
+                            << "<script>"
+                            << ""
+                            << "";
+    QTest::newRow("control character") << QStringLiteral("bo\x01@demo.tavo") << false
+                                       << QStringLiteral("bo\x01@demo.tavo") << QStringLiteral("bo\x01") << ""
+                                       << "";
+    QTest::newRow("blank in domain") << "bob@demo tavo" << false << "bob@demo tavo"
+                                     << "bob"
+                                     << ""
+                                     << "";
     QTest::newRow("huge") << QString(5000, QLatin1Char('a')) + QStringLiteral("@demo.tavo") << false
-                          << QString(5000, QLatin1Char('a')) + QStringLiteral("@demo.tavo") << QString(5000, QLatin1Char('a'))
-                          << "" << "";
+                          << QString(5000, QLatin1Char('a')) + QStringLiteral("@demo.tavo")
+                          << QString(5000, QLatin1Char('a')) << ""
+                          << "";
 }
 
 void TestChats::jidHelpers()
@@ -570,14 +597,30 @@ void TestChats::roomJoinErrors_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("error");
 
-    QTest::newRow("open room") << "bob@demo.tavo" << "lobby" << "" << 0;
-    QTest::newRow("password missing") << "alice@demo.tavo" << "secret" << "" << int(ChatError::PasswordRequired);
-    QTest::newRow("password wrong") << "alice@demo.tavo" << "secret" << "open up" << int(ChatError::WrongPassword);
-    QTest::newRow("password right") << "alice@demo.tavo" << "secret" << "sesame" << 0;
-    QTest::newRow("owner needs none") << "bob@demo.tavo" << "secret" << "" << 0;
-    QTest::newRow("members only") << "alice@demo.tavo" << "board" << "" << int(ChatError::MembersOnly);
-    QTest::newRow("member") << "bob@demo.tavo" << "board" << "" << 0;
-    QTest::newRow("banned") << "alice@demo.tavo" << "quiet" << "" << int(ChatError::Banned);
+    QTest::newRow("open room") << "bob@demo.tavo"
+                               << "lobby"
+                               << "" << 0;
+    QTest::newRow("password missing") << "alice@demo.tavo"
+                                      << "secret"
+                                      << "" << int(ChatError::PasswordRequired);
+    QTest::newRow("password wrong") << "alice@demo.tavo"
+                                    << "secret"
+                                    << "open up" << int(ChatError::WrongPassword);
+    QTest::newRow("password right") << "alice@demo.tavo"
+                                    << "secret"
+                                    << "sesame" << 0;
+    QTest::newRow("owner needs none") << "bob@demo.tavo"
+                                      << "secret"
+                                      << "" << 0;
+    QTest::newRow("members only") << "alice@demo.tavo"
+                                  << "board"
+                                  << "" << int(ChatError::MembersOnly);
+    QTest::newRow("member") << "bob@demo.tavo"
+                            << "board"
+                            << "" << 0;
+    QTest::newRow("banned") << "alice@demo.tavo"
+                            << "quiet"
+                            << "" << int(ChatError::Banned);
 }
 
 void TestChats::roomJoinErrors()
@@ -888,13 +931,12 @@ void TestChats::hostileForms_data()
     QTest::newRow("not a list") << QVariant(QStringLiteral("<form/>")) << 0;
     QTest::newRow("empty") << QVariant(QVariantList()) << 0;
     QTest::newRow("field without name") << QVariant(QVariantList{QVariantMap{{QStringLiteral("value"), 1}}}) << 0;
-    QTest::newRow("unknown type") << QVariant(QVariantList{QVariantMap{{QStringLiteral("var"), QStringLiteral("x")},
-                                                                       {QStringLiteral("type"), QStringLiteral("\x01")}}})
+    QTest::newRow("unknown type") << QVariant(QVariantList{
+        QVariantMap{{QStringLiteral("var"), QStringLiteral("x")}, {QStringLiteral("type"), QStringLiteral("\x01")}}})
                                   << 1;
-    QTest::newRow("broken options")
-        << QVariant(QVariantList{QVariantMap{{QStringLiteral("var"), QStringLiteral("x")},
-                                             {QStringLiteral("options"), QVariantList{1, QVariantList{1}}}}})
-        << 1;
+    QTest::newRow("broken options") << QVariant(QVariantList{QVariantMap{
+        {QStringLiteral("var"), QStringLiteral("x")}, {QStringLiteral("options"), QVariantList{1, QVariantList{1}}}}})
+                                    << 1;
 }
 
 void TestChats::hostileForms()
@@ -923,8 +965,8 @@ void TestChats::hostileRoomAddresses()
     chats(alice)->requestRoomConfiguration(jid);
     chats(alice)->destroyRoom(jid);
     chats(alice)->requestRoomMembers(jid);
-    chats(alice)->handleEvent({QStringLiteral("chats"), QStringLiteral("room-message"), jid,
-                               {{QStringLiteral("text"), jid}}});
+    chats(alice)->handleEvent(
+        {QStringLiteral("chats"), QStringLiteral("room-message"), jid, {{QStringLiteral("text"), jid}}});
     chats(alice)->handleEvent({QStringLiteral("chats"), QStringLiteral("room-destroyed"), jid, {}});
     settle();
     QVERIFY(comms(alice)->getSessions().isEmpty());

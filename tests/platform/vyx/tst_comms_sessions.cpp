@@ -43,7 +43,6 @@ namespace {
 
 using TestSupport::credentialsFor;
 
-
 } // namespace
 
 class TestCommsSessions : public QObject

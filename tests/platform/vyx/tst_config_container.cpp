@@ -50,7 +50,8 @@ private:
 
 void TestConfigContainer::initTestCase()
 {
-    QVERIFY(m_Cipher.Initialize(Hyl::Bytes::fromByteArray("The program's fifty-six byte key for configuration files"), 2));
+    QVERIFY(
+        m_Cipher.Initialize(Hyl::Bytes::fromByteArray("The program's fifty-six byte key for configuration files"), 2));
 }
 
 void TestConfigContainer::init()
@@ -157,8 +158,10 @@ void TestConfigContainer::reloadKeepsUnchangedObjects()
 
 void TestConfigContainer::firstFileWinsForTheSameName()
 {
-    write(m_Program, QStringLiteral("config_1.xml"), configurationXml(QStringLiteral("Same"), QStringLiteral("<value id=\"7\">one</value>")));
-    write(m_Program, QStringLiteral("config_2.xml"), configurationXml(QStringLiteral("Same"), QStringLiteral("<value id=\"7\">two</value>")));
+    write(m_Program, QStringLiteral("config_1.xml"),
+          configurationXml(QStringLiteral("Same"), QStringLiteral("<value id=\"7\">one</value>")));
+    write(m_Program, QStringLiteral("config_2.xml"),
+          configurationXml(QStringLiteral("Same"), QStringLiteral("<value id=\"7\">two</value>")));
     Vyx::ConfigContainer container;
     container.setSearchFolders({m_Program});
     container.setCipher(&m_Cipher);
@@ -189,12 +192,13 @@ void TestConfigContainer::clientLoadsTheProgramFolder()
 {
     write(m_Program, QStringLiteral("config_demo.xml"),
           configurationXml(QStringLiteral("Demo"), QStringLiteral("<value id=\"1000\">demo.tavo</value>")));
-    auto* service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this);
+    auto* service
+        = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this);
     Vyx::Client client(nullptr, nullptr, m_Program, service);
     QCOMPARE(client.getConfig()->getName(), QString()); // nothing loaded yet, never null
     Vyx::ConfigContainer container;
-    QVERIFY(client.Initialize(&container, m_Dir->filePath(QStringLiteral("c.db")), m_Dir->filePath(QStringLiteral("c.dat")),
-                              m_Cipher));
+    QVERIFY(client.Initialize(&container, m_Dir->filePath(QStringLiteral("c.db")),
+                              m_Dir->filePath(QStringLiteral("c.dat")), m_Cipher));
     QCOMPARE(client.getConfigContainer(), &container);
     QCOMPARE(container.configNames(), QStringList{QStringLiteral("Demo")});
     QCOMPARE(client.getConfig(), container.getCurrentConfig());

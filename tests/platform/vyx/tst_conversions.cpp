@@ -44,7 +44,8 @@ private slots:
 
     void invalidUtf8IsReplaced()
     {
-        const QString s = BTQS(Hyl::Bytes::fromByteArray(QByteArray("a\xff" "b")));
+        const QString s = BTQS(Hyl::Bytes::fromByteArray(QByteArray("a\xff"
+                                                                    "b")));
         QCOMPARE(s.size(), 3);
         QCOMPARE(s.at(0), QLatin1Char('a'));
         QCOMPARE(s.at(1), QChar(QChar::ReplacementCharacter));
@@ -52,8 +53,8 @@ private slots:
 
     void addressToText()
     {
-        Hyl::Core::Refcounting::SmartPtr<Hyl::Sip::UriPtr> uri(
-            Hyl::Sip::UriPtr::Parse(QSTB(QStringLiteral("\"J\u00fcrgen\" <sip:jurgen@example.de;transport=tcp>;tag=1"))));
+        Hyl::Core::Refcounting::SmartPtr<Hyl::Sip::UriPtr> uri(Hyl::Sip::UriPtr::Parse(
+            QSTB(QStringLiteral("\"J\u00fcrgen\" <sip:jurgen@example.de;transport=tcp>;tag=1"))));
         QVERIFY(uri);
         QCOMPARE(UTQS(uri), QStringLiteral("sip:jurgen@example.de;transport=tcp"));
         QCOMPARE(BTQS(uri->DisplayName()), QStringLiteral("J\u00fcrgen"));

@@ -818,13 +818,20 @@ void TestCredentials::toFullUri_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("full");
-    QTest::newRow("plain") << "alice" << "alice";
-    QTest::newRow("blanks") << "  alice@demo.tavo \t" << "alice@demo.tavo";
-    QTest::newRow("domain case") << "Alice@Demo.TAVO" << "Alice@demo.tavo";
-    QTest::newRow("sip scheme") << "sip:alice@demo.tavo" << "alice@demo.tavo";
-    QTest::newRow("SIP scheme") << "SIP:alice@Demo.tavo" << "alice@demo.tavo";
-    QTest::newRow("xmpp scheme") << "xmpp:alice@demo.tavo" << "alice@demo.tavo";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "alice"
+                           << "alice";
+    QTest::newRow("blanks") << "  alice@demo.tavo \t"
+                            << "alice@demo.tavo";
+    QTest::newRow("domain case") << "Alice@Demo.TAVO"
+                                 << "Alice@demo.tavo";
+    QTest::newRow("sip scheme") << "sip:alice@demo.tavo"
+                                << "alice@demo.tavo";
+    QTest::newRow("SIP scheme") << "SIP:alice@Demo.tavo"
+                                << "alice@demo.tavo";
+    QTest::newRow("xmpp scheme") << "xmpp:alice@demo.tavo"
+                                 << "alice@demo.tavo";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestCredentials::toFullUri()
@@ -857,8 +864,8 @@ void TestCredentials::loginTypeAndTypesFromConfiguration()
     QVERIFY(!manager.getCredentials(2, QStringLiteral("alice@demo.tavo"), found));
 
     m_Log->clear();
-    Vyx::Configuration::Config bad("<configuration name=\"B\" version=\"1\"><value id=\"1002\">7</value></configuration>",
-                                   QString());
+    Vyx::Configuration::Config bad(
+        "<configuration name=\"B\" version=\"1\"><value id=\"1002\">7</value></configuration>", QString());
     manager.setConfiguration(&bad);
     QCOMPARE(manager.loginType(), 2);
     QVERIFY(!m_Log->messages().filter(QStringLiteral("none of 0, 1 and 2")).isEmpty());
@@ -887,7 +894,8 @@ void TestCredentials::currentCredentials()
 void TestCredentials::clientSignInStoresTheAccount()
 {
     // The steps of the application's sign-in: remember, name, add, read back, sign in.
-    auto* service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this);
+    auto* service
+        = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this);
     Vyx::Client client(nullptr, nullptr, m_Dir->path(), service);
     Vyx::ConfigContainer container;
     QVERIFY(client.Initialize(&container, databasePath(), filePath(), m_Cipher));

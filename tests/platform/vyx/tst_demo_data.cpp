@@ -113,11 +113,16 @@ void TestDemoData::hostOf_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("host");
-    QTest::newRow("host") << "demo.tavo" << "demo.tavo";
-    QTest::newRow("case and blanks") << "  Demo.TAVO " << "demo.tavo";
-    QTest::newRow("url") << "https://demo.tavo:8443/dm?x=1" << "demo.tavo";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("garbage") << "::::" << "";
+    QTest::newRow("host") << "demo.tavo"
+                          << "demo.tavo";
+    QTest::newRow("case and blanks") << "  Demo.TAVO "
+                                     << "demo.tavo";
+    QTest::newRow("url") << "https://demo.tavo:8443/dm?x=1"
+                         << "demo.tavo";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("garbage") << "::::"
+                             << "";
 }
 
 void TestDemoData::hostOf()
@@ -227,13 +232,14 @@ void TestDemoData::profiles_data()
     QTest::addColumn<bool>("empty");
     QTest::newRow("none") << QByteArray("{}") << -1 << 0 << true;
     QTest::newRow("answers") << QByteArray(R"({"answersAfterMs": 1200})") << 1200 << 0 << false;
-    QTest::newRow("schedule") << QByteArray(R"({"presenceSchedule": {"everyMs": 5000, "states": [[5, "a"], [10, ""]]}})") << -1
-                              << 2 << false;
+    QTest::newRow("schedule") << QByteArray(
+        R"({"presenceSchedule": {"everyMs": 5000, "states": [[5, "a"], [10, ""]]}})")
+                              << -1 << 2 << false;
     QTest::newRow("state out of range skipped")
-        << QByteArray(R"({"presenceSchedule": {"everyMs": 5000, "states": [[25, "x"], [0], "junk", [10, "ok"]]}})") << -1 << 1
-        << false;
-    QTest::newRow("schedule too fast dropped") << QByteArray(R"({"presenceSchedule": {"everyMs": 10, "states": [[5, "a"]]}})")
-                                               << -1 << 0 << true;
+        << QByteArray(R"({"presenceSchedule": {"everyMs": 5000, "states": [[25, "x"], [0], "junk", [10, "ok"]]}})")
+        << -1 << 1 << false;
+    QTest::newRow("schedule too fast dropped")
+        << QByteArray(R"({"presenceSchedule": {"everyMs": 10, "states": [[5, "a"]]}})") << -1 << 0 << true;
     QTest::newRow("profile not an object") << QByteArray(R"("<script>")") << -1 << 0 << true;
 }
 
@@ -321,7 +327,8 @@ void TestDemoData::schedulerOneEventPerPass()
     QStringList ran;
     scheduler.post(0, &context, [&ran, &context] {
         ran.append(QStringLiteral("first"));
-        QMetaObject::invokeMethod(&context, [&ran] { ran.append(QStringLiteral("queued")); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &context, [&ran] { ran.append(QStringLiteral("queued")); }, Qt::QueuedConnection);
     });
     scheduler.post(0, &context, [&ran] { ran.append(QStringLiteral("second")); });
     QTRY_COMPARE(ran.size(), 3);

@@ -15,8 +15,8 @@
 
 #include "log_capture.h"
 
-using Vyx::Utils::PermanentCookieJar;
 using Hyl::Core::Logging::ApacheLogger;
+using Vyx::Utils::PermanentCookieJar;
 
 namespace {
 
@@ -84,8 +84,8 @@ void TestPermanentCookieJar::persistentCookiesSurviveANewJar()
         secure.setHttpOnly(true);
         QNetworkCookie pathed = cookie("pathed", "p", m_Later);
         pathed.setPath(QStringLiteral("/app"));
-        QVERIFY(jar.setCookiesFromUrl({plain, secure, pathed},
-                                      QUrl(QStringLiteral("https://example.org/app/index.html"))));
+        QVERIFY(
+            jar.setCookiesFromUrl({plain, secure, pathed}, QUrl(QStringLiteral("https://example.org/app/index.html"))));
         // Written from the event loop, without waiting for the jar to go.
         QTRY_VERIFY(readFile(path).contains("plain=1"));
     }
@@ -152,7 +152,8 @@ void TestPermanentCookieJar::foreignFilesAreMovedAside_data()
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("random bytes") << QByteArray("\x00\xff\x13\x37garbage\x00", 12);
-    QTest::newRow("cookie lines without header") << QByteArray("a=1; expires=Fri, 01 Jan 2100 00:00:00 GMT; domain=example.org\n");
+    QTest::newRow("cookie lines without header")
+        << QByteArray("a=1; expires=Fri, 01 Jan 2100 00:00:00 GMT; domain=example.org\n");
     QTest::newRow("json") << QByteArray("{\"cookies\": []}");
     QTest::newRow("another version") << QByteArray("# Tavo cookies 2\na=1\n");
     QTest::newRow("too large") << QByteArray("# Tavo cookies 1\n")
@@ -197,8 +198,9 @@ void TestPermanentCookieJar::badLinesAreSkipped()
     QFETCH(QByteArray, line);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cookies.dat"));
-    QVERIFY(writeFile(path, "# Tavo cookies 1\ngood=1; expires=Fri, 01 Jan 2100 00:00:00 GMT; domain=example.org; path=/\n"
-                                + line + "\n"));
+    QVERIFY(
+        writeFile(path, "# Tavo cookies 1\ngood=1; expires=Fri, 01 Jan 2100 00:00:00 GMT; domain=example.org; path=/\n"
+                            + line + "\n"));
     TestSupport::LogCapture log;
     PermanentCookieJar jar(path);
     const QStringList names = namesFor(jar, QStringLiteral("http://example.org/"));

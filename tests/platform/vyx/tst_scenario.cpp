@@ -36,7 +36,6 @@ namespace {
 
 using TestSupport::credentialsFor;
 
-
 } // namespace
 
 class TestScenario : public QObject
@@ -112,7 +111,7 @@ void TestScenario::readsSteps()
                                            "AFTER 3 s: drop-connection lost\n"
                                            "after 0ms:message bob@demo.tavo Hello   there # not a comment\n"
                                            "refuse-signin AuthenticationError\n"),
-                           &error),
+                            &error),
              qPrintable(error));
     const QList<Scenario::Step> steps = scenario.steps();
     QCOMPARE(steps.size(), 5);
@@ -132,17 +131,28 @@ void TestScenario::badLines_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
-    QTest::newRow("unknown command") << "wait signed-in\nexplode" << "line 2: unknown command \"explode\"";
-    QTest::newRow("after without delay") << "after soon: force-signout" << "line 1: \"after\" needs a delay";
-    QTest::newRow("after without command") << "after 5 ms:" << "line 1: no command after the delay";
-    QTest::newRow("unknown error") << "refuse-signin sometimes" << "line 1: refuse-signin needs one error name";
-    QTest::newRow("error out of range") << "refuse-signins 42" << "line 1: refuse-signins needs one error name";
-    QTest::newRow("unknown state") << "hold-signin nowhere" << "line 1: hold-signin needs one state name";
-    QTest::newRow("unknown wait") << "wait forever" << "line 1: wait needs one of";
-    QTest::newRow("drop how") << "drop-connection maybe" << "line 1: drop-connection takes reconnect or lost";
-    QTest::newRow("presence out of range") << "presence bob@demo.tavo 25" << "line 1: presence needs a contact";
-    QTest::newRow("message without text") << "message bob@demo.tavo" << "line 1: message needs an address and a text";
-    QTest::newRow("call with junk") << "incoming-call bob audio" << "line 1: incoming-call needs an address";
+    QTest::newRow("unknown command") << "wait signed-in\nexplode"
+                                     << "line 2: unknown command \"explode\"";
+    QTest::newRow("after without delay") << "after soon: force-signout"
+                                         << "line 1: \"after\" needs a delay";
+    QTest::newRow("after without command") << "after 5 ms:"
+                                           << "line 1: no command after the delay";
+    QTest::newRow("unknown error") << "refuse-signin sometimes"
+                                   << "line 1: refuse-signin needs one error name";
+    QTest::newRow("error out of range") << "refuse-signins 42"
+                                        << "line 1: refuse-signins needs one error name";
+    QTest::newRow("unknown state") << "hold-signin nowhere"
+                                   << "line 1: hold-signin needs one state name";
+    QTest::newRow("unknown wait") << "wait forever"
+                                  << "line 1: wait needs one of";
+    QTest::newRow("drop how") << "drop-connection maybe"
+                              << "line 1: drop-connection takes reconnect or lost";
+    QTest::newRow("presence out of range") << "presence bob@demo.tavo 25"
+                                           << "line 1: presence needs a contact";
+    QTest::newRow("message without text") << "message bob@demo.tavo"
+                                          << "line 1: message needs an address and a text";
+    QTest::newRow("call with junk") << "incoming-call bob audio"
+                                    << "line 1: incoming-call needs an address";
     QTest::newRow("call with an unknown detail") << "incoming-call bob colour=red"
                                                  << "line 1: incoming-call needs an address";
     QTest::newRow("call detail without value") << "incoming-call bob video executive"
@@ -151,21 +161,33 @@ void TestScenario::badLines_data()
                                         << "line 2: fail-call needs a call id and one of";
     QTest::newRow("failure of an unknown kind") << "incoming-call bob as c1\nfail-call c1 <script>"
                                                 << "line 2: fail-call needs a call id and one of";
-    QTest::newRow("failure of an unknown call") << "fail-call c9 video" << "line 1: unknown id \"c9\"";
+    QTest::newRow("failure of an unknown call") << "fail-call c9 video"
+                                                << "line 1: unknown id \"c9\"";
     QTest::newRow("failure with too much") << "incoming-call bob as c1\nfail-call c1 room a b"
                                            << "line 2: fail-call needs a call id and one of";
-    QTest::newRow("diverted twice over") << "call-diverted bob carol" << "line 1: call-diverted takes at most an address";
-    QTest::newRow("version without url") << "new-version mandatory" << "line 1: new-version needs a URL";
-    QTest::newRow("arguments where none go") << "\n\nforce-signout now" << "line 3: force-signout takes no arguments";
-    QTest::newRow("unknown id") << "wait signed-in\nafter 1 s: hang-up c1" << "line 2: unknown id \"c1\"";
-    QTest::newRow("id used before it is made") << "hang-up c1\nincoming-call bob as c1" << "line 1: unknown id \"c1\"";
-    QTest::newRow("name taken") << "incoming-call bob as c1\nincoming-call carol as c1" << "line 2: the name \"c1\" is taken";
-    QTest::newRow("name on a command that makes nothing") << "force-signout as x" << "line 1: force-signout makes no object";
-    QTest::newRow("unknown account") << "@zed force-signout" << "line 1: unknown account \"@zed\"";
-    QTest::newRow("unclosed quote") << "message bob \"Hello" << "line 1: a quoted text is not closed";
+    QTest::newRow("diverted twice over") << "call-diverted bob carol"
+                                         << "line 1: call-diverted takes at most an address";
+    QTest::newRow("version without url") << "new-version mandatory"
+                                         << "line 1: new-version needs a URL";
+    QTest::newRow("arguments where none go") << "\n\nforce-signout now"
+                                             << "line 3: force-signout takes no arguments";
+    QTest::newRow("unknown id") << "wait signed-in\nafter 1 s: hang-up c1"
+                                << "line 2: unknown id \"c1\"";
+    QTest::newRow("id used before it is made") << "hang-up c1\nincoming-call bob as c1"
+                                               << "line 1: unknown id \"c1\"";
+    QTest::newRow("name taken") << "incoming-call bob as c1\nincoming-call carol as c1"
+                                << "line 2: the name \"c1\" is taken";
+    QTest::newRow("name on a command that makes nothing") << "force-signout as x"
+                                                          << "line 1: force-signout makes no object";
+    QTest::newRow("unknown account") << "@zed force-signout"
+                                     << "line 1: unknown account \"@zed\"";
+    QTest::newRow("unclosed quote") << "message bob \"Hello"
+                                    << "line 1: a quoted text is not closed";
     QTest::newRow("control character") << QStringLiteral("message bob Hi\x01") << "line 1: control character";
-    QTest::newRow("expect what") << "expect sunshine" << "line 1: expect needs one of";
-    QTest::newRow("expect call state") << "incoming-call bob as c1\nexpect call c1 dancing" << "line 2: call needs an id";
+    QTest::newRow("expect what") << "expect sunshine"
+                                 << "line 1: expect needs one of";
+    QTest::newRow("expect call state") << "incoming-call bob as c1\nexpect call c1 dancing"
+                                       << "line 2: call needs an id";
     QTest::newRow("hang-up with a strange reason") << "incoming-call bob as c1\nhang-up c1 exploded"
                                                    << "line 2: hang-up needs one call id and may end in busy";
     QTest::newRow("answer without a call") << "answer"
@@ -229,8 +251,8 @@ void TestScenario::namesOfErrorsAndStates()
     QFETCH(bool, isError);
     QFETCH(int, value);
     bool ok = false;
-    const int found = isError ? Vyx::Service::Script::errorFromName(name, &ok)
-                              : Vyx::Service::Script::stateFromName(name, &ok);
+    const int found
+        = isError ? Vyx::Service::Script::errorFromName(name, &ok) : Vyx::Service::Script::stateFromName(name, &ok);
     QVERIFY(ok);
     QCOMPARE(found, value);
     QVERIFY(Vyx::Service::Script::errorFromName(QStringLiteral("8"), &ok) < 0 && !ok);
@@ -312,11 +334,17 @@ void TestScenario::messageAndPresenceTexts()
     connect(session->channel(), &Vyx::Backend::Channel::eventReceived, this, [&seen](const Vyx::Backend::Event& event) {
         const QVariantMap& d = event.data;
         if (event.area == QLatin1String("chats"))
-            seen.append(d.value(QStringLiteral("from")).toString() + QLatin1Char('|') + d.value(QStringLiteral("text")).toString());
+            seen.append(d.value(QStringLiteral("from")).toString() + QLatin1Char('|')
+                        + d.value(QStringLiteral("text")).toString());
         else if (event.area == QLatin1String("presence"))
-            seen.append(QStringLiteral("%1|%2|%3").arg(event.objectId).arg(d.value(QStringLiteral("state")).toInt()).arg(d.value(QStringLiteral("status")).toString()));
+            seen.append(QStringLiteral("%1|%2|%3")
+                            .arg(event.objectId)
+                            .arg(d.value(QStringLiteral("state")).toInt())
+                            .arg(d.value(QStringLiteral("status")).toString()));
         else if (event.area == QLatin1String("calls") && event.kind == QLatin1String("incoming"))
-            seen.append(QStringLiteral("%1|%2").arg(d.value(QStringLiteral("from")).toString()).arg(d.value(QStringLiteral("video")).toBool()));
+            seen.append(QStringLiteral("%1|%2")
+                            .arg(d.value(QStringLiteral("from")).toString())
+                            .arg(d.value(QStringLiteral("video")).toBool()));
     });
     // A diverted call reaches the program as the session's signal.
     connect(session, &SessionManagerBase::callDiverted, this,
@@ -333,9 +361,10 @@ void TestScenario::messageAndPresenceTexts()
     scenario.start();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 6, 5000);
-    QCOMPARE(seen, (QStringList{QStringLiteral("bob@demo.tavo|Lunch at 12?  #food"), QStringLiteral("2|17|On  the phone"),
-                                QStringLiteral("3|10|"), QStringLiteral("sip:carol@demo.tavo|1"),
-                                QStringLiteral("diverted|sip:dave@demo.tavo"), QStringLiteral("diverted|")}));
+    QCOMPARE(seen,
+             (QStringList{QStringLiteral("bob@demo.tavo|Lunch at 12?  #food"), QStringLiteral("2|17|On  the phone"),
+                          QStringLiteral("3|10|"), QStringLiteral("sip:carol@demo.tavo|1"),
+                          QStringLiteral("diverted|sip:dave@demo.tavo"), QStringLiteral("diverted|")}));
     // What the scenario did shows on the contact list.
     QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->internalPresence(), 17);
     QCOMPARE(session->contactsManager()->getContact(2)->getPresence()->statusText(), QStringLiteral("On  the phone"));
@@ -345,10 +374,14 @@ void TestScenario::badLinesRefusedBeforeAnythingPlays_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
-    QTest::newRow("unknown command") << "new-version https://demo.tavo/a\nteleport bob" << "line 2: unknown command";
-    QTest::newRow("unknown id") << "new-version https://demo.tavo/a\n\nhang-up call-x" << "line 3: unknown id";
-    QTest::newRow("bad account") << "new-version https://demo.tavo/a\n@nobody incoming-call bob" << "line 2: unknown account";
-    QTest::newRow("bad quoting") << "new-version https://demo.tavo/a\nmessage bob \"open" << "line 2: a quoted text";
+    QTest::newRow("unknown command") << "new-version https://demo.tavo/a\nteleport bob"
+                                     << "line 2: unknown command";
+    QTest::newRow("unknown id") << "new-version https://demo.tavo/a\n\nhang-up call-x"
+                                << "line 3: unknown id";
+    QTest::newRow("bad account") << "new-version https://demo.tavo/a\n@nobody incoming-call bob"
+                                 << "line 2: unknown account";
+    QTest::newRow("bad quoting") << "new-version https://demo.tavo/a\nmessage bob \"open"
+                                 << "line 2: a quoted text";
 }
 
 void TestScenario::badLinesRefusedBeforeAnythingPlays()
@@ -407,7 +440,8 @@ void TestScenario::failingExpectStopsTheRun()
     QSignalSpy finished(&scenario, &Scenario::finished);
     scenario.start();
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
-    QCOMPARE(failed.first().first().toString(), QStringLiteral("line 2: expected presence bob 5, but the presence of bob is 10"));
+    QCOMPARE(failed.first().first().toString(),
+             QStringLiteral("line 2: expected presence bob 5, but the presence of bob is 10"));
     QCOMPARE(finished.count(), 0);
     QVERIFY(!scenario.isRunning());
     QTRY_COMPARE(m_Service->scheduler()->pendingCount(), 0);
@@ -454,7 +488,8 @@ void TestScenario::scriptRunsTheSameTable()
     Vyx::Service::Script script(m_Service);
     QString id;
     QString error;
-    QVERIFY2(script.run(QStringLiteral("@alice incoming-call \"sip:bob@demo.tavo\" video"), &id, &error), qPrintable(error));
+    QVERIFY2(script.run(QStringLiteral("@alice incoming-call \"sip:bob@demo.tavo\" video"), &id, &error),
+             qPrintable(error));
     QCOMPARE(id, QStringLiteral("call-1"));
     QVERIFY(script.run(QStringLiteral("expect call call-1 ringing"), nullptr, &error));
     QVERIFY(script.run(QStringLiteral("hang-up call-1")));
@@ -535,7 +570,9 @@ void TestScenario::hostileTexts_data()
     QTest::newRow("escaped quote inside") << QStringLiteral("message bob \"say \\\"hi\\\"\"") << true;
     QTest::newRow("at sign alone") << QStringLiteral("@ force-signout") << false;
     QTest::newRow("as without name") << QStringLiteral("incoming-call bob as") << false;
-    QTest::newRow("unicode names") << QStringLiteral("incoming-call sip:\u00e9\u00e8@demo.tavo as \u03b1\nhang-up \u03b1") << true;
+    QTest::newRow("unicode names") << QStringLiteral(
+        "incoming-call sip:\u00e9\u00e8@demo.tavo as \u03b1\nhang-up \u03b1")
+                                   << true;
     QTest::newRow("right-to-left mark") << QStringLiteral("message bob \u202eevil") << true;
 }
 
@@ -557,14 +594,15 @@ void TestScenario::environmentScenarioIsPlayedByTheClient()
     const QString path = dir.filePath(QStringLiteral("demo.scenario"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("# shown to a person\nafter 10 ms: new-version mandatory https://demo.tavo/get\nwait signed-in\nforce-signout\n");
+    file.write("# shown to a person\nafter 10 ms: new-version mandatory https://demo.tavo/get\nwait "
+               "signed-in\nforce-signout\n");
     file.close();
     qputenv("TAVO_SCENARIO", path.toLocal8Bit());
 
     Hyl::Crypto::Blowfish cipher;
     Vyx::ConfigContainer container;
-    QVERIFY(m_Client->Initialize(&container, dir.filePath(QStringLiteral("c.db")), dir.filePath(QStringLiteral("c.dat")),
-                                 &cipher));
+    QVERIFY(m_Client->Initialize(&container, dir.filePath(QStringLiteral("c.db")),
+                                 dir.filePath(QStringLiteral("c.dat")), &cipher));
     QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("version:mandatory:https://demo.tavo/get")), 5000);
     QVERIFY(signIn(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")));
     QTRY_VERIFY_WITH_TIMEOUT(m_Recorder->has(QStringLiteral("closed")), 5000);
@@ -578,8 +616,8 @@ void TestScenario::badEnvironmentScenarioIsNotFatal()
     Hyl::Crypto::Blowfish cipher;
     Vyx::ConfigContainer container;
     QTemporaryDir dir;
-    QVERIFY(m_Client->Initialize(&container, dir.filePath(QStringLiteral("c.db")), dir.filePath(QStringLiteral("c.dat")),
-                                 &cipher));
+    QVERIFY(m_Client->Initialize(&container, dir.filePath(QStringLiteral("c.db")),
+                                 dir.filePath(QStringLiteral("c.dat")), &cipher));
     capture.stop();
     const QStringList log = capture.messages();
     QCOMPARE(log.filter(QStringLiteral("The service scenario /no/such/file.scenario is not played")).size(), 1);

@@ -19,10 +19,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("fifo") << "fifo" << "is a FIFO";
-        QTest::newRow("folder") << "folder" << "is a folder";
-        QTest::newRow("device") << "device" << "is a device";
-        QTest::newRow("missing") << "missing" << "does not exist";
+        QTest::newRow("fifo") << "fifo"
+                              << "is a FIFO";
+        QTest::newRow("folder") << "folder"
+                                << "is a folder";
+        QTest::newRow("device") << "device"
+                                << "is a device";
+        QTest::newRow("missing") << "missing"
+                                 << "does not exist";
     }
     void aPlaceHoldingNoFileIsRefused()
     {

@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 using TestSupport::cipherWithKey;
-using Vyx::Configuration::Config;
 using Vyx::Settings;
+using Vyx::Configuration::Config;
 
 namespace {
 
@@ -96,7 +96,8 @@ private slots:
         // The next store of the type sees the value.
         QCOMPARE(Settings(type).value(QStringLiteral("group/key")).toInt(), type * 10);
         // A default passes through for a missing key.
-        QCOMPARE(Settings(type).value(QStringLiteral("group/missing"), QStringLiteral("d")).toString(), QStringLiteral("d"));
+        QCOMPARE(Settings(type).value(QStringLiteral("group/missing"), QStringLiteral("d")).toString(),
+                 QStringLiteral("d"));
     }
 
     void themeSettingsAreReadFromResources()
@@ -300,7 +301,8 @@ private slots:
         QVERIFY(Config::writeEncryptedFile(path, DemoXml, cipher));
         const QByteArray oldFile = readFile(path);
 
-        const QByteArray newXml = "<configuration name=\"Demo Service\" version=\"4\"><value id=\"4\">false</value></configuration>";
+        const QByteArray newXml
+            = "<configuration name=\"Demo Service\" version=\"4\"><value id=\"4\">false</value></configuration>";
         const QString plainNew = m_Dir.filePath(QStringLiteral("new_plain.xml"));
         QVERIFY(writeFile(plainNew, newXml));
 

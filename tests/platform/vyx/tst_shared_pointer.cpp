@@ -14,10 +14,7 @@ class Contact : public IContact
 {
     Q_OBJECT
 public:
-    explicit Contact(const QString& name)
-    {
-        setObjectName(name);
-    }
+    explicit Contact(const QString& name) { setObjectName(name); }
 };
 
 // An interface that is not a Qt object, implemented by one.
@@ -152,7 +149,8 @@ private slots:
         QThread thread;
         contact->moveToThread(&thread);
         thread.start();
-        QMetaObject::invokeMethod(contact, [contact] { delete contact; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            contact, [contact] { delete contact; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
         QVERIFY(handle.isNull());

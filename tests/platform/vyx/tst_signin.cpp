@@ -39,7 +39,6 @@ namespace {
 
 using TestSupport::credentialsFor;
 
-
 const QString Demo = QStringLiteral("demo.tavo");
 
 // The states of a sign-in that succeeds, in order.
@@ -155,8 +154,10 @@ void TestSignin::successfulSignin()
     QVERIFY(!m_Recorder->has(QStringLiteral("closed")));
     // The account folder is asked for when the configuration arrives, before the services start.
     const QStringList texts = m_Recorder->texts();
-    QVERIFY(texts.indexOf(QStringLiteral("folder:alice@demo.tavo")) > texts.indexOf(QStringLiteral("state:ConfigurationReceived")));
-    QVERIFY(texts.indexOf(QStringLiteral("folder:alice@demo.tavo")) < texts.indexOf(QStringLiteral("state:StartingServices")));
+    QVERIFY(texts.indexOf(QStringLiteral("folder:alice@demo.tavo"))
+            > texts.indexOf(QStringLiteral("state:ConfigurationReceived")));
+    QVERIFY(texts.indexOf(QStringLiteral("folder:alice@demo.tavo"))
+            < texts.indexOf(QStringLiteral("state:StartingServices")));
     QVERIFY(QFileInfo(m_Client->userSettingsFolder()).isDir());
     QCOMPARE(m_Client->userSettingsFolder(), Vyx::Utils::Path::writableDataPath() + QStringLiteral("/alice@demo.tavo"));
 
@@ -199,16 +200,18 @@ void TestSignin::sessionConfigurationLaysServerValuesOverTheChosenOne()
     QVERIFY(chosen.isValid());
     QCOMPARE(m_Client->getConfig()->getName(), QString()); // no container: the empty configuration
 
-    m_Recorder->during(
-        [&] { return m_Client->signin(credentialsFor(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")), &chosen, Demo, nullptr); });
+    m_Recorder->during([&] {
+        return m_Client->signin(credentialsFor(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")), &chosen,
+                                Demo, nullptr);
+    });
     QVERIFY(waitFor(QStringLiteral("opened")));
     const Vyx::Configuration::Config* config = m_Client->currentSession()->getConfig();
     QVERIFY(config);
     QCOMPARE(config->getName(), QStringLiteral("Chosen"));
     QCOMPARE(config->getPath(), QStringLiteral("/tmp/config_chosen.xml"));
-    QVERIFY(config->isSet(4));     // only the chosen configuration has it
-    QVERIFY(config->isSet(5));     // the account's server value wins
-    QVERIFY(config->isSet(129));   // the service's own value
+    QVERIFY(config->isSet(4));   // only the chosen configuration has it
+    QVERIFY(config->isSet(5));   // the account's server value wins
+    QVERIFY(config->isSet(129)); // the service's own value
     QCOMPARE(config->getString(128), QStringLiteral("sip:voicemail@demo.tavo"));
     QCOMPARE(config->getString(1000), Demo); // the address actually reached
 }
@@ -220,24 +223,41 @@ void TestSignin::failedSignin_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("wrong password") << "alice@demo.tavo" << "bob" << Demo << "error:Authenticating:AuthenticationError";
-    QTest::newRow("empty password") << "alice@demo.tavo" << "" << Demo << "error:Authenticating:AuthenticationError";
-    QTest::newRow("password in other case") << "alice@demo.tavo" << "ALICE" << Demo
-                                            << "error:Authenticating:AuthenticationError";
-    QTest::newRow("unknown user") << "zoe@demo.tavo" << "zoe" << Demo << "error:Authenticating:AuthenticationError";
-    QTest::newRow("other domain") << "alice@other.example" << "alice" << Demo
-                                  << "error:Authenticating:AuthenticationError";
-    QTest::newRow("disabled account") << "dave@demo.tavo" << "dave" << Demo << "error:Authenticating:AuthenticationError";
-    QTest::newRow("unknown address") << "alice@demo.tavo" << "alice" << "nowhere.example"
+    QTest::newRow("wrong password") << "alice@demo.tavo"
+                                    << "bob" << Demo << "error:Authenticating:AuthenticationError";
+    QTest::newRow("empty password") << "alice@demo.tavo"
+                                    << "" << Demo << "error:Authenticating:AuthenticationError";
+    QTest::newRow("password in other case") << "alice@demo.tavo"
+                                            << "ALICE" << Demo << "error:Authenticating:AuthenticationError";
+    QTest::newRow("unknown user") << "zoe@demo.tavo"
+                                  << "zoe" << Demo << "error:Authenticating:AuthenticationError";
+    QTest::newRow("other domain") << "alice@other.example"
+                                  << "alice" << Demo << "error:Authenticating:AuthenticationError";
+    QTest::newRow("disabled account") << "dave@demo.tavo"
+                                      << "dave" << Demo << "error:Authenticating:AuthenticationError";
+    QTest::newRow("unknown address") << "alice@demo.tavo"
+                                     << "alice"
+                                     << "nowhere.example"
                                      << "error:Connecting:ConnectionError";
-    QTest::newRow("no address at all") << "alice@demo.tavo" << "alice" << "" << "error:Connecting:ConnectionError";
-    QTest::newRow("address that is no host") << "alice@demo.tavo" << "alice" << "::::" << "error:Connecting:ConnectionError";
-    QTest::newRow("service under maintenance") << "alice@demo.tavo" << "alice" << "maintenance.demo.tavo"
+    QTest::newRow("no address at all") << "alice@demo.tavo"
+                                       << "alice"
+                                       << ""
+                                       << "error:Connecting:ConnectionError";
+    QTest::newRow("address that is no host") << "alice@demo.tavo"
+                                             << "alice"
+                                             << "::::"
+                                             << "error:Connecting:ConnectionError";
+    QTest::newRow("service under maintenance") << "alice@demo.tavo"
+                                               << "alice"
+                                               << "maintenance.demo.tavo"
                                                << "error:Connecting:ServerError";
-    QTest::newRow("device unknown to device management") << "alice@demo.tavo" << "alice" << "unregistered.demo.tavo"
+    QTest::newRow("device unknown to device management") << "alice@demo.tavo"
+                                                         << "alice"
+                                                         << "unregistered.demo.tavo"
                                                          << "error:FetchingConfiguration:DeviceConfigurationError";
-    QTest::newRow("account without configuration") << "erin@demo.tavo" << "erin" << Demo
-                                                   << "error:FetchingConfiguration:ConfigurationError";
+    QTest::newRow("account without configuration")
+        << "erin@demo.tavo"
+        << "erin" << Demo << "error:FetchingConfiguration:ConfigurationError";
 }
 
 void TestSignin::failedSignin()
@@ -276,8 +296,8 @@ void TestSignin::scriptedRefusal_data()
     QTest::newRow("proxy") << int(SessionManagerBase::ProxyError) << "error:ProxyDetection:ProxyError";
     QTest::newRow("configuration") << int(SessionManagerBase::ConfigurationError)
                                    << "error:FetchingConfiguration:ConfigurationError";
-    QTest::newRow("device configuration") << int(SessionManagerBase::DeviceConfigurationError)
-                                          << "error:FetchingConfiguration:DeviceConfigurationError";
+    QTest::newRow("device configuration")
+        << int(SessionManagerBase::DeviceConfigurationError) << "error:FetchingConfiguration:DeviceConfigurationError";
     QTest::newRow("busy") << int(SessionManagerBase::SessionBusy) << "error:Connecting:SessionBusy";
 }
 
@@ -341,7 +361,7 @@ void TestSignin::secondSigninWhileOneRuns()
     QVERIFY(waitFor(QStringLiteral("opened")));
     settle();
 
-    QVERIFY(first.isNull()); // replaced and deleted
+    QVERIFY(first.isNull());                                         // replaced and deleted
     QCOMPARE(m_Recorder->of(firstAddress).size(), reportedForFirst); // nothing more from the replaced one
     QCOMPARE(m_Recorder->count(QStringLiteral("opened")), 1);
     QCOMPARE(m_Client->currentSession()->getUsername(), QStringLiteral("bob@demo.tavo"));
@@ -357,7 +377,8 @@ void TestSignin::signinWhileSignedInIsRefused()
     m_Recorder->clear();
 
     const bool started = m_Recorder->during([&] {
-        return m_Client->signin(credentialsFor(QStringLiteral("bob@demo.tavo"), QStringLiteral("bob")), nullptr, Demo, nullptr);
+        return m_Client->signin(credentialsFor(QStringLiteral("bob@demo.tavo"), QStringLiteral("bob")), nullptr, Demo,
+                                nullptr);
     });
     QVERIFY(!started);
     QVERIFY(waitFor(QStringLiteral("error:Idle:SessionBusy")));
@@ -420,9 +441,8 @@ void TestSignin::signOutOfOpenSession()
     QList<int> subStates;
     for (SubSession* sub : session->getSubSessions()) {
         subs.append(sub);
-        connect(sub, &SubSession::stateChanged, this, [&subStates](const SubSession*, SubSession::State state) {
-            subStates.append(state);
-        });
+        connect(sub, &SubSession::stateChanged, this,
+                [&subStates](const SubSession*, SubSession::State state) { subStates.append(state); });
     }
     m_Recorder->clear();
 
@@ -487,7 +507,8 @@ void TestSignin::exitWhileSignedIn()
     // After Exit no sign-in starts.
     m_Recorder->clear();
     QVERIFY(!m_Recorder->during([&] {
-        return m_Client->signin(credentialsFor(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")), nullptr, Demo, nullptr);
+        return m_Client->signin(credentialsFor(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice")), nullptr,
+                                Demo, nullptr);
     }));
     QVERIFY(waitFor(QStringLiteral("error:Idle:SessionBusy")));
     settle();
@@ -544,7 +565,8 @@ void TestSignin::connectionDroppedAndBack()
                 QCOMPARE(manager, session);
                 seen.append(active ? QStringLiteral("reconnecting") : QStringLiteral("reconnected"));
             });
-    connect(session, &SessionManagerBase::reconnectingFinished, this, [&seen] { seen.append(QStringLiteral("finished")); });
+    connect(session, &SessionManagerBase::reconnectingFinished, this,
+            [&seen] { seen.append(QStringLiteral("finished")); });
     connect(session, &SessionManagerBase::subSessionStateChanged, this,
             [&seen](SessionManagerBase*, const SubSession* sub, SubSession::State state) {
                 if (sub->getType() == SubSession::Xmpp)
@@ -587,8 +609,9 @@ void TestSignin::forcedSignout()
     signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
     QVERIFY(waitFor(QStringLiteral("opened")));
     SessionManagerBase* session = m_Client->currentSession();
-    connect(session, &SessionManagerBase::forceLogout, this,
-            [this] { m_Recorder->events.append({QStringLiteral("forceLogout"), nullptr, nullptr}); });
+    connect(session, &SessionManagerBase::forceLogout, this, [this] {
+        m_Recorder->events.append({QStringLiteral("forceLogout"), nullptr, nullptr});
+    });
     m_Recorder->clear();
 
     QCOMPARE(m_Recorder->during([&] { return m_Script->forceSignout(); }), 1);
@@ -606,8 +629,9 @@ void TestSignin::webServicesRefuseCredentials()
     signInAs(QStringLiteral("alice@demo.tavo"), QStringLiteral("alice"));
     QVERIFY(waitFor(QStringLiteral("opened")));
     SessionManagerBase* session = m_Client->currentSession();
-    connect(session, &SessionManagerBase::dapiAuthorizationFailed, this,
-            [this] { m_Recorder->events.append({QStringLiteral("dapiAuthorizationFailed"), nullptr, nullptr}); });
+    connect(session, &SessionManagerBase::dapiAuthorizationFailed, this, [this] {
+        m_Recorder->events.append({QStringLiteral("dapiAuthorizationFailed"), nullptr, nullptr});
+    });
     m_Recorder->clear();
     QCOMPARE(m_Recorder->during([&] { return m_Script->failDapiAuthorization(QStringLiteral("alice@demo.tavo")); }), 1);
     QVERIFY(waitFor(QStringLiteral("closed")));
@@ -691,10 +715,12 @@ void TestSignin::laterEventsReachTheSession()
 
     const QString call = m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"), true);
     QCOMPARE(call, QStringLiteral("call-1"));
-    QCOMPARE(m_Script->sendMessage(QStringLiteral("bob@demo.tavo"), QStringLiteral("Hi Alice")), QStringLiteral("chat-1"));
+    QCOMPARE(m_Script->sendMessage(QStringLiteral("bob@demo.tavo"), QStringLiteral("Hi Alice")),
+             QStringLiteral("chat-1"));
     QCOMPARE(m_Script->setPresence(QStringLiteral("bob@demo.tavo"), 5, QStringLiteral("Lunch")), 1);
     QCOMPARE(m_Script->setPresence(QStringLiteral("bob@demo.tavo"), 20), 0); // no such presence
-    QCOMPARE(m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"), false, QStringLiteral("carol@demo.tavo")), QString());
+    QCOMPARE(m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"), false, QStringLiteral("carol@demo.tavo")),
+             QString());
     QVERIFY(seen.isEmpty());
     settle();
     QCOMPARE(seen, (QStringList{QStringLiteral("calls incoming call-1 sip:bob@demo.tavo"),
@@ -737,13 +763,11 @@ void TestSignin::standardSigninIsQuickButPaced()
     // second of the service's clock, and still walks through visible steps.
     const qint64 WholeSigninAtMostMs = 1000;
     Vyx::Service::ManualClock clock;
-    Vyx::Service::Service service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::standard(), nullptr,
-                                  &clock);
+    Vyx::Service::Service service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::standard(), nullptr, &clock);
     Vyx::Client client(nullptr, nullptr, QString(), &service);
     ClientRecorder recorder(&client);
     QVERIFY(recorder.during([&] {
-        return client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("alice")), nullptr, Demo,
-                             nullptr);
+        return client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("alice")), nullptr, Demo, nullptr);
     }));
     const qint64 start = clock.now();
     qint64 steps = 0;
@@ -774,14 +798,16 @@ void TestSignin::stateEnumsAreMetaEnums()
     QCOMPARE(QByteArray(error.valueToKey(1)), QByteArray("ConnectionError"));
     QCOMPARE(QByteArray(error.valueToKey(2)), QByteArray("AuthenticationError"));
     QCOMPARE(QByteArray(error.valueToKey(6)), QByteArray("DeviceConfigurationError"));
-    const QMetaEnum sub = SubSession::staticMetaObject.enumerator(SubSession::staticMetaObject.indexOfEnumerator("State"));
+    const QMetaEnum sub
+        = SubSession::staticMetaObject.enumerator(SubSession::staticMetaObject.indexOfEnumerator("State"));
     QCOMPARE(QByteArray(sub.valueToKey(3)), QByteArray("Connected"));
 
     // The client's signals carry the exact signatures others connect to by text.
     const QMetaObject& client = Vyx::Client::staticMetaObject;
     for (const char* signature :
          {"sessionOpened(Vyx::Sessions::SessionManagerBase&)", "sessionClosed(Vyx::Sessions::SessionManagerBase&)",
-          "sessionError(Vyx::Sessions::SessionManagerBase*,Vyx::Sessions::SessionManagerBase::State,Vyx::Sessions::SessionManagerBase::Error)",
+          "sessionError(Vyx::Sessions::SessionManagerBase*,Vyx::Sessions::SessionManagerBase::State,Vyx::Sessions::"
+          "SessionManagerBase::Error)",
           "sessionStateChange(Vyx::Sessions::SessionManagerBase*,Vyx::Sessions::SessionManagerBase::State)", "quit()",
           "ensureUserSettingsDirExists(QDir&,QString)", "advancedLoggingEnabled(bool)", "clearLogs()",
           "newVersionFound(bool,QUrl)", "requestProxyCredentials(bool,QString,QString,bool,QObject*,QString)",

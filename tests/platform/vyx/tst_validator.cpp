@@ -85,14 +85,22 @@ void TestValidator::phoneNumbers_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("normalized");
-    QTest::newRow("international") << "+1 (555) 010-2" << "+15550102";
-    QTest::newRow("dots and slashes") << "030/123.45" << "03012345";
-    QTest::newRow("service code") << "*86#" << "*86#";
-    QTest::newRow("two digits") << "12" << "12";
-    QTest::newRow("one digit") << "1" << "";
-    QTest::newRow("plus inside") << "12+34" << "";
-    QTest::newRow("letters") << "555-CALL" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("international") << "+1 (555) 010-2"
+                                   << "+15550102";
+    QTest::newRow("dots and slashes") << "030/123.45"
+                                      << "03012345";
+    QTest::newRow("service code") << "*86#"
+                                  << "*86#";
+    QTest::newRow("two digits") << "12"
+                                << "12";
+    QTest::newRow("one digit") << "1"
+                               << "";
+    QTest::newRow("plus inside") << "12+34"
+                                 << "";
+    QTest::newRow("letters") << "555-CALL"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
     QTest::newRow("arabic-indic digits") << QStringLiteral("\u0661\u0662\u0663") << "";
     QTest::newRow("too many digits") << QString(33, QLatin1Char('9')) << "";
 }

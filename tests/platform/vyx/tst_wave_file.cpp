@@ -59,7 +59,8 @@ private slots:
         QTest::addColumn<int>("bits");
 
         const QByteArray samples(400, '\x10');
-        QTest::newRow("16-bit mono") << riff(fmtChunk(1, 1, 16000, 16) + dataChunk(samples)) << true << 400 << 16000 << 16;
+        QTest::newRow("16-bit mono") << riff(fmtChunk(1, 1, 16000, 16) + dataChunk(samples)) << true << 400 << 16000
+                                     << 16;
         QTest::newRow("8-bit mono") << riff(fmtChunk(1, 1, 8000, 8) + dataChunk(samples)) << true << 400 << 8000 << 8;
         QTest::newRow("odd chunk padded, then data")
             << riff(fmtChunk(1, 2, 44100, 16) + "LIST" + le32(3) + "abc" + QByteArray(1, '\0') + dataChunk(samples))
@@ -76,17 +77,17 @@ private slots:
         QTest::newRow("no channels") << riff(fmtChunk(1, 0, 16000, 16) + dataChunk(samples)) << false << 0 << 0 << 0;
         QTest::newRow("absurd rate") << riff(fmtChunk(1, 1, 0x7fffffff, 16) + dataChunk(samples)) << false << 0 << 0
                                      << 0;
-        QTest::newRow("data before format") << riff(dataChunk(samples) + fmtChunk(1, 1, 16000, 16)) << false << 0 << 0
-                                            << 0;
+        QTest::newRow("data before format")
+            << riff(dataChunk(samples) + fmtChunk(1, 1, 16000, 16)) << false << 0 << 0 << 0;
         QTest::newRow("no samples") << riff(fmtChunk(1, 1, 16000, 16) + dataChunk(QByteArray())) << false << 0 << 0
                                     << 0;
-        QTest::newRow("less than one frame") << riff(fmtChunk(1, 2, 16000, 16) + dataChunk(QByteArray(3, 'x')))
-                                             << false << 0 << 0 << 0;
+        QTest::newRow("less than one frame")
+            << riff(fmtChunk(1, 2, 16000, 16) + dataChunk(QByteArray(3, 'x'))) << false << 0 << 0 << 0;
         QTest::newRow("truncated format chunk") << riff("fmt " + le32(16) + le16(1)) << false << 0 << 0 << 0;
         QTest::newRow("chunk length past the end")
             << riff(fmtChunk(1, 1, 16000, 16) + "junk" + le32(0xfffffff0u) + "xx") << false << 0 << 0 << 0;
-        QTest::newRow("control characters") << QByteArray("RIFF\x01\x02\x03\x04WAVE\0\0\0\0\x7f\x1b[2J", 22) << false
-                                            << 0 << 0 << 0;
+        QTest::newRow("control characters")
+            << QByteArray("RIFF\x01\x02\x03\x04WAVE\0\0\0\0\x7f\x1b[2J", 22) << false << 0 << 0 << 0;
     }
 
     void parse()

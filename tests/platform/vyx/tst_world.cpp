@@ -39,7 +39,6 @@ namespace {
 
 using TestSupport::credentialsFor;
 
-
 // The rows of a contact list as "group:Name" and "Name=presence".
 QStringList rowsOf(const QAbstractItemModel* model)
 {
@@ -49,7 +48,9 @@ QStringList rowsOf(const QAbstractItemModel* model)
         if (index.data(ContactListModel::ItemTypeRole).toInt() == 0)
             rows.append(QStringLiteral("group:") + index.data().toString());
         else
-            rows.append(QStringLiteral("%1=%2").arg(index.data().toString()).arg(index.data(ContactListModel::PresenceStateRole).toInt()));
+            rows.append(QStringLiteral("%1=%2")
+                            .arg(index.data().toString())
+                            .arg(index.data(ContactListModel::PresenceStateRole).toInt()));
     }
     return rows;
 }
@@ -130,7 +131,8 @@ void TestWorld::twoClientsSeeEachOther()
     SessionManagerBase* bob = signIn(bobClient, QStringLiteral("bob@demo.tavo"));
     QVERIFY(alice && bob);
     QVERIFY(bob->contactsManager()->rosterReceived());
-    const ContactPtr aliceAtBob = bob->contactsManager()->getContactByAddress(QStringLiteral("sip:alice@demo.tavo"), false, false);
+    const ContactPtr aliceAtBob
+        = bob->contactsManager()->getContactByAddress(QStringLiteral("sip:alice@demo.tavo"), false, false);
     QVERIFY(aliceAtBob);
     QCOMPARE(aliceAtBob->getPresence()->internalPresence(), 10);
     QAbstractItemModel* bobsList = bob->contactsManager()->getModel(Vyx::Contacts::Contacts::ContactListModel);
@@ -202,7 +204,8 @@ void TestWorld::contactListFollowsTheRoster()
     QCOMPARE(added.count(), 1);
     const auto group = added.first().first().value<Vyx::Contacts::GroupPtr>();
     QCOMPARE(group->getName(), QStringLiteral("Project Blue"));
-    QCOMPARE(rowsOf(list).mid(0, 2), (QStringList{QStringLiteral("group:Favorites"), QStringLiteral("Frank Fischer=10")}));
+    QCOMPARE(rowsOf(list).mid(0, 2),
+             (QStringList{QStringLiteral("group:Favorites"), QStringLiteral("Frank Fischer=10")}));
     QVERIFY(rowsOf(list).contains(QStringLiteral("group:Project Blue")));
     QCOMPARE(groups->rowCount(), 6);
     contacts->removeGroup(group);
@@ -239,7 +242,8 @@ void TestWorld::rosterArrivesInSlicesUnderTheTester()
     // and 100 in both groups.
     Vyx::Service::DemoData data = Vyx::Service::DemoData::builtIn();
     Vyx::Service::Roster roster;
-    roster.groups = {Vyx::Service::Group{1, QStringLiteral("Even"), {}}, Vyx::Service::Group{2, QStringLiteral("Low"), {}}};
+    roster.groups
+        = {Vyx::Service::Group{1, QStringLiteral("Even"), {}}, Vyx::Service::Group{2, QStringLiteral("Low"), {}}};
     for (int id = 1000; id < 1600; ++id) {
         Vyx::Service::Contact contact;
         contact.id = id;
@@ -261,10 +265,12 @@ void TestWorld::rosterArrivesInSlicesUnderTheTester()
     QSignalSpy* inserted = nullptr;
     connect(&client, &Vyx::Client::sessionOpened, this, [&](SessionManagerBase& session) {
         QAbstractItemModel* list = session.contactsManager()->getModel(1);
-        tester = std::make_unique<QAbstractItemModelTester>(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tester
+            = std::make_unique<QAbstractItemModelTester>(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         inserted = new QSignalSpy(list, &QAbstractItemModel::rowsInserted);
     });
-    QVERIFY(client.signin(credentialsFor(QStringLiteral("erin@demo.tavo")), nullptr, QStringLiteral("demo.tavo"), nullptr));
+    QVERIFY(
+        client.signin(credentialsFor(QStringLiteral("erin@demo.tavo")), nullptr, QStringLiteral("demo.tavo"), nullptr));
     service.scheduler()->runUntilIdle();
     QVERIFY(inserted);
     std::unique_ptr<QSignalSpy> spy(inserted);
@@ -361,18 +367,42 @@ void TestWorld::envelopeAnswersLaterAndRefusesNonsense_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QVariantMap>("arguments");
     QTest::addColumn<bool>("success");
-    QTest::newRow("publish") << "presence" << "publish" << "" << QVariantMap{{"state", 17}} << true;
-    QTest::newRow("presence out of range") << "presence" << "publish" << "" << QVariantMap{{"state", 20}} << false;
-    QTest::newRow("presence as text") << "presence" << "publish" << "" << QVariantMap{{"state", "busy"}} << false;
-    QTest::newRow("unknown verb") << "presence" << "explode" << "" << QVariantMap() << false;
-    QTest::newRow("unknown area") << "weather" << "get" << "" << QVariantMap() << false;
-    QTest::newRow("group without name") << "contacts" << "add-group" << "" << QVariantMap{{"name", "   "}} << false;
-    QTest::newRow("huge group name") << "contacts" << "add-group" << "" << QVariantMap{{"name", QString(5000, 'x')}} << false;
-    QTest::newRow("markup group name") << "contacts" << "add-group" << "" << QVariantMap{{"name", "<b>x</b>\t\n"}} << true;
-    QTest::newRow("unknown group") << "contacts" << "remove-group" << "g99" << QVariantMap() << false;
-    QTest::newRow("favourite not on roster") << "contacts" << "add-favourite" << "1" << QVariantMap() << false;
-    QTest::newRow("hang up unknown call") << "calls" << "hang-up" << "call-77" << QVariantMap() << false;
-    QTest::newRow("call without address") << "calls" << "place" << "" << QVariantMap() << false;
+    QTest::newRow("publish") << "presence"
+                             << "publish"
+                             << "" << QVariantMap{{"state", 17}} << true;
+    QTest::newRow("presence out of range") << "presence"
+                                           << "publish"
+                                           << "" << QVariantMap{{"state", 20}} << false;
+    QTest::newRow("presence as text") << "presence"
+                                      << "publish"
+                                      << "" << QVariantMap{{"state", "busy"}} << false;
+    QTest::newRow("unknown verb") << "presence"
+                                  << "explode"
+                                  << "" << QVariantMap() << false;
+    QTest::newRow("unknown area") << "weather"
+                                  << "get"
+                                  << "" << QVariantMap() << false;
+    QTest::newRow("group without name") << "contacts"
+                                        << "add-group"
+                                        << "" << QVariantMap{{"name", "   "}} << false;
+    QTest::newRow("huge group name") << "contacts"
+                                     << "add-group"
+                                     << "" << QVariantMap{{"name", QString(5000, 'x')}} << false;
+    QTest::newRow("markup group name") << "contacts"
+                                       << "add-group"
+                                       << "" << QVariantMap{{"name", "<b>x</b>\t\n"}} << true;
+    QTest::newRow("unknown group") << "contacts"
+                                   << "remove-group"
+                                   << "g99" << QVariantMap() << false;
+    QTest::newRow("favourite not on roster") << "contacts"
+                                             << "add-favourite"
+                                             << "1" << QVariantMap() << false;
+    QTest::newRow("hang up unknown call") << "calls"
+                                          << "hang-up"
+                                          << "call-77" << QVariantMap() << false;
+    QTest::newRow("call without address") << "calls"
+                                          << "place"
+                                          << "" << QVariantMap() << false;
     QTest::newRow("accept without request") << "contacts"
                                             << "accept-request"
                                             << "sip:zoe@x.example" << QVariantMap() << false;
@@ -395,8 +425,8 @@ void TestWorld::envelopeAnswersLaterAndRefusesNonsense()
     SessionManagerBase* alice = signIn(newClient(), QStringLiteral("alice@demo.tavo"));
     QVERIFY(alice);
     QList<Vyx::Backend::Reply> replies;
-    const quint64 id = alice->channel()->request(area, verb, target, arguments, this,
-                                                 [&replies](const Vyx::Backend::Reply& reply) { replies.append(reply); });
+    const quint64 id = alice->channel()->request(
+        area, verb, target, arguments, this, [&replies](const Vyx::Backend::Reply& reply) { replies.append(reply); });
     QVERIFY(id > 0);
     QVERIFY(replies.isEmpty()); // never inside the call
     m_Service->scheduler()->runUntilIdle();
@@ -462,11 +492,12 @@ void TestWorld::profilesPlayCallsAndChats()
         if (event.area != QLatin1String("calls"))
             return;
         const QVariantMap& d = event.data;
-        seen.append(QStringLiteral("%1 %2").arg(event.kind,
-                                                d.value(QStringLiteral("state")).toString() + d.value(QStringLiteral("reason")).toString()
-                                                    + d.value(QStringLiteral("to")).toString()));
+        seen.append(QStringLiteral("%1 %2").arg(event.kind, d.value(QStringLiteral("state")).toString()
+                                                                + d.value(QStringLiteral("reason")).toString()
+                                                                + d.value(QStringLiteral("to")).toString()));
     });
-    alice->channel()->request(QStringLiteral("calls"), QStringLiteral("place"), QString(), {{QStringLiteral("to"), to}});
+    alice->channel()->request(QStringLiteral("calls"), QStringLiteral("place"), QString(),
+                              {{QStringLiteral("to"), to}});
     m_Service->scheduler()->advance(after - 1);
     QCOMPARE(seen, QStringList{QStringLiteral("outgoing ") + to});
     m_Service->scheduler()->advance(1);
@@ -475,15 +506,18 @@ void TestWorld::profilesPlayCallsAndChats()
 
     // The same world answers chat messages of parties with a reply.
     QList<Vyx::Backend::Event> messages;
-    connect(alice->channel(), &Vyx::Backend::Channel::eventReceived, this, [&messages](const Vyx::Backend::Event& event) {
-        if (event.area == QLatin1String("chats"))
-            messages.append(event);
-    });
+    connect(alice->channel(), &Vyx::Backend::Channel::eventReceived, this,
+            [&messages](const Vyx::Backend::Event& event) {
+                if (event.area == QLatin1String("chats"))
+                    messages.append(event);
+            });
     alice->channel()->request(QStringLiteral("chats"), QStringLiteral("send"), QString(),
-                              {{QStringLiteral("to"), QStringLiteral("sip:frank@demo.tavo")}, {QStringLiteral("text"), QStringLiteral("Hi")}});
+                              {{QStringLiteral("to"), QStringLiteral("sip:frank@demo.tavo")},
+                               {QStringLiteral("text"), QStringLiteral("Hi")}});
     m_Service->scheduler()->advance(1500);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().data.value(QStringLiteral("text")).toString(), QStringLiteral("Thanks, I will look at it today."));
+    QCOMPARE(messages.first().data.value(QStringLiteral("text")).toString(),
+             QStringLiteral("Thanks, I will look at it today."));
     QVERIFY(messages.first().objectId.startsWith(QLatin1String("chat-")));
 }
 
@@ -550,8 +584,7 @@ void TestWorld::errorAndCloseAreSeparateEvents()
     QVERIFY(seen.isEmpty());
     m_Clock->advance(3000);
     // One event at a time: the error alone, then the close.
-    while (seen.isEmpty() && m_Service->scheduler()->runOne()) {
-    }
+    while (seen.isEmpty() && m_Service->scheduler()->runOne()) {}
     QCOMPARE(seen, QStringList{QStringLiteral("error")});
     QVERIFY(m_Service->scheduler()->runOne());
     QCOMPARE(seen, (QStringList{QStringLiteral("error"), QStringLiteral("closed")}));
@@ -564,17 +597,40 @@ void TestWorld::hostileEventsChangeNothingBad_data()
     QTest::addColumn<QString>("objectId");
     QTest::addColumn<QVariantMap>("data");
     const QVariantMap bob{{"id", 2}, {"name", "Bob"}, {"sip", "sip:bob@demo.tavo"}, {"presence", 10}};
-    QTest::newRow("contact without id") << "contacts" << "batch" << "" << QVariantMap{{"contacts", QVariantList{QVariantMap{{"name", "x"}}}}};
-    QTest::newRow("negative id") << "contacts" << "batch" << "" << QVariantMap{{"contacts", QVariantList{QVariantMap{{"id", -4}}}}};
-    QTest::newRow("same contact twice") << "contacts" << "batch" << "" << QVariantMap{{"contacts", QVariantList{bob, bob}}};
-    QTest::newRow("contacts not a list") << "contacts" << "batch" << "" << QVariantMap{{"contacts", "<script>"}};
-    QTest::newRow("huge and markup name") << "contacts" << "batch" << ""
-                                          << QVariantMap{{"contacts", QVariantList{QVariantMap{{"id", 9}, {"name", QString(100000, '<')}, {"presence", 99}}}}};
-    QTest::newRow("presence out of range") << "presence" << "changed" << "2" << QVariantMap{{"state", 25}};
-    QTest::newRow("presence of nobody") << "presence" << "changed" << "777" << QVariantMap{{"state", 5}};
-    QTest::newRow("presence id not a number") << "presence" << "changed" << "bob\n" << QVariantMap{{"state", 5}};
-    QTest::newRow("unknown group removed") << "contacts" << "group-removed" << "gx" << QVariantMap();
-    QTest::newRow("unknown kind") << "contacts" << "explode" << "" << QVariantMap();
+    QTest::newRow("contact without id") << "contacts"
+                                        << "batch"
+                                        << "" << QVariantMap{{"contacts", QVariantList{QVariantMap{{"name", "x"}}}}};
+    QTest::newRow("negative id") << "contacts"
+                                 << "batch"
+                                 << "" << QVariantMap{{"contacts", QVariantList{QVariantMap{{"id", -4}}}}};
+    QTest::newRow("same contact twice") << "contacts"
+                                        << "batch"
+                                        << "" << QVariantMap{{"contacts", QVariantList{bob, bob}}};
+    QTest::newRow("contacts not a list") << "contacts"
+                                         << "batch"
+                                         << "" << QVariantMap{{"contacts", "<script>"}};
+    QTest::newRow("huge and markup name")
+        << "contacts"
+        << "batch"
+        << ""
+        << QVariantMap{
+               {"contacts", QVariantList{QVariantMap{{"id", 9}, {"name", QString(100000, '<')}, {"presence", 99}}}}};
+    QTest::newRow("presence out of range") << "presence"
+                                           << "changed"
+                                           << "2" << QVariantMap{{"state", 25}};
+    QTest::newRow("presence of nobody") << "presence"
+                                        << "changed"
+                                        << "777" << QVariantMap{{"state", 5}};
+    QTest::newRow("presence id not a number") << "presence"
+                                              << "changed"
+                                              << "bob\n"
+                                              << QVariantMap{{"state", 5}};
+    QTest::newRow("unknown group removed") << "contacts"
+                                           << "group-removed"
+                                           << "gx" << QVariantMap();
+    QTest::newRow("unknown kind") << "contacts"
+                                  << "explode"
+                                  << "" << QVariantMap();
 }
 
 void TestWorld::hostileEventsChangeNothingBad()
@@ -587,7 +643,8 @@ void TestWorld::hostileEventsChangeNothingBad()
     Vyx::Presence::PresenceController presence(&contacts);
     QAbstractItemModelTester tester(contacts.getModel(1), QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QVariantMap bob{{"id", 2}, {"name", "Bob"}, {"sip", "sip:bob@demo.tavo"}, {"presence", 10}};
-    contacts.handleEvent({QStringLiteral("contacts"), QStringLiteral("batch"), QString(), {{"contacts", QVariantList{bob}}}});
+    contacts.handleEvent(
+        {QStringLiteral("contacts"), QStringLiteral("batch"), QString(), {{"contacts", QVariantList{bob}}}});
     const Vyx::Backend::Event event{area, kind, objectId, data};
     if (area == QLatin1String("presence"))
         presence.handleEvent(event);
@@ -613,9 +670,12 @@ void TestWorld::signaturesTheProgramConnectsTo_data()
     const QString presence = QStringLiteral("Vyx::Presence::PresenceData");
     QTest::newRow("showClientWindowCommand") << api << QByteArray("showClientWindowCommand()") << true;
     QTest::newRow("createCall") << api
-        << QByteArray("createCall( const QList<Vyx::Contacts::ContactPtr>&, Vyx::Contacts::Properties::Key, Vyx::Actions::Action::Id )") << true;
+                                << QByteArray("createCall( const QList<Vyx::Contacts::ContactPtr>&, "
+                                              "Vyx::Contacts::Properties::Key, Vyx::Actions::Action::Id )")
+                                << true;
     QTest::newRow("createChat") << api << QByteArray("createChat(const QList< Vyx::Contacts::ContactPtr >&)") << true;
-    QTest::newRow("createMyRoomSession") << api << QByteArray("createMyRoomSession( Vyx::Contacts::Const::ContactPtr, const QString&)") << true;
+    QTest::newRow("createMyRoomSession")
+        << api << QByteArray("createMyRoomSession( Vyx::Contacts::Const::ContactPtr, const QString&)") << true;
     QTest::newRow("createWebCollabSession") << api << QByteArray("createWebCollabSession(const QStringList&)") << true;
     QTest::newRow("activateSession") << api << QByteArray("activateSession(Vyx::MediaEngine::Call)") << true;
     QTest::newRow("setPresence") << api << QByteArray("setPresence(int, bool)") << true;

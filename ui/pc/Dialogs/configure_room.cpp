@@ -47,8 +47,7 @@ ConfigureRoom::ConfigureRoom(const QString& roomJid, const QXmppDataForm& config
         QWidget* control = nullptr;
         const QString label = field.label().isEmpty() ? key : field.label();
         switch (field.type()) {
-        case Field::HiddenField:
-            continue;
+        case Field::HiddenField: continue;
         case Field::FixedField: {
             auto* text = new QLabel(field.value().toString().left(LongestText), this);
             text->setTextFormat(Qt::PlainText);

@@ -44,8 +44,7 @@ signals:
     void removeParticipants(const QString& roomJid, const QStringList& jids);
 
 public slots:
-    void onXmppSessionStateChanged(const Vyx::Sessions::SubSession* session,
-                                   Vyx::Sessions::SubSession::State state);
+    void onXmppSessionStateChanged(const Vyx::Sessions::SubSession* session, Vyx::Sessions::SubSession::State state);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

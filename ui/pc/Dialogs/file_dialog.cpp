@@ -14,8 +14,7 @@ FileDialog::FileDialog(QWidget* parent, int mode, const QString& defaultName)
     , m_ParentWidget(parent)
     , m_Mode(mode)
     , m_DefaultName(defaultName)
-{
-}
+{}
 
 FileDialog::~FileDialog()
 {

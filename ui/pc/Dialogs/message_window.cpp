@@ -366,8 +366,8 @@ MessageWindow* MessageWindow::information(const QString& title, const QString& t
                                           QDialogButtonBox::StandardButtons buttons, bool showNeverAskAgain,
                                           QWidget* parent)
 {
-    auto* box = new MessageWindow(parent, title, text, false, Information, buttons, alwaysOnTop, showNeverAskAgain,
-                                  false);
+    auto* box
+        = new MessageWindow(parent, title, text, false, Information, buttons, alwaysOnTop, showNeverAskAgain, false);
     QTimer::singleShot(delayMs, box, &MessageWindow::showAndActivate);
     return box;
 }
@@ -403,8 +403,8 @@ int MessageWindow::informationExec(const QString& title, const QString& text, bo
                                    QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton* clicked,
                                    bool showNeverAskAgain, bool modal, QWidget* parent)
 {
-    auto* box = new MessageWindow(parent, title, text, true, Information, buttons, alwaysOnTop, showNeverAskAgain,
-                                  modal);
+    auto* box
+        = new MessageWindow(parent, title, text, true, Information, buttons, alwaysOnTop, showNeverAskAgain, modal);
     box->show();
     return execBox(box, clicked);
 }
@@ -442,8 +442,8 @@ int MessageWindow::questionExec(const QString& title, const QString& text, bool 
 int MessageWindow::informationTimed(const QString& title, const QString& text, int timeoutMs, bool alwaysOnTop,
                                     QWidget* parent)
 {
-    auto* box = new MessageWindow(parent, title, text, true, Information, QDialogButtonBox::Ok, alwaysOnTop, false,
-                                  false);
+    auto* box
+        = new MessageWindow(parent, title, text, true, Information, QDialogButtonBox::Ok, alwaysOnTop, false, false);
     box->show();
     box->closeAfter(timeoutMs);
     return execBox(box, nullptr);

@@ -70,7 +70,8 @@ public:
                                    QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Ok,
                                    QWidget* parent = nullptr);
     static MessageWindow* question(const QString& title, const QString& text, bool alwaysOnTop,
-                                   QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Yes | QDialogButtonBox::No,
+                                   QDialogButtonBox::StandardButtons buttons
+                                   = QDialogButtonBox::Yes | QDialogButtonBox::No,
                                    bool showNeverAskAgain = false, bool modal = false, QWidget* parent = nullptr);
 
     // Blocking helpers: return 1 when the box was accepted, 0 otherwise, and

@@ -47,9 +47,9 @@ void Tray::addMenu(QMenu* menu)
 void Tray::removeMenu(QMenu* menu)
 {
     const int before = m_Menus.size();
-    m_Menus.erase(std::remove_if(m_Menus.begin(), m_Menus.end(),
-                                 [menu](const QPointer<QMenu>& m) { return m.data() == menu; }),
-                  m_Menus.end());
+    m_Menus.erase(
+        std::remove_if(m_Menus.begin(), m_Menus.end(), [menu](const QPointer<QMenu>& m) { return m.data() == menu; }),
+        m_Menus.end());
     if (m_Menus.size() != before)
         rebuildMenu();
 }

@@ -22,8 +22,8 @@ struct ActionTexts
 {
     int id;
     const char* plain;
-    const char* add;     // null: the plain text
-    const char* active;  // null: the plain (or add) text
+    const char* add;    // null: the plain text
+    const char* active; // null: the plain (or add) text
 };
 
 // QT_TRANSLATE_NOOP marks the texts for the translators; tr() reads them.
@@ -35,7 +35,8 @@ const ActionTexts Texts[] = {
     {4, QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Call"), QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Add Call"),
      QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Hang Up")},
     {5, QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Call from Phone"),
-     QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Add Call from Phone"), QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Hang Up")},
+     QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Add Call from Phone"),
+     QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Hang Up")},
     {6, QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Video Call"), QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Add Video"),
      QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Remove Video")},
     {7, QT_TRANSLATE_NOOP("Utils::ActionsHelper", "Start Sharing"), nullptr,
@@ -97,8 +98,7 @@ bool isCall(int actionId)
 ActionsHelper::ActionsHelper(Vyx::Contacts::Contacts* contactsManager, QObject* parent)
     : QObject(parent)
     , m_ContactsManager(contactsManager)
-{
-}
+{}
 
 ActionsHelper::ActionsHelper(Vyx::Contacts::Contacts* contactsManager,
                              Vyx::Controllers::CommsSessionController* controller, QObject* parent)
@@ -116,17 +116,12 @@ bool ActionsHelper::isActionActive(int actionId, const Vyx::Actions::Provider* p
     if (!session)
         return false;
     switch (actionId) {
-    case 3:
-        return session->chatActive();
+    case 3: return session->chatActive();
     case 4:
-    case 6:
-        return session->callActive();
-    case 5:
-        return session->dapiCallActive();
-    case 7:
-        return session->webCollabActive();
-    default:
-        return false;
+    case 6: return session->callActive();
+    case 5: return session->dapiCallActive();
+    case 7: return session->webCollabActive();
+    default: return false;
     }
 }
 

@@ -15,8 +15,8 @@ const char* const ContactOfflineFile = ":/sounds/contact_offline.wav";
 
 } // namespace
 
-NotificationBase::NotificationBase(const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contacts,
-                                   int onlineRole, QObject* parent)
+NotificationBase::NotificationBase(const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contacts, int onlineRole,
+                                   QObject* parent)
     : QObject(parent)
     , m_OnlineRole(onlineRole)
     , m_Contacts(contacts)
@@ -123,15 +123,13 @@ ContactOnlinePlayer::ContactOnlinePlayer(const Vyx::Utils::SharedPointer<Vyx::Co
                                          QObject* parent)
     : ContactPlayer(QLatin1String(Sounds::Keys::ContactOnlineEnabled), QLatin1String(Sounds::ContactOnlineFile),
                     OnlineRole, contacts, parent)
-{
-}
+{}
 
 ContactOfflinePlayer::ContactOfflinePlayer(const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contacts,
                                            QObject* parent)
     : ContactPlayer(QLatin1String(ContactOfflineEnabled), QLatin1String(ContactOfflineFile), OnlineRole, contacts,
                     parent)
-{
-}
+{}
 
 } // namespace ContactNotification
 } // namespace Utils

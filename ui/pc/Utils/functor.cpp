@@ -7,8 +7,7 @@ namespace Utils {
 Functor::Functor(std::function<void()> callable, QObject* parent)
     : QObject(parent)
     , m_Callable(std::move(callable))
-{
-}
+{}
 
 void Functor::exec()
 {

@@ -35,8 +35,7 @@ const QVector<std::pair<ApplicationShell::WindowAction, int>>& windowShortcutTab
 
 HelpInterface::HelpInterface(QWidget* parent)
     : HelpInterface(parent, applicationActions())
-{
-}
+{}
 
 HelpInterface::HelpInterface(QWidget* parent, const ActionLookup& actions)
     : QWidget(parent)
@@ -48,7 +47,8 @@ HelpInterface::HelpInterface(QWidget* parent, const ActionLookup& actions)
         if (!action) {
             // Same record as a refused connection; the window goes on without
             // this shortcut.
-            LOG_ERROR() << "___connect4_check___" << " failed";
+            LOG_ERROR() << "___connect4_check___"
+                        << " failed";
             continue;
         }
         // The action is triggered, not its triggered() signal emitted, and
@@ -113,8 +113,7 @@ class QObjectLanguageChange::PocketWidget : public QWidget
 public:
     explicit PocketWidget(QObjectLanguageChange* owner)
         : m_Owner(owner)
-    {
-    }
+    {}
 
 protected:
     void changeEvent(QEvent* event) override

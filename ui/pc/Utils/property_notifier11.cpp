@@ -5,14 +5,11 @@ namespace Utils {
 PropertyNotifier11::PropertyNotifier11(const QObject* object, const char* property, QMetaType::Type type,
                                        QObject* parent)
     : Vyx::Utils::PropertyNotifier(object, property, type, parent)
-{
-}
+{}
 
-PropertyNotifier11::PropertyNotifier11(Vyx::Utils::PropertyNotifier* source, const char* property,
-                                       QMetaType::Type type)
+PropertyNotifier11::PropertyNotifier11(Vyx::Utils::PropertyNotifier* source, const char* property, QMetaType::Type type)
     : Vyx::Utils::PropertyNotifier(source, property, type)
-{
-}
+{}
 
 PropertyNotifier11::~PropertyNotifier11()
 {

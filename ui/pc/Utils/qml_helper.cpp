@@ -57,8 +57,7 @@ QmlHelper::CoreAccess QmlHelper::defaultCoreAccess()
 
 QmlHelper::QmlHelper(QObject* parent)
     : QmlHelper(defaultAccess(), parent)
-{
-}
+{}
 
 QmlHelper::QmlHelper(const CoreAccess& access, QObject* parent)
     : QObject(parent)
@@ -70,12 +69,15 @@ QmlHelper::QmlHelper(const CoreAccess& access, QObject* parent)
 void QmlHelper::fillTables()
 {
     // Contact presence, by the core library's presence state number.
-    struct Row { int state; const char* name; };
+    struct Row
+    {
+        int state;
+        const char* name;
+    };
     static const Row contactRows[] = {
-        {1, "pending"},  {2, "inactive"},  {3, "inactive"},  {4, "away"},      {5, "away"},
-        {6, "away"},     {7, "present"},   {8, "ondesk"},    {9, "onmobile"},  {10, "present"},
-        {11, "busy"},    {12, "inmeeting"}, {13, "inmeeting"}, {14, "incall"}, {15, "incall"},
-        {16, "busy"},    {17, "busy"},     {19, "dnd"},
+        {1, "pending"},    {2, "inactive"}, {3, "inactive"}, {4, "away"},     {5, "away"},  {6, "away"},
+        {7, "present"},    {8, "ondesk"},   {9, "onmobile"}, {10, "present"}, {11, "busy"}, {12, "inmeeting"},
+        {13, "inmeeting"}, {14, "incall"},  {15, "incall"},  {16, "busy"},    {17, "busy"}, {19, "dnd"},
     };
     m_PresenceIconsSmall.insert(0, QString());
     m_PresenceIconsLarge.insert(0, QString());
@@ -86,11 +88,10 @@ void QmlHelper::fillTables()
 
     // The signed-in user's own presence; state 1 has no icon.
     static const Row ownRows[] = {
-        {0, "offline"},       {2, "offline"},        {3, "offline"},       {4, "away"},
-        {5, "away"},          {6, "away"},           {7, "online"},        {8, "onlineondesk"},
-        {9, "onlineonmobile"}, {10, "online"},       {11, "busy"},         {12, "busyinmeeting"},
-        {13, "busyinmeeting"}, {14, "busyincall"},   {15, "busyincall"},   {16, "busy"},
-        {17, "busy"},         {18, "busy"},          {19, "busy"},
+        {0, "offline"}, {2, "offline"},        {3, "offline"},        {4, "away"},           {5, "away"},
+        {6, "away"},    {7, "online"},         {8, "onlineondesk"},   {9, "onlineonmobile"}, {10, "online"},
+        {11, "busy"},   {12, "busyinmeeting"}, {13, "busyinmeeting"}, {14, "busyincall"},    {15, "busyincall"},
+        {16, "busy"},   {17, "busy"},          {18, "busy"},          {19, "busy"},
     };
     for (const Row& row : ownRows)
         m_OwnPresenceIcons.insert(row.state, QStringLiteral("qrc:/presence/ownpresence_") + QLatin1String(row.name)
@@ -269,8 +270,7 @@ QString QmlHelper::getTimelineStatusImageBase(QObject* entry)
                                     : QStringLiteral("qrc:/windows/MainWindow/History/history_incoming");
         return QStringLiteral("qrc:/windows/MainWindow/History/history_outgoing");
     case Vyx::Models::TimelineEntry::VoiceMail: return QStringLiteral("qrc:/windows/options_dotted");
-    default:
-        return QString();
+    default: return QString();
     }
 }
 
@@ -282,15 +282,13 @@ QString QmlHelper::getVoicemailTypeIndicatorImage(QObject* entry)
     switch (info->subType()) {
     case Vyx::Models::TimelineEntry::Audio: return QStringLiteral("qrc:/windows/MainWindow/History/vm_audio.png");
     case Vyx::Models::TimelineEntry::Video: return QStringLiteral("qrc:/windows/MainWindow/History/vm_video.png");
-    default:
-        return QStringLiteral("qrc:/windows/MainWindow/History/vm_fax.png");
+    default: return QStringLiteral("qrc:/windows/MainWindow/History/vm_fax.png");
     }
 }
 
 FocusHelper::FocusHelper(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void FocusHelper::activeCommsItemSelected()
 {

@@ -184,8 +184,7 @@ QString StringHelper::conferenceErrorText(int code)
     case 3: return tr("Network error");
     case 100019:
         return tr("Client encountered an error when trying to add participant. Maximum active call count reached.");
-    case 101002:
-        return tr("Client encountered an error when trying locate participant. Call/Participant not found.");
+    case 101002: return tr("Client encountered an error when trying locate participant. Call/Participant not found.");
     case 110649:
         return tr("Client encountered an error when trying to add participant. Maximum participant count reached.");
     default: return QString();

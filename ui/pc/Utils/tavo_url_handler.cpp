@@ -56,8 +56,8 @@ TavoUrlHandler::DecodeError TavoUrlHandler::decode(const QByteArray& payload, Ta
     const QByteArray trimmed = payload.trimmed();
     if (trimmed.isEmpty())
         return NotBase64;
-    const QByteArray::FromBase64Result result =
-        QByteArray::fromBase64Encoding(trimmed, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray::FromBase64Result result
+        = QByteArray::fromBase64Encoding(trimmed, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result) {
         // Links written for the web use the URL alphabet.
         const QByteArray::FromBase64Result url = QByteArray::fromBase64Encoding(
@@ -99,14 +99,10 @@ TavoUrlHandler::DecodeError TavoUrlHandler::decode(const QString& payload, TavoL
 QString TavoUrlHandler::decodeErrorText(DecodeError error)
 {
     switch (error) {
-    case NoDecodeError:
-        return QString();
-    case NotBase64:
-        return tr("The room link is damaged: it is not in the expected encoding.");
-    case NotUtf8:
-        return tr("The room link is damaged: its text cannot be read.");
-    case NoRoomAddress:
-        return tr("The room link names no room.");
+    case NoDecodeError: return QString();
+    case NotBase64: return tr("The room link is damaged: it is not in the expected encoding.");
+    case NotUtf8: return tr("The room link is damaged: its text cannot be read.");
+    case NoRoomAddress: return tr("The room link names no room.");
     }
     return QString();
 }
@@ -176,8 +172,8 @@ void TavoUrlHandler::initialize(Vyx::Sessions::SessionManagerBase* manager)
             }
         }
         if (m_Chat.isEmpty() && !requestVCard() && m_XmppSession)
-            connect(m_XmppSession.data(), &Vyx::Sessions::SubSession::connected, this,
-                    &TavoUrlHandler::requestVCard, Qt::UniqueConnection);
+            connect(m_XmppSession.data(), &Vyx::Sessions::SubSession::connected, this, &TavoUrlHandler::requestVCard,
+                    Qt::UniqueConnection);
     } else {
         m_Chat = link.chat;
     }
@@ -244,8 +240,7 @@ void TavoUrlHandler::stopWaiting()
     m_Timer->stop();
 }
 
-void TavoUrlHandler::onStateChanged(const Vyx::Sessions::SubSession* subSession,
-                                    Vyx::Sessions::SubSession::State state)
+void TavoUrlHandler::onStateChanged(const Vyx::Sessions::SubSession* subSession, Vyx::Sessions::SubSession::State state)
 {
     if (!subSession || m_Finished)
         return;
@@ -306,9 +301,8 @@ void TavoUrlHandler::onTimeout()
     if (m_Contacts && !owner.isEmpty()) {
         // A room's owner is a user of the signed-in account's domain.
         const QString domain = m_Manager ? m_Manager->getUsername().section(QLatin1Char('@'), 1) : QString();
-        const QString address = owner.contains(QLatin1Char('@')) || domain.isEmpty()
-            ? owner
-            : owner + QLatin1Char('@') + domain;
+        const QString address
+            = owner.contains(QLatin1Char('@')) || domain.isEmpty() ? owner : owner + QLatin1Char('@') + domain;
         Vyx::Contacts::ContactPtr contact = m_Contacts->getContactByAddress(address, false, false);
         if (contact && !contact->getName().isEmpty())
             name = contact->getName();

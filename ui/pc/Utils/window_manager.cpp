@@ -8,8 +8,7 @@ namespace Utils {
 
 WindowManager::WindowManager(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 WindowManager::~WindowManager() = default;
 

@@ -280,8 +280,8 @@ void WindowManagerCallHelper::notificationAccepted()
                 m_CallConfirmation->raise();
         }
         if (session && m_NotificationManager
-            && m_NotificationManager->findCommunicationNotification(
-                session, QML::CommunicationNotification::ChatNotification)) {
+            && m_NotificationManager->findCommunicationNotification(session,
+                                                                    QML::CommunicationNotification::ChatNotification)) {
             session->acceptChat();
             if (window)
                 window->showAndActivate();
@@ -505,9 +505,9 @@ void WindowManagerCallHelper::errorJoiningRoom(QString name)
 void WindowManagerCallHelper::onTransferFailed(Call call, int code)
 {
     Q_UNUSED(code)
-    Dialogs::MessageWindow* box = errorBox(
-        false, tr("Error Transferring Call"),
-        tr("There was an error while transferring your call. Please check the number and try again."));
+    Dialogs::MessageWindow* box
+        = errorBox(false, tr("Error Transferring Call"),
+                   tr("There was an error while transferring your call. Please check the number and try again."));
     if (call)
         CONNECT4(call.get(), &CallBasePtr::closed, box, &QWidget::close);
 }

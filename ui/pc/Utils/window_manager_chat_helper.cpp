@@ -262,11 +262,8 @@ void WindowManagerChatHelper::handleAuthFailError(const QString& roomJid,
                 tr("This private room is restricted to members only. Since you are not a member of this room, you are "
                    "not able to join."));
         break;
-    case Banned:
-        showBox(Warning, tr("Error joining room"), tr("You are banned from the room and cannot join"));
-        break;
-    default:
-        break;
+    case Banned: showBox(Warning, tr("Error joining room"), tr("You are banned from the room and cannot join")); break;
+    default: break;
     }
 }
 
@@ -365,12 +362,8 @@ void WindowManagerChatHelper::showBox(int kind, const QString& title, const QStr
 {
     Dialogs::MessageWindow* box = nullptr;
     switch (kind) {
-    case Information:
-        box = Dialogs::MessageWindow::information(title, text, alwaysOnTop());
-        break;
-    case Warning:
-        box = Dialogs::MessageWindow::warning(title, text, alwaysOnTop());
-        break;
+    case Information: box = Dialogs::MessageWindow::information(title, text, alwaysOnTop()); break;
+    case Warning: box = Dialogs::MessageWindow::warning(title, text, alwaysOnTop()); break;
     default:
         box = Dialogs::MessageWindow::critical(title, text, alwaysOnTop());
         // The critical ones go with the helper.

@@ -56,8 +56,8 @@ QString breakLongLines(const QString& text, const QFontMetrics& metrics, int hal
         }
         int from = 0;
         for (int pos = chunk; pos < length; pos += chunk) {
-            const bool shortTail = length - pos < chunk
-                                   && metrics.horizontalAdvance(line.mid(pos - chunk, chunk)) < half;
+            const bool shortTail
+                = length - pos < chunk && metrics.horizontalAdvance(line.mid(pos - chunk, chunk)) < half;
             if (shortTail)
                 continue;
             const int at = splitsPair(line, pos) ? pos + 1 : pos;

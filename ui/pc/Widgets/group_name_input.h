@@ -14,8 +14,7 @@ class InputWidget : public Window
     Q_OBJECT
 
 public:
-    InputWidget(const QString& title, const QString& prompt, const QString& text, bool alwaysOnTop,
-                QWidget* parent);
+    InputWidget(const QString& title, const QString& prompt, const QString& text, bool alwaysOnTop, QWidget* parent);
 
     QString text() const;
     void setAcceptAllowed(bool allowed);

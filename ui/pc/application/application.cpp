@@ -399,8 +399,7 @@ bool Application::event(QEvent* e)
         if (m_Startup)
             m_Startup->styleChanged();
         break;
-    default:
-        break;
+    default: break;
     }
     return SingleApplication::event(e);
 }

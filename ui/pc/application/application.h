@@ -20,7 +20,7 @@
 namespace Utils {
 class DragStarter;
 class TavoUrlHandler;
-}
+} // namespace Utils
 class SessionFlow;
 
 namespace Vyx {

@@ -345,8 +345,8 @@ void ApplicationCommands::askDisclaimer()
     const QString mode = configuration ? configuration->getString(Vyx::ConfigurationId::DisclaimerMode) : QString();
 
     const QDialogButtonBox::StandardButtons buttons = mode == QLatin1String("disabled")
-        ? QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok)
-        : QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
+                                                          ? QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok)
+                                                          : QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
     const int accepted = Dialogs::MessageWindow::questionExec(
         QCoreApplication::translate("Application", "E911 Disclosure"),
         QCoreApplication::translate(

@@ -13,7 +13,7 @@ class QTranslator;
 namespace Dialogs {
 class PasswordChangeNotification;
 class PreferencesWindow;
-}
+} // namespace Dialogs
 namespace Preferences {
 class Watcher;
 }

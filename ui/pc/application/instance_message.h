@@ -20,7 +20,7 @@ public:
     struct Request
     {
         bool activate = false;
-        QStringList links; // the room links, in order
+        QStringList links;     // the room links, in order
         QStringList arguments; // the arguments as they arrived (framed form), else empty
         bool framed = false;
     };

@@ -128,8 +128,9 @@ void LoggingSetup::qtMessageToLog(QtMsgType type, const QMessageLogContext& cont
     {
         // Qt's context names the function as the compiler does (or, for QML,
         // as the engine does); the record carries the "Class::function" form.
-        const QByteArray function =
-            context.function ? Hyl::Core::Logging::parseQualifiedFunctionName(QByteArray(context.function)) : QByteArray();
+        const QByteArray function = context.function
+                                        ? Hyl::Core::Logging::parseQualifiedFunctionName(QByteArray(context.function))
+                                        : QByteArray();
         ApacheLogger(context.file, context.line, function.constData(), level, "QtLogger").stream() << message;
     }
     if (type == QtFatalMsg)
@@ -147,7 +148,8 @@ bool LoggingSetup::isBreakpadDisabled(const QStringList& arguments)
     return arguments.contains(QStringLiteral("--disable-breakpad"), Qt::CaseSensitive);
 }
 
-Vyx::Utils::CrashHandling::CrashReporter* LoggingSetup::setupBreakpad(QObject* application, const QString& programFolder,
+Vyx::Utils::CrashHandling::CrashReporter* LoggingSetup::setupBreakpad(QObject* application,
+                                                                      const QString& programFolder,
                                                                       const QStringList& arguments, bool enabled)
 {
     if (!enabled) {

@@ -298,8 +298,8 @@ void SessionFlow::openSessionHelpers(SessionManagerBase& session)
     }
     step("action-provider factory");
     delete m_ProvidersFactory;
-    m_ProvidersFactory = new Providers::Factory(&session, contacts, m_CommsWindowManager,
-                                                session.fileTransferController());
+    m_ProvidersFactory
+        = new Providers::Factory(&session, contacts, m_CommsWindowManager, session.fileTransferController());
     CONNECT4(m_ProvidersFactory->getCommsSessionWatcherEnabler(),
              &Vyx::Actions::CommsSessionWatcherEnabler::commsSessionsLimitExceeded, m_CommsWindowManager,
              &Utils::CommunicationsWindowManager::closeLastSessionWithChatOnly);

@@ -170,9 +170,8 @@ QList<QFileInfo> SettingsFolders::findConfigFiles(const QString& folder, const H
         if (!file.fileName().startsWith(QLatin1String("config")) || file.suffix() != QLatin1String("xml"))
             continue;
         const QByteArray encrypted = readWholeFile(file.filePath());
-        const QByteArray plain = encrypted.isEmpty()
-                                     ? QByteArray()
-                                     : cipher.Decrypt(Hyl::Bytes::fromByteArray(encrypted)).toByteArray();
+        const QByteArray plain
+            = encrypted.isEmpty() ? QByteArray() : cipher.Decrypt(Hyl::Bytes::fromByteArray(encrypted)).toByteArray();
         const Vyx::Configuration::Config config(plain, QString());
         if (config.getName().isEmpty()) {
             LOG_WARNING() << "Skipping " << file.filePath() << ": not a configuration file of this program";
@@ -213,5 +212,6 @@ void SettingsFolders::log_SSL_TLS_SupportedCiphers()
     for (const QSslCipher& cipher : ciphers)
         names.append(cipher.name());
     LOG_CAT_FN(2, "AppLogger", "Application::log_SSL_TLS_SupportedCiphers")
-        << "Current system supports the following ciphers: \n" << Hyl::Core::Logging::lines(names);
+        << "Current system supports the following ciphers: \n"
+        << Hyl::Core::Logging::lines(names);
 }

@@ -32,11 +32,11 @@ public:
     static QString installationSettingsFolder(const QString& programFolder);
 
     enum class SettingsMove {
-        None,     // no installation copy
-        Moved,    // the installation copy became the user's copy
-        Merged,   // the user's copy gained "settings/simplifiedSslHandling"
-        Kept,     // both copies exist and the user's needed nothing
-        Failed    // copy, delete or write failed, or a copy is damaged; files left as they were
+        None,   // no installation copy
+        Moved,  // the installation copy became the user's copy
+        Merged, // the user's copy gained "settings/simplifiedSslHandling"
+        Kept,   // both copies exist and the user's needed nothing
+        Failed  // copy, delete or write failed, or a copy is damaged; files left as they were
     };
     // Moves programFolder + "/settings/application_setting.ini" into the data
     // folder, or merges it into the user's copy there.

@@ -137,7 +137,8 @@ bool SingleApplication::sendMessage(const QString& message, int timeoutMs)
     }
     const QByteArray payload = message.toUtf8();
     if (payload.size() > MaxMessageBytes) {
-        LOG_ERROR() << "Message of " << payload.size() << " bytes is too long to send (limit " << MaxMessageBytes << ")";
+        LOG_ERROR() << "Message of " << payload.size() << " bytes is too long to send (limit " << MaxMessageBytes
+                    << ")";
         return false;
     }
     QDeadlineTimer deadline(qMax(0, timeoutMs));
@@ -188,22 +189,22 @@ void SingleApplication::onNewConnection()
         idle->setSingleShot(true);
         idle->setInterval(m_IdleTimeoutMs);
         CONNECT4(idle, &QTimer::timeout, this, ([this, socket]() {
-            if (m_Pending.contains(socket))
-                drop(socket, QStringLiteral("nothing sent for %1 ms").arg(m_IdleTimeoutMs));
-        }));
+                     if (m_Pending.contains(socket))
+                         drop(socket, QStringLiteral("nothing sent for %1 ms").arg(m_IdleTimeoutMs));
+                 }));
         idle->start();
         CONNECT4(socket, &QLocalSocket::readyRead, this, ([this, socket, idle]() {
-            idle->start();
-            readFrom(socket);
-        }));
+                     idle->start();
+                     readFrom(socket);
+                 }));
         CONNECT4(socket, &QLocalSocket::disconnected, this, ([this, socket]() {
-            if (m_Pending.contains(socket)) {
-                // Data may still be buffered after the peer hung up.
-                readFrom(socket);
-                if (m_Pending.contains(socket))
-                    drop(socket, QStringLiteral("sender went away before its message was complete"));
-            }
-        }));
+                     if (m_Pending.contains(socket)) {
+                         // Data may still be buffered after the peer hung up.
+                         readFrom(socket);
+                         if (m_Pending.contains(socket))
+                             drop(socket, QStringLiteral("sender went away before its message was complete"));
+                     }
+                 }));
         QTimer::singleShot(FrameTimeoutMs, socket, [this, socket]() {
             if (m_Pending.contains(socket))
                 drop(socket, QStringLiteral("message not complete in time"));
@@ -224,7 +225,8 @@ void SingleApplication::readFrom(QLocalSocket* socket)
         return;
     const quint32 length = qFromBigEndian<quint32>(buffer.constData());
     if (length > quint32(MaxMessageBytes)) {
-        drop(socket, QStringLiteral("announced length %1 is over the limit of %2 bytes").arg(length).arg(MaxMessageBytes));
+        drop(socket,
+             QStringLiteral("announced length %1 is over the limit of %2 bytes").arg(length).arg(MaxMessageBytes));
         return;
     }
     if (buffer.size() < int(4 + length))

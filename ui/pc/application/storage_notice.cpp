@@ -72,9 +72,9 @@ void StorageNotice::reportWriteFailure(const QString& path, const QString& reaso
     ++m_SettingsNotices;
     if (m_SettingsNotices > 1)
         return; // once per run
-    m_SettingsBox = Dialogs::MessageWindow::warning(QCoreApplication::applicationName() + QStringLiteral(": ")
-                                                        + settingsTitle(),
-                                                    settingsText(path, reason), false);
+    m_SettingsBox
+        = Dialogs::MessageWindow::warning(QCoreApplication::applicationName() + QStringLiteral(": ") + settingsTitle(),
+                                          settingsText(path, reason), false);
 }
 
 void StorageNotice::reportLogFolder(const QString& folder, const QString& reason)

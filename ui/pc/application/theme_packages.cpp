@@ -73,8 +73,7 @@ public:
     explicit Reader(const QByteArray& data)
         : m_Data(reinterpret_cast<const uchar*>(data.constData()))
         , m_Size(quint64(data.size()))
-    {
-    }
+    {}
 
     quint64 size() const { return m_Size; }
     bool has(quint64 offset, quint64 length) const { return offset <= m_Size && length <= m_Size - offset; }
@@ -144,14 +143,12 @@ QStringList listThemes(const QStringList& folders, bool descriptionPaths)
 
 ThemePackages::ThemePackages()
     : ThemePackages(QCoreApplication::applicationDirPath(), Vyx::Utils::Path::writableDataPath())
-{
-}
+{}
 
 ThemePackages::ThemePackages(const QString& programFolder, const QString& dataFolder)
     : m_ProgramFolder(programFolder)
     , m_DataFolder(dataFolder)
-{
-}
+{}
 
 QStringList ThemePackages::themeFolders(const QString& name, bool withUserFolder) const
 {
@@ -224,12 +221,11 @@ bool ThemePackages::checkDescription(const QString& descriptionFile, QString* pr
     int line = 0;
     int column = 0;
     if (!document.setContent(&file, &error, &line, &column)) {
-        setProblem(problem,
-                   QStringLiteral("\"%1\" is not well-formed XML (line %2, column %3: %4)")
-                       .arg(descriptionFile)
-                       .arg(line)
-                       .arg(column)
-                       .arg(error));
+        setProblem(problem, QStringLiteral("\"%1\" is not well-formed XML (line %2, column %3: %4)")
+                                .arg(descriptionFile)
+                                .arg(line)
+                                .arg(column)
+                                .arg(error));
         return false;
     }
     return true;
@@ -360,12 +356,12 @@ bool ThemePackages::checkResourceData(const QByteArray& data, QString* problem)
                     return false;
                 }
                 if (expanded > MaxExpansionRatio * qMax<quint64>(compressed, 1)) {
-                    setProblem(problem,
-                               QStringLiteral("compressed resource entry %1 expands %2 bytes to %3 (more than %4 times)")
-                                   .arg(node)
-                                   .arg(compressed)
-                                   .arg(expanded)
-                                   .arg(MaxExpansionRatio));
+                    setProblem(problem, QStringLiteral(
+                                            "compressed resource entry %1 expands %2 bytes to %3 (more than %4 times)")
+                                            .arg(node)
+                                            .arg(compressed)
+                                            .arg(expanded)
+                                            .arg(MaxExpansionRatio));
                     return false;
                 }
                 totalExpanded += expanded;

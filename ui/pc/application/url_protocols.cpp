@@ -142,7 +142,7 @@ QString UrlProtocols::environmentValueIn(const QByteArray& content)
 QString UrlProtocols::machineEnvironmentKey()
 {
     return QStringLiteral("SYSTEM/CurrentControlSet/Control/Session Manager/Environment/")
-        + QLatin1String(EnvironmentName);
+           + QLatin1String(EnvironmentName);
 }
 
 QStringList UrlProtocols::linkArguments(const QStringList& arguments)
@@ -371,13 +371,12 @@ void UrlProtocols::registerUrlProtocol(bool enable, const QString& name, const Q
     }
     const QString program = executablePath();
     // One write of the hive, and none when it holds these values already.
-    Registry::setValues(Registry::ClassesRoot,
-                        {{scheme + QStringLiteral("/Default"), QStringLiteral("URL:") + name + QStringLiteral(" Protocol")},
-                         {scheme + QStringLiteral("/URL Protocol"), QString()},
-                         {scheme + QStringLiteral("/DefaultIcon/Default"),
-                          QFileInfo(program).fileName() + QStringLiteral(",1")},
-                         {scheme + QStringLiteral("/shell/open/command/Default"),
-                          QStringLiteral("\"%1\" --%l").arg(program)}});
+    Registry::setValues(
+        Registry::ClassesRoot,
+        {{scheme + QStringLiteral("/Default"), QStringLiteral("URL:") + name + QStringLiteral(" Protocol")},
+         {scheme + QStringLiteral("/URL Protocol"), QString()},
+         {scheme + QStringLiteral("/DefaultIcon/Default"), QFileInfo(program).fileName() + QStringLiteral(",1")},
+         {scheme + QStringLiteral("/shell/open/command/Default"), QStringLiteral("\"%1\" --%l").arg(program)}});
 
     // The desktop's own scheme handler. Failures are as silent as a
     // registry write the user's rights do not allow (the writer logs them).

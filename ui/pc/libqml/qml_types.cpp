@@ -139,6 +139,7 @@ void registerQmlTypes()
     uncreatable<Vyx::Models::WebButtonGroups>(kHalcyra, "WebGroupsModel", "WebGroupsModel cannot be created from QML");
     // Still to come: PresenceRulesHandler, ScrapingObject, WindowInformation.
     uncreatable<Utils::MenuBarHandler>(kHalcyra, "MenuBarHandler", "MenuBarHandler object cannot be created from QML");
-    uncreatable<Utils::MenuBar::ActionId>(kHalcyra, "MenuBarActionId", "ActionId helper object cannot be created from QML");
+    uncreatable<Utils::MenuBar::ActionId>(kHalcyra, "MenuBarActionId",
+                                          "ActionId helper object cannot be created from QML");
     uncreatable<Utils::MenuBar::TextId>(kHalcyra, "MenuBarTextId", "TextId helper object cannot be created from QML");
 }

@@ -15,7 +15,9 @@ public:
     using iterator = typename QList<T>::iterator;
 
     List() = default;
-    List(std::initializer_list<T> items) : m_Items(items) {}
+    List(std::initializer_list<T> items)
+        : m_Items(items)
+    {}
 
     int Count() const { return m_Items.size(); }
     int size() const { return m_Items.size(); }

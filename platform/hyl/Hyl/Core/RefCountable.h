@@ -27,8 +27,7 @@ public:
         : m_AutoDelete(autoDelete)
         , m_Trace(trace)
         , m_Name(name)
-    {
-    }
+    {}
     virtual ~RefCountable() = default;
 
     // A copy is a new object: it starts without references.
@@ -36,8 +35,7 @@ public:
         : m_AutoDelete(other.m_AutoDelete)
         , m_Trace(other.m_Trace)
         , m_Name(other.m_Name)
-    {
-    }
+    {}
     RefCountable& operator=(const RefCountable&) { return *this; }
 
     void Reference()
@@ -50,8 +48,10 @@ public:
         }
         m_RefCount = static_cast<qint32>(count + 1u);
         if (m_RefCount == 0) {
-            LOG_CAT_FN(4, "AppLogger", "Hyl::Core::RefCountable::Reference")
-                << "Assertion '" << "m_RefCount > 0" << "' failed: " << "Refcount error!";
+            LOG_CAT_FN(4, "AppLogger", "Hyl::Core::RefCountable::Reference") << "Assertion '"
+                                                                             << "m_RefCount > 0"
+                                                                             << "' failed: "
+                                                                             << "Refcount error!";
             do_backtrace();
         }
     }
@@ -63,18 +63,22 @@ public:
         const unsigned int count = static_cast<unsigned int>(m_RefCount);
         if (m_Trace || count == 0 || count >= REFCOUNT_MAX) {
             LOG_CAT_FN(0, "AppLogger", "Hyl::Core::RefCountable::Unreference")
-                << static_cast<const void*>(this) << " Refcount lowering to "
-                << static_cast<qint32>(count - 1u) << " for " << m_Name;
+                << static_cast<const void*>(this) << " Refcount lowering to " << static_cast<qint32>(count - 1u)
+                << " for " << m_Name;
             do_backtrace();
         }
         if (count == 0) {
-            LOG_CAT_FN(4, "AppLogger", "Hyl::Core::RefCountable::Unreference")
-                << "Assertion '" << "m_RefCount > 0" << "' failed: " << "Refcount error!";
+            LOG_CAT_FN(4, "AppLogger", "Hyl::Core::RefCountable::Unreference") << "Assertion '"
+                                                                               << "m_RefCount > 0"
+                                                                               << "' failed: "
+                                                                               << "Refcount error!";
             do_backtrace();
         }
         if (count >= REFCOUNT_MAX) {
-            LOG_CAT_FN(4, "AppLogger", "Hyl::Core::RefCountable::Unreference")
-                << "Assertion '" << "m_RefCount < REFCOUNT_MAX" << "' failed: " << "Refcount error!";
+            LOG_CAT_FN(4, "AppLogger", "Hyl::Core::RefCountable::Unreference") << "Assertion '"
+                                                                               << "m_RefCount < REFCOUNT_MAX"
+                                                                               << "' failed: "
+                                                                               << "Refcount error!";
             do_backtrace();
         }
         m_RefCount = static_cast<qint32>(count - 1u);

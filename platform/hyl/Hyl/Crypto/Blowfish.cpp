@@ -112,8 +112,9 @@ QByteArray Blowfish::run(const QByteArray& input, bool encrypt, const QByteArray
         err = gcry_cipher_setiv(hd, iv.constData(), size_t(iv.size()));
     QByteArray out(input.size(), Qt::Uninitialized);
     if (!err && !input.isEmpty()) {
-        err = encrypt ? gcry_cipher_encrypt(hd, out.data(), size_t(out.size()), input.constData(), size_t(input.size()))
-                      : gcry_cipher_decrypt(hd, out.data(), size_t(out.size()), input.constData(), size_t(input.size()));
+        err = encrypt
+                  ? gcry_cipher_encrypt(hd, out.data(), size_t(out.size()), input.constData(), size_t(input.size()))
+                  : gcry_cipher_decrypt(hd, out.data(), size_t(out.size()), input.constData(), size_t(input.size()));
     }
     if (hd)
         gcry_cipher_close(hd);
@@ -141,8 +142,7 @@ Hyl::Bytes Blowfish::Encrypt(const Hyl::Bytes& plain) const
             return Hyl::Bytes::fromByteArray(QByteArray(""));
         return Hyl::Bytes::fromByteArray(run(in, true, QByteArray()));
     }
-    case EcbPadded:
-        return Hyl::Bytes::fromByteArray(run(pad(in), true, QByteArray()));
+    case EcbPadded: return Hyl::Bytes::fromByteArray(run(pad(in), true, QByteArray()));
     case CbcPadded: {
         QByteArray iv(BlockSize, Qt::Uninitialized);
         gcry_create_nonce(iv.data(), size_t(iv.size()));

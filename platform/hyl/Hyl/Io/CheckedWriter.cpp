@@ -78,7 +78,9 @@ bool writeAllTo(int fd, const char* data, qint64 size, QString* error)
 class Descriptor
 {
 public:
-    explicit Descriptor(int fd = -1) : m_Fd(fd) {}
+    explicit Descriptor(int fd = -1)
+        : m_Fd(fd)
+    {}
     ~Descriptor() { close(); }
     int get() const { return m_Fd; }
     bool close()

@@ -38,8 +38,7 @@ public:
     // QSaveFile, for instance) and makes sure it reached the disk: each
     // write, the flush and the sync are checked. The caller commits or
     // discards the device. `path` is the file the device stands for.
-    static bool writeDevice(QFileDevice& device, const QByteArray& data, const QString& path,
-                            QString* error = nullptr);
+    static bool writeDevice(QFileDevice& device, const QByteArray& data, const QString& path, QString* error = nullptr);
 
     // Test seam: a function asked before every step; when it returns a
     // non-empty text, the step fails with that text as the system's error.

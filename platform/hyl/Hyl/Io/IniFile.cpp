@@ -26,7 +26,7 @@ const char HexDigits[] = "0123456789ABCDEF";
 bool isKeyCharacter(ushort ch)
 {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-'
-        || ch == '.';
+           || ch == '.';
 }
 
 QByteArray escapedKey(const QString& key)
@@ -90,7 +90,8 @@ QString unescapedKey(const QByteArray& key)
                 out += QLatin1Char('%');
                 ++i;
             }
-        } else if (ch == '%' && i + 2 < key.size() + 0 && hexValue(key.at(i + 1)) >= 0 && hexValue(key.at(i + 2)) >= 0) {
+        } else if (ch == '%' && i + 2 < key.size() + 0 && hexValue(key.at(i + 1)) >= 0
+                   && hexValue(key.at(i + 2)) >= 0) {
             out += QChar(ushort(hexValue(key.at(i + 1)) * 16 + hexValue(key.at(i + 2))));
             i += 3;
         } else {
@@ -116,7 +117,10 @@ void appendEscapedString(const QString& text, QByteArray& out)
         }
         escapeNextIfDigit = false;
         switch (ch) {
-        case '\0': out += "\\0"; escapeNextIfDigit = true; break;
+        case '\0':
+            out += "\\0";
+            escapeNextIfDigit = true;
+            break;
         case '\a': out += "\\a"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
@@ -144,8 +148,7 @@ void appendEscapedString(const QString& text, QByteArray& out)
 QString variantToString(const QVariant& v)
 {
     switch (v.userType()) {
-    case QMetaType::UnknownType:
-        return QStringLiteral("@Invalid()");
+    case QMetaType::UnknownType: return QStringLiteral("@Invalid()");
     case QMetaType::QByteArray: {
         const QByteArray a = v.toByteArray();
         return QStringLiteral("@ByteArray(") + QLatin1String(a.constData(), a.size()) + QLatin1Char(')');
@@ -272,13 +275,34 @@ QVariant unescapedValue(const QByteArray& raw, QString* problem)
                 break; // a trailing backslash continues nothing here
             const char e = raw.at(i);
             switch (e) {
-            case 'a': item += QLatin1Char('\a'); ++i; break;
-            case 'b': item += QLatin1Char('\b'); ++i; break;
-            case 'f': item += QLatin1Char('\f'); ++i; break;
-            case 'n': item += QLatin1Char('\n'); ++i; break;
-            case 'r': item += QLatin1Char('\r'); ++i; break;
-            case 't': item += QLatin1Char('\t'); ++i; break;
-            case 'v': item += QLatin1Char('\v'); ++i; break;
+            case 'a':
+                item += QLatin1Char('\a');
+                ++i;
+                break;
+            case 'b':
+                item += QLatin1Char('\b');
+                ++i;
+                break;
+            case 'f':
+                item += QLatin1Char('\f');
+                ++i;
+                break;
+            case 'n':
+                item += QLatin1Char('\n');
+                ++i;
+                break;
+            case 'r':
+                item += QLatin1Char('\r');
+                ++i;
+                break;
+            case 't':
+                item += QLatin1Char('\t');
+                ++i;
+                break;
+            case 'v':
+                item += QLatin1Char('\v');
+                ++i;
+                break;
             case 'x': {
                 ++i;
                 uint code = 0;
@@ -375,7 +399,7 @@ bool statOf(int fd, const QString& path, CacheEntry* entry)
 bool sameFile(const CacheEntry& a, const CacheEntry& b)
 {
     return a.size == b.size && a.mtimeNs == b.mtimeNs && a.ctimeNs == b.ctimeNs && a.inode == b.inode
-        && a.device == b.device;
+           && a.device == b.device;
 }
 
 // The parsed content of an open file, read only when it changed since the
@@ -468,9 +492,8 @@ IniFile::Parsed IniFile::parse(const QByteArray& input)
         const QByteArray line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
-        auto problem = [&](const QString& text) {
-            result.problems << QStringLiteral("line %1: %2").arg(lineNumber).arg(text);
-        };
+        auto problem
+            = [&](const QString& text) { result.problems << QStringLiteral("line %1: %2").arg(lineNumber).arg(text); };
         if (line.contains('\0')) {
             problem(QStringLiteral("binary data"));
             continue;
@@ -490,8 +513,9 @@ IniFile::Parsed IniFile::parse(const QByteArray& input)
             }
             const QByteArray header = line.mid(1, close - 1).trimmed();
             // "[%General]" is the group named "General", "[General]" the top level.
-            const QString name = header.compare("%General", Qt::CaseInsensitive) == 0 ? QString::fromLatin1(header.mid(1))
-                                                                                      : unescapedKey(header);
+            const QString name = header.compare("%General", Qt::CaseInsensitive) == 0
+                                     ? QString::fromLatin1(header.mid(1))
+                                     : unescapedKey(header);
             if (header.compare("general", Qt::CaseInsensitive) == 0) {
                 section.clear();
                 continue;
@@ -552,7 +576,7 @@ QByteArray IniFile::serialize(const Map& values)
             out += '=';
             const QVariant& value = entry.second;
             const bool asList = value.userType() == QMetaType::QStringList
-                || (value.userType() == QMetaType::QVariantList && value.toList().size() != 1);
+                                || (value.userType() == QMetaType::QVariantList && value.toList().size() != 1);
             if (asList) {
                 const QVariantList list = value.toList();
                 if (list.isEmpty())
@@ -573,8 +597,8 @@ QByteArray IniFile::serialize(const Map& values)
 
 QSettings::Format IniFile::format()
 {
-    static const QSettings::Format registered =
-        QSettings::registerFormat(QStringLiteral("ini"), &readSettings, &writeSettings, Qt::CaseSensitive);
+    static const QSettings::Format registered
+        = QSettings::registerFormat(QStringLiteral("ini"), &readSettings, &writeSettings, Qt::CaseSensitive);
     return registered;
 }
 
@@ -586,8 +610,8 @@ bool IniFile::sync(QSettings& settings, const QString& what)
     if (settings.status() != QSettings::AccessError)
         return true;
     if (wasGood) {
-        const QString error = lastWriteError.isEmpty() ? QStringLiteral("the file or its folder cannot be written")
-                                                       : lastWriteError;
+        const QString error
+            = lastWriteError.isEmpty() ? QStringLiteral("the file or its folder cannot be written") : lastWriteError;
         CheckedWriter::reportFailure(what, settings.fileName(), error);
     }
     lastWriteError.clear();

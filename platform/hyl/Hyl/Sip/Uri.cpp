@@ -14,22 +14,43 @@ Hyl::Bytes owned(const QByteArray& b)
     return Hyl::Bytes::fromByteArray(b.isNull() ? QByteArray("") : b);
 }
 
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool isAlnum(char c) { return isAlpha(c) || isDigit(c); }
+bool isAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isHex(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool isAlnum(char c)
+{
+    return isAlpha(c) || isDigit(c);
+}
 
 bool isMark(char c)
 {
     switch (c) {
-    case '-': case '_': case '.': case '!': case '~': case '*': case '\'': case '(': case ')':
-        return true;
-    default:
-        return false;
+    case '-':
+    case '_':
+    case '.':
+    case '!':
+    case '~':
+    case '*':
+    case '\'':
+    case '(':
+    case ')': return true;
+    default: return false;
     }
 }
 
-bool isUnreserved(char c) { return isAlnum(c) || isMark(c); }
+bool isUnreserved(char c)
+{
+    return isAlnum(c) || isMark(c);
+}
 
 // Checks that every '%' starts a valid escape and every other byte is
 // unreserved or one of `extra`.
@@ -52,7 +73,10 @@ bool validEscaped(const QByteArray& s, const char* extra)
     return true;
 }
 
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 QByteArray trimmed(const QByteArray& s)
 {
@@ -105,7 +129,9 @@ bool validHost(const QByteArray& host)
 class UriParser
 {
 public:
-    explicit UriParser(UriPtr& uri) : u(uri) {}
+    explicit UriParser(UriPtr& uri)
+        : u(uri)
+    {}
 
     // An empty answer means success; otherwise what is wrong.
     QByteArray parse(const QByteArray& input)
@@ -338,8 +364,7 @@ private:
 
 UriPtr::UriPtr()
     : Hyl::Core::RefCountable(true, false, "Hyl::Sip::UriPtr")
-{
-}
+{}
 
 UriPtr::~UriPtr() = default;
 
@@ -454,9 +479,7 @@ Hyl::Bytes UrlDecode(const Hyl::Bytes& bytes)
     const QByteArray in = bytes.toByteArray();
     QByteArray out;
     out.reserve(in.size());
-    auto hexValue = [](char c) {
-        return isDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10;
-    };
+    auto hexValue = [](char c) { return isDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10; };
     for (int i = 0; i < in.size(); ++i) {
         const char c = in.at(i);
         if (c == '%' && i + 2 < in.size() + 0 && isHex(in.at(i + 1)) && isHex(in.at(i + 2))) {

@@ -33,14 +33,14 @@ public:
 
     ~UriPtr() override;
 
-    Hyl::Bytes Scheme() const { return m_Scheme; }        // "sip", "sips" or "tel"
-    bool isSecure() const;                                 // "sips:"
-    bool isTel() const;                                    // "tel:"
+    Hyl::Bytes Scheme() const { return m_Scheme; } // "sip", "sips" or "tel"
+    bool isSecure() const;                         // "sips:"
+    bool isTel() const;                            // "tel:"
 
     Hyl::Bytes DisplayName() const { return m_DisplayName; } // null when none was given
-    Hyl::Bytes Username() const { return m_User; }          // null when none; the number for "tel:"
-    Hyl::Bytes Password() const { return m_Password; }      // null when none
-    Hyl::Bytes Host() const { return m_Host; }              // IPv6 addresses keep their brackets; null for "tel:"
+    Hyl::Bytes Username() const { return m_User; }           // null when none; the number for "tel:"
+    Hyl::Bytes Password() const { return m_Password; }       // null when none
+    Hyl::Bytes Host() const { return m_Host; }               // IPv6 addresses keep their brackets; null for "tel:"
     int Port() const { return m_Port; }                      // 0 when none was given
 
     // ";name[=value]" inside the address, in order.

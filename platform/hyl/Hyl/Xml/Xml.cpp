@@ -44,17 +44,34 @@ const Hyl::Container::List<Attribute>& noAttributes()
 
 Element::Element() = default;
 
-Element::Element(std::shared_ptr<const Data> data) : d(std::move(data)) {}
+Element::Element(std::shared_ptr<const Data> data)
+    : d(std::move(data))
+{}
 
-bool Element::isNull() const { return !d; }
+bool Element::isNull() const
+{
+    return !d;
+}
 
-Hyl::Bytes Element::Name() const { return d ? d->name : Hyl::Bytes(); }
+Hyl::Bytes Element::Name() const
+{
+    return d ? d->name : Hyl::Bytes();
+}
 
-Hyl::Bytes Element::Text() const { return d ? d->text : Hyl::Bytes(); }
+Hyl::Bytes Element::Text() const
+{
+    return d ? d->text : Hyl::Bytes();
+}
 
-const Hyl::Container::List<Element>& Element::Children() const { return d ? d->children : noElements(); }
+const Hyl::Container::List<Element>& Element::Children() const
+{
+    return d ? d->children : noElements();
+}
 
-const Hyl::Container::List<Attribute>& Element::Attributes() const { return d ? d->attributes : noAttributes(); }
+const Hyl::Container::List<Attribute>& Element::Attributes() const
+{
+    return d ? d->attributes : noAttributes();
+}
 
 bool Element::hasAttribute(const Hyl::Bytes& name) const
 {
@@ -141,8 +158,7 @@ Element Parser::parse(const Hyl::Bytes& document, int encoding)
             if (!open.empty())
                 open.back().text += reader.text().toUtf8();
             break;
-        default:
-            break;
+        default: break;
         }
     }
 

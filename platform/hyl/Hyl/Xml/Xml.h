@@ -13,7 +13,10 @@ class Attribute
 {
 public:
     Attribute() = default;
-    Attribute(const Hyl::Bytes& name, const Hyl::Bytes& value) : m_Name(name), m_Value(value) {}
+    Attribute(const Hyl::Bytes& name, const Hyl::Bytes& value)
+        : m_Name(name)
+        , m_Value(value)
+    {}
 
     Hyl::Bytes Name() const { return m_Name; }
     Hyl::Bytes Value() const { return m_Value; }
@@ -33,8 +36,8 @@ public:
 
     bool isNull() const;
 
-    Hyl::Bytes Name() const;              // qualified name, e.g. "ring" or "x:ring"
-    Hyl::Bytes Text() const;              // character data directly inside, CDATA included
+    Hyl::Bytes Name() const; // qualified name, e.g. "ring" or "x:ring"
+    Hyl::Bytes Text() const; // character data directly inside, CDATA included
     const Hyl::Container::List<Element>& Children() const;
     const Hyl::Container::List<Attribute>& Attributes() const;
 

@@ -65,8 +65,7 @@ public:
 
     explicit Action(QObject* parent = nullptr)
         : QObject(parent)
-    {
-    }
+    {}
     Action(Id id, QObject* parent);
 
     static bool isValid(int id);

@@ -12,8 +12,7 @@ ConnectorData::ConnectorData(const QString& name, const QString& vendor, const Q
     , m_Vendor(vendor)
     , m_Description(description)
     , m_Version(version)
-{
-}
+{}
 
 ConnectorData::~ConnectorData() = default;
 
@@ -27,7 +26,9 @@ void ConnectorData::setState(int state)
         return;
     m_State = state;
     LOG_INFO() << "Add-in " << m_Name << " (" << m_Vendor << ") "
-               << (state == Accepted ? "enabled" : state == Rejected ? "disabled" : "awaits a decision");
+               << (state == Accepted   ? "enabled"
+                   : state == Rejected ? "disabled"
+                                       : "awaits a decision");
     emit stateChanged();
 }
 

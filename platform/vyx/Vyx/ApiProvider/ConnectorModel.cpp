@@ -8,8 +8,7 @@ namespace ApiProvider {
 ConnectorModel::ConnectorModel(bool pendingOnly, QObject* parent)
     : QAbstractListModel(parent)
     , m_PendingOnly(pendingOnly)
-{
-}
+{}
 
 ConnectorModel::~ConnectorModel() = default;
 
@@ -30,22 +29,14 @@ QVariant ConnectorModel::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-    case NameRole:
-        return connector->name();
-    case ConnectorRole:
-        return QVariant::fromValue(const_cast<QObject*>(static_cast<const QObject*>(connector)));
-    case VendorRole:
-        return connector->vendor();
-    case DescriptionRole:
-        return connector->description();
-    case VersionRole:
-        return connector->version();
-    case ConnectedRole:
-        return connector->isConnected();
-    case StateRole:
-        return connector->state();
-    default:
-        return QVariant();
+    case NameRole: return connector->name();
+    case ConnectorRole: return QVariant::fromValue(const_cast<QObject*>(static_cast<const QObject*>(connector)));
+    case VendorRole: return connector->vendor();
+    case DescriptionRole: return connector->description();
+    case VersionRole: return connector->version();
+    case ConnectedRole: return connector->isConnected();
+    case StateRole: return connector->state();
+    default: return QVariant();
     }
 }
 

@@ -25,8 +25,7 @@ Controller::Controller(QObject* parent)
     : QObject(parent)
     , m_All(new ConnectorModel(false, this))
     , m_Pending(new ConnectorModel(true, this))
-{
-}
+{}
 
 Controller::~Controller() = default;
 
@@ -38,8 +37,8 @@ bool Controller::InitializeController()
     return true;
 }
 
-bool Controller::Initialize(const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contactsManager, Sessions::SessionManagerBase* session,
-                            const Configuration::Config* configuration)
+bool Controller::Initialize(const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contactsManager,
+                            Sessions::SessionManagerBase* session, const Configuration::Config* configuration)
 {
     if (!session) {
         LOG_WARNING() << "Add-in API: no session to serve";
@@ -64,12 +63,9 @@ void Controller::Uninitialize()
 QAbstractItemModel* Controller::getModel(int kind) const
 {
     switch (kind) {
-    case 0:
-        return m_All;
-    case 1:
-        return m_Pending;
-    default:
-        return nullptr;
+    case 0: return m_All;
+    case 1: return m_Pending;
+    default: return nullptr;
     }
 }
 
@@ -86,7 +82,8 @@ QList<ConnectorData*> Controller::connectors() const
 void Controller::readSettings()
 {
     Vyx::Settings settings(Vyx::Settings::Application);
-    m_AllowAll = settings.value(QStringLiteral("settings/api_provider_allow_connectors")).toString() == QLatin1String("all");
+    m_AllowAll
+        = settings.value(QStringLiteral("settings/api_provider_allow_connectors")).toString() == QLatin1String("all");
     m_NoConfirmation = settings.value(QStringLiteral("settings/api_connection_no_confirmation"), false).toBool();
     m_AcceptByDefault = settings.value(QStringLiteral("settings/api_connection_accept_by_default"), false).toBool();
 }

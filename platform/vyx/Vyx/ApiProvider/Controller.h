@@ -63,8 +63,7 @@ public:
     bool InitializeController();
     // Hands the controller an open session; false (nothing kept) without one.
     bool Initialize(const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>& contactsManager,
-                    Vyx::Sessions::SessionManagerBase* session,
-                    const Vyx::Configuration::Config* configuration);
+                    Vyx::Sessions::SessionManagerBase* session, const Vyx::Configuration::Config* configuration);
     // Lets go of the session; connectors stay.
     void Uninitialize();
 

@@ -19,8 +19,8 @@ Channel::Channel(QObject* parent)
 
 Channel::~Channel() = default;
 
-quint64 Channel::request(const QString& area, const QString& verb, const QString& target,
-                         const QVariantMap& arguments, QObject* context, ReplyHandler onReply)
+quint64 Channel::request(const QString& area, const QString& verb, const QString& target, const QVariantMap& arguments,
+                         QObject* context, ReplyHandler onReply)
 {
     Request request;
     request.id = ++m_NextId;
@@ -70,8 +70,7 @@ void Channel::receiveEvent(const Event& event)
 AreaController::AreaController(const QString& area, QObject* parent)
     : QObject(parent)
     , m_Area(area)
-{
-}
+{}
 
 AreaController::~AreaController() = default;
 

@@ -59,7 +59,8 @@ void Config::parse(const QByteArray& plainXml)
         if (!rootSeen) {
             rootSeen = true;
             if (xml.name() != QLatin1String("configuration")) {
-                xml.raiseError(QStringLiteral("the root element is <%1>, not <configuration>").arg(xml.name().toString()));
+                xml.raiseError(
+                    QStringLiteral("the root element is <%1>, not <configuration>").arg(xml.name().toString()));
                 break;
             }
             name = xml.attributes().value(QLatin1String("name")).toString().trimmed();
@@ -74,7 +75,8 @@ void Config::parse(const QByteArray& plainXml)
         const int id = xml.attributes().value(QLatin1String("id")).toInt(&ok);
         const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
         if (!ok) {
-            LOG_WARNING() << "Configuration value without a valid id skipped" << (m_Path.isEmpty() ? QString() : QStringLiteral(" in ") + m_Path);
+            LOG_WARNING() << "Configuration value without a valid id skipped"
+                          << (m_Path.isEmpty() ? QString() : QStringLiteral(" in ") + m_Path);
             continue;
         }
         values.insert(id, text);

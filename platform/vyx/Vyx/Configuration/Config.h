@@ -71,10 +71,12 @@ public:
     static QByteArray readEncryptedFile(const QString& path, const Hyl::Crypto::Blowfish& cipher);
     // Encrypts plainXml into `path`, atomically (temporary file and rename);
     // an existing file is first copied to path + ".bak".
-    static bool writeEncryptedFile(const QString& path, const QByteArray& plainXml, const Hyl::Crypto::Blowfish& cipher);
+    static bool writeEncryptedFile(const QString& path, const QByteArray& plainXml,
+                                   const Hyl::Crypto::Blowfish& cipher);
     // A configuration read from an encrypted file (invalid when it cannot be
     // read, decrypted or parsed); the caller owns it.
-    static Config* fromEncryptedFile(const QString& path, const Hyl::Crypto::Blowfish& cipher, QObject* parent = nullptr);
+    static Config* fromEncryptedFile(const QString& path, const Hyl::Crypto::Blowfish& cipher,
+                                     QObject* parent = nullptr);
 
     // Applies a new configuration document to a configuration file.
     // `newConfigFile` holds the document, encrypted when `newIsEncrypted`,

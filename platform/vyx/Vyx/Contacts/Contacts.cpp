@@ -112,8 +112,7 @@ ContactPtr Contacts::createTemporaryContact(const QString& address)
     auto* contact = new IContact(m_NextTemporaryId++, this);
     contact->setTemporary(true);
     const bool phone = !key.contains(QLatin1Char('@'));
-    contact->setProperty(phone ? Properties::Phone : Properties::Sip,
-                         phone ? key : QStringLiteral("sip:") + key);
+    contact->setProperty(phone ? Properties::Phone : Properties::Sip, phone ? key : QStringLiteral("sip:") + key);
     m_Contacts.insert(contact->getId(), contact);
     m_Order.append(contact->getId());
     m_ByAddress.insert(key, contact->getId());
@@ -213,16 +212,17 @@ void Contacts::setFavourite(const ContactPtr& contact, bool favourite)
 void Contacts::fill(IContact* contact, const QVariantMap& record)
 {
     static const QList<QPair<const char*, Properties::Key>> fields{
-        {"name", Properties::Name},   {"sip", Properties::Sip},       {"jid", Properties::Jid},
-        {"phone", Properties::Phone}, {"mobile", Properties::Mobile}, {"email", Properties::Email},
+        {"name", Properties::Name},   {"sip", Properties::Sip},         {"jid", Properties::Jid},
+        {"phone", Properties::Phone}, {"mobile", Properties::Mobile},   {"email", Properties::Email},
         {"title", Properties::Title}, {"company", Properties::Company}, {"location", Properties::Location}};
     for (const auto& field : fields) {
         const QString value = record.value(QLatin1String(field.first)).toString();
         if (!value.isEmpty()) {
             contact->setProperty(field.second, value);
             const QString key = addressKey(value);
-            if (field.second != Properties::Name && field.second != Properties::Title && field.second != Properties::Company
-                && field.second != Properties::Location && !key.isEmpty() && !m_ByAddress.contains(key))
+            if (field.second != Properties::Name && field.second != Properties::Title
+                && field.second != Properties::Company && field.second != Properties::Location && !key.isEmpty()
+                && !m_ByAddress.contains(key))
                 m_ByAddress.insert(key, contact->getId());
         }
     }

@@ -123,7 +123,7 @@ private:
     IContact* m_Own = nullptr;
     QHash<int, IContact*> m_Contacts; // roster and temporary contacts by id
     QVector<int> m_Order;             // their ids in the order they came
-    QList<IGroup*> m_Groups;         // the user's groups, in the service's order
+    QList<IGroup*> m_Groups;          // the user's groups, in the service's order
     IGroup* m_AllContacts;
     IGroup* m_Favorites;
     QList<int> m_Favourites;

@@ -11,14 +11,12 @@ namespace Contacts {
 
 IContact::IContact(QObject* parent)
     : IContact(-1, parent)
-{
-}
+{}
 
 IContact::IContact(int id, QObject* parent)
     : QObject(parent)
     , m_Id(id)
-{
-}
+{}
 
 IContact::~IContact() = default;
 

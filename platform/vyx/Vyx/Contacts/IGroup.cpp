@@ -7,8 +7,7 @@ IGroup::IGroup(int id, const QString& name, QObject* parent)
     : QObject(parent)
     , m_Id(id)
     , m_Name(name)
-{
-}
+{}
 
 void IGroup::setName(const QString& name)
 {

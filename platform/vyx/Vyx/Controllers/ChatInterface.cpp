@@ -14,8 +14,7 @@ ChatInterface::ChatInterface(const QString& id, Sender sender, QObject* parent)
     , m_Sender(std::move(sender))
     , m_Model(new Models::ChatModel(this))
 {
-    qRegisterMetaType<Vyx::Controllers::ChatError::ChatRoomJoinError>(
-        "Vyx::Controllers::ChatError::ChatRoomJoinError");
+    qRegisterMetaType<Vyx::Controllers::ChatError::ChatRoomJoinError>("Vyx::Controllers::ChatError::ChatRoomJoinError");
     qRegisterMetaType<Vyx::Controllers::ChatInterface*>("Vyx::Controllers::ChatInterface*");
 }
 
@@ -94,8 +93,7 @@ bool ChatInterface::addMessage(const Data& message)
 
 void ChatInterface::appendMessage(const QString& from, const QString& text)
 {
-    addMessage(Data(QString(), from.isEmpty() ? Msg::Sent : Msg::Received,
-                    QDateTime::currentDateTime(), from, text));
+    addMessage(Data(QString(), from.isEmpty() ? Msg::Sent : Msg::Received, QDateTime::currentDateTime(), from, text));
 }
 
 void ChatInterface::confirmSent(const QString& text, const QString& id, const QDateTime& time)

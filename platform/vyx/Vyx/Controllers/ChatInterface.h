@@ -21,7 +21,7 @@ enum ChatRoomJoinError {
     NoError = 0,
     PasswordRequired = 1, // the room has a password and none was given
     WrongPassword = 2,
-    MembersOnly = 3,      // a private room, and the user is no member
+    MembersOnly = 3, // a private room, and the user is no member
     Banned = 4,
     RoomNotFound = 5,
     ServiceUnavailable = 6,

@@ -453,8 +453,8 @@ void CommsSessionController::createMyRoomSession(Vyx::Contacts::Const::ContactPt
 
 void CommsSessionController::createMyRoomSession(const QString& call, const QString& chat, const QString& webcollab)
 {
-    LOG_INFO() << "CommsSessionController: room session requested for chat " << chat << " call " << call
-               << " sharing " << webcollab;
+    LOG_INFO() << "CommsSessionController: room session requested for chat " << chat << " call " << call << " sharing "
+               << webcollab;
     emit roomSessionRequested(call, chat, webcollab);
     if (!call.isEmpty() || !webcollab.isEmpty())
         LOG_INFO() << "CommsSessionController: the room's call and sharing are not offered by the service; its chat "

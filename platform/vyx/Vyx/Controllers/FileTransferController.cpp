@@ -270,36 +270,35 @@ bool FileTransferController::sendFile(const QString& peer, const QString& path, 
     const QByteArray data = file.readAll();
     const QString name = info.fileName();
     QPointer<FileTransferController> self(this);
-    channel()->request(area(), FilesWords::Verb::Offer, QString(),
-                       {{FilesWords::Field::To, peer},
-                        {FilesWords::Field::Name, name},
-                        {FilesWords::Field::Data, data}},
-                       this, [self, peer, path, name, size = data.size()](const Backend::Reply& reply) {
-                           if (!self)
-                               return;
-                           if (!reply.success) {
-                               LOG_WARNING() << "File " << path << " not offered: " << reply.error;
-                               emit self->transferFailed(peer, name, reply.error);
-                               return;
-                           }
-                           const QString id = reply.data.value(Backend::Keys::Id).toString();
-                           auto* transfer = new FTAdapter(id, self);
-                           transfer->setFileName(name);
-                           transfer->setLocalFilePath(path);
-                           transfer->setFileSize(size);
-                           transfer->setDirection(FTAdapter::Outgoing);
-                           transfer->setPeerId(peer);
-                           transfer->setSenderId(QString());
-                           transfer->setTime(QDateTime::currentDateTime());
-                           transfer->setState(FTAdapter::Offered);
-                           QPointer<FileTransferController> guard(self);
-                           transfer->setCanceller([guard](FTAdapter* ft, bool) {
-                               if (guard)
-                                   guard->decline(ft);
-                           });
-                           self->m_Transfers.insert(id, transfer);
-                           self->getCreateFTModel(peer)->add(transfer);
-                       });
+    channel()->request(
+        area(), FilesWords::Verb::Offer, QString(),
+        {{FilesWords::Field::To, peer}, {FilesWords::Field::Name, name}, {FilesWords::Field::Data, data}}, this,
+        [self, peer, path, name, size = data.size()](const Backend::Reply& reply) {
+            if (!self)
+                return;
+            if (!reply.success) {
+                LOG_WARNING() << "File " << path << " not offered: " << reply.error;
+                emit self->transferFailed(peer, name, reply.error);
+                return;
+            }
+            const QString id = reply.data.value(Backend::Keys::Id).toString();
+            auto* transfer = new FTAdapter(id, self);
+            transfer->setFileName(name);
+            transfer->setLocalFilePath(path);
+            transfer->setFileSize(size);
+            transfer->setDirection(FTAdapter::Outgoing);
+            transfer->setPeerId(peer);
+            transfer->setSenderId(QString());
+            transfer->setTime(QDateTime::currentDateTime());
+            transfer->setState(FTAdapter::Offered);
+            QPointer<FileTransferController> guard(self);
+            transfer->setCanceller([guard](FTAdapter* ft, bool) {
+                if (guard)
+                    guard->decline(ft);
+            });
+            self->m_Transfers.insert(id, transfer);
+            self->getCreateFTModel(peer)->add(transfer);
+        });
     return true;
 }
 

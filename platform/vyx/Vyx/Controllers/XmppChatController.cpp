@@ -443,11 +443,16 @@ struct TypeName
     const char* name;
 };
 const TypeName TypeNames[] = {
-    {QXmppDataForm::Field::BooleanField, "boolean"},       {QXmppDataForm::Field::FixedField, "fixed"},
-    {QXmppDataForm::Field::HiddenField, "hidden"},         {QXmppDataForm::Field::JidMultiField, "jid-multi"},
-    {QXmppDataForm::Field::JidSingleField, "jid-single"},  {QXmppDataForm::Field::ListMultiField, "list-multi"},
-    {QXmppDataForm::Field::ListSingleField, "list-single"}, {QXmppDataForm::Field::TextMultiField, "text-multi"},
-    {QXmppDataForm::Field::TextPrivateField, "text-private"}, {QXmppDataForm::Field::TextSingleField, "text-single"},
+    {QXmppDataForm::Field::BooleanField, "boolean"},
+    {QXmppDataForm::Field::FixedField, "fixed"},
+    {QXmppDataForm::Field::HiddenField, "hidden"},
+    {QXmppDataForm::Field::JidMultiField, "jid-multi"},
+    {QXmppDataForm::Field::JidSingleField, "jid-single"},
+    {QXmppDataForm::Field::ListMultiField, "list-multi"},
+    {QXmppDataForm::Field::ListSingleField, "list-single"},
+    {QXmppDataForm::Field::TextMultiField, "text-multi"},
+    {QXmppDataForm::Field::TextPrivateField, "text-private"},
+    {QXmppDataForm::Field::TextSingleField, "text-single"},
 };
 } // namespace
 
@@ -493,7 +498,8 @@ QXmppDataForm XmppChatController::formFromVariant(const QVariant& value)
         QVariant fieldValue = map.value(ChatsWords::Field::Value);
         if (field.type() == QXmppDataForm::Field::BooleanField)
             fieldValue = fieldValue.toBool();
-        else if (field.type() == QXmppDataForm::Field::JidMultiField || field.type() == QXmppDataForm::Field::ListMultiField
+        else if (field.type() == QXmppDataForm::Field::JidMultiField
+                 || field.type() == QXmppDataForm::Field::ListMultiField
                  || field.type() == QXmppDataForm::Field::TextMultiField)
             fieldValue = fieldValue.toStringList();
         else

@@ -41,8 +41,7 @@ public:
         , m_Sender(sender)
         , m_Content(content)
         , m_Status(status)
-    {
-    }
+    {}
 
     QString getId() const { return m_Id; }
     int getDirection() const { return m_Direction; }

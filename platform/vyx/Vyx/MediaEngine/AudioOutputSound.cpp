@@ -28,7 +28,8 @@ public:
     bool atEnd() const override { return !m_Repeat && m_Position >= m_Samples.size(); }
     qint64 bytesAvailable() const override
     {
-        return (m_Repeat ? qint64(m_Samples.size()) : qint64(m_Samples.size()) - m_Position) + QIODevice::bytesAvailable();
+        return (m_Repeat ? qint64(m_Samples.size()) : qint64(m_Samples.size()) - m_Position)
+               + QIODevice::bytesAvailable();
     }
 
 protected:
@@ -96,8 +97,7 @@ bool AudioOutputSound::start(bool repeat)
         return false;
     }
     if (!device.isFormatSupported(m_Wave.format())) {
-        LOG_WARNING() << "The audio output device " << device.deviceName() << " cannot play the format of "
-                      << m_File;
+        LOG_WARNING() << "The audio output device " << device.deviceName() << " cannot play the format of " << m_File;
         return false;
     }
     m_Output = new QAudioOutput(device, m_Wave.format(), this);

@@ -235,7 +235,6 @@ public slots:
     void cbCallConfirmed();
 
 public:
-
     // Used by the controller: the state the service reported.
     void setCallState(CallState state);
     void setEnded(const QString& reason);

@@ -16,10 +16,8 @@ bool answered(const CallBasePtr* call)
     case CallBasePtr::InACall:
     case CallBasePtr::UpdatingVideo:
     case CallBasePtr::InConference:
-    case CallBasePtr::OnHoldByPeer:
-        return true;
-    default:
-        return false;
+    case CallBasePtr::OnHoldByPeer: return true;
+    default: return false;
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <Hyl/Core/Logging/Log.h>
 
-
 namespace Vyx {
 namespace MediaEngine {
 
@@ -18,8 +17,7 @@ class SilentSound : public ISound
 public:
     explicit SilentSound(const QString& file)
         : m_File(file)
-    {
-    }
+    {}
 
     bool start(bool) override
     {

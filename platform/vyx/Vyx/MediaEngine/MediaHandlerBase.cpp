@@ -10,8 +10,7 @@ MediaHandlerBase* MediaHandlerBase::m_This = nullptr;
 
 MediaHandlerBase::MediaHandlerBase(QObject* parent)
     : MediaHandlerBase(std::make_unique<LoadedSoundFactory>(), parent)
-{
-}
+{}
 
 MediaHandlerBase::MediaHandlerBase(std::unique_ptr<ISoundFactory> factory, QObject* parent)
     : QObject(parent)

@@ -125,18 +125,11 @@ void ChatModel::applyAge()
     m_KnownRow = -1;
     qint64 reach = -1;
     switch (m_Age) {
-    case Yesterday:
-        reach = 2 * 24 * 3600 * qint64(1000);
-        break;
-    case LastWeek:
-        reach = 7 * 24 * 3600 * qint64(1000);
-        break;
-    case LastMonth:
-        reach = 31 * 24 * 3600 * qint64(1000);
-        break;
+    case Yesterday: reach = 2 * 24 * 3600 * qint64(1000); break;
+    case LastWeek: reach = 7 * 24 * 3600 * qint64(1000); break;
+    case LastMonth: reach = 31 * 24 * 3600 * qint64(1000); break;
     case Conversation:
-    case All:
-        break;
+    case All: break;
     }
     const QDateTime newest = m_All.isEmpty() ? QDateTime() : m_All.last().getTimestamp();
     for (const Data& message : qAsConst(m_All)) {
@@ -188,29 +181,25 @@ QVariant ChatModel::data(const QModelIndex& index, int role) const
     const Data& message = m_Shown.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case ContentRole:
-        return message.getContentStr();
-    case IdRole:
-        return message.getId();
-    case DirectionRole:
-        return message.getDirection();
-    case TimestampRole:
-        return message.getTimestamp();
-    case SenderRole:
-        return message.getSender();
-    case StatusRole:
-        return message.getStatus();
-    case FirstMessageRole:
-        return message.getIsFirstMessage();
-    default:
-        return QVariant();
+    case ContentRole: return message.getContentStr();
+    case IdRole: return message.getId();
+    case DirectionRole: return message.getDirection();
+    case TimestampRole: return message.getTimestamp();
+    case SenderRole: return message.getSender();
+    case StatusRole: return message.getStatus();
+    case FirstMessageRole: return message.getIsFirstMessage();
+    default: return QVariant();
     }
 }
 
 QHash<int, QByteArray> ChatModel::roleNames() const
 {
-    return {{IdRole, "messageId"},    {DirectionRole, "direction"}, {TimestampRole, "timestamp"},
-            {SenderRole, "sender"},   {ContentRole, "content"},     {StatusRole, "status"},
+    return {{IdRole, "messageId"},
+            {DirectionRole, "direction"},
+            {TimestampRole, "timestamp"},
+            {SenderRole, "sender"},
+            {ContentRole, "content"},
+            {StatusRole, "status"},
             {FirstMessageRole, "isFirstMessage"}};
 }
 

@@ -38,8 +38,8 @@ void ContactListModel::rebuild()
             Section section;
             section.group = group;
             section.others = group->getId() == Contacts::IGroup::AllContactsId;
-            const QList<int> members = group->getId() == Contacts::IGroup::FavoritesId ? m_Contacts->favourites()
-                                                                                        : group->members();
+            const QList<int> members
+                = group->getId() == Contacts::IGroup::FavoritesId ? m_Contacts->favourites() : group->members();
             for (int id : members) {
                 section.wanted.insert(id);
                 const Contacts::ContactPtr contact = m_Contacts->getContact(id);
@@ -148,42 +148,28 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const
     const Section& section = m_Sections.at(s);
     if (position < 0) {
         switch (role) {
-        case Qt::DisplayRole:
-            return section.group ? section.group->getName() : QString();
-        case ItemTypeRole:
-            return int(GroupItem);
-        case ContactIdRole:
-            return 0;
-        case GroupRole:
-            return QVariant::fromValue<QObject*>(section.group.data());
-        case ContactRole:
-            return QVariant::fromValue<QObject*>(nullptr);
-        default:
-            return QVariant();
+        case Qt::DisplayRole: return section.group ? section.group->getName() : QString();
+        case ItemTypeRole: return int(GroupItem);
+        case ContactIdRole: return 0;
+        case GroupRole: return QVariant::fromValue<QObject*>(section.group.data());
+        case ContactRole: return QVariant::fromValue<QObject*>(nullptr);
+        default: return QVariant();
         }
     }
-    const Contacts::ContactPtr contact = m_Contacts ? m_Contacts->getContact(section.rows.at(position)) : Contacts::ContactPtr();
+    const Contacts::ContactPtr contact
+        = m_Contacts ? m_Contacts->getContact(section.rows.at(position)) : Contacts::ContactPtr();
     if (!contact)
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole:
-        return contact->getDisplayName();
-    case ContactIdRole:
-        return contact->getId();
-    case OnlineRole:
-        return contact->getPresence()->online();
-    case PresenceStateRole:
-        return contact->getPresence()->internalPresence();
-    case StatusTextRole:
-        return contact->getPresence()->statusText();
-    case ItemTypeRole:
-        return int(ContactItem);
-    case GroupRole:
-        return QVariant::fromValue<QObject*>(section.group.data());
-    case ContactRole:
-        return QVariant::fromValue<QObject*>(contact.data());
-    default:
-        return QVariant();
+    case Qt::DisplayRole: return contact->getDisplayName();
+    case ContactIdRole: return contact->getId();
+    case OnlineRole: return contact->getPresence()->online();
+    case PresenceStateRole: return contact->getPresence()->internalPresence();
+    case StatusTextRole: return contact->getPresence()->statusText();
+    case ItemTypeRole: return int(ContactItem);
+    case GroupRole: return QVariant::fromValue<QObject*>(section.group.data());
+    case ContactRole: return QVariant::fromValue<QObject*>(contact.data());
+    default: return QVariant();
     }
 }
 
@@ -200,14 +186,10 @@ Qt::ItemFlags ContactListModel::flags(const QModelIndex& index) const
 
 QHash<int, QByteArray> ContactListModel::roleNames() const
 {
-    return {{Qt::DisplayRole, "display"},
-            {ContactIdRole, "contactId"},
-            {OnlineRole, "online"},
-            {PresenceStateRole, "presenceState"},
-            {StatusTextRole, "statusText"},
-            {ItemTypeRole, "itemType"},
-            {GroupRole, "group"},
-            {ContactRole, "contact"}};
+    return {{Qt::DisplayRole, "display"},   {ContactIdRole, "contactId"},
+            {OnlineRole, "online"},         {PresenceStateRole, "presenceState"},
+            {StatusTextRole, "statusText"}, {ItemTypeRole, "itemType"},
+            {GroupRole, "group"},           {ContactRole, "contact"}};
 }
 
 Groups::Groups(Contacts::Contacts* contacts, QObject* parent)
@@ -243,14 +225,10 @@ QVariant Groups::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-    case NameRole:
-        return group->getName();
-    case GroupRole:
-        return QVariant::fromValue<QObject*>(group.data());
-    case GroupIdRole:
-        return group->getId();
-    default:
-        return QVariant();
+    case NameRole: return group->getName();
+    case GroupRole: return QVariant::fromValue<QObject*>(group.data());
+    case GroupIdRole: return group->getId();
+    default: return QVariant();
     }
 }
 

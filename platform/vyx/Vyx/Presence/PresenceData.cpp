@@ -12,8 +12,7 @@ namespace Presence {
 
 PresenceData::PresenceData(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 bool PresenceData::online() const
 {

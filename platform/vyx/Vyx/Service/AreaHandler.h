@@ -19,8 +19,7 @@ class AreaHandler
 public:
     explicit AreaHandler(Service* service)
         : m_Service(service)
-    {
-    }
+    {}
     virtual ~AreaHandler() = default;
 
     virtual QString area() const = 0;

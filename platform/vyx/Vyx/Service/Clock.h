@@ -17,8 +17,7 @@ class Clock : public QObject
 public:
     explicit Clock(QObject* parent = nullptr)
         : QObject(parent)
-    {
-    }
+    {}
     ~Clock() override = default;
 
     // Milliseconds since the clock started; never goes back.
@@ -56,8 +55,7 @@ class ManualClock : public Clock
 public:
     explicit ManualClock(QObject* parent = nullptr)
         : Clock(parent)
-    {
-    }
+    {}
     qint64 now() const override { return m_Now; }
     bool isManual() const override { return true; }
 

@@ -65,42 +65,47 @@ const Contact* contactNamed(const DemoData& data, const QString& text)
 QList<Condition> makeConditions()
 {
     QList<Condition> list;
-    auto sessionCondition = [](const QString& name, const QString& help, std::function<bool(Service*, const QString&)> test) {
-        Condition c;
-        c.name = name;
-        c.help = help;
-        c.holds = [test, name](Service* service, const QString& account, const QStringList&, QString* actual) {
-            const bool yes = test(service, account);
-            if (!yes && actual)
-                *actual = QStringLiteral("%1 does not hold").arg(name);
-            return yes;
-        };
-        return c;
-    };
-    list.append(sessionCondition(QStringLiteral("signed-in"), QStringLiteral("a session (of the account) is open"),
-                                 [](Service* s, const QString& account) { return !s->openConnections(account).isEmpty(); }));
+    auto sessionCondition
+        = [](const QString& name, const QString& help, std::function<bool(Service*, const QString&)> test) {
+              Condition c;
+              c.name = name;
+              c.help = help;
+              c.holds = [test, name](Service* service, const QString& account, const QStringList&, QString* actual) {
+                  const bool yes = test(service, account);
+                  if (!yes && actual)
+                      *actual = QStringLiteral("%1 does not hold").arg(name);
+                  return yes;
+              };
+              return c;
+          };
+    list.append(
+        sessionCondition(QStringLiteral("signed-in"), QStringLiteral("a session (of the account) is open"),
+                         [](Service* s, const QString& account) { return !s->openConnections(account).isEmpty(); }));
     list.append(sessionCondition(QStringLiteral("signed-out"), QStringLiteral("no session is open or signing in"),
                                  [](Service* s, const QString& account) {
                                      for (Connection* c : s->connections()) {
-                                         if (account.isEmpty() || c->accountName() == account || c->request().user == account)
+                                         if (account.isEmpty() || c->accountName() == account
+                                             || c->request().user == account)
                                              return false;
                                      }
                                      return true;
                                  }));
-    list.append(sessionCondition(QStringLiteral("signing-in"), QStringLiteral("a sign-in runs"), [](Service* s, const QString&) {
-        for (Connection* c : s->connections()) {
-            if (c->isSigningIn())
-                return true;
-        }
-        return false;
-    }));
+    list.append(sessionCondition(QStringLiteral("signing-in"), QStringLiteral("a sign-in runs"),
+                                 [](Service* s, const QString&) {
+                                     for (Connection* c : s->connections()) {
+                                         if (c->isSigningIn())
+                                             return true;
+                                     }
+                                     return false;
+                                 }));
     Condition presence;
     presence.name = QStringLiteral("presence");
     presence.synopsis = QStringLiteral("<contact> <1-19>");
     presence.help = QStringLiteral("the contact's presence is the number");
     presence.minArguments = presence.maxArguments = 2;
     presence.check = [](const QStringList& a) {
-        return presenceNumber(a.at(1)) ? QString() : QStringLiteral("presence needs a contact and a number from 1 to 19");
+        return presenceNumber(a.at(1)) ? QString()
+                                       : QStringLiteral("presence needs a contact and a number from 1 to 19");
     };
     presence.holds = [](Service* s, const QString&, const QStringList& a, QString* actual) {
         const Contact* contact = contactNamed(s->data(), a.at(0));
@@ -239,8 +244,9 @@ QString checkCondition(const QString& command, const QStringList& a)
             .arg(command, a.first());
     const QStringList rest = a.mid(1);
     if (rest.size() < condition->minArguments || rest.size() > condition->maxArguments)
-        return QStringLiteral("%1 %2 takes %3").arg(command, condition->name,
-                                                    condition->synopsis.isEmpty() ? QStringLiteral("no arguments") : condition->synopsis);
+        return QStringLiteral("%1 %2 takes %3")
+            .arg(command, condition->name,
+                 condition->synopsis.isEmpty() ? QStringLiteral("no arguments") : condition->synopsis);
     return condition->check ? condition->check(rest) : QString();
 }
 
@@ -290,14 +296,14 @@ QList<Command> makeTable()
 
     {
         Command c = command(QStringLiteral("wait"), QStringLiteral("<condition> [arguments]"),
-                  QStringLiteral("waits until the condition holds (conditions below)"));
+                            QStringLiteral("waits until the condition holds (conditions below)"));
         c.check = [](const QStringList& a) { return checkCondition(QStringLiteral("wait"), a); };
         c.idArguments = {1};
         add(c);
     }
     {
         Command c = command(QStringLiteral("expect"), QStringLiteral("<condition> [arguments]"),
-                  QStringLiteral("fails the run with a message unless the condition holds now"));
+                            QStringLiteral("fails the run with a message unless the condition holds now"));
         c.check = [](const QStringList& a) { return checkCondition(QStringLiteral("expect"), a); };
         c.idArguments = {1};
         add(c);
@@ -308,7 +314,8 @@ QList<Command> makeTable()
             bool ok = false;
             if (a.size() != 1 || (Script::errorFromName(a.first(), &ok), !ok))
                 return QStringLiteral("%1 needs one error name (connection, authentication, server, proxy, "
-                                      "configuration, device-configuration, session-busy or a number)").arg(name);
+                                      "configuration, device-configuration, session-busy or a number)")
+                    .arg(name);
             return QString();
         };
         c.run = [all](CommandCall& call) {
@@ -318,16 +325,18 @@ QList<Command> makeTable()
         add(c);
     };
     errorCommand(QStringLiteral("refuse-signin"), QStringLiteral("the next sign-in fails with the error"), false);
-    errorCommand(QStringLiteral("refuse-signins"), QStringLiteral("every sign-in fails with the error, until accept-signins"), true);
+    errorCommand(QStringLiteral("refuse-signins"),
+                 QStringLiteral("every sign-in fails with the error, until accept-signins"), true);
     {
-        Command c = command(QStringLiteral("accept-signins"), QString(), QStringLiteral("sign-ins are judged by the data again"));
+        Command c = command(QStringLiteral("accept-signins"), QString(),
+                            QStringLiteral("sign-ins are judged by the data again"));
         c.check = [](const QStringList& a) { return noArguments(QStringLiteral("accept-signins"), a); };
         c.run = [](CommandCall& call) { call.script->acceptSignins(); };
         add(c);
     }
     {
         Command c = command(QStringLiteral("hold-signin"), QStringLiteral("<state>"),
-                  QStringLiteral("sign-ins stop in the state (connecting, authenticating, ... or a number)"));
+                            QStringLiteral("sign-ins stop in the state (connecting, authenticating, ... or a number)"));
         c.check = [](const QStringList& a) {
             bool ok = false;
             if (a.size() != 1 || (Script::stateFromName(a.first(), &ok), !ok))
@@ -344,38 +353,44 @@ QList<Command> makeTable()
         add(c);
     }
     {
-        Command c = command(QStringLiteral("drop-connection"), QStringLiteral("[reconnect|lost]"),
-                  QStringLiteral("the connection drops; it comes back after the reconnection delay, or is lost"), Command::NeedsSession);
+        Command c
+            = command(QStringLiteral("drop-connection"), QStringLiteral("[reconnect|lost]"),
+                      QStringLiteral("the connection drops; it comes back after the reconnection delay, or is lost"),
+                      Command::NeedsSession);
         c.check = [](const QStringList& a) {
-            if (a.size() > 1 || (a.size() == 1 && a.first() != QLatin1String("reconnect") && a.first() != QLatin1String("lost")))
+            if (a.size() > 1
+                || (a.size() == 1 && a.first() != QLatin1String("reconnect") && a.first() != QLatin1String("lost")))
                 return QStringLiteral("drop-connection takes reconnect or lost");
             return QString();
         };
         c.run = [](CommandCall& call) {
-            call.script->dropConnection(call.arguments.isEmpty() || call.arguments.first() == QLatin1String("reconnect"),
-                                        call.account);
+            call.script->dropConnection(
+                call.arguments.isEmpty() || call.arguments.first() == QLatin1String("reconnect"), call.account);
         };
         add(c);
     }
     {
-        Command c = command(QStringLiteral("force-signout"), QString(), QStringLiteral("the service signs the account out"), Command::NeedsSession);
+        Command c = command(QStringLiteral("force-signout"), QString(),
+                            QStringLiteral("the service signs the account out"), Command::NeedsSession);
         c.check = [](const QStringList& a) { return noArguments(QStringLiteral("force-signout"), a); };
         c.run = [](CommandCall& call) { call.script->forceSignout(call.account); };
         add(c);
     }
     {
         Command c = command(QStringLiteral("dapi-authorization-failed"), QString(),
-                  QStringLiteral("the web services refuse the credentials; the account is signed out"), Command::NeedsSession);
+                            QStringLiteral("the web services refuse the credentials; the account is signed out"),
+                            Command::NeedsSession);
         c.check = [](const QStringList& a) { return noArguments(QStringLiteral("dapi-authorization-failed"), a); };
         c.run = [](CommandCall& call) { call.script->failDapiAuthorization(call.account); };
         add(c);
     }
     {
-        Command c = command(QStringLiteral("incoming-call"), QStringLiteral("<from> [video] [detail=value ...]"),
-                  QStringLiteral("a remote party calls; makes a call object (name it with \"as c1\"); details: "
-                                 "name, transferred, executive, name-mode, number-mode, conference, "
-                                 "identities (a,b), silent=1"),
-                  Command::NeedsSession | Command::MakesObject);
+        Command c
+            = command(QStringLiteral("incoming-call"), QStringLiteral("<from> [video] [detail=value ...]"),
+                      QStringLiteral("a remote party calls; makes a call object (name it with \"as c1\"); details: "
+                                     "name, transferred, executive, name-mode, number-mode, conference, "
+                                     "identities (a,b), silent=1"),
+                      Command::NeedsSession | Command::MakesObject);
         c.check = [](const QStringList& a) {
             if (a.isEmpty())
                 return QStringLiteral("incoming-call needs an address");
@@ -427,7 +442,8 @@ QList<Command> makeTable()
         add(c);
     }
     {
-        Command c = command(QStringLiteral("hang-up"), QStringLiteral("<call id>"), QStringLiteral("the far side ends the call"), Command::NeedsSession | Command::IdArguments);
+        Command c = command(QStringLiteral("hang-up"), QStringLiteral("<call id>"),
+                            QStringLiteral("the far side ends the call"), Command::NeedsSession | Command::IdArguments);
         c.idArguments = {0};
         c.check = [](const QStringList& a) {
             static const QStringList reasons{CallsWords::Value::Busy, CallsWords::Value::Declined,
@@ -651,12 +667,15 @@ QList<Command> makeTable()
         c.check = [](const QStringList& a) {
             return a.size() <= 1 ? QString() : QStringLiteral("call-diverted takes at most an address");
         };
-        c.run = [](CommandCall& call) { call.objectId = call.script->callDiverted(call.arguments.value(0), call.account); };
+        c.run = [](CommandCall& call) {
+            call.objectId = call.script->callDiverted(call.arguments.value(0), call.account);
+        };
         add(c);
     }
     {
         Command c = command(QStringLiteral("message"), QStringLiteral("<from> <text>"),
-                  QStringLiteral("a remote party writes; makes a chat object"), Command::NeedsSession | Command::MakesObject);
+                            QStringLiteral("a remote party writes; makes a chat object"),
+                            Command::NeedsSession | Command::MakesObject);
         c.check = [](const QStringList& a) {
             return a.size() < 2 ? QStringLiteral("message needs an address and a text") : QString();
         };
@@ -667,7 +686,8 @@ QList<Command> makeTable()
     }
     {
         Command c = command(QStringLiteral("presence"), QStringLiteral("<contact> <1-19> [status text]"),
-                  QStringLiteral("the contact's presence changes; every session watching it sees it"), Command::NeedsSession);
+                            QStringLiteral("the contact's presence changes; every session watching it sees it"),
+                            Command::NeedsSession);
         c.check = [](const QStringList& a) {
             if (a.size() < 2 || !presenceNumber(a.at(1)))
                 return QStringLiteral("presence needs a contact and a number from 1 to 19");
@@ -721,9 +741,10 @@ QList<Command> makeTable()
         add(c);
     }
     {
-        Command c = command(QStringLiteral("presence-everyone"), QStringLiteral("<1-19> [status text]"),
-                  QStringLiteral("every directory contact takes the presence at once; each session hears of it in one event"),
-                  Command::NeedsSession);
+        Command c = command(
+            QStringLiteral("presence-everyone"), QStringLiteral("<1-19> [status text]"),
+            QStringLiteral("every directory contact takes the presence at once; each session hears of it in one event"),
+            Command::NeedsSession);
         c.check = [](const QStringList& a) {
             if (a.isEmpty() || !presenceNumber(a.at(0)))
                 return QStringLiteral("presence-everyone needs a number from 1 to 19");
@@ -759,12 +780,14 @@ QList<Command> makeTable()
     }
     {
         Command c = command(QStringLiteral("missed-call"), QStringLiteral("<from>"),
-                  QStringLiteral("a call from the party went unanswered: one more new communication"),
-                  Command::NeedsSession);
+                            QStringLiteral("a call from the party went unanswered: one more new communication"),
+                            Command::NeedsSession);
         c.check = [](const QStringList& a) {
             return a.size() == 1 ? QString() : QStringLiteral("missed-call needs the caller's address");
         };
-        c.run = [](CommandCall& call) { TimelineArea::addMissedCall(call.service, call.account, call.arguments.first()); };
+        c.run = [](CommandCall& call) {
+            TimelineArea::addMissedCall(call.service, call.account, call.arguments.first());
+        };
         add(c);
     }
     {
@@ -874,7 +897,8 @@ QList<Command> makeTable()
     }
     {
         Command c = command(QStringLiteral("voice-mails"), QStringLiteral("<voice count> [video count]"),
-                  QStringLiteral("the mailbox holds this many waiting voice (and video) messages"), Command::NeedsSession);
+                            QStringLiteral("the mailbox holds this many waiting voice (and video) messages"),
+                            Command::NeedsSession);
         c.check = [](const QStringList& a) {
             bool ok = !a.isEmpty() && a.size() <= 2;
             for (const QString& text : a) {
@@ -1011,8 +1035,8 @@ QList<Command> makeTable()
     }
     {
         Command c = command(QStringLiteral("camera-plugged"), QStringLiteral("<name> [display name]"),
-                  QStringLiteral("a camera is plugged into the user's computer (the media engine sees it)"),
-                  Command::NeedsSession);
+                            QStringLiteral("a camera is plugged into the user's computer (the media engine sees it)"),
+                            Command::NeedsSession);
         c.check = [](const QStringList& a) {
             return !a.isEmpty() && !a.first().isEmpty() ? QString()
                                                         : QStringLiteral("camera-plugged needs the camera's name");
@@ -1024,7 +1048,7 @@ QList<Command> makeTable()
     }
     {
         Command c = command(QStringLiteral("camera-unplugged"), QStringLiteral("<name>"),
-                  QStringLiteral("a camera is unplugged from the user's computer"), Command::NeedsSession);
+                            QStringLiteral("a camera is unplugged from the user's computer"), Command::NeedsSession);
         c.check = [](const QStringList& a) {
             return a.size() == 1 ? QString() : QStringLiteral("camera-unplugged needs the camera's name");
         };
@@ -1103,7 +1127,7 @@ QList<Command> makeTable()
     }
     {
         Command c = command(QStringLiteral("new-version"), QStringLiteral("[mandatory] <url>"),
-                  QStringLiteral("the service announces a new program version"));
+                            QStringLiteral("the service announces a new program version"));
         c.check = [](const QStringList& a) {
             const QString url = a.isEmpty() ? QString() : a.last();
             const bool mandatory = a.size() == 2 && a.first() == QLatin1String("mandatory");
@@ -1113,7 +1137,9 @@ QList<Command> makeTable()
                 return QStringLiteral("new-version needs a URL, optionally after mandatory");
             return QString();
         };
-        c.run = [](CommandCall& call) { call.script->announceNewVersion(call.arguments.size() == 2, QUrl(call.arguments.last())); };
+        c.run = [](CommandCall& call) {
+            call.script->announceNewVersion(call.arguments.size() == 2, QUrl(call.arguments.last()));
+        };
         add(c);
     }
     // Directory search: types 1 telephony, 2 whole directory, 6 address book, 7 corporate.
@@ -1244,7 +1270,8 @@ bool Commands::split(const QString& input, CommandLine* out, QString* error)
     const QRegularExpressionMatch after = afterPattern.match(line);
     if (after.hasMatch()) {
         const qint64 amount = after.captured(1).toLongLong();
-        const qint64 ms = after.captured(2).compare(QLatin1String("s"), Qt::CaseInsensitive) == 0 ? amount * 1000 : amount;
+        const qint64 ms
+            = after.captured(2).compare(QLatin1String("s"), Qt::CaseInsensitive) == 0 ? amount * 1000 : amount;
         out->delayMs = int(std::min<qint64>(ms, 24LL * 3600 * 1000));
         line = after.captured(3).trimmed();
     } else if (line.startsWith(QLatin1String("after"), Qt::CaseInsensitive)
@@ -1308,7 +1335,8 @@ bool Commands::split(const QString& input, CommandLine* out, QString* error)
     if (inWord)
         endWord(line.size());
     int first = 0;
-    if (!words.isEmpty() && words.first().startsWith(QLatin1Char('@')) && words.first().size() > 1 && !quotedWords.first()) {
+    if (!words.isEmpty() && words.first().startsWith(QLatin1Char('@')) && words.first().size() > 1
+        && !quotedWords.first()) {
         out->account = words.first();
         first = 1;
     }

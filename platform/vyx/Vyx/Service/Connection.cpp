@@ -32,19 +32,15 @@ namespace {
 int failureStateFor(int error)
 {
     switch (error) {
-    case Error::ProxyError:
-        return State::ProxyDetection;
+    case Error::ProxyError: return State::ProxyDetection;
     case Error::ConnectionError:
     case Error::ServerError:
-    case Error::SessionBusy:
-        return State::Connecting;
+    case Error::SessionBusy: return State::Connecting;
     case Error::ConfigurationError:
-    case Error::DeviceConfigurationError:
-        return State::FetchingConfiguration;
+    case Error::DeviceConfigurationError: return State::FetchingConfiguration;
     case Error::AuthenticationError:
     case Error::NoError:
-    default:
-        return State::Authenticating;
+    default: return State::Authenticating;
     }
 }
 
@@ -63,8 +59,7 @@ Connection::Connection(Service* service, const Request& request, QObject* parent
     : Backend::Session(parent)
     , m_Service(service)
     , m_Request(request)
-{
-}
+{}
 
 Connection::~Connection()
 {
@@ -104,29 +99,18 @@ int Connection::nextState(int state) const
 {
     switch (state) {
     case State::ProxyDetection: return proxyHost().isEmpty() ? State::Connecting : State::ProxyAuthentication;
-    case State::ProxyAuthentication:
-        return State::Connecting;
-    case State::Connecting:
-        return State::Authenticating;
-    case State::Authenticating:
-        return State::FetchingConfiguration;
-    case State::FetchingConfiguration:
-        return State::ConfigurationReceived;
-    case State::ConfigurationReceived:
-        return State::PreparingSession;
+    case State::ProxyAuthentication: return State::Connecting;
+    case State::Connecting: return State::Authenticating;
+    case State::Authenticating: return State::FetchingConfiguration;
+    case State::FetchingConfiguration: return State::ConfigurationReceived;
+    case State::ConfigurationReceived: return State::PreparingSession;
     case State::PreparingSession:
-    case State::WaitingForDisclaimer:
-        return State::StartingServices;
-    case State::StartingServices:
-        return State::RegisteringSip;
-    case State::RegisteringSip:
-        return State::ConnectingXmpp;
-    case State::ConnectingXmpp:
-        return State::ConnectingDapi;
-    case State::ConnectingDapi:
-        return State::SignedIn;
-    default:
-        return State::SignedIn;
+    case State::WaitingForDisclaimer: return State::StartingServices;
+    case State::StartingServices: return State::RegisteringSip;
+    case State::RegisteringSip: return State::ConnectingXmpp;
+    case State::ConnectingXmpp: return State::ConnectingDapi;
+    case State::ConnectingDapi: return State::SignedIn;
+    default: return State::SignedIn;
     }
 }
 
@@ -135,22 +119,14 @@ void Connection::enter(int state)
     m_State = state;
     emit stateChanged(state);
     switch (state) {
-    case State::ConfigurationReceived:
-        emit configurationReady();
-        break;
+    case State::ConfigurationReceived: emit configurationReady(); break;
     case State::StartingServices:
         for (int type : m_SubSessionStates.keys())
             setSubSession(type, SubState::Initializing);
         break;
-    case State::RegisteringSip:
-        setSubSession(Link::Sip, SubState::Connecting);
-        break;
-    case State::ConnectingXmpp:
-        setSubSession(Link::Xmpp, SubState::Connecting);
-        break;
-    case State::ConnectingDapi:
-        setSubSession(Link::Dapi, SubState::Connecting);
-        break;
+    case State::RegisteringSip: setSubSession(Link::Sip, SubState::Connecting); break;
+    case State::ConnectingXmpp: setSubSession(Link::Xmpp, SubState::Connecting); break;
+    case State::ConnectingDapi: setSubSession(Link::Dapi, SubState::Connecting); break;
     case State::SignedIn:
         m_Opened = true;
         LOG_INFO() << "Session of " << m_Account << " open";
@@ -166,8 +142,7 @@ void Connection::enter(int state)
     case State::ProxyAuthentication:
         emit proxyCredentialsRequired(m_Request.proxyHost.trimmed().isEmpty());
         return; // goes on with answerProxyCredentials()
-    default:
-        break;
+    default: break;
     }
     const int delay = m_Service ? m_Service->timing().delayFor(state) : 0;
     post(delay, [this, state] { complete(state); });
@@ -186,23 +161,16 @@ void Connection::complete(int state)
         return;
     }
     switch (state) {
-    case State::RegisteringSip:
-        setSubSession(Link::Sip, SubState::Connected);
-        break;
-    case State::ConnectingXmpp:
-        setSubSession(Link::Xmpp, SubState::Connected);
-        break;
-    case State::ConnectingDapi:
-        setSubSession(Link::Dapi, SubState::Connected);
-        break;
+    case State::RegisteringSip: setSubSession(Link::Sip, SubState::Connected); break;
+    case State::ConnectingXmpp: setSubSession(Link::Xmpp, SubState::Connected); break;
+    case State::ConnectingDapi: setSubSession(Link::Dapi, SubState::Connected); break;
     case State::PreparingSession:
         if (!m_Configuration.value(ConfigurationId::DisclaimerMode).toString().trimmed().isEmpty()) {
             enter(State::WaitingForDisclaimer);
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     enter(nextState(state));
 }
@@ -307,8 +275,7 @@ int Connection::check(int state)
         m_SubSessionStates.insert(Link::Dapi, SubState::Idle);
         return -1;
     }
-    default:
-        return -1;
+    default: return -1;
     }
 }
 

@@ -71,9 +71,10 @@ bool parseObject(const QByteArray& json, QJsonObject* object, QString* error)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        const QString text = parseError.error != QJsonParseError::NoError
-                                 ? QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)
-                                 : QStringLiteral("the document is not a JSON object");
+        const QString text
+            = parseError.error != QJsonParseError::NoError
+                  ? QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)
+                  : QStringLiteral("the document is not a JSON object");
         if (error)
             *error = text;
         LOG_ERROR() << "Demo data not loaded: " << text;
@@ -245,7 +246,8 @@ bool DemoData::loadDirectory(const QByteArray& json, QString* error)
         contact.profile.declines = profile.value(QLatin1String("declines")).toBool(false);
         contact.profile.voicemail = profile.value(QLatin1String("voicemail")).toBool(false);
         contact.profile.chatReply = profile.value(QLatin1String("chatReply")).toString();
-        contact.profile.chatReplyAfterMs = qBound(0, profile.value(QLatin1String("chatReplyAfterMs")).toInt(1500), 3600000);
+        contact.profile.chatReplyAfterMs
+            = qBound(0, profile.value(QLatin1String("chatReplyAfterMs")).toInt(1500), 3600000);
         const QJsonObject schedule = profile.value(QLatin1String("presenceSchedule")).toObject();
         contact.profile.presenceEveryMs = schedule.value(QLatin1String("everyMs")).toInt(0);
         for (const QJsonValue& entry : schedule.value(QLatin1String("states")).toArray()) {

@@ -65,11 +65,11 @@ struct Account
 // Deterministic: the same data and clock give the same events.
 struct Profile
 {
-    int answersAfterMs = -1;   // answers a call after this many ms (-1: does not answer by itself)
-    bool busy = false;         // every call finds the line busy
-    bool declines = false;     // declines every call
-    bool voicemail = false;    // sends every call to voice mail
-    QString chatReply;         // answers every chat message with this text
+    int answersAfterMs = -1; // answers a call after this many ms (-1: does not answer by itself)
+    bool busy = false;       // every call finds the line busy
+    bool declines = false;   // declines every call
+    bool voicemail = false;  // sends every call to voice mail
+    QString chatReply;       // answers every chat message with this text
     int chatReplyAfterMs = 1500;
     // Presence on a schedule: every `presenceEveryMs` the next entry of
     // `presenceSchedule` (presence number, status text), round and round.
@@ -166,7 +166,7 @@ public:
     QList<ServiceAddress> addresses;
     QList<Account> accounts;
     QList<Contact> contacts;
-    QHash<QString, Roster> rosters; // by account, lower case
+    QHash<QString, Roster> rosters;    // by account, lower case
     QMap<int, QVariant> configuration; // values every account gets
     // The directory search (area "search"): the per-type checks and limits
     // (service document, "search"), the people of the telephony and

@@ -43,9 +43,9 @@ public:
         int delayMs = 0;
         QString command;
         QStringList arguments;
-        QString rest; // the text after the command, as written
-        QString account; // the full account of "@bob", empty: every session
-        QString name;    // "as <name>"
+        QString rest;      // the text after the command, as written
+        QString account;   // the full account of "@bob", empty: every session
+        QString name;      // "as <name>"
         QStringList tails; // the texts from each argument on, as written
     };
 

@@ -80,8 +80,7 @@ int watchersOf(Service* service, int contactId)
 Script::Script(Service* service, QObject* parent)
     : QObject(parent)
     , m_Service(service)
-{
-}
+{}
 
 Script::~Script() = default;
 

@@ -76,33 +76,24 @@ int Timing::delayFor(int state) const
 {
     switch (state) {
     case State::ProxyDetection:
-    case State::ProxyAuthentication:
-        return proxyDetection;
-    case State::Connecting:
-        return connect;
-    case State::Authenticating:
-        return authenticate;
+    case State::ProxyAuthentication: return proxyDetection;
+    case State::Connecting: return connect;
+    case State::Authenticating: return authenticate;
     case State::FetchingConfiguration:
-    case State::ConfigurationReceived:
-        return configuration;
+    case State::ConfigurationReceived: return configuration;
     case State::PreparingSession:
-    case State::StartingServices:
-        return preparation;
+    case State::StartingServices: return preparation;
     case State::RegisteringSip:
     case State::ConnectingXmpp:
-    case State::ConnectingDapi:
-        return subSession;
-    case State::SigningOut:
-        return signOut;
-    default:
-        return 0;
+    case State::ConnectingDapi: return subSession;
+    case State::SigningOut: return signOut;
+    default: return 0;
     }
 }
 
 Service::Service(QObject* parent)
     : Service(DemoData::builtIn(), Timing::fromEnvironment(), parent)
-{
-}
+{}
 
 Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Clock* clock)
     : Backend::Connector(parent)

@@ -33,9 +33,9 @@ struct Timing
     int authenticate = 80;
     int configuration = 60;
     int preparation = 20;
-    int subSession = 50;    // each of SIP, XMPP and Dapi
+    int subSession = 50; // each of SIP, XMPP and Dapi
     int signOut = 150;
-    int reconnect = 3000;   // from a dropped connection to the reconnection (or the give-up)
+    int reconnect = 3000; // from a dropped connection to the reconnection (or the give-up)
 
     // The delays above.
     static Timing standard();

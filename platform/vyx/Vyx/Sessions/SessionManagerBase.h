@@ -16,14 +16,14 @@ class Client;
 namespace Backend {
 class Channel;
 class Session;
-}
+} // namespace Backend
 namespace Configuration {
 class Config;
 }
 namespace MediaEngine {
 class CallControllerBase;
 class MediaDevices;
-}
+} // namespace MediaEngine
 namespace Dapi {
 class DapiCallback;
 }
@@ -36,7 +36,7 @@ class FileTransferController;
 namespace Search {
 class SearchController;
 }
-}
+} // namespace Controllers
 namespace Models {
 class Timeline;
 }

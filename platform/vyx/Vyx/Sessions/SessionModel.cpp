@@ -33,14 +33,10 @@ QVariant SessionModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const auto& row = m_Rows.at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return row.first + QStringLiteral(": ") + row.second;
-    case NameRole:
-        return row.first;
-    case ValueRole:
-        return row.second;
-    default:
-        return QVariant();
+    case Qt::DisplayRole: return row.first + QStringLiteral(": ") + row.second;
+    case NameRole: return row.first;
+    case ValueRole: return row.second;
+    default: return QVariant();
     }
 }
 

@@ -41,14 +41,10 @@ QString SubSession::sessionStateToString(State state)
 QString SubSession::typeToString(int type)
 {
     switch (type) {
-    case Sip:
-        return QStringLiteral("SIP");
-    case Xmpp:
-        return QStringLiteral("XMPP");
-    case Dapi:
-        return QStringLiteral("Dapi");
-    default:
-        return QString::number(type);
+    case Sip: return QStringLiteral("SIP");
+    case Xmpp: return QStringLiteral("XMPP");
+    case Dapi: return QStringLiteral("Dapi");
+    default: return QString::number(type);
     }
 }
 

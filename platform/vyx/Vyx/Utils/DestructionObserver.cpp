@@ -36,8 +36,8 @@ void DestructionObserver::observe(const QObject* observed)
     if (m_Observed) {
         // Direct: the pointer must read as empty as soon as the object starts
         // to die, whichever thread destroys it.
-        m_Connection = connect(m_Observed, &QObject::destroyed, this, &DestructionObserver::onDestroyed,
-                               Qt::DirectConnection);
+        m_Connection
+            = connect(m_Observed, &QObject::destroyed, this, &DestructionObserver::onDestroyed, Qt::DirectConnection);
     }
 }
 

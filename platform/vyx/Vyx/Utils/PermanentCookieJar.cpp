@@ -26,7 +26,7 @@ const int MaximumCookieSize = 4096;
 bool worthKeeping(const QNetworkCookie& cookie, const QDateTime& now)
 {
     return !cookie.isSessionCookie() && cookie.expirationDate() > now && !cookie.name().isEmpty()
-        && !cookie.domain().isEmpty() && cookie.name().size() + cookie.value().size() <= MaximumCookieSize;
+           && !cookie.domain().isEmpty() && cookie.name().size() + cookie.value().size() <= MaximumCookieSize;
 }
 
 } // namespace

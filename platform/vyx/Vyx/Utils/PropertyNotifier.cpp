@@ -3,8 +3,7 @@
 namespace Vyx {
 namespace Utils {
 
-PropertyNotifier::PropertyNotifier(const QObject* object, const char* property, QMetaType::Type type,
-                                   QObject* parent)
+PropertyNotifier::PropertyNotifier(const QObject* object, const char* property, QMetaType::Type type, QObject* parent)
     : QObject(parent)
     , m_Property(property)
     , m_Type(type)

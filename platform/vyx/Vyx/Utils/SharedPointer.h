@@ -37,13 +37,11 @@ public:
     explicit SharedPointer(T* object)
         : DestructionObserver(Detail::asQObject(object))
         , m_Object(observed() ? object : nullptr)
-    {
-    }
+    {}
     SharedPointer(const SharedPointer& other)
         : DestructionObserver(other)
         , m_Object(observed() ? other.m_Object : nullptr)
-    {
-    }
+    {}
     SharedPointer& operator=(const SharedPointer& other)
     {
         if (this != &other) {
@@ -86,8 +84,7 @@ public:
     SharedPointer() = default;
     explicit SharedPointer(T* object)
         : Const::SharedPointer<T>(object)
-    {
-    }
+    {}
     SharedPointer(const SharedPointer& other) = default;
     SharedPointer& operator=(const SharedPointer& other) = default;
     ~SharedPointer() override = default;

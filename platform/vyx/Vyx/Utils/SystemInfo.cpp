@@ -21,7 +21,8 @@ QString SystemInfo::systemData()
     lines << QStringLiteral("Kernel: %1 %2").arg(QSysInfo::kernelType(), QSysInfo::kernelVersion());
     lines << QStringLiteral("CPU architecture: %1 (build %2)")
                  .arg(QSysInfo::currentCpuArchitecture(), QSysInfo::buildCpuArchitecture());
-    lines << QStringLiteral("Qt: %1 (built with %2)").arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR));
+    lines << QStringLiteral("Qt: %1 (built with %2)")
+                 .arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR));
     lines << QStringLiteral("Program: %1 %2")
                  .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
     lines << QStringLiteral("Locale: %1").arg(QLocale::system().name());
@@ -39,9 +40,8 @@ QString userAgent()
     if (name.isEmpty())
         name = QStringLiteral("tavo");
     name.remove(QLatin1Char(' '));
-    const QString version = QCoreApplication::applicationVersion().isEmpty()
-                                ? QStringLiteral("0")
-                                : QCoreApplication::applicationVersion();
+    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("0")
+                                                                             : QCoreApplication::applicationVersion();
     return QStringLiteral("%1/%2 (%3; %4) Vyx/%5")
         .arg(name, version, QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture(),
              QString::fromLatin1(LibraryVersion));

@@ -12,8 +12,7 @@ namespace Utils {
 
 Validator::Validator(const Configuration::Config* config)
     : m_Config(config)
-{
-}
+{}
 
 void Validator::setConfig(const Configuration::Config* config)
 {

@@ -133,9 +133,9 @@ void TestMessageWindow::cleanup()
 
 void TestMessageWindow::construction()
 {
-    auto* box = new MessageWindow(nullptr, QStringLiteral("Delete"), QStringLiteral("Delete the group?"), false,
-                                  MessageWindow::Question, QDialogButtonBox::Yes | QDialogButtonBox::No
-                                  | QDialogButtonBox::Cancel, false, false, false);
+    auto* box = new MessageWindow(
+        nullptr, QStringLiteral("Delete"), QStringLiteral("Delete the group?"), false, MessageWindow::Question,
+        QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel, false, false, false);
     QCOMPARE(box->windowTitle(), QStringLiteral("Delete"));
     QCOMPARE(box->text(), QStringLiteral("Delete the group?"));
     QCOMPARE(box->iconType(), 12);
@@ -149,8 +149,7 @@ void TestMessageWindow::construction()
 
     QDialogButtonBox* buttons = box->buttonBox();
     QCOMPARE(buttons->objectName(), QStringLiteral("buttonBox"));
-    QCOMPARE(buttons->standardButtons(),
-             QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
     QCOMPARE(buttons->button(QDialogButtonBox::No)->objectName(), QStringLiteral("noButton"));
     QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->objectName(), QStringLiteral("cancelButton"));
     QCOMPARE(buttons->button(QDialogButtonBox::Yes)->text(), QStringLiteral("Yes"));
@@ -174,8 +173,8 @@ void TestMessageWindow::construction()
     QVERIFY(check->isHidden());
     QVERIFY(!check->isChecked());
 
-    auto* ok = new MessageWindow(nullptr, QString(), QString(), false, MessageWindow::Information,
-                                 QDialogButtonBox::Ok, false, true, true);
+    auto* ok = new MessageWindow(nullptr, QString(), QString(), false, MessageWindow::Information, QDialogButtonBox::Ok,
+                                 false, true, true);
     QCOMPARE(ok->buttonBox()->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
     QVERIFY(!ok->neverAskAgainCheckBox()->isHidden());
     QCOMPARE(ok->windowModality(), Qt::ApplicationModal);
@@ -206,9 +205,8 @@ void TestMessageWindow::neverAskAgainBox()
     QVERIFY(!box->dontAskAgain());
     check->setChecked(true);
     box->buttonBox()->button(QDialogButtonBox::No)->click();
-    QCOMPARE(recorder.log,
-             QStringList({QStringLiteral("messageRejected(1)"), QStringLiteral("accepted(0,1)"),
-                          QStringLiteral("closed")}));
+    QCOMPARE(recorder.log, QStringList({QStringLiteral("messageRejected(1)"), QStringLiteral("accepted(0,1)"),
+                                        QStringLiteral("closed")}));
 }
 
 void TestMessageWindow::alwaysOnTopChoice()
@@ -236,10 +234,10 @@ void TestMessageWindow::signalBasedAnswers_data()
                          << QStringList{"messageAccepted(0)", "accepted(1,0)", closed};
     QTest::newRow("No") << false << false << Answer::ClickNo
                         << QStringList{"messageRejected(0)", "accepted(0,0)", closed};
-    QTest::newRow("Yes, never ask again") << false << true << Answer::ClickYes
-                                          << QStringList{"messageAccepted(1)", "accepted(1,1)", closed};
-    QTest::newRow("title bar, not modal") << false << false << Answer::Close
-                                          << QStringList{"messageRejected(0)", "accepted(0,0)", closed};
+    QTest::newRow("Yes, never ask again")
+        << false << true << Answer::ClickYes << QStringList{"messageAccepted(1)", "accepted(1,1)", closed};
+    QTest::newRow("title bar, not modal")
+        << false << false << Answer::Close << QStringList{"messageRejected(0)", "accepted(0,0)", closed};
     QTest::newRow("title bar, not modal, never ask again")
         << false << true << Answer::Close << QStringList{"messageRejected(1)", "accepted(0,1)", closed};
     QTest::newRow("title bar, modal") << true << false << Answer::Close << QStringList{closed};
@@ -250,12 +248,12 @@ void TestMessageWindow::signalBasedAnswers_data()
     // One answer per box: accepting and closing does not reject as well.
     QTest::newRow("acceptAndClose") << false << true << Answer::AcceptAndClose
                                     << QStringList{"messageAccepted(0)", closed};
-    QTest::newRow("acceptAndClose, modal") << true << false << Answer::AcceptAndClose
-                                           << QStringList{"messageAccepted(0)", closed};
+    QTest::newRow("acceptAndClose, modal")
+        << true << false << Answer::AcceptAndClose << QStringList{"messageAccepted(0)", closed};
     QTest::newRow("Escape") << false << false << Answer::EscapeKey
                             << QStringList{"messageRejected(0)", "accepted(0,0)", closed};
-    QTest::newRow("closed after a delay") << false << false << Answer::CloseAfter
-                                          << QStringList{"messageRejected(0)", "accepted(0,0)", closed};
+    QTest::newRow("closed after a delay")
+        << false << false << Answer::CloseAfter << QStringList{"messageRejected(0)", "accepted(0,0)", closed};
     QTest::newRow("closed after a delay, modal") << true << false << Answer::CloseAfter << QStringList{closed};
 }
 
@@ -266,9 +264,9 @@ void TestMessageWindow::signalBasedAnswers()
     QFETCH(Answer, answer);
     QFETCH(QStringList, expected);
 
-    QPointer<MessageWindow> box = MessageWindow::question(
-        QStringLiteral("Call"), QStringLiteral("End the call?"), false, QDialogButtonBox::Yes | QDialogButtonBox::No,
-        true, modal);
+    QPointer<MessageWindow> box
+        = MessageWindow::question(QStringLiteral("Call"), QStringLiteral("End the call?"), false,
+                                  QDialogButtonBox::Yes | QDialogButtonBox::No, true, modal);
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowModality(), modal ? Qt::ApplicationModal : Qt::NonModal);
     Recorder recorder(box);
@@ -308,9 +306,8 @@ void TestMessageWindow::closedOnlyOnce()
     bool late = false;
     QTimer::singleShot(10, [&late] { late = true; });
     QTRY_VERIFY(late);
-    QCOMPARE(recorder.log,
-             QStringList({QStringLiteral("messageAccepted(0)"), QStringLiteral("accepted(1,0)"),
-                          QStringLiteral("closed")}));
+    QCOMPARE(recorder.log, QStringList({QStringLiteral("messageAccepted(0)"), QStringLiteral("accepted(1,0)"),
+                                        QStringLiteral("closed")}));
 }
 
 void TestMessageWindow::customButtons()
@@ -333,8 +330,8 @@ void TestMessageWindow::customButtons()
     QCOMPARE(recorder.log, QStringList({QStringLiteral("messageAccepted(0)"), QStringLiteral("accepted(1,0)"),
                                         QStringLiteral("closed")}));
 
-    MessageWindow* second = MessageWindow::question(QStringLiteral("t"), QStringLiteral("x"), false,
-                                                    QDialogButtonBox::NoButton);
+    MessageWindow* second
+        = MessageWindow::question(QStringLiteral("t"), QStringLiteral("x"), false, QDialogButtonBox::NoButton);
     Recorder secondRecorder(second);
     second->addButton(QStringLiteral("Decline"), QDialogButtonBox::NoRole, false)->click();
     QCOMPARE(secondRecorder.log, QStringList({QStringLiteral("messageRejected(0)"), QStringLiteral("accepted(0,0)"),
@@ -350,9 +347,9 @@ void TestMessageWindow::informationShowsFromTheEventLoop()
     QVERIFY(box->neverAskAgainCheckBox()->isHidden());
     QTRY_VERIFY(box->isVisible());
 
-    QPointer<MessageWindow> later = MessageWindow::information(QStringLiteral("Info"), QStringLiteral("Later"), false,
-                                                               100, QDialogButtonBox::Ok | QDialogButtonBox::Help,
-                                                               true);
+    QPointer<MessageWindow> later
+        = MessageWindow::information(QStringLiteral("Info"), QStringLiteral("Later"), false, 100,
+                                     QDialogButtonBox::Ok | QDialogButtonBox::Help, true);
     QVERIFY(!later->isVisible());
     QVERIFY(!later->neverAskAgainCheckBox()->isHidden());
     QCOMPARE(later->buttonBox()->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Help);
@@ -367,8 +364,8 @@ void TestMessageWindow::signalHelpers()
     QVERIFY(!warning->isModalBox());
     QCOMPARE(warning->buttonBox()->standardButtons(), QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok));
 
-    MessageWindow* critical = MessageWindow::critical(QStringLiteral("C"), QStringLiteral("c"), false,
-                                                      QDialogButtonBox::Close);
+    MessageWindow* critical
+        = MessageWindow::critical(QStringLiteral("C"), QStringLiteral("c"), false, QDialogButtonBox::Close);
     QVERIFY(critical->isVisible());
     QCOMPARE(critical->iconType(), 11);
     QCOMPARE(critical->buttonBox()->standardButtons(), QDialogButtonBox::StandardButtons(QDialogButtonBox::Close));
@@ -398,9 +395,8 @@ void TestMessageWindow::blockingHelpers_data()
         << "question" << true << (yesNo | QDialogButtonBox::Cancel) << Button::NoButton << 0 << Button::Cancel;
     QTest::newRow("information Ok") << "information" << false << QDialogButtonBox::StandardButtons(Button::Ok)
                                     << Button::Ok << 1 << Button::Ok;
-    QTest::newRow("modal information closed") << "information" << true
-                                              << QDialogButtonBox::StandardButtons(Button::Ok) << Button::NoButton
-                                              << 0 << Button::Ok;
+    QTest::newRow("modal information closed") << "information" << true << QDialogButtonBox::StandardButtons(Button::Ok)
+                                              << Button::NoButton << 0 << Button::Ok;
     QTest::newRow("modal without escape button")
         << "information" << true << (QDialogButtonBox::Yes | QDialogButtonBox::Retry) << Button::NoButton << 0
         << Button::NoButton;
@@ -412,8 +408,8 @@ void TestMessageWindow::blockingHelpers_data()
                                     << Button::Retry << 1 << Button::Retry;
     QTest::newRow("critical Abort") << "critical" << false << (QDialogButtonBox::Retry | QDialogButtonBox::Abort)
                                     << Button::Abort << 0 << Button::Abort;
-    QTest::newRow("help only reports") << "question" << false << (yesNo | QDialogButtonBox::Help) << Button::Help
-                                       << 0 << Button::Help;
+    QTest::newRow("help only reports") << "question" << false << (yesNo | QDialogButtonBox::Help) << Button::Help << 0
+                                       << Button::Help;
 }
 
 void TestMessageWindow::blockingHelpers()
@@ -511,8 +507,7 @@ void TestMessageWindow::informationTimedClosesItself()
 
     // Answered before the delay runs out.
     whenBoxOpens([](MessageWindow* box) { box->buttonBox()->button(QDialogButtonBox::Ok)->click(); });
-    QCOMPARE(MessageWindow::informationTimed(QStringLiteral("Copied"), QStringLiteral("Link copied"), 60000, false),
-             1);
+    QCOMPARE(MessageWindow::informationTimed(QStringLiteral("Copied"), QStringLiteral("Link copied"), 60000, false), 1);
 }
 
 void TestMessageWindow::closeAfterClosesSignalBasedBox()

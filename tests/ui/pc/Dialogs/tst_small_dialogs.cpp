@@ -136,8 +136,10 @@ void TestSmallDialogs::teamTelephonyClose()
     QPointer<Dialogs::TeamTelephonyCloseDialog> dialog = new Dialogs::TeamTelephonyCloseDialog(false, nullptr);
     dialog->show();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Warning"));
-    QVERIFY(child<QLabel>(dialog, "warningText")->text().startsWith(
-        QStringLiteral("By closing this window, you will no longer be able to receive team call status updates.")));
+    QVERIFY(child<QLabel>(dialog, "warningText")
+                ->text()
+                .startsWith(QStringLiteral(
+                    "By closing this window, you will no longer be able to receive team call status updates.")));
     QCheckBox* box = child<QCheckBox>(dialog, "alwaysAsk");
     QCOMPARE(box->text(), QStringLiteral("Always ask before closing the TeamTelephony window"));
     QVERIFY(box->isChecked());

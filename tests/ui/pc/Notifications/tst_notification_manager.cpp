@@ -197,15 +197,15 @@ private slots:
             const int frame = line->frameForTime(ms);
             QVERIFY(frame >= previous);
             previous = frame;
-            QCOMPARE(positions(manager), (QList<QPoint>{before.at(1) + QPoint(0, frame),
-                                                          before.at(2) + QPoint(0, frame)}));
+            QCOMPARE(positions(manager),
+                     (QList<QPoint>{before.at(1) + QPoint(0, frame), before.at(2) + QPoint(0, frame)}));
         }
         // Ease-in: slow at first.
         QVERIFY(line->frameForTime(70) < 80 * 70 / 350);
         // Down by the height; the 2-pixel gap closes when the slide ends.
         QCOMPARE(positions(manager).first().y(), before.at(1).y() + 80);
         QCOMPARE(positions(manager), (QList<QPoint>{stacked(area, 300, {80}).first() + QPoint(0, -2),
-                                                      stacked(area, 300, {80, 80}).at(1) + QPoint(0, -2)}));
+                                                    stacked(area, 300, {80, 80}).at(1) + QPoint(0, -2)}));
         QSignalSpy finished(line, &QTimeLine::finished);
         line->resume();
         QVERIFY(finished.wait(5000));

@@ -32,8 +32,7 @@ QByteArray document(const QMap<int, QString>& values)
 {
     QByteArray xml("<configuration name=\"Test\" version=\"1\">");
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        xml += "<value id=\"" + QByteArray::number(it.key()) + "\">" + it.value().toHtmlEscaped().toUtf8()
-               + "</value>";
+        xml += "<value id=\"" + QByteArray::number(it.key()) + "\">" + it.value().toHtmlEscaped().toUtf8() + "</value>";
     return xml + "</configuration>";
 }
 
@@ -48,11 +47,20 @@ QVariantMap readProperties(const QObject& object)
 }
 
 const QVariantMap Defaults{
-    {"playingFileIntoCall", false},  {"callTransferType", 0},           {"offlineMsgIndicatorEnabled", false},
-    {"conferenceBridgeAutoDetect", false}, {"roomsUseZELT", false},    {"conferenceModeratorControls", false},
-    {"presenceEnabled", false},      {"locationEnabled", false},       {"projectRoomsEnabled", false},
-    {"voiceMailEnabled", false},     {"visualVoiceMailEnabled", false}, {"bannerEnabled", false},
-    {"bannerUrl", QString()},        {"bannerHeight", 0},
+    {"playingFileIntoCall", false},
+    {"callTransferType", 0},
+    {"offlineMsgIndicatorEnabled", false},
+    {"conferenceBridgeAutoDetect", false},
+    {"roomsUseZELT", false},
+    {"conferenceModeratorControls", false},
+    {"presenceEnabled", false},
+    {"locationEnabled", false},
+    {"projectRoomsEnabled", false},
+    {"voiceMailEnabled", false},
+    {"visualVoiceMailEnabled", false},
+    {"bannerEnabled", false},
+    {"bannerUrl", QString()},
+    {"bannerHeight", 0},
 };
 
 QVariantMap defaultsWith(const QVariantMap& changes)
@@ -87,10 +95,20 @@ private slots:
 
 void TestConfigXml::propertiesAreConstantAndInOrder()
 {
-    const QStringList expected{"playingFileIntoCall", "callTransferType", "offlineMsgIndicatorEnabled",
-                               "conferenceBridgeAutoDetect", "roomsUseZELT", "conferenceModeratorControls",
-                               "presenceEnabled", "locationEnabled", "projectRoomsEnabled", "voiceMailEnabled",
-                               "visualVoiceMailEnabled", "bannerEnabled", "bannerUrl", "bannerHeight"};
+    const QStringList expected{"playingFileIntoCall",
+                               "callTransferType",
+                               "offlineMsgIndicatorEnabled",
+                               "conferenceBridgeAutoDetect",
+                               "roomsUseZELT",
+                               "conferenceModeratorControls",
+                               "presenceEnabled",
+                               "locationEnabled",
+                               "projectRoomsEnabled",
+                               "voiceMailEnabled",
+                               "visualVoiceMailEnabled",
+                               "bannerEnabled",
+                               "bannerUrl",
+                               "bannerHeight"};
     const QMetaObject* meta = &QML::ConfigXML::staticMetaObject;
     QStringList names;
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
@@ -131,28 +149,45 @@ void TestConfigXml::values_data()
     QTest::addColumn<Values>("values");
     QTest::addColumn<QVariantMap>("expected");
 
-    QTest::newRow("every switch on")
-        << Values{{86, "true"}, {132, "true"}, {68, "1"},   {61, "yes"},  {70, "on"},
-                  {75, "full"}, {6, "TRUE"},   {405, "true"}, {63, "true"}, {126, "true"},
-                  {128, "sip:vm@demo.tavo"},   {402, "true"}, {403, "https://banner.example/ad"}, {404, "60"}}
-        << QVariantMap{{"playingFileIntoCall", true},        {"callTransferType", 3},
-                       {"offlineMsgIndicatorEnabled", true}, {"conferenceBridgeAutoDetect", true},
-                       {"roomsUseZELT", true},               {"conferenceModeratorControls", true},
-                       {"presenceEnabled", true},            {"locationEnabled", true},
-                       {"projectRoomsEnabled", true},        {"voiceMailEnabled", true},
-                       {"visualVoiceMailEnabled", true},     {"bannerEnabled", true},
-                       {"bannerUrl", "https://banner.example/ad"}, {"bannerHeight", 60}};
-    QTest::newRow("every switch off")
-        << Values{{86, "false"}, {132, "0"}, {68, "no"}, {61, "off"}, {70, ""}, {6, "false"}, {405, "0"},
-                  {63, "nonsense"}, {126, "false"}, {402, "false"}}
-        << Defaults;
+    QTest::newRow("every switch on") << Values{{86, "true"},
+                                               {132, "true"},
+                                               {68, "1"},
+                                               {61, "yes"},
+                                               {70, "on"},
+                                               {75, "full"},
+                                               {6, "TRUE"},
+                                               {405, "true"},
+                                               {63, "true"},
+                                               {126, "true"},
+                                               {128, "sip:vm@demo.tavo"},
+                                               {402, "true"},
+                                               {403, "https://banner.example/ad"},
+                                               {404, "60"}}
+                                     << QVariantMap{{"playingFileIntoCall", true},
+                                                    {"callTransferType", 3},
+                                                    {"offlineMsgIndicatorEnabled", true},
+                                                    {"conferenceBridgeAutoDetect", true},
+                                                    {"roomsUseZELT", true},
+                                                    {"conferenceModeratorControls", true},
+                                                    {"presenceEnabled", true},
+                                                    {"locationEnabled", true},
+                                                    {"projectRoomsEnabled", true},
+                                                    {"voiceMailEnabled", true},
+                                                    {"visualVoiceMailEnabled", true},
+                                                    {"bannerEnabled", true},
+                                                    {"bannerUrl", "https://banner.example/ad"},
+                                                    {"bannerHeight", 60}};
+    QTest::newRow("every switch off") << Values{{86, "false"},  {132, "0"},    {68, "no"}, {61, "off"},
+                                                {70, ""},       {6, "false"},  {405, "0"}, {63, "nonsense"},
+                                                {126, "false"}, {402, "false"}}
+                                      << Defaults;
 
     // Each value switches its own property only.
-    const QList<QPair<int, QString>> flags{{86, "playingFileIntoCall"},       {132, "offlineMsgIndicatorEnabled"},
-                                           {68, "conferenceBridgeAutoDetect"}, {61, "roomsUseZELT"},
-                                           {70, "conferenceModeratorControls"}, {6, "presenceEnabled"},
-                                           {405, "locationEnabled"},           {63, "projectRoomsEnabled"},
-                                           {126, "visualVoiceMailEnabled"},    {402, "bannerEnabled"}};
+    const QList<QPair<int, QString>> flags{
+        {86, "playingFileIntoCall"}, {132, "offlineMsgIndicatorEnabled"}, {68, "conferenceBridgeAutoDetect"},
+        {61, "roomsUseZELT"},        {70, "conferenceModeratorControls"}, {6, "presenceEnabled"},
+        {405, "locationEnabled"},    {63, "projectRoomsEnabled"},         {126, "visualVoiceMailEnabled"},
+        {402, "bannerEnabled"}};
     for (const auto& flag : flags)
         QTest::addRow("only %d", flag.first) << Values{{flag.first, "true"}} << defaultsWith({{flag.second, true}});
 
@@ -176,8 +211,8 @@ void TestConfigXml::values_data()
         << Values{{403, "javascript:alert(1)<b>\t"}} << defaultsWith({{"bannerUrl", "javascript:alert(1)<b>\t"}});
     const QString huge(100000, QLatin1Char('u'));
     QTest::newRow("huge banner address") << Values{{403, huge}} << defaultsWith({{"bannerUrl", huge}});
-    QTest::newRow("values of other numbers") << Values{{0, "true"}, {4, "true"}, {85, "true"}, {129, "true"}}
-                                             << Defaults;
+    QTest::newRow("values of other numbers")
+        << Values{{0, "true"}, {4, "true"}, {85, "true"}, {129, "true"}} << Defaults;
 }
 
 void TestConfigXml::values()
@@ -224,7 +259,8 @@ void TestConfigXml::transferType()
 
 void TestConfigXml::valuesAreTakenOnce()
 {
-    auto configuration = std::make_unique<Config>(document({{6, "true"}, {75, "blind"}, {403, "https://b"}}), QString());
+    auto configuration
+        = std::make_unique<Config>(document({{6, "true"}, {75, "blind"}, {403, "https://b"}}), QString());
     const ConfigXML config(configuration.get(), nullptr);
     configuration.reset();
     QCOMPARE(config.presenceEnabled(), true);

@@ -40,8 +40,8 @@ private slots:
 
     void extraMenusComeFirstAndCanBeRemovedTwice()
     {
-        QAction signOut(QStringLiteral("&Sign Out")), exit(QStringLiteral("Exit")),
-            about(QStringLiteral("About")), open(QStringLiteral("Open Application"));
+        QAction signOut(QStringLiteral("&Sign Out")), exit(QStringLiteral("Exit")), about(QStringLiteral("About")),
+            open(QStringLiteral("Open Application"));
         Tray tray(&signOut, &exit, &about, &open, nullptr);
         QMenu availability(QStringLiteral("Availability"));
         tray.addMenu(&availability);
@@ -63,9 +63,8 @@ private slots:
         Tray tray(signOut, &exit, &about, open, nullptr);
         auto* menu = new QMenu(QStringLiteral("Default Call Type"));
         tray.addMenu(menu);
-        QCOMPARE(entries(tray.contextMenu()),
-                 QStringList({"menu:Default Call Type", "-", "Open Application", "-", "About", "-", "&Sign Out",
-                              "Exit"}));
+        QCOMPARE(entries(tray.contextMenu()), QStringList({"menu:Default Call Type", "-", "Open Application", "-",
+                                                           "About", "-", "&Sign Out", "Exit"}));
         delete menu;
         delete signOut;
         delete open;

@@ -25,8 +25,7 @@ public:
     explicit FixedSource(QList<Vyx::Actions::Action::Id> ids, int type = ContactSource)
         : m_Ids(std::move(ids))
         , m_Type(type)
-    {
-    }
+    {}
     QList<Vyx::Actions::Action::Id> getActions() const override { return m_Ids; }
     int getSourceType() const override { return m_Type; }
 

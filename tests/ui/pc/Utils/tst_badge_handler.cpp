@@ -19,13 +19,15 @@ namespace {
 
 Vyx::Backend::Event newComms(const QVariant& count)
 {
-    return Vyx::Backend::Event{QStringLiteral("timeline"), QStringLiteral("new-comms"), QString(),
-                               {{QStringLiteral("count"), count}}};
+    return Vyx::Backend::Event{
+        QStringLiteral("timeline"), QStringLiteral("new-comms"), QString(), {{QStringLiteral("count"), count}}};
 }
 
 Vyx::Backend::Event messages(const QVariant& voice, const QVariant& video)
 {
-    return Vyx::Backend::Event{QStringLiteral("message-waiting"), QStringLiteral("messages"), QString(),
+    return Vyx::Backend::Event{QStringLiteral("message-waiting"),
+                               QStringLiteral("messages"),
+                               QString(),
                                {{QStringLiteral("voice"), voice}, {QStringLiteral("video"), video}}};
 }
 

@@ -99,7 +99,6 @@ public:
     int raised = 0;
 };
 
-
 // A screen share as the manager reads it.
 class FakeShare : public QObject
 {
@@ -860,7 +859,6 @@ void TestCommunicationsWindowManager::voiceMailIsCalledThroughItsActions()
     QVERIFY(!session->isIncoming());
 }
 
-
 QList<Dialogs::MessageWindow*> TestCommunicationsWindowManager::boxes()
 {
     QList<Dialogs::MessageWindow*> out;
@@ -899,27 +897,34 @@ void TestCommunicationsWindowManager::callerNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("temporaryContactRenamed");
 
-    QTest::newRow("contact") << "incoming-call sip:bob@demo.tavo" << "Bob Baker" << false;
-    QTest::newRow("contact wins over the display name")
-        << "incoming-call sip:bob@demo.tavo name=Bobby" << "Bob Baker" << false;
-    QTest::newRow("display name") << "incoming-call sip:zed@far.example name=\"Zed Zulu\"" << "Zed Zulu" << true;
-    QTest::newRow("no display name: the user") << "incoming-call sip:zed@far.example" << "zed" << true;
-    QTest::newRow("display name Transfer is never shown")
-        << "incoming-call sip:5551234@far.example name=TRANSFER" << "5551234" << true;
-    QTest::newRow("display name transfer in lower case")
-        << "incoming-call sip:ted@far.example name=transfer" << "ted" << true;
+    QTest::newRow("contact") << "incoming-call sip:bob@demo.tavo"
+                             << "Bob Baker" << false;
+    QTest::newRow("contact wins over the display name") << "incoming-call sip:bob@demo.tavo name=Bobby"
+                                                        << "Bob Baker" << false;
+    QTest::newRow("display name") << "incoming-call sip:zed@far.example name=\"Zed Zulu\""
+                                  << "Zed Zulu" << true;
+    QTest::newRow("no display name: the user") << "incoming-call sip:zed@far.example"
+                                               << "zed" << true;
+    QTest::newRow("display name Transfer is never shown") << "incoming-call sip:5551234@far.example name=TRANSFER"
+                                                          << "5551234" << true;
+    QTest::newRow("display name transfer in lower case") << "incoming-call sip:ted@far.example name=transfer"
+                                                         << "ted" << true;
     QTest::newRow("transferred address's display name")
         << "incoming-call sip:ted@far.example name=Ted transferred=\"\\\"Tina Turner\\\" <sip:tina@far.example>\""
         << "Tina Turner" << true;
     QTest::newRow("transferred address is a contact")
-        << "incoming-call sip:ted@far.example name=Ted transferred=sip:carol@demo.tavo" << "Carol Chen" << true;
+        << "incoming-call sip:ted@far.example name=Ted transferred=sip:carol@demo.tavo"
+        << "Carol Chen" << true;
     QTest::newRow("conference address before the display name")
-        << "incoming-call sip:zed@far.example name=Zed conference=sip:weekly@conf.demo.tavo" << "weekly" << true;
+        << "incoming-call sip:zed@far.example name=Zed conference=sip:weekly@conf.demo.tavo"
+        << "weekly" << true;
     QTest::newRow("further identity is a contact")
-        << "incoming-call sip:x9@far.example identities=sip:nobody@far.example,sip:bob@demo.tavo" << "Bob Baker"
-        << true;
-    QTest::newRow("anonymous") << "incoming-call sip:anonymous@anonymous.invalid name=AnonYmous" << "Unknown" << true;
-    QTest::newRow("unavailable user") << "incoming-call sip:Unavailable@far.example" << "Unknown" << true;
+        << "incoming-call sip:x9@far.example identities=sip:nobody@far.example,sip:bob@demo.tavo"
+        << "Bob Baker" << true;
+    QTest::newRow("anonymous") << "incoming-call sip:anonymous@anonymous.invalid name=AnonYmous"
+                               << "Unknown" << true;
+    QTest::newRow("unavailable user") << "incoming-call sip:Unavailable@far.example"
+                                      << "Unknown" << true;
     QTest::newRow("executive: originator, number hidden")
         << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Originator "
            "number-mode=Executive"
@@ -932,8 +937,8 @@ void TestCommunicationsWindowManager::callerNames_data()
         << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Executive "
            "number-mode=Originator"
         << "\u2068Zed\u2069 (zed)" << true;
-    QTest::newRow("markup in the display name stays text")
-        << "incoming-call sip:zed@far.example name=\"<b>Zed</b>\"" << "<b>Zed</b>" << true;
+    QTest::newRow("markup in the display name stays text") << "incoming-call sip:zed@far.example name=\"<b>Zed</b>\""
+                                                           << "<b>Zed</b>" << true;
 }
 
 void TestCommunicationsWindowManager::callerNames()
@@ -1008,8 +1013,10 @@ void TestCommunicationsWindowManager::ringerStops()
     // The call's answer or end told the watchers too.
     QVERIFY(!stopping.isEmpty());
     if (how == QLatin1String("second"))
-        QTRY_COMPARE(alice->commsSessionController()->getSession(
-                         alice->callController()->getCalls().last())->getCall()->getCallState(),
+        QTRY_COMPARE(alice->commsSessionController()
+                         ->getSession(alice->callController()->getCalls().last())
+                         ->getCall()
+                         ->getCallState(),
                      CallBasePtr::InACall);
 }
 
@@ -1021,11 +1028,13 @@ void TestCommunicationsWindowManager::callErrorBoxes_data()
     QTest::addColumn<int>("iconType");
     const int warning = Dialogs::MessageWindow::Warning;
     const int information = Dialogs::MessageWindow::Information;
-    QTest::newRow("video") << "video" << "Video Call Failed"
+    QTest::newRow("video") << "video"
+                           << "Video Call Failed"
                            << "Unable to start video, please check that other applications are not using the camera. "
                               "Please also ensure that your web-camera drivers are up to date."
                            << warning;
-    QTest::newRow("emergency") << "emergency" << "Call Failed"
+    QTest::newRow("emergency") << "emergency"
+                               << "Call Failed"
                                << "Emergency calls are not supported. Please use another phone." << information;
     QTest::newRow("room") << "room \"Bob Baker\""
                           << "Error Joining Room"
@@ -1033,34 +1042,44 @@ void TestCommunicationsWindowManager::callErrorBoxes_data()
     QTest::newRow("room with markup") << "room <i>x</i>"
                                       << "Error Joining Room"
                                       << "\u2068<i>x</i>\u2069's room is not available." << warning;
-    QTest::newRow("transfer") << "transfer" << "Error Transferring Call"
+    QTest::newRow("transfer") << "transfer"
+                              << "Error Transferring Call"
                               << "There was an error while transferring your call. Please check the number and try "
                                  "again."
                               << information;
-    QTest::newRow("sip 403") << "sip403 sip:carol@demo.tavo" << "Call Failed"
+    QTest::newRow("sip 403") << "sip403 sip:carol@demo.tavo"
+                             << "Call Failed"
                              << "Action failed: sip:carol@demo.tavo" << warning;
-    QTest::newRow("dapi") << "dapi 110649" << "Call to Phone failed!"
+    QTest::newRow("dapi") << "dapi 110649"
+                          << "Call to Phone failed!"
                           << "Client encountered an error when trying to add participant. Maximum participant count "
                              "reached."
                           << warning;
-    QTest::newRow("dapi authentication") << "dapi" << "Call to Phone failed!" << "Authentication failed" << warning;
-    QTest::newRow("audio device, no argument") << "audio-device" << "Audio Device Error"
+    QTest::newRow("dapi authentication") << "dapi"
+                                         << "Call to Phone failed!"
+                                         << "Authentication failed" << warning;
+    QTest::newRow("audio device, no argument") << "audio-device"
+                                               << "Audio Device Error"
                                                << "Could not detect a working audio device. Please confirm that your "
                                                   "audio device is connected and working."
                                                << warning;
-    QTest::newRow("audio device 0") << "audio-device 0" << "Audio Device Error"
+    QTest::newRow("audio device 0") << "audio-device 0"
+                                    << "Audio Device Error"
                                     << "Could not detect a working audio device. Please confirm that your audio "
                                        "device is connected and working."
                                     << warning;
-    QTest::newRow("output device") << "audio-device 1" << "Output Device Error"
+    QTest::newRow("output device") << "audio-device 1"
+                                   << "Output Device Error"
                                    << "Could not detect a working output device. Please confirm that your audio "
                                       "device is connected and working."
                                    << warning;
-    QTest::newRow("input device") << "audio-device 2" << "Input Device Error"
+    QTest::newRow("input device") << "audio-device 2"
+                                  << "Input Device Error"
                                   << "Could not detect a working input device. Please confirm that your audio device "
                                      "is connected and working."
                                   << warning;
-    QTest::newRow("sample rate") << "sample-rate" << "Audio Device Error"
+    QTest::newRow("sample rate") << "sample-rate"
+                                 << "Audio Device Error"
                                  << "The current output device is not supported. Check your device settings to "
                                     "ensure that the sample rate is no more than 96 kHz or change output device."
                                  << warning;
@@ -1237,24 +1256,45 @@ void TestCommunicationsWindowManager::notificationDocuments_data()
     QTest::addColumn<QStringList>("hiddenButtons");
 
     const QStringList none;
-    QTest::newRow("audio call") << 0 << false << "sip:bob@demo.tavo" << "" << "Peer 1" << "secondRow"
+    QTest::newRow("audio call") << 0 << false << "sip:bob@demo.tavo"
+                                << ""
+                                << "Peer 1"
+                                << "secondRow"
                                 << "Incoming call" << QStringList{"audioButton", "declineButton", "ignoreButton"}
                                 << QStringList{"videoButton", "chatButton"};
-    QTest::newRow("video call") << 0 << true << "sip:bob@demo.tavo" << "" << "Peer 1" << "secondRow"
+    QTest::newRow("video call") << 0 << true << "sip:bob@demo.tavo"
+                                << ""
+                                << "Peer 1"
+                                << "secondRow"
                                 << "Incoming call"
                                 << QStringList{"videoButton", "audioButton", "declineButton", "ignoreButton"}
                                 << QStringList{"chatButton"};
-    QTest::newRow("call from a number") << 0 << false << "sip:+4930123@demo.tavo" << "" << "Peer 1" << "secondRow"
-                                        << "+4930123 - Incoming call"
-                                        << QStringList{"audioButton", "declineButton"} << QStringList{"videoButton"};
+    QTest::newRow("call from a number") << 0 << false << "sip:+4930123@demo.tavo"
+                                        << ""
+                                        << "Peer 1"
+                                        << "secondRow"
+                                        << "+4930123 - Incoming call" << QStringList{"audioButton", "declineButton"}
+                                        << QStringList{"videoButton"};
     QTest::newRow("call whose number is its name")
-        << 0 << false << "sip:555@demo.tavo" << "" << "555" << "secondRow" << "Incoming call"
-        << QStringList{"audioButton", "declineButton"} << none;
-    QTest::newRow("chat") << 1 << false << "sip:bob@demo.tavo" << "Are you free?" << "Peer 1" << "reasonText"
+        << 0 << false << "sip:555@demo.tavo"
+        << ""
+        << "555"
+        << "secondRow"
+        << "Incoming call" << QStringList{"audioButton", "declineButton"} << none;
+    QTest::newRow("chat") << 1 << false << "sip:bob@demo.tavo"
+                          << "Are you free?"
+                          << "Peer 1"
+                          << "reasonText"
                           << "Are you free?" << QStringList{"notificationArea", "ignoreButton"} << none;
-    QTest::newRow("chat with markup") << 1 << false << "sip:bob@demo.tavo" << "<b>hi</b>\x01" << "Peer 1"
-                                      << "reasonText" << "<b>hi</b>\x01" << QStringList{"notificationArea"} << none;
-    QTest::newRow("file transfer") << 2 << false << "sip:bob@demo.tavo" << "a.txt" << "Peer 1" << "reasonText"
+    QTest::newRow("chat with markup") << 1 << false << "sip:bob@demo.tavo"
+                                      << "<b>hi</b>\x01"
+                                      << "Peer 1"
+                                      << "reasonText"
+                                      << "<b>hi</b>\x01" << QStringList{"notificationArea"} << none;
+    QTest::newRow("file transfer") << 2 << false << "sip:bob@demo.tavo"
+                                   << "a.txt"
+                                   << "Peer 1"
+                                   << "reasonText"
                                    << "Incoming file transfer" << QStringList{"notificationArea", "ignoreButton"}
                                    << none;
 }
@@ -1272,8 +1312,8 @@ void TestCommunicationsWindowManager::notificationDocuments()
     QFETCH(QStringList, hiddenButtons);
 
     const QString name = header == QLatin1String("555") ? header : QStringLiteral("Peer 1");
-    auto* session = new CommunicationSession(QStringLiteral("session-x"), peer, name, true,
-                                             Vyx::Contacts::ContactPtr(), m_Scripted);
+    auto* session = new CommunicationSession(QStringLiteral("session-x"), peer, name, true, Vyx::Contacts::ContactPtr(),
+                                             m_Scripted);
     if (type == CommunicationNotification::CallNotification)
         session->setCall(Vyx::MediaEngine::Call(new CallBasePtr(QStringLiteral("call-x"), peer, true, video, {})));
     else
@@ -1317,8 +1357,10 @@ void TestCommunicationsWindowManager::guestNotification_data()
     // The name between U+2068 and U+2069: its direction reaches none of the line's words.
     QTest::newRow("named guest") << "sip:bob@demo.tavo"
                                  << QStringLiteral("\u2068Bob Baker\u2069 (guest) requests to join your room.") << true;
-    QTest::newRow("two letters") << "sip:xy@demo.tavo" << "Unknown (guest) requests to join your room." << false;
-    QTest::newRow("no contact") << "" << "Unknown (guest) requests to join your room." << false;
+    QTest::newRow("two letters") << "sip:xy@demo.tavo"
+                                 << "Unknown (guest) requests to join your room." << false;
+    QTest::newRow("no contact") << ""
+                                << "Unknown (guest) requests to join your room." << false;
 }
 
 void TestCommunicationsWindowManager::guestNotification()
@@ -1364,8 +1406,8 @@ void TestCommunicationsWindowManager::unknownNotificationTypeLoadsNothing()
     QVERIFY(popup->source().isEmpty());
     QVERIFY(!popup->rootObject());
     delete popup;
-    QVERIFY(CommunicationNotification::documentFor(static_cast<CommunicationNotification::NotificationType>(-1))
-                .isEmpty());
+    QVERIFY(
+        CommunicationNotification::documentFor(static_cast<CommunicationNotification::NotificationType>(-1)).isEmpty());
 }
 
 void TestCommunicationsWindowManager::declineOnThePopUpIsSeenByTheCaller()
@@ -1467,9 +1509,9 @@ void TestCommunicationsWindowManager::dialPadSendsTonesInOrder()
     // The footer's Dial Pad button opens it.
     QML::CommunicationWindowDialpad* dialpad = window->dialpadView();
     QVERIFY(!dialpad->isVisible());
-    QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerDialpadButton"))
-                 .isEmpty(),
-             "footerDialpadButton");
+    QVERIFY2(
+        TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("footerDialpadButton")).isEmpty(),
+        "footerDialpadButton");
     QTRY_VERIFY(dialpad->isVisible());
     QVERIFY(window->property("dialpadVisible").toBool());
     QCOMPARE(dialpad->getSession(), static_cast<QObject*>(session));

@@ -36,7 +36,9 @@ QStringList g_Started;
 class CountingSound : public Vyx::MediaEngine::ISound
 {
 public:
-    explicit CountingSound(const QString& file) : m_File(file) {}
+    explicit CountingSound(const QString& file)
+        : m_File(file)
+    {}
     bool start(bool) override
     {
         g_Started << m_File;
@@ -158,8 +160,7 @@ Vyx::Sessions::SessionManagerBase* TestContactNotification::signIn(const DemoDat
     } else {
         bool opened = false;
         connect(m_Client, &Vyx::Client::sessionOpened, this, [&opened] { opened = true; });
-        while (!opened && m_Service->scheduler()->runOne()) {
-        }
+        while (!opened && m_Service->scheduler()->runOne()) {}
     }
     m_Session = m_Client->currentSession();
     if (m_Session && m_Session->isSignedIn())

@@ -43,8 +43,7 @@ public:
     explicit Listener(QStringList* log, const QString& name)
         : m_Log(log)
         , m_Name(name)
-    {
-    }
+    {}
 
     bool event(QEvent* e) override
     {
@@ -231,15 +230,21 @@ void TestHelpInterface::helpUrl_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("existing query items stay first")
-        << "https://help.example.com/tavo/index.html?product=tavo&ver=21" << "de" << "contacts"
+        << "https://help.example.com/tavo/index.html?product=tavo&ver=21"
+        << "de"
+        << "contacts"
         << "https://help.example.com/tavo/index.html?product=tavo&ver=21&context=contacts&lang=de";
-    QTest::newRow("empty context still sent") << "https://help.example.com/index.html" << "fi" << QString()
-                                              << "https://help.example.com/index.html?context=&lang=fi";
+    QTest::newRow("empty context still sent")
+        << "https://help.example.com/index.html"
+        << "fi" << QString() << "https://help.example.com/index.html?context=&lang=fi";
     QTest::newRow("no language stored") << "https://help.example.com/index.html" << QString() << "chat"
                                         << "https://help.example.com/index.html?context=chat&lang=";
-    QTest::newRow("local help file") << "file:///opt/tavo/help/index.html" << "en" << "call"
+    QTest::newRow("local help file") << "file:///opt/tavo/help/index.html"
+                                     << "en"
+                                     << "call"
                                      << "file:///opt/tavo/help/index.html?context=call&lang=en";
-    QTest::newRow("no help file") << QString() << "en" << "call" << QString();
+    QTest::newRow("no help file") << QString() << "en"
+                                  << "call" << QString();
 }
 
 void TestHelpInterface::helpUrl()

@@ -33,8 +33,7 @@ public:
     FakeGroup(int id, const QString& name)
         : id(id)
         , name(name)
-    {
-    }
+    {}
     int id;
     QString name;
 };
@@ -108,11 +107,10 @@ void TestQmlHelper::contactPresenceIcons_data()
     QTest::addColumn<QString>("name");
 
     const QList<QPair<int, QString>> rows = {
-        {0, QString()},          {1, "pending"},   {2, "inactive"},  {3, "inactive"},  {4, "away"},
-        {5, "away"},             {6, "away"},      {7, "present"},   {8, "ondesk"},    {9, "onmobile"},
-        {10, "present"},         {11, "busy"},     {12, "inmeeting"}, {13, "inmeeting"}, {14, "incall"},
-        {15, "incall"},          {16, "busy"},     {17, "busy"},     {18, "busy"},     {19, "dnd"},
-        {20, QString()},         {-1, QString()},
+        {0, QString()},    {1, "pending"},    {2, "inactive"}, {3, "inactive"}, {4, "away"},     {5, "away"},
+        {6, "away"},       {7, "present"},    {8, "ondesk"},   {9, "onmobile"}, {10, "present"}, {11, "busy"},
+        {12, "inmeeting"}, {13, "inmeeting"}, {14, "incall"},  {15, "incall"},  {16, "busy"},    {17, "busy"},
+        {18, "busy"},      {19, "dnd"},       {20, QString()}, {-1, QString()},
     };
     for (const auto& row : rows)
         QTest::addRow("%d", row.first) << row.first << row.second;
@@ -135,11 +133,10 @@ void TestQmlHelper::ownPresenceIcons_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("name");
     const QList<QPair<int, QString>> rows = {
-        {0, "offline"},         {1, QString()},       {2, "offline"},        {3, "offline"},
-        {4, "away"},            {5, "away"},          {6, "away"},           {7, "online"},
-        {8, "onlineondesk"},    {9, "onlineonmobile"}, {10, "online"},       {11, "busy"},
-        {12, "busyinmeeting"},  {13, "busyinmeeting"}, {14, "busyincall"},   {15, "busyincall"},
-        {16, "busy"},           {17, "busy"},         {18, "busy"},          {19, "busy"},
+        {0, "offline"},     {1, QString()}, {2, "offline"},        {3, "offline"},        {4, "away"},
+        {5, "away"},        {6, "away"},    {7, "online"},         {8, "onlineondesk"},   {9, "onlineonmobile"},
+        {10, "online"},     {11, "busy"},   {12, "busyinmeeting"}, {13, "busyinmeeting"}, {14, "busyincall"},
+        {15, "busyincall"}, {16, "busy"},   {17, "busy"},          {18, "busy"},          {19, "busy"},
         {20, QString()},
     };
     for (const auto& row : rows)
@@ -261,7 +258,9 @@ void TestQmlHelper::modifyStyle_data()
                                       << "ann" << open + "Ann" + close + "a " + open + "Ann" + close + "abel";
     QTest::newRow("each keeps its case") << "anna Annabel"
                                          << "ann" << open + "ann" + close + "a " + open + "Ann" + close + "abel";
-    QTest::newRow("no match") << "Bob" << "ann" << "Bob";
+    QTest::newRow("no match") << "Bob"
+                              << "ann"
+                              << "Bob";
     QTest::newRow("empty search") << "Anna" << QString() << "Anna";
 }
 
@@ -278,10 +277,14 @@ void TestQmlHelper::stripWhiteSpaceChars_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("tab inside") << "Ann\tBerg" << "Ann Berg";
-    QTest::newRow("ends trimmed") << "\n\fAnn\r\v" << "Ann";
-    QTest::newRow("bar stays") << "Sales | North" << "Sales | North";
-    QTest::newRow("plain") << "Ann" << "Ann";
+    QTest::newRow("tab inside") << "Ann\tBerg"
+                                << "Ann Berg";
+    QTest::newRow("ends trimmed") << "\n\fAnn\r\v"
+                                  << "Ann";
+    QTest::newRow("bar stays") << "Sales | North"
+                               << "Sales | North";
+    QTest::newRow("plain") << "Ann"
+                           << "Ann";
 }
 
 void TestQmlHelper::stripWhiteSpaceChars()
@@ -339,7 +342,8 @@ void TestQmlHelper::saturatedColor()
 void TestQmlHelper::xmlTree()
 {
     QML::QmlHelper helper;
-    QCOMPARE(helper.formatXmlToTree(QStringLiteral("<iq type=\"get\"><query xmlns=\"jabber:iq:roster\"><item/></query></iq>")),
+    QCOMPARE(helper.formatXmlToTree(
+                 QStringLiteral("<iq type=\"get\"><query xmlns=\"jabber:iq:roster\"><item/></query></iq>")),
              QStringLiteral("<iq type=\"get\">\n"
                             "    <query xmlns=\"jabber:iq:roster\">\n"
                             "        <item/>\n"

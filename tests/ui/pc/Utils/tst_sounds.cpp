@@ -34,11 +34,14 @@ QStringList g_Calls;
 class FakeSound : public Vyx::MediaEngine::ISound
 {
 public:
-    explicit FakeSound(const QString& file) : m_File(file) {}
+    explicit FakeSound(const QString& file)
+        : m_File(file)
+    {}
     ~FakeSound() override { g_Calls << QStringLiteral("delete ") + m_File; }
     bool start(bool repeat) override
     {
-        g_Calls << QStringLiteral("start %1 %2").arg(m_File, repeat ? QStringLiteral("repeat") : QStringLiteral("once"));
+        g_Calls
+            << QStringLiteral("start %1 %2").arg(m_File, repeat ? QStringLiteral("repeat") : QStringLiteral("once"));
         m_Playing = s_Works;
         return s_Works;
     }
@@ -180,7 +183,8 @@ private slots:
         FakeSound::s_Works = false;
         TemporaryFilePlayer player(QStringLiteral("a.wav"), nullptr);
         player.play();
-        const auto records = log.withMessage(QStringLiteral("Error playing audio; probably no audio output device available"));
+        const auto records
+            = log.withMessage(QStringLiteral("Error playing audio; probably no audio output device available"));
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.first().level, quint16(ApacheLogger::EWarning));
         QCOMPARE(records.first().category, QByteArray("AppLogger"));
@@ -241,8 +245,8 @@ private slots:
             QTest::newRow(QByteArray(name + ", not set").constData()) << p.first << p.second << QVariant() << true;
             QTest::newRow(QByteArray(name + ", true").constData()) << p.first << p.second << QVariant(true) << true;
             QTest::newRow(QByteArray(name + ", false").constData()) << p.first << p.second << QVariant(false) << false;
-            QTest::newRow(QByteArray(name + ", \"false\" in the file").constData()) << p.first << p.second << QVariant(QStringLiteral("false"))
-                                                             << false;
+            QTest::newRow(QByteArray(name + ", \"false\" in the file").constData())
+                << p.first << p.second << QVariant(QStringLiteral("false")) << false;
             QTest::newRow(QByteArray(name + ", 0").constData()) << p.first << p.second << QVariant(0) << false;
         }
     }
@@ -407,16 +411,16 @@ private slots:
         QTest::addColumn<QString>("ringer");
         QTest::addColumn<QString>("lineRinger");
 
-        QTest::newRow("first marked")
-            << QByteArray("<r><ringer file='a.wav' default='true'/><ringer file='b.wav' default='true'/></r>")
-            << QStringLiteral("a.wav") << QString();
+        QTest::newRow("first marked") << QByteArray(
+            "<r><ringer file='a.wav' default='true'/><ringer file='b.wav' default='true'/></r>")
+                                      << QStringLiteral("a.wav") << QString();
         QTest::newRow("second marked for team telephony")
             << QByteArray("<r><ringer file='a.wav' default='true'/>"
                           "<ringer file='b.wav' defaultTeamTelephony='true'/></r>")
             << QStringLiteral("a.wav") << QStringLiteral("b.wav");
-        QTest::newRow("capital T does not match")
-            << QByteArray("<r><ringer file='a.wav' default='True'/><ringer file='b.wav' defaultTeamTelephony='True'/></r>")
-            << QString() << QString();
+        QTest::newRow("capital T does not match") << QByteArray(
+            "<r><ringer file='a.wav' default='True'/><ringer file='b.wav' defaultTeamTelephony='True'/></r>")
+                                                  << QString() << QString();
         QTest::newRow("other elements skipped")
             << QByteArray("<r><ring file='x.wav' default='true'/><!-- c --><ringer file='a.wav' default='true'/></r>")
             << QStringLiteral("a.wav") << QString();
@@ -431,10 +435,11 @@ private slots:
             << QStringLiteral("<script>alert(1)</script>") << QString();
         QTest::newRow("control characters")
             << QByteArray("<r>\x01<ringer file='a.wav' default='true'/></r>") << QString() << QString();
-        QTest::newRow("external entity")
-            << QByteArray("<!DOCTYPE r [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><r><ringer file='&x;' default='true'/></r>")
-            << QString() << QString();
-        QTest::newRow("deeply nested") << QByteArray(QByteArray("<a>").repeated(10000) + QByteArray("</a>").repeated(10000))
+        QTest::newRow("external entity") << QByteArray(
+            "<!DOCTYPE r [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><r><ringer file='&x;' default='true'/></r>")
+                                         << QString() << QString();
+        QTest::newRow("deeply nested") << QByteArray(QByteArray("<a>").repeated(10000)
+                                                     + QByteArray("</a>").repeated(10000))
                                        << QString() << QString();
         QTest::newRow("huge") << QByteArray("<r>" + QByteArray("<ringer file='x.wav'/>").repeated(200000)
                                             + "<ringer file='last.wav' default='true'/></r>")
@@ -497,7 +502,7 @@ private slots:
         QCOMPARE(previewPlayers().size(), 1);
         playPreview(QStringLiteral("b.wav"), &page, false); // a plays: a new entry
         QCOMPARE(previewPlayers().size(), 2);
-        fake(*previewPlayers().at(0))->end();               // a finished
+        fake(*previewPlayers().at(0))->end(); // a finished
         playPreview(QStringLiteral("c.wav"), &page, false);
         QCOMPARE(previewPlayers().size(), 2);
         QCOMPARE(previewPlayers().at(0)->file(), QStringLiteral("c.wav"));

@@ -123,12 +123,18 @@ void TestStringHelper::timeFormatWithoutSeconds_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("12 hour") << "h:mm:ss AP" << "h:mm AP";
-    QTest::newRow("24 hour") << "HH:mm:ss" << "HH:mm";
-    QTest::newRow("two seconds fields") << "HH:mm:ss.ss" << "HH:mm.";
-    QTest::newRow("no seconds") << "HH:mm" << "HH:mm";
-    QTest::newRow("seconds first") << "ss:mm" << ":mm";
-    QTest::newRow("single s") << "h.mm.s" << "h.mm";
+    QTest::newRow("12 hour") << "h:mm:ss AP"
+                             << "h:mm AP";
+    QTest::newRow("24 hour") << "HH:mm:ss"
+                             << "HH:mm";
+    QTest::newRow("two seconds fields") << "HH:mm:ss.ss"
+                                        << "HH:mm.";
+    QTest::newRow("no seconds") << "HH:mm"
+                                << "HH:mm";
+    QTest::newRow("seconds first") << "ss:mm"
+                                   << ":mm";
+    QTest::newRow("single s") << "h.mm.s"
+                              << "h.mm";
 }
 
 void TestStringHelper::timeFormatWithoutSeconds()
@@ -243,7 +249,8 @@ void TestStringHelper::serviceName_data()
     QTest::newRow("13") << 13 << "Barring of Incoming Calls - When Roaming";
     QTest::newRow("14") << 14 << "Barring of All Outgoing Calls";
     QTest::newRow("15") << 15 << "Barring of Outgoing International Calls";
-    QTest::newRow("16") << 16 << QString::fromUtf8("Barring of Outgoing International Calls \xe2\x80\x93 ex Home Country");
+    QTest::newRow("16") << 16
+                        << QString::fromUtf8("Barring of Outgoing International Calls \xe2\x80\x93 ex Home Country");
     QTest::newRow("17") << 17 << "Communication Waiting";
     QTest::newRow("18") << 18 << "Do Not Disturb";
     QTest::newRow("19") << 19 << "Orvanta Remote Office";
@@ -267,7 +274,8 @@ void TestStringHelper::shareErrorTexts()
     QCOMPARE(StringHelper::shareConnectErrorText(404), QStringLiteral("Unable to connect to share session. (404)"));
     // Codes are shown unsigned.
     QCOMPARE(StringHelper::shareInitiateErrorText(-1), QStringLiteral("Error initiating share. (4294967295)"));
-    QCOMPARE(StringHelper::shareConnectErrorText(-2), QStringLiteral("Unable to connect to share session. (4294967294)"));
+    QCOMPARE(StringHelper::shareConnectErrorText(-2),
+             QStringLiteral("Unable to connect to share session. (4294967294)"));
     QCOMPARE(StringHelper::shareStartErrorText(-3), QStringLiteral("Error starting share. (4294967293)"));
 }
 
@@ -278,12 +286,12 @@ void TestStringHelper::conferenceErrorText_data()
     QTest::newRow("1") << 1 << "Please set your credentials";
     QTest::newRow("2") << 2 << "Authentication failed";
     QTest::newRow("3") << 3 << "Network error";
-    QTest::newRow("100019") << 100019
-                            << "Client encountered an error when trying to add participant. Maximum active call count reached.";
-    QTest::newRow("101002") << 101002
-                            << "Client encountered an error when trying locate participant. Call/Participant not found.";
-    QTest::newRow("110649") << 110649
-                            << "Client encountered an error when trying to add participant. Maximum participant count reached.";
+    QTest::newRow("100019")
+        << 100019 << "Client encountered an error when trying to add participant. Maximum active call count reached.";
+    QTest::newRow("101002")
+        << 101002 << "Client encountered an error when trying locate participant. Call/Participant not found.";
+    QTest::newRow("110649")
+        << 110649 << "Client encountered an error when trying to add participant. Maximum participant count reached.";
     QTest::newRow("0") << 0 << "";
     QTest::newRow("5") << 5 << "";
 }
@@ -300,7 +308,8 @@ void TestStringHelper::messageFailureText_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
     for (int code : {400, 404, 484, 604})
-        QTest::newRow(qPrintable(QString::number(code))) << code << "Failed to send message: hi (Contact doesn't exist)";
+        QTest::newRow(qPrintable(QString::number(code)))
+            << code << "Failed to send message: hi (Contact doesn't exist)";
     QTest::newRow("408") << 408 << "Failed to send message: hi (Time out. Please try again later)";
     QTest::newRow("480") << 480 << "Failed to send message: hi (Contact temporarily unavailable)";
     for (int code : {486, 600, 603})
@@ -345,8 +354,9 @@ void TestStringHelper::loginFailureText_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
-    const QString registerFailed = "Register Failed. Please check your authentication information and try again. If the "
-                                   "problem still exists, please contact the service provider";
+    const QString registerFailed
+        = "Register Failed. Please check your authentication information and try again. If the "
+          "problem still exists, please contact the service provider";
     const QString serviceProblem = "Service is temporary having problems. Please try again later.";
     QTest::newRow("399") << 399 << "Login failed";
     QTest::newRow("400") << 400 << registerFailed;
@@ -375,8 +385,8 @@ void TestStringHelper::phoneTypeNames()
 
 void TestStringHelper::forgotPasswordUrl_data()
 {
-    QTest::addColumn<QVariant>("address");   // invalid: not set
-    QTest::addColumn<QVariant>("language");  // invalid: not set
+    QTest::addColumn<QVariant>("address");  // invalid: not set
+    QTest::addColumn<QVariant>("language"); // invalid: not set
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("not set") << QVariant() << QVariant("de") << "";
@@ -415,21 +425,35 @@ void TestStringHelper::modifyStyle_data()
     QTest::addColumn<QString>("expected");
     auto span = [&](const QString& inner) { return QStringLiteral("<span style=\"color:red;\">%1</span>").arg(inner); };
 
-    QTest::newRow("both occurrences keep their case")
-        << "Anna Annabel" << "ann" << span("Ann") + "a " + span("Ann") + "abel";
+    QTest::newRow("both occurrences keep their case") << "Anna Annabel"
+                                                      << "ann" << span("Ann") + "a " + span("Ann") + "abel";
     QTest::newRow("each occurrence in its own case (was: first match's case)")
-        << "anna Annabel" << "ann" << span("ann") + "a " + span("Ann") + "abel";
-    QTest::newRow("upper-case search") << "Maria MARIA maria" << "MARIA"
-                                       << span("Maria") + " " + span("MARIA") + " " + span("maria");
-    QTest::newRow("not found") << "Anna Annabel" << "bob" << "Anna Annabel";
-    QTest::newRow("empty search") << "Anna" << "" << "Anna";
-    QTest::newRow("whole text") << "Bob" << "bob" << span("Bob");
-    QTest::newRow("adjacent matches") << "aaaa" << "aa" << span("aa") + span("aa");
-    QTest::newRow("search text inside the style is not matched again") << "color red" << "red"
-                                                                        << "color " + span("red");
-    QTest::newRow("rich text is escaped") << "<b>Anna</b>" << "ann" << "&lt;b&gt;" + span("Ann") + "a&lt;/b&gt;";
-    QTest::newRow("rich text, not found, escaped") << "<b>Anna</b>" << "zed" << "&lt;b&gt;Anna&lt;/b&gt;";
-    QTest::newRow("plain ampersand untouched") << "Tom & Amy" << "amy" << "Tom & " + span("Amy");
+        << "anna Annabel"
+        << "ann" << span("ann") + "a " + span("Ann") + "abel";
+    QTest::newRow("upper-case search") << "Maria MARIA maria"
+                                       << "MARIA" << span("Maria") + " " + span("MARIA") + " " + span("maria");
+    QTest::newRow("not found") << "Anna Annabel"
+                               << "bob"
+                               << "Anna Annabel";
+    QTest::newRow("empty search") << "Anna"
+                                  << ""
+                                  << "Anna";
+    QTest::newRow("whole text") << "Bob"
+                                << "bob" << span("Bob");
+    QTest::newRow("adjacent matches") << "aaaa"
+                                      << "aa" << span("aa") + span("aa");
+    QTest::newRow("search text inside the style is not matched again") << "color red"
+                                                                       << "red"
+                                                                       << "color " + span("red");
+    QTest::newRow("rich text is escaped") << "<b>Anna</b>"
+                                          << "ann"
+                                          << "&lt;b&gt;" + span("Ann") + "a&lt;/b&gt;";
+    QTest::newRow("rich text, not found, escaped") << "<b>Anna</b>"
+                                                   << "zed"
+                                                   << "&lt;b&gt;Anna&lt;/b&gt;";
+    QTest::newRow("plain ampersand untouched") << "Tom & Amy"
+                                               << "amy"
+                                               << "Tom & " + span("Amy");
 }
 
 void TestStringHelper::modifyStyle()
@@ -444,15 +468,24 @@ void TestStringHelper::stripWhiteSpaceChars_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "Anna Smith" << "Anna Smith";
-    QTest::newRow("tab inside") << "Anna\tSmith" << "Anna Smith";
-    QTest::newRow("bar is kept (was: turned into a blank)") << "Sales|Support" << "Sales|Support";
-    QTest::newRow("tab and bar") << "Team\tA|B" << "Team A|B";
-    QTest::newRow("all control characters") << "a\fb\nc\rd\te\vf" << "a b c d e f";
-    QTest::newRow("ends trimmed") << "\t\nRoom\r\n" << "Room";
-    QTest::newRow("crlf gives two blanks") << "a\r\nb" << "a  b";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("only control characters") << "\t\n" << "";
+    QTest::newRow("plain") << "Anna Smith"
+                           << "Anna Smith";
+    QTest::newRow("tab inside") << "Anna\tSmith"
+                                << "Anna Smith";
+    QTest::newRow("bar is kept (was: turned into a blank)") << "Sales|Support"
+                                                            << "Sales|Support";
+    QTest::newRow("tab and bar") << "Team\tA|B"
+                                 << "Team A|B";
+    QTest::newRow("all control characters") << "a\fb\nc\rd\te\vf"
+                                            << "a b c d e f";
+    QTest::newRow("ends trimmed") << "\t\nRoom\r\n"
+                                  << "Room";
+    QTest::newRow("crlf gives two blanks") << "a\r\nb"
+                                           << "a  b";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("only control characters") << "\t\n"
+                                             << "";
 }
 
 void TestStringHelper::stripWhiteSpaceChars()

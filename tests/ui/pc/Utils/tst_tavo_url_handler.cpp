@@ -40,7 +40,6 @@ QString base64(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toBase64());
 }
 
-
 QList<Dialogs::MessageWindow*> visibleBoxes()
 {
     QList<Dialogs::MessageWindow*> boxes;
@@ -125,41 +124,86 @@ void TestTavoUrlHandler::decode_data()
     QTest::addColumn<QString>("webcollab");
     QTest::addColumn<QString>("jid");
     const int ok = TavoUrlHandler::NoDecodeError;
-    QTest::newRow("chat only") << base64("chat=\"room@rooms.demo.tavo\"") << ok << "" << "room@rooms.demo.tavo" << ""
+    QTest::newRow("chat only") << base64("chat=\"room@rooms.demo.tavo\"") << ok << ""
+                               << "room@rooms.demo.tavo"
+                               << ""
                                << "";
     QTest::newRow("all, call first") << base64("call=\"sip:r@demo.tavo\" chat=\"c@r\" webcollab=\"w\" jid=\"j@d\"")
-                                     << ok << "sip:r@demo.tavo" << "c@r" << "w" << "j@d";
-    QTest::newRow("chat first, semicolons") << base64("chat=\"c@r\";call=\"sip:r@demo.tavo\"") << ok
-                                            << "sip:r@demo.tavo" << "c@r" << "" << "";
-    QTest::newRow("jid only") << base64("jid=\"bob@demo.tavo\"") << ok << "" << "" << "" << "bob@demo.tavo";
-    QTest::newRow("blanks around the payload") << "  " + base64("chat=\"c\"") + "\n" << ok << "" << "c" << "" << "";
-    QTest::newRow("url alphabet") << QString::fromLatin1(QByteArray("chat=\"a?b>c\"").toBase64(QByteArray::Base64UrlEncoding))
-                                  << ok << "" << "a?b>c" << "" << "";
+                                     << ok << "sip:r@demo.tavo"
+                                     << "c@r"
+                                     << "w"
+                                     << "j@d";
+    QTest::newRow("chat first, semicolons")
+        << base64("chat=\"c@r\";call=\"sip:r@demo.tavo\"") << ok << "sip:r@demo.tavo"
+        << "c@r"
+        << ""
+        << "";
+    QTest::newRow("jid only") << base64("jid=\"bob@demo.tavo\"") << ok << ""
+                              << ""
+                              << ""
+                              << "bob@demo.tavo";
+    QTest::newRow("blanks around the payload") << "  " + base64("chat=\"c\"") + "\n"
+                                               << ok << ""
+                                               << "c"
+                                               << ""
+                                               << "";
+    QTest::newRow("url alphabet") << QString::fromLatin1(
+        QByteArray("chat=\"a?b>c\"").toBase64(QByteArray::Base64UrlEncoding))
+                                  << ok << ""
+                                  << "a?b>c"
+                                  << ""
+                                  << "";
     QTest::newRow("non-ascii value") << base64(QByteArray("chat=\"J\xc3\xbcrgen@r\"")) << ok << ""
-                                     << QString::fromUtf8("J\xc3\xbcrgen@r") << "" << "";
+                                     << QString::fromUtf8("J\xc3\xbcrgen@r") << ""
+                                     << "";
     QTest::newRow("markup kept as text") << base64("chat=\"<script>alert(1)</script>\"") << ok << ""
-                                         << "<script>alert(1)</script>" << "" << "";
-    QTest::newRow("empty") << QString() << int(TavoUrlHandler::NotBase64) << "" << "" << "" << "";
-    QTest::newRow("blanks") << "   " << int(TavoUrlHandler::NotBase64) << "" << "" << "" << "";
-    QTest::newRow("not base64") << "%%%not base64%%%" << int(TavoUrlHandler::NotBase64) << "" << "" << "" << "";
+                                         << "<script>alert(1)</script>"
+                                         << ""
+                                         << "";
+    QTest::newRow("empty") << QString() << int(TavoUrlHandler::NotBase64) << ""
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("blanks") << "   " << int(TavoUrlHandler::NotBase64) << ""
+                            << ""
+                            << ""
+                            << "";
+    QTest::newRow("not base64") << "%%%not base64%%%" << int(TavoUrlHandler::NotBase64) << ""
+                                << ""
+                                << ""
+                                << "";
     const QString controls = QString::fromUtf8("Y2\nhh\001dD0", 10); // with the closing NUL
     QTest::newRow("control characters") << controls << int(TavoUrlHandler::NotBase64) << ""
                                         << ""
                                         << ""
                                         << "";
     QTest::newRow("beyond latin-1") << QString::fromUtf8("\xe2\x82\xac") << int(TavoUrlHandler::NotBase64) << ""
-                                    << "" << "" << "";
-    QTest::newRow("not utf-8") << base64("chat=\"\xff\xfe\"") << int(TavoUrlHandler::NotUtf8) << "" << "" << ""
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("not utf-8") << base64("chat=\"\xff\xfe\"") << int(TavoUrlHandler::NotUtf8) << ""
+                               << ""
+                               << ""
                                << "";
-    QTest::newRow("truncated utf-8") << base64("chat=\"a\"\xc3") << int(TavoUrlHandler::NotUtf8) << "" << "" << ""
+    QTest::newRow("truncated utf-8") << base64("chat=\"a\"\xc3") << int(TavoUrlHandler::NotUtf8) << ""
+                                     << ""
+                                     << ""
                                      << "";
     QTest::newRow("call only") << base64("call=\"sip:r@demo.tavo\"") << int(TavoUrlHandler::NoRoomAddress) << ""
-                               << "" << "" << "";
-    QTest::newRow("unclosed chat") << base64("chat=\"c@r") << int(TavoUrlHandler::NoRoomAddress) << "" << "" << ""
+                               << ""
+                               << ""
+                               << "";
+    QTest::newRow("unclosed chat") << base64("chat=\"c@r") << int(TavoUrlHandler::NoRoomAddress) << ""
+                                   << ""
+                                   << ""
                                    << "";
     QTest::newRow("names in capitals") << base64("CHAT=\"c\" JID=\"j\"") << int(TavoUrlHandler::NoRoomAddress) << ""
-                                       << "" << "" << "";
-    QTest::newRow("no attributes") << base64("just text") << int(TavoUrlHandler::NoRoomAddress) << "" << "" << ""
+                                       << ""
+                                       << ""
+                                       << "";
+    QTest::newRow("no attributes") << base64("just text") << int(TavoUrlHandler::NoRoomAddress) << ""
+                                   << ""
+                                   << ""
                                    << "";
 }
 
@@ -183,8 +227,7 @@ void TestTavoUrlHandler::decodeNeverThrowsOnHostileBytes_data()
     QTest::addColumn<QByteArray>("payload");
     QTest::newRow("nul bytes") << QByteArray(64, '\0');
     QTest::newRow("huge base64 of noise") << QByteArray(1 << 20, '\xfb').toBase64();
-    QTest::newRow("huge text with a chat at the end")
-        << (QByteArray(1 << 20, 'x') + "chat=\"end\"").toBase64();
+    QTest::newRow("huge text with a chat at the end") << (QByteArray(1 << 20, 'x') + "chat=\"end\"").toBase64();
     QTest::newRow("only padding") << QByteArray("====");
     QTest::newRow("quote storm") << QByteArray(4096, '"').toBase64();
 }
@@ -206,13 +249,27 @@ void TestTavoUrlHandler::attributeReading_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
-    QTest::newRow("plain") << "chat=\"a\"" << "chat" << "a";
-    QTest::newRow("first occurrence wins") << "chat=\"a\" chat=\"b\"" << "chat" << "a";
-    QTest::newRow("empty value") << "chat=\"\"" << "chat" << "";
-    QTest::newRow("no closing quote") << "chat=\"abc" << "chat" << "";
-    QTest::newRow("blank before equals") << "chat =\"a\"" << "chat" << "";
-    QTest::newRow("inside another name") << "xchat=\"a\"" << "chat" << "a";
-    QTest::newRow("absent") << "call=\"a\"" << "chat" << "";
+    QTest::newRow("plain") << "chat=\"a\""
+                           << "chat"
+                           << "a";
+    QTest::newRow("first occurrence wins") << "chat=\"a\" chat=\"b\""
+                                           << "chat"
+                                           << "a";
+    QTest::newRow("empty value") << "chat=\"\""
+                                 << "chat"
+                                 << "";
+    QTest::newRow("no closing quote") << "chat=\"abc"
+                                      << "chat"
+                                      << "";
+    QTest::newRow("blank before equals") << "chat =\"a\""
+                                         << "chat"
+                                         << "";
+    QTest::newRow("inside another name") << "xchat=\"a\""
+                                         << "chat"
+                                         << "a";
+    QTest::newRow("absent") << "call=\"a\""
+                            << "chat"
+                            << "";
 }
 
 void TestTavoUrlHandler::attributeReading()
@@ -227,9 +284,11 @@ void TestTavoUrlHandler::vCardConferenceChat_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("chat");
     QTest::newRow("base64 value") << base64("bob@rooms.demo.tavo") << "bob@rooms.demo.tavo";
-    QTest::newRow("blanks around") << " " + base64("r@x") + "\n" << "r@x";
+    QTest::newRow("blanks around") << " " + base64("r@x") + "\n"
+                                   << "r@x";
     QTest::newRow("empty") << QString() << "";
-    QTest::newRow("not base64") << "%%%" << "";
+    QTest::newRow("not base64") << "%%%"
+                                << "";
     QTest::newRow("beyond latin-1") << QString::fromUtf8("\xe2\x82\xac") << "";
     QTest::newRow("not utf-8") << base64("\xff") << "";
 }
@@ -370,8 +429,8 @@ void TestTavoUrlHandler::jidTakesTheChatFromTheContactOrWaitsForTheVCard()
 {
     Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
     QVERIFY(alice);
-    Vyx::Contacts::ContactPtr bob = alice->contactsManager()->getContactByAddress(QStringLiteral("bob@demo.tavo"),
-                                                                                  false, false);
+    Vyx::Contacts::ContactPtr bob
+        = alice->contactsManager()->getContactByAddress(QStringLiteral("bob@demo.tavo"), false, false);
     QVERIFY(bob);
 
     // Without the contact's field: the handler waits for the vCard.

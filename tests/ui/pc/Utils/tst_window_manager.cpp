@@ -110,17 +110,18 @@ void TestWindowManager::placeInArea_data()
     const QRect fullHd(0, 0, 1920, 1040);
     QTest::newRow("small window stands where a third-wide one would")
         << fullHd << QSize(400, 300) << QRect() << QRect(639, 346, 640, 346);
-    QTest::newRow("large window centred exactly") << fullHd << QSize(1000, 800) << QRect() << QRect(459, 119, 1000, 800);
+    QTest::newRow("large window centred exactly")
+        << fullHd << QSize(1000, 800) << QRect() << QRect(459, 119, 1000, 800);
     QTest::newRow("minimum enlarges") << fullHd << QSize(400, 300) << QRect(10, 10, 900, 700)
                                       << QRect(509, 169, 900, 700);
-    QTest::newRow("minimum never shrinks") << fullHd << QSize(1000, 800) << QRect(0, 0, 200, 100)
-                                           << QRect(459, 119, 1000, 800);
+    QTest::newRow("minimum never shrinks")
+        << fullHd << QSize(1000, 800) << QRect(0, 0, 200, 100) << QRect(459, 119, 1000, 800);
     QTest::newRow("second monitor right of the first")
         << QRect(1920, 0, 1280, 984) << QSize(300, 200) << QRect() << QRect(2346, 327, 426, 328);
     QTest::newRow("monitor left of and above the primary")
         << QRect(-1280, -200, 1280, 1024) << QSize(800, 600) << QRect() << QRect(-1040, 11, 800, 600);
-    QTest::newRow("window larger than the area") << QRect(0, 0, 800, 600) << QSize(1000, 700) << QRect()
-                                                 << QRect(-101, -51, 1000, 700);
+    QTest::newRow("window larger than the area")
+        << QRect(0, 0, 800, 600) << QSize(1000, 700) << QRect() << QRect(-101, -51, 1000, 700);
 }
 
 void TestWindowManager::placeInArea()
@@ -147,18 +148,18 @@ void TestWindowManager::restoredGeometry_data()
     const QList<QRect> one{primary};
     const QList<QRect> two{primary, second};
 
-    QTest::newRow("inside the primary screen") << one << QSize(400, 300) << QRect(100, 80, 700, 500) << true
-                                               << QPoint(100, 80) << true << QSize(700, 500);
-    QTest::newRow("inside the second screen") << two << QSize(400, 300) << QRect(2000, 50, 900, 700) << true
-                                              << QPoint(2000, 50) << true << QSize(900, 700);
+    QTest::newRow("inside the primary screen")
+        << one << QSize(400, 300) << QRect(100, 80, 700, 500) << true << QPoint(100, 80) << true << QSize(700, 500);
+    QTest::newRow("inside the second screen")
+        << two << QSize(400, 300) << QRect(2000, 50, 900, 700) << true << QPoint(2000, 50) << true << QSize(900, 700);
     // The second monitor is gone: the window comes back to the middle of
     // the primary screen with its saved size.
-    QTest::newRow("second screen removed") << one << QSize(400, 300) << QRect(2000, 50, 900, 700) << true
-                                           << QPoint(509, 169) << true << QSize(900, 700);
+    QTest::newRow("second screen removed")
+        << one << QSize(400, 300) << QRect(2000, 50, 900, 700) << true << QPoint(509, 169) << true << QSize(900, 700);
     QTest::newRow("far off every screen") << two << QSize(400, 300) << QRect(-5000, -4000, 300, 200) << true
                                           << QPoint(639, 346) << true << QSize(300, 200);
-    QTest::newRow("touching the edge is not inside") << one << QSize(400, 300) << QRect(0, 10, 700, 500) << true
-                                                     << QPoint(609, 269) << true << QSize(700, 500);
+    QTest::newRow("touching the edge is not inside")
+        << one << QSize(400, 300) << QRect(0, 10, 700, 500) << true << QPoint(609, 269) << true << QSize(700, 500);
     // Placed as for a window as large as the saved one, the window's own
     // frame would start above and left of the screen: it is kept inside.
     QTest::newRow("saved larger than the primary area keeps the window's size")
@@ -235,23 +236,20 @@ void TestWindowManager::cascadePosition_data()
     // and the next restart is one row lower.
     const QRect small(0, 0, 1000, 700);
     QTest::newRow("off the right edge restarts at the corner")
-        << small << QSize(960, 300) << QList<QPoint>{QPoint(18, 198), QPoint(38, 218)} << QSize(0, 0)
-        << QPoint(19, 19);
+        << small << QSize(960, 300) << QList<QPoint>{QPoint(18, 198), QPoint(38, 218)} << QSize(0, 0) << QPoint(19, 19);
     QTest::newRow("next restart one row lower")
-        << small << QSize(960, 300) << QList<QPoint>{QPoint(18, 198), QPoint(38, 218), QPoint(19, 19)}
-        << QSize(0, 0) << QPoint(19, 39);
+        << small << QSize(960, 300) << QList<QPoint>{QPoint(18, 198), QPoint(38, 218), QPoint(19, 19)} << QSize(0, 0)
+        << QPoint(19, 39);
     QTest::newRow("off the bottom edge restarts at the corner")
-        << small << QSize(400, 650) << QList<QPoint>{QPoint(298, 23), QPoint(318, 43)} << QSize(0, 0)
-        << QPoint(19, 19);
+        << small << QSize(400, 650) << QList<QPoint>{QPoint(298, 23), QPoint(318, 43)} << QSize(0, 0) << QPoint(19, 19);
     // The siblings' decoration makes the shifted window taller than the
     // free space below it.
     QTest::newRow("decoration counts against the border")
         << small << QSize(400, 600) << QList<QPoint>{QPoint(298, 48)} << QSize(0, 40) << QPoint(19, 19);
     QTest::newRow("without decoration the same step fits")
         << small << QSize(400, 600) << QList<QPoint>{QPoint(298, 48)} << QSize(0, 0) << QPoint(318, 68);
-    QTest::newRow("area on a second monitor")
-        << QRect(1920, 0, 1280, 984) << QSize(300, 200) << QList<QPoint>{QPoint(2345, 326)} << QSize(0, 0)
-        << QPoint(2365, 346);
+    QTest::newRow("area on a second monitor") << QRect(1920, 0, 1280, 984) << QSize(300, 200)
+                                              << QList<QPoint>{QPoint(2345, 326)} << QSize(0, 0) << QPoint(2365, 346);
 }
 
 void TestWindowManager::cascadePosition()
@@ -274,18 +272,18 @@ void TestWindowManager::keepOnScreenPosition_data()
 
     QTest::newRow("stays inside") << QRect(100, 100, 410, 330) << QSize(400, 300) << QSize(500, 400) << false
                                   << QPoint();
-    QTest::newRow("30 pixels out on the right") << QRect(1500, 100, 410, 330) << QSize(400, 300) << QSize(440, 300)
-                                                << true << QPoint(1465, 100);
+    QTest::newRow("30 pixels out on the right")
+        << QRect(1500, 100, 410, 330) << QSize(400, 300) << QSize(440, 300) << true << QPoint(1465, 100);
     QTest::newRow("out on the left") << QRect(-20, 100, 400, 300) << QSize(400, 300) << QSize(400, 300) << true
                                      << QPoint(5, 100);
     QTest::newRow("out at the bottom") << QRect(100, 900, 400, 300) << QSize(400, 300) << QSize(400, 300) << true
                                        << QPoint(100, 735);
-    QTest::newRow("out at the top and on the right") << QRect(1700, -50, 400, 300) << QSize(400, 300)
-                                                     << QSize(400, 300) << true << QPoint(1515, 5);
+    QTest::newRow("out at the top and on the right")
+        << QRect(1700, -50, 400, 300) << QSize(400, 300) << QSize(400, 300) << true << QPoint(1515, 5);
     QTest::newRow("exactly the area") << QRect(0, 0, 1920, 1040) << QSize(1920, 1040) << QSize(1920, 1040) << false
                                       << QPoint();
-    QTest::newRow("touching the right edge stays put") << QRect(1520, 100, 400, 300) << QSize(400, 300)
-                                                       << QSize(400, 300) << true << QPoint(1520, 100);
+    QTest::newRow("touching the right edge stays put")
+        << QRect(1520, 100, 400, 300) << QSize(400, 300) << QSize(400, 300) << true << QPoint(1520, 100);
 }
 
 void TestWindowManager::keepOnScreenPosition()

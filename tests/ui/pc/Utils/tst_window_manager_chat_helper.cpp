@@ -161,8 +161,8 @@ void TestWindowManagerChatHelper::init()
     m_Notifications = new NotificationManager;
     m_Notifications->setAreaSource([] { return QRect(0, 0, 1280, 800); });
     m_Clock = new Vyx::Service::ManualClock(this);
-    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
-                                          nullptr, m_Clock);
+    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), nullptr,
+                                          m_Clock);
 }
 
 void TestWindowManagerChatHelper::closeAll()
@@ -221,15 +221,32 @@ void TestWindowManagerChatHelper::roomJoinErrorKinds_data()
     QTest::addColumn<QString>("boxTitle");
     QTest::addColumn<QString>("boxText");
 
-    QTest::newRow("password required") << "secret" << "" << "A password is required to enter this room" << "" << "";
-    QTest::newRow("incorrect password") << "secret" << "guess" << "Incorrect password" << "" << "";
-    QTest::newRow("members only") << "board" << "" << ""
+    QTest::newRow("password required") << "secret"
+                                       << ""
+                                       << "A password is required to enter this room"
+                                       << ""
+                                       << "";
+    QTest::newRow("incorrect password") << "secret"
+                                        << "guess"
+                                        << "Incorrect password"
+                                        << ""
+                                        << "";
+    QTest::newRow("members only") << "board"
+                                  << ""
+                                  << ""
                                   << "Private Room"
                                   << "This private room is restricted to members only. Since you are not a member "
                                      "of this room, you are not able to join.";
-    QTest::newRow("banned") << "quiet" << "" << "" << "Error joining room"
+    QTest::newRow("banned") << "quiet"
+                            << ""
+                            << ""
+                            << "Error joining room"
                             << "You are banned from the room and cannot join";
-    QTest::newRow("entered") << "lobby" << "" << "" << "" << "";
+    QTest::newRow("entered") << "lobby"
+                             << ""
+                             << ""
+                             << ""
+                             << "";
 }
 
 void TestWindowManagerChatHelper::roomJoinErrorKinds()
@@ -407,9 +424,11 @@ void TestWindowManagerChatHelper::ownerOnlyErrorBoxes_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("edit") << "edit" << "Error Editing Room"
+    QTest::newRow("edit") << "edit"
+                          << "Error Editing Room"
                           << "You are not the owner of this room. Only the owner can edit the room.";
-    QTest::newRow("delete") << "delete" << "Error Deleting Room"
+    QTest::newRow("delete") << "delete"
+                            << "Error Deleting Room"
                             << "You are not the owner of this room. Only the owner can delete the room.";
 }
 
@@ -472,7 +491,8 @@ void TestWindowManagerChatHelper::deletionRoundTrip()
     if (confirm) {
         QCOMPARE(shown<Dialogs::DeleteRoomDialog>().size(), 1);
         Dialogs::DeleteRoomDialog* question = shown<Dialogs::DeleteRoomDialog>().first();
-        QVERIFY(question->findChild<QLabel*>(QStringLiteral("questionText"))->text().contains(QStringLiteral("\"Lobby\"")));
+        QVERIFY(
+            question->findChild<QLabel*>(QStringLiteral("questionText"))->text().contains(QStringLiteral("\"Lobby\"")));
         click(question, pressDelete ? "deleteButton" : "cancelButton");
         settle();
         QCOMPARE(shown<Dialogs::DeleteRoomDialog>().size(), 0);
@@ -529,9 +549,9 @@ void TestWindowManagerChatHelper::notificationRules()
     QVERIFY(helper()->setupChat(window, session));
     const int before = g_SoundsStarted;
     helper()->showChatNotification(session, m_Notifications, window);
-    const bool shownNow = m_Notifications->findCommunicationNotification(
-                              session, QML::CommunicationNotification::ChatNotification)
-                          != nullptr;
+    const bool shownNow
+        = m_Notifications->findCommunicationNotification(session, QML::CommunicationNotification::ChatNotification)
+          != nullptr;
     QCOMPARE(shownNow, notified);
     QCOMPARE(g_SoundsStarted - before, notified ? 1 : 0);
     // Preconditions not met: nothing, logged.

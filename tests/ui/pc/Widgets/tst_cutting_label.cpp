@@ -18,7 +18,7 @@ using Widgets::CuttingLabel;
 
 namespace {
 
-const QChar Ellipsis(0x2026); // what the font metrics' elision appends
+const QChar Ellipsis(0x2026);               // what the font metrics' elision appends
 const QString Dots = QStringLiteral("..."); // the label's own ellipsis
 
 int halfScreen()
@@ -116,7 +116,8 @@ void TestCuttingLabel::plainElision_data()
     QTest::newRow("much wider") << queue << 45;
     QTest::newRow("number") << "+49 30 1234 5678 9012 3456" << 60;
     QTest::newRow("empty") << "" << 100;
-    QTest::newRow("right to left") << QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d5\u05e2\u05d5\u05d3 \u05d4\u05e8\u05d1\u05d4")
+    QTest::newRow("right to left") << QString::fromUtf8(
+        "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d5\u05e2\u05d5\u05d3 \u05d4\u05e8\u05d1\u05d4")
                                    << 60;
 }
 
@@ -187,7 +188,8 @@ void TestCuttingLabel::unfinishedTagIsDropped()
     CuttingLabel label(QString(), nullptr);
     const QFontMetrics metrics = label.fontMetrics();
     // A width at which the elision ends inside "<i>".
-    const int width = metrics.horizontalAdvance(QStringLiteral("Hi <b>bold</b> and <i")) + metrics.horizontalAdvance(Ellipsis);
+    const int width
+        = metrics.horizontalAdvance(QStringLiteral("Hi <b>bold</b> and <i")) + metrics.horizontalAdvance(Ellipsis);
     const QString elided = metrics.elidedText(text, Qt::ElideRight, width);
     QVERIFY2(elided.lastIndexOf(QLatin1Char('<')) > elided.lastIndexOf(QLatin1Char('>')), qPrintable(elided));
 
@@ -273,10 +275,14 @@ void TestCuttingLabel::toolTipLimit_data()
     QTest::newRow("limit no number") << QVariant("twenty") << text << text;
     QTest::newRow("text as long as the limit") << QVariant(30) << text << text;
     QTest::newRow("limit cuts a word") << QVariant(10) << text << "Support li" + Dots;
-    QTest::newRow("several blanks") << QVariant(12) << "Queue       more" << "Queue" + Dots;
-    QTest::newRow("only blanks") << QVariant(3) << "      x" << "";
-    QTest::newRow("tab is no blank") << QVariant(6) << "Queue\t\tmore" << "Queue\t" + Dots;
-    QTest::newRow("limit 1") << QVariant(1) << "ab" << "a" + Dots;
+    QTest::newRow("several blanks") << QVariant(12) << "Queue       more"
+                                    << "Queue" + Dots;
+    QTest::newRow("only blanks") << QVariant(3) << "      x"
+                                 << "";
+    QTest::newRow("tab is no blank") << QVariant(6) << "Queue\t\tmore"
+                                     << "Queue\t" + Dots;
+    QTest::newRow("limit 1") << QVariant(1) << "ab"
+                             << "a" + Dots;
     QTest::newRow("rich text cut inside a tag") << QVariant(20) << "Hi <b>x</b> <img src=x width=16> after"
                                                 << "Hi <b>x</b> ";
 }
@@ -430,7 +436,7 @@ void TestCuttingLabel::richText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("width");
-    QTest::addColumn<QString>("shown");   // "~" stands for the font metrics' elision
+    QTest::addColumn<QString>("shown"); // "~" stands for the font metrics' elision
     QTest::addColumn<int>("richWidth"); // the width the shown text takes
 
     const QFontMetrics metrics = CuttingLabel(nullptr).fontMetrics();
@@ -447,19 +453,17 @@ void TestCuttingLabel::richText_data()
     QTest::newRow("text after the image is cut")
         << "Line 1 " + phone + " ready to take calls now" << w("Line 1 ") + 16 + dots + 20 << "Line 1 " + phone + "~"
         << w("Line 1 ") + 16 + dots + 20;
-    QTest::newRow("text before the image is cut") << "A long name of a queue " + phone << w("A long") << "~"
-                                                  << w("A long");
+    QTest::newRow("text before the image is cut")
+        << "A long name of a queue " + phone << w("A long") << "~" << w("A long");
     QTest::newRow("two images") << phone + phone + "x" << 32 + dots + w("x") << phone + phone + "x" << 32 + w("x");
     QTest::newRow("second image does not fit")
         << phone + "a" + phone + "b" << 16 + w("a") + dots + 10 << phone + "a..." << 16 + w("a") + dots + 10;
-    QTest::newRow("width with blanks and single quotes")
-        << "a<img src='x' width = '12'>b" << w("ab") + 12 + dots << "a<img src='x' width = '12'>b"
-        << w("a") + 12 + w("b");
-    QTest::newRow("width without quotes") << "a<img src=x width=12 >b" << w("ab") + 12 + dots
-                                          << "a<img src=x width=12 >b" << w("a") + 12 + w("b");
-    QTest::newRow("image without width is text")
-        << "a<img src=\"x\">b" << w("a") + w("<img src=\"x\">b") << "a<img src=\"x\">b"
-        << w("a") + w("<img src=\"x\">b");
+    QTest::newRow("width with blanks and single quotes") << "a<img src='x' width = '12'>b" << w("ab") + 12 + dots
+                                                         << "a<img src='x' width = '12'>b" << w("a") + 12 + w("b");
+    QTest::newRow("width without quotes")
+        << "a<img src=x width=12 >b" << w("ab") + 12 + dots << "a<img src=x width=12 >b" << w("a") + 12 + w("b");
+    QTest::newRow("image without width is text") << "a<img src=\"x\">b" << w("a") + w("<img src=\"x\">b")
+                                                 << "a<img src=\"x\">b" << w("a") + w("<img src=\"x\">b");
     QTest::newRow("width beyond int never fits") << "a<img src=x width=99999999999>b" << 500 << "a..." << 500;
     QTest::newRow("capital IMG is text") << "a<IMG src=x width=12>b" << w("a<IMG src=x width=12>b")
                                          << "a<IMG src=x width=12>b" << w("a<IMG src=x width=12>b");

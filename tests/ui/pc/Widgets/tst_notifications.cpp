@@ -157,7 +157,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain") << QStringLiteral("a call was diverted") << QStringLiteral("a call was diverted");
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("markup") << QStringLiteral("<b>bold</b> <img src=x>") << QStringLiteral("<b>bold</b> <img src=x>");
+        QTest::newRow("markup") << QStringLiteral("<b>bold</b> <img src=x>")
+                                << QStringLiteral("<b>bold</b> <img src=x>");
         QTest::newRow("script") << QStringLiteral("<script>alert(1)</script>")
                                 << QStringLiteral("<script>alert(1)</script>");
         QTest::newRow("control characters") << QStringLiteral("a\x1b[2Jb\x07\tc\nd") << QStringLiteral("a [2Jb  c\nd");

@@ -28,8 +28,7 @@ class GuardedWindow : public Window
 public:
     GuardedWindow()
         : Window(nullptr, false, false)
-    {
-    }
+    {}
     bool allowClose = false;
     bool canClose() override { return allowClose; }
 };

@@ -63,7 +63,8 @@ private slots:
     void commandLineOfThisRun()
     {
         // See main() below: two room links (a chat, then an owner), a call, an option in capitals.
-        QCOMPARE(g_StartLinks, (QStringList{QStringLiteral("Y2hhdD0iZmlyc3RAcm9vbXMuZGVtby50YXZvIg=="), QStringLiteral("amlkPSJib2JAZGVtby50YXZvIg==")}));
+        QCOMPARE(g_StartLinks, (QStringList{QStringLiteral("Y2hhdD0iZmlyc3RAcm9vbXMuZGVtby50YXZvIg=="),
+                                            QStringLiteral("amlkPSJib2JAZGVtby50YXZvIg==")}));
         // The last room link is the one kept.
         QCOMPARE(Application::instance()->pendingTavoLink(), QStringLiteral("amlkPSJib2JAZGVtby50YXZvIg=="));
     }
@@ -142,8 +143,10 @@ private slots:
                                          "openPreferences",
                                          "showSessionDebugWindow"}));
         QVERIFY(mo->indexOfSlot("onMessageReceived(QString)") >= 0);
-        QVERIFY(mo->indexOfSlot("cbSessionError(Vyx::Sessions::SessionManagerBase*,Vyx::Sessions::SessionManagerBase::State,"
-                                "Vyx::Sessions::SessionManagerBase::Error)") >= 0);
+        QVERIFY(mo->indexOfSlot(
+                    "cbSessionError(Vyx::Sessions::SessionManagerBase*,Vyx::Sessions::SessionManagerBase::State,"
+                    "Vyx::Sessions::SessionManagerBase::Error)")
+                >= 0);
     }
 
     // Menu actions reach their slots: directly, or from the event loop for
@@ -159,8 +162,8 @@ private slots:
         QTest::newRow("Sign Out") << 14 << QByteArray("Application::startSignOut") << false;
         QTest::newRow("Exit") << 15 << QByteArray("Application::startExit") << false;
         QTest::newRow("Preferences") << 1 << QByteArray("Application::cbActionPreferences") << false;
-        QTest::newRow("Update Emergency Address") << 17 << QByteArray("Application::cbActionUpdateEmergencyAddress")
-                                                  << true;
+        QTest::newRow("Update Emergency Address")
+            << 17 << QByteArray("Application::cbActionUpdateEmergencyAddress") << true;
         QTest::newRow("Update Password") << 19 << QByteArray("Application::cbActionUpdatePassword") << true;
     }
 
@@ -212,22 +215,23 @@ private slots:
         QTest::newRow("two arguments") << QStringLiteral("--tavo:abc --callto:123") << QStringList{"abc"};
         QTest::newRow("callto first") << QStringLiteral("--callto:123 --tavo:abc") << QStringList{"abc"};
         QTest::newRow("capitals, own case kept") << QStringLiteral("--TAVO:AbC") << QStringList{"AbC"};
-        QTest::newRow("three arguments")
-            << QStringLiteral("--tavo:one --tavo:two --callto:3 --tavo:three") << QStringList{"one", "two", "three"};
+        QTest::newRow("three arguments") << QStringLiteral("--tavo:one --tavo:two --callto:3 --tavo:three")
+                                         << QStringList{"one", "two", "three"};
         QTest::newRow("text before the first option") << QStringLiteral("junk --tavo:x") << QStringList{"x"};
         QTest::newRow("blanks trimmed") << QStringLiteral("--tavo:   spaced   ") << QStringList{"spaced"};
         QTest::newRow("only callto") << QStringLiteral("--callto:sip:alice@example.com") << QStringList{};
         QTest::newRow("unknown option") << QStringLiteral("--disable-breakpad") << QStringList{};
         QTest::newRow("no options") << QStringLiteral("hello world") << QStringList{};
         QTest::newRow("empty link") << QStringLiteral("--tavo:") << QStringList{""};
-        QTest::newRow("international host name")
-            << QStringLiteral("--tavo:https://xn--bcher-kva.example/room?id=1") << QStringList{"https://xn--bcher-kva.example/room?id=1"};
+        QTest::newRow("international host name") << QStringLiteral("--tavo:https://xn--bcher-kva.example/room?id=1")
+                                                 << QStringList{"https://xn--bcher-kva.example/room?id=1"};
         QTest::newRow("option glued to a word") << QStringLiteral("notalink--tavo:x") << QStringList{};
         QTest::newRow("activation before a link") << QStringLiteral("ACTIVATE! --tavo:x") << QStringList{"x"};
         QTest::newRow("newline between") << QStringLiteral("--tavo:a\n--tavo:b") << QStringList{"a", "b"};
         // chat="m@rooms.demo.tavo": a room link, kept, after one that is not.
-        QTest::newRow("room link after a refused one") << QStringLiteral("--tavo:a --tavo:Y2hhdD0ibUByb29tcy5kZW1vLnRhdm8i")
-                                                   << QStringList{"a", "Y2hhdD0ibUByb29tcy5kZW1vLnRhdm8i"};
+        QTest::newRow("room link after a refused one")
+            << QStringLiteral("--tavo:a --tavo:Y2hhdD0ibUByb29tcy5kZW1vLnRhdm8i")
+            << QStringList{"a", "Y2hhdD0ibUByb29tcy5kZW1vLnRhdm8i"};
     }
 
     void messages()
@@ -319,17 +323,15 @@ private slots:
         QTest::addColumn<bool>("activate");
         QTest::newRow("two links and a call")
             << QStringList{"tavo", "--tavo:one", "--callto:2", "--tavo:three"} << QStringList{"one", "three"} << false;
-        QTest::newRow("international host name")
-            << QStringList{"tavo", "--tavo:https://xn--bcher-kva.example/xn--room"}
-            << QStringList{"https://xn--bcher-kva.example/xn--room"} << false;
+        QTest::newRow("international host name") << QStringList{"tavo", "--tavo:https://xn--bcher-kva.example/xn--room"}
+                                                 << QStringList{"https://xn--bcher-kva.example/xn--room"} << false;
         QTest::newRow("option glued to a word") << QStringList{"tavo", "notalink--tavo:x"} << QStringList{} << false;
         QTest::newRow("activation before a link")
             << QStringList{"tavo", "ACTIVATE!", "--tavo:x"} << QStringList{"x"} << true;
         QTest::newRow("blanks and dashes inside")
             << QStringList{"tavo", "--tavo:a b -- c"} << QStringList{"a b -- c"} << false;
-        QTest::newRow("control characters")
-            << QStringList{"tavo", QString::fromUtf8("--tavo:a\nb\x01\0c", 13)} << QStringList{QString::fromUtf8("a\nb\x01\0c", 6)}
-            << false;
+        QTest::newRow("control characters") << QStringList{"tavo", QString::fromUtf8("--tavo:a\nb\x01\0c", 13)}
+                                            << QStringList{QString::fromUtf8("a\nb\x01\0c", 6)} << false;
         QTest::newRow("script") << QStringList{"tavo", "--tavo:<script>alert(1)</script>\"]"}
                                 << QStringList{"<script>alert(1)</script>\"]"} << false;
     }
@@ -417,9 +419,10 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("reason");
         QTest::newRow("empty") << QString() << Utils::TavoUrlHandler::decodeErrorText(Utils::TavoUrlHandler::NotBase64);
-        QTest::newRow("not base64") << QStringLiteral("%%%") << Utils::TavoUrlHandler::decodeErrorText(Utils::TavoUrlHandler::NotBase64);
-        QTest::newRow("control characters") << QStringLiteral("a\nb\x01c")
-                                            << Utils::TavoUrlHandler::decodeErrorText(Utils::TavoUrlHandler::NotBase64);
+        QTest::newRow("not base64") << QStringLiteral("%%%")
+                                    << Utils::TavoUrlHandler::decodeErrorText(Utils::TavoUrlHandler::NotBase64);
+        QTest::newRow("control characters")
+            << QStringLiteral("a\nb\x01c") << Utils::TavoUrlHandler::decodeErrorText(Utils::TavoUrlHandler::NotBase64);
         QTest::newRow("not utf-8") << QString::fromLatin1(QByteArray("chat=\"\xff\xfe\"").toBase64())
                                    << Utils::TavoUrlHandler::decodeErrorText(Utils::TavoUrlHandler::NotUtf8);
         QTest::newRow("call only") << QString::fromLatin1(QByteArray("call=\"sip:room@demo.tavo\"").toBase64())
@@ -466,7 +469,8 @@ private slots:
 int main(int argc, char** argv)
 {
     // chat="first@rooms.demo.tavo", then jid="bob@demo.tavo" (Base64).
-    QList<QByteArray> storage{argv[0], "--tavo:Y2hhdD0iZmlyc3RAcm9vbXMuZGVtby50YXZvIg==", "--callto:555", "--tavo:  amlkPSJib2JAZGVtby50YXZvIg==  ", "--TAVO:ignored"};
+    QList<QByteArray> storage{argv[0], "--tavo:Y2hhdD0iZmlyc3RAcm9vbXMuZGVtby50YXZvIg==", "--callto:555",
+                              "--tavo:  amlkPSJib2JAZGVtby50YXZvIg==  ", "--TAVO:ignored"};
     std::vector<char*> appArgv;
     for (QByteArray& a : storage)
         appArgv.push_back(a.data());

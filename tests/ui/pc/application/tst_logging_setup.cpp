@@ -168,8 +168,8 @@ private slots:
         json.insert(QStringLiteral("File"), QStringLiteral("qrc:/windows/Main.qml"));
         json.insert(QStringLiteral("Line"), 42);
         json.insert(QStringLiteral("Function"), QStringLiteral("onClicked"));
-        const QString encoded =
-            QML::Logger::marker() + QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+        const QString encoded
+            = QML::Logger::marker() + QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
         qDebug().noquote() << encoded;
         qInstallMessageHandler(m_TestHandler);
 
@@ -407,7 +407,8 @@ private slots:
     {
         QObject application;
         LogCapture capture;
-        QCOMPARE(LoggingSetup::setupBreakpad(&application, m_Program, {"tavo"}, false), static_cast<CrashReporter*>(nullptr));
+        QCOMPARE(LoggingSetup::setupBreakpad(&application, m_Program, {"tavo"}, false),
+                 static_cast<CrashReporter*>(nullptr));
         QVERIFY(application.findChildren<CrashReporter*>().isEmpty());
         const QList<Record> records = capture.byFunction("Application::initialize");
         QCOMPARE(records.size(), 1);
@@ -457,8 +458,8 @@ private slots:
 
         auto* application = new QObject;
         LogCapture capture;
-        CrashReporter* reporter =
-            LoggingSetup::setupBreakpad(application, program.path(), {"tavo", "--tavo:room", "--disable-nothing"});
+        CrashReporter* reporter
+            = LoggingSetup::setupBreakpad(application, program.path(), {"tavo", "--tavo:room", "--disable-nothing"});
         QVERIFY(reporter);
         QCOMPARE(reporter->parent(), application);
         QVERIFY(reporter->isConfigured());

@@ -111,11 +111,21 @@ private slots:
         QTest::addColumn<QString>("application");
         QTest::addColumn<QString>("organization");
         QTest::addColumn<QString>("domain");
-        QTest::newRow("three lines") << QByteArray("  My App \n\tMy Org\nexample.org  \n") << "My App" << "My Org" << "example.org";
-        QTest::newRow("two lines") << QByteArray("App\nOrg") << "App" << "Org" << "";
-        QTest::newRow("more lines") << QByteArray("A\nB\nC\nD\nE\n") << "A" << "B" << "C";
-        QTest::newRow("windows line ends") << QByteArray("A\r\nB\r\nC\r\n") << "A" << "B" << "C";
-        QTest::newRow("empty file") << QByteArray() << "" << "" << "";
+        QTest::newRow("three lines") << QByteArray("  My App \n\tMy Org\nexample.org  \n") << "My App"
+                                     << "My Org"
+                                     << "example.org";
+        QTest::newRow("two lines") << QByteArray("App\nOrg") << "App"
+                                   << "Org"
+                                   << "";
+        QTest::newRow("more lines") << QByteArray("A\nB\nC\nD\nE\n") << "A"
+                                    << "B"
+                                    << "C";
+        QTest::newRow("windows line ends") << QByteArray("A\r\nB\r\nC\r\n") << "A"
+                                           << "B"
+                                           << "C";
+        QTest::newRow("empty file") << QByteArray() << ""
+                                    << ""
+                                    << "";
     }
 
     void readApplicationName()
@@ -186,7 +196,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(f.installedIni()));
         QCOMPARE(readFile(f.userIni()), content);
         // No temporary file is left behind.
-        QCOMPARE(QDir(f.data).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("application_setting.ini")});
+        QCOMPARE(QDir(f.data).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("application_setting.ini")});
     }
 
     void moveCreatesTheDataFolder()
@@ -214,8 +225,10 @@ private slots:
         QTest::addColumn<QVariant>("user");
         QTest::addColumn<int>("result");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("user lacks the key, installation true") << QVariant(true) << QVariant() << int(Move::Merged) << QVariant(true);
-        QTest::newRow("user false stays false") << QVariant(true) << QVariant(false) << int(Move::Kept) << QVariant(false);
+        QTest::newRow("user lacks the key, installation true")
+            << QVariant(true) << QVariant() << int(Move::Merged) << QVariant(true);
+        QTest::newRow("user false stays false")
+            << QVariant(true) << QVariant(false) << int(Move::Kept) << QVariant(false);
         QTest::newRow("user true stays true") << QVariant(false) << QVariant(true) << int(Move::Kept) << QVariant(true);
         QTest::newRow("installation false") << QVariant(false) << QVariant() << int(Move::Kept) << QVariant();
         QTest::newRow("installation lacks the key") << QVariant() << QVariant() << int(Move::Kept) << QVariant();
@@ -306,7 +319,8 @@ private slots:
     {
         Folders f;
         QDir dir;
-        const QDir result = SettingsFolders::ensureUserSettingsDirExists(f.data, dir, QStringLiteral("alice_example_org"));
+        const QDir result
+            = SettingsFolders::ensureUserSettingsDirExists(f.data, dir, QStringLiteral("alice_example_org"));
         const QString expected = f.data + QStringLiteral("/alice_example_org");
         QCOMPARE(dir.path(), expected);
         QCOMPARE(result.path(), expected);
@@ -319,7 +333,8 @@ private slots:
 
     void credentialStores()
     {
-        QCOMPARE(SettingsFolders::credentialsDatabasePath(QStringLiteral("/d")), QStringLiteral("/d/credentials_encrypted.db"));
+        QCOMPARE(SettingsFolders::credentialsDatabasePath(QStringLiteral("/d")),
+                 QStringLiteral("/d/credentials_encrypted.db"));
         QCOMPARE(SettingsFolders::credentialsFilePath(QStringLiteral("/d")), QStringLiteral("/d/credentials.dat"));
     }
 
@@ -356,12 +371,14 @@ private slots:
         QVERIFY(writeFile(dir.filePath(QStringLiteral("config_b.xml")), encrypted(QStringLiteral("B"), cipher)));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("config_A.xml")), encrypted(QStringLiteral("A"), cipher)));
         // Plain, foreign-key, unnamed, empty and garbage files are skipped.
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("config_plain.xml")), QString::fromLatin1(ConfigXml).arg("P").toUtf8()));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("config_plain.xml")),
+                          QString::fromLatin1(ConfigXml).arg("P").toUtf8()));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("config_foreign.xml")),
                           encrypted(QStringLiteral("F"), cipherWithKey(QByteArray(56, 'x')))));
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("config_unnamed.xml")),
-                          cipher.Encrypt(Hyl::Bytes::fromByteArray("<configuration><value id=\"1\">1</value></configuration>"))
-                              .toByteArray()));
+        QVERIFY(writeFile(
+            dir.filePath(QStringLiteral("config_unnamed.xml")),
+            cipher.Encrypt(Hyl::Bytes::fromByteArray("<configuration><value id=\"1\">1</value></configuration>"))
+                .toByteArray()));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("config_empty.xml")), QByteArray()));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("config_garbage.xml")), QByteArray(64, '\x07')));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config_folder.xml"))));
@@ -378,14 +395,19 @@ private slots:
         const auto cipher = programCipher();
         QVERIFY(SettingsFolders::searchConfigFiles(f.data, f.program, cipher).isEmpty());
 
-        QVERIFY(writeFile(f.program + QStringLiteral("/../config_parent.xml"), encrypted(QStringLiteral("Parent"), cipher)));
-        QCOMPARE(names(SettingsFolders::searchConfigFiles(f.data, f.program, cipher)), QStringList{QStringLiteral("config_parent.xml")});
+        QVERIFY(writeFile(f.program + QStringLiteral("/../config_parent.xml"),
+                          encrypted(QStringLiteral("Parent"), cipher)));
+        QCOMPARE(names(SettingsFolders::searchConfigFiles(f.data, f.program, cipher)),
+                 QStringList{QStringLiteral("config_parent.xml")});
 
-        QVERIFY(writeFile(f.program + QStringLiteral("/config_program.xml"), encrypted(QStringLiteral("Program"), cipher)));
-        QCOMPARE(names(SettingsFolders::searchConfigFiles(f.data, f.program, cipher)), QStringList{QStringLiteral("config_program.xml")});
+        QVERIFY(
+            writeFile(f.program + QStringLiteral("/config_program.xml"), encrypted(QStringLiteral("Program"), cipher)));
+        QCOMPARE(names(SettingsFolders::searchConfigFiles(f.data, f.program, cipher)),
+                 QStringList{QStringLiteral("config_program.xml")});
 
         QVERIFY(writeFile(f.data + QStringLiteral("/config_data.xml"), encrypted(QStringLiteral("Data"), cipher)));
-        QCOMPARE(names(SettingsFolders::searchConfigFiles(f.data, f.program, cipher)), QStringList{QStringLiteral("config_data.xml")});
+        QCOMPARE(names(SettingsFolders::searchConfigFiles(f.data, f.program, cipher)),
+                 QStringList{QStringLiteral("config_data.xml")});
     }
 
     void shippedDemoConfigurationIsReadable()
@@ -396,7 +418,8 @@ private slots:
         QVERIFY(names(found).contains(QStringLiteral("config_demo.xml")));
         const QByteArray raw = readFile(QStringLiteral(TAVO_PROGRAM_DIR "/config_demo.xml"));
         QVERIFY(!raw.contains("Demo Service"));
-        const Vyx::Configuration::Config config(cipher.Decrypt(Hyl::Bytes::fromByteArray(raw)).toByteArray(), QString());
+        const Vyx::Configuration::Config config(cipher.Decrypt(Hyl::Bytes::fromByteArray(raw)).toByteArray(),
+                                                QString());
         QCOMPARE(config.getName(), QStringLiteral("Demo Service"));
         QVERIFY(config.isValid());
     }

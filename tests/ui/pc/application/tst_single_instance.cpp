@@ -212,26 +212,26 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("link");
         QTest::newRow("no arguments") << QStringList{} << QStringLiteral("MESSAGE:activate!") << QString();
-        QTest::newRow("room link and call") << QStringList{"--tavo:Y2hhdD0iYWJjIg==", "--callto:123"}
-                                            << QStringLiteral("ARGUMENTS:--tavo:Y2hhdD0iYWJjIg==|--callto:123")
-                                            << QStringLiteral("Y2hhdD0iYWJjIg==");
+        QTest::newRow("room link and call")
+            << QStringList{"--tavo:Y2hhdD0iYWJjIg==", "--callto:123"}
+            << QStringLiteral("ARGUMENTS:--tavo:Y2hhdD0iYWJjIg==|--callto:123") << QStringLiteral("Y2hhdD0iYWJjIg==");
         QTest::newRow("capitals") << QStringList{"--TAVO:MixedCase"} << QStringLiteral("ARGUMENTS:--TAVO:MixedCase")
                                   << QString(); // no room link: refused
-        QTest::newRow("three arguments") << QStringList{"--tavo:Y2hhdD0ib25lIg==", "--tavo:Y2hhdD0idHdvIg==", "--callto:3"}
-                                         << QStringLiteral("ARGUMENTS:--tavo:Y2hhdD0ib25lIg==|--tavo:Y2hhdD0idHdvIg==|--callto:3")
-                                         << QStringLiteral("Y2hhdD0idHdvIg==");
+        QTest::newRow("three arguments")
+            << QStringList{"--tavo:Y2hhdD0ib25lIg==", "--tavo:Y2hhdD0idHdvIg==", "--callto:3"}
+            << QStringLiteral("ARGUMENTS:--tavo:Y2hhdD0ib25lIg==|--tavo:Y2hhdD0idHdvIg==|--callto:3")
+            << QStringLiteral("Y2hhdD0idHdvIg==");
         QTest::newRow("non-ascii") << QStringList{QString::fromUtf8("--tavo:J\xc3\xbcrgen")}
                                    << QString::fromUtf8("ARGUMENTS:--tavo:J\xc3\xbcrgen") << QString(); // refused
         // The faults of the joined form, each with the real program.
         QTest::newRow("international host name")
             << QStringList{"--tavo:https://xn--bcher-kva.example/r"}
-            << QStringLiteral("ARGUMENTS:--tavo:https://xn--bcher-kva.example/r")
-            << QString(); // refused
-        QTest::newRow("option glued to a word") << QStringList{"notalink--tavo:x"}
-                                                << QStringLiteral("ARGUMENTS:notalink--tavo:x") << QString();
-        QTest::newRow("activation before a link") << QStringList{"ACTIVATE!", "--tavo:Y2hhdD0ia2VwdCI="}
-                                                  << QStringLiteral("ARGUMENTS:ACTIVATE!|--tavo:Y2hhdD0ia2VwdCI=")
-                                                  << QStringLiteral("Y2hhdD0ia2VwdCI=");
+            << QStringLiteral("ARGUMENTS:--tavo:https://xn--bcher-kva.example/r") << QString(); // refused
+        QTest::newRow("option glued to a word")
+            << QStringList{"notalink--tavo:x"} << QStringLiteral("ARGUMENTS:notalink--tavo:x") << QString();
+        QTest::newRow("activation before a link")
+            << QStringList{"ACTIVATE!", "--tavo:Y2hhdD0ia2VwdCI="}
+            << QStringLiteral("ARGUMENTS:ACTIVATE!|--tavo:Y2hhdD0ia2VwdCI=") << QStringLiteral("Y2hhdD0ia2VwdCI=");
     }
 
     void handOff()
@@ -324,15 +324,17 @@ private slots:
                 std::make_unique<Instance>(childProgram(), QStringList{QStringLiteral("--tavo:s%1").arg(i)}));
 
         // Every start decides; all but one end.
-        QVERIFY(waitFor([&]() {
-            int decided = 0;
-            for (auto& s : starts)
-                decided += (s->hasLine(QStringLiteral("PRIMARY")) || s->hasLine(QStringLiteral("SENT:true"))
-                            || s->hasLine(QStringLiteral("SENT:false")))
-                    ? 1
-                    : 0;
-            return decided == n;
-        }, 20000));
+        QVERIFY(waitFor(
+            [&]() {
+                int decided = 0;
+                for (auto& s : starts)
+                    decided += (s->hasLine(QStringLiteral("PRIMARY")) || s->hasLine(QStringLiteral("SENT:true"))
+                                || s->hasLine(QStringLiteral("SENT:false")))
+                                   ? 1
+                                   : 0;
+                return decided == n;
+            },
+            20000));
         int primaries = 0;
         Instance* primary = nullptr;
         for (auto& s : starts) {
@@ -359,11 +361,15 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("hangUp"); // the sender closes right after writing
         QTest::newRow("text without frame") << QByteArray("hello there, instance\n") << false;
-        QTest::newRow("length over the limit") << frame(QByteArray(SingleApplication::MaxMessageBytes + 1, 'x')) << false;
+        QTest::newRow("length over the limit")
+            << frame(QByteArray(SingleApplication::MaxMessageBytes + 1, 'x')) << false;
         QTest::newRow("huge announced length") << QByteArray("\x7f\xff\xff\xff", 4) << false;
         QTest::newRow("not utf-8") << frame(QByteArray("\xff\xfe\xfd bad", 7)) << false;
         QTest::newRow("bytes after the frame") << frame("--tavo:x") + QByteArray("trailing") << false;
-        QTest::newRow("incomplete then gone") << QByteArray("\x00\x00\x00\x10" "abc", 7) << true;
+        QTest::newRow("incomplete then gone") << QByteArray("\x00\x00\x00\x10"
+                                                            "abc",
+                                                            7)
+                                              << true;
         QTest::newRow("half a length then gone") << QByteArray("\x00\x00", 2) << true;
         QTest::newRow("nothing then gone") << QByteArray() << true;
     }
@@ -386,10 +392,12 @@ private slots:
             socket.disconnectFromServer();
         } else {
             // The instance closes the connection without acknowledging.
-            QVERIFY(waitFor([&]() {
-                socket.waitForReadyRead(10);
-                return socket.state() == QLocalSocket::UnconnectedState;
-            }, 5000));
+            QVERIFY(waitFor(
+                [&]() {
+                    socket.waitForReadyRead(10);
+                    return socket.state() == QLocalSocket::UnconnectedState;
+                },
+                5000));
             QCOMPARE(socket.bytesAvailable(), qint64(0));
         }
         QVERIFY(waitFor([&]() { return primary->errors().contains(QLatin1String("Dropped a message")); }, 5000));
@@ -432,7 +440,8 @@ private slots:
                         QStringLiteral("--callto:1")});
         QVERIFY(later.process().waitForFinished(15000));
         QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
-        QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:") + namedLink("xn--bcher-kva.example/r")); }, 5000));
+        QVERIFY(waitFor(
+            [&]() { return primary->hasLine(QStringLiteral("LINK:") + namedLink("xn--bcher-kva.example/r")); }, 5000));
     }
 
     // A message over the limit is refused by the real program, which says
@@ -604,14 +613,16 @@ private slots:
         QVERIFY(later.hasLine(QStringLiteral("SENT:true")));
         QVERIFY(waitFor([&]() { return primary->hasLine(QStringLiteral("LINK:") + namedLink("through")); }, 5000));
         // Every silent connection is closed by the program.
-        QVERIFY(waitFor([&]() {
-            for (auto& socket : silent) {
-                socket->waitForReadyRead(1);
-                if (socket->state() != QLocalSocket::UnconnectedState)
-                    return false;
-            }
-            return true;
-        }, 10000));
+        QVERIFY(waitFor(
+            [&]() {
+                for (auto& socket : silent) {
+                    socket->waitForReadyRead(1);
+                    if (socket->state() != QLocalSocket::UnconnectedState)
+                        return false;
+                }
+                return true;
+            },
+            10000));
         QVERIFY2(waitFor([&]() { return primary->errors().contains(QLatin1String("nothing sent for 300 ms")); }, 5000),
                  qPrintable(primary->errors().right(2000)));
     }

@@ -57,7 +57,8 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
     QMap<QString, QByteArray> files;
     QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot))
-        files.insert(name, QFileInfo(dir.filePath(name)).isFile() ? readFile(dir.filePath(name)) : QByteArray("<other>"));
+        files.insert(name,
+                     QFileInfo(dir.filePath(name)).isFile() ? readFile(dir.filePath(name)) : QByteArray("<other>"));
     return files;
 }
 
@@ -209,9 +210,8 @@ private slots:
         QVERIFY(notice.checkDataFolder(dir.path()));
         QVERIFY(boxes().isEmpty());
         TestSupport::LogCapture log;
-        Hyl::Io::ScopedWriteFault fault([](Hyl::Io::CheckedWriter::Step, const QString&) {
-            return QStringLiteral("No space left on device");
-        });
+        Hyl::Io::ScopedWriteFault fault(
+            [](Hyl::Io::CheckedWriter::Step, const QString&) { return QStringLiteral("No space left on device"); });
         for (int i = 0; i < 3; ++i) {
             Settings settings(Settings::Application);
             settings.setValue(QStringLiteral("login/username"), QString::number(i));
@@ -232,9 +232,8 @@ private slots:
         QVERIFY(writeFile(Settings::filePath(Settings::Application), "[login]\nusername=alice\n"));
         {
             TestSupport::LogCapture log;
-            Hyl::Io::ScopedWriteFault fault([](Hyl::Io::CheckedWriter::Step, const QString&) {
-                return QStringLiteral("No space left on device");
-            });
+            Hyl::Io::ScopedWriteFault fault(
+                [](Hyl::Io::CheckedWriter::Step, const QString&) { return QStringLiteral("No space left on device"); });
             Settings settings(Settings::Application);
             settings.setValue(QStringLiteral("login/savePassword"), true);
             QVERIFY(!settings.save());

@@ -148,13 +148,20 @@ void TestThemePackages::themeNameFromPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
-    QTest::newRow("bare name") << "default" << "default";
-    QTest::newRow("resource file") << "/opt/tavo/themes/dark/resources.rcc" << "dark";
-    QTest::newRow("description") << "C:/Program Files/Tavo/themes/blue/description.xml" << "blue";
-    QTest::newRow("other file") << "/opt/tavo/themes/dark/other.rcc" << "/opt/tavo/themes/dark/other.rcc";
-    QTest::newRow("nested too deep") << "/themes/a/b/resources.rcc" << "/themes/a/b/resources.rcc";
-    QTest::newRow("case-sensitive") << "/Themes/dark/resources.rcc" << "/Themes/dark/resources.rcc";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("bare name") << "default"
+                               << "default";
+    QTest::newRow("resource file") << "/opt/tavo/themes/dark/resources.rcc"
+                                   << "dark";
+    QTest::newRow("description") << "C:/Program Files/Tavo/themes/blue/description.xml"
+                                 << "blue";
+    QTest::newRow("other file") << "/opt/tavo/themes/dark/other.rcc"
+                                << "/opt/tavo/themes/dark/other.rcc";
+    QTest::newRow("nested too deep") << "/themes/a/b/resources.rcc"
+                                     << "/themes/a/b/resources.rcc";
+    QTest::newRow("case-sensitive") << "/Themes/dark/resources.rcc"
+                                    << "/Themes/dark/resources.rcc";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestThemePackages::themeNameFromPath()
@@ -177,7 +184,8 @@ void TestThemePackages::themeFolders()
     const QString lower = QFileInfo(bin() + "/themes").canonicalFilePath();
     const QString upper = QFileInfo(upperThemes()).canonicalFilePath();
     QCOMPARE(m_Loader->themeFolders(QString(), false), (QStringList{lower, upper}));
-    QCOMPARE(m_Loader->themeFolders("default", true), (QStringList{lower + "/default", upper + "/default", userThemes}));
+    QCOMPARE(m_Loader->themeFolders("default", true),
+             (QStringList{lower + "/default", upper + "/default", userThemes}));
     QCOMPARE(m_Loader->themeFolders("other", false), QStringList{upper + "/other"});
     QCOMPARE(m_Loader->themeFolders("missing", false), QStringList());
 }
@@ -217,8 +225,7 @@ void TestThemePackages::listThemes()
 
     const QString lower = QFileInfo(bin() + "/themes").canonicalFilePath();
     const QString upper = QFileInfo(upperThemes()).canonicalFilePath();
-    QCOMPARE(m_Loader->listThemes(),
-             (QStringList{lower + "/default", upper + "/blue", data() + "/themes/mine"}));
+    QCOMPARE(m_Loader->listThemes(), (QStringList{lower + "/default", upper + "/blue", data() + "/themes/mine"}));
     QCOMPARE(m_Loader->listThemes(QStringList(), true),
              (QStringList{lower + "/default/description.xml", upper + "/blue/description.xml",
                           data() + "/themes/mine/description.xml"}));
@@ -253,7 +260,7 @@ void TestThemePackages::checkResourceData()
 
 void TestThemePackages::checkPackage_data()
 {
-    QTest::addColumn<QByteArray>("description");  // null: missing
+    QTest::addColumn<QByteArray>("description"); // null: missing
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("problem");
@@ -261,8 +268,8 @@ void TestThemePackages::checkPackage_data()
     QTest::newRow("good") << GoodDescription << NoDamage << true << "";
     QTest::newRow("the shipped description") << readFile(DefaultDescription) << NoDamage << true << "";
     QTest::newRow("missing description") << QByteArray() << NoDamage << false << "description.xml\" is missing";
-    QTest::newRow("malformed description") << QByteArray("<theme><name>x</theme>") << NoDamage << false
-                                           << "is not well-formed XML";
+    QTest::newRow("malformed description")
+        << QByteArray("<theme><name>x</theme>") << NoDamage << false << "is not well-formed XML";
     QTest::newRow("empty description") << QByteArray("") << NoDamage << false << "is not well-formed XML";
     QTest::newRow("damaged resources") << GoodDescription << BadChildren << false << "is damaged";
     QTest::newRow("garbage resources") << GoodDescription << Garbage << false << "is damaged";
@@ -366,43 +373,74 @@ void TestThemePackages::loadDefaultTheme()
 
 void TestThemePackages::loadTheme_data()
 {
-    QTest::addColumn<QString>("active");        // "settings/themes/active"; empty: not set
-    QTest::addColumn<QString>("defaultName");   // "defaults/theme"; empty: not set
-    QTest::addColumn<QString>("fancyFolder");   // where the "fancy" package lies; empty: nowhere
+    QTest::addColumn<QString>("active");      // "settings/themes/active"; empty: not set
+    QTest::addColumn<QString>("defaultName"); // "defaults/theme"; empty: not set
+    QTest::addColumn<QString>("fancyFolder"); // where the "fancy" package lies; empty: nowhere
     QTest::addColumn<QByteArray>("fancyDescription");
     QTest::addColumn<Damage>("fancyDamage");
-    QTest::addColumn<QString>("loaded");        // content of ":/theme_name.txt"; empty: the default package
-    QTest::addColumn<QString>("stored");        // "settings/themes/active" afterwards
-    QTest::addColumn<QString>("warning");       // a warning that must be logged
+    QTest::addColumn<QString>("loaded");  // content of ":/theme_name.txt"; empty: the default package
+    QTest::addColumn<QString>("stored");  // "settings/themes/active" afterwards
+    QTest::addColumn<QString>("warning"); // a warning that must be logged
 
     const QString beside = "install/bin/themes/fancy";
-    QTest::newRow("active package") << "fancy" << "" << beside << GoodDescription << NoDamage << "fancy" << "fancy"
+    QTest::newRow("active package") << "fancy"
+                                    << "" << beside << GoodDescription << NoDamage << "fancy"
+                                    << "fancy"
                                     << "";
-    QTest::newRow("active as a full path") << "@/install/bin/themes/fancy/resources.rcc" << "" << beside
-                                           << GoodDescription << NoDamage << "fancy" << "fancy" << "";
-    QTest::newRow("active as a description path") << "@/install/bin/themes/fancy/description.xml" << "" << beside
-                                                  << GoodDescription << NoDamage << "fancy" << "fancy" << "";
-    QTest::newRow("active missing") << "fancy" << "" << "" << QByteArray() << NoDamage << "" << "fancy"
+    QTest::newRow("active as a full path") << "@/install/bin/themes/fancy/resources.rcc"
+                                           << "" << beside << GoodDescription << NoDamage << "fancy"
+                                           << "fancy"
+                                           << "";
+    QTest::newRow("active as a description path") << "@/install/bin/themes/fancy/description.xml"
+                                                  << "" << beside << GoodDescription << NoDamage << "fancy"
+                                                  << "fancy"
+                                                  << "";
+    QTest::newRow("active missing") << "fancy"
+                                    << ""
+                                    << "" << QByteArray() << NoDamage << ""
+                                    << "fancy"
                                     << "Theme \"fancy\" not found";
-    QTest::newRow("active without description") << "fancy" << "" << beside << QByteArray() << NoDamage << ""
-                                                << "fancy" << "description.xml\" is missing";
-    QTest::newRow("active with malformed description") << "fancy" << "" << beside << QByteArray("<theme>") << NoDamage
-                                                       << "" << "fancy" << "is not well-formed XML";
-    QTest::newRow("active with damaged resources") << "fancy" << "" << beside << GoodDescription << BadData << ""
-                                                   << "fancy" << "is damaged";
-    QTest::newRow("active with garbage resources") << "fancy" << "" << beside << GoodDescription << Garbage << ""
-                                                   << "fancy" << "is damaged";
-    QTest::newRow("installation's default theme") << "" << "fancy" << "install/themes/fancy" << GoodDescription
-                                                  << NoDamage << "fancy" << "fancy" << "";
-    QTest::newRow("user's bare resource file") << "elsewhere" << "" << "data/themes" << QByteArray() << NoDamage
-                                               << "fancy" << "elsewhere" << "";
+    QTest::newRow("active without description") << "fancy"
+                                                << "" << beside << QByteArray() << NoDamage << ""
+                                                << "fancy"
+                                                << "description.xml\" is missing";
+    QTest::newRow("active with malformed description") << "fancy"
+                                                       << "" << beside << QByteArray("<theme>") << NoDamage << ""
+                                                       << "fancy"
+                                                       << "is not well-formed XML";
+    QTest::newRow("active with damaged resources") << "fancy"
+                                                   << "" << beside << GoodDescription << BadData << ""
+                                                   << "fancy"
+                                                   << "is damaged";
+    QTest::newRow("active with garbage resources") << "fancy"
+                                                   << "" << beside << GoodDescription << Garbage << ""
+                                                   << "fancy"
+                                                   << "is damaged";
+    QTest::newRow("installation's default theme") << ""
+                                                  << "fancy"
+                                                  << "install/themes/fancy" << GoodDescription << NoDamage << "fancy"
+                                                  << "fancy"
+                                                  << "";
+    QTest::newRow("user's bare resource file") << "elsewhere"
+                                               << ""
+                                               << "data/themes" << QByteArray() << NoDamage << "fancy"
+                                               << "elsewhere"
+                                               << "";
     // A name must not lead out of the themes folders, even to a good package.
-    QTest::newRow("active leaving the themes folder") << "../../../outside" << "" << "outside" << GoodDescription
-                                                      << NoDamage << "" << "default" << "is no theme folder's name";
-    QTest::newRow("active as the parent folder") << ".." << "" << "install/bin/themes/.." << GoodDescription
-                                                 << NoDamage << "" << "default" << "is no theme folder's name";
-    QTest::newRow("active with a newline") << "fan\ncy" << "" << beside << GoodDescription << NoDamage << ""
-                                           << "default" << "is no theme folder's name";
+    QTest::newRow("active leaving the themes folder") << "../../../outside"
+                                                      << ""
+                                                      << "outside" << GoodDescription << NoDamage << ""
+                                                      << "default"
+                                                      << "is no theme folder's name";
+    QTest::newRow("active as the parent folder") << ".."
+                                                 << ""
+                                                 << "install/bin/themes/.." << GoodDescription << NoDamage << ""
+                                                 << "default"
+                                                 << "is no theme folder's name";
+    QTest::newRow("active with a newline") << "fan\ncy"
+                                           << "" << beside << GoodDescription << NoDamage << ""
+                                           << "default"
+                                           << "is no theme folder's name";
 }
 
 namespace {
@@ -474,7 +512,7 @@ Entry zstdEntry(const QString& name, bool withSize, quint64 expanded, int compre
     QByteArray payload(qMax(compressedBytes, 16), 'z');
     qToLittleEndian<quint32>(0xFD2FB528u, payload.data());
     payload[4] = char(withSize ? 0xC0 : 0x00); // 8-byte content size, or none
-    payload[5] = 0; // window descriptor
+    payload[5] = 0;                            // window descriptor
     if (withSize)
         qToLittleEndian<quint64>(expanded, payload.data() + 6);
     return Entry{name, payload, 0x04};
@@ -492,22 +530,20 @@ void TestThemePackages::hostilePackages_data()
     QTest::addColumn<QString>("problem"); // empty: the package is good
 
     QTest::newRow("a plain package") << buildRcc({Icon, Languages}) << "";
-    QTest::newRow("modest compression")
-        << buildRcc({Icon, Languages, zlibEntry("a.wav", 90000, 1000)}) << "";
+    QTest::newRow("modest compression") << buildRcc({Icon, Languages, zlibEntry("a.wav", 90000, 1000)}) << "";
     QTest::newRow("an entry over 64 MiB")
         << buildRcc({Icon, Languages, zlibEntry("bomb.wav", 64 * MiB + 1, 700000)}) << "expands to 67108865 bytes";
     QTest::newRow("over 100 times its size")
         << buildRcc({Icon, Languages, zlibEntry("bomb.svg", 1000000, 9000)}) << "more than 100 times";
-    QTest::newRow("the 1.4 MB package of 1.5 GB")
-        << buildRcc({Icon, Languages, zlibEntry("a", 60 * MiB, 700000), zlibEntry("b", 60 * MiB, 700000),
-                     zlibEntry("c", 60 * MiB, 700000), zlibEntry("d", 60 * MiB, 700000),
-                     zlibEntry("e", 60 * MiB, 700000)})
-        << "expand to more than 268435456 bytes";
-    QTest::newRow("compressed entry without its size") << buildRcc({Icon, Languages, Entry{"x", "ab", 0x01}})
-                                                       << "does not say its size";
+    QTest::newRow("the 1.4 MB package of 1.5 GB") << buildRcc(
+        {Icon, Languages, zlibEntry("a", 60 * MiB, 700000), zlibEntry("b", 60 * MiB, 700000),
+         zlibEntry("c", 60 * MiB, 700000), zlibEntry("d", 60 * MiB, 700000), zlibEntry("e", 60 * MiB, 700000)})
+                                                  << "expand to more than 268435456 bytes";
+    QTest::newRow("compressed entry without its size")
+        << buildRcc({Icon, Languages, Entry{"x", "ab", 0x01}}) << "does not say its size";
     QTest::newRow("zstd with a size") << buildRcc({Icon, Languages, zstdEntry("z", true, 1000, 100)}) << "";
-    QTest::newRow("zstd over the limit")
-        << buildRcc({Icon, Languages, zstdEntry("z", true, 300ull * MiB, 100)}) << "expands to";
+    QTest::newRow("zstd over the limit") << buildRcc({Icon, Languages, zstdEntry("z", true, 300ull * MiB, 100)})
+                                         << "expands to";
     QTest::newRow("zstd without a size") << buildRcc({Icon, Languages, zstdEntry("z", false, 0, 100)})
                                          << "does not say its size";
     QTest::newRow("an empty name") << buildRcc({Icon, Languages, Entry{"", "x"}}) << "has an empty name";

@@ -64,8 +64,11 @@ QStringList execArguments(const QString& value, QStringList* codes)
     for (int i = 0; i < value.size(); ++i) {
         if (value.at(i) == QLatin1Char('\\') && i + 1 < value.size()) {
             const QChar n = value.at(++i);
-            unescaped += n == QLatin1Char('n') ? QChar('\n') : n == QLatin1Char('t') ? QChar('\t')
-                       : n == QLatin1Char('r') ? QChar('\r') : n == QLatin1Char('s') ? QChar(' ') : n;
+            unescaped += n == QLatin1Char('n')   ? QChar('\n')
+                         : n == QLatin1Char('t') ? QChar('\t')
+                         : n == QLatin1Char('r') ? QChar('\r')
+                         : n == QLatin1Char('s') ? QChar(' ')
+                                                 : n;
         } else {
             unescaped += value.at(i);
         }

@@ -192,8 +192,8 @@ void TestMediaEngineConfigurator::preferencesChangeReachesTheEngine()
     QCoreApplication::sendPostedEvents();
     QCOMPARE(m_Video->currentCamera().name(), QByteArray("integrated-camera"));
     QCOMPARE(m_Video->currentCamera().selectedProfileLevel(), 5);
-    QCOMPARE(m_Audio->calls, (QStringList{QStringLiteral("reload"), QStringLiteral("agc 0"),
-                                          QStringLiteral("folder /elsewhere")}));
+    QCOMPARE(m_Audio->calls,
+             (QStringList{QStringLiteral("reload"), QStringLiteral("agc 0"), QStringLiteral("folder /elsewhere")}));
     QCOMPARE(m_Audio->settingsReloads(), 3);
 }
 
@@ -252,8 +252,8 @@ void TestMediaEngineConfigurator::unpluggedCurrentCameraIsReplacedByTheEngine()
 void TestMediaEngineConfigurator::emptyRecordingFolderGetsTheDocumentsDefault()
 {
     MediaEngineConfigurator configurator(m_Watcher, m_Audio, m_Video, nullptr);
-    const QString expected =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/My Recording Files");
+    const QString expected
+        = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/My Recording Files");
     QCOMPARE(userValue("settings/audio/saveDirectory").toString(), expected);
     QCOMPARE(m_Audio->recordingFolder(), expected);
     QVERIFY(m_Audio->automaticGainControl());
@@ -294,8 +294,7 @@ void TestMediaEngineConfigurator::cameraNames()
 void TestMediaEngineConfigurator::scriptedCamerasReachTheSession()
 {
     auto* clock = new Vyx::Service::ManualClock(this);
-    Vyx::Service::Service service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), nullptr,
-                                  clock);
+    Vyx::Service::Service service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), nullptr, clock);
     Vyx::Service::Script script(&service, nullptr);
     Vyx::Client client(nullptr, nullptr, QString(), &service);
     QVERIFY(client.signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
@@ -306,8 +305,7 @@ void TestMediaEngineConfigurator::scriptedCamerasReachTheSession()
     IMediaHandlerVideo* video = session->callController()->GetMediaHandlerVideo();
     // The account's own settings are in force once the session is open.
     setUser("settings/video/capturedevice", QStringLiteral("desk-cam"));
-    MediaEngineConfigurator configurator(m_Watcher, session->callController()->GetMediaHandlerAudio(), video,
-                                         nullptr);
+    MediaEngineConfigurator configurator(m_Watcher, session->callController()->GetMediaHandlerAudio(), video, nullptr);
     service.scheduler()->runUntilIdle();
     QList<Camera> cameras;
     video->getCameras(cameras);

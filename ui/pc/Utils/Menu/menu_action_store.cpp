@@ -34,83 +34,130 @@ namespace {
 
 const char* const kTextContext = "Utils::MenuActionStore";
 
-struct SourceText {
+struct SourceText
+{
     const char* text;
     const char* comment;
 };
 
-struct TextEntry {
+struct TextEntry
+{
     int id;
     SourceText source;
 };
 
 // Menu-bar command texts with their translator comments.
 const TextEntry kActionTexts[] = {
-    {ActionId::EQuit, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Exit %1", "In File/ menu on Windows platform, %1 is the application name")},
-    {ActionId::ESignOut, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Sign Out", "In File/ and application_name/ menus")},
-    {ActionId::ESignIn, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Sign In", "In File/ and application_name/ menus")},
-    {ActionId::ECancelSignIn, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Cancel Sign In", "In File/ and application_name/ menus")},
+    {ActionId::EQuit, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Exit %1",
+                                         "In File/ menu on Windows platform, %1 is the application name")},
+    {ActionId::ESignOut,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Sign Out", "In File/ and application_name/ menus")},
+    {ActionId::ESignIn,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Sign In", "In File/ and application_name/ menus")},
+    {ActionId::ECancelSignIn,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Cancel Sign In", "In File/ and application_name/ menus")},
     {ActionId::ECut, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Cut", "In Edit/ menu")},
     {ActionId::ECopy, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&opy", "In Edit/ menu")},
     {ActionId::EPaste, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Paste", "In Edit/ menu")},
     {ActionId::ESelectAll, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Select All", "In Edit/ menu")},
-    {ActionId::EDeleteContacts, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Delete Contacts", "In ../Profile/ menu")},
+    {ActionId::EDeleteContacts,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Delete Contacts", "In ../Profile/ menu")},
     {ActionId::EMuteMicrophone, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Mute", "In Calls/ menu")},
     {ActionId::EVolumeUp, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Volume &Up", "In Calls/ menu")},
     {ActionId::EVolumeDown, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Volume &Down", "In Calls/ menu")},
     {ActionId::EMinimize, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Minimize", "In Window/ menu on OSX platform")},
     {ActionId::EZoom, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Zoom", "In Window/ menu on OSX platform")},
-    {ActionId::EClose, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Close", "In File/ menu on Windows platform and Window/ menu on OSX platform")},
+    {ActionId::EClose, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Close",
+                                          "In File/ menu on Windows platform and Window/ menu on OSX platform")},
     {ActionId::EAlwaysOnTop, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Always &on Top", "In Window/ menu")},
     {ActionId::EShowMainWindow, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Main &Window", "In Window/ menu")},
-    {ActionId::EShowHidePresence, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Show Availability Panel", "In Window/ menu")},
-    {ActionId::EChangeProfilePhoto, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Change Profile Photo", "In ../Profile Photo/ menu")},
-    {ActionId::EClearProfilePhoto, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Clear &Profile Photo", "In ../Profile Photo/ menu")},
+    {ActionId::EShowHidePresence,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Show Availability Panel", "In Window/ menu")},
+    {ActionId::EChangeProfilePhoto,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Change Profile Photo", "In ../Profile Photo/ menu")},
+    {ActionId::EClearProfilePhoto,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Clear &Profile Photo", "In ../Profile Photo/ menu")},
     {ActionId::EOpenMyRoom, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "My &Room", "In Conversations/ menu")},
     {ActionId::EOpenContacts, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Contacts", "In Window/ menu")},
-    {ActionId::EOpenEnterpriseDirectory, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Enterprise Directory", "In Window/ menu")},
-    {ActionId::EMarkAllMessagesAsViewed, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark All Messages as &Viewed", "In Window/ menu")},
+    {ActionId::EOpenEnterpriseDirectory,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Enterprise Directory", "In Window/ menu")},
+    {ActionId::EMarkAllMessagesAsViewed,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark All Messages as &Viewed", "In Window/ menu")},
     {ActionId::EShowDialpad, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Dialpad", "In Window/ menu")},
     {ActionId::EShowWebLinks, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Web Links", "In Window/ menu")},
     {ActionId::ETeamTelephony, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Team Telephony", "In Window/ menu")},
     {ActionId::EShowCalls, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show Calls", "In ../History - Calls/ menu")},
-    {ActionId::EMarkCallAsViewed, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark as Viewed", "In ../History - Calls/, ../History - Chats/ and ../History - Voicemail/  menus")},
+    {ActionId::EMarkCallAsViewed,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark as Viewed",
+                        "In ../History - Calls/, ../History - Chats/ and ../History - Voicemail/  menus")},
     {ActionId::EShowChats, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show Chats", "In ../History - Chats/ menu")},
-    {ActionId::EMarkChatAsViewed, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark as Viewed", "In ../History - Calls/, ../History - Chats/ and ../History - Voicemail/  menus")},
-    {ActionId::EShowVoiceMails, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show Voicemail", "In ../History - Voicemail/ menu")},
-    {ActionId::EMarkVoiceMailAsViewed, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark as Viewed", "In ../History - Calls/, ../History - Chats/ and ../History - Voicemail/  menus")},
+    {ActionId::EMarkChatAsViewed,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark as Viewed",
+                        "In ../History - Calls/, ../History - Chats/ and ../History - Voicemail/  menus")},
+    {ActionId::EShowVoiceMails,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show Voicemail", "In ../History - Voicemail/ menu")},
+    {ActionId::EMarkVoiceMailAsViewed,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mark as Viewed",
+                        "In ../History - Calls/, ../History - Chats/ and ../History - Voicemail/  menus")},
     {ActionId::ENewContact, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&New Contact", "In Contacts/ menu")},
     {ActionId::ENewGroup, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "New G&roup", "In Contacts/ menu")},
     {ActionId::ESearchContacts, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Search Contacts", "In Contacts/ menu")},
-    {ActionId::ECopyMyRoomInvitation, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Copy My Room Invitation", "In ../My Room Invitations/ menu")},
-    {ActionId::EEmailMyRoomInvitation, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Email My Room Invitation", "In ../My Room Invitations/ menu")},
-    {ActionId::EShowInCallDialpad, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show In-Call &Dialpad", "In Communication/ and ../any_communication/ menus")},
-    {ActionId::EShowCommsWindow, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show &Window", "In ../any_communication/ menu")},
-    {ActionId::EHideCommsWindow, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Hide Window", "In Communication/ and ../any_communication/ menus")},
-    {ActionId::EShowAllChatHistory, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show All Chat History", "In Communication/ and ../any_communication/ menus")},
-    {ActionId::ELockAudioConference, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Lock Audio Conference", "In Communication/ and ../any_communication/ menus")},
-    {ActionId::EUnlockAudioConference, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Unlock Audio Conference", "In Communication/ and ../any_communication/ menus")},
-    {ActionId::EDismissAllParticipants, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Dismiss All Participants", "In Communication/ and ../any_communication/ menus")},
-    {ActionId::EMuteAllParticipants, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mute All Participants", "In Communication/ and ../any_communication/ menus")},
-    {ActionId::EUnmuteAllParticipants, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Unmute All Participants", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::ECopyMyRoomInvitation,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Copy My Room Invitation", "In ../My Room Invitations/ menu")},
+    {ActionId::EEmailMyRoomInvitation,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Email My Room Invitation", "In ../My Room Invitations/ menu")},
+    {ActionId::EShowInCallDialpad, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show In-Call &Dialpad",
+                                                      "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EShowCommsWindow,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show &Window", "In ../any_communication/ menu")},
+    {ActionId::EHideCommsWindow,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Hide Window", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EShowAllChatHistory, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Show All Chat History",
+                                                       "In Communication/ and ../any_communication/ menus")},
+    {ActionId::ELockAudioConference, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Lock Audio Conference",
+                                                        "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EUnlockAudioConference, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Unlock Audio Conference",
+                                                          "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EDismissAllParticipants, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Dismiss All Participants",
+                                                           "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EMuteAllParticipants, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mute All Participants",
+                                                        "In Communication/ and ../any_communication/ menus")},
+    {ActionId::EUnmuteAllParticipants, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Unmute All Participants",
+                                                          "In Communication/ and ../any_communication/ menus")},
     {ActionId::EEditProfile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Edit Profile", "In ../Contact/ menu")},
     {ActionId::ESaveProfile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Save Profile", "In ../Contact/ menu")},
     {ActionId::ECancelEdit, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Cancel Edit", "In ../Contact/ menu")},
-    {ActionId::EImportProfile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Import Directory Information to Profile", "In ../Contact/ menu")},
+    {ActionId::EImportProfile,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Import Directory Information to Profile", "In ../Contact/ menu")},
     {ActionId::EAddContact, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Add Contact", "In ../Contact/ menu")},
-    {ActionId::ESendFile, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Send &File", "In Communication/ and ../any_communication/ menus")},
+    {ActionId::ESendFile,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Send &File", "In Communication/ and ../any_communication/ menus")},
     {ActionId::EStartShare, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Sta&rt Sharing", "In ../Sharing/ menu")},
     {ActionId::EPauseShare, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Pause Sharing", "In ../Sharing/ menu")},
     {ActionId::EResumeShare, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Resume Sharing", "In ../Sharing/ menu")},
     {ActionId::EStopShare, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&End Sharing", "In ../Sharing/ menu")},
-    {ActionId::EShowAppWhenSharing, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Sh&ow %1 When Sharing", "In ../Sharing/, %1 is the application name")},
-    {ActionId::EAllowParticipantShare, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Allow Participant Share", "In ../Sharing/ menu")},
-    {ActionId::EMuteParticipant, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mute Participant", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
-    {ActionId::EUnmuteParticipant, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Unmute Participant", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
-    {ActionId::EPrivateChat, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Private Chat", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
-    {ActionId::EDismissParticipant, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Dismiss Participant", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
-    {ActionId::EPromoteToModerator, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Promote to Moderator", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
-    {ActionId::EDemoteFromModerator, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Demote from Moderator", "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+    {ActionId::EShowAppWhenSharing, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Sh&ow %1 When Sharing",
+                                                       "In ../Sharing/, %1 is the application name")},
+    {ActionId::EAllowParticipantShare,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Allow Participant Share", "In ../Sharing/ menu")},
+    {ActionId::EMuteParticipant,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Mute Participant",
+                        "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+    {ActionId::EUnmuteParticipant,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Unmute Participant",
+                        "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+    {ActionId::EPrivateChat,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Private Chat",
+                        "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+    {ActionId::EDismissParticipant,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Dismiss Participant",
+                        "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+    {ActionId::EPromoteToModerator,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Promote to Moderator",
+                        "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
+    {ActionId::EDemoteFromModerator,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Demote from Moderator",
+                        "In Communication/any_participant/ and ../any_communication/any_participant/ menus")},
 };
 
 // Menu titles with their translator comments.
@@ -221,13 +268,10 @@ QString MenuActionStore::idToString(int id)
 QString MenuActionStore::itemToString(const MenuBarLayoutItem& item)
 {
     switch (item.getType()) {
-    case ItemType::EProviderAction:
-        return QStringLiteral("Providers::MenuActionId (%1)").arg(item.getId());
+    case ItemType::EProviderAction: return QStringLiteral("Providers::MenuActionId (%1)").arg(item.getId());
     case ItemType::ESeparator:
-    case ItemType::EInvalid:
-        return QStringLiteral("no id");
-    default:
-        return idToString(item.getId());
+    case ItemType::EInvalid: return QStringLiteral("no id");
+    default: return idToString(item.getId());
     }
 }
 
@@ -363,9 +407,7 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
             hideIfEmpty(subMenu);
         break;
     }
-    case ItemType::ESeparator:
-        menu->addSeparator();
-        break;
+    case ItemType::ESeparator: menu->addSeparator(); break;
     case ItemType::EVyxAction:
         if (m_Session) {
             placeCoreAction(menu, item);
@@ -437,36 +479,32 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     QObject* owner = this->parent();
 
     switch (id) {
-    case ActionId::EQuit:
-        connectProviderAction(action, 15, Qt::QueuedConnection);
-        break;
-    case ActionId::ESignOut:
-        connectProviderAction(action, 14, Qt::QueuedConnection);
-        break;
+    case ActionId::EQuit: connectProviderAction(action, 15, Qt::QueuedConnection); break;
+    case ActionId::ESignOut: connectProviderAction(action, 14, Qt::QueuedConnection); break;
     case ActionId::ESignIn:
         if (owner && owner->inherits("QML::LoginWindow"))
             CONNECT4(action, SIGNAL(triggered()), owner, SLOT(onSigninClicked()));
         else
-            LOG_ERROR() << "loginWindow" << " " << "failed. Continuing/breaking with failed assertion";
+            LOG_ERROR() << "loginWindow"
+                        << " "
+                        << "failed. Continuing/breaking with failed assertion";
         break;
     case ActionId::ECancelSignIn:
         if (owner && owner->inherits("QML::LoginWindow"))
             CONNECT4(action, SIGNAL(triggered()), owner, SIGNAL(signoutClicked()));
         else
-            LOG_ERROR() << "loginWindow" << " " << "failed. Continuing/breaking with failed assertion";
+            LOG_ERROR() << "loginWindow"
+                        << " "
+                        << "failed. Continuing/breaking with failed assertion";
         break;
     case ActionId::ECut:
     case ActionId::ECopy:
     case ActionId::EPaste:
-    case ActionId::ESelectAll:
-        connectTextFieldAction(action, id);
-        break;
+    case ActionId::ESelectAll: connectTextFieldAction(action, id); break;
     case ActionId::EMinimize:
     case ActionId::EZoom:
     case ActionId::EClose:
-    case ActionId::EAlwaysOnTop:
-        connectWindowAction(action, id);
-        break;
+    case ActionId::EAlwaysOnTop: connectWindowAction(action, id); break;
     case ActionId::EShowMainWindow: connectProviderAction(action, 4, Qt::QueuedConnection); break;
     default:
         // The remaining commands belong to the window that shows them: it
@@ -536,9 +574,7 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
     if (!m_Window && id != ActionId::EAlwaysOnTop)
         return;
     switch (id) {
-    case ActionId::EMinimize:
-        CONNECT4(action, SIGNAL(triggered()), m_Window, SLOT(showMinimized()));
-        break;
+    case ActionId::EMinimize: CONNECT4(action, SIGNAL(triggered()), m_Window, SLOT(showMinimized())); break;
     case ActionId::EZoom: {
         QWidget* window = m_Window;
         CONNECT4(action, &QAction::triggered, action, [window]() {
@@ -549,13 +585,11 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
         });
         break;
     }
-    case ActionId::EClose:
-        CONNECT4(action, SIGNAL(triggered()), m_Window, SLOT(close()));
-        break;
+    case ActionId::EClose: CONNECT4(action, SIGNAL(triggered()), m_Window, SLOT(close())); break;
     case ActionId::EAlwaysOnTop: {
         action->setCheckable(true);
-        const bool onTopWindow = m_Window && (m_Window->inherits("QML::MainWindow")
-                                              || m_Window->inherits("QML::CommunicationsWindow"));
+        const bool onTopWindow
+            = m_Window && (m_Window->inherits("QML::MainWindow") || m_Window->inherits("QML::CommunicationsWindow"));
         action->setVisible(onTopWindow);
         if (onTopWindow) {
             action->setChecked(m_Window->property("alwaysOnTop").toBool());
@@ -571,9 +605,7 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
     }
 }
 
-void MenuActionStore::setActionDetails(QAction*, const MenuBarLayoutItem&)
-{
-}
+void MenuActionStore::setActionDetails(QAction*, const MenuBarLayoutItem&) {}
 
 void MenuActionStore::setSessionServices(Vyx::Sessions::SessionManagerBase* session, Vyx::Actions::Provider* provider)
 {
@@ -643,7 +675,8 @@ namespace {
 // The main window's commands and the member of the window each one calls;
 // the history entries carry the timeline filter they show (calls 0, chats 1,
 // voicemail 2) in the dynamic property "timelineFilterType".
-struct OwnWindowCommand {
+struct OwnWindowCommand
+{
     int id;
     const char* member;
     int timelineFilterType;

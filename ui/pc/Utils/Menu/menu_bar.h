@@ -196,13 +196,7 @@ class TextId : public QObject
 {
     Q_OBJECT
 public:
-    enum Value {
-        ESelectedContactName = 169,
-        EActiveCommunications,
-        EParticipants,
-        ECallAs,
-        EInvalid
-    };
+    enum Value { ESelectedContactName = 169, EActiveCommunications, EParticipants, ECallAs, EInvalid };
     Q_ENUM(Value)
 };
 
@@ -210,12 +204,7 @@ class Appearance : public QObject
 {
     Q_OBJECT
 public:
-    enum Value {
-        EUntouched = 0,
-        EUndecided,
-        EEnabled,
-        EVisible
-    };
+    enum Value { EUntouched = 0, EUndecided, EEnabled, EVisible };
     Q_ENUM(Value)
 };
 

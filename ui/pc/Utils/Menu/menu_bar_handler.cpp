@@ -40,7 +40,10 @@ MenuBarHandler::~MenuBarHandler()
 QMenuBar* MenuBarHandler::createMenuBar()
 {
     CHECK_STATEMENT(!m_MenuBar);
+    // The expression's text is the record's text: kept as written.
+    // clang-format off
     CHECK_STATEMENT(qobject_cast< QWidget * >( parent() ));
+    // clang-format on
     if (m_Layout.getSubItems().isEmpty())
         return m_MenuBar;
 
@@ -66,7 +69,8 @@ void MenuBarHandler::createActions(QMenu* menu)
     if (!menu) {
         menu = new QMenu(qobject_cast<QWidget*>(parent()));
         if (!menu->parent())
-            LOG_ERROR() << "parentMenu->parent()" << " failed";
+            LOG_ERROR() << "parentMenu->parent()"
+                        << " failed";
     }
     for (const MenuBarLayoutItem& item : m_Layout.getSubItems())
         populateMenu(menu, item);
@@ -81,15 +85,12 @@ void MenuBarHandler::setActionDetails(QAction* act, const MenuBarLayoutItem& ite
     switch (item.getType()) {
     case ItemType::EVyxAction:
     case ItemType::ECommsWindowAction:
-    case ItemType::EMenu:
-        break;
+    case ItemType::EMenu: break;
     case ItemType::EProviderAction:
         switch (item.getId()) {
         case 0:
         case 17:
-        case 19:
-            act->setMenuRole(QAction::ApplicationSpecificRole);
-            break;
+        case 19: act->setMenuRole(QAction::ApplicationSpecificRole); break;
         case 1:
             act->setMenuRole(QAction::PreferencesRole);
             act->setShortcut(KeyboardShortcuts::getShortcut(KeyboardShortcuts::sPreferences));
@@ -99,15 +100,12 @@ void MenuBarHandler::setActionDetails(QAction* act, const MenuBarLayoutItem& ite
         case 10:
         case 11:
         case 12:
-        case 13:
-            act->setCheckable(true);
-            break;
+        case 13: act->setCheckable(true); break;
         case 16:
             act->setShortcut(QKeySequence::HelpContents);
             act->setShortcutContext(Qt::WidgetShortcut);
             break;
-        default:
-            break;
+        default: break;
         }
         break;
     case ItemType::EMenuBarAction:
@@ -121,11 +119,8 @@ void MenuBarHandler::setActionDetails(QAction* act, const MenuBarLayoutItem& ite
             act->setMenuRole(QAction::ApplicationSpecificRole);
             break;
         case ActionId::ESignIn:
-        case ActionId::ECancelSignIn:
-            act->setMenuRole(QAction::ApplicationSpecificRole);
-            break;
-        default:
-            break;
+        case ActionId::ECancelSignIn: act->setMenuRole(QAction::ApplicationSpecificRole); break;
+        default: break;
         }
         break;
     default:
@@ -135,13 +130,9 @@ void MenuBarHandler::setActionDetails(QAction* act, const MenuBarLayoutItem& ite
     }
 }
 
-void MenuBarHandler::setWindow(QWidget*)
-{
-}
+void MenuBarHandler::setWindow(QWidget*) {}
 
-void MenuBarHandler::setWindow()
-{
-}
+void MenuBarHandler::setWindow() {}
 
 QAction* MenuBarHandler::commsWindowAction(int id) const
 {

@@ -65,8 +65,7 @@ MenuBarLayoutItem::MenuBarLayoutItem(MenuBar::ItemType::Value type, int id, bool
     , m_Id(id)
     , m_WithShortcut(withShortcut)
     , m_KeySequence(withShortcut ? keySequence : QKeySequence())
-{
-}
+{}
 
 MenuBarLayout::MenuBarLayout(MenuBar::Context::Value context, bool withShortcuts)
     : m_Context(context)
@@ -99,31 +98,28 @@ int MenuBarLayout::countItems(MenuBar::ItemType::Value type, int id) const
 
 QList<MenuBarLayoutItem> MenuBarLayout::getActionItems(bool keepEmptyMenus) const
 {
-    std::function<void(const QList<MenuBarLayoutItem>&, QList<MenuBarLayoutItem>&)> walk =
-        [&](const QList<MenuBarLayoutItem>& items, QList<MenuBarLayoutItem>& out) {
-            for (const MenuBarLayoutItem& i : items) {
-                switch (i.getType()) {
-                case ItemType::EVyxAction:
-                case ItemType::EProviderAction:
-                case ItemType::EMenuBarAction:
-                case ItemType::ECommsWindowAction:
-                    out.append(i);
-                    break;
-                case ItemType::EText:
-                    if (!keepEmptyMenus)
-                        out.append(i);
-                    break;
-                case ItemType::EMenu:
-                    if (i.getSubItems().isEmpty() && keepEmptyMenus)
-                        out.append(i);
-                    else
-                        walk(i.getSubItems(), out);
-                    break;
-                default:
-                    break;
-                }
-            }
-        };
+    std::function<void(const QList<MenuBarLayoutItem>&, QList<MenuBarLayoutItem>&)> walk
+        = [&](const QList<MenuBarLayoutItem>& items, QList<MenuBarLayoutItem>& out) {
+              for (const MenuBarLayoutItem& i : items) {
+                  switch (i.getType()) {
+                  case ItemType::EVyxAction:
+                  case ItemType::EProviderAction:
+                  case ItemType::EMenuBarAction:
+                  case ItemType::ECommsWindowAction: out.append(i); break;
+                  case ItemType::EText:
+                      if (!keepEmptyMenus)
+                          out.append(i);
+                      break;
+                  case ItemType::EMenu:
+                      if (i.getSubItems().isEmpty() && keepEmptyMenus)
+                          out.append(i);
+                      else
+                          walk(i.getSubItems(), out);
+                      break;
+                  default: break;
+                  }
+              }
+          };
     QList<MenuBarLayoutItem> result;
     walk(m_Items, result);
     return result;
@@ -197,20 +193,18 @@ void MenuBarLayout::createLayout()
     QList<MenuId::Value> menus;
     switch (m_Context) {
     case Context::EMainWindow:
-        menus = {MenuId::EFileOrAppName, MenuId::EEdit, MenuId::EContacts, MenuId::ECalls,
+        menus = {MenuId::EFileOrAppName, MenuId::EEdit,   MenuId::EContacts, MenuId::ECalls,
                  MenuId::EConversations, MenuId::EWindow, MenuId::EHelp};
         break;
     case Context::ECommsWindow:
-        menus = {MenuId::EFileOrAppName, MenuId::EEdit, MenuId::ECalls, MenuId::ECommunication,
-                 MenuId::EWindow, MenuId::EHelp};
+        menus = {MenuId::EFileOrAppName, MenuId::EEdit,   MenuId::ECalls,
+                 MenuId::ECommunication, MenuId::EWindow, MenuId::EHelp};
         break;
     case Context::EContactCard:
     case Context::EContactCardAdd:
         menus = {MenuId::EFileOrAppName, MenuId::EEdit, MenuId::EContact, MenuId::EWindow, MenuId::EHelp};
         break;
-    case Context::ELoginWindow:
-        menus = {MenuId::EFileOrAppName, MenuId::EEdit, MenuId::EWindow, MenuId::EHelp};
-        break;
+    case Context::ELoginWindow: menus = {MenuId::EFileOrAppName, MenuId::EEdit, MenuId::EWindow, MenuId::EHelp}; break;
     case Context::ESelectedContactsActions:
     case Context::EContactsCommsActions:
         m_Items.append(text(TextId::ESelectedContactName));
@@ -248,11 +242,8 @@ void MenuBarLayout::createLayout()
         m_Items.append(core(cDapiCall, KS::sDapiCallVoiceMail));
         m_Items.append(core(cVideoCall, KS::sVideoCallVoiceMail));
         break;
-    case Context::EProfile:
-        menus = {MenuId::EProfile};
-        break;
-    default:
-        break;
+    case Context::EProfile: menus = {MenuId::EProfile}; break;
+    default: break;
     }
 
     for (MenuId::Value id : menus)
@@ -409,16 +400,12 @@ MenuBarLayoutItem MenuBarLayout::createSubItems(MenuBarLayoutItem parent) const
         add(section(Context::EContactsEditActions));
         add(cmd(ActionId::EAddContact));
         break;
-    case MenuId::EGroups:
-        add(group(ActionGroupId::EGroups));
-        break;
+    case MenuId::EGroups: add(group(ActionGroupId::EGroups)); break;
     case MenuId::EExecutiveAssistant:
         add(text(TextId::ECallAs));
         add(group(ActionGroupId::ECallAsExecutiveAssistant));
         break;
-    case MenuId::EVoiceMail:
-        add(group(ActionGroupId::EVoiceMailCommsActions));
-        break;
+    case MenuId::EVoiceMail: add(group(ActionGroupId::EVoiceMailCommsActions)); break;
     case MenuId::ESharing:
         add(cmd(ActionId::EStartShare));
         add(cmd(ActionId::EPauseShare));
@@ -443,9 +430,7 @@ MenuBarLayoutItem MenuBarLayout::createSubItems(MenuBarLayoutItem parent) const
         add(separator());
         add(comms(aAddParticipantsNew));
         break;
-    case MenuId::ECallSecurity:
-        add(group(ActionGroupId::ECallSecurityLevels));
-        break;
+    case MenuId::ECallSecurity: add(group(ActionGroupId::ECallSecurityLevels)); break;
     case MenuId::ECallRecording:
         add(comms(aCallRecordStart));
         add(comms(aCallRecordStop));

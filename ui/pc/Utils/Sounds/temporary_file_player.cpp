@@ -113,8 +113,7 @@ void TemporaryFilePlayer::stop()
 SettingsBoolPlayer::SettingsBoolPlayer(const QString& settingsKey, const QString& file, QObject* parent)
     : TemporaryFilePlayer(file, parent)
     , m_SettingsKey(settingsKey)
-{
-}
+{}
 
 void SettingsBoolPlayer::play()
 {
@@ -176,8 +175,7 @@ void IncomingCallPlayer::stop()
 
 IncomingMessagePlayer::IncomingMessagePlayer(QObject* parent)
     : SettingsBoolPlayer(QLatin1String(Keys::IncomingMessageEnabled), QLatin1String(IncomingMessageFile), parent)
-{
-}
+{}
 
 BlfRingPlayer::BlfRingPlayer(QObject* parent)
     : TemporaryFilePlayer(QString(), parent)

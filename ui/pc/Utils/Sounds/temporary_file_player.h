@@ -125,11 +125,11 @@ public slots:
 
 // The ring-signal list of the theme package and the settings of the sounds.
 namespace Keys {
-extern const char* const IncomingCallEnabled;   // "settings/sounds/incomingCallEnabled"
+extern const char* const IncomingCallEnabled;    // "settings/sounds/incomingCallEnabled"
 extern const char* const IncomingMessageEnabled; // "settings/sounds/incomingMessageEnabled"
-extern const char* const ContactOnlineEnabled;  // "settings/sounds/contactOnlineEnabled"
-extern const char* const DefaultRinger;         // "settings/sounds/defaultRinger"
-extern const char* const DefaultTeamTelephony;  // "settings/sounds/defaultTeamTelephony"
+extern const char* const ContactOnlineEnabled;   // "settings/sounds/contactOnlineEnabled"
+extern const char* const DefaultRinger;          // "settings/sounds/defaultRinger"
+extern const char* const DefaultTeamTelephony;   // "settings/sounds/defaultTeamTelephony"
 } // namespace Keys
 
 extern const char* const RingSignalsFile; // ":/sounds/ring_signals.xml"

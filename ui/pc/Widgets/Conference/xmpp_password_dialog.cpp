@@ -26,8 +26,8 @@ XmppPasswordDialog::XmppPasswordDialog(const QString& roomJid, int error, QWidge
     setWindowTitle(groupChat ? tr("Group Chat") : roomJid);
 
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(error == 2 ? tr("Incorrect password") : tr("A password is required to enter this room"),
-                            this);
+    auto* text
+        = new QLabel(error == 2 ? tr("Incorrect password") : tr("A password is required to enter this room"), this);
     text->setObjectName(QStringLiteral("reasonText"));
     text->setTextFormat(Qt::PlainText);
     layout->addWidget(text);

@@ -31,8 +31,8 @@ bool x11CompositingManagerRunning()
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, quint16(name.size()), name.constData()), nullptr);
     if (atom && atom->atom != XCB_ATOM_NONE) {
-        xcb_get_selection_owner_reply_t* owner =
-            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        xcb_get_selection_owner_reply_t* owner
+            = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
         running = owner && owner->owner != XCB_WINDOW_NONE;
         std::free(owner);
     }
@@ -67,7 +67,7 @@ bool Base::compositingManagerRunning()
     if (platform == QLatin1String("xcb"))
         return x11CompositingManagerRunning();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")
-        && platform != QLatin1String("linuxfb");
+           && platform != QLatin1String("linuxfb");
 }
 
 void Base::enterEvent(QEvent* event)

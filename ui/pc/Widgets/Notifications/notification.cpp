@@ -15,12 +15,12 @@ namespace Notifications {
 namespace {
 
 // The look until the theme's style sheet styles the pop-up.
-const char* const DefaultStyle =
-    "Widgets--Notifications--Notification { background-color: #fdfdfd; border: 1px solid #8a9099; "
-    "border-radius: 4px; }"
-    "Widgets--Notifications--Notification QLabel { color: #1f2328; font-size: 13px; }"
-    "QPushButton#notificationCloseButton { border: none; background: transparent; padding: 0px; }"
-    "QPushButton#notificationCloseButton:hover { background-color: #e4e6ea; border-radius: 2px; }";
+const char* const DefaultStyle
+    = "Widgets--Notifications--Notification { background-color: #fdfdfd; border: 1px solid #8a9099; "
+      "border-radius: 4px; }"
+      "Widgets--Notifications--Notification QLabel { color: #1f2328; font-size: 13px; }"
+      "QPushButton#notificationCloseButton { border: none; background: transparent; padding: 0px; }"
+      "QPushButton#notificationCloseButton:hover { background-color: #e4e6ea; border-radius: 2px; }";
 
 const int Width = 300;
 // A pop-up shows a short message; longer texts are cut so that the pop-up

@@ -21,8 +21,7 @@ const int MaximumPasses = 4;
 
 DeclarativeBasePositioner::DeclarativeBasePositioner(QQuickItem* parent)
     : QQuickItem(parent)
-{
-}
+{}
 
 DeclarativeBasePositioner::~DeclarativeBasePositioner()
 {
@@ -73,8 +72,8 @@ void DeclarativeBasePositioner::layOut()
         if (!child)
             continue;
         PositionedChild record;
-        const auto found = std::find_if(old.cbegin(), old.cend(),
-                                        [child](const PositionedChild& r) { return r.child == child; });
+        const auto found
+            = std::find_if(old.cbegin(), old.cend(), [child](const PositionedChild& r) { return r.child == child; });
         if (found != old.cend()) {
             record = *found;
         } else {

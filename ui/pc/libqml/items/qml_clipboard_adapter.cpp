@@ -54,8 +54,7 @@ bool isAddress(const QString& text)
 QmlClipboardAdapter::QmlClipboardAdapter(QObject* parent)
     : QObject(parent)
     , m_Clipboard(QGuiApplication::clipboard())
-{
-}
+{}
 
 void QmlClipboardAdapter::setText(const QString& text)
 {
@@ -87,9 +86,8 @@ QString QmlClipboardAdapter::getPhoneNumberOrTelUri() const
 QString QmlClipboardAdapter::dialpadText(const QString& text, bool allowDtmf)
 {
     const QString dtmf = allowDtmf ? QStringLiteral("#*,") : QString();
-    return plusOnlyFirst(keepOnly(text, [&dtmf](QChar c) {
-        return isAsciiDigit(c) || c == QLatin1Char('+') || dtmf.contains(c);
-    }));
+    return plusOnlyFirst(
+        keepOnly(text, [&dtmf](QChar c) { return isAsciiDigit(c) || c == QLatin1Char('+') || dtmf.contains(c); }));
 }
 
 QString QmlClipboardAdapter::phoneNumberOrTelUri(const QString& text)
@@ -102,5 +100,6 @@ QString QmlClipboardAdapter::phoneNumberOrTelUri(const QString& text)
         });
     }
     const QString punctuation = QStringLiteral("+#*-");
-    return plusOnlyFirst(keepOnly(trimmed, [&punctuation](QChar c) { return isAsciiDigit(c) || punctuation.contains(c); }));
+    return plusOnlyFirst(
+        keepOnly(trimmed, [&punctuation](QChar c) { return isAsciiDigit(c) || punctuation.contains(c); }));
 }

@@ -224,8 +224,7 @@ void logIgnoredOnce(const QString& declaration)
 
 ComboPopupModel::ComboPopupModel(QObject* parent)
     : QAbstractListModel(parent)
-{
-}
+{}
 
 void ComboPopupModel::setRows(QAbstractItemModel* source, int column, const QVector<int>& rows)
 {
@@ -261,26 +260,21 @@ QVariant ComboPopupModel::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-    case TextRole:
-        return source.data(Qt::DisplayRole).toString();
-    case SeparatorRole:
-        return isSeparatorIndex(source);
-    case SelectableRole:
-        return !isSeparatorIndex(source) && (source.flags() & Qt::ItemIsEnabled);
-    case SourceRowRole:
-        return row;
-    default:
-        return QVariant();
+    case TextRole: return source.data(Qt::DisplayRole).toString();
+    case SeparatorRole: return isSeparatorIndex(source);
+    case SelectableRole: return !isSeparatorIndex(source) && (source.flags() & Qt::ItemIsEnabled);
+    case SourceRowRole: return row;
+    default: return QVariant();
     }
 }
 
 QHash<int, QByteArray> ComboPopupModel::roleNames() const
 {
     return {
-        { TextRole, "itemText" },
-        { SeparatorRole, "separator" },
-        { SelectableRole, "selectable" },
-        { SourceRowRole, "sourceRow" },
+        {TextRole, "itemText"},
+        {SeparatorRole, "separator"},
+        {SelectableRole, "selectable"},
+        {SourceRowRole, "sourceRow"},
     };
 }
 
@@ -289,8 +283,7 @@ QHash<int, QByteArray> ComboPopupModel::roleNames() const
 
 QComboBoxQmlAdapter::QComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QString(), false)
-{
-}
+{}
 
 QComboBoxQmlAdapter::QComboBoxQmlAdapter(QQuickItem* parent, const QString& objectName, bool editable)
     : QQuickItem(parent)
@@ -528,8 +521,8 @@ void QComboBoxQmlAdapter::setSelectedColor(const QColor& color)
 void QComboBoxQmlAdapter::insertSeparator(int idx)
 {
     if (m_Model != m_OwnModel) {
-        LOG_WARNING() << "The combo " << objectName()
-                      << " shows a model it does not own; no separator inserted at " << idx;
+        LOG_WARNING() << "The combo " << objectName() << " shows a model it does not own; no separator inserted at "
+                      << idx;
         return;
     }
     idx = qBound(0, idx, m_OwnModel->rowCount());
@@ -619,16 +612,17 @@ QVariantMap QComboBoxQmlAdapter::lookFromCss(const QString& css, const QString& 
 {
     const auto ignore = [ignored](const QString& selector, const QString& property, const QString& value) {
         if (ignored)
-            *ignored << selector + QStringLiteral(" { ") + property + QStringLiteral(": ") + value + QStringLiteral(" }");
+            *ignored << selector + QStringLiteral(" { ") + property + QStringLiteral(": ") + value
+                            + QStringLiteral(" }");
     };
-    const auto setColor = [&](const QString& key, const QString& selector, const QString& property,
-                              const QString& value) {
-        const QColor color(value);
-        if (color.isValid())
-            look.insert(key, color);
-        else
-            ignore(selector, property, value);
-    };
+    const auto setColor
+        = [&](const QString& key, const QString& selector, const QString& property, const QString& value) {
+              const QColor color(value);
+              if (color.isValid())
+                  look.insert(key, color);
+              else
+                  ignore(selector, property, value);
+          };
 
     // The list shows the combo's text colour and border colour unless its own rule says otherwise.
     look.remove(QStringLiteral("popupText"));
@@ -701,9 +695,7 @@ QVariantMap QComboBoxQmlAdapter::lookFromCss(const QString& css, const QString& 
                     used = false;
                 break;
             case RulePart::Unknown:
-            case RulePart::OtherCombo:
-                used = false;
-                break;
+            case RulePart::OtherCombo: used = false; break;
             }
             if (!used)
                 ignore(rule.selector, property, value);
@@ -748,7 +740,8 @@ void QComboBoxQmlAdapter::keyPressEvent(QKeyEvent* event)
     }
 
     const QString typed = event->text();
-    const bool printable = !typed.isEmpty() && typed.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier));
+    const bool printable
+        = !typed.isEmpty() && typed.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier));
 
     if (m_PopupVisible) {
         if (filterPopupKey(event)) {
@@ -883,8 +876,7 @@ void QComboBoxQmlAdapter::itemChange(ItemChange change, const ItemChangeData& va
             hidePopup();
             onFocusOut();
         }
-    }
-    else if (change == ItemVisibleHasChanged && !value.boolValue)
+    } else if (change == ItemVisibleHasChanged && !value.boolValue)
         hidePopup();
 }
 
@@ -1280,28 +1272,28 @@ QVariantMap QComboBoxQmlAdapter::paletteLook() const
 QLoginComboBoxQmlAdapter::QLoginComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("userNameCombo"), true)
 {
-    static const VariantStyle style = { "qml/login_combo/css", 14, 26 };
+    static const VariantStyle style = {"qml/login_combo/css", 14, 26};
     setUpVariant(style, MatchStartsWith, Qt::CaseSensitive, 4);
 }
 
 QFilterComboBoxQmlAdapter::QFilterComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("filterCombo"), true)
 {
-    static const VariantStyle style = { "qml/filter_combo/css", 12, 22 };
+    static const VariantStyle style = {"qml/filter_combo/css", 12, 22};
     setUpVariant(style, MatchContains, Qt::CaseInsensitive, 2);
 }
 
 QNumberSelectorComboBoxQmlAdapter::QNumberSelectorComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("numberSelectorCombo"), true)
 {
-    static const VariantStyle style = { "qml/number_combo/css", 12, 22 };
+    static const VariantStyle style = {"qml/number_combo/css", 12, 22};
     setUpVariant(style, MatchStartsWith, Qt::CaseInsensitive, 2);
 }
 
 QCommWinNumberSelectorComboBoxQmlAdapter::QCommWinNumberSelectorComboBoxQmlAdapter(QQuickItem* parent)
     : QComboBoxQmlAdapter(parent, QStringLiteral("commWindowNumberSelectorCombo"), true)
 {
-    static const VariantStyle style = { "qml/comm_win_number_combo/css", 13, 24 };
+    static const VariantStyle style = {"qml/comm_win_number_combo/css", 13, 24};
     setUpVariant(style, MatchStartsWith, Qt::CaseInsensitive, 2);
 }
 

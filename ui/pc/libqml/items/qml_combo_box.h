@@ -21,13 +21,7 @@ class ComboPopupModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum Roles
-    {
-        TextRole = Qt::UserRole + 1,
-        SeparatorRole,
-        SelectableRole,
-        SourceRowRole
-    };
+    enum Roles { TextRole = Qt::UserRole + 1, SeparatorRole, SelectableRole, SourceRowRole };
 
     explicit ComboPopupModel(QObject* parent = nullptr);
 
@@ -74,11 +68,7 @@ class QComboBoxQmlAdapter : public QQuickItem
 
 public:
     // How typed text selects the entries that the pop-up list proposes.
-    enum MatchMode
-    {
-        MatchStartsWith,
-        MatchContains
-    };
+    enum MatchMode { MatchStartsWith, MatchContains };
     Q_ENUM(MatchMode)
 
     // The QML type `ComboBox`: no inner name, not editable.

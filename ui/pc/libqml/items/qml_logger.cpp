@@ -68,8 +68,7 @@ void Logger::Context::fill(const QMessageLogContext* ctx)
 
 Logger::Logger(QQuickItem* parent)
     : QQuickItem(parent)
-{
-}
+{}
 
 QString Logger::marker()
 {
@@ -129,7 +128,10 @@ Logger::Context Logger::decode(const QString& message, bool* ok)
 {
     if (ok)
         *ok = false;
+    // The expression's text is the record's text: kept as written.
+    // clang-format off
     CHECK_RETURN_VALUE(canDecode( message ), Context());
+    // clang-format on
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8().mid(MarkerLength), &error);

@@ -12,8 +12,7 @@ namespace QML {
 
 QmlMenu::QmlMenu(QQuickItem* parent)
     : QQuickItem(parent)
-{
-}
+{}
 
 QmlMenu::~QmlMenu() = default;
 

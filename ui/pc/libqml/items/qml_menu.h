@@ -25,11 +25,7 @@ class QmlMenu : public QQuickItem
     Q_PROPERTY(QMenu* menu READ menu WRITE setMenu NOTIFY menuChanged)
 
 public:
-    enum Roles
-    {
-        ContactRole = 327,
-        TickedRole = 364
-    };
+    enum Roles { ContactRole = 327, TickedRole = 364 };
 
     explicit QmlMenu(QQuickItem* parent = nullptr);
     ~QmlMenu() override;

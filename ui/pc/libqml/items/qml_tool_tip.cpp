@@ -92,10 +92,9 @@ QPoint QmlToolTip::position(const QPoint& cursor, const QRect& available, const 
 {
     const int relX = cursor.x() > available.left() ? cursor.x() - available.left() : cursor.x();
     const int relY = cursor.y() > available.top() ? cursor.y() - available.top() : cursor.y();
-    const int x = available.width() < relX + viewSize.width() + 2 ? cursor.x() - viewSize.width() - 2
-                                                                   : cursor.x() + 2;
-    const int y = available.height() < relY + viewSize.height() + 21 ? cursor.y() - viewSize.height() - 21
-                                                                      : cursor.y() + 21;
+    const int x = available.width() < relX + viewSize.width() + 2 ? cursor.x() - viewSize.width() - 2 : cursor.x() + 2;
+    const int y
+        = available.height() < relY + viewSize.height() + 21 ? cursor.y() - viewSize.height() - 21 : cursor.y() + 21;
     return QPoint(x, y);
 }
 

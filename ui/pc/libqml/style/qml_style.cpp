@@ -140,8 +140,7 @@ public:
     StyleColorMap(Style* style)
         : QQmlPropertyMap(style)
         , m_Style(style)
-    {
-    }
+    {}
 
 protected:
     QVariant updateValue(const QString& key, const QVariant& input) override

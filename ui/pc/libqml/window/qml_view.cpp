@@ -39,8 +39,7 @@ std::function<void()>& styleEditorOpener()
 
 ViewTimer::ViewTimer(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 SingleShotViewTimer::SingleShotViewTimer(QObject* parent)
     : ViewTimer(parent)
@@ -135,10 +134,9 @@ void View::setUp()
         engine()->setProperty("tavoWarningsLogged", true);
         CONNECT4(engine(), &QQmlEngine::warnings, this, &View::logWarnings);
     }
-    CONNECT4(this, &QQuickWidget::sceneGraphError, this,
-             [](QQuickWindow::SceneGraphError, const QString& message) {
-                 LOG_ERROR() << "Scene graph error: " << message;
-             });
+    CONNECT4(this, &QQuickWidget::sceneGraphError, this, [](QQuickWindow::SceneGraphError, const QString& message) {
+        LOG_ERROR() << "Scene graph error: " << message;
+    });
     // The widget shows the scene's picture when it next paints. Some
     // platforms (offscreen) paint only when asked again after the render.
     CONNECT4(quickWindow(), &QQuickWindow::afterRendering, this, [this] {
@@ -382,9 +380,7 @@ int View::calcTextWidth(QString text, QFont font)
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
-void View::enableMouseEventFiltering()
-{
-}
+void View::enableMouseEventFiltering() {}
 
 void View::setAlwaysOnTop(bool onTop)
 {
@@ -400,9 +396,7 @@ void View::trackMouseEvent(QEvent* e)
 {
     switch (e->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-        resetIdle();
-        break;
+    case QEvent::MouseButtonRelease: resetIdle(); break;
     case QEvent::MouseMove: {
         auto* move = static_cast<QMouseEvent*>(e);
         // With idle tracking off only drags count, as without mouse tracking.
@@ -416,8 +410,7 @@ void View::trackMouseEvent(QEvent* e)
         resetIdle();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -450,8 +443,7 @@ void View::keyPressEvent(QKeyEvent* e)
     int code = int(QGuiApplication::keyboardModifiers());
     for (int key : qAsConst(m_PressedLetterKeys))
         code += key;
-    static const QKeySequence chord =
-        Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sShowStyleView);
+    static const QKeySequence chord = Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sShowStyleView);
     if (!chord.isEmpty() && QKeySequence(code) == chord) {
         if (styleEditorOpener())
             styleEditorOpener()();

@@ -158,7 +158,9 @@ void Window::setLayout(QLayout* layout)
 {
     const bool onlyMenuBar = m_Layout->count() == 1 && qobject_cast<QMenuBar*>(m_Layout->itemAt(0)->widget());
     if (!m_Layout->isEmpty() && !onlyMenuBar)
-        LOG_ERROR() << "QML::Window::setLayout" << " " << "Layout already set. Resetting is not allowed";
+        LOG_ERROR() << "QML::Window::setLayout"
+                    << " "
+                    << "Layout already set. Resetting is not allowed";
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("QML::Window::LayoutContentWidget"));
     m_Layout->addWidget(content, 1);
@@ -257,11 +259,15 @@ int Window::calcTextWidth(QString text, QFont font)
 void Window::openMenu(QMenu* menu)
 {
     if (!menu) {
-        LOG_ERROR() << "null" << " " << "menu";
+        LOG_ERROR() << "null"
+                    << " "
+                    << "menu";
         return;
     }
     if (menu->isEmpty()) {
-        LOG_ERROR() << "empty" << " " << "menu";
+        LOG_ERROR() << "empty"
+                    << " "
+                    << "menu";
         delete menu;
         return;
     }

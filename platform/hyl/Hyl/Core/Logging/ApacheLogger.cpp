@@ -128,13 +128,9 @@ void writeLocked(LogState& s, const QByteArray& line, quint16 level)
 QString formatRecord(const Record& r)
 {
     return QStringLiteral("%1 %2 [%3] %4:%5 %6 - %7")
-        .arg(r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-             QLatin1String(levelName(r.level)),
-             QString::fromLatin1(r.category),
-             QString::fromLocal8Bit(r.file),
-             QString::number(r.line),
-             QString::fromLatin1(r.function),
-             r.message);
+        .arg(r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), QLatin1String(levelName(r.level)),
+             QString::fromLatin1(r.category), QString::fromLocal8Bit(r.file), QString::number(r.line),
+             QString::fromLatin1(r.function), r.message);
 }
 
 // --- Logger ---------------------------------------------------------------
@@ -178,21 +174,61 @@ Logger& Logger::operator<<(const Lines& lines)
     }
     return *this;
 }
-Logger& Logger::operator<<(const QString& text) { m_Text += escapeControlCharacters(text); return *this; }
+Logger& Logger::operator<<(const QString& text)
+{
+    m_Text += escapeControlCharacters(text);
+    return *this;
+}
 Logger& Logger::operator<<(const QByteArray& text)
 {
     m_Text += escapeControlCharacters(QString::fromUtf8(text.constData(), text.size()));
     return *this;
 }
-Logger& Logger::operator<<(char c) { m_Text += escapeControlCharacters(QString(QLatin1Char(c))); return *this; }
-Logger& Logger::operator<<(int value) { m_Text += QString::number(value); return *this; }
-Logger& Logger::operator<<(unsigned int value) { m_Text += QString::number(value); return *this; }
-Logger& Logger::operator<<(long value) { m_Text += QString::number(value); return *this; }
-Logger& Logger::operator<<(unsigned long value) { m_Text += QString::number(value); return *this; }
-Logger& Logger::operator<<(long long value) { m_Text += QString::number(value); return *this; }
-Logger& Logger::operator<<(unsigned long long value) { m_Text += QString::number(value); return *this; }
-Logger& Logger::operator<<(double value) { m_Text += QString::number(value); return *this; }
-Logger& Logger::operator<<(bool value) { m_Text += value ? QLatin1String("true") : QLatin1String("false"); return *this; }
+Logger& Logger::operator<<(char c)
+{
+    m_Text += escapeControlCharacters(QString(QLatin1Char(c)));
+    return *this;
+}
+Logger& Logger::operator<<(int value)
+{
+    m_Text += QString::number(value);
+    return *this;
+}
+Logger& Logger::operator<<(unsigned int value)
+{
+    m_Text += QString::number(value);
+    return *this;
+}
+Logger& Logger::operator<<(long value)
+{
+    m_Text += QString::number(value);
+    return *this;
+}
+Logger& Logger::operator<<(unsigned long value)
+{
+    m_Text += QString::number(value);
+    return *this;
+}
+Logger& Logger::operator<<(long long value)
+{
+    m_Text += QString::number(value);
+    return *this;
+}
+Logger& Logger::operator<<(unsigned long long value)
+{
+    m_Text += QString::number(value);
+    return *this;
+}
+Logger& Logger::operator<<(double value)
+{
+    m_Text += QString::number(value);
+    return *this;
+}
+Logger& Logger::operator<<(bool value)
+{
+    m_Text += value ? QLatin1String("true") : QLatin1String("false");
+    return *this;
+}
 
 Logger& Logger::operator<<(const void* pointer)
 {
@@ -244,7 +280,10 @@ ApacheLogger::~ApacheLogger()
         sink(m_Record);
 }
 
-Logger& ApacheLogger::stream() { return m_Stream; }
+Logger& ApacheLogger::stream()
+{
+    return m_Stream;
+}
 
 bool ApacheLogger::CopyLogConfiguration(const QString& sourceFolder, const QString& targetFolder)
 {
@@ -338,9 +377,18 @@ QString ApacheLogger::currentLogFile()
     return state().folder.isEmpty() ? QString() : state().folder + QLatin1Char('/') + QLatin1String(LogFileName);
 }
 
-void ApacheLogger::setMinimumLevel(quint16 level) { g_MinimumLevel = level; }
-quint16 ApacheLogger::minimumLevel() { return g_MinimumLevel; }
-bool ApacheLogger::isEnabled(quint16 level) { return level >= g_MinimumLevel; }
+void ApacheLogger::setMinimumLevel(quint16 level)
+{
+    g_MinimumLevel = level;
+}
+quint16 ApacheLogger::minimumLevel()
+{
+    return g_MinimumLevel;
+}
+bool ApacheLogger::isEnabled(quint16 level)
+{
+    return level >= g_MinimumLevel;
+}
 
 int ApacheLogger::addSink(Sink sink)
 {
@@ -377,4 +425,3 @@ bool removeLogger(Base*)
 } // namespace Logging
 } // namespace Core
 } // namespace Hyl
-

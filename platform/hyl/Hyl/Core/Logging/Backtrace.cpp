@@ -102,8 +102,9 @@ Q_NEVER_INLINE void do_backtrace(quint16 level)
         return;
     // Skip this function's frame: the stack starts at the caller.
     const QByteArray stack = currentBacktrace(1);
-    ApacheLogger(__FILE__, __LINE__, "do_backtrace", level, "AppLogger").stream() << "Backtrace:\n"
-                                                                                << lines(QString::fromUtf8(stack).split(QLatin1Char('\n')));
+    ApacheLogger(__FILE__, __LINE__, "do_backtrace", level, "AppLogger").stream()
+        << "Backtrace:\n"
+        << lines(QString::fromUtf8(stack).split(QLatin1Char('\n')));
 }
 
 Q_NEVER_INLINE void do_backtrace()
@@ -114,6 +115,7 @@ Q_NEVER_INLINE void do_backtrace()
     if (!ApacheLogger::isEnabled(level))
         return;
     const QByteArray stack = currentBacktrace(1);
-    ApacheLogger(__FILE__, __LINE__, "do_backtrace", level, "AppLogger").stream() << "Backtrace:\n"
-                                                                                << lines(QString::fromUtf8(stack).split(QLatin1Char('\n')));
+    ApacheLogger(__FILE__, __LINE__, "do_backtrace", level, "AppLogger").stream()
+        << "Backtrace:\n"
+        << lines(QString::fromUtf8(stack).split(QLatin1Char('\n')));
 }

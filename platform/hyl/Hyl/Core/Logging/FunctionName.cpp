@@ -42,10 +42,10 @@ bool startsAt(const QByteArray& s, int at, const char* word)
 // like do not count as nesting.
 QByteArray maskOperators(const QByteArray& s)
 {
-    static const char* const symbols[] = {
-        "()", "[]", "->*", "->", "<<=", ">>=", "<=>", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||",
-        "++", "--", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<", ">", "+", "-", "*", "/", "%",
-        "&", "|", "^", "!", "~", "=", ",", "\"\""};
+    static const char* const symbols[]
+        = {"()", "[]", "->*", "->", "<<=", ">>=", "<=>", "<<", ">>", "<=", ">=", "==",  "!=", "&&",
+           "||", "++", "--",  "+=", "-=",  "*=",  "/=",  "%=", "&=", "|=", "^=", "<",   ">",  "+",
+           "-",  "*",  "/",   "%",  "&",   "|",   "^",   "!",  "~",  "=",  ",",  "\"\""};
     QByteArray m = s;
     int i = 0;
     while ((i = s.indexOf("operator", i)) >= 0) {
@@ -96,11 +96,20 @@ struct Depth
     {
         switch (c) {
         case '<': ++angle; break;
-        case '>': if (angle > 0) --angle; break;
+        case '>':
+            if (angle > 0)
+                --angle;
+            break;
         case '(': ++paren; break;
-        case ')': if (paren > 0) --paren; break;
+        case ')':
+            if (paren > 0)
+                --paren;
+            break;
         case '[': ++square; break;
-        case ']': if (square > 0) --square; break;
+        case ']':
+            if (square > 0)
+                --square;
+            break;
         default: break;
         }
     }

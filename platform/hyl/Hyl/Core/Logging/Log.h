@@ -33,18 +33,17 @@ QByteArray parseQualifiedFunctionName(const QByteArray& prettyFunction);
 // A record below the logger's minimum level is neither built nor formatted:
 // the statement's pieces are not even evaluated. The loop runs at most once
 // and, unlike an if, leaves no else to bind to.
-#define TAVO_LOG_IF_ENABLED(level)                                                                   \
-    for (bool tavoLogOnce = ::Hyl::Core::Logging::ApacheLogger::isEnabled(level); tavoLogOnce;      \
-         tavoLogOnce = false)
+#define TAVO_LOG_IF_ENABLED(level)                                                                                     \
+    for (bool tavoLogOnce = ::Hyl::Core::Logging::ApacheLogger::isEnabled(level); tavoLogOnce; tavoLogOnce = false)
 
-#define LOG_CAT(level, category)                                                                     \
-    TAVO_LOG_IF_ENABLED(level)                                                                       \
+#define LOG_CAT(level, category)                                                                                       \
+    TAVO_LOG_IF_ENABLED(level)                                                                                         \
     ::Hyl::Core::Logging::ApacheLogger(__FILE__, __LINE__, TAVO_LOG_FUNCTION, (level), (category)).stream()
 
 // A record with an explicit function name, for operations whose records
 // must name another function than the one they sit in.
-#define LOG_CAT_FN(level, category, function)                                                        \
-    TAVO_LOG_IF_ENABLED(level)                                                                       \
+#define LOG_CAT_FN(level, category, function)                                                                          \
+    TAVO_LOG_IF_ENABLED(level)                                                                                         \
     ::Hyl::Core::Logging::ApacheLogger(__FILE__, __LINE__, (function), (level), (category)).stream()
 
 #define LOG_TRACE() LOG_CAT(::Hyl::Core::Logging::ApacheLogger::ETrace, "AppLogger")
@@ -56,53 +55,59 @@ QByteArray parseQualifiedFunctionName(const QByteArray& prettyFunction);
 
 // Failed checks: one level-4 record with the tested expression's text, then
 // the function goes on as the macro's name says. Nothing aborts.
-#define CHECK_RETURN(expr)                                                                           \
-    do {                                                                                             \
-        if (!(expr)) {                                                                               \
-            LOG_ERROR() << #expr << " " << "failed. Returning from failed assertion";               \
-            return;                                                                                  \
-        }                                                                                            \
+#define CHECK_RETURN(expr)                                                                                             \
+    do {                                                                                                               \
+        if (!(expr)) {                                                                                                 \
+            LOG_ERROR() << #expr << " "                                                                                \
+                        << "failed. Returning from failed assertion";                                                  \
+            return;                                                                                                    \
+        }                                                                                                              \
     } while (false)
 
-#define CHECK_RETURN_VALUE(expr, value)                                                              \
-    do {                                                                                             \
-        if (!(expr)) {                                                                               \
-            LOG_ERROR() << #expr << " " << "failed. Returning from failed assertion with return value"; \
-            return (value);                                                                          \
-        }                                                                                            \
+#define CHECK_RETURN_VALUE(expr, value)                                                                                \
+    do {                                                                                                               \
+        if (!(expr)) {                                                                                                 \
+            LOG_ERROR() << #expr << " "                                                                                \
+                        << "failed. Returning from failed assertion with return value";                                \
+            return (value);                                                                                            \
+        }                                                                                                              \
     } while (false)
 
 // Inside a loop: logs, then runs `action` (continue or break).
-#define CHECK_LOOP(expr, action)                                                                     \
-    if (!(expr)) {                                                                                   \
-        LOG_ERROR() << #expr << " " << "failed. Continuing/breaking with failed assertion";         \
-        action;                                                                                      \
-    } else                                                                                           \
+#define CHECK_LOOP(expr, action)                                                                                       \
+    if (!(expr)) {                                                                                                     \
+        LOG_ERROR() << #expr << " "                                                                                    \
+                    << "failed. Continuing/breaking with failed assertion";                                            \
+        action;                                                                                                        \
+    } else                                                                                                             \
         (void)0
 
 // A statement whose result must be true: logs "<statement> failed" and carries on.
-#define CHECK_STATEMENT(stmt)                                                                        \
-    do {                                                                                             \
-        if (!(stmt))                                                                                 \
-            LOG_ERROR() << #stmt << " failed";                                                       \
+#define CHECK_STATEMENT(stmt)                                                                                          \
+    do {                                                                                                               \
+        if (!(stmt))                                                                                                   \
+            LOG_ERROR() << #stmt << " failed";                                                                         \
     } while (false)
 
 // Tested connections. CONNECT3: the receiver is `this`; CONNECT4: sender,
 // signal, receiver, slot; CONNECT5: as CONNECT4 with a connection type.
-#define CONNECT3(sender, signal, slot)                                                               \
-    do {                                                                                             \
-        if (!QObject::connect((sender), signal, this, slot))                                         \
-            LOG_ERROR() << "___connect3_check___" << " failed";                                      \
+#define CONNECT3(sender, signal, slot)                                                                                 \
+    do {                                                                                                               \
+        if (!QObject::connect((sender), signal, this, slot))                                                           \
+            LOG_ERROR() << "___connect3_check___"                                                                      \
+                        << " failed";                                                                                  \
     } while (false)
 
-#define CONNECT4(sender, signal, receiver, slot)                                                     \
-    do {                                                                                             \
-        if (!QObject::connect((sender), signal, (receiver), slot))                                   \
-            LOG_ERROR() << "___connect4_check___" << " failed";                                      \
+#define CONNECT4(sender, signal, receiver, slot)                                                                       \
+    do {                                                                                                               \
+        if (!QObject::connect((sender), signal, (receiver), slot))                                                     \
+            LOG_ERROR() << "___connect4_check___"                                                                      \
+                        << " failed";                                                                                  \
     } while (false)
 
-#define CONNECT5(sender, signal, receiver, slot, type)                                               \
-    do {                                                                                             \
-        if (!QObject::connect((sender), signal, (receiver), slot, (type)))                           \
-            LOG_ERROR() << "___connect5_check___" << " failed";                                      \
+#define CONNECT5(sender, signal, receiver, slot, type)                                                                 \
+    do {                                                                                                               \
+        if (!QObject::connect((sender), signal, (receiver), slot, (type)))                                             \
+            LOG_ERROR() << "___connect5_check___"                                                                      \
+                        << " failed";                                                                                  \
     } while (false)

@@ -55,13 +55,34 @@ QString toString(const QByteArray& text, bool)
     return QString::fromUtf8(text);
 }
 
-QString toString(int value, bool) { return QString::number(value); }
-QString toString(unsigned int value, bool) { return QString::number(value); }
-QString toString(long value, bool) { return QString::number(value); }
-QString toString(unsigned long value, bool) { return QString::number(value); }
-QString toString(long long value, bool) { return QString::number(value); }
-QString toString(unsigned long long value, bool) { return QString::number(value); }
-QString toString(double value, bool) { return QString::number(value); }
+QString toString(int value, bool)
+{
+    return QString::number(value);
+}
+QString toString(unsigned int value, bool)
+{
+    return QString::number(value);
+}
+QString toString(long value, bool)
+{
+    return QString::number(value);
+}
+QString toString(unsigned long value, bool)
+{
+    return QString::number(value);
+}
+QString toString(long long value, bool)
+{
+    return QString::number(value);
+}
+QString toString(unsigned long long value, bool)
+{
+    return QString::number(value);
+}
+QString toString(double value, bool)
+{
+    return QString::number(value);
+}
 
 QString toString(const QDateTime& dateTime, bool)
 {
@@ -84,26 +105,19 @@ QString toString(const QDateTime& dateTime, bool)
 QString toString(const QVariant& value, bool verbose)
 {
     switch (value.userType()) {
-    case QMetaType::Bool:
-        return toString(value.toBool(), verbose);
+    case QMetaType::Bool: return toString(value.toBool(), verbose);
     case QMetaType::Int:
     case QMetaType::LongLong:
         // Negative numbers wrap, as an unsigned 64-bit number does.
         return QString::number(quint64(value.toLongLong()));
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return QString::number(value.toULongLong());
-    case QMetaType::QVariantMap:
-        return toString(value.toMap(), verbose);
+    case QMetaType::ULongLong: return QString::number(value.toULongLong());
+    case QMetaType::QVariantMap: return toString(value.toMap(), verbose);
     case QMetaType::QVariantList:
-    case QMetaType::QStringList:
-        return toString(value.toList(), verbose);
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::QDateTime:
-        return toString(value.toDateTime(), verbose);
-    default:
-        return QStringLiteral("QVariant of type %1").arg(value.userType());
+    case QMetaType::QStringList: return toString(value.toList(), verbose);
+    case QMetaType::QString: return value.toString();
+    case QMetaType::QDateTime: return toString(value.toDateTime(), verbose);
+    default: return QStringLiteral("QVariant of type %1").arg(value.userType());
     }
 }
 

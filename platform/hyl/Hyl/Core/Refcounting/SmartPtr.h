@@ -48,8 +48,8 @@ struct Names
     static const char* of(int which)
     {
         static const QByteArray prefix = "Hyl::Core::Refcounting::SmartPtr<class " + typeName<T>() + ">::";
-        static const QByteArray names[] = {prefix + "SmartPtr", prefix + "~SmartPtr", prefix + "operator =",
-                                           prefix + "operator ->"};
+        static const QByteArray names[]
+            = {prefix + "SmartPtr", prefix + "~SmartPtr", prefix + "operator =", prefix + "operator ->"};
         return names[which].constData();
     }
 };
@@ -127,8 +127,10 @@ public:
     {
         checkCount(Detail::Access, __LINE__);
         if (!m_T) {
-            LOG_CAT_FN(4, "AppLogger", Detail::Names<T>::of(Detail::Access))
-                << "Assertion '" << "m_T" << "' failed: " << "NULL pointer dereference";
+            LOG_CAT_FN(4, "AppLogger", Detail::Names<T>::of(Detail::Access)) << "Assertion '"
+                                                                             << "m_T"
+                                                                             << "' failed: "
+                                                                             << "NULL pointer dereference";
             do_backtrace();
         }
         return m_T;
@@ -148,7 +150,9 @@ private:
     {
         if (m_T && static_cast<unsigned int>(m_T->ReferenceCount()) >= REFCOUNT_MAX) {
             ::Hyl::Core::Logging::ApacheLogger(__FILE__, line, Detail::Names<T>::of(operation), 4, "AppLogger").stream()
-                << "Assertion '" << "!m_T || m_T->ReferenceCount() < REFCOUNT_MAX" << "' failed: "
+                << "Assertion '"
+                << "!m_T || m_T->ReferenceCount() < REFCOUNT_MAX"
+                << "' failed: "
                 << "Refcount error!";
             do_backtrace();
         }

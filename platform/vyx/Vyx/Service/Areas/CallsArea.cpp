@@ -885,11 +885,11 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
             return error(request, refused);
         return ok(request);
     }
-    static const QStringList operations{CallsWords::Verb::PlayFile, CallsWords::Verb::Mute,          CallsWords::Verb::Unmute,
-                                        CallsWords::Verb::Park,          CallsWords::Verb::Record,
-                                        CallsWords::Verb::Transfer,      CallsWords::Verb::Join,
-                                        CallsWords::Verb::ExecutivePush, CallsWords::Verb::ExecutiveTransfer,
-                                        CallsWords::Verb::SetVideo};
+    static const QStringList operations{
+        CallsWords::Verb::PlayFile, CallsWords::Verb::Mute,          CallsWords::Verb::Unmute,
+        CallsWords::Verb::Park,     CallsWords::Verb::Record,        CallsWords::Verb::Transfer,
+        CallsWords::Verb::Join,     CallsWords::Verb::ExecutivePush, CallsWords::Verb::ExecutiveTransfer,
+        CallsWords::Verb::SetVideo};
     if (operations.contains(request.verb))
         return handleOperation(from, request, *call);
     if (request.verb == CallsWords::Verb::Answer) {

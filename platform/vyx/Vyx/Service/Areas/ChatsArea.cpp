@@ -94,11 +94,11 @@ QString ChatsArea::createRoom(Service* service, const QString& jid, const QStrin
 {
     WorldObject& room = service->world().createObject(QStringLiteral("room"), owner);
     room.state = QStringLiteral("active");
-    room.data = {{KeyJid, jid.toLower()},       {KeyName, jid.section(QLatin1Char('@'), 0, 0)},
-                 {KeyDescription, QString()},   {KeyPassword, QString()},
-                 {KeyMembersOnly, false},       {KeyPersistent, true},
-                 {KeyMaxUsers, 30},             {KeyMembers, QStringList{owner.toLower()}},
-                 {KeyBanned, QStringList()},    {KeyOccupants, QStringList()}};
+    room.data = {{KeyJid, jid.toLower()},     {KeyName, jid.section(QLatin1Char('@'), 0, 0)},
+                 {KeyDescription, QString()}, {KeyPassword, QString()},
+                 {KeyMembersOnly, false},     {KeyPersistent, true},
+                 {KeyMaxUsers, 30},           {KeyMembers, QStringList{owner.toLower()}},
+                 {KeyBanned, QStringList()},  {KeyOccupants, QStringList()}};
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         room.data.insert(it.key(), it.value());
     return room.id;
@@ -275,8 +275,8 @@ Backend::Reply ChatsArea::vcard(Connection* from, const Backend::Request& reques
     const bool isAccount = service()->world().data().findAccount(jid) != nullptr;
     if (!contact && !isAccount)
         return refused(request, ChatsWords::Value::NotFound, QStringLiteral("no vCard for \"%1\"").arg(jid.left(200)));
-    const QString room = QStringLiteral("myroom-") + jid.section(QLatin1Char('@'), 0, 0) + QLatin1Char('@')
-                         + conferenceDomain();
+    const QString room
+        = QStringLiteral("myroom-") + jid.section(QLatin1Char('@'), 0, 0) + QLatin1Char('@') + conferenceDomain();
     return ok(request, {{KeyJid, jid},
                         {KeyName, contact ? contact->name : jid},
                         {ChatsWords::Field::Confchat, QString::fromLatin1(room.toUtf8().toBase64())}});
@@ -348,7 +348,8 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         if (!occupants.contains(me))
             return refused(request, ChatsWords::Value::NotInRoom, QStringLiteral("not in the room"));
         if (text.isEmpty() || text.size() > MaxTextLength)
-            return error(request, QStringLiteral("a room message needs a text of at most %1 characters").arg(MaxTextLength));
+            return error(request,
+                         QStringLiteral("a room message needs a text of at most %1 characters").arg(MaxTextLength));
         const QString id = svc->world().newId(QStringLiteral("message"));
         const qint64 time = svc->wallTime();
         const QString nick = jid + QLatin1Char('/') + me.section(QLatin1Char('@'), 0, 0);

@@ -238,8 +238,8 @@ Backend::Reply MediaArea::handle(Connection* from, const Backend::Request& reque
 
 void MediaArea::sessionOpened(Connection* connection)
 {
-    connection->send(Backend::Event{Media, Cameras, QString(),
-                                    {{Cameras, cameras(service(), connection->accountName())}}});
+    connection->send(
+        Backend::Event{Media, Cameras, QString(), {{Cameras, cameras(service(), connection->accountName())}}});
     const QVariantMap& state = mediaState(service(), connection->accountName());
     connection->send(Backend::Event{Media,
                                     MediaWords::Event::AudioDevices,

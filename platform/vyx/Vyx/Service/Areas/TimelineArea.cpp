@@ -19,7 +19,9 @@ const QString MessageWaiting = QStringLiteral("message-waiting");
 
 Backend::Event messagesEvent(const QVariantMap& state)
 {
-    return Backend::Event{MessageWaiting, QStringLiteral("messages"), QString(),
+    return Backend::Event{MessageWaiting,
+                          QStringLiteral("messages"),
+                          QString(),
                           {{QStringLiteral("voice"), state.value(QStringLiteral("voice"), 0).toInt()},
                            {QStringLiteral("video"), state.value(QStringLiteral("video"), 0).toInt()}}};
 }

@@ -14,8 +14,7 @@ namespace CrashHandling {
 
 CrashReporter::CrashReporter(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 CrashReporter::~CrashReporter()
 {

@@ -6,8 +6,7 @@ namespace Credentials {
 
 CredentialsData::CredentialsData(const QString& username)
     : m_Username(username)
-{
-}
+{}
 
 bool CredentialsData::operator==(const CredentialsData& other) const
 {

@@ -52,8 +52,7 @@ void preparePrivateFolder(const QString& folder)
 
 } // namespace
 
-bool CredentialsManager::open(const QString& databasePath, const QString& filePath,
-                              const Hyl::Crypto::Blowfish* cipher)
+bool CredentialsManager::open(const QString& databasePath, const QString& filePath, const Hyl::Crypto::Blowfish* cipher)
 {
     return open(databasePath, filePath, cipher, Keyring::createSystem(QStringLiteral("Tavo")));
 }
@@ -87,8 +86,9 @@ bool CredentialsManager::open(const QString& databasePath, const QString& filePa
                 for (const StoredAccount& account : old.accounts) {
                     bool known = false;
                     for (const StoredAccount& present : state.accounts) {
-                        known = known || (present.loginType == account.loginType
-                                          && present.key.compare(account.key, Qt::CaseInsensitive) == 0);
+                        known = known
+                                || (present.loginType == account.loginType
+                                    && present.key.compare(account.key, Qt::CaseInsensitive) == 0);
                     }
                     if (!known)
                         state.accounts.append(account);

@@ -161,7 +161,8 @@ public:
         };
         for (const char* statement : statements) {
             if (!query.exec(QString::fromLatin1(statement))) {
-                LOG_WARNING() << "Credentials database " << m_Path << " cannot be prepared: " << query.lastError().text();
+                LOG_WARNING() << "Credentials database " << m_Path
+                              << " cannot be prepared: " << query.lastError().text();
                 return false;
             }
         }
@@ -221,7 +222,8 @@ public:
             return false;
         }
         QSqlQuery query(db);
-        bool ok = query.exec(QStringLiteral("DELETE FROM credentials")) && query.exec(QStringLiteral("DELETE FROM meta"));
+        bool ok
+            = query.exec(QStringLiteral("DELETE FROM credentials")) && query.exec(QStringLiteral("DELETE FROM meta"));
         ok = ok && query.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES (?, ?)"));
         if (ok) {
             query.addBindValue(QStringLiteral("login_username"));
@@ -276,8 +278,7 @@ class FileStore : public CredentialsStore
 public:
     explicit FileStore(const QString& path)
         : m_Path(path)
-    {
-    }
+    {}
 
     QString path() const override { return m_Path; }
 

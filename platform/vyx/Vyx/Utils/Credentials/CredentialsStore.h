@@ -29,7 +29,7 @@ namespace Credentials {
 struct StoredAccount
 {
     int loginType = 0;
-    QString key; // the login user name in full form
+    QString key;           // the login user name in full form
     bool remember = false; // passwords are kept on disk only when set
     UserCredentials credentials;
 };

@@ -142,8 +142,7 @@ void TestKeyboardShortcuts::emptyIdsLogWhy_data()
 
     QTest::newRow("sNone") << 0 << -1 << QString();
     QTest::newRow("sCallVoiceMail") << 38 << 2 << QStringLiteral("Voice mail shortcuts removed for now on Windows");
-    QTest::newRow("sDapiCallVoiceMail") << 39 << 2
-                                        << QStringLiteral("Voice mail shortcuts removed for now on Windows");
+    QTest::newRow("sDapiCallVoiceMail") << 39 << 2 << QStringLiteral("Voice mail shortcuts removed for now on Windows");
     QTest::newRow("sVideoCallVoiceMail") << 40 << 2
                                          << QStringLiteral("Voice mail shortcuts removed for now on Windows");
     QTest::newRow("past the last") << 69 << 4
@@ -190,7 +189,8 @@ void TestKeyboardShortcuts::fixedCombinationsAreDistinct()
         if (sequence.isEmpty() || standard.contains(id))
             continue;
         const QString text = sequence.toString(QKeySequence::PortableText);
-        QVERIFY2(!seen.contains(text), qPrintable(QStringLiteral("%1 and %2 share %3").arg(seen.value(text)).arg(id).arg(text)));
+        QVERIFY2(!seen.contains(text),
+                 qPrintable(QStringLiteral("%1 and %2 share %3").arg(seen.value(text)).arg(id).arg(text)));
         seen.insert(text, id);
     }
     QCOMPARE(seen.size(), 69 - 4 - standard.size());

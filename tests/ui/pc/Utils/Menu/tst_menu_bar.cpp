@@ -595,7 +595,8 @@ void TestMenuBar::invalidContextIsEmpty()
     QVERIFY(layout.getSubItems().isEmpty());
     QCOMPARE(log.count([](const Record& r) {
         return r.level == ApacheLogger::EError && r.message == QLatin1String("false failed");
-    }), 1);
+    }),
+             1);
 }
 
 void TestMenuBar::actionItemsFlatten()
@@ -669,8 +670,8 @@ void TestMenuBar::contextMenuActions_data()
     QTest::newRow("nothing") << QString() << QString() << false << QStringList{QString(), "Select All"} << false;
     QTest::newRow("selection") << QString() << "abc" << false << QStringList{"Cut", "Copy", QString(), "Select All"}
                                << true;
-    QTest::newRow("password") << "x" << "abc" << true
-                              << QStringList{"Cut", "Copy", "Paste", QString(), "Select All"} << false;
+    QTest::newRow("password") << "x"
+                              << "abc" << true << QStringList{"Cut", "Copy", "Paste", QString(), "Select All"} << false;
     QTest::newRow("clipboard") << "x" << QString() << false << QStringList{"Paste", QString(), "Select All"} << false;
 }
 

@@ -12,8 +12,7 @@ MenuFixture::MenuFixture(QObject* parent)
     , m_OtherMenu(new QMenu)
     , m_Model(new QStandardItemModel(this))
     , m_OtherModel(new QStandardItemModel(this))
-{
-}
+{}
 
 MenuFixture::~MenuFixture()
 {
@@ -120,8 +119,7 @@ void MenuFixture::closeMenus()
 ListFixture::ListFixture(QObject* parent)
     : QObject(parent)
     , m_Model(new QStringListModel(this))
-{
-}
+{}
 
 void ListFixture::setStrings(const QStringList& strings)
 {
@@ -148,8 +146,7 @@ void ListFixture::destroyModel()
 
 PixmapFixture::PixmapFixture(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 QPixmap PixmapFixture::makeBands()
 {

@@ -27,8 +27,7 @@ public:
         : Vyx::Contacts::IContact(parent)
         , m_DisplayName(displayName)
         , m_Id(id)
-    {
-    }
+    {}
 
 private:
     QString m_DisplayName;

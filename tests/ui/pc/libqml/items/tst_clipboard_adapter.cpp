@@ -44,51 +44,138 @@ void TestClipboardAdapter::cleaning_data()
     QTest::addColumn<QString>("number");        // getPhoneNumberOrTelUri()
 
     // Numbers as people write them.
-    QTest::newRow("grouped with brackets and dashes") << " +49 (30) 123-456 " << "+4930123456" << "+4930123456"
+    QTest::newRow("grouped with brackets and dashes") << " +49 (30) 123-456 "
+                                                      << "+4930123456"
+                                                      << "+4930123456"
                                                       << "+4930123-456";
-    QTest::newRow("plain digits") << "0123456789" << "0123456789" << "0123456789" << "0123456789";
-    QTest::newRow("dots and slashes") << "030/123.45.67" << "0301234567" << "0301234567" << "0301234567";
-    QTest::newRow("several leading plus signs") << "++4+2" << "+42" << "+42" << "+42";
-    QTest::newRow("inner plus") << "4+2" << "42" << "42" << "42";
-    QTest::newRow("plus only") << "+++" << "+" << "+" << "+";
-    QTest::newRow("plus after junk") << "call +1 555" << "+1555" << "+1555" << "+1555";
-    QTest::newRow("tones") << "*2*3#" << "*2*3#" << "23" << "*2*3#";
-    QTest::newRow("pause") << "12,34" << "12,34" << "1234" << "1234";
-    QTest::newRow("letters only") << "call me" << "" << "" << "";
-    QTest::newRow("dash only") << "-" << "" << "" << "-";
+    QTest::newRow("plain digits") << "0123456789"
+                                  << "0123456789"
+                                  << "0123456789"
+                                  << "0123456789";
+    QTest::newRow("dots and slashes") << "030/123.45.67"
+                                      << "0301234567"
+                                      << "0301234567"
+                                      << "0301234567";
+    QTest::newRow("several leading plus signs") << "++4+2"
+                                                << "+42"
+                                                << "+42"
+                                                << "+42";
+    QTest::newRow("inner plus") << "4+2"
+                                << "42"
+                                << "42"
+                                << "42";
+    QTest::newRow("plus only") << "+++"
+                               << "+"
+                               << "+"
+                               << "+";
+    QTest::newRow("plus after junk") << "call +1 555"
+                                     << "+1555"
+                                     << "+1555"
+                                     << "+1555";
+    QTest::newRow("tones") << "*2*3#"
+                           << "*2*3#"
+                           << "23"
+                           << "*2*3#";
+    QTest::newRow("pause") << "12,34"
+                           << "12,34"
+                           << "1234"
+                           << "1234";
+    QTest::newRow("letters only") << "call me"
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("dash only") << "-"
+                               << ""
+                               << ""
+                               << "-";
 
     // Addresses.
-    QTest::newRow("sip address with a blank") << "sip:12; user=phone" << "12" << "12" << "sip:12;user=phone";
-    QTest::newRow("sip in capitals is a number") << "SIP:12" << "12" << "12" << "12";
-    QTest::newRow("sips address") << "sips:alice@demo.tavo" << "" << "" << "sips:alice@demo.tavo";
-    QTest::newRow("tel address keeps plus and dashes") << "tel:+1-555+2-3" << "+155523" << "+155523"
+    QTest::newRow("sip address with a blank") << "sip:12; user=phone"
+                                              << "12"
+                                              << "12"
+                                              << "sip:12;user=phone";
+    QTest::newRow("sip in capitals is a number") << "SIP:12"
+                                                 << "12"
+                                                 << "12"
+                                                 << "12";
+    QTest::newRow("sips address") << "sips:alice@demo.tavo"
+                                  << ""
+                                  << ""
+                                  << "sips:alice@demo.tavo";
+    QTest::newRow("tel address keeps plus and dashes") << "tel:+1-555+2-3"
+                                                       << "+155523"
+                                                       << "+155523"
                                                        << "tel:+1-555+2-3";
-    QTest::newRow("address only at the start") << "x sip:1" << "1" << "1" << "1";
-    QTest::newRow("other scheme") << "sipx:1" << "1" << "1" << "1";
-    QTest::newRow("scheme without colon") << "sip 1" << "1" << "1" << "1";
-    QTest::newRow("trimmed before the scheme test") << "\t\n sip:bob@x \r\n" << "" << "" << "sip:bob@x";
-    QTest::newRow("non-breaking spaces trimmed") << QString::fromUtf8("\u00a0sip:1\u00a0") << "1" << "1" << "sip:1";
-    QTest::newRow("address with other letters")
-        << QString::fromUtf8("sip:j\u00fcrgen@b\u00fcro.example") << "" << "" << "sip:jrgen@bro.example";
-    QTest::newRow("address with query and brackets")
-        << "sip:alice@x?subject=hi&x=<y>" << "" << "" << "sip:alice@xsubject=hix=y";
+    QTest::newRow("address only at the start") << "x sip:1"
+                                               << "1"
+                                               << "1"
+                                               << "1";
+    QTest::newRow("other scheme") << "sipx:1"
+                                  << "1"
+                                  << "1"
+                                  << "1";
+    QTest::newRow("scheme without colon") << "sip 1"
+                                          << "1"
+                                          << "1"
+                                          << "1";
+    QTest::newRow("trimmed before the scheme test") << "\t\n sip:bob@x \r\n"
+                                                    << ""
+                                                    << ""
+                                                    << "sip:bob@x";
+    QTest::newRow("non-breaking spaces trimmed") << QString::fromUtf8("\u00a0sip:1\u00a0") << "1"
+                                                 << "1"
+                                                 << "sip:1";
+    QTest::newRow("address with other letters") << QString::fromUtf8("sip:j\u00fcrgen@b\u00fcro.example") << ""
+                                                << ""
+                                                << "sip:jrgen@bro.example";
+    QTest::newRow("address with query and brackets") << "sip:alice@x?subject=hi&x=<y>"
+                                                     << ""
+                                                     << ""
+                                                     << "sip:alice@xsubject=hix=y";
 
     // Hostile texts.
-    QTest::newRow("markup") << "<a href='tel:+1'>+1 555</a>" << "+11555" << "+11555" << "+11555";
-    QTest::newRow("script in an address") << "sip:<script>alert(1)</script>@x" << "1" << "1"
+    QTest::newRow("markup") << "<a href='tel:+1'>+1 555</a>"
+                            << "+11555"
+                            << "+11555"
+                            << "+11555";
+    QTest::newRow("script in an address") << "sip:<script>alert(1)</script>@x"
+                                          << "1"
+                                          << "1"
                                           << "sip:scriptalert1script@x";
-    QTest::newRow("control characters")
-        << (QStringLiteral("\x01+1") + QChar(0) + QStringLiteral("2\x1b[31m3\x7f\b4")) << "+123134" << "+123134"
-        << "+123134";
-    QTest::newRow("line breaks inside") << "+1\n2\r3\u20284" << "+1234" << "+1234" << "+1234";
-    QTest::newRow("arabic-indic digits") << QString::fromUtf8("+\u0664\u0669 30") << "+30" << "+30" << "+30";
-    QTest::newRow("full-width digits and plus") << QString::fromUtf8("\uff0b\uff11\uff12 3") << "3" << "3" << "3";
-    QTest::newRow("superscript digits") << QString::fromUtf8("1\u00b2\u00b3") << "1" << "1" << "1";
-    QTest::newRow("emoji") << QString::fromUtf8("\U0001F4DE+1 2") << "+12" << "+12" << "+12";
-    QTest::newRow("direction marks") << QString::fromUtf8("\u200f+1\u200e2\u202e3") << "+123" << "+123" << "+123";
-    QTest::newRow("lone surrogate") << (QString(QChar(0xd800)) + QStringLiteral("+12")) << "+12" << "+12" << "+12";
-    QTest::newRow("empty") << "" << "" << "" << "";
-    QTest::newRow("blanks only") << " \t " << "" << "" << "";
+    QTest::newRow("control characters") << (QStringLiteral("\x01+1") + QChar(0) + QStringLiteral("2\x1b[31m3\x7f\b4"))
+                                        << "+123134"
+                                        << "+123134"
+                                        << "+123134";
+    QTest::newRow("line breaks inside") << "+1\n2\r3\u20284"
+                                        << "+1234"
+                                        << "+1234"
+                                        << "+1234";
+    QTest::newRow("arabic-indic digits") << QString::fromUtf8("+\u0664\u0669 30") << "+30"
+                                         << "+30"
+                                         << "+30";
+    QTest::newRow("full-width digits and plus") << QString::fromUtf8("\uff0b\uff11\uff12 3") << "3"
+                                                << "3"
+                                                << "3";
+    QTest::newRow("superscript digits") << QString::fromUtf8("1\u00b2\u00b3") << "1"
+                                        << "1"
+                                        << "1";
+    QTest::newRow("emoji") << QString::fromUtf8("\U0001F4DE+1 2") << "+12"
+                           << "+12"
+                           << "+12";
+    QTest::newRow("direction marks") << QString::fromUtf8("\u200f+1\u200e2\u202e3") << "+123"
+                                     << "+123"
+                                     << "+123";
+    QTest::newRow("lone surrogate") << (QString(QChar(0xd800)) + QStringLiteral("+12")) << "+12"
+                                    << "+12"
+                                    << "+12";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("blanks only") << " \t "
+                                 << ""
+                                 << ""
+                                 << "";
 }
 
 void TestClipboardAdapter::cleaning()

@@ -139,12 +139,16 @@ void TestQmlItems::comboVariants_data()
     QTest::addColumn<QString>("innerName");
     QTest::addColumn<bool>("editable");
 
-    QTest::newRow("ComboBox") << "ComboBox" << "" << false;
-    QTest::newRow("LoginComboBox") << "LoginComboBox" << "userNameCombo" << true;
-    QTest::newRow("FilterComboBox") << "FilterComboBox" << "filterCombo" << true;
-    QTest::newRow("NumberSelectorComboBox") << "NumberSelectorComboBox" << "numberSelectorCombo" << true;
-    QTest::newRow("CommWinNumberSelectorComboBox")
-        << "CommWinNumberSelectorComboBox" << "commWindowNumberSelectorCombo" << true;
+    QTest::newRow("ComboBox") << "ComboBox"
+                              << "" << false;
+    QTest::newRow("LoginComboBox") << "LoginComboBox"
+                                   << "userNameCombo" << true;
+    QTest::newRow("FilterComboBox") << "FilterComboBox"
+                                    << "filterCombo" << true;
+    QTest::newRow("NumberSelectorComboBox") << "NumberSelectorComboBox"
+                                            << "numberSelectorCombo" << true;
+    QTest::newRow("CommWinNumberSelectorComboBox") << "CommWinNumberSelectorComboBox"
+                                                   << "commWindowNumberSelectorCombo" << true;
 }
 
 void TestQmlItems::comboVariants()
@@ -170,15 +174,33 @@ void TestQmlItems::comboMatching_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("matches");
 
-    QTest::newRow("login: same case prefix") << "LoginComboBox" << "Alice" << "Al" << true;
-    QTest::newRow("login: other case") << "LoginComboBox" << "Alice" << "al" << false;
-    QTest::newRow("login: inside") << "LoginComboBox" << "Alice" << "lic" << false;
-    QTest::newRow("filter: inside, other case") << "FilterComboBox" << "Alice" << "LIC" << true;
-    QTest::newRow("filter: absent") << "FilterComboBox" << "Alice" << "bob" << false;
-    QTest::newRow("number: prefix") << "NumberSelectorComboBox" << "+1 555" << "+1" << true;
-    QTest::newRow("number: inside") << "NumberSelectorComboBox" << "+1 555" << "555" << false;
-    QTest::newRow("comm win: prefix any case") << "CommWinNumberSelectorComboBox" << "Mobile" << "mo" << true;
-    QTest::newRow("plain: prefix any case") << "ComboBox" << "Alice" << "aL" << true;
+    QTest::newRow("login: same case prefix") << "LoginComboBox"
+                                             << "Alice"
+                                             << "Al" << true;
+    QTest::newRow("login: other case") << "LoginComboBox"
+                                       << "Alice"
+                                       << "al" << false;
+    QTest::newRow("login: inside") << "LoginComboBox"
+                                   << "Alice"
+                                   << "lic" << false;
+    QTest::newRow("filter: inside, other case") << "FilterComboBox"
+                                                << "Alice"
+                                                << "LIC" << true;
+    QTest::newRow("filter: absent") << "FilterComboBox"
+                                    << "Alice"
+                                    << "bob" << false;
+    QTest::newRow("number: prefix") << "NumberSelectorComboBox"
+                                    << "+1 555"
+                                    << "+1" << true;
+    QTest::newRow("number: inside") << "NumberSelectorComboBox"
+                                    << "+1 555"
+                                    << "555" << false;
+    QTest::newRow("comm win: prefix any case") << "CommWinNumberSelectorComboBox"
+                                               << "Mobile"
+                                               << "mo" << true;
+    QTest::newRow("plain: prefix any case") << "ComboBox"
+                                            << "Alice"
+                                            << "aL" << true;
 }
 
 void TestQmlItems::comboMatching()
@@ -193,7 +215,7 @@ void TestQmlItems::comboMatching()
 
     // The pop-up list proposes exactly the matching entries.
     combo->setEditable(true);
-    combo->setItems({ item, QStringLiteral("zzz") });
+    combo->setItems({item, QStringLiteral("zzz")});
     QSignalSpy visibleSpy(combo.get(), &QComboBoxQmlAdapter::popupVisibleChanged);
     combo->onEditTextChanged(typed);
     QMetaObject::invokeMethod(combo.get(), "editorTextEdited");
@@ -244,60 +266,70 @@ void TestQmlItems::comboStyleSheet_data()
     QTest::addColumn<QVariant>("expected");
     QTest::addColumn<QStringList>("ignored");
     const QStringList none;
-    QTest::newRow("color") << "QComboBox { color: #102030 }" << "text" << QVariant(QColor("#102030")) << none;
-    QTest::newRow("background") << "QComboBox{background:#010203;}" << "background" << QVariant(QColor("#010203"))
-                                << none;
-    QTest::newRow("background-color") << "QComboBox { background-color: transparent; }" << "background"
-                                      << QVariant(QColor(Qt::transparent)) << none;
-    QTest::newRow("border colour") << "QComboBox { border: 2px solid #aabbcc; }" << "border"
-                                   << QVariant(QColor("#aabbcc")) << none;
-    QTest::newRow("border width") << "QComboBox { border: 2px solid #aabbcc; }" << "borderWidth" << QVariant(2)
-                                  << none;
-    QTest::newRow("no border") << "QComboBox { border: none; }" << "borderWidth" << QVariant(0) << none;
-    QTest::newRow("border-color") << "QComboBox { border-color: red; }" << "border" << QVariant(QColor(Qt::red))
-                                  << none;
-    QTest::newRow("radius") << "QComboBox { border-radius: 5px; }" << "radius" << QVariant(5) << none;
-    QTest::newRow("selection colour") << "QComboBox { selection-color: #111111; }" << "highlightText"
-                                      << QVariant(QColor("#111111")) << none;
-    QTest::newRow("selection background") << "QComboBox { selection-background-color: #222222; }" << "highlight"
-                                          << QVariant(QColor("#222222")) << none;
-    QTest::newRow("font family") << "QComboBox { font-family: 'DejaVu Sans', sans-serif; }" << "fontFamily"
-                                 << QVariant(QStringLiteral("DejaVu Sans")) << none;
-    QTest::newRow("font size px") << "QComboBox { font-size: 15px; }" << "fontPixelSize" << QVariant(15) << none;
-    QTest::newRow("font size pt") << "QComboBox { font-size: 12pt; }" << "fontPixelSize" << QVariant(16) << none;
-    QTest::newRow("padding one") << "QComboBox { padding: 4px; }" << "paddingLeft" << QVariant(4) << none;
-    QTest::newRow("padding two") << "QComboBox { padding: 1px 7px; }" << "paddingRight" << QVariant(7) << none;
-    QTest::newRow("padding four") << "QComboBox { padding: 0px 2px 0px 9px; }" << "paddingLeft" << QVariant(9)
-                                  << none;
-    QTest::newRow("padding-left") << "QComboBox { padding-left: 3px; }" << "paddingLeft" << QVariant(3) << none;
-    QTest::newRow("focus") << "QComboBox:focus { border-color: #0000ff; }" << "focusBorder"
-                           << QVariant(QColor("#0000ff")) << none;
+    QTest::newRow("color") << "QComboBox { color: #102030 }"
+                           << "text" << QVariant(QColor("#102030")) << none;
+    QTest::newRow("background") << "QComboBox{background:#010203;}"
+                                << "background" << QVariant(QColor("#010203")) << none;
+    QTest::newRow("background-color") << "QComboBox { background-color: transparent; }"
+                                      << "background" << QVariant(QColor(Qt::transparent)) << none;
+    QTest::newRow("border colour") << "QComboBox { border: 2px solid #aabbcc; }"
+                                   << "border" << QVariant(QColor("#aabbcc")) << none;
+    QTest::newRow("border width") << "QComboBox { border: 2px solid #aabbcc; }"
+                                  << "borderWidth" << QVariant(2) << none;
+    QTest::newRow("no border") << "QComboBox { border: none; }"
+                               << "borderWidth" << QVariant(0) << none;
+    QTest::newRow("border-color") << "QComboBox { border-color: red; }"
+                                  << "border" << QVariant(QColor(Qt::red)) << none;
+    QTest::newRow("radius") << "QComboBox { border-radius: 5px; }"
+                            << "radius" << QVariant(5) << none;
+    QTest::newRow("selection colour") << "QComboBox { selection-color: #111111; }"
+                                      << "highlightText" << QVariant(QColor("#111111")) << none;
+    QTest::newRow("selection background") << "QComboBox { selection-background-color: #222222; }"
+                                          << "highlight" << QVariant(QColor("#222222")) << none;
+    QTest::newRow("font family") << "QComboBox { font-family: 'DejaVu Sans', sans-serif; }"
+                                 << "fontFamily" << QVariant(QStringLiteral("DejaVu Sans")) << none;
+    QTest::newRow("font size px") << "QComboBox { font-size: 15px; }"
+                                  << "fontPixelSize" << QVariant(15) << none;
+    QTest::newRow("font size pt") << "QComboBox { font-size: 12pt; }"
+                                  << "fontPixelSize" << QVariant(16) << none;
+    QTest::newRow("padding one") << "QComboBox { padding: 4px; }"
+                                 << "paddingLeft" << QVariant(4) << none;
+    QTest::newRow("padding two") << "QComboBox { padding: 1px 7px; }"
+                                 << "paddingRight" << QVariant(7) << none;
+    QTest::newRow("padding four") << "QComboBox { padding: 0px 2px 0px 9px; }"
+                                  << "paddingLeft" << QVariant(9) << none;
+    QTest::newRow("padding-left") << "QComboBox { padding-left: 3px; }"
+                                  << "paddingLeft" << QVariant(3) << none;
+    QTest::newRow("focus") << "QComboBox:focus { border-color: #0000ff; }"
+                           << "focusBorder" << QVariant(QColor("#0000ff")) << none;
     QTest::newRow("list background") << "QComboBox QAbstractItemView { background-color: #333333; }"
                                      << "popupBackground" << QVariant(QColor("#333333")) << none;
-    QTest::newRow("list text") << "QComboBox QAbstractItemView { color: #444444; }" << "popupText"
-                               << QVariant(QColor("#444444")) << none;
-    QTest::newRow("list text follows the combo") << "QComboBox { color: #555555; }" << "popupText"
-                                                 << QVariant(QColor("#555555")) << none;
-    QTest::newRow("list border") << "QComboBox QAbstractItemView { border-color: #666666; }" << "separator"
-                                 << QVariant(QColor("#666666")) << none;
-    QTest::newRow("arrow") << "QComboBox::down-arrow { color: #777777; }" << "arrow" << QVariant(QColor("#777777"))
-                           << none;
-    QTest::newRow("by inner name") << "#userNameCombo { color: #888888; }" << "text" << QVariant(QColor("#888888"))
-                                   << none;
-    QTest::newRow("another combo's rule") << "QComboBox#filterCombo { color: #999999; }" << "text"
-                                          << QVariant(QColor("#000001")) << none;
-    QTest::newRow("later rule wins") << "QComboBox { color: #000002 } QComboBox { color: #000003 }" << "text"
-                                     << QVariant(QColor("#000003")) << none;
-    QTest::newRow("comment") << "/* QComboBox { color: #abcdef } */ QComboBox { }" << "text"
-                             << QVariant(QColor("#000001")) << none;
-    QTest::newRow("other property") << "QComboBox { min-height: 30px; color: #000004; }" << "text"
-                                    << QVariant(QColor("#000004"))
+    QTest::newRow("list text") << "QComboBox QAbstractItemView { color: #444444; }"
+                               << "popupText" << QVariant(QColor("#444444")) << none;
+    QTest::newRow("list text follows the combo") << "QComboBox { color: #555555; }"
+                                                 << "popupText" << QVariant(QColor("#555555")) << none;
+    QTest::newRow("list border") << "QComboBox QAbstractItemView { border-color: #666666; }"
+                                 << "separator" << QVariant(QColor("#666666")) << none;
+    QTest::newRow("arrow") << "QComboBox::down-arrow { color: #777777; }"
+                           << "arrow" << QVariant(QColor("#777777")) << none;
+    QTest::newRow("by inner name") << "#userNameCombo { color: #888888; }"
+                                   << "text" << QVariant(QColor("#888888")) << none;
+    QTest::newRow("another combo's rule") << "QComboBox#filterCombo { color: #999999; }"
+                                          << "text" << QVariant(QColor("#000001")) << none;
+    QTest::newRow("later rule wins") << "QComboBox { color: #000002 } QComboBox { color: #000003 }"
+                                     << "text" << QVariant(QColor("#000003")) << none;
+    QTest::newRow("comment") << "/* QComboBox { color: #abcdef } */ QComboBox { }"
+                             << "text" << QVariant(QColor("#000001")) << none;
+    QTest::newRow("other property") << "QComboBox { min-height: 30px; color: #000004; }"
+                                    << "text" << QVariant(QColor("#000004"))
                                     << QStringList{"QComboBox { min-height: 30px }"};
-    QTest::newRow("other selector") << "QLineEdit { color: red; }" << "text" << QVariant(QColor("#000001"))
-                                    << QStringList{"QLineEdit { color: red }"};
-    QTest::newRow("bad colour") << "QComboBox { color: notacolour; }" << "text" << QVariant(QColor("#000001"))
+    QTest::newRow("other selector") << "QLineEdit { color: red; }"
+                                    << "text" << QVariant(QColor("#000001")) << QStringList{"QLineEdit { color: red }"};
+    QTest::newRow("bad colour") << "QComboBox { color: notacolour; }"
+                                << "text" << QVariant(QColor("#000001"))
                                 << QStringList{"QComboBox { color: notacolour }"};
-    QTest::newRow("focus colour only") << "QComboBox:focus { color: red; }" << "text" << QVariant(QColor("#000001"))
+    QTest::newRow("focus colour only") << "QComboBox:focus { color: red; }"
+                                       << "text" << QVariant(QColor("#000001"))
                                        << QStringList{"QComboBox:focus { color: red }"};
 }
 
@@ -336,8 +368,8 @@ void TestQmlItems::comboStyleSheetHostile_data()
 void TestQmlItems::comboStyleSheetHostile()
 {
     QFETCH(QString, css);
-    const QVariantMap base{{"text", QColor("#000001")}, {"fontPixelSize", 12}, {"paddingLeft", 6},
-                           {"radius", 2}, {"borderWidth", 1}};
+    const QVariantMap base{
+        {"text", QColor("#000001")}, {"fontPixelSize", 12}, {"paddingLeft", 6}, {"radius", 2}, {"borderWidth", 1}};
     const QVariantMap look = QComboBoxQmlAdapter::lookFromCss(css, QStringLiteral("userNameCombo"), base);
     QVERIFY(look.value("fontPixelSize").toInt() >= 4 && look.value("fontPixelSize").toInt() <= 200);
     QVERIFY(look.value("paddingLeft").toInt() >= 0 && look.value("paddingLeft").toInt() <= 100);
@@ -414,25 +446,25 @@ void TestQmlItems::comboFocusChanged()
 
 void TestQmlItems::comboSetModelKeepsForeignRows()
 {
-    QStringListModel names({ "ann", "ben", "cid" });
-    QStringListModel others({ "x" });
+    QStringListModel names({"ann", "ben", "cid"});
+    QStringListModel others({"x"});
     QLoginComboBoxQmlAdapter combo;
-    combo.setItems({ "own" });
+    combo.setItems({"own"});
     combo.setText(QStringLiteral("typed"));
 
     QSignalSpy countSpy(&combo, &QComboBoxQmlAdapter::countChanged);
     combo.setModel(&names);
     QCOMPARE(combo.model(), &names);
-    QCOMPARE(rowsOf(combo), QStringList({ "ann", "ben", "cid" }));
+    QCOMPARE(rowsOf(combo), QStringList({"ann", "ben", "cid"}));
 
     for (int i = 0; i < 3; ++i)
         combo.setModel(&names);
-    QCOMPARE(names.stringList(), QStringList({ "ann", "ben", "cid" }));
+    QCOMPARE(names.stringList(), QStringList({"ann", "ben", "cid"}));
     QCOMPARE(countSpy.count(), 1);
 
     combo.setModel(&others);
-    QCOMPARE(names.stringList(), QStringList({ "ann", "ben", "cid" }));
-    QCOMPARE(rowsOf(combo), QStringList({ "x" }));
+    QCOMPARE(names.stringList(), QStringList({"ann", "ben", "cid"}));
+    QCOMPARE(rowsOf(combo), QStringList({"x"}));
 
     // No model at all: the combo keeps what it shows and says so in the log.
     LogCapture log;
@@ -440,20 +472,20 @@ void TestQmlItems::comboSetModelKeepsForeignRows()
     QCOMPARE(combo.model(), &others);
     QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, "No model given"), 1);
 
-    combo.setItems({ "a", "b" });
-    QCOMPARE(others.stringList(), QStringList({ "x" }));
-    QCOMPARE(rowsOf(combo), QStringList({ "a", "b" }));
+    combo.setItems({"a", "b"});
+    QCOMPARE(others.stringList(), QStringList({"x"}));
+    QCOMPARE(rowsOf(combo), QStringList({"a", "b"}));
     QCOMPARE(combo.text(), QStringLiteral("typed"));
 
     // Changes of the model after the switch no longer reach the combo.
-    names.setStringList({ "zed" });
+    names.setStringList({"zed"});
     others.setStringList({});
-    QCOMPARE(rowsOf(combo), QStringList({ "a", "b" }));
+    QCOMPARE(rowsOf(combo), QStringList({"a", "b"}));
 }
 
 void TestQmlItems::comboModelGoesAway()
 {
-    auto* names = new QStringListModel({ "ann", "ben" });
+    auto* names = new QStringListModel({"ann", "ben"});
     QComboBoxQmlAdapter combo;
     QSignalSpy currentSpy(&combo, &QComboBoxQmlAdapter::currentIdxChanged);
     QSignalSpy textSpy(&combo, &QComboBoxQmlAdapter::textChanged);
@@ -471,13 +503,13 @@ void TestQmlItems::comboModelGoesAway()
     QCOMPARE(textSpy.last().at(0).toString(), QString());
 
     // The combo's own list works again.
-    combo.setItems({ "one" });
+    combo.setItems({"one"});
     QCOMPARE(combo.text(), QStringLiteral("one"));
 }
 
 void TestQmlItems::comboSeparatorOnForeignModel()
 {
-    QStringListModel names({ "ann", "ben" });
+    QStringListModel names({"ann", "ben"});
     QFilterComboBoxQmlAdapter combo;
     combo.setModel(&names);
     LogCapture log;
@@ -485,7 +517,7 @@ void TestQmlItems::comboSeparatorOnForeignModel()
     QCOMPARE(names.rowCount(), 2);
     QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, "does not own"), 1);
 
-    combo.setItems({ "a", "b" });
+    combo.setItems({"a", "b"});
     combo.insertSeparator(99);
     QCOMPARE(combo.getCount(), 3);
     QCOMPARE(combo.getItemText(2), QString());
@@ -496,7 +528,7 @@ void TestQmlItems::comboSeparatorOnForeignModel()
 
 void TestQmlItems::comboCurrentRowRemoved()
 {
-    QStringListModel rows({ "a", "b", "c" });
+    QStringListModel rows({"a", "b", "c"});
 
     // A non-editable combo moves to the neighbour of the removed entry.
     QComboBoxQmlAdapter plain;
@@ -516,7 +548,7 @@ void TestQmlItems::comboCurrentRowRemoved()
 
     // An editable combo keeps the edit text and has no current entry any more.
     QNumberSelectorComboBoxQmlAdapter numbers;
-    QStringListModel list({ "1", "2" });
+    QStringListModel list({"1", "2"});
     numbers.setModel(&list);
     numbers.setCurrentIdx(1);
     QCOMPARE(numbers.text(), QStringLiteral("2"));
@@ -528,7 +560,7 @@ void TestQmlItems::comboCurrentRowRemoved()
 void TestQmlItems::comboTextSignals()
 {
     QLoginComboBoxQmlAdapter combo;
-    combo.setItems({ "alpha", "beta" });
+    combo.setItems({"alpha", "beta"});
     QSignalSpy textSpy(&combo, &QComboBoxQmlAdapter::textChanged);
     QSignalSpy activatedSpy(&combo, &QComboBoxQmlAdapter::activatedIdxChanged);
     QSignalSpy currentSpy(&combo, &QComboBoxQmlAdapter::currentIdxChanged);
@@ -558,7 +590,7 @@ void TestQmlItems::comboTextSignals()
 
     // Editable from non-editable starts with the shown text.
     QComboBoxQmlAdapter plain;
-    plain.setItems({ "shown" });
+    plain.setItems({"shown"});
     plain.setEditable(true);
     QCOMPARE(plain.text(), QStringLiteral("shown"));
     plain.setText(QStringLiteral("edited"));
@@ -625,7 +657,7 @@ void TestQmlItems::itemsRenderWithTheTheme()
     // Inside the combo's frame, left of the arrow.
     QCOMPARE(image.pixelColor(60, 30), m_Style->color("inputFieldBackground"));
     // The cropped avatar shows the blue middle of the picture, the other one all three bands.
-    for (int x : { 150, 158, 165 }) {
+    for (int x : {150, 158, 165}) {
         const QColor c = image.pixelColor(x, 18);
         QVERIFY2(c.blue() > 200 && c.red() < 60 && c.green() < 60, qPrintable(c.name()));
     }
@@ -669,7 +701,7 @@ void TestQmlItems::menuObjectsGoAway()
 {
     QmlMenu item;
     auto* menu = new QMenu;
-    auto* model = new QStringListModel({ "a", "b" });
+    auto* model = new QStringListModel({"a", "b"});
     QSignalSpy triggered(&item, &QmlMenu::triggered);
     item.setMenu(menu);
     item.setModel(model);
@@ -682,7 +714,7 @@ void TestQmlItems::menuObjectsGoAway()
 
     delete menu;
     QCOMPARE(item.menu(), nullptr);
-    auto* other = new QStringListModel({ "c" }, &item);
+    auto* other = new QStringListModel({"c"}, &item);
     item.setModel(other);
     item.showPopup(QPoint(0, 0));
     QCOMPARE(triggered.count(), 1);
@@ -738,7 +770,7 @@ void TestQmlItems::pixmapCropPaintsTheMiddle()
     painter.end();
     QCOMPARE(item.cache().size(), QSize(32, 16));
     QCOMPARE(item.lastSourceRect(), QRect(8, 0, 16, 16));
-    for (int x : { 0, 8, 15 }) {
+    for (int x : {0, 8, 15}) {
         const QColor c = image.pixelColor(x, 8);
         QVERIFY2(c.blue() > 200 && c.red() < 60 && c.green() < 60, qPrintable(c.name()));
     }
@@ -884,7 +916,6 @@ void TestQmlItems::toolTipEmptyTextCancelsPendingShow()
     QVERIFY(!tip.showTimer()->isActive());
     QVERIFY(!tip.view()->isVisible());
     QCOMPARE(tip.view()->text(), QString());
-
 
     // An empty text also hides a tip on show.
     tip.showToolTip(QStringLiteral("now"), 0);

@@ -32,10 +32,11 @@ void handler(QtMsgType, const QMessageLogContext& context, const QString& messag
         g_PlainMessages.append(message);
 }
 
-const char AssertUndefined[] = "m_Level != Logger::EUndefined failed. Returning from failed assertion with return value";
+const char AssertUndefined[]
+    = "m_Level != Logger::EUndefined failed. Returning from failed assertion with return value";
 const char AssertSetUndefined[] = "level != Logger::EUndefined failed";
-const char AssertRange[] =
-    "m_Level >= Logger::ETrace && m_Level <= Logger::EFatal failed. Returning from failed assertion with return value";
+const char AssertRange[] = "m_Level >= Logger::ETrace && m_Level <= Logger::EFatal failed. Returning from failed "
+                           "assertion with return value";
 
 } // namespace
 
@@ -112,12 +113,12 @@ void TestQmlLogger::decode_data()
                               << 0 << "m" << QByteArray("f.qml") << 7 << QByteArray("g") << QStringList();
     QTest::newRow("no level") << marked(R"({"Message":"m","Line":12,"Function":"g"})") << true << 2 << "m"
                               << QByteArray() << 12 << QByteArray("g") << QStringList{AssertUndefined};
-    QTest::newRow("undefined level") << marked(R"({"Level":6,"Message":"m"})") << true << 2 << "m" << QByteArray()
-                                     << 0 << QByteArray() << QStringList{AssertSetUndefined, AssertUndefined};
-    QTest::newRow("level out of range") << marked(R"({"Level":42,"Message":"m"})") << true << 2 << "m"
-                                        << QByteArray() << 0 << QByteArray() << QStringList{AssertRange};
-    QTest::newRow("negative level") << marked(R"({"Level":-1,"Message":"m"})") << true << 2 << "m" << QByteArray()
-                                    << 0 << QByteArray() << QStringList{AssertRange};
+    QTest::newRow("undefined level") << marked(R"({"Level":6,"Message":"m"})") << true << 2 << "m" << QByteArray() << 0
+                                     << QByteArray() << QStringList{AssertSetUndefined, AssertUndefined};
+    QTest::newRow("level out of range") << marked(R"({"Level":42,"Message":"m"})") << true << 2 << "m" << QByteArray()
+                                        << 0 << QByteArray() << QStringList{AssertRange};
+    QTest::newRow("negative level") << marked(R"({"Level":-1,"Message":"m"})") << true << 2 << "m" << QByteArray() << 0
+                                    << QByteArray() << QStringList{AssertRange};
     QTest::newRow("no message") << marked(R"({"Level":3,"Line":5})") << false << 3 << "" << QByteArray() << 5
                                 << QByteArray() << QStringList();
     QTest::newRow("not json") << marked("{Level: 3") << false << 2 << "" << QByteArray() << 0 << QByteArray()
@@ -215,7 +216,7 @@ void TestQmlLogger::logQmlMessage_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("withContext");
     QTest::addColumn<bool>("taken");
-    QTest::addColumn<int>("level");      // of the "QtLogger" record, -1: none
+    QTest::addColumn<int>("level"); // of the "QtLogger" record, -1: none
     QTest::addColumn<QString>("message");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("line");
@@ -225,29 +226,29 @@ void TestQmlLogger::logQmlMessage_data()
     const QByteArray qtFunction("ctxFunction");
 
     QTest::newRow("plain text") << "hello" << true << false << -1 << "" << QByteArray() << 0 << QByteArray();
-    QTest::newRow("marker in other case") << "5skawx38bp{}" << true << false << -1 << "" << QByteArray() << 0
-                                          << QByteArray();
+    QTest::newRow("marker in other case")
+        << "5skawx38bp{}" << true << false << -1 << "" << QByteArray() << 0 << QByteArray();
     QTest::newRow("marker not at start") << " 5SKawX38bP{}" << true << false << -1 << "" << QByteArray() << 0
                                          << QByteArray();
-    QTest::newRow("short record, context fills in") << marked(R"({"Level":2,"Message":"x"})") << true << true << 2
-                                                    << "x" << qtFile << 31 << qtFunction;
-    QTest::newRow("short record, no context") << marked(R"({"Level":4,"Message":"x"})") << false << true << 4 << "x"
-                                              << QByteArray() << 0 << QByteArray();
-    QTest::newRow("own position wins")
-        << marked(R"({"Level":3,"Message":"y","File":"own.qml","Line":5,"Function":"own"})") << true << true << 3
-        << "y" << QByteArray("own.qml") << 5 << QByteArray("own");
+    QTest::newRow("short record, context fills in")
+        << marked(R"({"Level":2,"Message":"x"})") << true << true << 2 << "x" << qtFile << 31 << qtFunction;
+    QTest::newRow("short record, no context")
+        << marked(R"({"Level":4,"Message":"x"})") << false << true << 4 << "x" << QByteArray() << 0 << QByteArray();
+    QTest::newRow("own position wins") << marked(
+        R"({"Level":3,"Message":"y","File":"own.qml","Line":5,"Function":"own"})")
+                                       << true << true << 3 << "y" << QByteArray("own.qml") << 5 << QByteArray("own");
     QTest::newRow("no level") << marked(R"({"Message":"z","Line":8,"Function":"f"})") << true << true << 2 << "z"
                               << qtFile << 8 << QByteArray("f");
     QTest::newRow("fatal from QML") << marked(R"({"Level":5,"Message":"f"})") << true << true << 5 << "f" << qtFile
                                     << 31 << qtFunction;
-    QTest::newRow("not json: kept as plain text") << marked("{oops") << true << true << 2 << marked("{oops") << qtFile
-                                                  << 31 << qtFunction;
-    QTest::newRow("not json, no context") << marked("{oops") << false << true << 2 << marked("{oops")
-                                          << QByteArray() << 0 << QByteArray();
-    QTest::newRow("no message: kept as plain text") << marked(R"({"Level":3})") << true << true << 2
-                                                    << marked(R"({"Level":3})") << qtFile << 31 << qtFunction;
-    QTest::newRow("array: kept as plain text") << marked("[]") << true << true << 2 << marked("[]") << qtFile << 31
-                                               << qtFunction;
+    QTest::newRow("not json: kept as plain text")
+        << marked("{oops") << true << true << 2 << marked("{oops") << qtFile << 31 << qtFunction;
+    QTest::newRow("not json, no context")
+        << marked("{oops") << false << true << 2 << marked("{oops") << QByteArray() << 0 << QByteArray();
+    QTest::newRow("no message: kept as plain text")
+        << marked(R"({"Level":3})") << true << true << 2 << marked(R"({"Level":3})") << qtFile << 31 << qtFunction;
+    QTest::newRow("array: kept as plain text")
+        << marked("[]") << true << true << 2 << marked("[]") << qtFile << 31 << qtFunction;
 }
 
 void TestQmlLogger::logQmlMessage()

@@ -20,11 +20,15 @@ private slots:
 
 private:
     const QList<QPair<const char*, const char*>> m_Probes = {
-        { "Kavrel", "SecurityClassificationMenu" }, { "Kavrel", "Menu" },
-        { "Kavrel", "ComboBox" },                   { "Kavrel", "CommWinNumberSelectorComboBox" },
-        { "Halcyra", "ToolTip" },                   { "Halcyra", "Logger" },
-        { "Kavrel", "View" },                       { "Kavrel", "QMenu" },
-        { "Halcyra", "MenuBarTextId" },
+        {"Kavrel", "SecurityClassificationMenu"},
+        {"Kavrel", "Menu"},
+        {"Kavrel", "ComboBox"},
+        {"Kavrel", "CommWinNumberSelectorComboBox"},
+        {"Halcyra", "ToolTip"},
+        {"Halcyra", "Logger"},
+        {"Kavrel", "View"},
+        {"Kavrel", "QMenu"},
+        {"Halcyra", "MenuBarTextId"},
     };
 };
 

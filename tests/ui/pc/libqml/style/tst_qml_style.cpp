@@ -17,9 +17,9 @@
 
 #include "log_capture.h"
 
-using QML::Style;
 using Hyl::Core::Logging::ApacheLogger;
 using Hyl::Core::Logging::Record;
+using QML::Style;
 using TestSupport::LogCapture;
 
 namespace {
@@ -132,10 +132,10 @@ void TestQmlStyle::setColor_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QVariant>("value");
-    QTest::addColumn<bool>("present");      // name in the table afterwards
-    QTest::addColumn<QString>("stored");    // value afterwards (when present)
-    QTest::addColumn<int>("emitted");       // colorsChanged() count
-    QTest::addColumn<QString>("debug");     // expected Qt debug message, or empty
+    QTest::addColumn<bool>("present");   // name in the table afterwards
+    QTest::addColumn<QString>("stored"); // value afterwards (when present)
+    QTest::addColumn<int>("emitted");    // colorsChanged() count
+    QTest::addColumn<QString>("debug");  // expected Qt debug message, or empty
 
     QTest::newRow("same value") << "darkText" << QVariant("#333333") << true << "#333333" << 0 << "";
     QTest::newRow("three digits") << "darkText" << QVariant("#123") << true << "#123" << 1 << "";
@@ -198,27 +198,29 @@ void TestQmlStyle::applyTemplate_data()
     QTest::newRow("colour and font")
         << "QLabel { color: %%colors:darkText%%; font-family: %%font:defaultFontFamily%%; }"
         << "QLabel { color: #333333; font-family: Arial; }" << true << "";
-    QTest::newRow("several tags")
-        << "a:%%colors:whiteText%%;b:%%colors:transparentBackground%%;c:%%colors:whiteText%%"
-        << "a:#FFFFFF;b:transparent;c:#FFFFFF" << true << "";
-    QTest::newRow("font twice") << "%%font:defaultFontFamily%%,%%font:defaultFontFamily%%" << "Arial,Arial" << true
-                                << "";
-    QTest::newRow("unknown colour") << "color: %%colors:noSuchColour%%;" << "color: #ff0000;" << true
+    QTest::newRow("several tags") << "a:%%colors:whiteText%%;b:%%colors:transparentBackground%%;c:%%colors:whiteText%%"
+                                  << "a:#FFFFFF;b:transparent;c:#FFFFFF" << true << "";
+    QTest::newRow("font twice") << "%%font:defaultFontFamily%%,%%font:defaultFontFamily%%"
+                                << "Arial,Arial" << true << "";
+    QTest::newRow("unknown colour") << "color: %%colors:noSuchColour%%;"
+                                    << "color: #ff0000;" << true
                                     << "!!!color %%colors:noSuchColour%% not found, using default";
-    QTest::newRow("unterminated") << "color: %%colors:darkText;" << "color: %%colors:darkText;" << false << "";
-    QTest::newRow("unterminated after a replacement")
-        << "%%colors:darkText%% %%colors:whiteText; border: none"
-        << "#333333 %%colors:whiteText; border: none" << false << "";
+    QTest::newRow("unterminated") << "color: %%colors:darkText;"
+                                  << "color: %%colors:darkText;" << false << "";
+    QTest::newRow("unterminated after a replacement") << "%%colors:darkText%% %%colors:whiteText; border: none"
+                                                      << "#333333 %%colors:whiteText; border: none" << false << "";
     QTest::newRow("unterminated: font placeholder left alone")
-        << "%%font:defaultFontFamily%% %%colors:darkText" << "%%font:defaultFontFamily%% %%colors:darkText" << false
-        << "";
+        << "%%font:defaultFontFamily%% %%colors:darkText"
+        << "%%font:defaultFontFamily%% %%colors:darkText" << false << "";
     QTest::newRow("closing marker found further on")
-        << "%%colors:darkText; %%font:defaultFontFamily%%" << "#ff0000font:defaultFontFamily%%" << true
-        << "!!!color %%colors:darkText; %% not found, using default";
+        << "%%colors:darkText; %%font:defaultFontFamily%%"
+        << "#ff0000font:defaultFontFamily%%" << true << "!!!color %%colors:darkText; %% not found, using default";
     QTest::newRow("case-sensitive markers") << "%%COLORS:darkText%% %%Font:defaultFontFamily%%"
                                             << "%%COLORS:darkText%% %%Font:defaultFontFamily%%" << true << "";
-    QTest::newRow("no placeholders") << "QWidget { margin: 0; }" << "QWidget { margin: 0; }" << true << "";
-    QTest::newRow("empty") << "" << "" << true << "";
+    QTest::newRow("no placeholders") << "QWidget { margin: 0; }"
+                                     << "QWidget { margin: 0; }" << true << "";
+    QTest::newRow("empty") << ""
+                           << "" << true << "";
 }
 
 void TestQmlStyle::applyTemplate()
@@ -281,11 +283,11 @@ void TestQmlStyle::exportCsvWritesColourValuesAsHex()
 void TestQmlStyle::importCsv_data()
 {
     QTest::addColumn<QByteArray>("csv");
-    QTest::addColumn<QStringList>("expected");   // name=value pairs that must hold afterwards
-    QTest::addColumn<QStringList>("absent");     // names that must not be in the table
+    QTest::addColumn<QStringList>("expected"); // name=value pairs that must hold afterwards
+    QTest::addColumn<QStringList>("absent");   // names that must not be in the table
     QTest::addColumn<QString>("font");
     QTest::addColumn<int>("fontSignals");
-    QTest::addColumn<int>("badRows");            // rows reported as ignored
+    QTest::addColumn<int>("badRows"); // rows reported as ignored
     QTest::addColumn<QStringList>("debug");
 
     QTest::newRow("one colour") << QByteArray("darkText,#000000\r\n") << QStringList{"darkText=#000000"}
@@ -308,21 +310,20 @@ void TestQmlStyle::importCsv_data()
     QTest::newRow("invalid colour") << QByteArray("darkText,#12345678\nwhiteText,#000\n")
                                     << QStringList{"darkText=#333333", "whiteText=#000"} << QStringList() << "Arial"
                                     << 0 << 0 << QStringList{"invalid color: #12345678"};
-    QTest::newRow("new colour") << QByteArray("brandNew,#abcdef\n") << QStringList{"brandNew=#abcdef"}
-                                << QStringList() << "Arial" << 0 << 0 << QStringList();
+    QTest::newRow("new colour") << QByteArray("brandNew,#abcdef\n") << QStringList{"brandNew=#abcdef"} << QStringList()
+                                << "Arial" << 0 << 0 << QStringList();
     QTest::newRow("new name, no colour") << QByteArray("brandNew,nonsense\n") << QStringList()
                                          << QStringList{"brandNew"} << "Arial" << 0 << 0
                                          << QStringList{"invalid color: nonsense"};
     QTest::newRow("values not trimmed") << QByteArray("darkText, #000000\n") << QStringList{"darkText=#333333"}
-                                        << QStringList() << "Arial" << 0 << 0
-                                        << QStringList{"invalid color:  #000000"};
+                                        << QStringList() << "Arial" << 0 << 0 << QStringList{"invalid color:  #000000"};
     QTest::newRow("utf-8 font") << QByteArray("defaultFontFamily,Sans \xc3\xa9t\xc3\xa9\n") << QStringList()
                                 << QStringList() << QString::fromUtf8("Sans \xc3\xa9t\xc3\xa9") << 1 << 0
                                 << QStringList();
     QTest::newRow("binary junk") << QByteArray("\x01\x02,\xff\xfe\n") << QStringList{"darkText=#333333"}
                                  << QStringList() << "Arial" << 0 << 0 << QStringList{"re:^invalid color: "};
-    QTest::newRow("empty file") << QByteArray() << QStringList{"darkText=#333333"} << QStringList() << "Arial" << 0
-                                << 0 << QStringList();
+    QTest::newRow("empty file") << QByteArray() << QStringList{"darkText=#333333"} << QStringList() << "Arial" << 0 << 0
+                                << QStringList();
 }
 
 void TestQmlStyle::importCsv()

@@ -39,8 +39,7 @@ class TestWindow : public QML::Window
 public:
     explicit TestWindow(bool alwaysOnTop = false)
         : QML::Window(alwaysOnTop, nullptr)
-    {
-    }
+    {}
 
     QSize minimum{-1, -1};
     QSize maximum{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};

@@ -5,8 +5,10 @@
 #include <QPointer>
 
 namespace Vyx {
-namespace Sessions { class SessionManagerBase; }
+namespace Sessions {
+class SessionManagerBase;
 }
+} // namespace Vyx
 
 namespace QML {
 

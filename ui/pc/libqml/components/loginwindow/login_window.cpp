@@ -64,8 +64,8 @@ QString loginUsernameAsTyped(const CredentialsManager* manager)
 
 } // namespace
 
-LoginWindow::LoginWindow(Vyx::ConfigContainer* configContainer, CredentialsManager* credentialsManager,
-                         QWidget* parent, Providers::MenuActionProvider* menuActionProvider)
+LoginWindow::LoginWindow(Vyx::ConfigContainer* configContainer, CredentialsManager* credentialsManager, QWidget* parent,
+                         Providers::MenuActionProvider* menuActionProvider)
     : Window(false, parent)
     , m_CredentialsManager(credentialsManager)
     , m_ConfigContainer(configContainer)
@@ -517,8 +517,8 @@ void LoginWindow::proceedSignin(QString newConfig)
                 file.close();
             }
             bool changed = false;
-            Vyx::Configuration::Config* loaded =
-                Vyx::Configuration::Config::FileConfig(configPath, file.fileName(), false, &changed);
+            Vyx::Configuration::Config* loaded
+                = Vyx::Configuration::Config::FileConfig(configPath, file.fileName(), false, &changed);
             // The loader's object is not used here; the container reloads its files.
             delete loaded;
             if (changed) {
@@ -547,9 +547,7 @@ void LoginWindow::sessionStateChange(Vyx::Sessions::SessionManagerBase*, Vyx::Se
     int mapped = None;
     switch (static_cast<int>(state)) {
     case 1:
-    case 2:
-        mapped = DetectingProxy;
-        break;
+    case 2: mapped = DetectingProxy; break;
     case 3:
     case 4:
     case 5:
@@ -558,18 +556,10 @@ void LoginWindow::sessionStateChange(Vyx::Sessions::SessionManagerBase*, Vyx::Se
     case 10:
     case 11:
     case 12:
-    case 13:
-        mapped = SigningIn;
-        break;
-    case 14:
-        mapped = SignedIn;
-        break;
-    case 15:
-        mapped = SigningOut;
-        break;
-    default:
-        mapped = None;
-        break;
+    case 13: mapped = SigningIn; break;
+    case 14: mapped = SignedIn; break;
+    case 15: mapped = SigningOut; break;
+    default: mapped = None; break;
     }
     if (mapped == m_LoginState)
         return;

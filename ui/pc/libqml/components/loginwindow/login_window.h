@@ -49,8 +49,8 @@ class LoginWindow : public Window
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(bool autologinChecked READ autologinChecked WRITE setAutologinChecked NOTIFY autologinChanged)
-    Q_PROPERTY(bool rememberPasswordChecked READ rememberPasswordChecked WRITE setRememberPasswordChecked
-                   NOTIFY rememberPasswordChanged)
+    Q_PROPERTY(bool rememberPasswordChecked READ rememberPasswordChecked WRITE setRememberPasswordChecked NOTIFY
+                   rememberPasswordChanged)
     Q_PROPERTY(QString configName READ configName WRITE setConfigName NOTIFY configNameChanged)
     Q_PROPERTY(int configIdx READ configIdx WRITE setConfigIdx NOTIFY configIdxChanged)
     Q_PROPERTY(bool showDapiField READ showDapiField WRITE setShowDapiField NOTIFY showDapiFieldChanged)
@@ -68,9 +68,8 @@ public:
 
     // Neither the container nor the credentials manager is owned. The menu
     // action provider (the application's, when null) feeds the menu bar.
-    LoginWindow(Vyx::ConfigContainer* configContainer,
-                Vyx::Utils::Credentials::CredentialsManager* credentialsManager, QWidget* parent = nullptr,
-                Providers::MenuActionProvider* menuActionProvider = nullptr);
+    LoginWindow(Vyx::ConfigContainer* configContainer, Vyx::Utils::Credentials::CredentialsManager* credentialsManager,
+                QWidget* parent = nullptr, Providers::MenuActionProvider* menuActionProvider = nullptr);
     ~LoginWindow() override;
 
     // Sets the document's context properties, loads it and connects its
@@ -158,8 +157,7 @@ signals:
     void showHelpClicked();
 
 public slots:
-    void sessionStateChange(Vyx::Sessions::SessionManagerBase* manager,
-                            Vyx::Sessions::SessionManagerBase::State state);
+    void sessionStateChange(Vyx::Sessions::SessionManagerBase* manager, Vyx::Sessions::SessionManagerBase::State state);
     void onSigninClicked();
     void onShowHelpClicked();
     void onShowPwHelpClicked();

@@ -215,8 +215,10 @@ void GraphicsWebView::updatePolish()
     const QRect bounds(0, 0, qCeil(width()), qCeil(height()));
     const QRect visible = visibleArea() & bounds;
     const int side = tileSize();
-    const QRect wanted = visible.isEmpty() ? QRect() : visible.adjusted(-side / 2, -side / 2, side / 2, side / 2) & bounds;
-    const QRect kept = visible.isEmpty() ? QRect() : visible.adjusted(-side * 3 / 2, -side * 3 / 2, side * 3 / 2, side * 3 / 2);
+    const QRect wanted
+        = visible.isEmpty() ? QRect() : visible.adjusted(-side / 2, -side / 2, side / 2, side / 2) & bounds;
+    const QRect kept
+        = visible.isEmpty() ? QRect() : visible.adjusted(-side * 3 / 2, -side * 3 / 2, side * 3 / 2, side * 3 / 2);
 
     for (auto it = m_Tiles.begin(); it != m_Tiles.end();) {
         if (!kept.intersects(it.value()->area())) {

@@ -119,7 +119,7 @@ private:
     static quint64 tileKey(int column, int row) { return (quint64(quint32(row)) << 32) | quint32(column); }
     WebPageTile* takeTile();
     QHash<quint64, WebPageTile*> m_Tiles; // by tileKey(column, row)
-    QList<WebPageTile*> m_Spare; // hidden
+    QList<WebPageTile*> m_Spare;          // hidden
     QList<QMetaObject::Connection> m_AncestorConnections;
     QList<QMetaObject::Connection> m_PageConnections;
 };

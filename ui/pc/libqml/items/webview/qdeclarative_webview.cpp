@@ -92,7 +92,8 @@ void QDeclarativeWebPage::linkClicked(const QUrl& url)
         return;
     }
     if (!QDesktopServices::openUrl(target))
-        WEBVIEW_LOG(3, "QDeclarativeWebPage::linkClicked") << "The desktop did not open a " << target.scheme() << " link";
+        WEBVIEW_LOG(3, "QDeclarativeWebPage::linkClicked")
+            << "The desktop did not open a " << target.scheme() << " link";
 }
 
 bool QDeclarativeWebPage::event(QEvent* event)
@@ -114,8 +115,7 @@ bool QDeclarativeWebPage::event(QEvent* event)
     return true;
 }
 
-bool QDeclarativeWebPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request,
-                                                  NavigationType type)
+bool QDeclarativeWebPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type)
 {
     const bool accepted = QWebPage::acceptNavigationRequest(frame, request, type);
     if (accepted && frame) {
@@ -152,8 +152,8 @@ bool QDeclarativeWebPage::javaScriptConfirm(QWebFrame* originatingFrame, const Q
     return false;
 }
 
-bool QDeclarativeWebPage::javaScriptPrompt(QWebFrame* originatingFrame, const QString& msg,
-                                           const QString& defaultValue, QString* result)
+bool QDeclarativeWebPage::javaScriptPrompt(QWebFrame* originatingFrame, const QString& msg, const QString& defaultValue,
+                                           QString* result)
 {
     Q_UNUSED(originatingFrame)
     Q_UNUSED(msg)
@@ -166,12 +166,17 @@ bool QDeclarativeWebPage::javaScriptPrompt(QWebFrame* originatingFrame, const QS
 
 QDeclarativeWebSettings::QDeclarativeWebSettings(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
-#define TAVO_WEB_FONT_FAMILY(getter, setter, which)                                                  \
-    QString QDeclarativeWebSettings::getter() const { return m_Settings->fontFamily(QWebSettings::which); } \
-    void QDeclarativeWebSettings::setter(const QString& family) { m_Settings->setFontFamily(QWebSettings::which, family); }
+#define TAVO_WEB_FONT_FAMILY(getter, setter, which)                                                                    \
+    QString QDeclarativeWebSettings::getter() const                                                                    \
+    {                                                                                                                  \
+        return m_Settings->fontFamily(QWebSettings::which);                                                            \
+    }                                                                                                                  \
+    void QDeclarativeWebSettings::setter(const QString& family)                                                        \
+    {                                                                                                                  \
+        m_Settings->setFontFamily(QWebSettings::which, family);                                                        \
+    }
 TAVO_WEB_FONT_FAMILY(standardFontFamily, setStandardFontFamily, StandardFont)
 TAVO_WEB_FONT_FAMILY(fixedFontFamily, setFixedFontFamily, FixedFont)
 TAVO_WEB_FONT_FAMILY(serifFontFamily, setSerifFontFamily, SerifFont)
@@ -180,18 +185,30 @@ TAVO_WEB_FONT_FAMILY(cursiveFontFamily, setCursiveFontFamily, CursiveFont)
 TAVO_WEB_FONT_FAMILY(fantasyFontFamily, setFantasyFontFamily, FantasyFont)
 #undef TAVO_WEB_FONT_FAMILY
 
-#define TAVO_WEB_FONT_SIZE(getter, setter, which)                                                    \
-    int QDeclarativeWebSettings::getter() const { return m_Settings->fontSize(QWebSettings::which); } \
-    void QDeclarativeWebSettings::setter(int size) { m_Settings->setFontSize(QWebSettings::which, size); }
+#define TAVO_WEB_FONT_SIZE(getter, setter, which)                                                                      \
+    int QDeclarativeWebSettings::getter() const                                                                        \
+    {                                                                                                                  \
+        return m_Settings->fontSize(QWebSettings::which);                                                              \
+    }                                                                                                                  \
+    void QDeclarativeWebSettings::setter(int size)                                                                     \
+    {                                                                                                                  \
+        m_Settings->setFontSize(QWebSettings::which, size);                                                            \
+    }
 TAVO_WEB_FONT_SIZE(minimumFontSize, setMinimumFontSize, MinimumFontSize)
 TAVO_WEB_FONT_SIZE(minimumLogicalFontSize, setMinimumLogicalFontSize, MinimumLogicalFontSize)
 TAVO_WEB_FONT_SIZE(defaultFontSize, setDefaultFontSize, DefaultFontSize)
 TAVO_WEB_FONT_SIZE(defaultFixedFontSize, setDefaultFixedFontSize, DefaultFixedFontSize)
 #undef TAVO_WEB_FONT_SIZE
 
-#define TAVO_WEB_ATTRIBUTE(getter, setter, which)                                                    \
-    bool QDeclarativeWebSettings::getter() const { return m_Settings->testAttribute(QWebSettings::which); } \
-    void QDeclarativeWebSettings::setter(bool on) { m_Settings->setAttribute(QWebSettings::which, on); }
+#define TAVO_WEB_ATTRIBUTE(getter, setter, which)                                                                      \
+    bool QDeclarativeWebSettings::getter() const                                                                       \
+    {                                                                                                                  \
+        return m_Settings->testAttribute(QWebSettings::which);                                                         \
+    }                                                                                                                  \
+    void QDeclarativeWebSettings::setter(bool on)                                                                      \
+    {                                                                                                                  \
+        m_Settings->setAttribute(QWebSettings::which, on);                                                             \
+    }
 TAVO_WEB_ATTRIBUTE(autoLoadImages, setAutoLoadImages, AutoLoadImages)
 TAVO_WEB_ATTRIBUTE(javascriptEnabled, setJavascriptEnabled, JavascriptEnabled)
 TAVO_WEB_ATTRIBUTE(javaEnabled, setJavaEnabled, JavaEnabled)
@@ -204,7 +221,8 @@ TAVO_WEB_ATTRIBUTE(linksIncludedInFocusChain, setLinksIncludedInFocusChain, Link
 TAVO_WEB_ATTRIBUTE(zoomTextOnly, setZoomTextOnly, ZoomTextOnly)
 TAVO_WEB_ATTRIBUTE(printElementBackgrounds, setPrintElementBackgrounds, PrintElementBackgrounds)
 TAVO_WEB_ATTRIBUTE(offlineStorageDatabaseEnabled, setOfflineStorageDatabaseEnabled, OfflineStorageDatabaseEnabled)
-TAVO_WEB_ATTRIBUTE(offlineWebApplicationCacheEnabled, setOfflineWebApplicationCacheEnabled, OfflineWebApplicationCacheEnabled)
+TAVO_WEB_ATTRIBUTE(offlineWebApplicationCacheEnabled, setOfflineWebApplicationCacheEnabled,
+                   OfflineWebApplicationCacheEnabled)
 TAVO_WEB_ATTRIBUTE(localStorageDatabaseEnabled, setLocalStorageDatabaseEnabled, LocalStorageEnabled)
 TAVO_WEB_ATTRIBUTE(localContentCanAccessRemoteUrls, setLocalContentCanAccessRemoteUrls, LocalContentCanAccessRemoteUrls)
 #undef TAVO_WEB_ATTRIBUTE
@@ -405,8 +423,8 @@ QDeclarativeWebSettings* QDeclarativeWebView2::settingsObject() const
 QQmlListProperty<QObject> QDeclarativeWebView2::javaScriptWindowObjects()
 {
     return QQmlListProperty<QObject>(this, nullptr, &QDeclarativeWebView2::appendWindowObject,
-                                     &QDeclarativeWebView2::windowObjectCount,
-                                     &QDeclarativeWebView2::windowObjectAt, nullptr);
+                                     &QDeclarativeWebView2::windowObjectCount, &QDeclarativeWebView2::windowObjectAt,
+                                     nullptr);
 }
 
 void QDeclarativeWebView2::appendWindowObject(QQmlListProperty<QObject>* list, QObject* object)
@@ -558,14 +576,9 @@ void QDeclarativeWebView2::componentComplete()
                 Qt::UniqueConnection);
     }
     switch (m_Pending) {
-    case PendingUrl:
-        setUrl(m_PendingUrl);
-        break;
-    case PendingHtml:
-        setHtmlWithBase(m_PendingHtml, m_PendingUrl);
-        break;
-    case NoPending:
-        break;
+    case PendingUrl: setUrl(m_PendingUrl); break;
+    case PendingHtml: setHtmlWithBase(m_PendingHtml, m_PendingUrl); break;
+    case NoPending: break;
     }
     m_Pending = NoPending;
     m_PendingUrl = QUrl();
@@ -634,9 +647,7 @@ void QDeclarativeWebView2::windowObjectCleared()
     publishWindowObjects();
 }
 
-void QDeclarativeWebView2::initialLayout()
-{
-}
+void QDeclarativeWebView2::initialLayout() {}
 
 // --- Sizes -------------------------------------------------------------------
 
@@ -651,8 +662,9 @@ void QDeclarativeWebView2::updatePreferredContentsSize()
 
 void QDeclarativeWebView2::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    if (m_Page && (!qFuzzyCompare(newGeometry.width(), oldGeometry.width())
-                   || !qFuzzyCompare(newGeometry.height(), oldGeometry.height()))) {
+    if (m_Page
+        && (!qFuzzyCompare(newGeometry.width(), oldGeometry.width())
+            || !qFuzzyCompare(newGeometry.height(), oldGeometry.height()))) {
         QSize size = m_Page->preferredContentsSize();
         if (widthValid())
             size.setWidth(int(width()));

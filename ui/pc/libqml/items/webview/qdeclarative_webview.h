@@ -92,23 +92,27 @@ class QDeclarativeWebSettings : public QObject
     Q_PROPERTY(bool pluginsEnabled READ pluginsEnabled WRITE setPluginsEnabled)
     Q_PROPERTY(bool privateBrowsingEnabled READ privateBrowsingEnabled WRITE setPrivateBrowsingEnabled)
     Q_PROPERTY(bool javascriptCanOpenWindows READ javascriptCanOpenWindows WRITE setJavascriptCanOpenWindows)
-    Q_PROPERTY(bool javascriptCanAccessClipboard READ javascriptCanAccessClipboard WRITE setJavascriptCanAccessClipboard)
+    Q_PROPERTY(
+        bool javascriptCanAccessClipboard READ javascriptCanAccessClipboard WRITE setJavascriptCanAccessClipboard)
     Q_PROPERTY(bool developerExtrasEnabled READ developerExtrasEnabled WRITE setDeveloperExtrasEnabled)
     Q_PROPERTY(bool linksIncludedInFocusChain READ linksIncludedInFocusChain WRITE setLinksIncludedInFocusChain)
     Q_PROPERTY(bool zoomTextOnly READ zoomTextOnly WRITE setZoomTextOnly)
     Q_PROPERTY(bool printElementBackgrounds READ printElementBackgrounds WRITE setPrintElementBackgrounds)
-    Q_PROPERTY(bool offlineStorageDatabaseEnabled READ offlineStorageDatabaseEnabled WRITE setOfflineStorageDatabaseEnabled)
-    Q_PROPERTY(bool offlineWebApplicationCacheEnabled READ offlineWebApplicationCacheEnabled WRITE setOfflineWebApplicationCacheEnabled)
+    Q_PROPERTY(
+        bool offlineStorageDatabaseEnabled READ offlineStorageDatabaseEnabled WRITE setOfflineStorageDatabaseEnabled)
+    Q_PROPERTY(bool offlineWebApplicationCacheEnabled READ offlineWebApplicationCacheEnabled WRITE
+                   setOfflineWebApplicationCacheEnabled)
     Q_PROPERTY(bool localStorageDatabaseEnabled READ localStorageDatabaseEnabled WRITE setLocalStorageDatabaseEnabled)
-    Q_PROPERTY(bool localContentCanAccessRemoteUrls READ localContentCanAccessRemoteUrls WRITE setLocalContentCanAccessRemoteUrls)
+    Q_PROPERTY(bool localContentCanAccessRemoteUrls READ localContentCanAccessRemoteUrls WRITE
+                   setLocalContentCanAccessRemoteUrls)
 
 public:
     explicit QDeclarativeWebSettings(QObject* parent = nullptr);
 
     void setSettings(QWebSettings* settings) { m_Settings = settings; }
 
-#define TAVO_WEB_FONT_FAMILY(getter, setter)                                                         \
-    QString getter() const;                                                                          \
+#define TAVO_WEB_FONT_FAMILY(getter, setter)                                                                           \
+    QString getter() const;                                                                                            \
     void setter(const QString& family);
     TAVO_WEB_FONT_FAMILY(standardFontFamily, setStandardFontFamily)
     TAVO_WEB_FONT_FAMILY(fixedFontFamily, setFixedFontFamily)
@@ -118,8 +122,8 @@ public:
     TAVO_WEB_FONT_FAMILY(fantasyFontFamily, setFantasyFontFamily)
 #undef TAVO_WEB_FONT_FAMILY
 
-#define TAVO_WEB_FONT_SIZE(getter, setter)                                                           \
-    int getter() const;                                                                              \
+#define TAVO_WEB_FONT_SIZE(getter, setter)                                                                             \
+    int getter() const;                                                                                                \
     void setter(int size);
     TAVO_WEB_FONT_SIZE(minimumFontSize, setMinimumFontSize)
     TAVO_WEB_FONT_SIZE(minimumLogicalFontSize, setMinimumLogicalFontSize)
@@ -127,8 +131,8 @@ public:
     TAVO_WEB_FONT_SIZE(defaultFixedFontSize, setDefaultFixedFontSize)
 #undef TAVO_WEB_FONT_SIZE
 
-#define TAVO_WEB_ATTRIBUTE(getter, setter)                                                           \
-    bool getter() const;                                                                             \
+#define TAVO_WEB_ATTRIBUTE(getter, setter)                                                                             \
+    bool getter() const;                                                                                               \
     void setter(bool on);
     TAVO_WEB_ATTRIBUTE(autoLoadImages, setAutoLoadImages)
     TAVO_WEB_ATTRIBUTE(javascriptEnabled, setJavascriptEnabled)
@@ -161,8 +165,7 @@ class QDeclarativeWebViewAttached : public QObject
 public:
     explicit QDeclarativeWebViewAttached(QObject* parent)
         : QObject(parent)
-    {
-    }
+    {}
 
     QString windowObjectName() const { return m_WindowObjectName; }
     void setWindowObjectName(const QString& name) { m_WindowObjectName = name; }
@@ -197,8 +200,8 @@ class QDeclarativeWebView2 : public QQuickItem, public QML::PageScripts
 
     Q_PROPERTY(QDeclarativeWebSettings* settings READ settingsObject CONSTANT)
     Q_PROPERTY(QQmlListProperty<QObject> javaScriptWindowObjects READ javaScriptWindowObjects CONSTANT)
-    Q_PROPERTY(QQmlComponent* newWindowComponent READ newWindowComponent WRITE setNewWindowComponent
-                   NOTIFY newWindowComponentChanged)
+    Q_PROPERTY(QQmlComponent* newWindowComponent READ newWindowComponent WRITE setNewWindowComponent NOTIFY
+                   newWindowComponentChanged)
     Q_PROPERTY(QQuickItem* newWindowParent READ newWindowParent WRITE setNewWindowParent NOTIFY newWindowParentChanged)
     Q_PROPERTY(bool renderingEnabled READ renderingEnabled WRITE setRenderingEnabled NOTIFY renderingEnabledChanged)
     Q_PROPERTY(QSize contentsSize READ contentsSize NOTIFY contentsSizeChanged)

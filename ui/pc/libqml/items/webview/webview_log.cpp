@@ -28,8 +28,7 @@ LogRecord::LogRecord(const char* file, int line, const char* function, int level
     , m_Line(line)
     , m_Function(function)
     , m_Level(level)
-{
-}
+{}
 
 LogRecord::~LogRecord()
 {

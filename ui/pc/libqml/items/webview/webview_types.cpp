@@ -6,7 +6,6 @@
 #include <Vyx/Utils/ModuleLoader.h>
 #include <Vyx/Utils/PermanentCookieJar.h>
 
-
 #ifndef TAVO_WEBVIEW_LIBRARY_NAME
 #error TAVO_WEBVIEW_LIBRARY_NAME must name the web view library file
 #endif
@@ -54,8 +53,8 @@ bool ensureWebViewTypes()
     if (registered)
         return true;
 
-    auto* plugin = Vyx::Utils::loadModule<WebViewPlugin>(QStringLiteral(TAVO_WEBVIEW_LIBRARY_NAME),
-                                                         QStringLiteral("Web views"));
+    auto* plugin
+        = Vyx::Utils::loadModule<WebViewPlugin>(QStringLiteral(TAVO_WEBVIEW_LIBRARY_NAME), QStringLiteral("Web views"));
     if (!plugin)
         return false;
     static const ProgramWebViewHost host;

@@ -5,7 +5,6 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Utils/ModuleLoader.h>
 
-
 #ifndef TAVO_XMPP_TYPES_LIBRARY_NAME
 #error TAVO_XMPP_TYPES_LIBRARY_NAME must name the QXmpp types library file
 #endif

@@ -37,8 +37,8 @@ private slots:
                                                        QStringLiteral("incoming")};
         QTest::newRow("outgoing video") << QStringLiteral("carol") << false << true
                                         << QStringList{QStringLiteral("Video call"), QStringLiteral("outgoing")};
-        QTest::newRow("markup peer stays text") << QStringLiteral("<b>eve</b>") << false << false
-                                                << QStringList{QStringLiteral("Peer: <b>eve</b>")};
+        QTest::newRow("markup peer stays text")
+            << QStringLiteral("<b>eve</b>") << false << false << QStringList{QStringLiteral("Peer: <b>eve</b>")};
     }
 
     void showsTheCall()

@@ -235,7 +235,8 @@ void TestCommunicationsWindow::layoutFollowsTheArrangement()
     // The sizes the pass set are on the widgets.
     const QMap<L::Part, L::Limits> limits = L::sizes(in);
     for (auto it = limits.begin(); it != limits.end(); ++it) {
-        QWidget* widget = it.key() == L::VideoWidget ? static_cast<QWidget*>(w->getVideoCallWidget()) : w->pane(L::partName(it.key()));
+        QWidget* widget = it.key() == L::VideoWidget ? static_cast<QWidget*>(w->getVideoCallWidget())
+                                                     : w->pane(L::partName(it.key()));
         QVERIFY(widget);
         if (it->minimum.width() >= 0)
             QCOMPARE(widget->minimumSize(), it->minimum);

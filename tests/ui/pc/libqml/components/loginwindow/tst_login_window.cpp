@@ -130,7 +130,8 @@ private slots:
     void placedWhereItLastStood();
 
 private:
-    std::unique_ptr<QML::LoginWindow> makeWindow(CredentialsManager* manager, Vyx::ConfigContainer* container = nullptr);
+    std::unique_ptr<QML::LoginWindow> makeWindow(CredentialsManager* manager,
+                                                 Vyx::ConfigContainer* container = nullptr);
     void writeConfigs(const QStringList& names);
 
     QML::Style* m_Style = nullptr;
@@ -223,7 +224,8 @@ void TestLoginWindow::unchangedWritesDoNothing_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QByteArray>("notify");
 
-    QTest::newRow("password") << QByteArray("password") << QVariant(QStringLiteral("pw")) << QByteArray("passwordChanged");
+    QTest::newRow("password") << QByteArray("password") << QVariant(QStringLiteral("pw"))
+                              << QByteArray("passwordChanged");
     QTest::newRow("autologin") << QByteArray("autologinChecked") << QVariant(true) << QByteArray("autologinChanged");
     QTest::newRow("remember") << QByteArray("rememberPasswordChecked") << QVariant(true)
                               << QByteArray("rememberPasswordChanged");
@@ -232,7 +234,8 @@ void TestLoginWindow::unchangedWritesDoNothing_data()
                                    << QByteArray("showDapiFieldChanged");
     QTest::newRow("dapiAddress") << QByteArray("dapiAddress") << QVariant(QStringLiteral("demo.tavo"))
                                  << QByteArray("dapiAddressChanged");
-    QTest::newRow("username") << QByteArray("username") << QVariant(QStringLiteral("bob")) << QByteArray("usernameChanged");
+    QTest::newRow("username") << QByteArray("username") << QVariant(QStringLiteral("bob"))
+                              << QByteArray("usernameChanged");
 }
 
 void TestLoginWindow::unchangedWritesDoNothing()
@@ -372,7 +375,7 @@ void TestLoginWindow::sessionStateMapping()
     auto window = makeWindow(&manager);
     // Start from a state that maps to none of the results.
     window->sessionStateChange(nullptr, loginState == QML::LoginWindow::SigningOut ? SessionManagerBase::SignedIn
-                                                                                    : SessionManagerBase::SigningOut);
+                                                                                   : SessionManagerBase::SigningOut);
     window->sessionStateChange(nullptr, static_cast<SessionManagerBase::State>(state));
     QCOMPARE(window->loginState(), loginState);
 }
@@ -415,8 +418,7 @@ struct SignInRig
                                                     nullptr, provider);
         QObject::connect(&signOut, &QAction::triggered, window.get(), &QML::LoginWindow::cbActionSignout);
         QObject::connect(&exit, &QAction::triggered, window.get(), [this]() { window->cbActionQuit(); });
-        QObject::connect(client.get(), &Vyx::Client::sessionClosed, window.get(),
-                         &QML::LoginWindow::cbSessionClosed);
+        QObject::connect(client.get(), &Vyx::Client::sessionClosed, window.get(), &QML::LoginWindow::cbSessionClosed);
         QObject::connect(client.get(), &Vyx::Client::sessionError, window.get(), &QML::LoginWindow::cbSessionClosed);
         QObject::connect(client.get(), &Vyx::Client::sessionStateChange, window.get(),
                          &QML::LoginWindow::sessionStateChange);
@@ -547,8 +549,10 @@ void TestLoginWindow::storedPasswordNeedsMatchingAddress()
 {
     CredentialsManager manager;
     manager.setSavePassword(true);
-    manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), QStringLiteral("pw-a"), QStringLiteral("demo.tavo")));
-    manager.addCredentials(account(QStringLiteral("bob@demo.tavo"), QStringLiteral("pw-b"), QStringLiteral("other.tavo")));
+    manager.addCredentials(
+        account(QStringLiteral("alice@demo.tavo"), QStringLiteral("pw-a"), QStringLiteral("demo.tavo")));
+    manager.addCredentials(
+        account(QStringLiteral("bob@demo.tavo"), QStringLiteral("pw-b"), QStringLiteral("other.tavo")));
     setAppSetting(QStringLiteral("login/savepassword"), true);
     setAppSetting(QStringLiteral("defaults/dm_config_file"), QStringLiteral("demo.tavo"));
     auto window = makeWindow(&manager);
@@ -721,7 +725,8 @@ void TestLoginWindow::sessionOpenedForgetsPassword()
 {
     CredentialsManager manager;
     manager.setSavePassword(true);
-    manager.addCredentials(account(QStringLiteral("alice@demo.tavo"), QStringLiteral("pw"), QStringLiteral("old.tavo")));
+    manager.addCredentials(
+        account(QStringLiteral("alice@demo.tavo"), QStringLiteral("pw"), QStringLiteral("old.tavo")));
     auto window = makeWindow(&manager);
     window->setDapiAddress(QStringLiteral("demo.tavo"));
     window->setUsername(QStringLiteral("alice@demo.tavo"));

@@ -24,7 +24,7 @@ public:
     struct Request
     {
         QByteArray method;
-        QByteArray path; // with the query
+        QByteArray path;                       // with the query
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
     };

@@ -127,8 +127,8 @@ class LinkRecorder : public QObject
 public:
     static const QStringList& schemes()
     {
-        static const QStringList all = {"http", "https", "mailto", "file", "ftp", "data", "qrc",
-                                        "tavo", "callto", "smb", "x-custom", "javascript"};
+        static const QStringList all = {"http", "https", "mailto", "file", "ftp",      "data",
+                                        "qrc",  "tavo",  "callto", "smb",  "x-custom", "javascript"};
         return all;
     }
     LinkRecorder()
@@ -151,7 +151,8 @@ void TestWebView::initTestCase()
 {
     QVERIFY(WebViewTest::prepareTypes());
     QVERIFY(m_Server.start());
-    m_Server.setRoute("/ok", 200, "<html><head><title>Fine</title></head><body><p id=\"text\">All is well</p></body></html>");
+    m_Server.setRoute("/ok", 200,
+                      "<html><head><title>Fine</title></head><body><p id=\"text\">All is well</p></body></html>");
     m_Server.setRoute("/missing", 404, "<html><body><p>Not here</p></body></html>");
     m_Server.setRoute("/marker", 200, "<html><body>marker</body></html>");
     HttpFixture::Answer setCookies;
@@ -265,8 +266,10 @@ void TestWebView::pendingHtmlShowsAtCompletion()
     QVERIFY2(h.web(), qPrintable(h.errors()));
     // Once when the document gave it, once when it was shown at completion.
     QCOMPARE(h.count("htmlChanges"), 2);
-    QTRY_COMPARE(h.eval(QStringLiteral("document.getElementById('text') ? document.getElementById('text').textContent : ''")).toString(),
-                 QStringLiteral("Given early"));
+    QTRY_COMPARE(
+        h.eval(QStringLiteral("document.getElementById('text') ? document.getElementById('text').textContent : ''"))
+            .toString(),
+        QStringLiteral("Given early"));
     // HTML has no address: the view stays without URL and Null.
     QVERIFY(h.web()->property("url").toUrl().isEmpty());
     QTRY_COMPARE(h.count("finished"), 1);
@@ -366,7 +369,8 @@ void TestWebView::noCookieJarIsReported()
     h.web()->setProperty("cookieJar", true);
     const QList<LogCapture::Record> again = log.byFunction("QDeclarativeWebView2::setCookieJar");
     QCOMPARE(again.size(), 2);
-    QVERIFY2(again.last().message.startsWith(QStringLiteral("Invalid conditions: m_CookieJar=0x")), qPrintable(again.last().message));
+    QVERIFY2(again.last().message.startsWith(QStringLiteral("Invalid conditions: m_CookieJar=0x")),
+             qPrintable(again.last().message));
     QVERIFY(again.last().message.endsWith(QStringLiteral(", m_useCookieJar=true, useCookieJar=true")));
 }
 
@@ -427,19 +431,32 @@ void TestWebView::linksGoToTheBrowser_data()
     QTest::addColumn<QString>("href");
     QTest::addColumn<QString>("opened"); // empty: refused
 
-    QTest::newRow("http") << "http://example.org/a" << "http://example.org/a";
-    QTest::newRow("https") << "https://example.org/b?x=1" << "https://example.org/b?x=1";
-    QTest::newRow("mailto") << "mailto:someone@example.org" << "mailto:someone@example.org";
-    QTest::newRow("upper-case scheme") << "HTTPS://example.org/c" << "https://example.org/c";
-    QTest::newRow("no scheme") << "www.example.org/x" << "http://www.example.org/x";
-    QTest::newRow("file") << "file:///etc/passwd" << "";
-    QTest::newRow("ftp") << "ftp://example.org/f" << "";
-    QTest::newRow("data") << "data:text/html,<b>x</b>" << "";
-    QTest::newRow("program resource") << "qrc:/webtest/pages/own.html" << "";
-    QTest::newRow("program scheme") << "tavo:abc" << "";
-    QTest::newRow("callto") << "callto:+4912345" << "";
-    QTest::newRow("smb") << "smb://host/share" << "";
-    QTest::newRow("unknown scheme") << "x-custom:thing" << "";
+    QTest::newRow("http") << "http://example.org/a"
+                          << "http://example.org/a";
+    QTest::newRow("https") << "https://example.org/b?x=1"
+                           << "https://example.org/b?x=1";
+    QTest::newRow("mailto") << "mailto:someone@example.org"
+                            << "mailto:someone@example.org";
+    QTest::newRow("upper-case scheme") << "HTTPS://example.org/c"
+                                       << "https://example.org/c";
+    QTest::newRow("no scheme") << "www.example.org/x"
+                               << "http://www.example.org/x";
+    QTest::newRow("file") << "file:///etc/passwd"
+                          << "";
+    QTest::newRow("ftp") << "ftp://example.org/f"
+                         << "";
+    QTest::newRow("data") << "data:text/html,<b>x</b>"
+                          << "";
+    QTest::newRow("program resource") << "qrc:/webtest/pages/own.html"
+                                      << "";
+    QTest::newRow("program scheme") << "tavo:abc"
+                                    << "";
+    QTest::newRow("callto") << "callto:+4912345"
+                            << "";
+    QTest::newRow("smb") << "smb://host/share"
+                         << "";
+    QTest::newRow("unknown scheme") << "x-custom:thing"
+                                    << "";
 }
 
 void TestWebView::linksGoToTheBrowser()
@@ -502,9 +519,12 @@ void TestWebView::newWindows_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("component and parent") << "both" << "";
-    QTest::newRow("component only") << "component" << "WebView::newWindowParent not set - WebView::newWindowComponent ignored";
-    QTest::newRow("parent only") << "parent" << "WebView::newWindowComponent not set - WebView::newWindowParent ignored";
+    QTest::newRow("component and parent") << "both"
+                                          << "";
+    QTest::newRow("component only") << "component"
+                                    << "WebView::newWindowParent not set - WebView::newWindowComponent ignored";
+    QTest::newRow("parent only") << "parent"
+                                 << "WebView::newWindowComponent not set - WebView::newWindowParent ignored";
 }
 
 void TestWebView::newWindows()
@@ -545,16 +565,17 @@ void TestWebView::newWindows()
 
 void TestWebView::scriptDialogs()
 {
-    const QString page = QStringLiteral(
-        "<html><body><button id=\"ask\" style=\"width:150px;height:40px\" onclick=\""
-        "alert('hello there'); document.getElementById('out').textContent ="
-        " String(confirm('sure?')) + ' ' + String(prompt('name?', 'x'))\">Ask</button><p id=\"out\"></p></body></html>");
+    const QString page = QStringLiteral("<html><body><button id=\"ask\" style=\"width:150px;height:40px\" onclick=\""
+                                        "alert('hello there'); document.getElementById('out').textContent ="
+                                        " String(confirm('sure?')) + ' ' + String(prompt('name?', "
+                                        "'x'))\">Ask</button><p id=\"out\"></p></body></html>");
     Harness h(HtmlPage, withHtml(page));
     QTRY_VERIFY(h.elementCentre(QStringLiteral("#ask")).x() > 0);
     QVERIFY(h.click(QStringLiteral("#ask")));
     QTRY_COMPARE(h.list("alerts"), QVariantList{QStringLiteral("hello there")});
     // No dialog: confirm answers false, prompt gives nothing.
-    QCOMPARE(h.eval(QStringLiteral("document.getElementById('out').textContent")).toString(), QStringLiteral("false null"));
+    QCOMPARE(h.eval(QStringLiteral("document.getElementById('out').textContent")).toString(),
+             QStringLiteral("false null"));
 }
 
 void TestWebView::statusTextAndHistoryActions()
@@ -633,13 +654,15 @@ void TestWebView::pluginsOnlyForOwnPages()
     QFETCH(QUrl, url);
     QFETCH(bool, plugins);
     const QUrl full = url.isRelative() && !url.isEmpty() ? m_Server.url(url.path()) : url;
-    Harness h(document, {{QStringLiteral("testUrl"), full}, {QStringLiteral("testHtml"), QStringLiteral("<p>own</p>")}});
+    Harness h(document,
+              {{QStringLiteral("testUrl"), full}, {QStringLiteral("testHtml"), QStringLiteral("<p>own</p>")}});
     QVERIFY(h.waitForLoad());
     QObject* settings = h.web()->property("settings").value<QObject*>();
     QCOMPARE(settings->property("pluginsEnabled").toBool(), plugins);
 
     // Moving on to a page of the other kind switches them over.
-    const QUrl other = plugins ? m_Server.url(QStringLiteral("/ok")) : QUrl(QStringLiteral("qrc:/webtest/pages/own.html"));
+    const QUrl other
+        = plugins ? m_Server.url(QStringLiteral("/ok")) : QUrl(QStringLiteral("qrc:/webtest/pages/own.html"));
     h.web()->setProperty("url", other);
     QVERIFY(h.waitForLoad(2));
     QCOMPARE(settings->property("pluginsEnabled").toBool(), !plugins);
@@ -650,9 +673,12 @@ void TestWebView::networkPagesCannotReachLocalFiles_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("expected");
     // The probe itself can read: its own server answers.
-    QTest::newRow("same server") << "SERVER/ok" << "read";
-    QTest::newRow("local file") << "FILE" << "blocked";
-    QTest::newRow("program resource") << "qrc:/webtest/pages/secret.txt" << "blocked";
+    QTest::newRow("same server") << "SERVER/ok"
+                                 << "read";
+    QTest::newRow("local file") << "FILE"
+                                << "blocked";
+    QTest::newRow("program resource") << "qrc:/webtest/pages/secret.txt"
+                                      << "blocked";
 }
 
 void TestWebView::networkPagesCannotReachLocalFiles()
@@ -672,11 +698,12 @@ void TestWebView::networkPagesCannotReachLocalFiles()
     m_Server.setRoute("/probe", 200, "<html><body><p>probe</p></body></html>");
     Harness h(UrlPage, withUrl(m_Server.url(QStringLiteral("/probe"))));
     QVERIFY(h.waitForLoad());
-    const QString script = QStringLiteral(
-        "window.probe = ''; try { var x = new XMLHttpRequest(); x.open('GET', '%1');"
-        " x.onload = function() { window.probe = x.responseText.length > 0 ? 'read' : 'blocked' };"
-        " x.onerror = function() { window.probe = 'blocked' }; x.send(); } catch (e) { window.probe = 'blocked' }")
-                               .arg(target);
+    const QString script
+        = QStringLiteral("window.probe = ''; try { var x = new XMLHttpRequest(); x.open('GET', '%1');"
+                         " x.onload = function() { window.probe = x.responseText.length > 0 ? 'read' : 'blocked' };"
+                         " x.onerror = function() { window.probe = 'blocked' }; x.send(); } catch (e) { window.probe = "
+                         "'blocked' }")
+              .arg(target);
     h.eval(script);
     QTRY_VERIFY(!h.eval(QStringLiteral("window.probe")).toString().isEmpty());
     QCOMPARE(h.eval(QStringLiteral("window.probe")).toString(), expected);

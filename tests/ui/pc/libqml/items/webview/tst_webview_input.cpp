@@ -63,13 +63,12 @@ QColor pixel(Harness& h, const QPoint& at)
 }
 
 // A tall page: a red band at the top, a blue one 3000 pixels down.
-const QString TallPage = QStringLiteral(
-    "<html><body style=\"margin:0; background:white\">"
-    "<div id=\"top\" style=\"height:100px; background:#ff0000\"></div>"
-    "<div style=\"height:2900px\"></div>"
-    "<div id=\"far\" style=\"height:200px; background:#0000ff\"></div>"
-    "<div style=\"height:400px\"></div>"
-    "</body></html>");
+const QString TallPage = QStringLiteral("<html><body style=\"margin:0; background:white\">"
+                                        "<div id=\"top\" style=\"height:100px; background:#ff0000\"></div>"
+                                        "<div style=\"height:2900px\"></div>"
+                                        "<div id=\"far\" style=\"height:200px; background:#0000ff\"></div>"
+                                        "<div style=\"height:400px\"></div>"
+                                        "</body></html>");
 
 } // namespace
 
@@ -127,7 +126,8 @@ void TestWebViewInput::typeIntoAFormAndSendIt()
     QSignalSpy shortcutUsed(&windowShortcut, &QShortcut::activated);
     QTest::keyClick(h.widget(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(shortcutUsed.count(), 0);
-    QCOMPARE(h.eval(QStringLiteral("var f = document.getElementById('name'); f.value.substring(f.selectionStart, f.selectionEnd)"))
+    QCOMPARE(h.eval(QStringLiteral(
+                        "var f = document.getElementById('name'); f.value.substring(f.selectionStart, f.selectionEnd)"))
                  .toString(),
              QStringLiteral("Hello Tavo"));
 
@@ -157,7 +157,9 @@ void TestWebViewInput::copyAndSelectAllMenu()
         QTRY_VERIFY(watcher.seen());
     }
     QCOMPARE(offered, QStringList{QStringLiteral("Select All")});
-    QTRY_VERIFY(h.eval(QStringLiteral("window.getSelection().toString()")).toString().contains(QStringLiteral("Words to copy")));
+    QTRY_VERIFY(h.eval(QStringLiteral("window.getSelection().toString()"))
+                    .toString()
+                    .contains(QStringLiteral("Words to copy")));
 
     // With a selection: Copy and Select All, nothing else.
     {
