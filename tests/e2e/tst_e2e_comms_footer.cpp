@@ -18,6 +18,8 @@
 #include <Vyx/Controllers/ChatInterface.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/IMediaHandlerAudio.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -218,6 +220,26 @@ private slots:
         PRESS(footer, "footerDialpadButton");
         QTRY_VERIFY(!dialpad->isVisible());
         QVERIFY(!footerItem(window, "footerDialpadButton")->property("active").toBool());
+
+        // The volume slider sets the sound system's output volume where it
+        // is pressed: near its left end low, at its right end full.
+        // Alice's session's call audio.
+        Vyx::Sessions::SessionManagerBase* alice = m_App->client() ? m_App->client()->currentSession() : nullptr;
+        Vyx::MediaEngine::CallControllerBase* media = alice ? alice->callController() : nullptr;
+        QVERIFY(media && media->GetMediaHandlerAudio());
+        QQuickItem* volume = footerItem(window, "footerVolumeSlider");
+        QVERIFY(volume);
+        const QString problem = TestSupport::clickable(footer, volume);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const auto pressAt = [&](qreal fraction) {
+            const QPoint at = volume->mapToScene(QPointF(volume->width() * fraction, volume->height() / 2)).toPoint();
+            QTest::mouseMove(footer, at);
+            QTest::mouseClick(footer, Qt::LeftButton, Qt::NoModifier, at);
+        };
+        pressAt(0.1);
+        QTRY_VERIFY(media->GetMediaHandlerAudio()->systemVolume() < 25);
+        pressAt(0.99);
+        QTRY_COMPARE(media->GetMediaHandlerAudio()->systemVolume(), 100);
 
         PRESS(footer, "footerOptionsButton");
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));

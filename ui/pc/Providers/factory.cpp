@@ -14,6 +14,7 @@
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/MediaEngine/MediaHandlerBase.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Settings.h>
@@ -33,8 +34,13 @@ Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
     // Values 85 and 100: the account makes calls with the program's own audio.
     const Vyx::Configuration::Config* configuration = session ? session->getConfig() : nullptr;
     if (configuration && (configuration->isSet(85) || configuration->isSet(100))) {
+        // The session's own call audio, the one its calls play on; the
+        // process's handler only for a session without a call controller.
+        Vyx::MediaEngine::CallControllerBase* calls = session->callController();
         Vyx::MediaEngine::MediaHandlerBase* media = Vyx::MediaEngine::MediaHandlerBase::m_This;
-        m_MediaVolumeHelper = new MediaVolumeHelper(media ? media->GetMediaHandlerAudio() : nullptr, this);
+        Vyx::MediaEngine::IMediaHandlerAudio* audio
+            = calls ? calls->GetMediaHandlerAudio() : (media ? media->GetMediaHandlerAudio() : nullptr);
+        m_MediaVolumeHelper = new MediaVolumeHelper(audio, this);
     }
 
     // Value 6: the service offers presence.

@@ -11,6 +11,8 @@
 #include "Providers/config_xml.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
+#include "Providers/media_volume_helper.h"
+#include "Providers/profile_picture_helper.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
@@ -223,9 +225,13 @@ void CommunicationsWindow::makePanes()
         = m_SessionManager ? m_SessionManager->securityClassificationController() : nullptr;
     m_SecurityBar->context()->setContextProperty(QStringLiteral("callClassificationsModel"),
                                                  classes ? classes->getCallClassificationsModel() : nullptr);
+    // The session's helpers: pictures for the panes, and the volume for the
+    // footer's slider (only when the account's calls carry our own sound).
     for (View* view : {m_CallWidget, m_ParticipantsPane})
-        view->context()->setContextProperty(QStringLiteral("profilePictureHelper"), nullptr);
-    m_Footer->context()->setContextProperty(QStringLiteral("mediaVolumeHelper"), nullptr);
+        view->context()->setContextProperty(QStringLiteral("profilePictureHelper"),
+                                            m_Factory ? m_Factory->profilePictureHelper() : nullptr);
+    m_Footer->context()->setContextProperty(QStringLiteral("mediaVolumeHelper"),
+                                            m_Factory ? m_Factory->mediaVolumeHelper() : nullptr);
 }
 
 void CommunicationsWindow::makeActionsProviders()
