@@ -417,6 +417,26 @@ void XmppChatController::destroyRoom(const QString& roomJid)
     });
 }
 
+void XmppChatController::kickParticipant(const QString& roomJid, const QString& jid)
+{
+    if (!jid.isEmpty())
+        request(ChatsWords::Verb::Kick, roomKey(roomJid), {{ChatsWords::Field::Jid, jid}});
+}
+
+void XmppChatController::promoteParticipant(const QString& roomJid, const QString& jid)
+{
+    if (!jid.isEmpty())
+        request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
+                {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::AdminAffiliation}});
+}
+
+void XmppChatController::demoteParticipant(const QString& roomJid, const QString& jid)
+{
+    if (!jid.isEmpty())
+        request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
+                {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::MemberAffiliation}});
+}
+
 bool XmppChatController::requestVCard(const QString& jid, bool force)
 {
     Q_UNUSED(force);

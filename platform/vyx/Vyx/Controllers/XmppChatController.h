@@ -71,6 +71,10 @@ public slots:
     void requestRoomMembers(const QString& roomJid);
     void removeParticipantsFromChat(const QString& roomJid, const QStringList& jids);
     void destroyRoom(const QString& roomJid);
+    // Occupants: dismisses one (kick), or makes one a moderator or a member again.
+    void kickParticipant(const QString& roomJid, const QString& jid);
+    void promoteParticipant(const QString& roomJid, const QString& jid);
+    void demoteParticipant(const QString& roomJid, const QString& jid);
     // Asks for the vCard of `jid` (vCardReceived answers; `force`: not
     // from a cache, which this controller does not keep).
     bool requestVCard(const QString& jid, bool force);

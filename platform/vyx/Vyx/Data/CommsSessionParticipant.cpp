@@ -63,6 +63,7 @@ int CommsSessionParticipants::add(const QString& address, const QString& name, i
     const int row = m_Participants.size();
     beginInsertRows(QModelIndex(), row, row);
     m_Participants.append(new CommsSessionParticipant(address, name, contactId, this));
+    m_Participants.last()->setId(m_NextId++);
     endInsertRows();
     return row;
 }
