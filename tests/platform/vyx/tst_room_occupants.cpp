@@ -9,7 +9,11 @@
 #include <Vyx/Backend/Envelope.h>
 #include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scenario.h>
@@ -17,6 +21,7 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -39,6 +44,7 @@ private slots:
     void init();
     void cleanup();
     void occupantsToldOnEntryAndLeave();
+    void clientsFollowTheOccupants();
     void setAffiliation_data();
     void setAffiliation();
     void kick_data();
@@ -168,6 +174,56 @@ void TestRoomOccupants::occupantsToldOnEntryAndLeave()
     QCOMPARE(left.first().value(ChatsWords::Field::Jid).toString(), Bob);
     QCOMPARE(left.first().value(ChatsWords::Field::Reason).toString(), QStringLiteral("left"));
     QCOMPARE(ChatsArea::occupantsOf(m_Service, Lobby).size(), 1);
+}
+
+void TestRoomOccupants::clientsFollowTheOccupants()
+{
+    using Vyx::Data::CommsSessionParticipant;
+    m_Alice = signIn(Alice);
+    m_Bob = signIn(Bob);
+    QVERIFY(m_Alice && m_Bob);
+    Vyx::Controllers::XmppChat* atAlice = m_Alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    Vyx::Controllers::XmppChat* atBob = m_Bob->xmppChatController()->joinRoom(Lobby);
+    settle();
+    auto sessionOf = [](SessionManagerBase* manager, Vyx::Controllers::XmppChat* chat) {
+        for (Vyx::Controllers::CommunicationSession* session : manager->commsSessionController()->getSessions()) {
+            if (session->getChat() == chat)
+                return session;
+        }
+        return static_cast<Vyx::Controllers::CommunicationSession*>(nullptr);
+    };
+    Vyx::Controllers::CommunicationSession* session = sessionOf(m_Alice, atAlice);
+    QVERIFY(session && sessionOf(m_Bob, atBob));
+    Vyx::Data::CommsSessionParticipants* participants = session->getParticipants();
+    QAbstractItemModelTester tester(participants, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(atAlice->getOwnAffiliation(), 7);
+    QCOMPARE(atBob->getOwnAffiliation(), 5);
+    QVERIFY(participants->find(Bob));
+    QCOMPARE(participants->find(Bob)->getChatAffiliation(), 5);
+    QCOMPARE(participants->find(Bob)->name(), QStringLiteral("bob"));
+    QVERIFY(!participants->find(Alice)); // the user is not among the others
+    // At bob's, alice is the owner.
+    QCOMPARE(sessionOf(m_Bob, atBob)->getParticipants()->find(Alice)->getChatAffiliation(), 7);
+
+    m_Alice->xmppChatController()->promoteParticipant(Lobby, Bob);
+    settle();
+    QCOMPARE(participants->find(Bob)->getChatAffiliation(), 6);
+    QCOMPARE(atBob->getOwnAffiliation(), 6);
+    m_Alice->xmppChatController()->demoteParticipant(Lobby, Bob);
+    settle();
+    QCOMPARE(atBob->getOwnAffiliation(), 5);
+
+    QStringList removed;
+    connect(participants, &Vyx::Data::CommsSessionParticipants::participantRemoved, this,
+            [&removed](const QString& name, CommsSessionParticipant::ChatAffiliation affiliation,
+                       CommsSessionParticipant::ParticipantLeaveReason reason) {
+                removed.append(QStringLiteral("%1:%2:%3").arg(name).arg(int(affiliation)).arg(int(reason)));
+            });
+    m_Alice->xmppChatController()->kickParticipant(Lobby, Bob);
+    settle();
+    QCOMPARE(removed, QStringList{QStringLiteral("bob:5:1")}); // a member, dismissed
+    QVERIFY(!participants->find(Bob));
 }
 
 void TestRoomOccupants::setAffiliation_data()

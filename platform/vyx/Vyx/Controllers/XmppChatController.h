@@ -102,6 +102,7 @@ private:
     void onClassification(const Backend::Event& event);
     void onRoomMessage(const Backend::Event& event);
     void onRoomDestroyed(const Backend::Event& event);
+    void onOccupants(const Backend::Event& event);
     CommunicationSession* roomSession(const QString& roomJid) const;
 
     QPointer<CommsSessionController> m_Sessions;

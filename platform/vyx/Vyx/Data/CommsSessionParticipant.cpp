@@ -68,6 +68,29 @@ int CommsSessionParticipants::add(const QString& address, const QString& name, i
     return row;
 }
 
+CommsSessionParticipant* CommsSessionParticipants::find(const QString& address) const
+{
+    for (CommsSessionParticipant* participant : m_Participants) {
+        if (participant->address() == address)
+            return participant;
+    }
+    return nullptr;
+}
+
+bool CommsSessionParticipants::remove(const QString& address, CommsSessionParticipant::ParticipantLeaveReason reason)
+{
+    CommsSessionParticipant* gone = find(address);
+    if (!gone)
+        return false;
+    const int row = m_Participants.indexOf(gone);
+    beginRemoveRows(QModelIndex(), row, row);
+    m_Participants.removeAt(row);
+    endRemoveRows();
+    emit participantRemoved(gone->name(), CommsSessionParticipant::ChatAffiliation(gone->getChatAffiliation()), reason);
+    gone->deleteLater();
+    return true;
+}
+
 CommsSessionParticipant* CommsSessionParticipants::participant(int row) const
 {
     return row >= 0 && row < m_Participants.size() ? m_Participants.at(row) : nullptr;

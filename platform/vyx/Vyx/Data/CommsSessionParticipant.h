@@ -84,6 +84,9 @@ public:
     int add(const QString& address, const QString& name, int contactId);
     bool contains(const QString& address) const;
     CommsSessionParticipant* participant(int row) const;
+    CommsSessionParticipant* find(const QString& address) const;
+    // Takes a party out (it is deleted later) and tells participantRemoved; false when unknown.
+    bool remove(const QString& address, CommsSessionParticipant::ParticipantLeaveReason reason);
     // Every party but the user (the model holds only the others).
     QList<CommsSessionParticipant*> getParticipantsExcludeSelf() const { return m_Participants; }
 

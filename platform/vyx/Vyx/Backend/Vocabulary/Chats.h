@@ -38,7 +38,8 @@ inline const QString RoomDestroyed = QStringLiteral("room-destroyed");
 inline const QString EnterRoom = QStringLiteral("enter-room");
 // The chat's security class changed {class}, on both sides.
 inline const QString Classification = QStringLiteral("classification");
-// The room's occupants {occupants: [{jid, nick, affiliation, role, muted, talking}]}, to one who enters.
+// The room's occupants {occupants: [{jid, nick, affiliation, role, muted, talking, self}]}, to one who
+// enters; self marks the receiver's own record, in every occupant event.
 inline const QString RoomOccupants = QStringLiteral("room-occupants");
 // One occupant entered or changed {jid, nick, affiliation, role, muted, talking}.
 inline const QString OccupantChanged = QStringLiteral("occupant-changed");
@@ -79,6 +80,8 @@ inline const QString Muted = QStringLiteral("muted");
 inline const QString Talking = QStringLiteral("talking");
 inline const QString Reason = QStringLiteral("reason");
 inline const QString By = QStringLiteral("by");
+// An occupant record about the one who receives it.
+inline const QString Self = QStringLiteral("self");
 } // namespace Field
 
 namespace Value {

@@ -127,8 +127,11 @@ void tellRoom(Service* svc, const WorldObject& room, const QString& kind, const 
     for (const QString& occupant : room.data.value(KeyOccupants).toStringList()) {
         if (occupant == except)
             continue;
+        QVariantMap told = data;
+        if (data.value(ChatsWords::Field::Jid).toString() == occupant)
+            told.insert(ChatsWords::Field::Self, true);
         for (Connection* connection : svc->openConnections(occupant))
-            connection->send(Backend::Event{Chats, kind, jid, data});
+            connection->send(Backend::Event{Chats, kind, jid, told});
     }
 }
 
@@ -401,8 +404,16 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         if (occupantRecord(*room, me).isEmpty())
             setRosterEntry(*room, me, {{ChatsWords::Field::Nick, me.section(QLatin1Char('@'), 0, 0)}});
         tellRoom(svc, *room, ChatsWords::Event::OccupantChanged, occupantRecord(*room, me), me);
-        from->send(Backend::Event{
-            Chats, ChatsWords::Event::RoomOccupants, jid, {{ChatsWords::Field::Occupants, occupantsOf(svc, jid)}}});
+        QVariantList listed = occupantsOf(svc, jid);
+        for (QVariant& item : listed) {
+            QVariantMap record = item.toMap();
+            if (record.value(ChatsWords::Field::Jid).toString() == me) {
+                record.insert(ChatsWords::Field::Self, true);
+                item = record;
+            }
+        }
+        from->send(
+            Backend::Event{Chats, ChatsWords::Event::RoomOccupants, jid, {{ChatsWords::Field::Occupants, listed}}});
         const QString session = CallsArea::sessionFor(svc, me, jid);
         QVariantMap data{{ChatsWords::Field::Room, jid},
                          {Backend::Keys::Session, session},
