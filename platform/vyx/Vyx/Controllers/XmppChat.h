@@ -12,6 +12,7 @@ namespace Controllers {
 class XmppChat : public ChatInterface
 {
     Q_OBJECT
+    Q_PROPERTY(int ownAffiliation READ getOwnAffiliation NOTIFY ownAffiliationChanged)
 
 public:
     enum State { Idle = 0, Joining = 1, Active = 2, Left = 3, Creating = 4 };
@@ -24,6 +25,15 @@ public:
     QString roomJid() const { return m_Room; }
     int getState() const { return m_State; }
     void setState(State state);
+    // The user's affiliation in the room (7 owner, 6 administrator, 5 and below members; 0 unknown).
+    int getOwnAffiliation() const { return m_OwnAffiliation; }
+    void setOwnAffiliation(int affiliation)
+    {
+        if (affiliation == m_OwnAffiliation)
+            return;
+        m_OwnAffiliation = affiliation;
+        emit ownAffiliationChanged();
+    }
 
 public slots:
     // Ends the chat: a room is left and its session closed.
@@ -32,10 +42,12 @@ public slots:
 signals:
     void chatStateChanged(int state);
     void closeRequested(Vyx::Controllers::XmppChat* chat);
+    void ownAffiliationChanged();
 
 private:
     QString m_Room;
     State m_State = Idle;
+    int m_OwnAffiliation = 0;
 };
 
 } // namespace Controllers

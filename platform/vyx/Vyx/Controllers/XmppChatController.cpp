@@ -6,6 +6,7 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Data/Message.h>
 #include <Vyx/Utils/Jid.h>
 
@@ -54,6 +55,9 @@ void XmppChatController::handleEvent(const Backend::Event& event)
         onClassification(event);
     else if (event.kind == ChatsWords::Event::EnterRoom)
         joinRoom(event.objectId, event.data.value(ChatsWords::Field::Password).toString());
+    else if (event.kind == ChatsWords::Event::RoomOccupants || event.kind == ChatsWords::Event::OccupantChanged
+             || event.kind == ChatsWords::Event::OccupantLeft)
+        onOccupants(event);
     else if (event.kind == ChatsWords::Event::RoomTyping) {
         if (XmppChat* chat = roomChat(event.objectId))
             chat->setTyping(event.data.value(Backend::Keys::From).toString(),
@@ -209,6 +213,50 @@ ChatError::ChatRoomJoinError XmppChatController::joinErrorOf(const QString& kind
     if (kind == ChatsWords::Value::NotFound)
         return ChatError::RoomNotFound;
     return ChatError::ServiceUnavailable;
+}
+
+void XmppChatController::onOccupants(const Backend::Event& event)
+{
+    CommunicationSession* session = roomSession(event.objectId);
+    auto* chat = session ? qobject_cast<XmppChat*>(session->getChat()) : nullptr;
+    if (!chat) {
+        LOG_DEBUG() << "XmppChatController: occupants of a room not entered ignored";
+        return;
+    }
+    Data::CommsSessionParticipants* participants = session->getParticipants();
+    if (event.kind == ChatsWords::Event::OccupantLeft) {
+        const QVariantMap data = event.data;
+        if (data.value(ChatsWords::Field::Self).toBool())
+            return;
+        const bool dismissed = data.value(ChatsWords::Field::Reason).toString() == ChatsWords::Value::Dismissed;
+        participants->remove(data.value(ChatsWords::Field::Jid).toString(),
+                             dismissed ? Data::CommsSessionParticipant::Dismissed
+                                       : Data::CommsSessionParticipant::LeftByThemselves);
+        return;
+    }
+    const QVariantList records = event.kind == ChatsWords::Event::RoomOccupants
+                                     ? event.data.value(ChatsWords::Field::Occupants).toList()
+                                     : QVariantList{event.data};
+    for (const QVariant& item : records) {
+        const QVariantMap record = item.toMap();
+        const QString jid = record.value(ChatsWords::Field::Jid).toString();
+        bool number = false;
+        const int affiliation = record.value(ChatsWords::Field::Affiliation).toInt(&number);
+        if (jid.isEmpty() || !number || affiliation < 0 || affiliation > ChatsWords::OwnerAffiliation) {
+            LOG_WARNING() << "XmppChatController: an occupant record without jid or affiliation ignored";
+            continue;
+        }
+        if (record.value(ChatsWords::Field::Self).toBool()) {
+            chat->setOwnAffiliation(affiliation);
+            continue;
+        }
+        if (!participants->find(jid)) {
+            const QString nick = record.value(ChatsWords::Field::Nick).toString();
+            participants->add(jid, nick.isEmpty() ? jid : nick, -1);
+        }
+        if (Data::CommsSessionParticipant* participant = participants->find(jid))
+            participant->setChatAffiliation(affiliation);
+    }
 }
 
 CommunicationSession* XmppChatController::roomSession(const QString& roomJid) const
@@ -415,6 +463,26 @@ void XmppChatController::destroyRoom(const QString& roomJid)
             emit self->roomDestructionFailed(room);
         }
     });
+}
+
+void XmppChatController::kickParticipant(const QString& roomJid, const QString& jid)
+{
+    if (!jid.isEmpty())
+        request(ChatsWords::Verb::Kick, roomKey(roomJid), {{ChatsWords::Field::Jid, jid}});
+}
+
+void XmppChatController::promoteParticipant(const QString& roomJid, const QString& jid)
+{
+    if (!jid.isEmpty())
+        request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
+                {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::AdminAffiliation}});
+}
+
+void XmppChatController::demoteParticipant(const QString& roomJid, const QString& jid)
+{
+    if (!jid.isEmpty())
+        request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
+                {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::MemberAffiliation}});
 }
 
 bool XmppChatController::requestVCard(const QString& jid, bool force)

@@ -71,6 +71,10 @@ public slots:
     void requestRoomMembers(const QString& roomJid);
     void removeParticipantsFromChat(const QString& roomJid, const QStringList& jids);
     void destroyRoom(const QString& roomJid);
+    // Occupants: dismisses one (kick), or makes one a moderator or a member again.
+    void kickParticipant(const QString& roomJid, const QString& jid);
+    void promoteParticipant(const QString& roomJid, const QString& jid);
+    void demoteParticipant(const QString& roomJid, const QString& jid);
     // Asks for the vCard of `jid` (vCardReceived answers; `force`: not
     // from a cache, which this controller does not keep).
     bool requestVCard(const QString& jid, bool force);
@@ -98,6 +102,7 @@ private:
     void onClassification(const Backend::Event& event);
     void onRoomMessage(const Backend::Event& event);
     void onRoomDestroyed(const Backend::Event& event);
+    void onOccupants(const Backend::Event& event);
     CommunicationSession* roomSession(const QString& roomJid) const;
 
     QPointer<CommsSessionController> m_Sessions;

@@ -63,8 +63,32 @@ int CommsSessionParticipants::add(const QString& address, const QString& name, i
     const int row = m_Participants.size();
     beginInsertRows(QModelIndex(), row, row);
     m_Participants.append(new CommsSessionParticipant(address, name, contactId, this));
+    m_Participants.last()->setId(m_NextId++);
     endInsertRows();
     return row;
+}
+
+CommsSessionParticipant* CommsSessionParticipants::find(const QString& address) const
+{
+    for (CommsSessionParticipant* participant : m_Participants) {
+        if (participant->address() == address)
+            return participant;
+    }
+    return nullptr;
+}
+
+bool CommsSessionParticipants::remove(const QString& address, CommsSessionParticipant::ParticipantLeaveReason reason)
+{
+    CommsSessionParticipant* gone = find(address);
+    if (!gone)
+        return false;
+    const int row = m_Participants.indexOf(gone);
+    beginRemoveRows(QModelIndex(), row, row);
+    m_Participants.removeAt(row);
+    endRemoveRows();
+    emit participantRemoved(gone->name(), CommsSessionParticipant::ChatAffiliation(gone->getChatAffiliation()), reason);
+    gone->deleteLater();
+    return true;
 }
 
 CommsSessionParticipant* CommsSessionParticipants::participant(int row) const

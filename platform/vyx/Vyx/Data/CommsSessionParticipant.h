@@ -46,6 +46,12 @@ public:
     // The participant's place in the chat room (ChatAffiliation).
     int getChatAffiliation() const { return m_ChatAffiliation; }
     void setChatAffiliation(int affiliation);
+    // The participant's number in its session's list (given by the list; -1 alone).
+    int getId() const { return m_Id; }
+    void setId(int id) { m_Id = id; }
+    // Why the participant leaves (ParticipantLeaveReason), set before it is dismissed.
+    int getParticipantLeaveReason() const { return m_LeaveReason; }
+    void setParticipantLeaveReason(int reason) { m_LeaveReason = reason; }
 
 signals:
     void chatAffiliationChanged(int affiliation);
@@ -55,6 +61,8 @@ private:
     QString m_Name;
     int m_ContactId;
     int m_ChatAffiliation = NoAffiliation;
+    int m_Id = -1;
+    int m_LeaveReason = LeftByThemselves;
 };
 
 // The parties of a session, one row each (roles "name", "address",
@@ -76,6 +84,9 @@ public:
     int add(const QString& address, const QString& name, int contactId);
     bool contains(const QString& address) const;
     CommsSessionParticipant* participant(int row) const;
+    CommsSessionParticipant* find(const QString& address) const;
+    // Takes a party out (it is deleted later) and tells participantRemoved; false when unknown.
+    bool remove(const QString& address, CommsSessionParticipant::ParticipantLeaveReason reason);
     // Every party but the user (the model holds only the others).
     QList<CommsSessionParticipant*> getParticipantsExcludeSelf() const { return m_Participants; }
 
@@ -90,6 +101,7 @@ signals:
 
 private:
     QList<CommsSessionParticipant*> m_Participants;
+    int m_NextId = 1;
 };
 
 } // namespace Data

@@ -2,6 +2,7 @@
 #include <Vyx/Service/Areas/ContactsArea.h>
 
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Areas/FilesArea.h>
 #include <Vyx/Service/Areas/BlfArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
@@ -230,6 +231,34 @@ QList<Condition> makeConditions()
         return idle;
     };
     list.append(search);
+
+    // Room occupants (the scripted ones by their nick, an account's by its user part).
+    Condition occupant;
+    occupant.name = QStringLiteral("occupant");
+    occupant.synopsis = QStringLiteral("<room> <nick> present|absent|muted");
+    occupant.help = QStringLiteral("the room has (or has not) an occupant of that nick, or has it muted");
+    occupant.minArguments = occupant.maxArguments = 3;
+    occupant.check = [](const QStringList& a) {
+        static const QStringList states{QStringLiteral("present"), QStringLiteral("absent"), QStringLiteral("muted")};
+        return a.at(0).contains(QLatin1Char('@')) && !a.at(1).isEmpty() && states.contains(a.at(2))
+                   ? QString()
+                   : QStringLiteral("occupant needs a room address, a nick and present, absent or muted");
+    };
+    occupant.holds = [](Service* s, const QString&, const QStringList& a, QString* actual) {
+        const QVariantMap record = ChatsArea::occupantNamed(s, a.at(0).toLower(), a.at(1));
+        const bool present = !record.isEmpty();
+        const bool muted = record.value(QStringLiteral("muted")).toBool();
+        if (actual)
+            *actual = !present ? QStringLiteral("%1 is absent").arg(a.at(1).left(64))
+                               : QStringLiteral("%1 is present%2")
+                                     .arg(a.at(1).left(64), muted ? QStringLiteral(" and muted") : QString());
+        if (a.at(2) == QLatin1String("absent"))
+            return !present;
+        if (a.at(2) == QLatin1String("muted"))
+            return muted;
+        return present;
+    };
+    list.append(occupant);
     return list;
 }
 
@@ -1213,6 +1242,36 @@ QList<Command> makeTable()
                 area->failNextSync(call.arguments.at(0).toInt(), textFrom(call, 1));
         };
         add(syncFail);
+    }
+    {
+        // Scripted room occupants.
+        Command c = command(QStringLiteral("occupant"),
+                            QStringLiteral("<room> \"<nick>\" join|leave|talk|mute|unmute [affiliation]"),
+                            QStringLiteral("a scripted occupant enters the room (affiliation 2 to 6, a member "
+                                           "without), leaves, talks, is muted or unmuted; everyone in the room "
+                                           "is told"));
+        c.check = [](const QStringList& a) {
+            static const QStringList actions{QStringLiteral("join"), QStringLiteral("leave"), QStringLiteral("talk"),
+                                             QStringLiteral("mute"), QStringLiteral("unmute")};
+            if (a.size() < 3 || a.size() > 4 || !a.at(0).contains(QLatin1Char('@')) || a.at(1).isEmpty()
+                || !actions.contains(a.at(2)))
+                return QStringLiteral("occupant needs a room address, a nick and join, leave, talk, mute or unmute");
+            if (a.size() == 4) {
+                bool number = false;
+                const int affiliation = a.at(3).toInt(&number);
+                if (a.at(2) != QLatin1String("join") || !number || affiliation < 2 || affiliation > 6)
+                    return QStringLiteral("occupant takes an affiliation (2 to 6) only with join");
+            }
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            const QString refused
+                = ChatsArea::scriptOccupant(call.service, call.arguments.at(0).toLower(), call.arguments.at(1),
+                                            call.arguments.at(2), call.arguments.value(3).toInt());
+            if (!refused.isEmpty())
+                LOG_WARNING() << "Script: occupant: " << refused;
+        };
+        add(c);
     }
     return t;
 }

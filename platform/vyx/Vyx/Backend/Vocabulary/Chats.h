@@ -24,6 +24,9 @@ inline const QString Vcard = QStringLiteral("vcard");
 inline const QString DeleteHistory = QStringLiteral("delete-history");
 // Gives a one-to-one chat a security class {class} of the account's list.
 inline const QString Classify = QStringLiteral("classify");
+// Room occupants: dismiss one {jid}; give one an affiliation {jid, affiliation}.
+inline const QString Kick = QStringLiteral("kick");
+inline const QString SetAffiliation = QStringLiteral("set-affiliation");
 } // namespace Verb
 
 namespace Event {
@@ -35,6 +38,13 @@ inline const QString RoomDestroyed = QStringLiteral("room-destroyed");
 inline const QString EnterRoom = QStringLiteral("enter-room");
 // The chat's security class changed {class}, on both sides.
 inline const QString Classification = QStringLiteral("classification");
+// The room's occupants {occupants: [{jid, nick, affiliation, role, muted, talking, self}]}, to one who
+// enters; self marks the receiver's own record, in every occupant event.
+inline const QString RoomOccupants = QStringLiteral("room-occupants");
+// One occupant entered or changed {jid, nick, affiliation, role, muted, talking}.
+inline const QString OccupantChanged = QStringLiteral("occupant-changed");
+// One occupant went {jid, nick, reason: left|dismissed, by}.
+inline const QString OccupantLeft = QStringLiteral("occupant-left");
 } // namespace Event
 
 namespace Field {
@@ -62,6 +72,16 @@ inline const QString Messages = QStringLiteral("messages");
 // join: enter only a room that exists (a room link's room), never create one.
 inline const QString Existing = QStringLiteral("existing");
 inline const QString Class = QStringLiteral("class");
+inline const QString Occupants = QStringLiteral("occupants");
+inline const QString Nick = QStringLiteral("nick");
+inline const QString Affiliation = QStringLiteral("affiliation");
+inline const QString Role = QStringLiteral("role");
+inline const QString Muted = QStringLiteral("muted");
+inline const QString Talking = QStringLiteral("talking");
+inline const QString Reason = QStringLiteral("reason");
+inline const QString By = QStringLiteral("by");
+// An occupant record about the one who receives it.
+inline const QString Self = QStringLiteral("self");
 } // namespace Field
 
 namespace Value {
@@ -77,6 +97,20 @@ inline const QString TextPrivate = QStringLiteral("text-private");
 inline const QString Boolean = QStringLiteral("boolean");
 inline const QString ListSingle = QStringLiteral("list-single");
 inline const QString Hidden = QStringLiteral("hidden");
+// Why an occupant went.
+inline const QString Left = QStringLiteral("left");
+inline const QString Dismissed = QStringLiteral("dismissed");
+// Occupant roles.
+inline const QString Moderator = QStringLiteral("moderator");
+inline const QString Participant = QStringLiteral("participant");
+inline const QString Visitor = QStringLiteral("visitor");
+inline const QString NoRole = QStringLiteral("none");
 } // namespace Value
+
+// Occupant affiliations: 7 owner, 6 administrator, 5 member, 4 guest, 3 and 2 pending.
+constexpr int FirstAffiliation = 2;
+constexpr int MemberAffiliation = 5;
+constexpr int AdminAffiliation = 6;
+constexpr int OwnerAffiliation = 7;
 
 } // namespace Vyx::Backend::Vocabulary::Chats

@@ -69,6 +69,86 @@ QVariantMap field(const QString& var, const QString& type, const QString& label,
             {ChatsWords::Field::Value, value},
             {ChatsWords::Field::Options, options}};
 }
+
+// Occupants: the room's roster (occupant jid -> {nick, muted, talking}) and
+// the affiliations it keeps across visits (jid -> 2 to 6).
+const QString KeyRoster = QStringLiteral("roster");
+const QString KeyAffiliations = QStringLiteral("affiliations");
+// A room's address (at most 1024), the slash and a nick.
+constexpr int MaxOccupantJidLength = 1024 + 1 + ChatsArea::MaxNickLength;
+
+int affiliationOf(const WorldObject& room, const QString& jid)
+{
+    if (jid == room.account)
+        return ChatsWords::OwnerAffiliation;
+    const QVariant kept = room.data.value(KeyAffiliations).toMap().value(jid);
+    return kept.isValid() ? kept.toInt() : ChatsWords::MemberAffiliation;
+}
+
+QString roleOf(int affiliation, bool muted)
+{
+    if (affiliation < 4)
+        return ChatsWords::Value::NoRole;
+    if (muted)
+        return ChatsWords::Value::Visitor;
+    return affiliation >= ChatsWords::AdminAffiliation ? ChatsWords::Value::Moderator : ChatsWords::Value::Participant;
+}
+
+QVariantMap occupantRecord(const WorldObject& room, const QString& jid)
+{
+    const QVariantMap entry = room.data.value(KeyRoster).toMap().value(jid).toMap();
+    if (entry.isEmpty())
+        return {};
+    const int affiliation = affiliationOf(room, jid);
+    const bool muted = entry.value(ChatsWords::Field::Muted).toBool();
+    return {{ChatsWords::Field::Jid, jid},
+            {ChatsWords::Field::Nick, entry.value(ChatsWords::Field::Nick)},
+            {ChatsWords::Field::Affiliation, affiliation},
+            {ChatsWords::Field::Role, roleOf(affiliation, muted)},
+            {ChatsWords::Field::Muted, muted},
+            {ChatsWords::Field::Talking, entry.value(ChatsWords::Field::Talking).toBool()}};
+}
+
+void setRosterEntry(WorldObject& room, const QString& jid, const QVariantMap& entry)
+{
+    QVariantMap roster = room.data.value(KeyRoster).toMap();
+    if (entry.isEmpty())
+        roster.remove(jid);
+    else
+        roster.insert(jid, entry);
+    room.data.insert(KeyRoster, roster);
+}
+
+// Tells every account in the room (but `except`) an occupant event.
+void tellRoom(Service* svc, const WorldObject& room, const QString& kind, const QVariantMap& data,
+              const QString& except = QString())
+{
+    const QString jid = room.data.value(KeyJid).toString();
+    for (const QString& occupant : room.data.value(KeyOccupants).toStringList()) {
+        if (occupant == except)
+            continue;
+        QVariantMap told = data;
+        if (data.value(ChatsWords::Field::Jid).toString() == occupant)
+            told.insert(ChatsWords::Field::Self, true);
+        for (Connection* connection : svc->openConnections(occupant))
+            connection->send(Backend::Event{Chats, kind, jid, told});
+    }
+}
+
+// An occupant jid as the room keeps it: the bare part in lower case, a
+// scripted occupant's nick after the slash as written.
+QString occupantJid(const QVariant& value)
+{
+    if (value.type() != QVariant::String)
+        return QString();
+    const QString text = value.toString();
+    if (text.size() > MaxOccupantJidLength)
+        return QString();
+    // The nick is kept as written, blanks and all.
+    const int slash = text.indexOf(QLatin1Char('/'));
+    const QString bare = (slash < 0 ? text : text.left(slash)).trimmed().toLower();
+    return bare.isEmpty() ? QString() : slash < 0 ? bare : bare + text.mid(slash);
+}
 } // namespace
 
 ChatsArea::ChatsArea(Service* service)
@@ -321,6 +401,19 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         if (!occupants.contains(me))
             occupants.append(me);
         room->data.insert(KeyOccupants, occupants);
+        if (occupantRecord(*room, me).isEmpty())
+            setRosterEntry(*room, me, {{ChatsWords::Field::Nick, me.section(QLatin1Char('@'), 0, 0)}});
+        tellRoom(svc, *room, ChatsWords::Event::OccupantChanged, occupantRecord(*room, me), me);
+        QVariantList listed = occupantsOf(svc, jid);
+        for (QVariant& item : listed) {
+            QVariantMap record = item.toMap();
+            if (record.value(ChatsWords::Field::Jid).toString() == me) {
+                record.insert(ChatsWords::Field::Self, true);
+                item = record;
+            }
+        }
+        from->send(
+            Backend::Event{Chats, ChatsWords::Event::RoomOccupants, jid, {{ChatsWords::Field::Occupants, listed}}});
         const QString session = CallsArea::sessionFor(svc, me, jid);
         QVariantMap data{{ChatsWords::Field::Room, jid},
                          {Backend::Keys::Session, session},
@@ -339,10 +432,19 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
     QStringList occupants = room->data.value(KeyOccupants).toStringList();
 
     if (verb == ChatsWords::Verb::Leave) {
+        const QVariantMap record = occupantRecord(*room, me);
         occupants.removeAll(me);
         room->data.insert(KeyOccupants, occupants);
+        setRosterEntry(*room, me, {});
+        if (!record.isEmpty())
+            tellRoom(svc, *room, ChatsWords::Event::OccupantLeft,
+                     {{ChatsWords::Field::Jid, me},
+                      {ChatsWords::Field::Nick, record.value(ChatsWords::Field::Nick)},
+                      {ChatsWords::Field::Reason, ChatsWords::Value::Left}});
         return ok(request);
     }
+    if (verb == ChatsWords::Verb::Kick || verb == ChatsWords::Verb::SetAffiliation)
+        return occupantVerb(from, request, room);
     if (verb == ChatsWords::Verb::RoomSend) {
         const QString text = request.arguments.value(Backend::Keys::Text).toString();
         if (!occupants.contains(me))
@@ -431,6 +533,7 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
                 continue; // the owner stays
             members.removeAll(bare);
             occupants.removeAll(bare);
+            setRosterEntry(*room, bare, {});
         }
         room->data.insert(KeyMembers, members);
         room->data.insert(KeyOccupants, occupants);
@@ -448,6 +551,152 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
     return error(request, QStringLiteral("chats: unknown verb \"%1\"").arg(verb));
 }
 
+Backend::Reply ChatsArea::occupantVerb(Connection* from, const Backend::Request& request, WorldObject* room)
+{
+    Service* svc = service();
+    const QString me = account(from);
+    const QString target = occupantJid(request.arguments.value(ChatsWords::Field::Jid));
+    if (target.isEmpty())
+        return error(request,
+                     QStringLiteral("an occupant's jid is a text of at most %1 characters").arg(MaxOccupantJidLength));
+    const int mine = affiliationOf(*room, me);
+    if (mine < ChatsWords::AdminAffiliation)
+        return refused(request, ChatsWords::Value::Forbidden,
+                       QStringLiteral("only the room's owner and administrators may do that"));
+    if (target == room->account || affiliationOf(*room, target) >= mine)
+        return refused(request, ChatsWords::Value::Forbidden,
+                       QStringLiteral("an occupant at or above one's own affiliation stays as they are"));
+
+    if (request.verb == ChatsWords::Verb::Kick) {
+        const QVariantMap record = occupantRecord(*room, target);
+        if (record.isEmpty())
+            return refused(request, ChatsWords::Value::NotInRoom, QStringLiteral("no such occupant in the room"));
+        // Everyone in the room hears it, the dismissed one too, before it goes.
+        tellRoom(svc, *room, ChatsWords::Event::OccupantLeft,
+                 {{ChatsWords::Field::Jid, target},
+                  {ChatsWords::Field::Nick, record.value(ChatsWords::Field::Nick)},
+                  {ChatsWords::Field::Reason, ChatsWords::Value::Dismissed},
+                  {ChatsWords::Field::By, me}});
+        QStringList occupants = room->data.value(KeyOccupants).toStringList();
+        occupants.removeAll(target);
+        room->data.insert(KeyOccupants, occupants);
+        setRosterEntry(*room, target, {});
+        svc->notifyWorldChanged();
+        return ok(request);
+    }
+
+    const QVariant value = request.arguments.value(ChatsWords::Field::Affiliation);
+    bool number = false;
+    const int wanted = value.toInt(&number);
+    const bool integral = value.type() == QVariant::Int || value.type() == QVariant::LongLong
+                          || value.type() == QVariant::UInt || value.type() == QVariant::ULongLong
+                          || (value.type() == QVariant::Double && value.toDouble() == double(wanted))
+                          || value.type() == QVariant::String;
+    if (!number || !integral || wanted < ChatsWords::FirstAffiliation || wanted > ChatsWords::OwnerAffiliation)
+        return error(request, QStringLiteral("an affiliation is a number from %1 to %2")
+                                  .arg(ChatsWords::FirstAffiliation)
+                                  .arg(ChatsWords::OwnerAffiliation));
+    if (wanted >= mine)
+        return refused(request, ChatsWords::Value::Forbidden,
+                       QStringLiteral("one gives only affiliations below one's own"));
+    QVariantMap affiliations = room->data.value(KeyAffiliations).toMap();
+    affiliations.insert(target, wanted);
+    room->data.insert(KeyAffiliations, affiliations);
+    const QVariantMap record = occupantRecord(*room, target);
+    if (!record.isEmpty())
+        tellRoom(svc, *room, ChatsWords::Event::OccupantChanged, record);
+    svc->notifyWorldChanged();
+    return ok(request);
+}
+
+QVariantList ChatsArea::occupantsOf(Service* service, const QString& roomJid)
+{
+    const WorldObject* room = findRoom(service, roomJid);
+    QVariantList list;
+    if (!room)
+        return list;
+    const QVariantMap roster = room->data.value(KeyRoster).toMap();
+    for (auto it = roster.cbegin(); it != roster.cend(); ++it)
+        list.append(occupantRecord(*room, it.key()));
+    return list;
+}
+
+QVariantMap ChatsArea::occupantNamed(Service* service, const QString& roomJid, const QString& nick)
+{
+    const WorldObject* room = findRoom(service, roomJid);
+    if (!room)
+        return {};
+    const QVariantMap roster = room->data.value(KeyRoster).toMap();
+    for (auto it = roster.cbegin(); it != roster.cend(); ++it) {
+        if (it.value().toMap().value(ChatsWords::Field::Nick).toString() == nick)
+            return occupantRecord(*room, it.key());
+    }
+    return {};
+}
+
+QString ChatsArea::scriptOccupant(Service* service, const QString& roomJid, const QString& nick, const QString& action,
+                                  int affiliation)
+{
+    WorldObject* room = findRoom(service, roomJid);
+    if (!room)
+        return QStringLiteral("no room \"%1\"").arg(roomJid.left(200));
+    if (nick.isEmpty() || nick.size() > MaxNickLength)
+        return QStringLiteral("an occupant needs a nick of 1 to %1 characters").arg(MaxNickLength);
+    if (affiliation != 0 && (affiliation < ChatsWords::FirstAffiliation || affiliation >= ChatsWords::OwnerAffiliation))
+        return QStringLiteral("a scripted occupant's affiliation is a number from %1 to %2")
+            .arg(ChatsWords::FirstAffiliation)
+            .arg(ChatsWords::OwnerAffiliation - 1);
+    const QString jid = room->data.value(KeyJid).toString() + QLatin1Char('/') + nick;
+    QVariantMap entry = room->data.value(KeyRoster).toMap().value(jid).toMap();
+    if (action == QLatin1String("join")) {
+        entry.insert(ChatsWords::Field::Nick, nick);
+        setRosterEntry(*room, jid, entry);
+        if (affiliation != 0) {
+            QVariantMap affiliations = room->data.value(KeyAffiliations).toMap();
+            affiliations.insert(jid, affiliation);
+            room->data.insert(KeyAffiliations, affiliations);
+        }
+        tellRoom(service, *room, ChatsWords::Event::OccupantChanged, occupantRecord(*room, jid));
+        service->notifyWorldChanged();
+        return QString();
+    }
+    if (entry.isEmpty())
+        return QStringLiteral("no occupant \"%1\" in the room").arg(nick.left(200));
+    if (action == QLatin1String("leave")) {
+        setRosterEntry(*room, jid, {});
+        tellRoom(service, *room, ChatsWords::Event::OccupantLeft,
+                 {{ChatsWords::Field::Jid, jid},
+                  {ChatsWords::Field::Nick, nick},
+                  {ChatsWords::Field::Reason, ChatsWords::Value::Left}});
+    } else if (action == QLatin1String("talk")) {
+        // One talks at a time: whoever talked before stops.
+        const QVariantMap roster = room->data.value(KeyRoster).toMap();
+        for (auto it = roster.cbegin(); it != roster.cend(); ++it) {
+            QVariantMap other = it.value().toMap();
+            if (it.key() == jid || !other.value(ChatsWords::Field::Talking).toBool())
+                continue;
+            other.insert(ChatsWords::Field::Talking, false);
+            setRosterEntry(*room, it.key(), other);
+            tellRoom(service, *room, ChatsWords::Event::OccupantChanged, occupantRecord(*room, it.key()));
+        }
+        entry.insert(ChatsWords::Field::Talking, true);
+        entry.insert(ChatsWords::Field::Muted, false);
+        setRosterEntry(*room, jid, entry);
+        tellRoom(service, *room, ChatsWords::Event::OccupantChanged, occupantRecord(*room, jid));
+    } else if (action == QLatin1String("mute") || action == QLatin1String("unmute")) {
+        const bool muted = action == QLatin1String("mute");
+        entry.insert(ChatsWords::Field::Muted, muted);
+        if (muted)
+            entry.insert(ChatsWords::Field::Talking, false);
+        setRosterEntry(*room, jid, entry);
+        tellRoom(service, *room, ChatsWords::Event::OccupantChanged, occupantRecord(*room, jid));
+    } else {
+        return QStringLiteral("an occupant joins, leaves, talks, mutes or unmutes");
+    }
+    service->notifyWorldChanged();
+    return QString();
+}
+
 Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& request)
 {
     Service* svc = service();
@@ -460,7 +709,8 @@ Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& reque
     static const QStringList RoomVerbs{
         ChatsWords::Verb::Join,       ChatsWords::Verb::Leave,         ChatsWords::Verb::RoomSend,
         ChatsWords::Verb::Typing,     ChatsWords::Verb::GetConfig,     ChatsWords::Verb::Configure,
-        ChatsWords::Verb::GetMembers, ChatsWords::Verb::RemoveMembers, ChatsWords::Verb::Destroy};
+        ChatsWords::Verb::GetMembers, ChatsWords::Verb::RemoveMembers, ChatsWords::Verb::Destroy,
+        ChatsWords::Verb::Kick,       ChatsWords::Verb::SetAffiliation};
     if (RoomVerbs.contains(request.verb))
         return room(from, request);
     if (request.verb == ChatsWords::Verb::DeleteHistory) {

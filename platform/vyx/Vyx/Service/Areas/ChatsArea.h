@@ -31,6 +31,12 @@ namespace Service {
 // destroy (else refused with {error: forbidden}). A form is a list of
 // fields {var, type, label, value, options}. Events: room-message <room>
 // {id, from (room/nick), text, time, session, peer}, room-destroyed <room>.
+// kick <room> {jid} (an owner or administrator dismisses an occupant below
+// them: occupant-left {jid, nick, reason: dismissed, by} to everyone in the
+// room); set-affiliation <room> {jid, affiliation 2 to 6} (owner and
+// administrators only; an administrator only below 6). Events
+// room-occupants <room> {occupants} (to one who enters), occupant-changed
+// <room> {jid, nick, affiliation, role, muted, talking}, occupant-left.
 // vcard <jid> -> {jid, name, confchat}: an account's vCard, its conference
 // chat the Base64 of its personal room's address.
 struct WorldObject;
@@ -68,10 +74,28 @@ public:
     // The configuration form of a room.
     static QVariantList roomForm(const WorldObject& room);
 
+    // Occupants. Every occupant has an affiliation (7 the owner, 6 an
+    // administrator, 5 a member, 4 a guest, 3 and 2 pending), kept by the
+    // room across visits, and a role (moderator, participant, visitor when
+    // muted, none while pending). An account's occupant jid is its account;
+    // a scripted one's is "<room>/<nick>".
+    // The room's occupants as the room-occupants event lists them.
+    static QVariantList occupantsOf(Service* service, const QString& roomJid);
+    // A scripted occupant `nick` of the room does `action` (join, leave,
+    // talk, mute, unmute); join takes an affiliation (2 to 6, 0: a member).
+    // Returns an error text, empty when done.
+    static QString scriptOccupant(Service* service, const QString& roomJid, const QString& nick, const QString& action,
+                                  int affiliation = 0);
+    // The occupant of the room with that nick (empty map when absent).
+    static QVariantMap occupantNamed(Service* service, const QString& roomJid, const QString& nick);
+    // Longest nick the room keeps.
+    static constexpr int MaxNickLength = 16 * 1024;
+
 private:
     Backend::Reply send(Connection* from, const Backend::Request& request);
     Backend::Reply typing(Connection* from, const Backend::Request& request);
     Backend::Reply room(Connection* from, const Backend::Request& request);
+    Backend::Reply occupantVerb(Connection* from, const Backend::Request& request, WorldObject* room);
     Backend::Reply vcard(Connection* from, const Backend::Request& request);
 };
 

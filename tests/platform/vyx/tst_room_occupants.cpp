@@ -1,0 +1,502 @@
+// Room occupants in the service: who is in a room with which affiliation
+// and role, told to everyone in it; dismissing (kick) and affiliations
+// (set-affiliation) for owners and administrators only; scripted occupants
+// and their conditions. Two clients (alice owns lobby, bob) on one service;
+// requests go down the session's channel as the client sends them.
+#include "demo_credentials.h"
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/Envelope.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scenario.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace ChatsWords = Vyx::Backend::Vocabulary::Chats;
+using Vyx::Service::ChatsArea;
+using Vyx::Service::Service;
+using Vyx::Sessions::SessionManagerBase;
+
+namespace {
+const QString Lobby = QStringLiteral("lobby@conference.demo.tavo");
+const QString Alice = QStringLiteral("alice@demo.tavo");
+const QString Bob = QStringLiteral("bob@demo.tavo");
+} // namespace
+
+class TestRoomOccupants : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void occupantsToldOnEntryAndLeave();
+    void clientsFollowTheOccupants();
+    void setAffiliation_data();
+    void setAffiliation();
+    void kick_data();
+    void kick();
+    void scriptedOccupants_data();
+    void scriptedOccupants();
+    void hostileScriptedNicks_data();
+    void hostileScriptedNicks();
+    void badOccupantLines_data();
+    void badOccupantLines();
+
+private:
+    SessionManagerBase* signIn(const QString& user);
+    // Both in lobby; bob made an administrator when asked.
+    bool enterBoth(bool bobAdmin);
+    Vyx::Backend::Reply ask(SessionManagerBase* session, const QString& verb, const QVariantMap& arguments);
+    // The events of `kind` a session received so far.
+    QList<QVariantMap> events(SessionManagerBase* session, const QString& kind) const;
+    void settle() { m_Service->scheduler()->runUntilIdle(); }
+
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Service* m_Service = nullptr;
+    QList<Vyx::Client*> m_Clients;
+    SessionManagerBase* m_Alice = nullptr;
+    SessionManagerBase* m_Bob = nullptr;
+    QHash<SessionManagerBase*, QList<Vyx::Backend::Event>> m_Events;
+};
+
+void TestRoomOccupants::init()
+{
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
+}
+
+void TestRoomOccupants::cleanup()
+{
+    m_Events.clear();
+    qDeleteAll(m_Clients);
+    m_Clients.clear();
+    m_Alice = m_Bob = nullptr;
+    delete m_Service;
+    delete m_Clock;
+}
+
+SessionManagerBase* TestRoomOccupants::signIn(const QString& user)
+{
+    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    m_Clients.append(client);
+    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
+        return nullptr;
+    settle();
+    SessionManagerBase* session = client->currentSession();
+    if (!session || !session->isSignedIn())
+        return nullptr;
+    connect(session->channel(), &Vyx::Backend::Channel::eventReceived, this,
+            [this, session](const Vyx::Backend::Event& event) { m_Events[session].append(event); });
+    return session;
+}
+
+bool TestRoomOccupants::enterBoth(bool bobAdmin)
+{
+    m_Alice = signIn(Alice);
+    m_Bob = signIn(Bob);
+    if (!m_Alice || !m_Bob)
+        return false;
+    m_Alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    m_Bob->xmppChatController()->joinRoom(Lobby);
+    settle();
+    if (bobAdmin
+        && !ask(m_Alice, ChatsWords::Verb::SetAffiliation,
+                {{ChatsWords::Field::Jid, Bob}, {ChatsWords::Field::Affiliation, 6}})
+                .success)
+        return false;
+    return true;
+}
+
+Vyx::Backend::Reply TestRoomOccupants::ask(SessionManagerBase* session, const QString& verb,
+                                           const QVariantMap& arguments)
+{
+    Vyx::Backend::Reply answer;
+    bool answered = false;
+    session->channel()->request(ChatsWords::Area, verb, Lobby, arguments, this, [&](const Vyx::Backend::Reply& reply) {
+        answer = reply;
+        answered = true;
+    });
+    settle();
+    if (!answered)
+        answer.error = QStringLiteral("no reply");
+    return answer;
+}
+
+QList<QVariantMap> TestRoomOccupants::events(SessionManagerBase* session, const QString& kind) const
+{
+    QList<QVariantMap> list;
+    for (const Vyx::Backend::Event& event : m_Events.value(session)) {
+        if (event.area == ChatsWords::Area && event.kind == kind && event.objectId == Lobby)
+            list.append(event.data);
+    }
+    return list;
+}
+
+void TestRoomOccupants::occupantsToldOnEntryAndLeave()
+{
+    QVERIFY(enterBoth(false));
+    // Bob entering gets the room's occupants: alice the owner, himself a member.
+    const QList<QVariantMap> listed = events(m_Bob, ChatsWords::Event::RoomOccupants);
+    QCOMPARE(listed.size(), 1);
+    const QVariantList occupants = listed.first().value(ChatsWords::Field::Occupants).toList();
+    QCOMPARE(occupants.size(), 2);
+    QMap<QString, QVariantMap> byJid;
+    for (const QVariant& item : occupants)
+        byJid.insert(item.toMap().value(ChatsWords::Field::Jid).toString(), item.toMap());
+    QCOMPARE(byJid.value(Alice).value(ChatsWords::Field::Affiliation).toInt(), 7);
+    QCOMPARE(byJid.value(Alice).value(ChatsWords::Field::Role).toString(), QStringLiteral("moderator"));
+    QCOMPARE(byJid.value(Alice).value(ChatsWords::Field::Nick).toString(), QStringLiteral("alice"));
+    QCOMPARE(byJid.value(Bob).value(ChatsWords::Field::Affiliation).toInt(), 5);
+    QCOMPARE(byJid.value(Bob).value(ChatsWords::Field::Role).toString(), QStringLiteral("participant"));
+    // Alice, already in, is told of bob.
+    const QList<QVariantMap> changed = events(m_Alice, ChatsWords::Event::OccupantChanged);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().value(ChatsWords::Field::Jid).toString(), Bob);
+
+    QVERIFY(ask(m_Bob, ChatsWords::Verb::Leave, {}).success);
+    const QList<QVariantMap> left = events(m_Alice, ChatsWords::Event::OccupantLeft);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().value(ChatsWords::Field::Jid).toString(), Bob);
+    QCOMPARE(left.first().value(ChatsWords::Field::Reason).toString(), QStringLiteral("left"));
+    QCOMPARE(ChatsArea::occupantsOf(m_Service, Lobby).size(), 1);
+}
+
+void TestRoomOccupants::clientsFollowTheOccupants()
+{
+    using Vyx::Data::CommsSessionParticipant;
+    m_Alice = signIn(Alice);
+    m_Bob = signIn(Bob);
+    QVERIFY(m_Alice && m_Bob);
+    Vyx::Controllers::XmppChat* atAlice = m_Alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    Vyx::Controllers::XmppChat* atBob = m_Bob->xmppChatController()->joinRoom(Lobby);
+    settle();
+    auto sessionOf = [](SessionManagerBase* manager, Vyx::Controllers::XmppChat* chat) {
+        for (Vyx::Controllers::CommunicationSession* session : manager->commsSessionController()->getSessions()) {
+            if (session->getChat() == chat)
+                return session;
+        }
+        return static_cast<Vyx::Controllers::CommunicationSession*>(nullptr);
+    };
+    Vyx::Controllers::CommunicationSession* session = sessionOf(m_Alice, atAlice);
+    QVERIFY(session && sessionOf(m_Bob, atBob));
+    Vyx::Data::CommsSessionParticipants* participants = session->getParticipants();
+    QAbstractItemModelTester tester(participants, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(atAlice->getOwnAffiliation(), 7);
+    QCOMPARE(atBob->getOwnAffiliation(), 5);
+    QVERIFY(participants->find(Bob));
+    QCOMPARE(participants->find(Bob)->getChatAffiliation(), 5);
+    QCOMPARE(participants->find(Bob)->name(), QStringLiteral("bob"));
+    QVERIFY(!participants->find(Alice)); // the user is not among the others
+    // At bob's, alice is the owner.
+    QCOMPARE(sessionOf(m_Bob, atBob)->getParticipants()->find(Alice)->getChatAffiliation(), 7);
+
+    m_Alice->xmppChatController()->promoteParticipant(Lobby, Bob);
+    settle();
+    QCOMPARE(participants->find(Bob)->getChatAffiliation(), 6);
+    QCOMPARE(atBob->getOwnAffiliation(), 6);
+    m_Alice->xmppChatController()->demoteParticipant(Lobby, Bob);
+    settle();
+    QCOMPARE(atBob->getOwnAffiliation(), 5);
+
+    QStringList removed;
+    connect(participants, &Vyx::Data::CommsSessionParticipants::participantRemoved, this,
+            [&removed](const QString& name, CommsSessionParticipant::ChatAffiliation affiliation,
+                       CommsSessionParticipant::ParticipantLeaveReason reason) {
+                removed.append(QStringLiteral("%1:%2:%3").arg(name).arg(int(affiliation)).arg(int(reason)));
+            });
+    m_Alice->xmppChatController()->kickParticipant(Lobby, Bob);
+    settle();
+    QCOMPARE(removed, QStringList{QStringLiteral("bob:5:1")}); // a member, dismissed
+    QVERIFY(!participants->find(Bob));
+}
+
+void TestRoomOccupants::setAffiliation_data()
+{
+    QTest::addColumn<bool>("bobAdmin");
+    QTest::addColumn<bool>("byBob");
+    QTest::addColumn<QVariant>("jid");
+    QTest::addColumn<QVariant>("affiliation");
+    QTest::addColumn<QString>("refusal"); // "" done, "error" a plain error, else the error kind
+    QTest::addColumn<int>("bobAfter");
+
+    const QVariant bob(Bob);
+    QTest::newRow("owner promotes") << false << false << bob << QVariant(6) << "" << 6;
+    QTest::newRow("owner promotes, number as text") << false << false << bob << QVariant("6") << "" << 6;
+    QTest::newRow("owner demotes to guest") << false << false << bob << QVariant(4) << "" << 4;
+    QTest::newRow("owner demotes an administrator") << true << false << bob << QVariant(5) << "" << 5;
+    QTest::newRow("jid in capitals") << false << false << QVariant("BOB@Demo.Tavo") << QVariant(6) << "" << 6;
+    QTest::newRow("owner cannot give ownership") << false << false << bob << QVariant(7) << "forbidden" << 5;
+    QTest::newRow("member may not") << false << true << QVariant(Alice) << QVariant(5) << "forbidden" << 5;
+    QTest::newRow("administrator cannot touch the owner")
+        << true << true << QVariant(Alice) << QVariant(5) << "forbidden" << 6;
+    QTest::newRow("administrator cannot make administrators")
+        << true << true << QVariant("zed@demo.tavo") << QVariant(6) << "forbidden" << 6;
+    QTest::newRow("administrator gives a member's place")
+        << true << true << QVariant("zed@demo.tavo") << QVariant(4) << "" << 6;
+    QTest::newRow("below the range") << false << false << bob << QVariant(1) << "error" << 5;
+    QTest::newRow("above the range") << false << false << bob << QVariant(99) << "error" << 5;
+    QTest::newRow("negative") << false << false << bob << QVariant(-6) << "error" << 5;
+    QTest::newRow("a fraction") << false << false << bob << QVariant(5.5) << "error" << 5;
+    QTest::newRow("a word") << false << false << bob << QVariant("admin") << "error" << 5;
+    QTest::newRow("a boolean") << false << false << bob << QVariant(true) << "error" << 5;
+    QTest::newRow("a list") << false << false << bob << QVariant(QVariantList{6}) << "error" << 5;
+    QTest::newRow("no affiliation") << false << false << bob << QVariant() << "error" << 5;
+    QTest::newRow("no jid") << false << false << QVariant() << QVariant(6) << "error" << 5;
+    QTest::newRow("jid not a text") << false << false << QVariant(QVariantMap{{"jid", Bob}}) << QVariant(6) << "error"
+                                    << 5;
+    QTest::newRow("blank jid") << false << false << QVariant("   ") << QVariant(6) << "error" << 5;
+    QTest::newRow("huge jid") << false << false << QVariant(QString(20000, QLatin1Char('b'))) << QVariant(6) << "error"
+                              << 5;
+    QTest::newRow("markup jid") << false << false << QVariant("<b>bob</b>@demo.tavo") << QVariant(6) << "" << 5;
+    QTest::newRow("control and bidi jid")
+        << false << false << QVariant(QStringLiteral("b\x01o\u202Eb@demo.tavo")) << QVariant(6) << "" << 5;
+}
+
+void TestRoomOccupants::setAffiliation()
+{
+    QFETCH(bool, bobAdmin);
+    QFETCH(bool, byBob);
+    QFETCH(QVariant, jid);
+    QFETCH(QVariant, affiliation);
+    QFETCH(QString, refusal);
+    QFETCH(int, bobAfter);
+    QVERIFY(enterBoth(bobAdmin));
+    m_Events.clear();
+
+    QVariantMap arguments;
+    if (jid.isValid())
+        arguments.insert(ChatsWords::Field::Jid, jid);
+    if (affiliation.isValid())
+        arguments.insert(ChatsWords::Field::Affiliation, affiliation);
+    const Vyx::Backend::Reply reply = ask(byBob ? m_Bob : m_Alice, ChatsWords::Verb::SetAffiliation, arguments);
+    QCOMPARE(reply.success, refusal.isEmpty());
+    if (refusal != QLatin1String("error") && !refusal.isEmpty())
+        QCOMPARE(reply.data.value(ChatsWords::Field::Error).toString(), refusal);
+    if (!refusal.isEmpty())
+        QVERIFY(!reply.error.isEmpty());
+
+    QVariantMap bobNow;
+    for (const QVariant& item : ChatsArea::occupantsOf(m_Service, Lobby)) {
+        if (item.toMap().value(ChatsWords::Field::Jid).toString() == Bob)
+            bobNow = item.toMap();
+    }
+    QCOMPARE(bobNow.value(ChatsWords::Field::Affiliation).toInt(), bobAfter);
+    // The owner stays the owner whatever was asked.
+    QCOMPARE(ChatsArea::occupantNamed(m_Service, Lobby, QStringLiteral("alice"))
+                 .value(ChatsWords::Field::Affiliation)
+                 .toInt(),
+             7);
+    // A change to someone in the room reaches both clients; nothing else is told.
+    const bool bobChanged = refusal.isEmpty() && jid.toString().toLower() == Bob;
+    for (SessionManagerBase* session : {m_Alice, m_Bob}) {
+        const QList<QVariantMap> told = events(session, ChatsWords::Event::OccupantChanged);
+        QCOMPARE(told.size(), bobChanged ? 1 : 0);
+        if (bobChanged)
+            QCOMPARE(told.first().value(ChatsWords::Field::Affiliation).toInt(), bobAfter);
+    }
+}
+
+void TestRoomOccupants::kick_data()
+{
+    QTest::addColumn<bool>("bobAdmin");
+    QTest::addColumn<bool>("byBob");
+    QTest::addColumn<QString>("script"); // scripted occupants joining first: nick:affiliation
+    QTest::addColumn<QVariant>("jid");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QStringList>("stay"); // the nicks still in the room afterwards
+
+    const QStringList all{QStringLiteral("alice"), QStringLiteral("bob")};
+    QTest::newRow("owner dismisses a member")
+        << false << false << "" << QVariant(Bob) << "" << QStringList{QStringLiteral("alice")};
+    QTest::newRow("owner dismisses an administrator")
+        << true << false << "" << QVariant(Bob) << "" << QStringList{QStringLiteral("alice")};
+    QTest::newRow("member may not dismiss") << false << true << "" << QVariant(Alice) << "forbidden" << all;
+    QTest::newRow("administrator may not dismiss the owner")
+        << true << true << "" << QVariant(Alice) << "forbidden" << all;
+    QTest::newRow("administrator dismisses a scripted member")
+        << true << true << "Zed:5" << QVariant(Lobby + QStringLiteral("/Zed")) << "" << all;
+    QTest::newRow("administrator may not dismiss another administrator")
+        << true << true << "Zed:6" << QVariant(Lobby + QStringLiteral("/Zed")) << "forbidden"
+        << QStringList{QStringLiteral("Zed"), QStringLiteral("alice"), QStringLiteral("bob")};
+    QTest::newRow("nobody of that jid") << false << false << "" << QVariant("nobody@demo.tavo") << "not-in-room" << all;
+    QTest::newRow("no jid") << false << false << "" << QVariant() << "error" << all;
+    QTest::newRow("jid a number") << false << false << "" << QVariant(7) << "error" << all;
+    QTest::newRow("huge jid") << false << false << "" << QVariant(QString(20000, QLatin1Char('z'))) << "error" << all;
+    QTest::newRow("markup jid") << false << false << "" << QVariant("<img src=x>@demo.tavo") << "not-in-room" << all;
+}
+
+void TestRoomOccupants::kick()
+{
+    QFETCH(bool, bobAdmin);
+    QFETCH(bool, byBob);
+    QFETCH(QString, script);
+    QFETCH(QVariant, jid);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, stay);
+    QVERIFY(enterBoth(bobAdmin));
+    if (!script.isEmpty())
+        QCOMPARE(ChatsArea::scriptOccupant(m_Service, Lobby, script.section(QLatin1Char(':'), 0, 0),
+                                           QStringLiteral("join"), script.section(QLatin1Char(':'), 1).toInt()),
+                 QString());
+    settle();
+    m_Events.clear();
+
+    QVariantMap arguments;
+    if (jid.isValid())
+        arguments.insert(ChatsWords::Field::Jid, jid);
+    SessionManagerBase* by = byBob ? m_Bob : m_Alice;
+    const Vyx::Backend::Reply reply = ask(by, ChatsWords::Verb::Kick, arguments);
+    QCOMPARE(reply.success, refusal.isEmpty());
+    if (refusal != QLatin1String("error") && !refusal.isEmpty())
+        QCOMPARE(reply.data.value(ChatsWords::Field::Error).toString(), refusal);
+
+    QStringList nicks;
+    for (const QVariant& item : ChatsArea::occupantsOf(m_Service, Lobby))
+        nicks.append(item.toMap().value(ChatsWords::Field::Nick).toString());
+    nicks.sort();
+    QCOMPARE(nicks, stay);
+    // Everyone who was in the room, the dismissed one too, hears who went, why and by whom.
+    for (SessionManagerBase* session : {m_Alice, m_Bob}) {
+        const QList<QVariantMap> left = events(session, ChatsWords::Event::OccupantLeft);
+        QCOMPARE(left.size(), refusal.isEmpty() ? 1 : 0);
+        if (refusal.isEmpty()) {
+            QCOMPARE(left.first().value(ChatsWords::Field::Jid).toString(), jid.toString());
+            QCOMPARE(left.first().value(ChatsWords::Field::Reason).toString(), QStringLiteral("dismissed"));
+            QCOMPARE(left.first().value(ChatsWords::Field::By).toString(), byBob ? Bob : Alice);
+        }
+    }
+}
+
+void TestRoomOccupants::scriptedOccupants_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<bool>("passes");
+    QTest::addColumn<QString>("zedRole"); // Zed's role as alice's client was last told ("" gone)
+
+    const QString room = Lobby;
+    auto line = [room](const QString& rest) { return QStringLiteral("occupant %1 %2\n").arg(room, rest); };
+    auto expect = [room](const QString& rest) { return QStringLiteral("expect occupant %1 %2\n").arg(room, rest); };
+    QTest::newRow("joins as a member") << line("\"Zed\" join") + expect("Zed present") << true << "participant";
+    QTest::newRow("joins as an administrator") << line("\"Zed\" join 6") + expect("Zed present") << true << "moderator";
+    QTest::newRow("joins pending") << line("\"Zed\" join 2") + expect("Zed present") << true << "none";
+    QTest::newRow("muted") << line("\"Zed\" join") + line("\"Zed\" mute") + expect("Zed muted") << true << "visitor";
+    QTest::newRow("unmuted") << line("\"Zed\" join") + line("\"Zed\" mute") + line("\"Zed\" unmute")
+                                    + expect("Zed present")
+                             << true << "participant";
+    QTest::newRow("talks") << line("\"Zed\" join") + line("\"Zed\" talk") + expect("Zed present") << true
+                           << "participant";
+    QTest::newRow("leaves") << line("\"Zed\" join") + line("\"Zed\" leave") + expect("Zed absent") << true << "";
+    QTest::newRow("never came") << expect("Zed present") << false << "";
+    QTest::newRow("not muted") << line("\"Zed\" join") + expect("Zed muted") << false << "participant";
+    QTest::newRow("a leave of nobody changes nothing") << line("\"Zed\" leave") + expect("Zed absent") << true << "";
+}
+
+void TestRoomOccupants::scriptedOccupants()
+{
+    QFETCH(QString, lines);
+    QFETCH(bool, passes);
+    QFETCH(QString, zedRole);
+    m_Alice = signIn(Alice);
+    QVERIFY(m_Alice);
+    m_Alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+
+    Vyx::Service::Scenario scenario(m_Service);
+    QString error;
+    QVERIFY2(scenario.parse(lines, &error), qPrintable(error));
+    QSignalSpy finished(&scenario, &Vyx::Service::Scenario::finished);
+    QSignalSpy failed(&scenario, &Vyx::Service::Scenario::failed);
+    scenario.start();
+    settle();
+    QTRY_COMPARE(finished.size() + failed.size(), 1);
+    QCOMPARE(failed.isEmpty(), passes);
+
+    QString role;
+    for (const Vyx::Backend::Event& event : m_Events.value(m_Alice)) {
+        if (event.data.value(ChatsWords::Field::Nick).toString() != QLatin1String("Zed"))
+            continue;
+        role = event.kind == ChatsWords::Event::OccupantLeft ? QString()
+                                                             : event.data.value(ChatsWords::Field::Role).toString();
+    }
+    QCOMPARE(role, zedRole);
+}
+
+void TestRoomOccupants::hostileScriptedNicks_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("markup") << "<b>Zed</b><script>alert(1)</script>" << true;
+    QTest::newRow("control characters") << QStringLiteral("Z\x01\x1b[31med\n") << true;
+    QTest::newRow("bidirectional") << QStringLiteral("\u202Edez\u202C & \u200Fother") << true;
+    QTest::newRow("10,000 characters") << QString(10000, QChar(0x05D0)) << true;
+    QTest::newRow("a slash") << "Zed/other" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("too long") << QString(16 * 1024 + 1, QLatin1Char('z')) << false;
+}
+
+void TestRoomOccupants::hostileScriptedNicks()
+{
+    QFETCH(QString, nick);
+    QFETCH(bool, kept);
+    m_Alice = signIn(Alice);
+    QVERIFY(m_Alice);
+    m_Alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    m_Events.clear();
+
+    QCOMPARE(ChatsArea::scriptOccupant(m_Service, Lobby, nick, QStringLiteral("join"), 5).isEmpty(), kept);
+    settle();
+    const QList<QVariantMap> told = events(m_Alice, ChatsWords::Event::OccupantChanged);
+    QCOMPARE(told.size(), kept ? 1 : 0);
+    if (!kept)
+        return;
+    // The nick travels exactly as given, and the occupant can be found, muted and dismissed by it.
+    QCOMPARE(told.first().value(ChatsWords::Field::Nick).toString(), nick);
+    QCOMPARE(ChatsArea::scriptOccupant(m_Service, Lobby, nick, QStringLiteral("mute")), QString());
+    QVERIFY(ChatsArea::occupantNamed(m_Service, Lobby, nick).value(ChatsWords::Field::Muted).toBool());
+    QVERIFY(ask(m_Alice, ChatsWords::Verb::Kick, {{ChatsWords::Field::Jid, Lobby + QLatin1Char('/') + nick}}).success);
+    QVERIFY(ChatsArea::occupantNamed(m_Service, Lobby, nick).isEmpty());
+}
+
+void TestRoomOccupants::badOccupantLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no action") << "occupant lobby@conference.demo.tavo \"Zed\"";
+    QTest::newRow("unknown action") << "occupant lobby@conference.demo.tavo \"Zed\" dance";
+    QTest::newRow("room without domain") << "occupant lobby \"Zed\" join";
+    QTest::newRow("affiliation with leave") << "occupant lobby@conference.demo.tavo \"Zed\" leave 5";
+    QTest::newRow("affiliation of an owner") << "occupant lobby@conference.demo.tavo \"Zed\" join 7";
+    QTest::newRow("affiliation below two") << "occupant lobby@conference.demo.tavo \"Zed\" join 1";
+    QTest::newRow("affiliation a word") << "occupant lobby@conference.demo.tavo \"Zed\" join owner";
+    QTest::newRow("too many words") << "occupant lobby@conference.demo.tavo \"Zed\" join 5 6";
+    QTest::newRow("condition without state") << "expect occupant lobby@conference.demo.tavo Zed";
+    QTest::newRow("condition of an unknown state") << "expect occupant lobby@conference.demo.tavo Zed asleep";
+}
+
+void TestRoomOccupants::badOccupantLines()
+{
+    QFETCH(QString, line);
+    Vyx::Service::Scenario scenario(m_Service);
+    QString error;
+    QVERIFY(!scenario.parse(line + QLatin1Char('\n'), &error));
+    QVERIFY(error.contains(QStringLiteral("occupant")));
+}
+
+QTEST_MAIN(TestRoomOccupants)
+#include "tst_room_occupants.moc"

@@ -1,0 +1,278 @@
+// The participant menu's actions: the dismiss text table, which of a
+// selection may be dismissed (by one's own affiliation; never the owner,
+// never a pending participant) and that only those reach the service, the
+// menu's entries per affiliation, promote and demote.
+#include "demo_credentials.h"
+
+#include "Utils/Actions/participant_menu_actions.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QMenu>
+#include <QtTest>
+
+#include <memory>
+
+using Utils::Actions::ParticipantMenuActions;
+using Vyx::Data::CommsSessionParticipant;
+using Vyx::Data::CommsSessionParticipants;
+using Vyx::Sessions::SessionManagerBase;
+
+namespace {
+const QString Lobby = QStringLiteral("lobby@conference.demo.tavo");
+
+// "name:affiliation,..." as participants of a fresh list.
+QList<CommsSessionParticipant*> fill(CommsSessionParticipants* model, const QString& spec)
+{
+    QList<CommsSessionParticipant*> list;
+    for (const QString& item : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = item.section(QLatin1Char(':'), 0, 0);
+        const int row = model->add(name + QStringLiteral("@demo.tavo"), name, -1);
+        CommsSessionParticipant* participant = model->participant(row);
+        participant->setChatAffiliation(item.section(QLatin1Char(':'), 1).toInt());
+        list.append(participant);
+    }
+    return list;
+}
+} // namespace
+
+class TestParticipantMenuActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dismissText_data();
+    void dismissText();
+    void dismissSelection_data();
+    void dismissSelection();
+    void participantMenu_data();
+    void participantMenu();
+    void entriesReachTheService();
+
+private:
+    SessionManagerBase* signIn(const QString& user);
+    void settle() { m_Service->scheduler()->runUntilIdle(); }
+
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Vyx::Service::Service* m_Service = nullptr;
+    QList<Vyx::Client*> m_Clients;
+};
+
+void TestParticipantMenuActions::init()
+{
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this,
+                                          m_Clock);
+}
+
+void TestParticipantMenuActions::cleanup()
+{
+    qDeleteAll(m_Clients);
+    m_Clients.clear();
+    delete m_Service;
+    delete m_Clock;
+}
+
+SessionManagerBase* TestParticipantMenuActions::signIn(const QString& user)
+{
+    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    m_Clients.append(client);
+    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
+        return nullptr;
+    settle();
+    SessionManagerBase* session = client->currentSession();
+    return session && session->isSignedIn() ? session : nullptr;
+}
+
+void TestParticipantMenuActions::dismissText_data()
+{
+    QTest::addColumn<bool>("zeltOrMyRoom");
+    QTest::addColumn<bool>("shareActive");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("own room, all") << true << false << true << "Dismiss All";
+    QTest::newRow("own room, selection") << true << false << false << "Dismiss";
+    QTest::newRow("own room with a share, selection") << true << true << false << "Dismiss";
+    QTest::newRow("share, all") << false << true << true << "Dismiss All from Chat and Share";
+    QTest::newRow("share, selection") << false << true << false << "Dismiss from Chat and Share";
+    QTest::newRow("chat, all") << false << false << true << "Dismiss All from Chat";
+    QTest::newRow("chat, selection") << false << false << false << "Dismiss from Chat";
+}
+
+void TestParticipantMenuActions::dismissText()
+{
+    QFETCH(bool, zeltOrMyRoom);
+    QFETCH(bool, shareActive);
+    QFETCH(bool, all);
+    QFETCH(QString, text);
+    QCOMPARE(ParticipantMenuActions::dismissText(zeltOrMyRoom, shareActive, all), text);
+}
+
+void TestParticipantMenuActions::dismissSelection_data()
+{
+    QTest::addColumn<int>("own");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QStringList>("asked");
+
+    const QString everyone = QStringLiteral("olga:7,adam:6,bob:5,gus:4,dora:3,pam:2");
+    QTest::newRow("owner, everyone") << 7 << everyone
+                                     << QStringList{"adam@demo.tavo", "bob@demo.tavo", "gus@demo.tavo"};
+    QTest::newRow("administrator, everyone") << 6 << everyone << QStringList{"bob@demo.tavo", "gus@demo.tavo"};
+    QTest::newRow("administrator, two administrators") << 6 << "adam:6,ann:6" << QStringList{};
+    QTest::newRow("member, everyone") << 5 << everyone << QStringList{};
+    QTest::newRow("owner, only pending ones") << 7 << "dora:3,pam:2" << QStringList{};
+    QTest::newRow("owner, the owner alone") << 7 << "olga:7" << QStringList{};
+    QTest::newRow("owner, a member") << 7 << "bob:5" << QStringList{"bob@demo.tavo"};
+    QTest::newRow("owner, no affiliation told") << 7 << "nia:0" << QStringList{"nia@demo.tavo"};
+}
+
+void TestParticipantMenuActions::dismissSelection()
+{
+    QFETCH(int, own);
+    QFETCH(QString, selection);
+    QFETCH(QStringList, asked);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    bob->xmppChatController()->joinRoom(Lobby);
+    settle();
+
+    CommsSessionParticipants model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QList<CommsSessionParticipant*> participants = fill(&model, selection);
+    ParticipantMenuActions actions(alice, nullptr, nullptr);
+    actions.setParticipantsModel(&model);
+    actions.setOwnAffiliation(own);
+    QCOMPARE(actions.dismissParticipants(participants, Lobby), asked);
+    settle();
+    // Those passed on leave as dismissed; the others keep their reason.
+    for (const CommsSessionParticipant* participant : participants)
+        QCOMPARE(participant->getParticipantLeaveReason(), asked.contains(participant->address())
+                                                               ? int(CommsSessionParticipant::Dismissed)
+                                                               : int(CommsSessionParticipant::LeftByThemselves));
+    // Bob, in the room, is gone exactly when he was asked for.
+    const bool bobStays = !Vyx::Service::ChatsArea::occupantNamed(m_Service, Lobby, QStringLiteral("bob")).isEmpty();
+    QCOMPARE(bobStays, !asked.contains(QStringLiteral("bob@demo.tavo")));
+}
+
+void TestParticipantMenuActions::participantMenu_data()
+{
+    QTest::addColumn<int>("own");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("owner, a member") << 7 << "bob:5" << QStringList{"Dismiss from Chat", "Promote to Moderator"};
+    QTest::newRow("owner, a moderator") << 7 << "adam:6" << QStringList{"Dismiss from Chat", "Demote from Moderator"};
+    QTest::newRow("owner, a pending guest") << 7 << "pam:2" << QStringList{"Promote to Moderator"};
+    QTest::newRow("owner, a declined guest") << 7 << "dora:3" << QStringList{};
+    QTest::newRow("moderator, a moderator") << 6 << "adam:6" << QStringList{};
+    QTest::newRow("moderator, a member") << 6 << "bob:5" << QStringList{"Dismiss from Chat"};
+    QTest::newRow("member, a member") << 5 << "bob:5" << QStringList{};
+    QTest::newRow("owner, several") << 7 << "bob:5,adam:6"
+                                    << QStringList{"Dismiss from Chat", "", "Private Group Chat"};
+    QTest::newRow("owner, several pending only") << 7 << "dora:3,pam:2" << QStringList{"Private Group Chat"};
+    QTest::newRow("member, several") << 5 << "bob:5,adam:6" << QStringList{"Private Group Chat"};
+}
+
+void TestParticipantMenuActions::participantMenu()
+{
+    QFETCH(int, own);
+    QFETCH(QString, selection);
+    QFETCH(QStringList, entries);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    Vyx::Controllers::XmppChat* chat = alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    QVERIFY(chat);
+    Vyx::Controllers::CommunicationSession* session = nullptr;
+    for (Vyx::Controllers::CommunicationSession* candidate : alice->commsSessionController()->getSessions()) {
+        if (candidate->getChat() == chat)
+            session = candidate;
+    }
+    QVERIFY(session);
+
+    CommsSessionParticipants model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QList<CommsSessionParticipant*> participants = fill(&model, selection);
+    ParticipantMenuActions actions(alice, nullptr, nullptr);
+    actions.setParticipantsModel(&model);
+    actions.setOwnAffiliation(own);
+    std::unique_ptr<QMenu> menu(actions.createParticipantMenu(session, participants));
+    QVERIFY(menu);
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts.append(action->isSeparator() ? QString() : action->text());
+        if (!action->isSeparator()) {
+            QCOMPARE(action->property("roomJid").toString(), Lobby);
+            QCOMPARE(action->property("participantids").toList().size(), participants.size());
+        }
+    }
+    QCOMPARE(texts, entries);
+}
+
+void TestParticipantMenuActions::entriesReachTheService()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    Vyx::Controllers::XmppChat* chat = alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    bob->xmppChatController()->joinRoom(Lobby);
+    settle();
+    Vyx::Controllers::CommunicationSession* session = nullptr;
+    for (Vyx::Controllers::CommunicationSession* candidate : alice->commsSessionController()->getSessions()) {
+        if (candidate->getChat() == chat)
+            session = candidate;
+    }
+    QVERIFY(session);
+    CommsSessionParticipants model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QList<CommsSessionParticipant*> participants = fill(&model, QStringLiteral("bob:5"));
+    ParticipantMenuActions actions(alice, nullptr, nullptr);
+    actions.setParticipantsModel(&model);
+    actions.setOwnAffiliation(7);
+    auto affiliationOfBob = [this] {
+        return Vyx::Service::ChatsArea::occupantNamed(m_Service, Lobby, QStringLiteral("bob"))
+            .value(QStringLiteral("affiliation"))
+            .toInt();
+    };
+    auto choose = [&](const QString& text) {
+        std::unique_ptr<QMenu> menu(actions.createParticipantMenu(session, participants));
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                settle();
+                return true;
+            }
+        }
+        return false;
+    };
+
+    QVERIFY(choose(QStringLiteral("Promote to Moderator")));
+    QCOMPARE(affiliationOfBob(), 6);
+    participants.first()->setChatAffiliation(6);
+    QVERIFY(choose(QStringLiteral("Demote from Moderator")));
+    QCOMPARE(affiliationOfBob(), 5);
+    participants.first()->setChatAffiliation(5);
+    QVERIFY(choose(QStringLiteral("Dismiss from Chat")));
+    QVERIFY(Vyx::Service::ChatsArea::occupantNamed(m_Service, Lobby, QStringLiteral("bob")).isEmpty());
+}
+
+QTEST_MAIN(TestParticipantMenuActions)
+#include "tst_participant_menu_actions.moc"

@@ -1,0 +1,198 @@
+#include "participant_menu_actions.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QAction>
+#include <QMenu>
+
+namespace Utils {
+namespace Actions {
+
+namespace {
+const char* const ParticipantIds = "participantids";
+const char* const RoomJid = "roomJid";
+const char* const DismissAll = "dismissAll";
+constexpr int Owner = Vyx::Data::CommsSessionParticipant::Owner;
+constexpr int Administrator = Vyx::Data::CommsSessionParticipant::Administrator;
+constexpr int GuestPending = Vyx::Data::CommsSessionParticipant::GuestPending;
+constexpr int GuestDeclined = Vyx::Data::CommsSessionParticipant::GuestDeclined;
+} // namespace
+
+ParticipantMenuActions::ParticipantMenuActions(Vyx::Sessions::SessionManagerBase* manager, QObject* provider,
+                                               QObject* parent)
+    : QObject(parent)
+    , m_Manager(manager)
+    , m_Chats(manager ? manager->xmppChatController() : nullptr)
+    , m_Provider(provider)
+{}
+
+void ParticipantMenuActions::setParticipantsModel(Vyx::Data::CommsSessionParticipants* participants)
+{
+    m_Participants = participants;
+}
+
+void ParticipantMenuActions::setParticipantIds(QObject* action, const QList<Participant*>& participants)
+{
+    if (!action)
+        return;
+    QVariantList ids;
+    for (const Participant* participant : participants) {
+        if (participant)
+            ids.append(participant->getId());
+    }
+    action->setProperty(ParticipantIds, ids);
+}
+
+QString ParticipantMenuActions::dismissText(bool zeltOrMyRoom, bool shareActive, bool all)
+{
+    if (zeltOrMyRoom)
+        return all ? tr("Dismiss All") : tr("Dismiss");
+    if (shareActive)
+        return all ? tr("Dismiss All from Chat and Share") : tr("Dismiss from Chat and Share");
+    return all ? tr("Dismiss All from Chat") : tr("Dismiss from Chat");
+}
+
+QList<ParticipantMenuActions::Participant*> ParticipantMenuActions::dismissable(int ownAffiliation,
+                                                                                const QList<Participant*>& participants)
+{
+    // A selection follows the rules of one participant, whatever its size.
+    QList<Participant*> kept;
+    if (ownAffiliation < Administrator)
+        return kept;
+    for (Participant* participant : participants) {
+        if (!participant)
+            continue;
+        const int affiliation = participant->getChatAffiliation();
+        if (affiliation != Owner && affiliation < ownAffiliation && affiliation != GuestPending
+            && affiliation != GuestDeclined)
+            kept.append(participant);
+    }
+    return kept;
+}
+
+QStringList ParticipantMenuActions::dismissParticipants(const QList<Participant*>& participants, const QString& roomJid)
+{
+    QStringList asked;
+    if (!m_Chats)
+        return asked;
+    for (Participant* participant : dismissable(m_OwnAffiliation, participants)) {
+        const QString jid = participant->address();
+        if (jid.isEmpty()) {
+            LOG_WARNING() << "Participant: " << participant->name() << " in room " << roomJid
+                          << " has no contact linked.";
+            continue;
+        }
+        participant->setParticipantLeaveReason(Participant::Dismissed);
+        m_Chats->kickParticipant(roomJid, jid);
+        asked.append(jid);
+    }
+    return asked;
+}
+
+QList<ParticipantMenuActions::Participant*> ParticipantMenuActions::everyoneButMe() const
+{
+    return m_Participants ? m_Participants->getParticipantsExcludeSelf() : QList<Participant*>();
+}
+
+QList<ParticipantMenuActions::Participant*> ParticipantMenuActions::participantsOf(const QObject* action) const
+{
+    QList<Participant*> found;
+    if (!action || !m_Participants)
+        return found;
+    const QVariantList ids = action->property(ParticipantIds).toList();
+    for (Participant* participant : m_Participants->getParticipantsExcludeSelf()) {
+        if (ids.contains(participant->getId()))
+            found.append(participant);
+    }
+    return found;
+}
+
+QMenu* ParticipantMenuActions::createParticipantMenu(Vyx::Controllers::CommunicationSession* session,
+                                                     const QList<Participant*>& participants)
+{
+    if (!session || !session->getChat() || participants.isEmpty())
+        return nullptr;
+    const QString room = session->getPeerAddress();
+    const bool myRoom = session->isMyRoomSession();
+    const bool zelt = session->isZeltSession();
+    const bool chatActive = session->chatActive();
+    auto* menu = new QMenu;
+    auto addDismiss = [&](const QList<Participant*>& selection) {
+        if (!session->isGroup() || dismissable(m_OwnAffiliation, selection).isEmpty())
+            return false;
+        QAction* action = menu->addAction(dismissText(zelt || myRoom, false, false));
+        action->setProperty(DismissAll, false);
+        action->setEnabled(chatActive || zelt || myRoom);
+        connect(action, &QAction::triggered, this, &ParticipantMenuActions::dismissTriggered);
+        return true;
+    };
+    if (participants.size() == 1) {
+        Participant* participant = participants.first();
+        const int d = participant->getChatAffiliation();
+        if (m_OwnAffiliation >= Administrator && m_OwnAffiliation > d && d != GuestPending && d != GuestDeclined)
+            addDismiss(participants);
+        if (!myRoom && m_OwnAffiliation == Owner && d != GuestDeclined) {
+            QAction* action = nullptr;
+            if (d <= Vyx::Data::CommsSessionParticipant::Member) {
+                action = menu->addAction(tr("Promote to Moderator"));
+                connect(action, &QAction::triggered, this, &ParticipantMenuActions::promoteTriggered);
+            } else if (d == Administrator) {
+                action = menu->addAction(tr("Demote from Moderator"));
+                connect(action, &QAction::triggered, this, &ParticipantMenuActions::demoteTriggered);
+            }
+            if (action)
+                action->setEnabled(chatActive);
+        }
+        connect(participant, &QObject::destroyed, menu, &QObject::deleteLater);
+    } else {
+        if (m_OwnAffiliation >= Administrator && addDismiss(participants))
+            menu->addSeparator();
+        QAction* privateGroupChat = menu->addAction(tr("Private Group Chat"));
+        privateGroupChat->setEnabled(chatActive);
+    }
+    for (QAction* action : menu->actions()) {
+        action->setProperty(RoomJid, room);
+        setParticipantIds(action, participants);
+    }
+    return menu;
+}
+
+void ParticipantMenuActions::dismissAllTriggered(const QString& roomJid, QObject* webcollab)
+{
+    Q_UNUSED(webcollab);
+    dismissParticipants(everyoneButMe(), roomJid);
+}
+
+void ParticipantMenuActions::dismissTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    const QList<Participant*> participants
+        = action->property(DismissAll).toBool() ? everyoneButMe() : participantsOf(action);
+    if (!participants.isEmpty())
+        dismissParticipants(participants, action->property(RoomJid).toString());
+}
+
+void ParticipantMenuActions::promoteTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    const QList<Participant*> participants = participantsOf(action);
+    if (m_Chats && !participants.isEmpty())
+        m_Chats->promoteParticipant(action->property(RoomJid).toString(), participants.first()->address());
+}
+
+void ParticipantMenuActions::demoteTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    const QList<Participant*> participants = participantsOf(action);
+    if (m_Chats && !participants.isEmpty())
+        m_Chats->demoteParticipant(action->property(RoomJid).toString(), participants.first()->address());
+}
+
+} // namespace Actions
+} // namespace Utils

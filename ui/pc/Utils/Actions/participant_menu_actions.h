@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QMenu;
+
+namespace Vyx {
+namespace Controllers {
+class CommunicationSession;
+class XmppChatController;
+} // namespace Controllers
+namespace Data {
+class CommsSessionParticipant;
+class CommsSessionParticipants;
+} // namespace Data
+namespace Sessions {
+class SessionManagerBase;
+}
+} // namespace Vyx
+
+namespace Utils {
+namespace Actions {
+
+// The menus of the communications window's participants: the one of a
+// selection of participants (dismiss, promote and demote, private group
+// chat) and the commands the participant actions carry. Every action holds
+// its participants' ids in "participantids" and the room in "roomJid".
+class ParticipantMenuActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Participant = Vyx::Data::CommsSessionParticipant;
+
+    ParticipantMenuActions(Vyx::Sessions::SessionManagerBase* manager, QObject* provider, QObject* parent);
+
+    void setParticipantsModel(Vyx::Data::CommsSessionParticipants* participants);
+    // The user's own affiliation in the session's room (7 owner, 6 administrator, 5 and below members).
+    void setOwnAffiliation(int affiliation) { m_OwnAffiliation = affiliation; }
+    int ownAffiliation() const { return m_OwnAffiliation; }
+
+    // A new parentless menu for the selection, or null without a chat.
+    QMenu* createParticipantMenu(Vyx::Controllers::CommunicationSession* session,
+                                 const QList<Participant*>& participants);
+    static void setParticipantIds(QObject* action, const QList<Participant*>& participants);
+
+    // The dismiss entry's text: for the whole room or the selection, in a
+    // zelt session or the user's own room, or with a share active.
+    static QString dismissText(bool zeltOrMyRoom, bool shareActive, bool all);
+    // Of a selection, those the user may dismiss: below the user's own
+    // affiliation (which is 6 or more), never the owner, never pending (2 and 3).
+    static QList<Participant*> dismissable(int ownAffiliation, const QList<Participant*>& participants);
+
+    // Dismisses the participants from the room; returns the jids asked for.
+    QStringList dismissParticipants(const QList<Participant*>& participants, const QString& roomJid);
+
+public slots:
+    void dismissAllTriggered(const QString& roomJid, QObject* webcollab);
+    void dismissTriggered();
+    void promoteTriggered();
+    void demoteTriggered();
+
+private:
+    QList<Participant*> participantsOf(const QObject* action) const;
+    QList<Participant*> everyoneButMe() const;
+
+    Vyx::Sessions::SessionManagerBase* m_Manager = nullptr;
+    QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
+    QPointer<Vyx::Controllers::XmppChatController> m_Chats;
+    QPointer<QObject> m_Provider;
+    int m_OwnAffiliation = 0;
+};
+
+} // namespace Actions
+} // namespace Utils
