@@ -12,6 +12,8 @@
 
 #include "e2e_sign_in.h"
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "Dialogs/configure_room.h"
+#include "Dialogs/delete_room_dialog.h"
 #include "log_capture.h"
 #include "loopback_http_server.h"
 #include "ui_driver.h"
@@ -25,13 +27,19 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Settings.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 // A click on the item named by a variable.
@@ -661,6 +669,77 @@ private slots:
         QTRY_VERIFY(TestSupport::findItem(main->view(), "webListView")->isVisible());
         QTRY_COMPARE(textOf(main->view(), "webGroupName"), QStringLiteral("Help (2)"));
         QVERIFY(!TestSupport::findItem(main->view(), "viewPlaceholder")->isVisible());
+    }
+
+    // The rooms' menu, reached from the menu bar of the room's own window
+    // (the lobby, entered through its link): "Edit Room" opens the room's
+    // configuration with its members; "Delete Room" asks first.
+    void theRoomMenuOfTheRoomsWindow_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("edit") << "Edit Room";
+        QTest::newRow("delete") << "Delete Room";
+    }
+
+    void theRoomMenuOfTheRoomsWindow()
+    {
+        QFETCH(QString, entry);
+        const QString room = QStringLiteral("lobby@conference.demo.tavo");
+        QPointer<QML::MainWindow> main = listOfAlice();
+        QVERIFY(main);
+        QTRY_VERIFY(TestSupport::findItem(main->view(), "webLink5"));
+        const QString problem = doubleClickItem(main->view(), QStringLiteral("webLink5"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QPointer<QML::CommunicationsWindow> window = commsWindows().first();
+        QTRY_VERIFY(window->isVisible());
+        QTRY_VERIFY(Vyx::Service::ChatsArea::findRoom(service(), room)
+                        ->data.value(QStringLiteral("occupants"))
+                        .toStringList()
+                        .contains(QStringLiteral("alice@demo.tavo")));
+        QVERIFY(TestSupport::activate(window));
+        QMenuBar* bar = TestSupport::menuBarOf(window);
+        QVERIFY(bar);
+        // The window is in the room already: no "Join Room" there.
+        QMenu* roomMenu = TestSupport::barMenu(bar, QStringLiteral("Room"));
+        QVERIFY(roomMenu);
+        for (QAction* action : roomMenu->actions())
+            QVERIFY(!action->isVisible() || action->text() != QLatin1String("Join Room"));
+        // Alice owns the lobby: her entries are enabled once the room told so.
+        QTRY_VERIFY(std::any_of(roomMenu->actions().cbegin(), roomMenu->actions().cend(), [&entry](QAction* action) {
+            return action->text() == entry && action->isVisible() && action->isEnabled();
+        }));
+        const QString chosen = TestSupport::chooseMenuEntry(bar, QStringLiteral("Room"), entry);
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        if (entry == QLatin1String("Edit Room")) {
+            QTRY_VERIFY(visible<Dialogs::ConfigureRoom>().size() == 1);
+            Dialogs::ConfigureRoom* configuration = visible<Dialogs::ConfigureRoom>().first();
+            QCOMPARE(configuration->roomJid(), room);
+            auto* members = configuration->findChild<QAbstractItemView*>(QStringLiteral("memberList"));
+            QVERIFY(members && members->model());
+            QTRY_COMPARE(members->model()->rowCount(), 1);
+            QCOMPARE(members->model()->index(0, 0).data().toString(), QStringLiteral("Alice Archer"));
+            configuration->close();
+        } else {
+            QTRY_VERIFY(visible<Dialogs::DeleteRoomDialog>().size() == 1);
+            Dialogs::DeleteRoomDialog* question = visible<Dialogs::DeleteRoomDialog>().first();
+            QVERIFY(
+                question->findChild<QLabel*>(QStringLiteral("questionText"))->text().contains(QStringLiteral("Lobby")));
+            question->close();
+            QVERIFY(Vyx::Service::ChatsArea::findRoom(service(), room));
+        }
+    }
+
+private:
+    template <typename T>
+    static QList<T*> visible()
+    {
+        QList<T*> out;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* typed = qobject_cast<T*>(widget))
+                if (typed->isVisible())
+                    out.append(typed);
+        return out;
     }
 };
 

@@ -51,6 +51,7 @@ set(TAVO_LAYER_windows
   Utils/Menu/current_communications_handler
   Utils/window_manager_call_helper
   Utils/window_manager_chat_helper
+  Utils/chat_room_actions
   Utils/tavo_url_handler
   Utils/external_service_verification
   libqml/components/

@@ -46,6 +46,9 @@ private slots:
     void hostileRoomDataIsReduced_data();
     void hostileRoomDataIsReduced();
     void unknownVerbIsRefused();
+    void knockingGuestsAreAnswered_data();
+    void knockingGuestsAreAnswered();
+    void answeringNoWaitingGuestChangesNothing();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -237,6 +240,13 @@ void TestMyRoom::scenarioCommandsAreChecked_data()
     QTest::newRow("guest link none") << "guest-link" << false;
     QTest::newRow("guest link two") << "guest-link a b" << false;
     QTest::newRow("guest link huge") << QStringLiteral("guest-link ") + QString(5000, QLatin1Char('g')) << false;
+    QTest::newRow("guest knocks") << "guest-knocks myroom-alice@rooms.demo.tavo \"Gus\"" << true;
+    QTest::newRow("guest knocks without name") << "guest-knocks myroom-alice@rooms.demo.tavo" << false;
+    QTest::newRow("guest knocks control character") << QStringLiteral("guest-knocks r \"G\x01us\"") << false;
+    QTest::newRow("guest knocks empty name") << "guest-knocks myroom-alice@rooms.demo.tavo \"\"" << false;
+    QTest::newRow("guest knocks 10000 characters")
+        << QStringLiteral("guest-knocks myroom-alice@rooms.demo.tavo \"%1\"").arg(QString(10000, QLatin1Char('g')))
+        << false;
 }
 
 void TestMyRoom::scenarioCommandsAreChecked()
@@ -288,6 +298,68 @@ void TestMyRoom::unknownVerbIsRefused()
     m_Service->scheduler()->runUntilIdle();
     QTRY_VERIFY(answered);
     QVERIFY(!success);
+}
+
+void TestMyRoom::knockingGuestsAreAnswered_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("admit");
+    QTest::newRow("plain, admitted") << "Gus Guest" << true;
+    QTest::newRow("plain, refused") << "Gus Guest" << false;
+    QTest::newRow("markup") << "<b>Gus</b><img src=x onerror=alert(1)>" << true;
+    QTest::newRow("control characters") << QStringLiteral("G\x01u\ts\x7f") << false;
+    QTest::newRow("bidirectional") << QStringLiteral("\u202Esug\u202C \u05D2\u05D5\u05E1") << true;
+    QTest::newRow("4000 characters") << QString(4000, QChar(0x05D0)) << false;
+}
+
+void TestMyRoom::knockingGuestsAreAnswered()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, admit);
+    const QString room = QStringLiteral("myroom-alice@rooms.demo.tavo");
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    QSignalSpy waiting(rooms(), &Controller::guestWaiting);
+    QSignalSpy answered(rooms(), &Controller::guestAnswered);
+    // Straight from the service: a scenario line takes no control characters.
+    QVERIFY(Vyx::Service::MyRoomArea::guestKnocks(m_Service, QString(), room, name));
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(run(QStringLiteral("guest-knocks %1 \"Second\"").arg(room)), QString());
+    QCOMPARE(waiting.size(), 2);
+    QCOMPARE(waiting.first().at(0).toString(), room);
+    QCOMPARE(waiting.first().at(1).toString(), name);
+    QCOMPARE(rooms()->waitingGuests(room), (QStringList{name, QStringLiteral("Second")}));
+    QCOMPARE(Vyx::Service::MyRoomArea::waitingGuests(m_Service, QStringLiteral("alice@demo.tavo"), room),
+             (QStringList{name, QStringLiteral("Second")}));
+
+    if (admit)
+        rooms()->admitGuest(room, name);
+    else
+        rooms()->refuseGuest(room, name);
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(answered.size(), 1);
+    QCOMPARE(answered.first().at(0).toString(), room);
+    QCOMPARE(answered.first().at(1).toString(), name);
+    QCOMPARE(answered.first().at(2).toBool(), admit);
+    // The other guest still waits, at the client and at the service.
+    QCOMPARE(rooms()->waitingGuests(room), QStringList{QStringLiteral("Second")});
+    QCOMPARE(Vyx::Service::MyRoomArea::waitingGuests(m_Service, QStringLiteral("alice@demo.tavo"), room),
+             QStringList{QStringLiteral("Second")});
+}
+
+void TestMyRoom::answeringNoWaitingGuestChangesNothing()
+{
+    const QString room = QStringLiteral("myroom-alice@rooms.demo.tavo");
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    QCOMPARE(run(QStringLiteral("guest-knocks %1 \"Gus\"").arg(room)), QString());
+    QSignalSpy answered(rooms(), &Controller::guestAnswered);
+    rooms()->admitGuest(room, QStringLiteral("Nobody"));
+    rooms()->refuseGuest(QStringLiteral("other@rooms.demo.tavo"), QStringLiteral("Gus"));
+    rooms()->admitGuest(room, QString());
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(answered.size(), 0);
+    QCOMPARE(rooms()->waitingGuests(room), QStringList{QStringLiteral("Gus")});
+    QCOMPARE(Vyx::Service::MyRoomArea::waitingGuests(m_Service, QStringLiteral("alice@demo.tavo"), room),
+             QStringList{QStringLiteral("Gus")});
 }
 
 QTEST_GUILESS_MAIN(TestMyRoom)

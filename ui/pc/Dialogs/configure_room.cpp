@@ -1,4 +1,5 @@
 #include "Dialogs/configure_room.h"
+#include "Models/Chat/room_members_model.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Contacts/IContact.h>
@@ -10,7 +11,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QEvent>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -102,16 +104,21 @@ ConfigureRoom::ConfigureRoom(const QString& roomJid, const QXmppDataForm& config
     if (!createMode) {
         auto* title = new QLabel(tr("Members"), this);
         layout->addWidget(title);
-        m_Members = new QListWidget(this);
+        m_MemberModel = new Models::Chat::RoomMembersModel(contacts, this);
+        m_Members = new QListView(this);
         m_Members->setObjectName(QStringLiteral("memberList"));
-        m_Members->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        m_Members->setModel(m_MemberModel);
+        m_Members->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_Members->setTextElideMode(Qt::ElideRight);
+        // A check mark changes no data signal: the button follows the
+        // clicks and keys of the list once the view has handled them.
+        m_Members->viewport()->installEventFilter(this);
+        m_Members->installEventFilter(this);
         layout->addWidget(m_Members);
         m_RemoveMembers = new QPushButton(tr("Remove"), this);
         m_RemoveMembers->setObjectName(QStringLiteral("removeMembersButton"));
         m_RemoveMembers->setEnabled(false);
         layout->addWidget(m_RemoveMembers, 0, Qt::AlignRight);
-        CONNECT4(m_Members, &QListWidget::itemSelectionChanged, this,
-                 [this] { m_RemoveMembers->setEnabled(!m_Members->selectedItems().isEmpty()); });
         CONNECT4(m_RemoveMembers, &QPushButton::clicked, this, &ConfigureRoom::removeSelectedMembers);
     }
 
@@ -147,31 +154,46 @@ QXmppDataForm ConfigureRoom::filledForm() const
 
 void ConfigureRoom::setMembers(const QStringList& members)
 {
-    if (!m_Members)
+    if (!m_MemberModel)
         return;
-    m_Members->clear();
-    for (const QString& jid : members) {
-        QString shown = jid.left(LongestText);
-        if (m_Contacts) {
-            const Vyx::Contacts::ContactPtr contact
-                = m_Contacts->getContactByAddress(QStringLiteral("sip:") + jid, false, false);
-            if (contact && !contact->getDisplayName().isEmpty())
-                shown = contact->getDisplayName() + QStringLiteral(" (") + shown + QLatin1Char(')');
-        }
-        auto* item = new QListWidgetItem(shown, m_Members);
-        item->setData(Qt::UserRole, jid);
-    }
+    m_MemberModel->addMembers(members);
+    updateRemoveButton();
+}
+
+Models::Chat::RoomMembersModel* ConfigureRoom::memberModel() const
+{
+    return m_MemberModel;
 }
 
 void ConfigureRoom::removeSelectedMembers()
 {
-    QStringList gone;
-    for (QListWidgetItem* item : m_Members->selectedItems()) {
-        gone.append(item->data(Qt::UserRole).toString());
-        delete item;
-    }
+    const QStringList gone = m_MemberModel->getCheckedMembers();
     if (!gone.isEmpty())
         emit removeParticipants(m_RoomJid, gone);
+    m_MemberModel->removeCheckedMembers();
+    updateRemoveButton();
+}
+
+void ConfigureRoom::updateRemoveButton()
+{
+    if (m_RemoveMembers && m_MemberModel)
+        m_RemoveMembers->setEnabled(!m_MemberModel->getCheckedMembers().isEmpty());
+}
+
+bool ConfigureRoom::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_Members && (watched == m_Members || watched == m_Members->viewport())) {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            QMetaObject::invokeMethod(this, &ConfigureRoom::updateRemoveButton, Qt::QueuedConnection);
+            break;
+        default: break;
+        }
+    }
+    return Widgets::Window::eventFilter(watched, event);
 }
 
 void ConfigureRoom::onXmppSessionStateChanged(const Vyx::Sessions::SubSession* session,

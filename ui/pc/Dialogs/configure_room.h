@@ -10,15 +10,21 @@
 
 #include <QHash>
 
-class QListWidget;
+class QListView;
 class QPushButton;
+
+namespace Models {
+namespace Chat {
+class RoomMembersModel;
+}
+} // namespace Models
 
 namespace Dialogs {
 
 // The settings of a chat room, from the room's configuration form: one
 // control per field (check boxes, text fields, a password field, choice
 // lists; hidden fields kept as they came). In edit mode it also lists the
-// room's members (setMembers), and the selected ones can be removed. OK
+// room's members (setMembers), and the checked ones can be removed. OK
 // ("Create" for a new room) sends the filled form; Cancel or closing the
 // window gives up. While the XMPP connection is down, OK is disabled.
 // Deletes itself when closed.
@@ -36,7 +42,10 @@ public:
     // The form as the controls fill it now.
     QXmppDataForm filledForm() const;
 
+    // Adds the members of a member list that arrived.
     void setMembers(const QStringList& members);
+    // Null in create mode.
+    Models::Chat::RoomMembersModel* memberModel() const;
 
 signals:
     void roomConfigAccepted(const QString& roomJid, const QXmppDataForm& configuration, bool createMode);
@@ -48,10 +57,12 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void accept();
     void removeSelectedMembers();
+    void updateRemoveButton();
 
     QString m_RoomJid;
     QXmppDataForm m_Form;
@@ -59,7 +70,8 @@ private:
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
     // The control of each field, by the field's key.
     QHash<QString, QWidget*> m_Controls;
-    QListWidget* m_Members = nullptr;
+    QListView* m_Members = nullptr;
+    Models::Chat::RoomMembersModel* m_MemberModel = nullptr;
     QPushButton* m_RemoveMembers = nullptr;
     QPushButton* m_Ok = nullptr;
     bool m_Answered = false;

@@ -123,4 +123,9 @@ void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::So
     }
 }
 
+Utils::CommunicationsWindowManager* Factory::windowManager() const
+{
+    return m_WindowManager.data();
+}
+
 } // namespace Providers

@@ -53,6 +53,9 @@ public:
     // every provider it makes for a menu holds them disabled.
     static QList<Vyx::Actions::Action::Id> notOfferedActions();
 
+    // The communications window manager the factory was given (may be null).
+    Utils::CommunicationsWindowManager* windowManager() const;
+
 private:
     void onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
     // The availability menus are enabled while presence can be published:

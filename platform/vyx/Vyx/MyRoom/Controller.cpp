@@ -38,6 +38,28 @@ void Controller::copyInvitation()
     }
 }
 
+void Controller::admitGuest(const QString& room, const QString& name)
+{
+    if (request(MyRoomWords::Verb::Admit, room, {{MyRoomWords::Field::Name, name}},
+                [](const Backend::Reply& reply) {
+                    if (!reply.success)
+                        LOG_WARNING() << "My room: the guest was not admitted: " << reply.error;
+                })
+        == 0)
+        LOG_WARNING() << "My room: the guest cannot be admitted now";
+}
+
+void Controller::refuseGuest(const QString& room, const QString& name)
+{
+    if (request(MyRoomWords::Verb::Refuse, room, {{MyRoomWords::Field::Name, name}},
+                [](const Backend::Reply& reply) {
+                    if (!reply.success)
+                        LOG_WARNING() << "My room: the guest was not turned away: " << reply.error;
+                })
+        == 0)
+        LOG_WARNING() << "My room: the guest cannot be turned away now";
+}
+
 void Controller::handleEvent(const Backend::Event& event)
 {
     if (event.kind == MyRoomWords::Event::Ready) {
@@ -67,6 +89,22 @@ void Controller::handleEvent(const Backend::Event& event)
         emit meetMeErrorReceived(event.objectId, kind);
     } else if (event.kind == MyRoomWords::Event::Kicked) {
         emit kicked(event.objectId, event.data.value(MyRoomWords::Field::By).toString());
+    } else if (event.kind == MyRoomWords::Event::GuestWaiting) {
+        const QString name = event.data.value(MyRoomWords::Field::Name).toString();
+        if (event.objectId.isEmpty() || name.isEmpty()) {
+            LOG_WARNING() << "My room: a knocking guest without room or name ignored";
+            return;
+        }
+        m_Waiting[event.objectId].append(name);
+        emit guestWaiting(event.objectId, name);
+    } else if (event.kind == MyRoomWords::Event::GuestAnswered) {
+        const QString name = event.data.value(MyRoomWords::Field::Name).toString();
+        QStringList& names = m_Waiting[event.objectId];
+        const bool known = names.removeOne(name);
+        if (names.isEmpty())
+            m_Waiting.remove(event.objectId);
+        if (known)
+            emit guestAnswered(event.objectId, name, event.data.value(MyRoomWords::Field::Admitted).toBool());
     }
 }
 

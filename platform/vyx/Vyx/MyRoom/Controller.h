@@ -4,7 +4,9 @@
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Utils/SharedPointer.h>
 
+#include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QPointer>
 #include <QString>
 
@@ -36,6 +38,13 @@ public:
     // the request failed).
     void copyInvitation();
 
+    // Answers a guest waiting at `room` (guestWaiting); guestAnswered
+    // follows when the service took it, a warning in the log when not.
+    Q_INVOKABLE void admitGuest(const QString& room, const QString& name);
+    Q_INVOKABLE void refuseGuest(const QString& room, const QString& name);
+    // The guests waiting at `room`, in the order they knocked.
+    QStringList waitingGuests(const QString& room) const { return m_Waiting.value(room); }
+
     void handleEvent(const Backend::Event& event) override;
 
 signals:
@@ -45,11 +54,19 @@ signals:
     void meetMeErrorReceived(const QString& session, int kind);
     // `by` removed the user from the session.
     void kicked(const QString& session, const QString& by);
+    // A guest knocks at the user's room (the participants pane shows the
+    // guest with "Accept" and "Decline").
+    void guestWaiting(const QString& room, const QString& name);
+    // A waiting guest was admitted or turned away, from any of the user's
+    // clients.
+    void guestAnswered(const QString& room, const QString& name, bool admitted);
 
 private:
     Vyx::Utils::SharedPointer<Contacts::Contacts> m_Contacts;
     QPointer<Services::Xmpp::XmppGuestHandler> m_GuestHandler;
     bool m_Ready = false;
+    // The waiting guests by room.
+    QHash<QString, QStringList> m_Waiting;
 };
 
 } // namespace MyRoom

@@ -1004,6 +1004,21 @@ QList<Command> makeTable()
         add(c);
     }
     {
+        Command c = command(QStringLiteral("guest-knocks"), QStringLiteral("<room> \"<name>\""),
+                            QStringLiteral("a guest knocks at the user's room and waits to be admitted"));
+        c.check = [](const QStringList& a) {
+            return a.size() == 2 && !a.at(0).isEmpty() && !a.at(1).isEmpty()
+                           && a.at(0).size() <= MyRoomArea::MaxTextLength && a.at(1).size() <= MyRoomArea::MaxTextLength
+                       ? QString()
+                       : QStringLiteral("guest-knocks needs a room and a name of 1 to %1 characters")
+                             .arg(MyRoomArea::MaxTextLength);
+        };
+        c.run = [](CommandCall& call) {
+            MyRoomArea::guestKnocks(call.service, call.account, call.arguments.at(0), call.arguments.at(1));
+        };
+        add(c);
+    }
+    {
         Command c = command(QStringLiteral("guest-link"), QStringLiteral("<url>"),
                             QStringLiteral("the room's guest link from now on (\"\" for none)"));
         c.check = [](const QStringList& a) {

@@ -1,6 +1,7 @@
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/chat_room_actions.h"
 #include "Utils/menu_handler.h"
 
 #include "demo_session.h"
@@ -94,6 +95,8 @@ private slots:
     void escapeClosesAndClearsTheFlag();
     void chatRoomMenu_data();
     void chatRoomMenu();
+    void chatRoomMenuOfTheRoomActions_data();
+    void chatRoomMenuOfTheRoomActions();
     void textFieldMenu();
     void groupMenu();
     void providerActionChecked();
@@ -359,6 +362,37 @@ void TestMenuHandler::chatRoomMenu()
     QSignalSpy opened(&bare, &MenuHandler::openMenu);
     bare.showChatRoomMenu(jid, name);
     QCOMPARE(opened.count(), 0);
+}
+
+void TestMenuHandler::chatRoomMenuOfTheRoomActions_data()
+{
+    QTest::addColumn<QString>("jid");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("lobby@conference.demo.tavo") << QStringLiteral("Lobby");
+    QTest::newRow("markup") << QStringLiteral("<b>r</b>@c") << QStringLiteral("<i>Room</i>&amp;");
+    QTest::newRow("bidirectional") << QStringLiteral("\u202Er@c") << QStringLiteral("\u202Bmoor\u202C");
+    QTest::newRow("10000 characters") << QString(10000, QLatin1Char('r')) << QString(10000, QLatin1Char('n'));
+}
+
+// The room actions the main window gives the handler: their menu is the one
+// that opens, and its choices carry the room.
+void TestMenuHandler::chatRoomMenuOfTheRoomActions()
+{
+    QFETCH(QString, jid);
+    QFETCH(QString, name);
+    Utils::ChatRoomActions rooms(nullptr, nullptr, nullptr, nullptr);
+    MenuHandler menus(m_Demo.session, m_Factory, m_Menus, nullptr, nullptr, nullptr, &rooms, nullptr, nullptr);
+    QList<QPointer<QMenu>> opened;
+    connect(&menus, &MenuHandler::openMenu, this, [&opened](QMenu* menu) { opened << menu; });
+    menus.showChatRoomMenu(jid, name);
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened.first());
+    QCOMPARE(texts(opened.first()), (QStringList{"Join Room", "Edit Room", "-", "Delete Room"}));
+    QSignalSpy deletes(&rooms, qOverload<const QString&, const QString&>(&Utils::ChatRoomActions::deleteRoom));
+    entry(opened.first(), QStringLiteral("Delete Room"))->trigger();
+    QCOMPARE(deletes.size(), 1);
+    QCOMPARE(deletes.first().at(0).toString(), jid);
+    QCOMPARE(deletes.first().at(1).toString(), name);
 }
 
 void TestMenuHandler::textFieldMenu()

@@ -9,6 +9,7 @@
 #include "Dialogs/message_window.h"
 #include "Notifications/notification_manager.h"
 #include "Providers/factory.h"
+#include "Utils/chat_room_actions.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/window_manager_chat_helper.h"
 #include "Widgets/Conference/xmpp_password_dialog.h"
@@ -39,7 +40,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMenu>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -121,6 +123,13 @@ private slots:
     void notificationRules_data();
     void notificationRules();
     void failedToAddContactsBox();
+    void memberRemovalByCheckMarks_data();
+    void memberRemovalByCheckMarks();
+    void roomMenuEntries_data();
+    void roomMenuEntries();
+    void roomMenuSlotsNeedAnAction();
+    void roomMenuChoicesReachTheRoom_data();
+    void roomMenuChoicesReachTheRoom();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -357,10 +366,11 @@ void TestWindowManagerChatHelper::configurationRoundTrip()
     QVERIFY(window);
     QVERIFY(!window->createMode());
     // The members came from the service.
-    auto* members = window->findChild<QListWidget*>(QStringLiteral("memberList"));
-    QVERIFY(members);
-    QCOMPARE(members->count(), 1);
-    QVERIFY(members->item(0)->text().contains(QStringLiteral("alice@demo.tavo")));
+    auto* members = window->findChild<QAbstractItemView*>(QStringLiteral("memberList"));
+    QVERIFY(members && members->model());
+    QCOMPARE(members->model()->rowCount(), 1);
+    // A member with a contact shows by the contact's name.
+    QCOMPARE(members->model()->index(0, 0).data().toString(), QStringLiteral("Alice Archer"));
 
     // A second request raises the same window.
     chats(alice)->requestRoomConfiguration(jid);
@@ -405,7 +415,7 @@ void TestWindowManagerChatHelper::newRoomConfiguredOnCreation()
     Dialogs::ConfigureRoom* window = helper()->configurationWindow(jid);
     QVERIFY(window && window->isVisible());
     QVERIFY(window->createMode());
-    QVERIFY(!window->findChild<QListWidget*>(QStringLiteral("memberList")));
+    QVERIFY(!window->findChild<QAbstractItemView*>(QStringLiteral("memberList")));
     click(window, accept ? "okButton" : "cancelButton");
     settle();
     QCOMPARE(created.size(), accept ? 1 : 0);
@@ -579,3 +589,178 @@ void TestWindowManagerChatHelper::failedToAddContactsBox()
 
 QTEST_MAIN(TestWindowManagerChatHelper)
 #include "tst_window_manager_chat_helper.moc"
+
+// --- the member list of the configuration window ------------------------------------------------
+
+void TestWindowManagerChatHelper::memberRemovalByCheckMarks_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("plain") << QStringLiteral("bob@demo.tavo");
+    QTest::newRow("markup") << QStringLiteral("<b>bold</b><img src=x>@demo.tavo");
+    QTest::newRow("control characters") << QStringLiteral("a\x01\x1b[2J\r\n@demo.tavo");
+    QTest::newRow("bidirectional") << QStringLiteral("\u202Eavat.omed@bob");
+    QTest::newRow("10000 characters") << QString(10000, QLatin1Char('x'));
+}
+
+void TestWindowManagerChatHelper::memberRemovalByCheckMarks()
+{
+    QFETCH(QString, id);
+    const QString jid = QStringLiteral("lobby@conference.demo.tavo");
+    auto* window = new Dialogs::ConfigureRoom(jid, QXmppDataForm(QXmppDataForm::Form), false, 0, {}, nullptr);
+    QPointer<Dialogs::ConfigureRoom> guard(window);
+    window->setMembers({QStringLiteral("first@demo.tavo"), id, QStringLiteral("last@demo.tavo")});
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* members = window->findChild<QAbstractItemView*>(QStringLiteral("memberList"));
+    auto* remove = window->findChild<QPushButton*>(QStringLiteral("removeMembersButton"));
+    QVERIFY(members && remove);
+    QCOMPARE(members->model()->rowCount(), 3);
+    // The id shows as it came, as plain text.
+    QCOMPARE(members->model()->index(1, 0).data().toString(), id);
+    QVERIFY(!remove->isEnabled());
+
+    // The person picks the middle row and checks it with the space bar.
+    QTest::mouseClick(members->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      members->visualRect(members->model()->index(1, 0)).center());
+    QTest::keyClick(members, Qt::Key_Space);
+    QTRY_VERIFY(remove->isEnabled());
+    QSignalSpy removed(window, &Dialogs::ConfigureRoom::removeParticipants);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.at(0).at(0).toString(), jid);
+    QCOMPARE(removed.at(0).at(1).toStringList(), QStringList{id});
+    QCOMPARE(members->model()->rowCount(), 2);
+    QCOMPARE(members->model()->index(0, 0).data().toString(), QStringLiteral("first@demo.tavo"));
+    QCOMPARE(members->model()->index(1, 0).data().toString(), QStringLiteral("last@demo.tavo"));
+    QVERIFY(!remove->isEnabled());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!guard);
+}
+
+// --- the rooms' menu -----------------------------------------------------------------------------
+
+void TestWindowManagerChatHelper::roomMenuEntries_data()
+{
+    QTest::addColumn<QString>("jid");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("lobby@conference.demo.tavo") << QStringLiteral("Lobby");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("markup") << QStringLiteral("<b>x</b>@conference.demo.tavo")
+                            << QStringLiteral("<img src=x onerror=alert(1)><i>Room</i>");
+    QTest::newRow("control characters") << QStringLiteral("a\x01\x1b[31m@c\r\n") << QStringLiteral("x\ty\0z\x7f");
+    QTest::newRow("bidirectional") << QStringLiteral("\u202Emoor@conference.demo.tavo")
+                                   << QStringLiteral("\u202Bemoc\u2066\u05D0\u05D1\u2069");
+    QTest::newRow("10000 characters") << QString(10000, QLatin1Char('j')) << QString(10000, QChar(0x05D0));
+}
+
+void TestWindowManagerChatHelper::roomMenuEntries()
+{
+    QFETCH(QString, jid);
+    QFETCH(QString, name);
+    Utils::ChatRoomActions actions(nullptr, nullptr, nullptr, nullptr);
+    QScopedPointer<QMenu> menu(actions.createMenu(jid, name));
+    QVERIFY(menu);
+    QVERIFY(!menu->parent());
+    const QList<QAction*> entries = menu->actions();
+    QCOMPARE(entries.size(), 4);
+    QCOMPARE(entries.at(0)->text(), QStringLiteral("Join Room"));
+    QCOMPARE(entries.at(1)->text(), QStringLiteral("Edit Room"));
+    QVERIFY(entries.at(2)->isSeparator());
+    QCOMPARE(entries.at(3)->text(), QStringLiteral("Delete Room"));
+    for (QAction* entry : entries) {
+        if (entry->isSeparator())
+            continue;
+        QVERIFY(entry->shortcut().isEmpty());
+        QVERIFY(entry->isEnabled());
+        QCOMPARE(entry->property("roomJid").toString(), jid);
+        QCOMPARE(entry->property("roomName").toString(), name);
+    }
+
+    QSignalSpy joins(&actions, &Utils::ChatRoomActions::createGroupChat);
+    QSignalSpy edits(&actions, &Utils::ChatRoomActions::requestRoomConfig);
+    QSignalSpy deletes(&actions, qOverload<const QString&, const QString&>(&Utils::ChatRoomActions::deleteRoom));
+    entries.at(0)->trigger();
+    entries.at(1)->trigger();
+    entries.at(3)->trigger();
+    QCOMPARE(joins.size(), 1);
+    QCOMPARE(joins.at(0).at(0).toString(), jid);
+    QCOMPARE(edits.size(), 1);
+    QCOMPARE(edits.at(0).at(0).toString(), jid);
+    QCOMPARE(deletes.size(), 1);
+    QCOMPARE(deletes.at(0).at(0).toString(), jid);
+    QCOMPARE(deletes.at(0).at(1).toString(), name);
+}
+
+void TestWindowManagerChatHelper::roomMenuSlotsNeedAnAction()
+{
+    Utils::ChatRoomActions actions(nullptr, nullptr, nullptr, nullptr);
+    QSignalSpy joins(&actions, &Utils::ChatRoomActions::createGroupChat);
+    QSignalSpy edits(&actions, &Utils::ChatRoomActions::requestRoomConfig);
+    QSignalSpy deletes(&actions, qOverload<const QString&, const QString&>(&Utils::ChatRoomActions::deleteRoom));
+    // Called directly, and from a signal of something that is not an action.
+    actions.joinRoom();
+    actions.editRoom();
+    actions.deleteRoom();
+    QObject other;
+    other.setProperty("roomJid", QStringLiteral("lobby@conference.demo.tavo"));
+    connect(&other, &QObject::objectNameChanged, &actions, &Utils::ChatRoomActions::editRoom);
+    other.setObjectName(QStringLiteral("x"));
+    QCOMPARE(joins.size() + edits.size() + deletes.size(), 0);
+}
+
+void TestWindowManagerChatHelper::roomMenuChoicesReachTheRoom_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("edit") << "Edit Room"
+                          << "Lobby";
+    QTest::newRow("delete") << "Delete Room"
+                            << "Lobby";
+    QTest::newRow("delete, markup in the name") << "Delete Room"
+                                                << "<b>Lobby</b>&amp;";
+    QTest::newRow("delete, bidirectional name") << "Delete Room" << QStringLiteral("\u202Ebbol\u202C");
+    QTest::newRow("delete, 10000 characters") << "Delete Room" << QString(10000, QLatin1Char('L'));
+    QTest::newRow("join") << "Join Room"
+                          << "Lobby";
+}
+
+void TestWindowManagerChatHelper::roomMenuChoicesReachTheRoom()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, name);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    const QString jid = QStringLiteral("lobby@conference.demo.tavo");
+    Utils::ChatRoomActions actions(alice->commsSessionController(), chats(alice), helper(), nullptr);
+    QScopedPointer<QMenu> menu(actions.createMenu(jid, name));
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == entry)
+            chosen = action;
+    QVERIFY(chosen);
+    chosen->trigger();
+    settle();
+    if (entry == QLatin1String("Edit Room")) {
+        QCOMPARE(shown<Dialogs::ConfigureRoom>().size(), 1);
+        Dialogs::ConfigureRoom* window = helper()->configurationWindow(jid);
+        QVERIFY(window);
+        QVERIFY(!window->createMode());
+        auto* members = window->findChild<QAbstractItemView*>(QStringLiteral("memberList"));
+        QVERIFY(members);
+        QVERIFY(members->model());
+        QCOMPARE(members->model()->rowCount(), 1);
+    } else if (entry == QLatin1String("Delete Room")) {
+        QCOMPARE(shown<Dialogs::DeleteRoomDialog>().size(), 1);
+        Dialogs::DeleteRoomDialog* question = shown<Dialogs::DeleteRoomDialog>().first();
+        auto* text = question->findChild<QLabel*>(QStringLiteral("questionText"));
+        QVERIFY(text);
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QVERIFY(text->text().contains(name.left(200)));
+        // Nothing is gone before the answer.
+        QVERIFY(Vyx::Service::ChatsArea::findRoom(m_Service, jid));
+    } else {
+        QTRY_VERIFY(!alice->commsSessionController()->getSessions().isEmpty());
+    }
+}

@@ -12,6 +12,11 @@ inline const QString Area = QStringLiteral("my-room");
 namespace Verb {
 // Asks for the room's guest link; replies {link} (empty: none).
 inline const QString GuestLink = QStringLiteral("guest-link");
+// Lets a guest who knocked in: <room> {name}; replies ok, or {error} when no
+// such guest waits.
+inline const QString Admit = QStringLiteral("admit");
+// Turns a guest who knocked away: <room> {name}; replies as "admit".
+inline const QString Refuse = QStringLiteral("refuse");
 } // namespace Verb
 
 namespace Event {
@@ -21,6 +26,11 @@ inline const QString Ready = QStringLiteral("ready");
 inline const QString MeetMeError = QStringLiteral("meetme-error");
 // The user was removed from a session: <session> {by}.
 inline const QString Kicked = QStringLiteral("kicked");
+// A guest knocks at the user's room and waits: <room> {name}.
+inline const QString GuestWaiting = QStringLiteral("guest-waiting");
+// A waiting guest was answered (by any of the user's clients): <room>
+// {name, admitted}.
+inline const QString GuestAnswered = QStringLiteral("guest-answered");
 } // namespace Event
 
 namespace Field {
@@ -30,6 +40,10 @@ inline const QString Jid = QStringLiteral("jid");
 inline const QString Link = QStringLiteral("link");
 inline const QString Kind = QStringLiteral("kind");
 inline const QString By = QStringLiteral("by");
+inline const QString Name = QStringLiteral("name");
+inline const QString Admitted = QStringLiteral("admitted");
+// The waiting guests in the world: {room: [name]}.
+inline const QString Waiting = QStringLiteral("waiting");
 } // namespace Field
 
 namespace Value {

@@ -81,8 +81,62 @@ bool MyRoomArea::reportKicked(Service* service, const QString& account, const QS
     return true;
 }
 
+bool MyRoomArea::guestKnocks(Service* service, const QString& account, const QString& room, const QString& name)
+{
+    if (room.isEmpty() || name.isEmpty() || room.size() > MaxTextLength || name.size() > MaxTextLength)
+        return false;
+    for (const QString& owner : service->accountsMeant(account)) {
+        QVariantMap& state = service->world().account(owner).areas[MyRoomWords::Area];
+        QVariantMap waiting = state.value(MyRoomWords::Field::Waiting).toMap();
+        QStringList names = waiting.value(room).toStringList();
+        names.append(name);
+        waiting.insert(room, names);
+        state.insert(MyRoomWords::Field::Waiting, waiting);
+    }
+    service->notifyWorldChanged();
+    sendToAccounts(
+        service, account,
+        Backend::Event{MyRoomWords::Area, MyRoomWords::Event::GuestWaiting, room, {{MyRoomWords::Field::Name, name}}});
+    return true;
+}
+
+QStringList MyRoomArea::waitingGuests(Service* service, const QString& account, const QString& room)
+{
+    return service->world()
+        .account(account)
+        .areas.value(MyRoomWords::Area)
+        .value(MyRoomWords::Field::Waiting)
+        .toMap()
+        .value(room)
+        .toStringList();
+}
+
 Backend::Reply MyRoomArea::handle(Connection* from, const Backend::Request& request)
 {
+    if (request.verb == MyRoomWords::Verb::Admit || request.verb == MyRoomWords::Verb::Refuse) {
+        const QString account = from->accountName();
+        const QString name = request.arguments.value(MyRoomWords::Field::Name).toString();
+        QVariantMap& state = service()->world().account(account).areas[MyRoomWords::Area];
+        QVariantMap waiting = state.value(MyRoomWords::Field::Waiting).toMap();
+        QStringList names = waiting.value(request.target).toStringList();
+        // The first of that name: two guests may give the same one.
+        if (name.isEmpty() || !names.contains(name))
+            return error(request, QStringLiteral("no such guest waits"));
+        names.removeOne(name);
+        if (names.isEmpty())
+            waiting.remove(request.target);
+        else
+            waiting.insert(request.target, names);
+        state.insert(MyRoomWords::Field::Waiting, waiting);
+        service()->notifyWorldChanged();
+        const bool admitted = request.verb == MyRoomWords::Verb::Admit;
+        sendToAccounts(service(), account,
+                       Backend::Event{MyRoomWords::Area,
+                                      MyRoomWords::Event::GuestAnswered,
+                                      request.target,
+                                      {{MyRoomWords::Field::Name, name}, {MyRoomWords::Field::Admitted, admitted}}});
+        return ok(request, {{MyRoomWords::Field::Name, name}});
+    }
     if (request.verb == MyRoomWords::Verb::GuestLink) {
         const QString account = from->accountName();
         const QVariantMap state = service()->world().account(account).areas.value(MyRoomWords::Area);

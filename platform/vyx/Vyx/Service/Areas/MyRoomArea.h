@@ -10,10 +10,13 @@ namespace Service {
 // Area "my-room": the account's personal meeting room, from its demo data
 // ("myRoom": {"52": ..., "58": ..., "title": ..., "guestLink": ...}).
 //
-// Verb: "guest-link" replies {link}, the room's guest link (the one a
-// scenario set, else the demo data's; empty when none).
+// Verbs: "guest-link" replies {link}, the room's guest link (the one a
+// scenario set, else the demo data's; empty when none); "admit" and
+// "refuse" <room> {name} answer a guest who knocked ({error} when no such
+// guest waits).
 // Events: "ready" {room: {key: text}, title} at session opening;
-// "meetme-error" <session> {kind 0-4}; "kicked" <session> {by}.
+// "meetme-error" <session> {kind 0-4}; "kicked" <session> {by};
+// "guest-waiting" <room> {name}; "guest-answered" <room> {name, admitted}.
 class MyRoomArea : public AreaHandler
 {
 public:
@@ -35,6 +38,11 @@ public:
     static bool reportMeetMeError(Service* service, const QString& account, const QString& session, int kind);
     // Someone (`by`) removed the user from `session`; false for a name over the limit.
     static bool reportKicked(Service* service, const QString& account, const QString& session, const QString& by);
+    // A guest named `name` knocks at `room` of the account and waits; false
+    // for an empty room or name, or one over the limit.
+    static bool guestKnocks(Service* service, const QString& account, const QString& room, const QString& name);
+    // The guests waiting at the account's `room`, in the order they knocked.
+    static QStringList waitingGuests(Service* service, const QString& account, const QString& room);
 };
 
 } // namespace Service

@@ -14,6 +14,11 @@
 #include "Providers/media_volume_helper.h"
 #include "Providers/profile_picture_helper.h"
 #include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/chat_room_actions.h"
+#include "Utils/communications_window_manager.h"
+#include "Utils/window_manager_chat_helper.h"
+#include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
@@ -59,6 +64,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QQmlContext>
@@ -300,7 +306,46 @@ void CommunicationsWindow::makeMenus()
     m_MenuBarHandler = new Utils::MenuBarHandler(menuLayout, m_SessionManager.data(), m_ApplicationActions.data(),
                                                  m_Factory.data(), m_MenuActions, nullptr, textHandler, this);
     m_Footer->context()->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
-    setMenuBar(m_MenuBarHandler->createMenuBar());
+    m_MenuBar = m_MenuBarHandler->createMenuBar();
+    setMenuBar(m_MenuBar);
+    CONNECT4(this, &CommunicationsWindow::sessionUpdated, this, &CommunicationsWindow::updateRoomMenu);
+    updateRoomMenu();
+}
+
+void CommunicationsWindow::updateRoomMenu()
+{
+    Vyx::Controllers::ChatInterface* chat = m_Session ? m_Session->getChat() : nullptr;
+    Vyx::Sessions::SessionManagerBase* manager = m_SessionManager;
+    if (m_RoomMenu || !chat || !chat->isRoom() || !manager || !manager->xmppChatController() || !m_MenuBar)
+        return;
+    Utils::CommunicationsWindowManager* windows = m_Factory ? m_Factory->windowManager() : nullptr;
+    auto* actions = new Utils::ChatRoomActions(manager->commsSessionController(), manager->xmppChatController(),
+                                               windows ? windows->chatHelper() : nullptr, this);
+    auto* xmpp = qobject_cast<Vyx::Controllers::XmppChat*>(chat);
+    const QString roomJid = xmpp ? xmpp->roomJid() : chat->getRoomJid();
+    QMenu* menu = actions->createMenu(roomJid, chat->getRoomName());
+    menu->setParent(m_MenuBar, menu->windowFlags());
+    menu->setTitle(tr("Room"));
+    menu->setObjectName(QStringLiteral("roomMenu"));
+    m_RoomMenu = menu;
+    m_MenuBar->addMenu(menu);
+    // Joining is for the rooms' list; this window is in the room already.
+    // Editing and deleting are the owner's. The room's name comes with its
+    // details.
+    const auto follow = [this, chat]() {
+        if (!m_RoomMenu)
+            return;
+        for (QAction* action : m_RoomMenu->actions()) {
+            if (!chat->getRoomName().isEmpty())
+                action->setProperty("roomName", chat->getRoomName());
+            if (action->objectName() == QLatin1String("joinRoom"))
+                action->setVisible(false);
+            else if (!action->isSeparator())
+                action->setEnabled(chat->isRoomOwner());
+        }
+    };
+    CONNECT4(chat, &Vyx::Controllers::ChatInterface::roomDetailsChanged, m_RoomMenu.data(), follow);
+    follow();
 }
 
 // The session state's signals become the window's.

@@ -8,6 +8,8 @@
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <QBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QQuickItem>
 #include <QStringList>
@@ -389,6 +391,9 @@ protected:
     QSize minimumWindowSize() const override;
 
 private:
+    // A room's window carries the rooms' menu ("Room") in its menu bar.
+    void updateRoomMenu();
+
     View* makePane(const QString& name, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
     QList<View*> panes() const;
     void makePanes();
@@ -432,6 +437,9 @@ private:
     QString m_SendFolder;
     QPointer<QWidget> m_InsertFileChooser;
     Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
+    // The "Room" menu of a room's window (owned by the menu bar).
+    QPointer<QMenu> m_RoomMenu;
+    QPointer<QMenuBar> m_MenuBar;
     Utils::Actions::CommunicationsWindowMenuActions* m_MenuActions = nullptr;
     QPointer<QMenu> m_OptionsMenu;
     QPointer<Dialogs::MessageWindow> m_CloseQuestion;

@@ -9,6 +9,7 @@
 #include "Providers/menu_action_provider.h"
 #include "Providers/profile_picture_helper.h"
 #include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/chat_room_actions.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
@@ -40,6 +41,7 @@
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Models/ContactListModel.h>
@@ -260,8 +262,13 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     // The pop-up menus of the buttons and lists.
     step("menu handler");
     auto* textHandler = new Utils::TextFieldActionsHandler(this);
+    // The rooms' menu, when the session has chat rooms at all.
+    Utils::ChatRoomActions* roomActions = nullptr;
+    if (s && s->xmppChatController())
+        roomActions = new Utils::ChatRoomActions(s->commsSessionController(), s->xmppChatController(),
+                                                 commsManager ? commsManager->chatHelper() : nullptr, this);
     m_MenuHandler
-        = new Utils::MenuHandler(s, factory, menuActions, nullptr, nullptr, nullptr, nullptr, commsManager, this);
+        = new Utils::MenuHandler(s, factory, menuActions, nullptr, nullptr, nullptr, roomActions, commsManager, this);
     connectMenuHandler();
     m_MenuHandler->setTextfieldActionsHandler(textHandler);
     setTextFieldActionsHandler(textHandler);
