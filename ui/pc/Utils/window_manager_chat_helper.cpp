@@ -122,7 +122,11 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
 
     const Vyx::Configuration::Config* configuration = m_SessionManager ? m_SessionManager->getConfig() : nullptr;
     const bool makeLinks = !(configuration && configuration->isSet(NoChatLinksId));
-    auto* model = new Models::Chat::MessageModel(m_Contacts, makeLinks, window);
+    // The transfers read the session's configuration when they are drawn.
+    QPointer<Vyx::Sessions::SessionManagerBase> manager = m_SessionManager;
+    auto* model = new Models::Chat::MessageModel(
+        m_Contacts, makeLinks, window->theme(),
+        [manager]() -> const Vyx::Configuration::Config* { return manager ? manager->getConfig() : nullptr; }, window);
     model->setParticipants(session->getParticipants());
     model->setSmileys(m_Smileys);
     model->setSourceModel(chat->getChatModel());
