@@ -3,7 +3,6 @@
 #include "Dialogs/message_window.h"
 #include "Notifications/notification_manager.h"
 #include "Providers/factory.h"
-#include "Utils/application_shell.h"
 #include "Utils/Sounds/temporary_file_player.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/string_helper.h"
@@ -40,7 +39,7 @@ bool ringingBackState(int state)
 
 } // namespace
 
-WindowManagerCallHelper::WindowManagerCallHelper(QObject* parent)
+WindowManagerCallHelper::WindowManagerCallHelper(MainWindowLookup mainWindow, QObject* parent)
     : QObject(parent)
     , m_Ringback(new Sounds::TemporaryFilePlayer(QStringLiteral(":/sounds/calling.wav"), this))
     , m_RingbackPlay(new QAction(this))
@@ -48,6 +47,7 @@ WindowManagerCallHelper::WindowManagerCallHelper(QObject* parent)
     , m_Ringer(new Sounds::IncomingCallPlayer(this))
     , m_RingerPlay(new QAction(this))
     , m_RingerStop(new QAction(this))
+    , m_MainWindow(std::move(mainWindow))
 {
     CONNECT4(m_RingbackPlay, &QAction::triggered, this, &WindowManagerCallHelper::playRingback);
     CONNECT4(m_RingbackStop, &QAction::triggered, this, &WindowManagerCallHelper::stopRingback);
@@ -271,10 +271,8 @@ void WindowManagerCallHelper::notificationAccepted()
             // An audio-only call keeps its window hidden: the main window
             // comes forward instead.
             if (!showWindow) {
-                if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance()) {
-                    if (QWidget* main = shell->mainWindowWidget())
-                        main->raise();
-                }
+                if (QWidget* main = m_MainWindow ? m_MainWindow() : nullptr)
+                    main->raise();
             }
             if (m_CallConfirmation)
                 m_CallConfirmation->raise();

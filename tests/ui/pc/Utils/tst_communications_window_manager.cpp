@@ -12,7 +12,6 @@
 #include "Notifications/notification_manager.h"
 #include "Providers/factory.h"
 #include "Models/Chat/message_model.h"
-#include "Utils/application_shell.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/window_manager_chat_helper.h"
 #include "Utils/window_manager_call_helper.h"
@@ -69,24 +68,12 @@ namespace {
 
 using TestSupport::credentialsFor;
 
-// The application as the helpers reach it: only its main window, which
-// counts how often it was raised.
-class RaisedCountingShell : public Utils::ApplicationShell, public QObject
+// The main window handed to the manager, which counts how often it was
+// raised.
+class RaisedCountingWindow : public QObject
 {
 public:
-    RaisedCountingShell()
-    {
-        mainWindow.installEventFilter(this);
-        registerShell(this);
-    }
-    ~RaisedCountingShell() override { unregisterShell(this); }
-
-    const Vyx::Configuration::Config* config() const override { return nullptr; }
-    QAction* windowAction(WindowAction) const override { return nullptr; }
-    QWidget* mainWindowWidget() const override { return const_cast<QWidget*>(&mainWindow); }
-    bool isMessageOnTop() const override { return false; }
-    void registerWindow(QWidget*) override {}
-    void startDrag(QString, QByteArray, QPixmap) override {}
+    RaisedCountingWindow() { mainWindow.installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -176,7 +163,7 @@ private:
     // A session of the scripted controller with a call and/or chat for
     // the bits of `state`.
     CommunicationSession* scripted(bool incoming, uint state, bool groupChat = false, QObject* share = nullptr);
-    void makeManager(Vyx::Sessions::SessionManagerBase* session);
+    void makeManager(Vyx::Sessions::SessionManagerBase* session, std::function<QWidget*()> mainWindow = {});
     Vyx::Sessions::SessionManagerBase* signIn(const QString& user);
     static QList<CommunicationNotification*> popups(const NotificationManager& manager);
     static QList<Dialogs::MessageWindow*> boxes();
@@ -238,9 +225,11 @@ void TestCommunicationsWindowManager::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void TestCommunicationsWindowManager::makeManager(Vyx::Sessions::SessionManagerBase* session)
+void TestCommunicationsWindowManager::makeManager(Vyx::Sessions::SessionManagerBase* session,
+                                                  std::function<QWidget*()> mainWindow)
 {
-    m_Manager = new CommunicationsWindowManager(m_Notifications, session->contactsManager(), nullptr);
+    m_Manager = new CommunicationsWindowManager(m_Notifications, session->contactsManager(), nullptr, nullptr,
+                                                std::move(mainWindow));
     m_Factory = new Providers::Factory(session, session->contactsManager(), m_Manager, nullptr);
     QVERIFY(m_Manager->Initialize(session, m_Factory));
 }
@@ -762,22 +751,22 @@ void TestCommunicationsWindowManager::incomingCallAnsweredFromItsNotification()
 
 void TestCommunicationsWindowManager::audioOnlyCallAcceptedRaisesTheMainWindow()
 {
-    RaisedCountingShell shell;
+    RaisedCountingWindow main;
     Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
     QVERIFY(alice);
-    makeManager(alice);
+    makeManager(alice, [&main]() -> QWidget* { return &main.mainWindow; });
     m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(popups(*m_Notifications).size(), 1);
     CommunicationNotification* popup = popups(*m_Notifications).first();
     CommunicationSession* session = popup->getSession();
     QVERIFY(session->isOnlyAudioCall());
-    const int before = shell.raised;
+    const int before = main.raised;
 
     QVERIFY(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty());
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(session->getCall()->getCallState(), CallBasePtr::InACall);
-    QCOMPARE(shell.raised, before + 1);
+    QCOMPARE(main.raised, before + 1);
 }
 
 void TestCommunicationsWindowManager::incomingCallDeclinedFromItsNotification()
