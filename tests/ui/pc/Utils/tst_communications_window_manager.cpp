@@ -158,6 +158,8 @@ private slots:
     void declineOnThePopUpIsSeenByTheCaller();
     void videoCallAnsweredWithVideoFromItsNotification();
     void dialPadSendsTonesInOrder();
+    // Last: it leaves another theme as the application's for the run.
+    void notificationTakesTheManagersTheme();
 
 private:
     // A session of the scripted controller with a call and/or chat for
@@ -196,7 +198,7 @@ void TestCommunicationsWindowManager::initTestCase()
 
 void TestCommunicationsWindowManager::init()
 {
-    m_Notifications = new NotificationManager;
+    m_Notifications = new NotificationManager(m_Style);
     m_Notifications->setAreaSource([] { return QRect(0, 0, 1280, 800); });
     m_ScriptedSession = new Vyx::Sessions::SessionManagerBase(nullptr, this);
     m_Scripted = new CommsSessionController(m_ScriptedSession, {}, this);
@@ -1231,6 +1233,22 @@ void TestCommunicationsWindowManager::questionAndTransferErrorCloseWithTheirCall
     QTRY_VERIFY(boxes().isEmpty());
 }
 
+void TestCommunicationsWindowManager::notificationTakesTheManagersTheme()
+{
+    CommunicationSession* session = scripted(true, 3);
+    QML::Style given;
+    // Made after `given`, it is the application's theme from here on.
+    auto* application = new QML::Style(this);
+    QCOMPARE(QML::Style::instance(), application);
+    NotificationManager manager(&given);
+    QPointer<CommunicationNotification> popup
+        = manager.showCommunicationNotification(session, CommunicationNotification::CallNotification);
+    QVERIFY(popup);
+    QCOMPARE(popup->style(), static_cast<QObject*>(&given));
+    popup->close();
+    QTRY_VERIFY(popup.isNull());
+}
+
 QTEST_MAIN(TestCommunicationsWindowManager)
 void TestCommunicationsWindowManager::notificationDocuments_data()
 {
@@ -1390,7 +1408,8 @@ void TestCommunicationsWindowManager::guestNotification()
 void TestCommunicationsWindowManager::unknownNotificationTypeLoadsNothing()
 {
     CommunicationSession* session = scripted(true, 2);
-    auto* popup = new CommunicationNotification(session, static_cast<CommunicationNotification::NotificationType>(4));
+    auto* popup
+        = new CommunicationNotification(m_Style, session, static_cast<CommunicationNotification::NotificationType>(4));
     popup->load();
     QVERIFY(popup->source().isEmpty());
     QVERIFY(!popup->rootObject());
