@@ -189,6 +189,8 @@ void CommunicationsWindowManager::sessionCreated(CommunicationSession* session, 
         << "Session " << (session ? session->getId() : QString()) << (incoming ? " (incoming)" : " (outgoing)");
     if (!session)
         return;
+    // Plain, unique connections: the same pair may be bound again, and the refused
+    // duplicate is expected, not the failure the checked macro would log.
     connect(session, &CommunicationSession::sessionStateChanged, this,
             &CommunicationsWindowManager::sessionStateChanged, Qt::UniqueConnection);
     connect(session, &CommunicationSession::showGuestNotification, this,

@@ -134,6 +134,8 @@ void WindowManagerCallHelper::connectCallSignals(CommunicationSession* session)
 {
     if (!session)
         return;
+    // Plain, unique connections: the same pair may be bound again, and the refused
+    // duplicate is expected, not the failure the checked macro would log.
     connect(session, &CommunicationSession::addVideoRequest, this, &WindowManagerCallHelper::addVideoRequest,
             Qt::UniqueConnection);
     connect(session, &CommunicationSession::ringing, this, &WindowManagerCallHelper::ringing, Qt::UniqueConnection);
@@ -154,6 +156,8 @@ bool WindowManagerCallHelper::attachCall(QML::CommunicationsWindow* window, Comm
         return true;
     window->note(QStringLiteral("attach call"));
     updateCallerName(session);
+    // Plain, unique connections: the same pair may be bound again, and the refused
+    // duplicate is expected, not the failure the checked macro would log.
     connect(window, &QML::CommunicationsWindow::callNotificationAccepted, this,
             &WindowManagerCallHelper::notificationAccepted, Qt::UniqueConnection);
     connect(window, &QML::CommunicationsWindow::callNotificationIgnored, m_RingerStop, &QAction::trigger,

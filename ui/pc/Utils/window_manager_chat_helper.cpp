@@ -147,6 +147,8 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
     window->setMessageModel(model);
     window->setSmileys(m_Smileys);
 
+    // Plain, unique connections: the same pair may be bound again, and the refused
+    // duplicate is expected, not the failure the checked macro would log.
     connect(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
             Qt::UniqueConnection);
     connect(chat, &ChatInterface::messageSendingFailed, window, &QML::CommunicationsWindow::messageSendingFailed,
