@@ -139,7 +139,8 @@ int main(int argc, char** argv)
                                                         mine ? QString() : QStringLiteral("sip:bob@demo.tavo"),
                                                         kTexts.at(i % kTexts.size())));
         }
-        Models::Chat::MessageModel model(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), true, nullptr);
+        Models::Chat::MessageModel model(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), true, &style,
+                                         Models::Chat::MessageModel::ConfigLookup(), nullptr);
         model.setSourceModel(source);
         BenchSession session(&chat);
         BenchWindow window(&model, &session);

@@ -10,11 +10,12 @@
 namespace Dialogs {
 
 PreferencesWindow* PreferencesWindow::create(Preferences::Watcher* watcher, Vyx::Sessions::SessionManagerBase* session,
-                                             const QMap<int, QTranslator*>& translators, int page,
-                                             QAbstractItemModel* addinsModel, bool alwaysOnTop, QWidget* parent)
+                                             Utils::ApplicationShell* shell, const QMap<int, QTranslator*>& translators,
+                                             int page, QAbstractItemModel* addinsModel, bool alwaysOnTop,
+                                             QWidget* parent)
 {
     auto* window = new PreferencesWindow(alwaysOnTop, parent);
-    auto* widget = new Widgets::PreferencesWidget(session, translators, page, addinsModel, window);
+    auto* widget = new Widgets::PreferencesWidget(session, shell, translators, page, addinsModel, window);
     window->setMinimumSize(widget->size());
     window->setContent(widget, 0);
     if (watcher) {

@@ -14,6 +14,10 @@ namespace Vyx::Sessions {
 class SessionManagerBase;
 }
 
+namespace Utils {
+class ApplicationShell;
+}
+
 namespace Dialogs {
 
 // The Preferences window: the preferences widget between the title and the
@@ -27,8 +31,8 @@ public:
     // Page); the watcher hears every save that wrote settings. session may
     // be null (before sign-in), addinsModel too.
     static PreferencesWindow* create(Preferences::Watcher* watcher, Vyx::Sessions::SessionManagerBase* session,
-                                     const QMap<int, QTranslator*>& translators, int page,
-                                     QAbstractItemModel* addinsModel, bool alwaysOnTop, QWidget* parent);
+                                     Utils::ApplicationShell* shell, const QMap<int, QTranslator*>& translators,
+                                     int page, QAbstractItemModel* addinsModel, bool alwaysOnTop, QWidget* parent);
 
     PreferencesWindow(bool alwaysOnTop, QWidget* parent);
 

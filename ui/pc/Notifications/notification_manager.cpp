@@ -1,5 +1,7 @@
 #include "Notifications/notification_manager.h"
 
+#include "libqml/style/qml_style.h"
+
 #include <Vyx/Controllers/CommunicationSession.h>
 
 #include "Utils/window_manager.h"
@@ -12,9 +14,10 @@
 #include <QTimeLine>
 #include <QWidget>
 
-NotificationManager::NotificationManager()
+NotificationManager::NotificationManager(QML::Style* theme)
     : QObject(nullptr)
     , m_TimeLine(new QTimeLine(SlideDuration, this))
+    , m_Theme(theme)
     , m_Area([] { return Utils::WindowManager::availableGeometry(); })
 {
     // Ease-in, the time line's first curve shape.
@@ -61,7 +64,7 @@ NotificationManager::showCommunicationNotification(Vyx::Controllers::Communicati
     using QML::CommunicationNotification;
     if (type != CommunicationNotification::GuestNotification && findCommunicationNotification(session, type))
         return nullptr;
-    auto* popup = new CommunicationNotification(session, type, nullptr);
+    auto* popup = new CommunicationNotification(m_Theme, session, type, nullptr);
     popup->load();
     CONNECT4(popup, &CommunicationNotification::chatNotificationAccepted, popup, &QWidget::close);
     CONNECT4(popup, &CommunicationNotification::callNotificationAccepted, popup, &QWidget::close);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -11,6 +12,9 @@
 #include <functional>
 
 class QTimeLine;
+namespace QML {
+class Style;
+}
 class QWidget;
 
 // Keeps the application's notification pop-ups on screen: stacks them
@@ -37,7 +41,9 @@ public:
     static constexpr int TextTimeout = 7500;
     static constexpr int SlideDuration = 350;
 
-    NotificationManager();
+    // theme: the application's, which the call and chat pop-ups are drawn in
+    // (null: none).
+    explicit NotificationManager(QML::Style* theme);
     ~NotificationManager() override;
 
     const QList<QWidget*>& notifications() const { return m_Notifications; }
@@ -84,6 +90,7 @@ private:
     QList<QWidget*> m_Notifications;
     int m_ClosedIndex = 0;
     QTimeLine* m_TimeLine;
+    QPointer<QML::Style> m_Theme;
     int m_LastFrame = 0;
     // The height each pop-up had at its last layout: a destroyed pop-up
     // cannot be asked for it any more.

@@ -10,12 +10,6 @@
 
 namespace Utils {
 
-// Made without a window to take a theme from: the application's.
-BadgeHandler::BadgeHandler(Vyx::Models::Timeline* timeline, QObject* messageSource, QQuickImageProvider::ImageType type,
-                           QObject* parent)
-    : BadgeHandler(QML::Style::instance(), timeline, messageSource, type, parent)
-{}
-
 BadgeHandler::BadgeHandler(QML::Style* theme, Vyx::Models::Timeline* timeline, QObject* messageSource,
                            QQuickImageProvider::ImageType type, QObject* parent)
     : QObject(parent)

@@ -31,11 +31,8 @@ class BadgeHandler : public QObject, public QQuickImageProvider
 
 public:
     // messageSource: an object with the signal messages(QVariant, QVariant)
-    // (voice count first), or null. The pictures take the application's
-    // theme colours.
-    BadgeHandler(Vyx::Models::Timeline* timeline, QObject* messageSource, QQuickImageProvider::ImageType type,
-                 QObject* parent);
-    // The same with the theme of the window that makes it (null: red).
+    // (voice count first), or null. The pictures take the colours of
+    // `theme`, the theme of the window that makes it (null: red).
     BadgeHandler(QML::Style* theme, Vyx::Models::Timeline* timeline, QObject* messageSource,
                  QQuickImageProvider::ImageType type, QObject* parent);
     ~BadgeHandler() override;

@@ -40,12 +40,13 @@ bool lost(uint oldState, uint newState, uint bit)
 CommunicationsWindowManager::CommunicationsWindowManager(NotificationManager* notificationManager,
                                                          Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                                                          Preferences::Watcher* preferencesWatcher,
-                                                         Providers::MenuActionProvider* applicationActions)
+                                                         Providers::MenuActionProvider* applicationActions,
+                                                         std::function<QWidget*()> mainWindow)
     : QObject(nullptr)
     , m_NotificationManager(notificationManager)
     , m_Contacts(contacts)
     , m_ChatHelper(new WindowManagerChatHelper(notificationManager, this))
-    , m_CallHelper(new WindowManagerCallHelper(this))
+    , m_CallHelper(new WindowManagerCallHelper(std::move(mainWindow), this))
 {
     m_ApplicationActions = applicationActions;
     if (preferencesWatcher)
@@ -188,6 +189,8 @@ void CommunicationsWindowManager::sessionCreated(CommunicationSession* session, 
         << "Session " << (session ? session->getId() : QString()) << (incoming ? " (incoming)" : " (outgoing)");
     if (!session)
         return;
+    // Plain, unique connections: the same pair may be bound again, and the refused
+    // duplicate is expected, not the failure the checked macro would log.
     connect(session, &CommunicationSession::sessionStateChanged, this,
             &CommunicationsWindowManager::sessionStateChanged, Qt::UniqueConnection);
     connect(session, &CommunicationSession::showGuestNotification, this,

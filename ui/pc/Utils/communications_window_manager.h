@@ -11,6 +11,10 @@
 #include <QObject>
 #include <QPointer>
 
+class QWidget;
+
+#include <functional>
+
 class NotificationManager;
 
 namespace Preferences {
@@ -65,11 +69,13 @@ public:
     enum ConfigId { OpenWindowAtOnceId = 81, VideoCallsId = 85, VoiceMailId = 128, OpenVideoWindowId = 372 };
 
     // `applicationActions`: the application-wide menu actions the windows'
-    // menu bars offer (none when null).
+    // menu bars offer (none when null). `mainWindow`: the main window, which
+    // comes forward when an audio-only call is taken (none when empty).
     CommunicationsWindowManager(NotificationManager* notificationManager,
                                 Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                                 Preferences::Watcher* preferencesWatcher,
-                                Providers::MenuActionProvider* applicationActions = nullptr);
+                                Providers::MenuActionProvider* applicationActions = nullptr,
+                                std::function<QWidget*()> mainWindow = {});
     ~CommunicationsWindowManager() override;
 
     // False (and nothing done) without a session manager. `smileys` is the

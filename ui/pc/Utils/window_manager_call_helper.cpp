@@ -3,7 +3,6 @@
 #include "Dialogs/message_window.h"
 #include "Notifications/notification_manager.h"
 #include "Providers/factory.h"
-#include "Utils/application_shell.h"
 #include "Utils/Sounds/temporary_file_player.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/string_helper.h"
@@ -40,7 +39,7 @@ bool ringingBackState(int state)
 
 } // namespace
 
-WindowManagerCallHelper::WindowManagerCallHelper(QObject* parent)
+WindowManagerCallHelper::WindowManagerCallHelper(MainWindowLookup mainWindow, QObject* parent)
     : QObject(parent)
     , m_Ringback(new Sounds::TemporaryFilePlayer(QStringLiteral(":/sounds/calling.wav"), this))
     , m_RingbackPlay(new QAction(this))
@@ -48,6 +47,7 @@ WindowManagerCallHelper::WindowManagerCallHelper(QObject* parent)
     , m_Ringer(new Sounds::IncomingCallPlayer(this))
     , m_RingerPlay(new QAction(this))
     , m_RingerStop(new QAction(this))
+    , m_MainWindow(std::move(mainWindow))
 {
     CONNECT4(m_RingbackPlay, &QAction::triggered, this, &WindowManagerCallHelper::playRingback);
     CONNECT4(m_RingbackStop, &QAction::triggered, this, &WindowManagerCallHelper::stopRingback);
@@ -134,6 +134,8 @@ void WindowManagerCallHelper::connectCallSignals(CommunicationSession* session)
 {
     if (!session)
         return;
+    // Plain, unique connections: the same pair may be bound again, and the refused
+    // duplicate is expected, not the failure the checked macro would log.
     connect(session, &CommunicationSession::addVideoRequest, this, &WindowManagerCallHelper::addVideoRequest,
             Qt::UniqueConnection);
     connect(session, &CommunicationSession::ringing, this, &WindowManagerCallHelper::ringing, Qt::UniqueConnection);
@@ -154,6 +156,8 @@ bool WindowManagerCallHelper::attachCall(QML::CommunicationsWindow* window, Comm
         return true;
     window->note(QStringLiteral("attach call"));
     updateCallerName(session);
+    // Plain, unique connections: the same pair may be bound again, and the refused
+    // duplicate is expected, not the failure the checked macro would log.
     connect(window, &QML::CommunicationsWindow::callNotificationAccepted, this,
             &WindowManagerCallHelper::notificationAccepted, Qt::UniqueConnection);
     connect(window, &QML::CommunicationsWindow::callNotificationIgnored, m_RingerStop, &QAction::trigger,
@@ -271,10 +275,8 @@ void WindowManagerCallHelper::notificationAccepted()
             // An audio-only call keeps its window hidden: the main window
             // comes forward instead.
             if (!showWindow) {
-                if (Utils::ApplicationShell* shell = Utils::ApplicationShell::instance()) {
-                    if (QWidget* main = shell->mainWindowWidget())
-                        main->raise();
-                }
+                if (QWidget* main = m_MainWindow ? m_MainWindow() : nullptr)
+                    main->raise();
             }
             if (m_CallConfirmation)
                 m_CallConfirmation->raise();

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class NotificationManager;
 class QAction;
 
@@ -51,7 +53,11 @@ class WindowManagerCallHelper : public QObject
     Q_OBJECT
 
 public:
-    explicit WindowManagerCallHelper(QObject* parent);
+    // The main window, or null while there is none (an empty look-up: none).
+    using MainWindowLookup = std::function<QWidget*()>;
+
+    // mainWindow: what comes forward when an audio-only call is taken.
+    WindowManagerCallHelper(MainWindowLookup mainWindow, QObject* parent);
 
     bool Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                     Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory,
@@ -140,6 +146,7 @@ private:
     Sounds::IncomingCallPlayer* m_Ringer;
     QAction* m_RingerPlay;
     QAction* m_RingerStop;
+    MainWindowLookup m_MainWindow;
     QPointer<Providers::Factory> m_Factory;
     QPointer<CommunicationsWindowManager> m_Manager;
     QPointer<NotificationManager> m_NotificationManager;

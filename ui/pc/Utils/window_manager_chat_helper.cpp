@@ -122,7 +122,11 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
 
     const Vyx::Configuration::Config* configuration = m_SessionManager ? m_SessionManager->getConfig() : nullptr;
     const bool makeLinks = !(configuration && configuration->isSet(NoChatLinksId));
-    auto* model = new Models::Chat::MessageModel(m_Contacts, makeLinks, window);
+    // The transfers read the session's configuration when they are drawn.
+    QPointer<Vyx::Sessions::SessionManagerBase> manager = m_SessionManager;
+    auto* model = new Models::Chat::MessageModel(
+        m_Contacts, makeLinks, window->theme(),
+        [manager]() -> const Vyx::Configuration::Config* { return manager ? manager->getConfig() : nullptr; }, window);
     model->setParticipants(session->getParticipants());
     model->setSmileys(m_Smileys);
     model->setSourceModel(chat->getChatModel());
@@ -143,6 +147,8 @@ bool WindowManagerChatHelper::setupChat(QML::CommunicationsWindow* window, Commu
     window->setMessageModel(model);
     window->setSmileys(m_Smileys);
 
+    // Plain, unique connections: the same pair may be bound again, and the refused
+    // duplicate is expected, not the failure the checked macro would log.
     connect(chat, &ChatInterface::authorizationFailed, this, &WindowManagerChatHelper::handleAuthFailError,
             Qt::UniqueConnection);
     connect(chat, &ChatInterface::messageSendingFailed, window, &QML::CommunicationsWindow::messageSendingFailed,

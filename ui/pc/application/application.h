@@ -220,6 +220,7 @@ private:
     Preferences::Watcher* preferencesWatcher() const override;
     Vyx::ApiProvider::Controller* apiController() const override;
     QMap<int, QTranslator*> translators() const override;
+    Utils::ApplicationShell* shell() override { return this; }
 
     void createMenuProviderAndActions();
     void handleCommandLine(const QStringList& arguments);

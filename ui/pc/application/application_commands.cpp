@@ -78,7 +78,7 @@ void ApplicationCommands::preferences(QObject* sender)
     if (!m_PreferencesWindow) {
         Vyx::ApiProvider::Controller* controller = m_Context.apiController();
         m_PreferencesWindow = Dialogs::PreferencesWindow::create(
-            m_Context.preferencesWatcher(), m_Context.session(), m_Context.translators(), tab,
+            m_Context.preferencesWatcher(), m_Context.session(), m_Context.shell(), m_Context.translators(), tab,
             controller ? controller->getModel(0) : nullptr, m_Context.isMessageOnTop(), nullptr);
         // Signing in closes the window opened from the login window: its
         // pages were those of no session.

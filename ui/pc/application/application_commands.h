@@ -28,8 +28,9 @@ class Factory;
 class MenuActionProvider;
 } // namespace Providers
 namespace Utils {
+class ApplicationShell;
 class ExternalServiceVerification;
-}
+} // namespace Utils
 namespace Vyx {
 class Client;
 namespace ApiProvider {
@@ -59,6 +60,8 @@ public:
     virtual Preferences::Watcher* preferencesWatcher() const = 0;
     virtual Vyx::ApiProvider::Controller* apiController() const = 0;
     virtual QMap<int, QTranslator*> translators() const = 0;
+    // The shell the windows opened by the commands are handed.
+    virtual Utils::ApplicationShell* shell() = 0;
 
 protected:
     ~ApplicationCommandsContext() = default;

@@ -287,8 +287,9 @@ void SessionFlow::openSessionHelpers(SessionManagerBase& session)
     // factory; the windows manager is initialised once the factory exists.
     step("communications window manager");
     delete m_CommsWindowManager;
-    m_CommsWindowManager
-        = new Utils::CommunicationsWindowManager(m_NotificationManager, contacts, m_PreferencesWatcher, m_Menus);
+    m_CommsWindowManager = new Utils::CommunicationsWindowManager(
+        m_NotificationManager, contacts, m_PreferencesWatcher, m_Menus,
+        [flow = QPointer<SessionFlow>(this)]() -> QWidget* { return flow ? flow->mainWindow().data() : nullptr; });
     CONNECT4(m_CommsWindowManager, &Utils::CommunicationsWindowManager::preferenceActivated, this,
              &SessionFlow::preferencesRequested);
     if (session.getSessionType() == 1) {

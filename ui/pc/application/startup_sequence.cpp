@@ -245,7 +245,9 @@ void StartupSequence::createTrayAndNotifications()
     m_Tray = new Tray(signOut, exitAction, m_Menus->getAction(Providers::MenuActionProvider::About),
                       m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &m_Host.runOwner());
     m_SessionFlow->setTray(m_Tray);
-    m_NotificationManager = new NotificationManager();
+    // The pop-ups take the theme the login window, made just before, was given.
+    QML::LoginWindow* login = m_SessionFlow->loginWindow();
+    m_NotificationManager = new NotificationManager(login ? login->theme() : nullptr);
     // The pop-ups stack clear of the tray's icon where the desktop tells its place.
     const QPointer<QSystemTrayIcon> trayIcon = m_Tray->icon();
     m_NotificationManager->setKeepClearSource(

@@ -154,7 +154,8 @@ void TestChatPage::init()
     m_Style = std::make_unique<QML::Style>();
     m_Chat = std::make_unique<Vyx::Controllers::ChatInterface>(QStringLiteral("chat-1"), [](const QString&) {});
     m_Session = std::make_unique<FakeSession>(m_Chat.get());
-    m_Model = std::make_unique<MessageModel>(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), true, nullptr);
+    m_Model = std::make_unique<MessageModel>(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), true, m_Style.get(),
+                                             MessageModel::ConfigLookup(), nullptr);
     m_Model->setSourceModel(m_Chat->getChatModel());
     m_Fts = std::make_unique<Vyx::Models::FTModel>(QStringLiteral("sip:bob@demo.tavo"));
     m_Model->setFtModel(m_Fts.get());

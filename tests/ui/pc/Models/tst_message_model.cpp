@@ -3,7 +3,6 @@
 // transfers and their in-place updates.
 #include "Models/Chat/chat_html.h"
 #include "Models/Chat/message_model.h"
-#include "Utils/application_shell.h"
 #include "Utils/string_helper.h"
 
 #include "chat_html_check.h"
@@ -38,27 +37,6 @@ void addTo(Vyx::Models::ChatModel* model, int direction, const QString& sender, 
     static int id = 0;
     model->addMessage(Vyx::Data::Message::Data(QString::number(++id), direction, time, sender, text, status));
 }
-
-// The client's configuration as the transfers' size limits read it.
-class ConfigShell : public Utils::ApplicationShell
-{
-public:
-    explicit ConfigShell(const QByteArray& xml)
-        : m_Config(xml, QString())
-    {
-        registerShell(this);
-    }
-    ~ConfigShell() override { unregisterShell(this); }
-    const Vyx::Configuration::Config* config() const override { return &m_Config; }
-    QAction* windowAction(WindowAction) const override { return nullptr; }
-    QWidget* mainWindowWidget() const override { return nullptr; }
-    bool isMessageOnTop() const override { return false; }
-    void registerWindow(QWidget*) override {}
-    void startDrag(QString, QByteArray, QPixmap) override {}
-
-private:
-    Vyx::Configuration::Config m_Config;
-};
 
 const QDateTime kDay(QDate(2026, 3, 4), QTime(10, 15));
 
@@ -131,7 +109,8 @@ private slots:
 private:
     std::unique_ptr<Vyx::Controllers::ChatInterface> m_Chat;
     Vyx::Models::ChatModel* source() const { return m_Chat->getChatModel(); }
-    std::unique_ptr<MessageModel> makeModel(bool links = true);
+    // config: the client's configuration as the transfers' size limits read it.
+    std::unique_ptr<MessageModel> makeModel(bool links = true, const Vyx::Configuration::Config* config = nullptr);
     FTAdapter* transfer(const QString& id, int state, int direction, const QDateTime& time = kDay);
     QList<FTAdapter*> m_Transfers;
     std::unique_ptr<QTemporaryDir> m_Dir;
@@ -151,9 +130,11 @@ void TestMessageModel::cleanup()
     m_Chat.reset();
 }
 
-std::unique_ptr<MessageModel> TestMessageModel::makeModel(bool links)
+std::unique_ptr<MessageModel> TestMessageModel::makeModel(bool links, const Vyx::Configuration::Config* config)
 {
-    auto model = std::make_unique<MessageModel>(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), links, nullptr);
+    auto model = std::make_unique<MessageModel>(
+        Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), links, nullptr,
+        [config]() -> const Vyx::Configuration::Config* { return config; }, nullptr);
     model->setSourceModel(source());
     return model;
 }
@@ -893,12 +874,13 @@ void TestMessageModel::progressOffsets()
 
 void TestMessageModel::outgoingTooLargeIsCancelledWhenDrawn()
 {
-    ConfigShell shell(
-        "<configuration version=\"1\"><value id=\"1010\">1000</value><value id=\"1011\">1000</value></configuration>");
+    const Vyx::Configuration::Config config(
+        "<configuration version=\"1\"><value id=\"1010\">1000</value><value id=\"1011\">1000</value></configuration>",
+        QString());
     FTAdapter* big = transfer(QStringLiteral("big"), FTAdapter::Offered, FTAdapter::Outgoing);
     QList<bool> cancels;
     big->setCanceller([&cancels](FTAdapter*, bool notifyPeer) { cancels.append(notifyPeer); });
-    auto model = makeModel();
+    auto model = makeModel(true, &config);
     model->pageLoadFinishedDelayed();
     QSignalSpy blocks(model.get(), qOverload<const QString&, bool>(&MessageModel::messageAdded));
     QSignalSpy updates(model.get(), &MessageModel::stateChanged);

@@ -86,7 +86,7 @@ private slots:
 
     void timeLine()
     {
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         QVERIFY(!manager.parent());
         QTimeLine* line = manager.timeLine();
         QCOMPARE(line->parent(), &manager);
@@ -97,7 +97,7 @@ private slots:
 
     void textPopup()
     {
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         manager.addNotification(QStringLiteral("a call was diverted"));
         QCOMPARE(manager.notifications().size(), 1);
         auto* popup = qobject_cast<Notification*>(manager.notifications().first());
@@ -120,7 +120,7 @@ private slots:
     void stacksInTheCorner()
     {
         QFETCH(QRect, area);
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         useArea(manager, area);
         addPopups(manager, {80, 60, 100});
         QCOMPARE(positions(manager), stacked(area, 300, {80, 60, 100}));
@@ -154,7 +154,7 @@ private slots:
         QFETCH(QRect, area);
         QFETCH(QRect, tray);
         QFETCH(QList<QPoint>, expected);
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         useArea(manager, area);
         manager.setKeepClearSource([tray] { return tray; });
         addPopups(manager, {80, 60});
@@ -167,7 +167,7 @@ private slots:
 
     void exampleFromAFullHdScreen()
     {
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         useArea(manager, QRect(0, 0, 1920, 1040)); // right 1919, bottom 1039
         addPopups(manager, {80, 60});
         QCOMPARE(positions(manager), (QList<QPoint>{{1614, 952}, {1614, 890}}));
@@ -175,7 +175,7 @@ private slots:
 
     void slidesIntoTheGap()
     {
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         const QRect area(0, 0, 1280, 800);
         useArea(manager, area);
         addPopups(manager, {80, 80, 80});
@@ -214,7 +214,7 @@ private slots:
 
     void onlyThoseAboveSlide()
     {
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         useArea(manager, QRect(0, 0, 1920, 1040));
         addPopups(manager, {50, 70, 90});
         const QList<QPoint> before = positions(manager);
@@ -228,7 +228,7 @@ private slots:
 
     void closingDuringASlide()
     {
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         const QRect area(0, 0, 1920, 1040);
         useArea(manager, area);
         addPopups(manager, {80, 60, 40});
@@ -264,7 +264,7 @@ private slots:
         // Deleted, not closed: the manager hears of it from inside the
         // pop-up's destructor and must neither cast nor ask the object.
         QFETCH(int, index);
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         useArea(manager, QRect(0, 0, 1280, 800));
         addPopups(manager, {80, 60, 40});
         QWidget* gone = manager.notifications().at(index);
@@ -284,7 +284,7 @@ private slots:
 
     void unknownObjectChangesNothing()
     {
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         useArea(manager, QRect(0, 0, 1280, 800));
         addPopups(manager, {80, 60});
         const QList<QPoint> before = positions(manager);
@@ -307,7 +307,7 @@ private slots:
     void followsDesktopChanges()
     {
         QFETCH(bool, screenCount);
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         useArea(manager, QRect(0, 0, 1280, 800));
         addPopups(manager, {80, 60});
         // The main window went to another screen; then the desktop changes.
@@ -318,7 +318,7 @@ private slots:
 
     void removesEveryPopup()
     {
-        NotificationManager manager;
+        NotificationManager manager(nullptr);
         useArea(manager, QRect(0, 0, 1280, 800));
         addPopups(manager, {80, 60, 40});
         QList<QPointer<QWidget>> popups;
@@ -336,7 +336,7 @@ private slots:
     {
         QPointer<QWidget> popup;
         {
-            NotificationManager manager;
+            NotificationManager manager(nullptr);
             useArea(manager, QRect(0, 0, 1280, 800));
             manager.addNotification(QStringLiteral("still here"));
             popup = manager.notifications().first();

@@ -134,7 +134,8 @@ void TestMediaPages::init()
     Vyx::Settings(Vyx::Settings::User).clear();
     Vyx::Settings(Vyx::Settings::Application).clear();
     Preferences::SoundsHandler::setRingSignalsFileForTests(QString());
-    m_Widget = std::make_unique<Widgets::PreferencesWidget>(nullptr, QMap<int, QTranslator*>(), 1, nullptr, nullptr);
+    m_Widget = std::make_unique<Widgets::PreferencesWidget>(nullptr, nullptr, QMap<int, QTranslator*>(), 1, nullptr,
+                                                            nullptr);
     m_Widget->resize(600, 700);
     m_Form = m_Widget->form();
     // Without a session the widget offers the two tabs disabled; the pages

@@ -39,13 +39,11 @@ using Preferences::AutostartEntry;
 
 namespace {
 
-// Records what the preferences ask of the desktop's "callto:" handling.
+// Records what the preferences ask of the desktop's "callto:" handling. It
+// is handed to the preferences, never registered as the application's.
 class FakeShell : public Utils::ApplicationShell
 {
 public:
-    FakeShell() { registerShell(this); }
-    ~FakeShell() override { unregisterShell(this); }
-
     const Vyx::Configuration::Config* config() const override { return nullptr; }
     QAction* windowAction(WindowAction) const override { return nullptr; }
     QWidget* mainWindowWidget() const override { return nullptr; }
@@ -231,7 +229,7 @@ void TestPreferencesPages::autoSigninIsStored()
     QFETCH(bool, written);
     if (stored.isValid())
         Vyx::Settings(Vyx::Settings::Application).setValue(QStringLiteral("login/autologin"), stored);
-    Widgets::PreferencesWidget widget(nullptr, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 0, nullptr, nullptr);
     QCheckBox* box = widget.form()->autoSignin;
     QCOMPARE(box->isChecked(), shown);
     QVERIFY(box->isEnabled());
@@ -305,7 +303,7 @@ void TestPreferencesPages::autostartEntry()
                                                                          : QString();
         });
     }
-    Widgets::PreferencesWidget widget(nullptr, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 0, nullptr, nullptr);
     QCheckBox* box = widget.form()->autoStart;
     QCOMPARE(box->isChecked(), shown);
     QVERIFY(box->isEnabled());
@@ -339,7 +337,7 @@ void TestPreferencesPages::machineEntryChecksAndDisables()
 {
     const QString machine = m_Settings->path() + QStringLiteral("/etc-xdg/autostart/") + AutostartEntry::fileName();
     QVERIFY(writeFile(machine, AutostartEntry::content(QStringLiteral("/opt/tavo/tavo"))));
-    Widgets::PreferencesWidget widget(nullptr, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 0, nullptr, nullptr);
     QCheckBox* box = widget.form()->autoStart;
     QVERIFY(box->isChecked());
     QVERIFY(!box->isEnabled());
@@ -382,7 +380,7 @@ void TestPreferencesPages::loggingLoads()
         if (advanced.isValid())
             settings.setValue(QStringLiteral("settings/advloggingenabled"), advanced);
     }
-    Widgets::PreferencesWidget widget(nullptr, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 0, nullptr, nullptr);
     QCOMPARE(widget.form()->enableBasicLogging->isChecked(), basicShown);
     QCOMPARE(widget.form()->enableAdvancedLogging->isChecked(), advancedShown);
     pressOk(widget);
@@ -417,7 +415,7 @@ void TestPreferencesPages::advancedNeedsBasic()
         settings.setValue(QStringLiteral("settings/loggingenabled"), basicBefore);
         settings.setValue(QStringLiteral("settings/advloggingenabled"), advancedBefore);
     }
-    Widgets::PreferencesWidget widget(nullptr, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 0, nullptr, nullptr);
     QSignalSpy enableSave(&widget, &Widgets::PreferencesWidget::enableSave);
     (press == QLatin1String("basic") ? widget.form()->enableBasicLogging : widget.form()->enableAdvancedLogging)
         ->click();
@@ -442,7 +440,7 @@ void TestPreferencesPages::loggingSaveSignalsOnlyChanges()
     QFETCH(QString, press);
     QFETCH(int, basicSignals);
     QFETCH(int, advancedSignals);
-    Widgets::PreferencesWidget widget(nullptr, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 0, nullptr, nullptr);
     auto* handler = widget.findChild<Preferences::LoggingHandler*>();
     QVERIFY(handler);
     QSignalSpy basic(handler, &Preferences::LoggingHandler::enableBasicLogging);
@@ -624,7 +622,7 @@ void TestPreferencesPages::proxyLoads()
         settings.setValue(QStringLiteral("proxy_settings/httpserver"), QStringLiteral("proxy.demo.tavo"));
         settings.setValue(QStringLiteral("proxy_settings/httpport"), QStringLiteral("3128"));
     }
-    Widgets::PreferencesWidget widget(nullptr, {}, 4, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 4, nullptr, nullptr);
     const Ui_preferencesForm* f = widget.form();
     for (QRadioButton* button : {f->noProxy, f->systemProxy, f->tavoProxy})
         QCOMPARE(button->isChecked(), button->objectName() == checked);
@@ -696,7 +694,7 @@ void TestPreferencesPages::proxySaves()
         settings.setValue(QStringLiteral("proxy_settings/httpsserver"), QStringLiteral("old.secure"));
         settings.setValue(QStringLiteral("proxy_settings/httpsport"), QStringLiteral("2"));
     }
-    Widgets::PreferencesWidget widget(nullptr, {}, 4, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 4, nullptr, nullptr);
     Ui_preferencesForm* f = widget.form();
     f->proxyhostfield->setText(host);
     f->proxyportfield->setText(port);
@@ -747,7 +745,7 @@ void TestPreferencesPages::proxyRefusedAtOk()
         settings.setValue(QStringLiteral("proxy_settings/httpserver"), QStringLiteral("kept.proxy"));
         settings.setValue(QStringLiteral("proxy_settings/httpport"), QStringLiteral("8080"));
     }
-    Widgets::PreferencesWidget widget(nullptr, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 0, nullptr, nullptr);
     widget.show();
     Ui_preferencesForm* f = widget.form();
     f->tavoProxy->click();
@@ -802,7 +800,7 @@ void TestPreferencesPages::hiddenBoxesKeepStoredValues()
         settings.setValue(QStringLiteral("settings/confirmations/deleteChatRoom"), false);
         settings.setValue(QStringLiteral("presence/location_publish/dontAskAgain"), true);
     }
-    Widgets::PreferencesWidget widget(signedIn, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(signedIn, nullptr, {}, 0, nullptr, nullptr);
     const Ui_preferencesForm* f = widget.form();
     QCOMPARE(!f->historyRecordConfirmation->isHidden(), historyShown);
     QCOMPARE(!f->deleteChatRoomConfirmation->isHidden(), chatRoomShown);
@@ -848,7 +846,7 @@ void TestPreferencesPages::ringDeviceTexts()
     QVERIFY(signedIn);
     if (stored.isValid())
         Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/actions/defaultRingDevice"), stored);
-    Widgets::PreferencesWidget widget(signedIn, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(signedIn, nullptr, {}, 0, nullptr, nullptr);
     QCheckBox* box = widget.form()->useDefaultRingDevice;
     QCOMPARE(!box->isHidden(), !shownText.isEmpty());
     if (!shownText.isEmpty()) {
@@ -866,13 +864,13 @@ void TestPreferencesPages::ringDeviceUncheckedIsDropped()
     QVERIFY(signedIn);
     Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/actions/defaultRingDevice"), "MOBILE");
     {
-        Widgets::PreferencesWidget widget(signedIn, {}, 0, nullptr, nullptr);
+        Widgets::PreferencesWidget widget(signedIn, nullptr, {}, 0, nullptr, nullptr);
         widget.form()->useDefaultRingDevice->click();
         pressOk(widget);
     }
     QCOMPARE(Vyx::Settings(Vyx::Settings::User).value(QStringLiteral("settings/actions/defaultRingDevice")).toString(),
              QString());
-    Widgets::PreferencesWidget again(signedIn, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget again(signedIn, nullptr, {}, 0, nullptr, nullptr);
     QVERIFY(again.form()->useDefaultRingDevice->isHidden());
 }
 
@@ -896,7 +894,7 @@ void TestPreferencesPages::outlookBoxesOnFreshProfile()
         settings.setValue(QStringLiteral("settings/outlook_calendar_enabled"), true);
         settings.setValue(QStringLiteral("settings/outlook_search_enabled"), false);
     }
-    Widgets::PreferencesWidget widget(signedIn, {}, 5, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(signedIn, nullptr, {}, 5, nullptr, nullptr);
     const Ui_preferencesForm* f = widget.form();
     QCOMPARE(!f->enableOutlookCalendar->isHidden(), shown);
     QCOMPARE(!f->enableOutlookSearch->isHidden(), shown);
@@ -941,7 +939,7 @@ void TestPreferencesPages::clickToCallOnlyWhenChanged()
     shell.handler = handler;
     Vyx::Sessions::SessionManagerBase* signedIn = session({{397, text(configured)}});
     QVERIFY(signedIn);
-    Widgets::PreferencesWidget widget(signedIn, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(signedIn, &shell, {}, 0, nullptr, nullptr);
     QCheckBox* box = widget.form()->enableCallToHandler;
     QCOMPARE(!box->isHidden(), configured);
     if (configured)

@@ -129,7 +129,7 @@ void TestPreferencesWindow::withoutSessionOnlyProxy_data()
 void TestPreferencesWindow::withoutSessionOnlyProxy()
 {
     QFETCH(QVariant, page);
-    Widgets::PreferencesWidget widget(nullptr, {}, page.toInt(), nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, page.toInt(), nullptr, nullptr);
     const Ui_preferencesForm* f = widget.form();
     QCOMPARE(f->preferencesTabs->currentWidget(), f->proxyTab);
     QCOMPARE(tabNames(f),
@@ -197,7 +197,7 @@ void TestPreferencesWindow::tabsBySessionAndConfiguration()
                                                            {190, text(true)}});
     QVERIFY(signedIn);
     QStandardItemModel model;
-    Widgets::PreferencesWidget widget(signedIn, {}, page, &model, nullptr);
+    Widgets::PreferencesWidget widget(signedIn, nullptr, {}, page, &model, nullptr);
     const Ui_preferencesForm* f = widget.form();
     QCOMPARE(tabNames(f), tabs);
     QCOMPARE(f->preferencesTabs->currentWidget()->objectName(), current);
@@ -325,7 +325,7 @@ void TestPreferencesWindow::formHasEveryControl()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    Widgets::PreferencesWidget widget(nullptr, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 0, nullptr, nullptr);
     auto* control = widget.findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
     if (text.isEmpty())
@@ -339,7 +339,7 @@ void TestPreferencesWindow::teamTelephonyGroupHiddenWithoutItsPage()
 {
     Vyx::Sessions::SessionManagerBase* signedIn = session({});
     QVERIFY(signedIn);
-    Widgets::PreferencesWidget widget(signedIn, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(signedIn, nullptr, {}, 0, nullptr, nullptr);
     // No page reads or saves these boxes: the group is not offered.
     QVERIFY(widget.form()->teamTelephonyOptionsBox->isHidden());
 }
@@ -359,7 +359,7 @@ void TestPreferencesWindow::okSavesOnceAndNotifiesOnce()
     Preferences::Watcher* watcher = Preferences::Watcher::create(&owner);
     QSignalSpy notified(watcher, &Preferences::Watcher::preferencesChanged);
     QPointer<Dialogs::PreferencesWindow> window
-        = Dialogs::PreferencesWindow::create(watcher, nullptr, {}, 0, nullptr, false, nullptr);
+        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, nullptr);
     auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
     QVERIFY(widget);
     QSignalSpy saved(widget, &Widgets::PreferencesWidget::saveSettings);
@@ -392,7 +392,7 @@ void TestPreferencesWindow::cancelAndCloseWriteNothing()
     Preferences::Watcher* watcher = Preferences::Watcher::create(&owner);
     QSignalSpy notified(watcher, &Preferences::Watcher::preferencesChanged);
     QPointer<Dialogs::PreferencesWindow> window
-        = Dialogs::PreferencesWindow::create(watcher, nullptr, {}, 0, nullptr, false, nullptr);
+        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, nullptr);
     auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
     QSignalSpy saved(widget, &Widgets::PreferencesWidget::saveSettings);
     QSignalSpy cancelled(widget, &Widgets::PreferencesWidget::cancelSettings);
@@ -415,7 +415,7 @@ void TestPreferencesWindow::failedPageKeepsWindowOpen()
     Preferences::Watcher* watcher = Preferences::Watcher::create(&owner);
     QSignalSpy notified(watcher, &Preferences::Watcher::preferencesChanged);
     QPointer<Dialogs::PreferencesWindow> window
-        = Dialogs::PreferencesWindow::create(watcher, nullptr, {}, 0, nullptr, false, nullptr);
+        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, nullptr);
     auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
     // A page whose settings file cannot be written.
     bool failNext = true;
@@ -474,7 +474,7 @@ void TestPreferencesWindow::unwritableSettingsFolderKeepsTheOldFile()
     Preferences::Watcher* watcher = Preferences::Watcher::create(&owner);
     QSignalSpy notified(watcher, &Preferences::Watcher::preferencesChanged);
     QPointer<Dialogs::PreferencesWindow> window
-        = Dialogs::PreferencesWindow::create(watcher, nullptr, {}, 0, nullptr, false, nullptr);
+        = Dialogs::PreferencesWindow::create(watcher, nullptr, nullptr, {}, 0, nullptr, false, nullptr);
     auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
     // A page that writes a long value, as a page writes its keys.
     connect(widget, &Widgets::PreferencesWidget::saveSettings, &owner, [widget] {
@@ -504,7 +504,7 @@ void TestPreferencesWindow::unwritableSettingsFolderKeepsTheOldFile()
 void TestPreferencesWindow::okButtonEnabledBeforeAnyEdit()
 {
     std::unique_ptr<Dialogs::PreferencesWindow> window(
-        Dialogs::PreferencesWindow::create(nullptr, nullptr, {}, 0, nullptr, false, nullptr));
+        Dialogs::PreferencesWindow::create(nullptr, nullptr, nullptr, {}, 0, nullptr, false, nullptr));
     QVERIFY(window->okButton()->isEnabled());
     QCOMPARE(window->okButton()->text(), QStringLiteral("OK"));
     QCOMPARE(window->cancelButton()->text(), QStringLiteral("Cancel"));
@@ -518,7 +518,7 @@ void TestPreferencesWindow::textsFollowTheLanguage()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Telvano Test"));
     std::unique_ptr<Dialogs::PreferencesWindow> window(
-        Dialogs::PreferencesWindow::create(nullptr, nullptr, {}, 0, nullptr, false, nullptr));
+        Dialogs::PreferencesWindow::create(nullptr, nullptr, nullptr, {}, 0, nullptr, false, nullptr));
     auto* widget = window->findChild<Widgets::PreferencesWidget*>(QStringLiteral("preferencesWidget"));
     QCOMPARE(widget->form()->enableAPIProvider->text(),
              QStringLiteral("Allow 3rd party applications to access Telvano Test"));
@@ -540,7 +540,7 @@ void TestPreferencesWindow::textsFollowTheLanguage()
 
 void TestPreferencesWindow::soundListFitsItsEvents()
 {
-    Widgets::PreferencesWidget widget(nullptr, {}, 0, nullptr, nullptr);
+    Widgets::PreferencesWidget widget(nullptr, nullptr, {}, 0, nullptr, nullptr);
     QListWidget* sounds = widget.form()->soundEventsWidget;
     QFont font = sounds->item(0)->font();
     font.setPointSize(10);

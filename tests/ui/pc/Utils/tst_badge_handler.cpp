@@ -45,7 +45,7 @@ private slots:
         Vyx::Models::Timeline timeline;
         Vyx::Sessions::MessageWaiting waiting;
         timeline.handleEvent(newComms(3));
-        BadgeHandler badge(&timeline, &waiting, QQuickImageProvider::Pixmap, nullptr);
+        BadgeHandler badge(&m_Style, &timeline, &waiting, QQuickImageProvider::Pixmap, nullptr);
         QCOMPARE(badge.property("badgeCount").toInt(), 3);
         QSignalSpy changed(&badge, &BadgeHandler::badgeCountChanged);
 
@@ -82,7 +82,7 @@ private slots:
         Vyx::Sessions::MessageWaiting waiting;
         timeline.handleEvent(newComms(1));
         waiting.handleEvent(messages(1, 0));
-        BadgeHandler badge(&timeline, &waiting, QQuickImageProvider::Pixmap, nullptr);
+        BadgeHandler badge(&m_Style, &timeline, &waiting, QQuickImageProvider::Pixmap, nullptr);
         QCOMPARE(badge.badgeCount(), 1);
         waiting.handleEvent(messages(1, 0));
         QCOMPARE(badge.badgeCount(), 2);
@@ -100,7 +100,7 @@ private slots:
     {
         Vyx::Models::Timeline timeline;
         timeline.handleEvent(newComms(2));
-        BadgeHandler badge(&timeline, nullptr, QQuickImageProvider::Pixmap, nullptr);
+        BadgeHandler badge(&m_Style, &timeline, nullptr, QQuickImageProvider::Pixmap, nullptr);
         QObject other;
         connect(&other, &QObject::objectNameChanged, &badge, &BadgeHandler::communicationCountChanged);
         QSignalSpy changed(&badge, &BadgeHandler::badgeCountChanged);
@@ -113,7 +113,7 @@ private slots:
     {
         Vyx::Models::Timeline timeline;
         timeline.handleEvent(newComms(2));
-        auto* badge = new BadgeHandler(&timeline, nullptr, QQuickImageProvider::Pixmap, nullptr);
+        auto* badge = new BadgeHandler(&m_Style, &timeline, nullptr, QQuickImageProvider::Pixmap, nullptr);
         int last = -1;
         connect(badge, &BadgeHandler::badgeCountChanged, this, [badge, &last] { last = badge->badgeCount(); });
         delete badge;
@@ -133,7 +133,7 @@ private slots:
     {
         QFETCH(QString, id);
         QFETCH(QSize, requested);
-        BadgeHandler badge(nullptr, nullptr, QQuickImageProvider::Pixmap, nullptr);
+        BadgeHandler badge(&m_Style, nullptr, nullptr, QQuickImageProvider::Pixmap, nullptr);
         QSize size;
         const QImage image = badge.requestPixmap(id, &size, requested).toImage();
         QCOMPARE(size, requested);
@@ -166,7 +166,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QSize, requested);
         QFETCH(QSize, expected);
-        BadgeHandler badge(nullptr, nullptr, QQuickImageProvider::Pixmap, nullptr);
+        BadgeHandler badge(&m_Style, nullptr, nullptr, QQuickImageProvider::Pixmap, nullptr);
         QSize size;
         const QPixmap pixmap = badge.requestPixmap(id, &size, requested);
         QCOMPARE(size, pixmap.size());

@@ -12,7 +12,6 @@
 #include "Notifications/notification_manager.h"
 #include "Providers/factory.h"
 #include "Models/Chat/message_model.h"
-#include "Utils/application_shell.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/window_manager_chat_helper.h"
 #include "Utils/window_manager_call_helper.h"
@@ -69,24 +68,12 @@ namespace {
 
 using TestSupport::credentialsFor;
 
-// The application as the helpers reach it: only its main window, which
-// counts how often it was raised.
-class RaisedCountingShell : public Utils::ApplicationShell, public QObject
+// The main window handed to the manager, which counts how often it was
+// raised.
+class RaisedCountingWindow : public QObject
 {
 public:
-    RaisedCountingShell()
-    {
-        mainWindow.installEventFilter(this);
-        registerShell(this);
-    }
-    ~RaisedCountingShell() override { unregisterShell(this); }
-
-    const Vyx::Configuration::Config* config() const override { return nullptr; }
-    QAction* windowAction(WindowAction) const override { return nullptr; }
-    QWidget* mainWindowWidget() const override { return const_cast<QWidget*>(&mainWindow); }
-    bool isMessageOnTop() const override { return false; }
-    void registerWindow(QWidget*) override {}
-    void startDrag(QString, QByteArray, QPixmap) override {}
+    RaisedCountingWindow() { mainWindow.installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -171,12 +158,14 @@ private slots:
     void declineOnThePopUpIsSeenByTheCaller();
     void videoCallAnsweredWithVideoFromItsNotification();
     void dialPadSendsTonesInOrder();
+    // Last: it leaves another theme as the application's for the run.
+    void notificationTakesTheManagersTheme();
 
 private:
     // A session of the scripted controller with a call and/or chat for
     // the bits of `state`.
     CommunicationSession* scripted(bool incoming, uint state, bool groupChat = false, QObject* share = nullptr);
-    void makeManager(Vyx::Sessions::SessionManagerBase* session);
+    void makeManager(Vyx::Sessions::SessionManagerBase* session, std::function<QWidget*()> mainWindow = {});
     Vyx::Sessions::SessionManagerBase* signIn(const QString& user);
     static QList<CommunicationNotification*> popups(const NotificationManager& manager);
     static QList<Dialogs::MessageWindow*> boxes();
@@ -209,7 +198,7 @@ void TestCommunicationsWindowManager::initTestCase()
 
 void TestCommunicationsWindowManager::init()
 {
-    m_Notifications = new NotificationManager;
+    m_Notifications = new NotificationManager(m_Style);
     m_Notifications->setAreaSource([] { return QRect(0, 0, 1280, 800); });
     m_ScriptedSession = new Vyx::Sessions::SessionManagerBase(nullptr, this);
     m_Scripted = new CommsSessionController(m_ScriptedSession, {}, this);
@@ -238,9 +227,11 @@ void TestCommunicationsWindowManager::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void TestCommunicationsWindowManager::makeManager(Vyx::Sessions::SessionManagerBase* session)
+void TestCommunicationsWindowManager::makeManager(Vyx::Sessions::SessionManagerBase* session,
+                                                  std::function<QWidget*()> mainWindow)
 {
-    m_Manager = new CommunicationsWindowManager(m_Notifications, session->contactsManager(), nullptr);
+    m_Manager = new CommunicationsWindowManager(m_Notifications, session->contactsManager(), nullptr, nullptr,
+                                                std::move(mainWindow));
     m_Factory = new Providers::Factory(session, session->contactsManager(), m_Manager, nullptr);
     QVERIFY(m_Manager->Initialize(session, m_Factory));
 }
@@ -762,22 +753,22 @@ void TestCommunicationsWindowManager::incomingCallAnsweredFromItsNotification()
 
 void TestCommunicationsWindowManager::audioOnlyCallAcceptedRaisesTheMainWindow()
 {
-    RaisedCountingShell shell;
+    RaisedCountingWindow main;
     Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
     QVERIFY(alice);
-    makeManager(alice);
+    makeManager(alice, [&main]() -> QWidget* { return &main.mainWindow; });
     m_Script->incomingCall(QStringLiteral("sip:bob@demo.tavo"));
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(popups(*m_Notifications).size(), 1);
     CommunicationNotification* popup = popups(*m_Notifications).first();
     CommunicationSession* session = popup->getSession();
     QVERIFY(session->isOnlyAudioCall());
-    const int before = shell.raised;
+    const int before = main.raised;
 
     QVERIFY(TestSupport::clickItem(popup, QStringLiteral("audioButton")).isEmpty());
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(session->getCall()->getCallState(), CallBasePtr::InACall);
-    QCOMPARE(shell.raised, before + 1);
+    QCOMPARE(main.raised, before + 1);
 }
 
 void TestCommunicationsWindowManager::incomingCallDeclinedFromItsNotification()
@@ -1242,6 +1233,22 @@ void TestCommunicationsWindowManager::questionAndTransferErrorCloseWithTheirCall
     QTRY_VERIFY(boxes().isEmpty());
 }
 
+void TestCommunicationsWindowManager::notificationTakesTheManagersTheme()
+{
+    CommunicationSession* session = scripted(true, 3);
+    QML::Style given;
+    // Made after `given`, it is the application's theme from here on.
+    auto* application = new QML::Style(this);
+    QCOMPARE(QML::Style::instance(), application);
+    NotificationManager manager(&given);
+    QPointer<CommunicationNotification> popup
+        = manager.showCommunicationNotification(session, CommunicationNotification::CallNotification);
+    QVERIFY(popup);
+    QCOMPARE(popup->style(), static_cast<QObject*>(&given));
+    popup->close();
+    QTRY_VERIFY(popup.isNull());
+}
+
 QTEST_MAIN(TestCommunicationsWindowManager)
 void TestCommunicationsWindowManager::notificationDocuments_data()
 {
@@ -1401,7 +1408,8 @@ void TestCommunicationsWindowManager::guestNotification()
 void TestCommunicationsWindowManager::unknownNotificationTypeLoadsNothing()
 {
     CommunicationSession* session = scripted(true, 2);
-    auto* popup = new CommunicationNotification(session, static_cast<CommunicationNotification::NotificationType>(4));
+    auto* popup
+        = new CommunicationNotification(m_Style, session, static_cast<CommunicationNotification::NotificationType>(4));
     popup->load();
     QVERIFY(popup->source().isEmpty());
     QVERIFY(!popup->rootObject());

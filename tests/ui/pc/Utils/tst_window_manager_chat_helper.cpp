@@ -167,7 +167,7 @@ void TestWindowManagerChatHelper::init()
 {
     g_SoundsStarted = 0;
     Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("settings/confirmations/deleteChatRoom"));
-    m_Notifications = new NotificationManager;
+    m_Notifications = new NotificationManager(m_Style);
     m_Notifications->setAreaSource([] { return QRect(0, 0, 1280, 800); });
     m_Clock = new Vyx::Service::ManualClock(this);
     m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), nullptr,

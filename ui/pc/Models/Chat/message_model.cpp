@@ -1,7 +1,6 @@
 #include "Models/Chat/message_model.h"
 
 #include "Models/Chat/chat_html.h"
-#include "Utils/application_shell.h"
 #include "Utils/string_helper.h"
 #include "libqml/style/qml_style.h"
 
@@ -26,12 +25,6 @@ namespace {
 
 constexpr int kMaxShownLength = 20000;
 
-const Vyx::Configuration::Config* clientConfig()
-{
-    Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
-    return shell ? shell->config() : nullptr;
-}
-
 bool isPendingState(int state)
 {
     return state == FTAdapter::Pending || state == FTAdapter::Offered || state == FTAdapter::WaitingForUs;
@@ -39,19 +32,21 @@ bool isPendingState(int state)
 
 } // namespace
 
-MessageModel::MessageModel(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, bool linksOn, QObject* parent)
+MessageModel::MessageModel(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, bool linksOn, QML::Style* theme,
+                           ConfigLookup config, QObject* parent)
     : QObject(parent)
     , m_Contacts(contacts)
     , m_LinksOn(linksOn)
     , m_OwnName(tr("Me"))
+    , m_Theme(theme)
+    , m_Config(std::move(config))
 {
     m_MaxLength = Vyx::Settings(Vyx::Settings::Defaults).value(QStringLiteral("chat/maxMessageLength"), 0).toInt();
     if (m_MaxLength < 0)
         m_MaxLength = 0;
-    // The model sits below the windows and keeps its given signature: the application's theme.
-    if (QML::Style* style = QML::Style::instance()) {
-        CONNECT4(style, &QML::Style::colorsChanged, this, &MessageModel::cssChanged);
-        CONNECT4(style, &QML::Style::fontFamilyChanged, this, &MessageModel::cssChanged);
+    if (m_Theme) {
+        CONNECT4(m_Theme.data(), &QML::Style::colorsChanged, this, &MessageModel::cssChanged);
+        CONNECT4(m_Theme.data(), &QML::Style::fontFamilyChanged, this, &MessageModel::cssChanged);
         generateCss();
     }
     m_Html = Html::pageHead(m_StyleSheet) + Html::emptyBody();
@@ -64,8 +59,7 @@ void MessageModel::generateCss()
     QString css;
     if (file.open(QIODevice::ReadOnly))
         css = QString::fromUtf8(file.readAll());
-    QML::Style* style = QML::Style::instance(); // as in the constructor
-    if (css.isEmpty() || !style || !style->applyTemplate(css)) {
+    if (css.isEmpty() || !m_Theme || !m_Theme->applyTemplate(css)) {
         LOG_WARNING() << "FAIL: invalid template date in .css.in";
         return;
     }
@@ -538,7 +532,7 @@ QString MessageModel::createFtHtml(FTAdapter* ft)
     const QString size = Utils::StringHelper::formatSize(ft->getFileSize());
     const QString progress = Html::ftProgress(id, ft->getProgress());
     const bool incoming = ft->getDirection() == FTAdapter::Incoming;
-    const Vyx::Configuration::Config* config = clientConfig();
+    const Vyx::Configuration::Config* config = m_Config ? m_Config() : nullptr;
     QString bar;
     QString status;
     const int state = ft->getState();
@@ -622,7 +616,7 @@ void MessageModel::ftStateChanged(FTAdapter::State state)
         return;
     const QString id = ft->getId();
     const bool incoming = ft->getDirection() == FTAdapter::Incoming;
-    const Vyx::Configuration::Config* config = clientConfig();
+    const Vyx::Configuration::Config* config = m_Config ? m_Config() : nullptr;
     QString progress;
     QString status;
     switch (state) {

@@ -16,6 +16,15 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
+namespace QML {
+class Style;
+}
+namespace Vyx::Configuration {
+class Config;
+}
+
 namespace Models {
 namespace Chat {
 
@@ -47,7 +56,14 @@ public:
     };
     Q_ENUM(MessageAge)
 
-    MessageModel(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, bool linksOn, QObject* parent);
+    // The client's configuration as the file transfers' limits read it, at
+    // the time they are drawn (null, or an empty lookup: none).
+    using ConfigLookup = std::function<const Vyx::Configuration::Config*()>;
+
+    // theme: that of the window that shows the transcript, which its style
+    // sheet is made from and followed (null: no style sheet).
+    MessageModel(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, bool linksOn, QML::Style* theme,
+                 ConfigLookup config, QObject* parent);
 
     void setParticipants(Vyx::Data::CommsSessionParticipants* participants);
     Vyx::Data::CommsSessionParticipants* participants() const { return m_Participants; }
@@ -158,6 +174,8 @@ private:
     QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
     QHash<QString, QString> m_Names;
     int m_MaxLength = 0;
+    QPointer<QML::Style> m_Theme;
+    ConfigLookup m_Config;
     int m_Age = 0;
     QString m_LastSender;
     QDateTime m_LastTime;

@@ -12,10 +12,9 @@
 
 namespace QML {
 
-// The notification manager that makes it holds no theme: the application's.
-CommunicationNotification::CommunicationNotification(Vyx::Controllers::CommunicationSession* session,
+CommunicationNotification::CommunicationNotification(Style* theme, Vyx::Controllers::CommunicationSession* session,
                                                      NotificationType type, QWidget* parent)
-    : View(Style::instance(), parent)
+    : View(theme, parent)
     , m_Session(session)
     , m_Type(type)
 {

@@ -40,7 +40,8 @@ public:
     };
     Q_ENUM(NotificationType)
 
-    CommunicationNotification(Vyx::Controllers::CommunicationSession* session, NotificationType type,
+    // theme: that of the notification manager that makes it.
+    CommunicationNotification(Style* theme, Vyx::Controllers::CommunicationSession* session, NotificationType type,
                               QWidget* parent = nullptr);
     ~CommunicationNotification() override;
 

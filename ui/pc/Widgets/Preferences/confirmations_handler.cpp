@@ -27,11 +27,12 @@ const QLatin1String LdapSearchKey("settings/ldap_search_enabled");
 } // namespace
 
 ConfirmationsHandler::ConfirmationsHandler(Ui_preferencesForm* form, Vyx::Sessions::SessionManagerBase* session,
-                                           Widgets::PreferencesWidget* parent)
+                                           Utils::ApplicationShell* shell, Widgets::PreferencesWidget* parent)
     : QObject(parent)
     , m_Form(form)
     , m_Widget(parent)
     , m_Session(session)
+    , m_Shell(shell)
 {
     CONNECT4(this, &ConfirmationsHandler::enableSave, parent, &Widgets::PreferencesWidget::enableSave);
     CONNECT4(parent, &Widgets::PreferencesWidget::saveSettings, this, &ConfirmationsHandler::saveSettings);
@@ -95,10 +96,9 @@ void ConfirmationsHandler::setUpConfirmations()
     }
     f.locationPublishConfirmation->setVisible(m_LocationLoaded);
 
-    Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
-    m_ClickToCallLoaded = isSet(ClickToCall) && shell;
+    m_ClickToCallLoaded = isSet(ClickToCall) && m_Shell;
     if (m_ClickToCallLoaded) {
-        m_ClickToCallWas = shell->isClickToCallHandler();
+        m_ClickToCallWas = m_Shell->isClickToCallHandler();
         f.enableCallToHandler->setChecked(m_ClickToCallWas);
         connectBox(f.enableCallToHandler);
     }
@@ -195,9 +195,8 @@ void ConfirmationsHandler::saveSettings()
                 m_Widget->saveFailed(tr("Confirmations"));
         }
         const bool clickToCall = f.enableCallToHandler->isChecked();
-        Utils::ApplicationShell* shell = Utils::ApplicationShell::instance();
-        if (m_ClickToCallLoaded && clickToCall != m_ClickToCallWas && shell) {
-            shell->setClickToCallHandler(clickToCall);
+        if (m_ClickToCallLoaded && clickToCall != m_ClickToCallWas) {
+            m_Shell->setClickToCallHandler(clickToCall);
             m_ClickToCallWas = clickToCall;
         }
     }

@@ -8,6 +8,9 @@ class Ui_preferencesForm;
 namespace Vyx::Sessions {
 class SessionManagerBase;
 }
+namespace Utils {
+class ApplicationShell;
+}
 namespace Widgets {
 class PreferencesWidget;
 }
@@ -37,8 +40,10 @@ public:
         LocationPublish = 405,
     };
 
+    // shell: the application's, which owns the desktop's "callto:" switch;
+    // null hides that box.
     ConfirmationsHandler(Ui_preferencesForm* form, Vyx::Sessions::SessionManagerBase* session,
-                         Widgets::PreferencesWidget* parent);
+                         Utils::ApplicationShell* shell, Widgets::PreferencesWidget* parent);
 
     // The text of the ring-device box for a stored device ("PC", "MOBILE",
     // "DESKPHONE", "ALL" in any letter case); empty for anything else, which
@@ -62,6 +67,7 @@ private:
     Ui_preferencesForm* m_Form;
     Widgets::PreferencesWidget* m_Widget;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
+    Utils::ApplicationShell* m_Shell;
     // What the set-up loaded, and therefore what a save may write.
     bool m_HistoryLoaded = false;
     bool m_ChatRoomLoaded = false;

@@ -47,7 +47,7 @@ int pageIndexOf(int page)
 
 } // namespace
 
-PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
+PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session, Utils::ApplicationShell* shell,
                                      const QMap<int, QTranslator*>& translators, int page,
                                      QAbstractItemModel* addinsModel, QWidget* parent)
     : QWidget(parent)
@@ -118,7 +118,7 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
     }
     f.deviceIdBox->setVisible(false);
     Preferences::ProxySettingsPage::load(m_Form.get());
-    new Preferences::ConfirmationsHandler(m_Form.get(), session, this);
+    new Preferences::ConfirmationsHandler(m_Form.get(), session, shell, this);
     // The Audio and Video pages and the sounds.
     Preferences::addMediaPages(this, session);
 }

@@ -16,6 +16,10 @@ namespace Vyx::Sessions {
 class SessionManagerBase;
 }
 
+namespace Utils {
+class ApplicationShell;
+}
+
 namespace Widgets {
 
 // The content of the preferences window: the tabbed form, the tabs and groups
@@ -52,8 +56,9 @@ public:
         AddinsAllowed = 401,
     };
 
-    PreferencesWidget(Vyx::Sessions::SessionManagerBase* session, const QMap<int, QTranslator*>& translators, int page,
-                      QAbstractItemModel* addinsModel, QWidget* parent);
+    PreferencesWidget(Vyx::Sessions::SessionManagerBase* session, Utils::ApplicationShell* shell,
+                      const QMap<int, QTranslator*>& translators, int page, QAbstractItemModel* addinsModel,
+                      QWidget* parent);
     ~PreferencesWidget() override;
 
     QAbstractItemModel* addinsModel() const { return m_AddinsModel.data(); }

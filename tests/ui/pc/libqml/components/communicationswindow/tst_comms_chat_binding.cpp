@@ -52,7 +52,8 @@ struct Pane
 
 std::unique_ptr<MessageModel> makeModel()
 {
-    return std::make_unique<MessageModel>(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), true, nullptr);
+    return std::make_unique<MessageModel>(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), true, nullptr,
+                                          MessageModel::ConfigLookup(), nullptr);
 }
 
 } // namespace

@@ -415,7 +415,7 @@ void TestCommsWindowDrops::historyAgeSelectedMarksAndLoads()
     CommunicationsWindow* w = window(session);
     Vyx::Models::ChatModel* kept = session->getChat()->getChatModel();
     if (withModel) {
-        auto* model = new Models::Chat::MessageModel(m_Alice->contactsManager(), false, w);
+        auto* model = new Models::Chat::MessageModel(m_Alice->contactsManager(), false, w->theme(), {}, w);
         model->setSourceModel(kept);
         w->setMessageModel(model);
     }
