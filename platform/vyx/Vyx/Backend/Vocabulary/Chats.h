@@ -24,6 +24,10 @@ inline const QString Vcard = QStringLiteral("vcard");
 inline const QString DeleteHistory = QStringLiteral("delete-history");
 // Gives a one-to-one chat a security class {class} of the account's list.
 inline const QString Classify = QStringLiteral("classify");
+// The rooms the account's list shows -> {rooms: [{jid, name, owner, public,
+// mine}]}: its own personal room first (mine true), then every room that is
+// not members-only and every room it belongs to.
+inline const QString ListRooms = QStringLiteral("list-rooms");
 } // namespace Verb
 
 namespace Event {
@@ -35,6 +39,8 @@ inline const QString RoomDestroyed = QStringLiteral("room-destroyed");
 inline const QString EnterRoom = QStringLiteral("enter-room");
 // The chat's security class changed {class}, on both sides.
 inline const QString Classification = QStringLiteral("classification");
+// A room was made or destroyed: every signed-in account asks list-rooms again.
+inline const QString RoomsChanged = QStringLiteral("rooms-changed");
 } // namespace Event
 
 namespace Field {
@@ -62,6 +68,9 @@ inline const QString Messages = QStringLiteral("messages");
 // join: enter only a room that exists (a room link's room), never create one.
 inline const QString Existing = QStringLiteral("existing");
 inline const QString Class = QStringLiteral("class");
+inline const QString Rooms = QStringLiteral("rooms");
+inline const QString Public = QStringLiteral("public");
+inline const QString Mine = QStringLiteral("mine");
 } // namespace Field
 
 namespace Value {
