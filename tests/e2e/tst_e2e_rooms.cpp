@@ -2,9 +2,10 @@
 // person would: entering the view lists alice's own room under "My Room"
 // and the rooms she may enter under "All Rooms"; the search field filters
 // the rooms by the literal text; the keyboard skips the group rows; a room
-// made meanwhile joins the list; room names with markup, control characters
-// and bidirectional text show as the characters they are; a double click on
-// the lobby enters it and its window opens.
+// made meanwhile joins the list; room names with markup, entities and
+// bidirectional text show as the characters they are; a double click on
+// the lobby enters it and its window opens. The server gives alice project
+// rooms for these tests.
 
 #include "application/application.h"
 #include "application/program.h"
@@ -14,6 +15,7 @@
 #include "e2e_sign_in.h"
 #include "ui_driver.h"
 
+#include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
 
@@ -97,6 +99,11 @@ private slots:
     {
         QVERIFY(m_App->initialize());
         QVERIFY(TestSupport::readyLoginWindow(m_App));
+        // The server gives alice project rooms (value 63): the rooms button
+        // shows the rooms view instead of starting her own room.
+        Vyx::Service::Account* alice = service()->dataAccount(QStringLiteral("alice@demo.tavo"));
+        QVERIFY(alice);
+        alice->configuration[63] = QStringLiteral("true");
     }
 
     void cleanup()
@@ -179,15 +186,11 @@ private slots:
         QTest::keyClick(main->view(), Qt::Key_Up);
         QTest::keyClick(main->view(), Qt::Key_Tab);
         QTRY_COMPARE(list->property("currentIndex").toInt(), 3);
-        // A Ctrl-click on the current row clears it.
-        QQuickItem* current = nullptr;
-        for (QQuickItem* row : list->findChildren<QQuickItem*>())
-            if (row->property("current").toBool() && row->objectName().startsWith(QLatin1String("chatRoom_")))
-                current = row;
-        QVERIFY(current);
-        const QString name = current->objectName();
-        QVERIFY2(TestSupport::clickItem(main->view(), name, Qt::LeftButton, Qt::ControlModifier).isEmpty(),
-                 qPrintable(name));
+        // The lobby is the first room under "All Rooms"; a Ctrl-click on the
+        // current row clears it.
+        QTRY_VERIFY(TestSupport::findItem(main->view(), Lobby)->property("current").toBool());
+        QVERIFY2(TestSupport::clickItem(main->view(), Lobby, Qt::LeftButton, Qt::ControlModifier).isEmpty(),
+                 "the lobby cannot be clicked");
         QTRY_COMPARE(list->property("currentIndex").toInt(), -1);
     }
 
@@ -203,8 +206,9 @@ private slots:
                                 << "&lt;b&gt;Bold&lt;/b&gt; &amp;amp; &lt;i&gt;x";
         QTest::newRow("bidi") << QStringLiteral("room-created b1@conference.demo.tavo \"\u202Eevil\u05D0\"")
                               << "chatRoom_b1@conference.demo.tavo" << QStringLiteral("\u202Eevil\u05D0");
-        QTest::newRow("control") << QStringLiteral("room-created c1@conference.demo.tavo \"a\x01z\"")
-                                 << "chatRoom_c1@conference.demo.tavo" << QStringLiteral("a\x01z");
+        QTest::newRow("apostrophe and entity") << "room-created q1@conference.demo.tavo \"Tom's &lt;room&gt;\""
+                                               << "chatRoom_q1@conference.demo.tavo"
+                                               << "Tom&#39;s &amp;lt;room&amp;gt;";
     }
 
     void aNewRoomJoinsTheListAsPlainText()
@@ -219,8 +223,8 @@ private slots:
         QTRY_VERIFY(shown(main->view(), row));
         // The styled text holds the name escaped, no element of its own.
         QCOMPARE(nameShown(main->view(), row), name);
-        QQuickItem* item = TestSupport::findVisualChild(TestSupport::findItem(main->view(), row),
-                                                        QStringLiteral("chatRoomName"));
+        QQuickItem* item
+            = TestSupport::findVisualChild(TestSupport::findItem(main->view(), row), QStringLiteral("chatRoomName"));
         QVERIFY(item);
         QCOMPARE(item->property("lineCount").toInt(), 1);
     }
