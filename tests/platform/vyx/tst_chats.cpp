@@ -15,6 +15,8 @@
 #include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Models/ChatModel.h>
+#include <Vyx/Models/ChatRoomsFilter.h>
+#include <Vyx/Models/ChatRoomsModel.h>
 #include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
@@ -85,8 +87,19 @@ private slots:
     void hostileRoomAddresses();
     void scenarioEntersARoom_data();
     void scenarioEntersARoom();
+    void roomListPerAccount_data();
+    void roomListPerAccount();
+    void roomsChangedWhenMadeAndDestroyed();
+    void scenarioCreatesARoom_data();
+    void scenarioCreatesARoom();
+    void roomsModelGroupsRows_data();
+    void roomsModelGroupsRows();
+    void roomsFilterTakesTheTextLiterally_data();
+    void roomsFilterTakesTheTextLiterally();
+    void roomsFilterFollowsTheService();
 
 private:
+    QVariantList roomsOf(SessionManagerBase* session);
     SessionManagerBase* signIn(const QString& user);
     static XmppChatController* chats(SessionManagerBase* session) { return session->xmppChatController(); }
     static CommsSessionController* comms(SessionManagerBase* session) { return session->commsSessionController(); }
@@ -1007,6 +1020,325 @@ void TestChats::scenarioEntersARoom()
     auto* chat = qobject_cast<XmppChat*>(comms(alice)->getSessions().first()->getChat());
     QVERIFY(chat && chat->isRoom());
     QCOMPARE(chat->getState(), state);
+}
+
+QVariantList TestChats::roomsOf(SessionManagerBase* session)
+{
+    QSignalSpy received(chats(session), &XmppChatController::roomsReceived);
+    chats(session)->requestRooms();
+    settle();
+    return received.size() == 1 ? received.first().at(0).toList() : QVariantList{QStringLiteral("no reply")};
+}
+
+namespace {
+QStringList jidsOf(const QVariantList& rooms)
+{
+    QStringList jids;
+    for (const QVariant& room : rooms)
+        jids.append(room.toMap().value(QStringLiteral("jid")).toString());
+    return jids;
+}
+} // namespace
+
+void TestChats::roomListPerAccount_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("myRoom");
+    QTest::addColumn<QString>("myRoomName");
+    QTest::addColumn<QStringList>("others");
+
+    const QString lobby = QStringLiteral("lobby@conference.demo.tavo");
+    const QString secret = QStringLiteral("secret@conference.demo.tavo");
+    const QString board = QStringLiteral("board@conference.demo.tavo");
+    const QString quiet = QStringLiteral("quiet@conference.demo.tavo");
+    // alice's room data name its address; bob's do not (his vCard's then).
+    QTest::newRow("alice: own room, open rooms, no members-only one")
+        << "alice@demo.tavo"
+        << "myroom-alice@rooms.demo.tavo"
+        << "Alice Archer's Room" << QStringList{lobby, quiet, secret};
+    QTest::newRow("bob: a member of board") << "bob@demo.tavo"
+                                            << "myroom-bob@conference.demo.tavo"
+                                            << "Bob Baker's Room" << QStringList{board, lobby, quiet, secret};
+    QTest::newRow("carol: no own room, owner of board") << "carol@demo.tavo"
+                                                        << ""
+                                                        << "" << QStringList{board, lobby, quiet, secret};
+    QTest::newRow("frank: only the open rooms") << "frank@demo.tavo"
+                                                << ""
+                                                << "" << QStringList{lobby, quiet, secret};
+}
+
+void TestChats::roomListPerAccount()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, myRoom);
+    QFETCH(QString, myRoomName);
+    QFETCH(QStringList, others);
+    SessionManagerBase* session = signIn(user);
+    QVERIFY(session);
+    QVariantList rooms = roomsOf(session);
+    QVERIFY(!rooms.isEmpty());
+    if (!myRoom.isEmpty()) {
+        const QVariantMap mine = rooms.takeFirst().toMap();
+        QCOMPARE(mine.value(QStringLiteral("jid")).toString(), myRoom);
+        QCOMPARE(mine.value(QStringLiteral("name")).toString(), myRoomName);
+        QCOMPARE(mine.value(QStringLiteral("owner")).toString(), user);
+        QCOMPARE(mine.value(QStringLiteral("mine")).toBool(), true);
+        QCOMPARE(mine.value(QStringLiteral("public")).toBool(), false);
+    }
+    QStringList jids = jidsOf(rooms);
+    jids.sort();
+    QCOMPARE(jids, others);
+    for (const QVariant& room : qAsConst(rooms)) {
+        const QVariantMap map = room.toMap();
+        QCOMPARE(map.value(QStringLiteral("mine")).toBool(), false);
+        const bool isBoard = map.value(QStringLiteral("jid")).toString().startsWith(QLatin1String("board@"));
+        QCOMPARE(map.value(QStringLiteral("public")).toBool(), !isBoard);
+        QVERIFY(!map.value(QStringLiteral("owner")).toString().isEmpty());
+    }
+}
+
+void TestChats::roomsChangedWhenMadeAndDestroyed()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    const QString jid = QStringLiteral("fresh@conference.demo.tavo");
+    QSignalSpy changed(chats(bob), &XmppChatController::roomsChanged);
+
+    // Made but not configured yet: nobody lists it.
+    QVERIFY(chats(alice)->joinRoom(jid));
+    settle();
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(!jidsOf(roomsOf(bob)).contains(jid));
+
+    chats(alice)->roomConfigured(jid, QXmppDataForm(QXmppDataForm::Submit));
+    settle();
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(jidsOf(roomsOf(bob)).contains(jid));
+    QVERIFY(jidsOf(roomsOf(alice)).contains(jid));
+
+    chats(alice)->destroyRoom(jid);
+    settle();
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(!jidsOf(roomsOf(bob)).contains(jid));
+}
+
+void TestChats::scenarioCreatesARoom_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("jid");
+    QTest::addColumn<QString>("name"); // empty: no new room listed
+
+    QTest::newRow("plain") << "room-created new@conference.demo.tavo \"New room\"" << true << "new@conference.demo.tavo"
+                           << "New room";
+    QTest::newRow("unquoted words") << "room-created new@conference.demo.tavo New room" << true
+                                    << "new@conference.demo.tavo"
+                                    << "New room";
+    QTest::newRow("markup kept as text") << "room-created m@conference.demo.tavo \"<b>Bold</b> &amp;\"" << true
+                                         << "m@conference.demo.tavo"
+                                         << "<b>Bold</b> &amp;";
+    QTest::newRow("bidi kept as text") << QStringLiteral("room-created b@conference.demo.tavo \"\u202Eabc\u05D0\"")
+                                       << true << "b@conference.demo.tavo" << QStringLiteral("\u202Eabc\u05D0");
+    QTest::newRow("upper-case address") << "room-created UP@Conference.Demo.Tavo \"Up\"" << true
+                                        << "up@conference.demo.tavo"
+                                        << "Up";
+    QTest::newRow("exists already: unchanged")
+        << "room-created lobby@conference.demo.tavo \"Taken\"" << true << "lobby@conference.demo.tavo"
+        << "Lobby";
+    QTest::newRow("no name") << "room-created new@conference.demo.tavo" << false << ""
+                             << "";
+    QTest::newRow("empty name") << "room-created new@conference.demo.tavo \"\"" << false << ""
+                                << "";
+    QTest::newRow("name too long") << "room-created new@conference.demo.tavo " + QString(201, QLatin1Char('n')) << false
+                                   << ""
+                                   << "";
+    QTest::newRow("no address") << "room-created lobby \"Lobby\"" << false << ""
+                                << "";
+    QTest::newRow("markup address") << "room-created <b>@conference.demo.tavo \"x\"" << false << ""
+                                    << "";
+    QTest::newRow("two at signs") << "room-created a@b@c \"x\"" << false << ""
+                                  << "";
+    QTest::newRow("huge address") << "room-created " + QString(2000, QLatin1Char('r')) + "@c.d \"x\"" << false << ""
+                                  << "";
+    QTest::newRow("nothing") << "room-created" << false << ""
+                             << "";
+}
+
+void TestChats::scenarioCreatesARoom()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, accepted);
+    QFETCH(QString, jid);
+    QFETCH(QString, name);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    const int before = roomsOf(alice).size();
+    QSignalSpy changed(chats(alice), &XmppChatController::roomsChanged);
+    Vyx::Service::Script script(m_Service);
+    QString error;
+    QCOMPARE(script.run(line, nullptr, &error), accepted);
+    QCOMPARE(error.isEmpty(), accepted);
+    settle();
+    const QVariantList rooms = roomsOf(alice);
+    if (!accepted) {
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(rooms.size(), before);
+        return;
+    }
+    const bool made = name != QLatin1String("Lobby");
+    QCOMPARE(changed.size(), made ? 1 : 0);
+    QCOMPARE(rooms.size(), before + (made ? 1 : 0));
+    const int at = jidsOf(rooms).indexOf(jid);
+    QVERIFY(at >= 0);
+    QCOMPARE(rooms.at(at).toMap().value(QStringLiteral("name")).toString(), name);
+    QCOMPARE(rooms.at(at).toMap().value(QStringLiteral("public")).toBool(), true);
+}
+
+namespace {
+QVariantMap roomEntry(const QVariant& jid, const QVariant& name, bool mine = false)
+{
+    return {{QStringLiteral("jid"), jid},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("owner"), QStringLiteral("alice@demo.tavo")},
+            {QStringLiteral("public"), !mine},
+            {QStringLiteral("mine"), mine}};
+}
+
+// The rows of a rooms list as "#group" or "name <jid>".
+QStringList rowsOf(const QAbstractItemModel& model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex at = model.index(row, 0);
+        if (at.data(Vyx::Models::ChatRoomsModel::IsGroupRole).toBool())
+            rows.append(QStringLiteral("#") + at.data(Vyx::Models::ChatRoomsModel::GroupRole).toString());
+        else
+            rows.append(at.data(Vyx::Models::ChatRoomsModel::NameRole).toString() + QStringLiteral(" <")
+                        + at.data(Vyx::Models::ChatRoomsModel::JidRole).toString() + QLatin1Char('>'));
+    }
+    return rows;
+}
+} // namespace
+
+void TestChats::roomsModelGroupsRows_data()
+{
+    QTest::addColumn<QVariantList>("rooms");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("nothing") << QVariantList() << QStringList();
+    QTest::newRow("my room and two others")
+        << QVariantList{roomEntry("mine@c.d", "Mine", true), roomEntry("a@c.d", "A"), roomEntry("b@c.d", "B")}
+        << QStringList{"#0", "Mine <mine@c.d>", "#1", "A <a@c.d>", "B <b@c.d>"};
+    QTest::newRow("no my room") << QVariantList{roomEntry("a@c.d", "A")} << QStringList{"#1", "A <a@c.d>"};
+    QTest::newRow("only my room") << QVariantList{roomEntry("mine@c.d", "Mine", true)}
+                                  << QStringList{"#0", "Mine <mine@c.d>"};
+    QTest::newRow("markup, control and bidi names kept as they are")
+        << QVariantList{roomEntry("a@c.d", "<b>A</b>&amp;"), roomEntry("b@c.d", QStringLiteral("x\x01\u202Ey"))}
+        << QStringList{"#1", "<b>A</b>&amp; <a@c.d>", QStringLiteral("x\x01\u202Ey <b@c.d>")};
+    QTest::newRow("hostile entries left out")
+        << QVariantList{QStringLiteral("not a map"),
+                        roomEntry("", "No address"),
+                        roomEntry("noat", "No at sign"),
+                        roomEntry(QVariantList{1}, "List address"),
+                        roomEntry(QString(2000, QLatin1Char('r')) + "@c.d", "Huge"),
+                        roomEntry("a@c.d", "A"),
+                        roomEntry("A@C.D", "A again"),
+                        roomEntry("b@c.d", QVariant())}
+        << QStringList{"#1", "A <a@c.d>", "b <b@c.d>"};
+    QTest::newRow("a second my room is an ordinary room")
+        << QVariantList{roomEntry("m1@c.d", "M1", true), roomEntry("m2@c.d", "M2", true)}
+        << QStringList{"#0", "M1 <m1@c.d>", "#1", "M2 <m2@c.d>"};
+}
+
+void TestChats::roomsModelGroupsRows()
+{
+    QFETCH(QVariantList, rooms);
+    QFETCH(QStringList, rows);
+    Vyx::Models::ChatRoomsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setRooms({roomEntry("old@c.d", "Old")});
+    model.setRooms(rooms);
+    QCOMPARE(rowsOf(model), rows);
+    model.clear();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestChats::roomsFilterTakesTheTextLiterally_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("empty: everything") << "" << QStringList{"#0",
+                                                            "My (Team) <mine@c.d>",
+                                                            "#1",
+                                                            "Lobby <lobby@c.d>",
+                                                            "a.b* <dots@c.d>",
+                                                            "<i>x</i> <markup@c.d>"};
+    QTest::newRow("letter case does not count") << "LOB" << QStringList{"#1", "Lobby <lobby@c.d>"};
+    QTest::newRow("bracket") << "(" << QStringList{"#0", "My (Team) <mine@c.d>"};
+    QTest::newRow("dot is a dot") << "." << QStringList{"#1", "a.b* <dots@c.d>"};
+    QTest::newRow("star is a star") << "b*" << QStringList{"#1", "a.b* <dots@c.d>"};
+    QTest::newRow("markup is text") << "<i>" << QStringList{"#1", "<i>x</i> <markup@c.d>"};
+    QTest::newRow("no match: no groups") << "zzz" << QStringList();
+    QTest::newRow("the address is not searched") << "c.d" << QStringList();
+}
+
+void TestChats::roomsFilterTakesTheTextLiterally()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, rows);
+    Vyx::Models::ChatRoomsFilter filter(nullptr);
+    QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    filter.rooms()->setRooms({roomEntry("mine@c.d", "My (Team)", true), roomEntry("lobby@c.d", "Lobby"),
+                              roomEntry("dots@c.d", "a.b*"), roomEntry("markup@c.d", "<i>x</i>")});
+    // As the main window sets it.
+    filter.setFilterRegExp(QRegExp(QRegExp::escape(text), Qt::CaseInsensitive));
+    QCOMPARE(rowsOf(filter), rows);
+    for (int row = 0; row < filter.rowCount(); ++row)
+        QCOMPARE(filter.isGroupRow(row), rows.at(row).startsWith(QLatin1Char('#')));
+    QVERIFY(!filter.isGroupRow(-1));
+    QVERIFY(!filter.isGroupRow(rows.size()));
+}
+
+void TestChats::roomsFilterFollowsTheService()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    Vyx::Models::ChatRoomsFilter* filter = chats(alice)->getChatRoomsFilter();
+    QVERIFY(filter);
+    QCOMPARE(chats(alice)->getChatRoomsFilter(), filter);
+    QAbstractItemModelTester tester(filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    // Events before the first fetch ask nothing.
+    QSignalSpy received(chats(alice), &XmppChatController::roomsReceived);
+    Vyx::Service::Script script(m_Service);
+    QVERIFY(script.run(QStringLiteral("room-created early@conference.demo.tavo \"Early\""), nullptr, nullptr));
+    settle();
+    QCOMPARE(received.size(), 0);
+    QCOMPARE(filter->rowCount(), 0);
+
+    filter->clearAndFetchRooms();
+    QCOMPARE(filter->fetchingRooms(), true);
+    settle();
+    QCOMPARE(filter->fetchingRooms(), false);
+    QStringList rows = rowsOf(*filter);
+    QCOMPARE(rows.mid(0, 3), (QStringList{"#0", "Alice Archer's Room <myroom-alice@rooms.demo.tavo>", "#1"}));
+    QVERIFY(rows.contains("Lobby <lobby@conference.demo.tavo>"));
+    QVERIFY(rows.contains("Early <early@conference.demo.tavo>"));
+
+    QVERIFY(script.run(QStringLiteral("room-created late@conference.demo.tavo \"Late <b>\""), nullptr, nullptr));
+    settle();
+    QVERIFY(rowsOf(*filter).contains("Late <b> <late@conference.demo.tavo>"));
+
+    // Joining: only a room of the list.
+    filter->joinRoom(QStringLiteral("board@conference.demo.tavo"));
+    filter->joinRoom(QStringLiteral("<b>@x"));
+    settle();
+    QVERIFY(comms(alice)->getSessions().isEmpty());
+    filter->joinRoom(QStringLiteral("LOBBY@conference.demo.tavo"));
+    settle();
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestChats)

@@ -30,6 +30,7 @@
 #include <Vyx/Controllers/SecurityClassificationController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Models/ChatRoomsModel.h>
 #include <Vyx/Models/Groups.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntry.h>
@@ -125,7 +126,7 @@ void registerQmlTypes()
     uncreatable<Vyx::Controllers::CommunicationSession>(kKavrel, "CommunicationSession",
                                                         "CommunicationSession cannot be created from QML");
     uncreatable<QML::LoginWindow>(kKavrel, "LoginWindow", "LoginWindow cannot be created from QML");
-    // Still to come: ChatRoomsModel.
+    uncreatable<Vyx::Models::ChatRoomsModel>(kKavrel, "ChatRoomsModel", "ChatRoomsModel cannot be created from QML");
     uncreatable<Vyx::Data::CommsSessionParticipant>(kKavrel, "CommsSessionParticipant",
                                                     "CommsSessionParticipant cannot be created from QML");
     uncreatable<Models::LeftPaneButtonsModel>(kKavrel, "LeftPaneButtonsModel",

@@ -11,6 +11,7 @@
 #include <Vyx/Utils/Jid.h>
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Models/ChatRoomsFilter.h>
 
 #include <QDateTime>
 #include <Vyx/Backend/Vocabulary/Chats.h>
@@ -51,6 +52,8 @@ void XmppChatController::handleEvent(const Backend::Event& event)
         onRoomMessage(event);
     else if (event.kind == ChatsWords::Event::RoomDestroyed)
         onRoomDestroyed(event);
+    else if (event.kind == ChatsWords::Event::RoomsChanged)
+        emit roomsChanged();
     else if (event.kind == ChatsWords::Event::Classification)
         onClassification(event);
     else if (event.kind == ChatsWords::Event::EnterRoom)
@@ -444,6 +447,45 @@ void XmppChatController::requestRoomMembers(const QString& roomJid)
     request(ChatsWords::Verb::GetMembers, room, QVariantMap(), [self, room](const Backend::Reply& reply) {
         if (self && reply.success)
             emit self->memberListReceived(room, reply.data.value(ChatsWords::Field::Members).toStringList());
+    });
+}
+
+Models::ChatRoomsFilter* XmppChatController::getChatRoomsFilter()
+{
+    if (!m_ChatRoomsFilter)
+        m_ChatRoomsFilter = new Models::ChatRoomsFilter(this, this);
+    return m_ChatRoomsFilter;
+}
+
+void XmppChatController::requestRooms()
+{
+    QPointer<XmppChatController> self(this);
+    request(ChatsWords::Verb::ListRooms, QString(), QVariantMap(), [self](const Backend::Reply& reply) {
+        if (!self)
+            return;
+        if (!reply.success) {
+            LOG_WARNING() << "Chat rooms: the list was refused: " << reply.error;
+            return;
+        }
+        QVariantList rooms;
+        for (const QVariant& item : reply.data.value(ChatsWords::Field::Rooms).toList()) {
+            if (item.userType() != QMetaType::QVariantMap) {
+                LOG_WARNING() << "Chat rooms: an entry that is no map left out";
+                continue;
+            }
+            const QVariantMap in = item.toMap();
+            const QString jid = in.value(ChatsWords::Field::Jid).toString().trimmed();
+            if (jid.isEmpty() || !jid.contains(QLatin1Char('@')) || jid.size() > 1024) {
+                LOG_WARNING() << "Chat rooms: an entry without a room address left out";
+                continue;
+            }
+            rooms.append(QVariantMap{{ChatsWords::Field::Jid, jid},
+                                     {ChatsWords::Field::Name, in.value(ChatsWords::Field::Name).toString().left(1024)},
+                                     {ChatsWords::Field::Owner, in.value(ChatsWords::Field::Owner).toString()},
+                                     {ChatsWords::Field::Public, in.value(ChatsWords::Field::Public).toBool()},
+                                     {ChatsWords::Field::Mine, in.value(ChatsWords::Field::Mine).toBool()}});
+        }
+        emit self->roomsReceived(rooms);
     });
 }
 

@@ -9,6 +9,9 @@
 #include <QStringList>
 
 namespace Vyx {
+namespace Models {
+class ChatRoomsFilter;
+}
 namespace Controllers {
 
 class ChatInterface;
@@ -63,12 +66,18 @@ public:
     // The join error of the service's word ("password-required", ...).
     static ChatError::ChatRoomJoinError joinErrorOf(const QString& kind);
 
+    // The main window's rooms list over this controller (made on first use,
+    // owned by the controller).
+    Models::ChatRoomsFilter* getChatRoomsFilter();
+
 public slots:
     void passwordEntered(const QString& roomJid, const QString& password);
     void passwordEnterCanceled(const QString& roomJid);
     void requestRoomConfiguration(const QString& roomJid);
     void roomConfigured(const QString& roomJid, const QXmppDataForm& configuration);
     void requestRoomMembers(const QString& roomJid);
+    // Asks for the rooms the account lists; roomsReceived answers.
+    void requestRooms();
     void removeParticipantsFromChat(const QString& roomJid, const QStringList& jids);
     void destroyRoom(const QString& roomJid);
     // Occupants: dismisses one (kick), or makes one a moderator or a member again.
@@ -91,6 +100,11 @@ signals:
     void roomDestructionFailed(const QString& roomJid);
     void roomDestroyed(const QString& roomJid);
     void memberListReceived(const QString& roomJid, const QStringList& members);
+    // The rooms the account lists: maps {jid, name, owner, public, mine},
+    // each checked (an entry without a room address is left out).
+    void roomsReceived(const QVariantList& rooms);
+    // A room was made or destroyed somewhere: the list is to be asked again.
+    void roomsChanged();
     // A vCard arrived: its name and its conference-chat value (the room
     // link's chat address, Base64 as the vCard carries it).
     void vCardReceived(const QString& jid, const QString& conferenceChat);
@@ -106,6 +120,7 @@ private:
     CommunicationSession* roomSession(const QString& roomJid) const;
 
     QPointer<CommsSessionController> m_Sessions;
+    Models::ChatRoomsFilter* m_ChatRoomsFilter = nullptr;
 };
 
 } // namespace Controllers

@@ -307,6 +307,8 @@ std::optional<Device> deviceFrom(const QString& text)
 
 // The most contacts one roster-fill adds.
 const int MaxRosterFill = 50000;
+// The longest name a room made by a scenario may have.
+const int MaxRoomNameLength = 200;
 
 Command command(const QString& name, const QString& synopsis, const QString& help, int flags = Command::None)
 {
@@ -781,6 +783,33 @@ QList<Command> makeTable()
         };
         c.run = [](CommandCall& call) {
             PresenceArea::changeEveryone(call.service, presenceNumber(call.arguments.at(0)), textFrom(call, 1));
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("room-created"), QStringLiteral("<room> \"<name>\""),
+                            QStringLiteral("someone made a public chat room (new@conference.demo.tavo); every "
+                                           "signed-in program is told that the rooms changed"));
+        c.check = [](const QStringList& a) {
+            static const QRegularExpression address(QStringLiteral("^[^\\s@<>\"'/]+@[^\\s@<>\"'/]+$"));
+            if (a.size() < 2 || a.first().size() > 1024 || !address.match(a.first()).hasMatch())
+                return QStringLiteral("room-created needs a room address and a name");
+            const QString name = a.mid(1).join(QLatin1Char(' '));
+            if (name.trimmed().isEmpty() || name.size() > MaxRoomNameLength)
+                return QStringLiteral("room-created needs a name of 1 to %1 characters").arg(MaxRoomNameLength);
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            const QString jid = call.arguments.first().toLower();
+            const QString name = textFrom(call, 1);
+            if (ChatsArea::findRoom(call.service, jid)) {
+                LOG_WARNING() << "Script: the room \"" << jid << "\" exists already; no room made";
+                return;
+            }
+            const QString owner = call.account.isEmpty() ? ChatsArea::conferenceDomain() : call.account;
+            ChatsArea::createRoom(call.service, jid, owner, {{QStringLiteral("name"), name}});
+            call.service->notifyWorldChanged();
+            ChatsArea::announceRoomsChanged(call.service);
         };
         add(c);
     }

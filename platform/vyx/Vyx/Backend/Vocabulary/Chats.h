@@ -27,6 +27,10 @@ inline const QString Classify = QStringLiteral("classify");
 // Room occupants: dismiss one {jid}; give one an affiliation {jid, affiliation}.
 inline const QString Kick = QStringLiteral("kick");
 inline const QString SetAffiliation = QStringLiteral("set-affiliation");
+// The rooms the account's list shows -> {rooms: [{jid, name, owner, public,
+// mine}]}: its own personal room first (mine true), then every room that is
+// not members-only and every room it belongs to.
+inline const QString ListRooms = QStringLiteral("list-rooms");
 } // namespace Verb
 
 namespace Event {
@@ -45,6 +49,8 @@ inline const QString RoomOccupants = QStringLiteral("room-occupants");
 inline const QString OccupantChanged = QStringLiteral("occupant-changed");
 // One occupant went {jid, nick, reason: left|dismissed, by}.
 inline const QString OccupantLeft = QStringLiteral("occupant-left");
+// A room was made or destroyed: every signed-in account asks list-rooms again.
+inline const QString RoomsChanged = QStringLiteral("rooms-changed");
 } // namespace Event
 
 namespace Field {
@@ -82,6 +88,9 @@ inline const QString Reason = QStringLiteral("reason");
 inline const QString By = QStringLiteral("by");
 // An occupant record about the one who receives it.
 inline const QString Self = QStringLiteral("self");
+inline const QString Rooms = QStringLiteral("rooms");
+inline const QString Public = QStringLiteral("public");
+inline const QString Mine = QStringLiteral("mine");
 } // namespace Field
 
 namespace Value {

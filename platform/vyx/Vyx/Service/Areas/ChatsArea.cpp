@@ -4,6 +4,7 @@
 #include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Connection.h>
+#include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
@@ -182,6 +183,53 @@ QString ChatsArea::createRoom(Service* service, const QString& jid, const QStrin
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         room.data.insert(it.key(), it.value());
     return room.id;
+}
+
+void ChatsArea::announceRoomsChanged(Service* service)
+{
+    for (Connection* connection : service->openConnections())
+        connection->send(Backend::Event{Chats, ChatsWords::Event::RoomsChanged, QString(), QVariantMap()});
+}
+
+QVariantList ChatsArea::roomsFor(Service* service, const QString& accountName)
+{
+    const QString me = accountName.toLower();
+    QVariantList rooms;
+    QString mine;
+    if (const Account* data = service->data().findAccount(me)) {
+        if (!data->myRoom.isEmpty()) {
+            // The personal room's address is the room data's key 58 when it
+            // has one, else the one its vCard names.
+            mine = data->myRoom.value(QStringLiteral("58")).toString().trimmed().toLower();
+            if (mine.isEmpty() || !mine.contains(QLatin1Char('@')))
+                mine = QStringLiteral("myroom-") + me.section(QLatin1Char('@'), 0, 0) + QLatin1Char('@')
+                       + conferenceDomain();
+            QString title = data->myRoom.value(QStringLiteral("title")).toString();
+            if (title.isEmpty() || title.size() > MaxNameLength)
+                title = QStringLiteral("My Room");
+            rooms.append(QVariantMap{{KeyJid, mine},
+                                     {KeyName, title},
+                                     {ChatsWords::Field::Owner, me},
+                                     {ChatsWords::Field::Public, false},
+                                     {ChatsWords::Field::Mine, true}});
+        }
+    }
+    for (const WorldObject& object : service->world().objects()) {
+        if (object.kind != QLatin1String("room") || object.state == QLatin1String("creating"))
+            continue;
+        const QString jid = object.data.value(KeyJid).toString();
+        if (jid.isEmpty() || jid == mine)
+            continue;
+        const bool open = !object.data.value(KeyMembersOnly).toBool();
+        if (!open && object.account != me && !object.data.value(KeyMembers).toStringList().contains(me))
+            continue;
+        rooms.append(QVariantMap{{KeyJid, jid},
+                                 {KeyName, object.data.value(KeyName).toString().left(MaxNameLength)},
+                                 {ChatsWords::Field::Owner, object.account},
+                                 {ChatsWords::Field::Public, open},
+                                 {ChatsWords::Field::Mine, false}});
+    }
+    return rooms;
 }
 
 WorldObject* ChatsArea::findRoom(Service* service, const QString& jid)
@@ -521,6 +569,8 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         }
         room->state = QStringLiteral("active");
         svc->notifyWorldChanged();
+        // A new room enters the lists once configured; a renamed one changes.
+        announceRoomsChanged(svc);
         return ok(request, {{KeyName, room->data.value(KeyName)}});
     }
     if (verb == ChatsWords::Verb::GetMembers)
@@ -546,6 +596,7 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         }
         svc->world().removeObject(room->id);
         svc->notifyWorldChanged();
+        announceRoomsChanged(svc);
         return ok(request);
     }
     return error(request, QStringLiteral("chats: unknown verb \"%1\"").arg(verb));
@@ -706,6 +757,8 @@ Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& reque
         return typing(from, request);
     if (request.verb == ChatsWords::Verb::Vcard)
         return vcard(from, request);
+    if (request.verb == ChatsWords::Verb::ListRooms)
+        return ok(request, {{ChatsWords::Field::Rooms, roomsFor(svc, from->accountName())}});
     static const QStringList RoomVerbs{
         ChatsWords::Verb::Join,       ChatsWords::Verb::Leave,         ChatsWords::Verb::RoomSend,
         ChatsWords::Verb::Typing,     ChatsWords::Verb::GetConfig,     ChatsWords::Verb::Configure,

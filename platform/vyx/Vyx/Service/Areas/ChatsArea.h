@@ -37,6 +37,8 @@ namespace Service {
 // administrators only; an administrator only below 6). Events
 // room-occupants <room> {occupants} (to one who enters), occupant-changed
 // <room> {jid, nick, affiliation, role, muted, talking}, occupant-left.
+// list-rooms -> {rooms}; event rooms-changed when a room is made or
+// destroyed.
 // vcard <jid> -> {jid, name, confchat}: an account's vCard, its conference
 // chat the Base64 of its personal room's address.
 struct WorldObject;
@@ -71,6 +73,12 @@ public:
     // Makes a room (owner an account); returns its object id.
     static QString createRoom(Service* service, const QString& jid, const QString& owner, const QVariantMap& settings);
     static WorldObject* findRoom(Service* service, const QString& jid);
+    // The rooms `account` lists (the reply of list-rooms): its personal room
+    // (mine), then the open rooms and the rooms it belongs to, {jid, name,
+    // owner, public, mine}. A room still being configured is left out.
+    static QVariantList roomsFor(Service* service, const QString& account);
+    // Tells every open connection that the rooms changed (rooms-changed).
+    static void announceRoomsChanged(Service* service);
     // The configuration form of a room.
     static QVariantList roomForm(const WorldObject& room);
 

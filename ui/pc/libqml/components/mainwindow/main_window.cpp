@@ -44,6 +44,8 @@
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Models/ChatRoomsFilter.h>
 #include <Vyx/Models/ContactListModel.h>
 #include <Vyx/Models/SearchFilter.h>
 #include <Vyx/Models/SearchGroups.h>
@@ -299,6 +301,10 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         }
     }
 
+    // The rooms list over the session's chat rooms, when it has chats.
+    if (s && s->xmppChatController())
+        setChatRoomsFilter(s->xmppChatController()->getChatRoomsFilter());
+
     // The dial pad's calls act on the number typed there: a contact of its
     // own, with a provider of the call actions alone.
     if (factory && s) {
@@ -461,7 +467,7 @@ bool MainWindow::activate()
                                   m_TimelineFilter,
                                   m_BadgeHandler.data(),
                                   nullptr,
-                                  nullptr,
+                                  m_ChatRoomsFilter.data(),
                                   m_MenuHandler,
                                   m_FavoriteModel,
                                   m_ProvidersFactory ? m_ProvidersFactory->profilePictureHelper() : nullptr,

@@ -8,6 +8,7 @@ import "History"
 import "LeftPane"
 import "Dialpad"
 import "WebButton"
+import "Rooms"
 import Halcyra 1.0 as Halcyra
 
 // The signed-in user's main window: the left pane with the own presence
@@ -266,6 +267,25 @@ Rectangle {
                     return (entry.direction === TimelineEntry.Outgoing ? qsTr("Outgoing call") : qsTr("Incoming call")) + length
                 }
             }
+            // The rooms list, only with a rooms filter; entering the view
+            // asks the service for the rooms again.
+            Loader {
+                id: roomsView
+                objectName: "roomsView"
+                anchors.fill: parent
+                active: typeof chatRoomsFilter !== "undefined" && chatRoomsFilter !== null
+                visible: activeView.state === "roomsView"
+                sourceComponent: RoomsList {
+                    filter: chatRoomsFilter
+                    searchText: activeView.state === "roomsView" ? searchField.editText : ""
+                    onShowTooltip: leftPaneToolTip.showToolTip(text)
+                    onHideTooltip: leftPaneToolTip.hideToolTip()
+                }
+            }
+            onStateChanged: {
+                if (state === "roomsView" && typeof chatRoomsFilter !== "undefined" && chatRoomsFilter)
+                    chatRoomsFilter.clearAndFetchRooms()
+            }
             Dialpad {
                 id: dialpad
                 objectName: "dialpadView"
@@ -285,6 +305,7 @@ Rectangle {
                 objectName: "viewPlaceholder"
                 anchors.centerIn: parent
                 visible: activeView.state !== "contactsView" && activeView.state !== "historyView"
+                         && !(activeView.state === "roomsView" && roomsView.active)
                          && activeView.state !== "dialpadView" && activeView.state !== "webButtonView"
                 text: qsTr("Nothing to show yet") + root.lcp
                 color: tavoStyle.colors.mediumText

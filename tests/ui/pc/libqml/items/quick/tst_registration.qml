@@ -83,7 +83,6 @@ Item {
         "ContactCard",
         "MessageModel", "Message",
         "WebcollabBase",
-        "ChatRoomsModel",
         "TimelineEntryVoiceMail", "FieldData",
         "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
     ]
