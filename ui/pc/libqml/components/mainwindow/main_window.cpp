@@ -219,6 +219,10 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                                               false);
         m_ActionsProvider->setActionSource(m_ContactSourceComposite);
         CONNECT4(m_ActionsProvider, &Vyx::Actions::Provider::actionTriggered, this, &MainWindow::commActionTriggered);
+        m_DefaultActionsProvider = factory->createActionsProvider(this, true);
+        m_DefaultActionsProvider->setActionSource(m_ContactSourceComposite);
+        CONNECT4(m_DefaultActionsProvider, &Vyx::Actions::Provider::actionTriggered, this,
+                 &MainWindow::commActionTriggered);
     }
 
     // History: the timeline, its tabs and filter, and the badge of its button.
@@ -260,8 +264,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     // The pop-up menus of the buttons and lists.
     step("menu handler");
     auto* textHandler = new Utils::TextFieldActionsHandler(this);
-    m_MenuHandler
-        = new Utils::MenuHandler(s, factory, menuActions, nullptr, nullptr, nullptr, nullptr, commsManager, this);
+    m_MenuHandler = new Utils::MenuHandler(s, factory, menuActions, nullptr, m_ActiveCommsSourceComposite,
+                                           m_ContactSourceComposite, nullptr, commsManager, this);
     connectMenuHandler();
     m_MenuHandler->setTextfieldActionsHandler(textHandler);
     setTextFieldActionsHandler(textHandler);
@@ -910,7 +914,7 @@ void MainWindow::triggerDefaultAction(QString text, bool setText)
     if (triggerDialpadAction(Vyx::Actions::Action::Call))
         return;
     Vyx::Actions::Action* call
-        = m_ActionsProvider ? m_ActionsProvider->getActionById(Vyx::Actions::Action::Call) : nullptr;
+        = m_DefaultActionsProvider ? m_DefaultActionsProvider->getActionById(Vyx::Actions::Action::Call) : nullptr;
     if (call && call->isEnabled())
         call->trigger();
     else
