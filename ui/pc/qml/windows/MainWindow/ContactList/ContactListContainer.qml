@@ -76,7 +76,9 @@ Item {
         focus: true
         activeFocusOnTab: false
         boundsBehavior: Flickable.StopAtBounds
-        cacheBuffer: 50 * (container.hasFavourites ? favoriteModel.rowCount() : 0)
+        // 50 px per favourite, and at least a screenful, so that the
+        // length of a short list is measured rather than estimated.
+        cacheBuffer: Math.max(50 * (container.hasFavourites ? favoriteModel.rowCount() : 0), 1000)
         currentIndex: -1
         highlightFollowsCurrentItem: false
         model: typeof contactModel !== "undefined" ? contactModel : null
