@@ -217,6 +217,49 @@ private slots:
         QCOMPARE(selection()->selection().size(), 1);
     }
 
+    void searchBarKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("howCleared"); // "escape" or "image"
+        QTest::addColumn<QString>("held");       // what the field holds before
+
+        QTest::newRow("escape") << "bob"
+                                << "escape"
+                                << "bob";
+        QTest::newRow("clear image") << "carol"
+                                     << "image"
+                                     << "carol";
+        QTest::newRow("markup") << "<b>x</b>"
+                                << "escape"
+                                << "<b>x</b>";
+        QTest::newRow("60 characters keep 50")
+            << QString(60, QLatin1Char('7')) << "image" << QString(50, QLatin1Char('7'));
+    }
+
+    // The search bar holds at most 50 characters; Escape and the clear
+    // image empty it, and the whole list comes back at once.
+    void searchBarKeys()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, howCleared);
+        QFETCH(QString, held);
+        const int rows = model()->rowCount();
+        PRESS(view(), "searchField");
+        QTest::keyClicks(view(), typed);
+        QQuickItem* input = TestSupport::findItem(view(), QStringLiteral("searchInput"));
+        QVERIFY(input);
+        QCOMPARE(input->property("text").toString(), held);
+        QTRY_VERIFY(m_Main->isSearching());
+        if (howCleared == QLatin1String("escape"))
+            QTest::keyClick(view(), Qt::Key_Escape);
+        else
+            PRESS(view(), "searchClearArea");
+        QCOMPARE(input->property("text").toString(), QString());
+        // Back at once, without waiting for the search's second.
+        QVERIFY(!m_Main->isSearching());
+        QCOMPARE(model()->rowCount(), rows);
+    }
+
     // A double click on bob's row calls him; his profile answers.
     void doubleClickCallsBob()
     {
