@@ -313,6 +313,9 @@ private slots:
         // In and out of the field without typing: the stored text stays whole.
         QTRY_VERIFY(main->isXmppConnected());
         PRESS(main->view(), "statusText");
+        // The search bar shows in the contacts view (the history has none).
+        PRESS(main->view(), "contactsButton");
+        QTRY_COMPARE(main->activeView(), QStringLiteral("contactsView"));
         PRESS(main->view(), "searchField");
         QVERIFY(serviceIdle());
         Vyx::Service::World& world = service()->world();

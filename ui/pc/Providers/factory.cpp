@@ -1,5 +1,7 @@
 #include "Providers/factory.h"
 
+#include <Vyx/Actions/SourceComposite.h>
+
 #include "Providers/config_xml.h"
 #include "Providers/media_volume_helper.h"
 #include "Providers/profile_picture_helper.h"
@@ -8,6 +10,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Presence/PresenceData.h>
@@ -107,6 +110,16 @@ void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::So
     using Vyx::Actions::Action;
     Vyx::Controllers::CommsSessionController* comms = m_Session ? m_Session->commsSessionController() : nullptr;
     auto* contactSource = qobject_cast<Vyx::Actions::ContactActionSource*>(&source);
+    // A list's selection acts through its composite: the action goes to
+    // the one contact selected.
+    if (auto* composite = qobject_cast<Vyx::Actions::SourceComposite*>(&source)) {
+        const QList<Vyx::Actions::Source*> parts = composite->getSources();
+        if (parts.size() == 1)
+            contactSource = qobject_cast<Vyx::Actions::ContactActionSource*>(parts.first());
+        else if (parts.size() > 1)
+            LOG_INFO() << "Factory: action " << Action::enumToString(data.getId()) << " for " << parts.size()
+                       << " parties is not offered yet";
+    }
     Vyx::Contacts::IContact* contact = contactSource ? contactSource->contact() : nullptr;
     if (!comms || !contact) {
         LOG_WARNING() << "Factory: action " << Action::enumToString(data.getId()) << " has nothing to act on";

@@ -19,6 +19,18 @@ SelectionHandlerBase::SelectionHandlerBase(QAbstractItemModel* model, QItemSelec
     if (m_SelectionModel)
         CONNECT4(m_SelectionModel, &QItemSelectionModel::currentChanged, this,
                  &SelectionHandlerBase::currentIndexChanged);
+    if (m_SelectionModel)
+        CONNECT4(m_SelectionModel, &QItemSelectionModel::selectionChanged, this, ([this] {
+                     ++m_SelectionRevision;
+                     emit selectionChanged();
+                 }));
+}
+
+bool SelectionHandlerBase::isSelected(int row) const
+{
+    if (!m_Model || !m_SelectionModel || row < 0 || row >= m_Model->rowCount())
+        return false;
+    return m_SelectionModel->isSelected(m_Model->index(row, 0));
 }
 
 SelectionHandlerBase::~SelectionHandlerBase() = default;

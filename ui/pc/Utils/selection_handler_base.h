@@ -31,6 +31,9 @@ class SelectionHandlerBase : public QObject
     Q_OBJECT
     Q_PROPERTY(QList<QObject*> selection READ selection CONSTANT)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
+    // Counts the selection's changes, so that a row's binding on
+    // isSelected() is evaluated again when the selection changes.
+    Q_PROPERTY(int selectionRevision READ selectionRevision NOTIFY selectionChanged)
 
 public:
     // The role that gives a row's kind: 0 for rows without an object.
@@ -45,6 +48,9 @@ public:
     // Clears the selection and the current row.
     Q_INVOKABLE void clearSelection();
     Q_INVOKABLE virtual QString selectionAsString() const = 0;
+    // Whether the row is selected (false for a row that is not there).
+    Q_INVOKABLE bool isSelected(int row) const;
+    int selectionRevision() const { return m_SelectionRevision; }
 
     // The objects of the selected rows, in selection order, each once; rows
     // of kind 0 and rows without an object give none.
@@ -67,6 +73,7 @@ public:
 
 signals:
     void currentIndexChanged();
+    void selectionChanged();
 
 protected:
     virtual int objectRole() const = 0;
@@ -84,6 +91,7 @@ private:
     QAbstractItemModel* m_Model;
     QItemSelectionModel* m_SelectionModel;
     int m_Modifiers = 0;
+    int m_SelectionRevision = 0;
 };
 
 } // namespace Utils

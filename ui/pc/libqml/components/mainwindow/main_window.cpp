@@ -223,6 +223,10 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                                               false);
         m_ActionsProvider->setActionSource(m_ContactSourceComposite);
         CONNECT4(m_ActionsProvider, &Vyx::Actions::Provider::actionTriggered, this, &MainWindow::commActionTriggered);
+        m_DefaultActionsProvider = factory->createActionsProvider(this, true);
+        m_DefaultActionsProvider->setActionSource(m_ContactSourceComposite);
+        CONNECT4(m_DefaultActionsProvider, &Vyx::Actions::Provider::actionTriggered, this,
+                 &MainWindow::commActionTriggered);
     }
 
     // History: the timeline, its tabs and filter, and the badge of its button.
@@ -269,8 +273,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     if (s && s->xmppChatController())
         roomActions = new Utils::ChatRoomActions(s->commsSessionController(), s->xmppChatController(),
                                                  commsManager ? commsManager->chatHelper() : nullptr, this);
-    m_MenuHandler
-        = new Utils::MenuHandler(s, factory, menuActions, nullptr, nullptr, nullptr, roomActions, commsManager, this);
+    m_MenuHandler = new Utils::MenuHandler(s, factory, menuActions, nullptr, m_ActiveCommsSourceComposite,
+                                           m_ContactSourceComposite, roomActions, commsManager, this);
     connectMenuHandler();
     m_MenuHandler->setTextfieldActionsHandler(textHandler);
     setTextFieldActionsHandler(textHandler);
@@ -923,7 +927,7 @@ void MainWindow::triggerDefaultAction(QString text, bool setText)
     if (triggerDialpadAction(Vyx::Actions::Action::Call))
         return;
     Vyx::Actions::Action* call
-        = m_ActionsProvider ? m_ActionsProvider->getActionById(Vyx::Actions::Action::Call) : nullptr;
+        = m_DefaultActionsProvider ? m_DefaultActionsProvider->getActionById(Vyx::Actions::Action::Call) : nullptr;
     if (call && call->isEnabled())
         call->trigger();
     else

@@ -365,6 +365,9 @@ private:
     Utils::TimelineSelectionHandler* m_TimelineSelectionHandler = nullptr;
     Utils::ActiveSelectionHandler* m_ActiveSelectionHandler = nullptr;
     Vyx::Actions::Provider* m_ActionsProvider = nullptr;
+    // The selection's every action, for the default action (the bottom
+    // bar's provider leaves the call out: the row's own buttons call).
+    Vyx::Actions::Provider* m_DefaultActionsProvider = nullptr;
     QPointer<Vyx::Client> m_Client;
     QPointer<Utils::MyRoomHelper> m_MyRoomHelper;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;

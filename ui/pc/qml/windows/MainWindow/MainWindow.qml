@@ -4,9 +4,12 @@ import "qrc:/controls/EditBox"
 import "qrc:/controls/Badge"
 import "qrc:/controls/Button"
 import "qrc:/controls/ScrollBar"
+import "qrc:/controls/VolumeSlider"
+import "qrc:/controls/CommunicationButtons"
 import "History"
 import "LeftPane"
 import "Dialpad"
+import "ContactList"
 import "WebButton"
 import "Rooms"
 import Halcyra 1.0 as Halcyra
@@ -20,7 +23,7 @@ Rectangle {
 
     width: tavoStyle.metrics.mainWindowWidth
     height: tavoStyle.metrics.mainWindowHeight
-    color: tavoStyle.colors.lightBackground
+    color: tavoStyle.colors.whiteBackground
 
     readonly property string lcp: rootWindow.languageChangeProperty
     readonly property QtObject ownContact: rootWindow.ownContact
@@ -28,9 +31,10 @@ Rectangle {
     property int voiceMailMessagesCount: 0
 
     function clearSearchField() {
-        searchField.editText = ""
+        searchField.clear()
     }
     function setSearchFieldFocused() {
+        searchField.forceActiveFocus()
         searchField.input.forceActiveFocus()
     }
     function windowResized() {
@@ -78,23 +82,49 @@ Rectangle {
             }
         }
 
-        Rectangle {
-            id: searchBar
-            objectName: "searchBar"
+        // The place of the active communications.
+        Item {
+            id: activeCommsPlace
+            objectName: "activeCommsPlace"
             anchors { left: parent.left; right: parent.right; top: presenceInfo.bottom }
-            // The dial pad and the web link have no search.
-            height: activeView.state === "dialpadView" || activeView.state === "webButtonView" ? 0
-                    : tavoStyle.metrics.textInputHeight + 2 * tavoStyle.metrics.controlPadding
-            visible: height > 0
-            color: tavoStyle.colors.mediumBackground
+            height: childrenRect.height
+        }
 
-            BackgroundTextInput {
+        // The search strip: the search bar and the add button.
+        Rectangle {
+            id: searchStrip
+            objectName: "searchBar"
+            anchors { left: parent.left; right: parent.right; top: activeCommsPlace.bottom }
+            // The dial pad, the history and the web links have no search.
+            height: activeView.state === "dialpadView" || activeView.state === "historyView"
+                    || activeView.state === "webButtonView" ? 0 : 34
+            visible: height > 0
+            color: tavoStyle.colors.lightBackground
+
+            SearchBar {
                 id: searchField
                 objectName: "searchField"
-                anchors { fill: parent; margins: tavoStyle.metrics.controlPadding }
-                emptyText: qsTr("Search or dial") + root.lcp
-                onEditTextChanged: rootWindow.searchTextChanged(editText)
-                onAccepted: rootWindow.triggerDefaultAction(editText, true)
+                anchors { left: parent.left; leftMargin: 5; right: addButton.left; rightMargin: 2
+                          verticalCenter: parent.verticalCenter }
+                height: 24
+                visible: activeView.state !== "historyView"
+                viewState: activeView.state
+            }
+            Button {
+                id: addButton
+                objectName: "addButton"
+                anchors { right: parent.right; rightMargin: 5; verticalCenter: parent.verticalCenter }
+                readonly property bool offered: activeView.state === "contactsView" || activeView.state === "roomsView"
+                                                || activeView.state === "directoryView"
+                width: offered ? 24 : 0
+                height: 24
+                visible: offered
+                image_base: "qrc:/windows/MainWindow/add"
+                useActive: true
+                active: typeof menuHandler !== "undefined" && menuHandler !== null && menuHandler.addMenuVisible
+                onClicked: menuHandler.showAddMenu()
+                onEntered: leftPaneToolTip.showToolTip(qsTr("Add") + root.lcp)
+                onExited: leftPaneToolTip.hideToolTip()
             }
         }
 
@@ -102,7 +132,7 @@ Rectangle {
         Item {
             id: activeView
             objectName: "activeView"
-            anchors { left: parent.left; right: parent.right; top: searchBar.bottom; bottom: parent.bottom }
+            anchors { left: parent.left; right: parent.right; top: searchStrip.bottom; bottom: bottomBar.top }
             state: "contactsView"
             states: [
                 State { name: "contactsView" },
@@ -113,31 +143,14 @@ Rectangle {
                 State { name: "webButtonView" }
             ]
 
-            ListView {
-                id: contactList
-                objectName: "contactList"
-                anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: contactScrollBar.left }
-                visible: activeView.state === "contactsView"
-                clip: true
-                model: typeof contactModel !== "undefined" ? contactModel : null
-                delegate: Text {
-                    width: contactList.width
-                    leftPadding: tavoStyle.metrics.controlPadding
-                    topPadding: tavoStyle.metrics.controlPadding / 2
-                    bottomPadding: tavoStyle.metrics.controlPadding / 2
-                    text: model.display
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: tavoStyle.colors.darkText
-                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
-                }
-            }
-            ScrollBar {
-                id: contactScrollBar
-                objectName: "contactScrollBar"
-                anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
-                flickableArea: contactList.visible ? contactList : null
-                usedWithListView: true
+            ContactListContainer {
+                id: contactListContainer
+                objectName: "contactListContainer"
+                anchors.fill: parent
+                visible: activeView.state === "contactsView" || activeView.state === "directoryView"
+                searchText: searchField.searchText
+                onShowTooltip: leftPaneToolTip.showToolTip(text)
+                onHideTooltip: leftPaneToolTip.hideToolTip()
             }
             // The history: its tabs, then the entries of the tab chosen.
             Item {
@@ -306,11 +319,57 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: activeView.state !== "contactsView" && activeView.state !== "historyView"
                          && !(activeView.state === "roomsView" && roomsView.active)
+                         && activeView.state !== "directoryView"
                          && activeView.state !== "dialpadView" && activeView.state !== "webButtonView"
                 text: qsTr("Nothing to show yet") + root.lcp
                 color: tavoStyle.colors.mediumText
                 font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
             }
+        }
+
+        // The bottom bar: the communication buttons for the selection and
+        // the volume.
+        Rectangle {
+            id: bottomBar
+            objectName: "bottomBar"
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 35
+            color: tavoStyle.colors.bottomBarBackground
+
+            CommunicationButtons {
+                id: communicationButtons
+                objectName: "mainCommunicationButtons"
+                anchors { left: parent.left; leftMargin: 5; verticalCenter: parent.verticalCenter }
+                visible: activeView.state !== "dialpadView"
+                model: typeof actionsProvider !== "undefined" ? actionsProvider : null
+                onActionClicked: {
+                    var action = actionsProvider.getActionAsVariant(actionId)
+                    if (action)
+                        action.trigger()
+                }
+            }
+            VolumeSlider {
+                objectName: "mainVolumeSlider"
+                anchors { right: parent.right; rightMargin: 5; verticalCenter: parent.verticalCenter }
+                width: 80
+                visible: typeof mediaVolumeHelper !== "undefined" && !!mediaVolumeHelper
+                value: visible ? mediaVolumeHelper.systemVolume : 0
+                muted: visible && mediaVolumeHelper.systemMute
+                onMoved: mediaVolumeHelper.setSystemVolume(Math.round(value))
+            }
+        }
+    }
+
+    // While the search bar has the focus, a press anywhere else takes the
+    // focus from it and goes on to what is under the mouse.
+    MouseArea {
+        objectName: "focusTaker"
+        anchors.fill: parent
+        enabled: searchField.input.activeFocus && !searchField.hovered
+        propagateComposedEvents: true
+        onPressed: {
+            root.forceActiveFocus()
+            mouse.accepted = false
         }
     }
 }

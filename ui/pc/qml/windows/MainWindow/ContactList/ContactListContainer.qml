@@ -1,0 +1,171 @@
+import QtQuick 2.15
+import "qrc:/controls/ScrollBar"
+
+// The contact list: group rows and contact rows over "contactModel" (the
+// whole list, or what the search found), with the message that stands in
+// for an empty list.
+Item {
+    id: container
+
+    property string searchText: ""
+    // The ids of the groups the user closed.
+    property var closedGroups: ({})
+    readonly property alias list: contactList
+    readonly property bool hasFavourites: typeof favoriteModel !== "undefined" && favoriteModel !== null
+                                          && favoriteModel.rowCount() > 0
+    readonly property bool showsEmptyText: contactList.count === 0 && !rootWindow.searching && !rootWindow.hasGroups
+                                           && !hasFavourites
+
+    signal showTooltip(string text)
+    signal hideTooltip()
+
+    function isOpen(group) {
+        if (!group)
+            return true
+        if (group.open !== undefined)
+            return group.open
+        return closedGroups[group.id] !== true
+    }
+    function toggle(group) {
+        if (!group)
+            return
+        if (group.open !== undefined) {
+            group.open = !group.open
+            return
+        }
+        var closed = {}
+        for (var id in closedGroups)
+            closed[id] = closedGroups[id]
+        if (closed[group.id] === true)
+            delete closed[group.id]
+        else
+            closed[group.id] = true
+        closedGroups = closed
+    }
+
+    Text {
+        id: emptyText
+        objectName: "contactListEmptyText"
+        anchors { top: parent.top; topMargin: 2; horizontalCenter: parent.horizontalCenter }
+        width: parent.width - 20
+        visible: container.showsEmptyText
+        height: visible ? implicitHeight : 0
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        textFormat: Text.PlainText
+        color: tavoStyle.colors.blackText
+        font { family: tavoStyle.fontFamily; pixelSize: 11 }
+        text: {
+            var lcp = rootWindow.languageChangeProperty
+            if (rootWindow.xmppError)
+                return qsTr("Contacts are not able to be shown due to a connection error. Please try again later.") + lcp
+            if (!rootWindow.rosterReceived)
+                return qsTr("Retrieving...") + lcp
+            if (!rootWindow.showOfflineContacts)
+                return qsTr("None of your contacts are online. Check \"Show Offline Contacts\" in the contact menu to see all of your contacts.") + lcp
+            return qsTr("Your contacts list is empty. To add contacts, search or add from the menu.") + lcp
+        }
+    }
+
+    ListView {
+        id: contactList
+        objectName: "contactList"
+        anchors { left: parent.left; right: scrollBar.left; top: emptyText.visible ? emptyText.bottom : parent.top
+                  topMargin: emptyText.visible ? 6 : 0; bottom: parent.bottom }
+        clip: true
+        focus: true
+        activeFocusOnTab: false
+        boundsBehavior: Flickable.StopAtBounds
+        // 50 px per favourite, and at least a screenful, so that the
+        // length of a short list is measured rather than estimated.
+        cacheBuffer: Math.max(50 * (container.hasFavourites ? favoriteModel.rowCount() : 0), 1000)
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        model: typeof contactModel !== "undefined" ? contactModel : null
+
+        onContentYChanged: rootWindow.hideContactMouseOver()
+        onCurrentIndexChanged: {
+            if (typeof selectionHandler !== "undefined" && selectionHandler
+                    && selectionHandler.currentIndex !== currentIndex && currentIndex >= 0)
+                selectionHandler.currentIndex = currentIndex
+        }
+        Connections {
+            target: typeof selectionHandler !== "undefined" ? selectionHandler : null
+            function onCurrentIndexChanged() {
+                if (contactList.currentIndex !== selectionHandler.currentIndex) {
+                    contactList.currentIndex = selectionHandler.currentIndex
+                    if (selectionHandler.currentIndex >= 0)
+                        contactList.positionViewAtIndex(selectionHandler.currentIndex, ListView.Contain)
+                }
+            }
+        }
+
+        Keys.onPressed: {
+            switch (event.key) {
+            case Qt.Key_Tab:
+            case Qt.Key_Down:
+                rootWindow.moveSelection(false, true)
+                event.accepted = true
+                break
+            case Qt.Key_Backtab:
+            case Qt.Key_Up:
+                rootWindow.moveSelection(true, true)
+                event.accepted = true
+                break
+            case Qt.Key_Return:
+            case Qt.Key_Enter:
+                rootWindow.triggerDefaultAction()
+                event.accepted = true
+                break
+            }
+        }
+
+        delegate: Loader {
+            id: rowLoader
+            readonly property QtObject rowContact: model.contact !== undefined ? model.contact : null
+            readonly property QtObject rowGroup: model.group !== undefined ? model.group : null
+            readonly property bool groupRow: rowContact === null
+            readonly property bool collapsed: !groupRow && rowGroup !== null && !container.isOpen(rowGroup)
+            objectName: groupRow ? "groupRow" + index : "contactRow" + index
+            width: contactList.width
+            height: collapsed || !item ? 0 : item.height
+            visible: !collapsed
+            active: true
+            sourceComponent: groupRow ? groupComponent : contactComponent
+
+            Component {
+                id: groupComponent
+                GroupDelegate {
+                    width: contactList.width
+                    group: rowLoader.rowGroup
+                    searchText: container.searchText
+                    open: container.closedGroups !== null && container.isOpen(rowLoader.rowGroup)
+                    favourites: rowLoader.rowGroup !== null && rowLoader.rowGroup.id === 16777204
+                    contactCount: rowLoader.rowGroup === null ? 0
+                                  : rowLoader.rowGroup.resultCount !== undefined ? rowLoader.rowGroup.resultCount
+                                  : rowLoader.rowGroup.count
+                    onToggled: container.toggle(rowLoader.rowGroup)
+                }
+            }
+            Component {
+                id: contactComponent
+                ContactDelegate {
+                    width: contactList.width
+                    list: contactList
+                    rowIndex: index
+                    contact: rowLoader.rowContact
+                    searchText: container.searchText
+                    onShowTooltip: container.showTooltip(text)
+                    onHideTooltip: container.hideTooltip()
+                }
+            }
+        }
+    }
+    ScrollBar {
+        id: scrollBar
+        objectName: "contactScrollBar"
+        anchors { right: parent.right; top: contactList.top; bottom: parent.bottom }
+        flickableArea: contactList
+        usedWithListView: true
+    }
+}
