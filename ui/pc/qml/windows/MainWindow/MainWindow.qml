@@ -290,7 +290,7 @@ Rectangle {
                 visible: activeView.state === "roomsView"
                 sourceComponent: RoomsList {
                     filter: chatRoomsFilter
-                    searchText: activeView.state === "roomsView" ? searchField.editText : ""
+                    searchText: activeView.state === "roomsView" ? searchField.searchText : ""
                     onShowTooltip: leftPaneToolTip.showToolTip(text)
                     onHideTooltip: leftPaneToolTip.hideToolTip()
                 }
