@@ -96,7 +96,7 @@ Rectangle {
         border { width: 1; color: tavoStyle.colors.mediumDivider }
         Image {
             anchors { fill: parent; margins: 1 }
-            source: row.presence && row.presence.avatar !== "" ? row.presence.avatar : ""
+            source: row.presence && row.presence.avatar !== "" ? row.presence.avatar : "qrc:/presence/avatar.png"
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             cache: false
