@@ -98,41 +98,6 @@ public:
     {}
 
 private:
-    std::unique_ptr<Vyx::Client> m_Bob;
-
-    Vyx::Sessions::SessionManagerBase* signInBob()
-    {
-        m_Bob.reset(new Vyx::Client(nullptr, nullptr, QString(), service()));
-        if (!m_Bob->signin(TestSupport::credentialsFor(QStringLiteral("bob@demo.tavo")), nullptr,
-                           QStringLiteral("demo.tavo"), nullptr))
-            return nullptr;
-        Vyx::Client* bob = m_Bob.get();
-        if (!QTest::qWaitFor([bob] { return bob->currentSession() && bob->currentSession()->isSignedIn(); }, 10000))
-            return nullptr;
-        return bob->currentSession();
-    }
-
-    // Alice calls bob from a scenario line, bob answers: alice's window.
-    QPointer<CommunicationsWindow> callBob(CommunicationSession** atBob)
-    {
-        Vyx::Sessions::SessionManagerBase* bob = signInBob();
-        if (!bob || !play(QStringLiteral("call bob\n")))
-            return nullptr;
-        if (!QTest::qWaitFor([] { return commsWindows().size() == 1; }, 10000))
-            return nullptr;
-        Vyx::Controllers::CommsSessionController* comms = bob->commsSessionController();
-        if (!QTest::qWaitFor([comms] { return !comms->getSessions().isEmpty(); }, 10000))
-            return nullptr;
-        *atBob = comms->getSessions().last();
-        (*atBob)->acceptCall();
-        QPointer<CommunicationsWindow> window = commsWindows().first();
-        if (!QTest::qWaitFor(
-                [window] { return window && window->isVisible() && window->stateText() == QLatin1String("In call"); },
-                10000))
-            return nullptr;
-        return window;
-    }
-
     // Presses the footer's Options and returns the menu that opened.
     static QMenu* openOptions(CommunicationsWindow* window)
     {

@@ -57,19 +57,6 @@ public:
     {}
 
 private:
-    // Bob's own client, signed in to the program's service.
-    Vyx::Sessions::SessionManagerBase* signInBob()
-    {
-        m_Bob.reset(new Vyx::Client(nullptr, nullptr, QString(), service()));
-        if (!m_Bob->signin(TestSupport::credentialsFor(QStringLiteral("bob@demo.tavo")), nullptr,
-                           QStringLiteral("demo.tavo"), nullptr))
-            return nullptr;
-        Vyx::Client* bob = m_Bob.get();
-        if (!QTest::qWaitFor([bob] { return bob->currentSession() && bob->currentSession()->isSignedIn(); }, 10000))
-            return nullptr;
-        return bob->currentSession();
-    }
-
     // Bob writes to alice; alice opens the chat from its pop-up. Her window,
     // and bob's chat in *bobChat.
     QPointer<CommunicationsWindow> chatFromBob(QPointer<ChatInterface>* bobChat)
@@ -377,8 +364,6 @@ private:
                     return box;
         return nullptr;
     }
-
-    std::unique_ptr<Vyx::Client> m_Bob;
 };
 
 int main(int argc, char** argv)

@@ -147,18 +147,6 @@ public:
     {}
 
 private:
-    Vyx::Sessions::SessionManagerBase* signInBob()
-    {
-        m_Bob.reset(new Vyx::Client(nullptr, nullptr, QString(), service()));
-        if (!m_Bob->signin(TestSupport::credentialsFor(QStringLiteral("bob@demo.tavo")), nullptr,
-                           QStringLiteral("demo.tavo"), nullptr))
-            return nullptr;
-        Vyx::Client* bob = m_Bob.get();
-        if (!QTest::qWaitFor([bob] { return bob->currentSession() && bob->currentSession()->isSignedIn(); }, 10000))
-            return nullptr;
-        return bob->currentSession();
-    }
-
     // The program calls bob (a scenario's "call bob"); bob's client sees it
     // ring. Alice's window, and bob's session in *bobs.
     QPointer<CommunicationsWindow> callToBob(QPointer<CommunicationSession>* bobs)
@@ -593,7 +581,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Vyx::Client> m_Bob;
 };
 
 int main(int argc, char** argv)

@@ -11,10 +11,13 @@
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
+#include "demo_credentials.h"
 #include "ui_driver.h"
 
 #include <Vyx/Backend/Session.h>
 #include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Service/Scenario.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
@@ -191,6 +194,42 @@ protected:
         return out;
     }
 
+    // Bob's own client, signed in to the program's service (the one before
+    // goes): his session, null when the sign-in fails.
+    Vyx::Sessions::SessionManagerBase* signInBob()
+    {
+        m_Bob.reset(new Vyx::Client(nullptr, nullptr, QString(), service()));
+        if (!m_Bob->signin(TestSupport::credentialsFor(QStringLiteral("bob@demo.tavo")), nullptr,
+                           QStringLiteral("demo.tavo"), nullptr))
+            return nullptr;
+        Vyx::Client* bob = m_Bob.get();
+        if (!QTest::qWaitFor([bob] { return bob->currentSession() && bob->currentSession()->isSignedIn(); }, 10000))
+            return nullptr;
+        return bob->currentSession();
+    }
+
+    // Alice calls bob from a scenario line and bob answers: alice's window,
+    // in call; bob's session of the call in `atBob`. Null when a step fails.
+    QPointer<QML::CommunicationsWindow> callBob(Vyx::Controllers::CommunicationSession** atBob)
+    {
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        if (!bob || !play(QStringLiteral("call bob\n")))
+            return nullptr;
+        if (!QTest::qWaitFor([] { return commsWindows().size() == 1; }, 10000))
+            return nullptr;
+        Vyx::Controllers::CommsSessionController* comms = bob->commsSessionController();
+        if (!QTest::qWaitFor([comms] { return !comms->getSessions().isEmpty(); }, 10000))
+            return nullptr;
+        *atBob = comms->getSessions().last();
+        (*atBob)->acceptCall();
+        QPointer<QML::CommunicationsWindow> window = commsWindows().first();
+        if (!QTest::qWaitFor(
+                [window] { return window && window->isVisible() && window->stateText() == QLatin1String("In call"); },
+                10000))
+            return nullptr;
+        return window;
+    }
+
     // Every communications window, shown or not.
     static QList<QPointer<QML::CommunicationsWindow>> commsWindows()
     {
@@ -203,6 +242,8 @@ protected:
 
     Application* m_App;
     std::unique_ptr<Vyx::Service::Scenario> m_Scenario;
+    // Bob's client, of signInBob().
+    std::unique_ptr<Vyx::Client> m_Bob;
 };
 
 } // namespace TestSupport
