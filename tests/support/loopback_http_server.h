@@ -79,7 +79,9 @@ public:
     {
         switch (status) {
         case 200: return "OK";
+        case 302: return "Found";
         case 401: return "Unauthorized";
+        case 403: return "Forbidden";
         case 404: return "Not Found";
         case 500: return "Internal Server Error";
         case 503: return "Service Unavailable";

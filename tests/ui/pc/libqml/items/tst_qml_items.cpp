@@ -2,7 +2,7 @@
 // document cannot reach (models that go away, the log, painting, timers and
 // the tool tip's placement).
 
-#include "items_fixtures.h"
+#include "qml_items_fixtures.h"
 
 #include "application/ApplicationInfo.h"
 #include "libqml/items/qml_combo_box.h"

@@ -3,7 +3,7 @@
 // cookies, the "qml" bridge, link delegation, new windows, script dialogs
 // and what pages from the network may not reach.
 
-#include "http_fixture.h"
+#include "webview_http_fixture.h"
 #include "webview_harness.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>

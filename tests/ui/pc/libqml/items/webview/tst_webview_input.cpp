@@ -3,7 +3,7 @@
 // All menu, selecting by dragging, the wheel, and what it paints (in tiles,
 // frozen, zoomed, on its background colour).
 
-#include "http_fixture.h"
+#include "webview_http_fixture.h"
 #include "webview_harness.h"
 
 #include <QApplication>

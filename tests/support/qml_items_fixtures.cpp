@@ -1,4 +1,4 @@
-#include "items_fixtures.h"
+#include "qml_items_fixtures.h"
 
 #include <QAction>
 #include <QCoreApplication>

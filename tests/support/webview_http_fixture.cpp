@@ -1,23 +1,9 @@
-#include "http_fixture.h"
+#include "webview_http_fixture.h"
+
+#include "loopback_http_server.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
-
-namespace {
-
-QByteArray reason(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
-    }
-}
-
-} // namespace
 
 HttpFixture::HttpFixture(QObject* parent)
     : QTcpServer(parent)
@@ -110,14 +96,9 @@ void HttpFixture::serve(QTcpSocket* socket)
         answer.status = 404;
         answer.body = "<html><body>no such page</body></html>";
     }
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
-    reply += "Content-Type: " + answer.contentType + "\r\n";
-    reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
-    reply += "Connection: close\r\n";
+    QByteArray extra;
     for (const QByteArray& header : answer.extraHeaders)
-        reply += header + "\r\n";
-    reply += "\r\n" + answer.body;
-    socket->write(reply);
-    socket->disconnectFromHost();
+        extra += header + "\r\n";
+    TestSupport::LoopbackHttpServer::reply(socket, answer.status, answer.body, answer.contentType, extra);
     emit requestReceived();
 }
