@@ -61,6 +61,7 @@ private slots:
     void typingNotices();
     void typingOpensNoChat();
     void chatOpenedBeforeWritingKeepsItsSession();
+    void foldedChatStaysFoldedWhenWrittenTo();
     void refusedMessageIsMarkedNotSent_data();
     void refusedMessageIsMarkedNotSent();
     void hostileMessageEvents_data();
@@ -348,6 +349,55 @@ void TestChats::chatOpenedBeforeWritingKeepsItsSession()
     QVERIFY(session->getId().startsWith(QLatin1String("session-")));
     QCOMPARE(session->getChat()->getChatModel()->rowCount(), 2);
     QCOMPARE(session->getChat()->getChatModel()->getMessages().last().getDirection(), int(Msg::Received));
+}
+
+// The user folds a running chat away: it keeps its transcript, a message
+// from the other party lands in it without showing it, and showing it again
+// neither ends nor restarts the chat. Folding a chat that is not running
+// starts nothing.
+void TestChats::foldedChatStaysFoldedWhenWrittenTo()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    comms(alice)->createChat(QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("Hello Bob"));
+    settle();
+    CommunicationSession* atAlice = comms(alice)->getSessions().value(0);
+    CommunicationSession* atBob = comms(bob)->getSessions().value(0);
+    QVERIFY(atAlice && atBob);
+    QVERIFY(atAlice->chatActive());
+    QSignalSpy activeChanged(atAlice, &CommunicationSession::chatActiveChanged);
+    QSignalSpy stateChanged(atAlice, &CommunicationSession::sessionStateChanged);
+
+    atAlice->setChatActive(false);
+    QVERIFY(!atAlice->chatActive());
+    QCOMPARE(activeChanged.size(), 1);
+    QVERIFY(atAlice->getState() & CommunicationSession::ChatMedia);
+    QVERIFY(stateChanged.isEmpty());
+
+    atBob->getChat()->sendMessage(QStringLiteral("still there?"));
+    settle();
+    QCOMPARE(atAlice->getChat()->getLastMessage(), QStringLiteral("still there?"));
+    QVERIFY(!atAlice->chatActive());
+    QCOMPARE(activeChanged.size(), 1);
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+
+    atAlice->setChatActive(true);
+    QVERIFY(atAlice->chatActive());
+    QCOMPARE(activeChanged.size(), 2);
+    QVERIFY(stateChanged.isEmpty());
+    QCOMPARE(atAlice->getChat()->getChatModel()->rowCount(), 2);
+
+    // A chat that ends and starts again is shown, whatever it was before.
+    atAlice->setChatActive(false);
+    atAlice->closeChat();
+    QVERIFY(!atAlice->chatActive());
+    CommunicationSession* fresh = nullptr;
+    atBob->getChat()->sendMessage(QStringLiteral("again"));
+    settle();
+    fresh = comms(alice)->getSessions().value(0);
+    QVERIFY(fresh);
+    QVERIFY(fresh->chatActive());
 }
 
 void TestChats::refusedMessageIsMarkedNotSent_data()

@@ -128,9 +128,13 @@ void CommunicationSession::setState(uint state)
     if (state == m_State)
         return;
     const uint old = m_State;
+    const bool wasActive = chatActive();
     m_State = state;
+    // A chat part that starts, or starts again, is shown.
+    if (!(old & ChatMedia) && (state & ChatMedia))
+        m_ChatFolded = false;
     emit stateChanged();
-    if ((old ^ state) & ChatMedia)
+    if (wasActive != chatActive())
         emit chatActiveChanged();
     emit sessionStateChanged(this, old, state, m_Incoming);
 }
@@ -332,10 +336,15 @@ void CommunicationSession::setChatActive(bool active)
 {
     if (active == chatActive())
         return;
-    if (!active) {
-        closeChat();
+    // A running chat is folded away or shown again; it does not end.
+    if (m_State & ChatMedia) {
+        m_ChatFolded = !active;
+        emit stateChanged();
+        emit chatActiveChanged();
         return;
     }
+    if (!active)
+        return;
     ensureChat(m_Chat ? m_Chat->objectId() : QString());
     m_ChatAccepted = true;
     setState(m_State | ChatMedia);

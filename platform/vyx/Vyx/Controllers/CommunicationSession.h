@@ -113,7 +113,10 @@ public:
     bool callActive() const { return m_State & CallMedia; }
     bool dapiCallActive() const { return false; }
     bool webCollabActive() const { return m_State & ShareMedia; }
-    bool chatActive() const { return m_State & ChatMedia; }
+    // The chat part is there and shown. The user may fold a running chat
+    // away (chatActive written false): it keeps its transcript and its
+    // messages, which the window counts until it is shown again.
+    bool chatActive() const { return (m_State & ChatMedia) && !m_ChatFolded; }
     bool isGroup() const { return m_State & GroupMedia; }
     bool chatAccepted() const { return m_ChatAccepted; }
     // The chat part was ever started in this session (its window shows the
@@ -233,6 +236,7 @@ private:
     bool m_Incoming;
     uint m_State = NoMedia;
     bool m_ChatAccepted = false;
+    bool m_ChatFolded = false;
     bool m_AssociatedFirstCall = false;
     bool m_MyRoom = false;
     bool m_OwnMyRoom = false;

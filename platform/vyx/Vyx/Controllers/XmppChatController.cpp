@@ -87,6 +87,8 @@ void XmppChatController::onMessage(const Backend::Event& event)
         LOG_INFO() << "XmppChatController: message " << message.getId() << " came twice; dropped";
         return;
     }
+    // A chat the user folded away stays folded: the window counts its
+    // messages until the user shows it again.
     session->setState(session->getState() | CommunicationSession::ChatMedia);
     emit messageReceived(chat, from, text);
 }
