@@ -242,7 +242,8 @@ private slots:
 
     // A contact dragged onto a call still ringing is refused; once bob has
     // answered, frank dropped on the call's window joins it: the call is a
-    // conference, the session a group, and the window lists frank.
+    // conference, the session a group, and the window lists frank; the main
+    // window's search that found him is cleared.
     void contactDroppedOnACallMakesAConference()
     {
         QPointer<QML::MainWindow> main = signInAlice();
@@ -265,10 +266,18 @@ private slots:
 
         bobs->acceptCall();
         QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
+        // Alice found frank with the main window's search; the drop that
+        // takes him ends that search.
+        QQuickItem* search = TestSupport::findItem(main->view(), QStringLiteral("searchField"));
+        QVERIFY(search);
+        PRESS(main->view(), "searchField");
+        QTest::keyClicks(main->view(), QStringLiteral("frank"));
+        QTRY_COMPARE(search->property("searchText").toString(), QStringLiteral("frank"));
         problem = dragAndDrop(call, QStringLiteral("callPane"), &frank, &accepted);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(accepted);
         QCOMPARE(dropped.size(), 1);
+        QTRY_COMPARE(search->property("searchText").toString(), QString());
         CommunicationSession* session = window->getSession();
         QTRY_VERIFY(session->isGroup());
         QVERIFY(session->isConferenceCall());

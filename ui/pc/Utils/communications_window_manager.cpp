@@ -226,6 +226,7 @@ void CommunicationsWindowManager::createCommsWindow(CommunicationSession* sessio
     CONNECT4(window, &QML::CommunicationsWindow::addParticipant, this, &CommunicationsWindowManager::addParticipant);
     CONNECT4(window, QOverload<int>::of(&QML::CommunicationsWindow::preferenceActivated), this,
              &CommunicationsWindowManager::preferenceActivated);
+    CONNECT4(window, &QML::CommunicationsWindow::dropped, this, &CommunicationsWindowManager::droppedOnCommunication);
     CONNECT4(this, &CommunicationsWindowManager::primarySortFieldChanged, window,
              &QML::CommunicationsWindow::primarySortFieldChanged);
     m_Windows.append(window);

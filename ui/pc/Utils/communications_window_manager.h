@@ -99,6 +99,9 @@ signals:
     void startFileTransfer(Vyx::Controllers::ChatInterface* chat, QString file);
     // A window asked for the preferences at that tab (its credentials link).
     void preferenceActivated(int tab);
+    // Something was dropped on a communications window (the main window
+    // clears its search field).
+    void droppedOnCommunication();
 
 public slots:
     void closeLastSessionWithChatOnly();

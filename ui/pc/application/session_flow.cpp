@@ -350,6 +350,11 @@ void SessionFlow::createMainWindow(SessionManagerBase& session)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, main,
                  &QML::MainWindow::preferencesChanged);
     CONNECT4(main, &QML::MainWindow::showSessionDebugWindow, this, &SessionFlow::sessionDebugWindowRequested);
+    // A contact or a file dropped on a communication has been taken: the
+    // search that found it is done.
+    if (m_CommsWindowManager)
+        CONNECT4(m_CommsWindowManager, &Utils::CommunicationsWindowManager::droppedOnCommunication, main,
+                 &QML::MainWindow::clearSearchField);
     if (contacts) {
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupAdded, main, &QML::MainWindow::hasGroupsChanged);
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupRemoved, main, &QML::MainWindow::hasGroupsChanged);
