@@ -5,7 +5,7 @@
 // the answers the menus read (canTransferBySelf, canTransferWith,
 // getConferencingOptions, isConferenceCall) from what the world holds; a
 // session leaves on a later pass of the event loop, never inside its caller.
-#include "demo_credentials.h"
+#include "demo_world.h"
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
@@ -67,70 +67,41 @@ private slots:
     void backgroundActivationReachesOnlyTheCallsSession();
 
 private:
-    SessionManagerBase* signIn(const QString& user);
-    CommsSessionController* comms(SessionManagerBase* session) const { return session->commsSessionController(); }
-    // Alice calls bob, bob answers: the two sessions.
-    bool connect(CommunicationSession** atAlice, CommunicationSession** atBob);
-    void run() { m_Service->scheduler()->runUntilIdle(); }
-    bool expect(const QString& line)
+    static Vyx::Controllers::CommsSessionController* comms(SessionManagerBase* session)
     {
-        QString error;
-        const bool ok = m_Script->run(QStringLiteral("expect ") + line, nullptr, &error);
-        if (!ok)
-            qWarning() << error;
-        return ok;
+        return TestSupport::DemoWorld::comms(session);
     }
+    // Alice calls bob, bob answers: the two sessions.
+    bool connect(CommunicationSession** atAlice, CommunicationSession** atBob)
+    {
+        return m_World->connectCall(m_Alice, QStringLiteral("sip:bob@demo.tavo"), m_Bob, atAlice, atBob);
+    }
+    void run() { m_World->run(); }
+    bool expect(const QString& line) { return m_World->expect(line); }
 
+    std::unique_ptr<TestSupport::DemoWorld> m_World;
+    // The world's service, clock and script.
     Vyx::Service::ManualClock* m_Clock = nullptr;
     Service* m_Service = nullptr;
     Vyx::Service::Script* m_Script = nullptr;
-    QList<Vyx::Client*> m_Clients;
     SessionManagerBase* m_Alice = nullptr;
     SessionManagerBase* m_Bob = nullptr;
 };
 
 void TestCallOperations::init()
 {
-    m_Clock = new Vyx::Service::ManualClock(this);
-    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
-    m_Script = new Vyx::Service::Script(m_Service, this);
-    m_Alice = signIn(QStringLiteral("alice@demo.tavo"));
-    m_Bob = signIn(QStringLiteral("bob@demo.tavo"));
+    m_World = std::make_unique<TestSupport::DemoWorld>();
+    m_Clock = m_World->clock();
+    m_Service = m_World->service();
+    m_Script = m_World->script();
+    m_Alice = m_World->signIn(QStringLiteral("alice@demo.tavo"));
+    m_Bob = m_World->signIn(QStringLiteral("bob@demo.tavo"));
     QVERIFY(m_Alice && m_Bob);
 }
 
 void TestCallOperations::cleanup()
 {
-    qDeleteAll(m_Clients);
-    m_Clients.clear();
-    delete m_Script;
-    delete m_Service;
-    delete m_Clock;
-}
-
-SessionManagerBase* TestCallOperations::signIn(const QString& user)
-{
-    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
-    m_Clients.append(client);
-    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
-        return nullptr;
-    run();
-    SessionManagerBase* session = client->currentSession();
-    return session && session->isSignedIn() && session->commsSessionController() ? session : nullptr;
-}
-
-bool TestCallOperations::connect(CommunicationSession** atAlice, CommunicationSession** atBob)
-{
-    comms(m_Alice)->createCall(QStringLiteral("sip:bob@demo.tavo"));
-    run();
-    if (comms(m_Alice)->getSessions().isEmpty() || comms(m_Bob)->getSessions().isEmpty())
-        return false;
-    *atAlice = comms(m_Alice)->getSessions().last();
-    *atBob = comms(m_Bob)->getSessions().last();
-    (*atBob)->acceptCall();
-    run();
-    return (*atAlice)->getCall()->getCallState() == CallBasePtr::InACall
-           && (*atBob)->getCall()->getCallState() == CallBasePtr::InACall;
+    m_World.reset();
 }
 
 void TestCallOperations::muteReachesBothSides_data()
@@ -351,7 +322,7 @@ void TestCallOperations::recordingFollowsTheMode()
 
 void TestCallOperations::blindTransferRingsTheTarget()
 {
-    SessionManagerBase* carol = signIn(QStringLiteral("frank@demo.tavo"));
+    SessionManagerBase* carol = m_World->signIn(QStringLiteral("frank@demo.tavo"));
     QVERIFY(carol);
     CommunicationSession* atAlice = nullptr;
     CommunicationSession* atBob = nullptr;
@@ -418,7 +389,7 @@ void TestCallOperations::transferResultFromTheNetwork()
 
 void TestCallOperations::transferAndConferenceAnswersFromTheWorld()
 {
-    SessionManagerBase* frank = signIn(QStringLiteral("frank@demo.tavo"));
+    SessionManagerBase* frank = m_World->signIn(QStringLiteral("frank@demo.tavo"));
     QVERIFY(frank);
     const QString own = QStringLiteral("sip:alice@demo.tavo");
     CommunicationSession* atAlice = nullptr;
@@ -451,7 +422,7 @@ void TestCallOperations::transferAndConferenceAnswersFromTheWorld()
 
 void TestCallOperations::menuActionJoinsTwoCalls()
 {
-    SessionManagerBase* frank = signIn(QStringLiteral("frank@demo.tavo"));
+    SessionManagerBase* frank = m_World->signIn(QStringLiteral("frank@demo.tavo"));
     QVERIFY(frank);
     CommunicationSession* atAlice = nullptr;
     CommunicationSession* atBob = nullptr;
@@ -557,7 +528,7 @@ void TestCallOperations::executiveOperations()
 
 void TestCallOperations::executiveTransferRingsTheExecutive()
 {
-    SessionManagerBase* frank = signIn(QStringLiteral("frank@demo.tavo"));
+    SessionManagerBase* frank = m_World->signIn(QStringLiteral("frank@demo.tavo"));
     QVERIFY(frank);
     QString error;
     QVERIFY2(m_Script->run(QStringLiteral("@bob executive frank"), nullptr, &error), qPrintable(error));
@@ -631,7 +602,7 @@ void TestCallOperations::executivesModelFollowsTheService()
     QFETCH(QString, user);
     QFETCH(QStringList, made);
     QFETCH(QStringList, names);
-    SessionManagerBase* session = user.startsWith(QLatin1String("alice")) ? m_Alice : signIn(user);
+    SessionManagerBase* session = user.startsWith(QLatin1String("alice")) ? m_Alice : m_World->signIn(user);
     QVERIFY(session);
     QAbstractItemModel* model = session->contactsManager()->getModel(0x8000);
     QVERIFY(model);

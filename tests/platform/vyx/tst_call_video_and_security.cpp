@@ -4,7 +4,7 @@
 // "classify" for a call and a chat (both sides hear "classification"), the
 // classes and the subscription from the account's configuration (values
 // 440 to 442), the scenario's `classify`, and hostile classes and lines.
-#include "demo_credentials.h"
+#include "demo_world.h"
 
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Client.h>
@@ -58,73 +58,41 @@ private slots:
     void timerTicksWhileTheCallGoesOn();
 
 private:
-    SessionManagerBase* signIn(const QString& user);
-    Vyx::Controllers::CommsSessionController* comms(SessionManagerBase* session) const
+    static Vyx::Controllers::CommsSessionController* comms(SessionManagerBase* session)
     {
-        return session->commsSessionController();
+        return TestSupport::DemoWorld::comms(session);
     }
-    bool connect(CommunicationSession** atAlice, CommunicationSession** atBob);
+    bool connect(CommunicationSession** atAlice, CommunicationSession** atBob)
+    {
+        return m_World->connectCall(m_Alice, QStringLiteral("sip:bob@demo.tavo"), m_Bob, atAlice, atBob);
+    }
     bool chat(CommunicationSession** atAlice, CommunicationSession** atBob);
-    void run() { m_Service->scheduler()->runUntilIdle(); }
-    bool expect(const QString& line)
-    {
-        QString error;
-        const bool ok = m_Script->run(QStringLiteral("expect ") + line, nullptr, &error);
-        if (!ok)
-            qWarning() << error;
-        return ok;
-    }
+    void run() { m_World->run(); }
+    bool expect(const QString& line) { return m_World->expect(line); }
 
+    std::unique_ptr<TestSupport::DemoWorld> m_World;
+    // The world's service, clock and script.
     Vyx::Service::ManualClock* m_Clock = nullptr;
     Service* m_Service = nullptr;
     Vyx::Service::Script* m_Script = nullptr;
-    QList<Vyx::Client*> m_Clients;
     SessionManagerBase* m_Alice = nullptr;
     SessionManagerBase* m_Bob = nullptr;
 };
 
 void TestCallVideoAndSecurity::init()
 {
-    m_Clock = new Vyx::Service::ManualClock(this);
-    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
-    m_Script = new Vyx::Service::Script(m_Service, this);
-    m_Alice = signIn(QStringLiteral("alice@demo.tavo"));
-    m_Bob = signIn(QStringLiteral("bob@demo.tavo"));
+    m_World = std::make_unique<TestSupport::DemoWorld>();
+    m_Clock = m_World->clock();
+    m_Service = m_World->service();
+    m_Script = m_World->script();
+    m_Alice = m_World->signIn(QStringLiteral("alice@demo.tavo"));
+    m_Bob = m_World->signIn(QStringLiteral("bob@demo.tavo"));
     QVERIFY(m_Alice && m_Bob);
 }
 
 void TestCallVideoAndSecurity::cleanup()
 {
-    qDeleteAll(m_Clients);
-    m_Clients.clear();
-    delete m_Script;
-    delete m_Service;
-    delete m_Clock;
-}
-
-SessionManagerBase* TestCallVideoAndSecurity::signIn(const QString& user)
-{
-    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
-    m_Clients.append(client);
-    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
-        return nullptr;
-    run();
-    SessionManagerBase* session = client->currentSession();
-    return session && session->isSignedIn() && session->commsSessionController() ? session : nullptr;
-}
-
-bool TestCallVideoAndSecurity::connect(CommunicationSession** atAlice, CommunicationSession** atBob)
-{
-    comms(m_Alice)->createCall(QStringLiteral("sip:bob@demo.tavo"));
-    run();
-    if (comms(m_Alice)->getSessions().isEmpty() || comms(m_Bob)->getSessions().isEmpty())
-        return false;
-    *atAlice = comms(m_Alice)->getSessions().last();
-    *atBob = comms(m_Bob)->getSessions().last();
-    (*atBob)->acceptCall();
-    run();
-    return (*atAlice)->getCall()->getCallState() == CallBasePtr::InACall
-           && (*atBob)->getCall()->getCallState() == CallBasePtr::InACall;
+    m_World.reset();
 }
 
 bool TestCallVideoAndSecurity::chat(CommunicationSession** atAlice, CommunicationSession** atBob)
@@ -309,12 +277,11 @@ void TestCallVideoAndSecurity::scenarioClassifiesCallsAndChats()
 
 void TestCallVideoAndSecurity::withoutSubscriptionNothingIsClassified()
 {
-    qDeleteAll(m_Clients);
-    m_Clients.clear();
+    m_World->deleteClients();
     m_Service->dataAccount(QStringLiteral("alice@demo.tavo"))
         ->configuration.insert(Vyx::Backend::Vocabulary::Calls::ClassificationSubscribedValue, false);
-    m_Alice = signIn(QStringLiteral("alice@demo.tavo"));
-    m_Bob = signIn(QStringLiteral("bob@demo.tavo"));
+    m_Alice = m_World->signIn(QStringLiteral("alice@demo.tavo"));
+    m_Bob = m_World->signIn(QStringLiteral("bob@demo.tavo"));
     QVERIFY(m_Alice && m_Bob);
     QVERIFY(!m_Alice->securityClassificationController()->isSubscribed());
     CommunicationSession* atAlice = nullptr;

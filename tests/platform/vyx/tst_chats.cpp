@@ -6,7 +6,7 @@
 // messages in a room, a new room configured first, configuration, members
 // and deletion for the owner only. Also vCards, forms and the XMPP address
 // helpers.
-#include "demo_credentials.h"
+#include "demo_world.h"
 
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/ChatInterface.h>
@@ -101,48 +101,33 @@ private slots:
 
 private:
     QVariantList roomsOf(SessionManagerBase* session);
-    SessionManagerBase* signIn(const QString& user);
+    SessionManagerBase* signIn(const QString& user) { return m_World->signIn(user); }
     static XmppChatController* chats(SessionManagerBase* session) { return session->xmppChatController(); }
     static CommsSessionController* comms(SessionManagerBase* session) { return session->commsSessionController(); }
-    void settle() { m_Service->scheduler()->runUntilIdle(); }
+    void settle() { m_World->run(); }
 
-    Vyx::Service::ManualClock* m_Clock = nullptr;
+    std::unique_ptr<TestSupport::DemoWorld> m_World;
+    // The world's service.
     Service* m_Service = nullptr;
-    QList<Vyx::Client*> m_Clients;
     QList<QAbstractItemModelTester*> m_Testers;
 };
 
 void TestChats::init()
 {
-    m_Clock = new Vyx::Service::ManualClock(this);
-    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
+    m_World = std::make_unique<TestSupport::DemoWorld>();
+    m_Service = m_World->service();
 }
 
 void TestChats::cleanup()
 {
     qDeleteAll(m_Testers);
     m_Testers.clear();
-    qDeleteAll(m_Clients);
-    m_Clients.clear();
-    delete m_Service;
-    delete m_Clock;
-}
-
-SessionManagerBase* TestChats::signIn(const QString& user)
-{
-    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
-    m_Clients.append(client);
-    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
-        return nullptr;
-    settle();
-    SessionManagerBase* session = client->currentSession();
-    return session && session->isSignedIn() ? session : nullptr;
+    m_World.reset();
 }
 
 void TestChats::controllerComesWithTheSession()
 {
-    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
-    m_Clients.append(client);
+    Vyx::Client* client = m_World->newClient();
     QVERIFY(client->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
                            QStringLiteral("demo.tavo"), nullptr));
     SessionManagerBase* session = client->currentSession();

@@ -4,7 +4,7 @@
 // right after the request is still read whole) and the far party's linked
 // call records its bytes; contacts invited by id join the call, which
 // becomes a conference, and the session becomes a group.
-#include "demo_credentials.h"
+#include "demo_world.h"
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Vocabulary/Calls.h>
@@ -63,7 +63,7 @@ private slots:
     void offerFileRefusesBadArguments();
 
 private:
-    SessionManagerBase* signIn(const QString& user);
+    SessionManagerBase* signIn(const QString& user) { return m_World->signIn(user); }
     // alice calls bob and bob answers: alice's session and the call ids of
     // both sides.
     CommunicationSession* aliceCallsBob(SessionManagerBase* alice, SessionManagerBase* bob, QString* aliceCall,
@@ -73,57 +73,35 @@ private:
                             const QVariantMap& arguments);
     qint64 playedOn(const QString& callId) const;
 
-    Vyx::Service::ManualClock* m_Clock = nullptr;
+    std::unique_ptr<TestSupport::DemoWorld> m_World;
+    // The world's service and script.
     Service* m_Service = nullptr;
     Vyx::Service::Script* m_Script = nullptr;
-    QList<Vyx::Client*> m_Clients;
     QTemporaryDir m_Dir;
 };
 
 void TestPlayFileInvite::init()
 {
-    m_Clock = new Vyx::Service::ManualClock(this);
-    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
-    m_Script = new Vyx::Service::Script(m_Service, this);
+    m_World = std::make_unique<TestSupport::DemoWorld>();
+    m_Service = m_World->service();
+    m_Script = m_World->script();
 }
 
 void TestPlayFileInvite::cleanup()
 {
-    qDeleteAll(m_Clients);
-    m_Clients.clear();
-    delete m_Script;
-    delete m_Service;
-    delete m_Clock;
-}
-
-SessionManagerBase* TestPlayFileInvite::signIn(const QString& user)
-{
-    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
-    m_Clients.append(client);
-    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
-        return nullptr;
-    m_Service->scheduler()->runUntilIdle();
-    SessionManagerBase* session = client->currentSession();
-    return session && session->isSignedIn() && session->commsSessionController() ? session : nullptr;
+    m_World.reset();
 }
 
 CommunicationSession* TestPlayFileInvite::aliceCallsBob(SessionManagerBase* alice, SessionManagerBase* bob,
                                                         QString* aliceCall, QString* bobCall)
 {
-    alice->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"));
-    m_Service->scheduler()->runUntilIdle();
-    QList<CommunicationSession*> theirs = bob->commsSessionController()->getSessions();
-    QList<CommunicationSession*> ours = alice->commsSessionController()->getSessions();
-    if (theirs.size() != 1 || ours.size() != 1 || !theirs.first()->getCall())
+    CommunicationSession* ours = nullptr;
+    CommunicationSession* theirs = nullptr;
+    if (!m_World->connectCall(alice, QStringLiteral("sip:bob@demo.tavo"), bob, &ours, &theirs))
         return nullptr;
-    theirs.first()->acceptCall();
-    m_Service->scheduler()->runUntilIdle();
-    CommunicationSession* session = ours.first();
-    if (!session->getCall() || session->getCall()->getCallState() != CallBasePtr::InACall)
-        return nullptr;
-    *aliceCall = session->getCall()->objectId();
-    *bobCall = theirs.first()->getCall()->objectId();
-    return session;
+    *aliceCall = ours->getCall()->objectId();
+    *bobCall = theirs->getCall()->objectId();
+    return ours;
 }
 
 Vyx::Backend::Reply TestPlayFileInvite::ask(SessionManagerBase* session, const QString& verb, const QString& target,
@@ -250,11 +228,11 @@ void TestPlayFileInvite::hostileFilesAreRefused()
     // The client refuses the same at once, without asking.
     bool answered = false;
     bool ok = true;
-    m_Clients.first()->currentSession()->commsSessionController()->getSessions().first()->getCall()->playFile(
-        file, [&](bool success, const QString&) {
-            answered = true;
-            ok = success;
-        });
+    alice->commsSessionController()->getSessions().first()->getCall()->playFile(file,
+                                                                                [&](bool success, const QString&) {
+                                                                                    answered = true;
+                                                                                    ok = success;
+                                                                                });
     QVERIFY(answered);
     QVERIFY(!ok);
 }

@@ -3,7 +3,7 @@
 // (set-affiliation) for owners and administrators only; scripted occupants
 // and their conditions. Two clients (alice owns lobby, bob) on one service;
 // requests go down the session's channel as the client sends them.
-#include "demo_credentials.h"
+#include "demo_world.h"
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Envelope.h>
@@ -63,11 +63,11 @@ private:
     Vyx::Backend::Reply ask(SessionManagerBase* session, const QString& verb, const QVariantMap& arguments);
     // The events of `kind` a session received so far.
     QList<QVariantMap> events(SessionManagerBase* session, const QString& kind) const;
-    void settle() { m_Service->scheduler()->runUntilIdle(); }
+    void settle() { m_World->run(); }
 
-    Vyx::Service::ManualClock* m_Clock = nullptr;
+    std::unique_ptr<TestSupport::DemoWorld> m_World;
+    // The world's service.
     Service* m_Service = nullptr;
-    QList<Vyx::Client*> m_Clients;
     SessionManagerBase* m_Alice = nullptr;
     SessionManagerBase* m_Bob = nullptr;
     QHash<SessionManagerBase*, QList<Vyx::Backend::Event>> m_Events;
@@ -75,29 +75,21 @@ private:
 
 void TestRoomOccupants::init()
 {
-    m_Clock = new Vyx::Service::ManualClock(this);
-    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
+    m_World = std::make_unique<TestSupport::DemoWorld>();
+    m_Service = m_World->service();
 }
 
 void TestRoomOccupants::cleanup()
 {
     m_Events.clear();
-    qDeleteAll(m_Clients);
-    m_Clients.clear();
+    m_World.reset();
     m_Alice = m_Bob = nullptr;
-    delete m_Service;
-    delete m_Clock;
 }
 
 SessionManagerBase* TestRoomOccupants::signIn(const QString& user)
 {
-    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
-    m_Clients.append(client);
-    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
-        return nullptr;
-    settle();
-    SessionManagerBase* session = client->currentSession();
-    if (!session || !session->isSignedIn())
+    SessionManagerBase* session = m_World->signIn(user);
+    if (!session)
         return nullptr;
     connect(session->channel(), &Vyx::Backend::Channel::eventReceived, this,
             [this, session](const Vyx::Backend::Event& event) { m_Events[session].append(event); });
