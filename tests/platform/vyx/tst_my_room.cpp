@@ -3,7 +3,7 @@
 // handler's answer, the scenario commands for meet-me errors, kicks and guest
 // links, and hostile demo data and names carried whole or refused.
 
-#include "demo_credentials.h"
+#include "demo_world.h"
 
 #include <Vyx/Backend/Vocabulary/MyRoom.h>
 #include <Vyx/Client.h>
@@ -57,36 +57,27 @@ private:
     // The guest link the controller's request gets (through the guest handler).
     QString askGuestLink();
 
-    Vyx::Service::ManualClock* m_Clock = nullptr;
+    std::unique_ptr<TestSupport::DemoWorld> m_World;
+    // The world's service.
     Vyx::Service::Service* m_Service = nullptr;
-    Vyx::Client* m_Client = nullptr;
     SessionManagerBase* m_Session = nullptr;
 };
 
 void TestMyRoom::init()
 {
-    m_Clock = new Vyx::Service::ManualClock(this);
-    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this,
-                                          m_Clock);
-    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    m_World = std::make_unique<TestSupport::DemoWorld>();
+    m_Service = m_World->service();
 }
 
 void TestMyRoom::cleanup()
 {
-    delete m_Client;
-    m_Client = nullptr;
     m_Session = nullptr;
-    delete m_Service;
-    delete m_Clock;
+    m_World.reset();
 }
 
 SessionManagerBase* TestMyRoom::signIn(const QString& user)
 {
-    if (!m_Client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
-        return nullptr;
-    m_Service->scheduler()->runUntilIdle();
-    SessionManagerBase* session = m_Client->currentSession();
-    m_Session = session && session->isSignedIn() ? session : nullptr;
+    m_Session = m_World->signIn(user);
     return m_Session;
 }
 

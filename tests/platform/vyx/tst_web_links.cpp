@@ -3,7 +3,7 @@
 // verb, the scenario commands for errors and readiness, and hostile demo
 // data reduced to what the client may show.
 
-#include "demo_credentials.h"
+#include "demo_world.h"
 
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Vocabulary/WebLinks.h>
@@ -62,36 +62,27 @@ private:
     SessionManagerBase* signIn(const QString& user);
     WebButtonHandler* handler() const { return m_Session ? m_Session->webButtonHandler() : nullptr; }
 
-    Vyx::Service::ManualClock* m_Clock = nullptr;
+    std::unique_ptr<TestSupport::DemoWorld> m_World;
+    // The world's service.
     Vyx::Service::Service* m_Service = nullptr;
-    Vyx::Client* m_Client = nullptr;
     SessionManagerBase* m_Session = nullptr;
 };
 
 void TestWebLinks::init()
 {
-    m_Clock = new Vyx::Service::ManualClock(this);
-    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this,
-                                          m_Clock);
-    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    m_World = std::make_unique<TestSupport::DemoWorld>();
+    m_Service = m_World->service();
 }
 
 void TestWebLinks::cleanup()
 {
-    delete m_Client;
-    m_Client = nullptr;
     m_Session = nullptr;
-    delete m_Service;
-    delete m_Clock;
+    m_World.reset();
 }
 
 SessionManagerBase* TestWebLinks::signIn(const QString& user)
 {
-    if (!m_Client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
-        return nullptr;
-    m_Service->scheduler()->runUntilIdle();
-    SessionManagerBase* session = m_Client->currentSession();
-    m_Session = session && session->isSignedIn() ? session : nullptr;
+    m_Session = m_World->signIn(user);
     return m_Session;
 }
 
