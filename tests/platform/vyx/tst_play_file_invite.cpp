@@ -54,6 +54,7 @@ private slots:
     void playedConditionRefusesBadArguments_data();
     void playedConditionRefusesBadArguments();
     void invitedContactsMakeAConference();
+    void invitedPartiesSignedInRing();
     void hostileInvitations_data();
     void hostileInvitations();
     void hostileInvitedEvents_data();
@@ -288,6 +289,40 @@ void TestPlayFileInvite::invitedContactsMakeAConference()
     QCOMPARE(changed.last().at(2).toUInt(), uint(CommunicationSession::CallMedia | CommunicationSession::GroupMedia));
     const Vyx::Service::WorldObject* world = m_Service->world().object(session->getId());
     QVERIFY(world && world->data.value(CallsWords::Field::Group).toBool());
+}
+
+// An invited party signed in to the service rings with the conference; one
+// who is not (carol) is only listed. The conference ending ends the
+// invited call too.
+void TestPlayFileInvite::invitedPartiesSignedInRing()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    SessionManagerBase* frank = signIn(QStringLiteral("frank@demo.tavo"));
+    QVERIFY(alice && bob && frank);
+    QString aliceCall, bobCall;
+    CommunicationSession* session = aliceCallsBob(alice, bob, &aliceCall, &bobCall);
+    QVERIFY(session);
+    QVERIFY(frank->commsSessionController()->getSessions().isEmpty());
+
+    session->addParticipants(QStringLiteral("6,3"), QString());
+    m_Service->scheduler()->runUntilIdle();
+    const QList<CommunicationSession*> atFrank = frank->commsSessionController()->getSessions();
+    QCOMPARE(atFrank.size(), 1);
+    const Vyx::MediaEngine::Call rung = atFrank.first()->getCall();
+    QVERIFY(rung);
+    QVERIFY(rung->isIncoming());
+    QCOMPARE(rung->getCallState(), CallBasePtr::Incoming);
+    QVERIFY(rung->isConferenceCall());
+    QCOMPARE(rung->getConferenceUri(), session->getCall()->getConferenceUri());
+    QCOMPARE(atFrank.first()->getPeerAddress(), QStringLiteral("sip:alice@demo.tavo"));
+
+    QPointer<CommunicationSession> franks = atFrank.first();
+    session->endCall();
+    m_Service->scheduler()->runUntilIdle();
+    QVERIFY(!franks || !franks->getCall() || franks->getCall()->getCallState() == CallBasePtr::NotInACall);
+    for (const Vyx::Service::WorldObject& object : m_Service->world().objects())
+        QVERIFY2(object.kind != QLatin1String("call"), qPrintable(object.id));
 }
 
 void TestPlayFileInvite::hostileInvitations_data()

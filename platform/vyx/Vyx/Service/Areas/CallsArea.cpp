@@ -32,6 +32,8 @@ namespace {
 const QString Calls = CallsWords::Area;
 const QString KeyLink = CallsWords::Field::Link;
 const QString KeyAnsweredAt = QStringLiteral("answeredAt");
+// The calls rung by an invitation into a conference.
+const QString KeyInvitedCalls = QStringLiteral("invitedCalls");
 // The party's presence before the call: [state, status text].
 const QString KeyPartyPresence = CallsWords::Field::PartyPresence;
 
@@ -297,11 +299,14 @@ bool CallsArea::end(Service* service, QString callId, QString reason)
                             missed ? V::Value::Missed : (incoming ? V::Value::Incoming : V::Value::Outgoing),
                             ended.data.value(Backend::Keys::Peer).toString(), seconds);
     }
-    // The other side of a call between two accounts ends with it.
-    if (!link.isEmpty() && world.object(link)) {
-        const QString theirs = reason == CallsWords::Value::HungUp ? CallsWords::Value::Remote : reason;
+    // The other side of a call between two accounts ends with it, and so do
+    // the calls of those invited into it.
+    const QString theirs = reason == CallsWords::Value::HungUp ? CallsWords::Value::Remote : reason;
+    if (!link.isEmpty() && world.object(link))
         end(service, link, theirs);
-    }
+    for (const QVariant& invited : ended.data.value(KeyInvitedCalls).toList())
+        if (world.object(invited.toString()))
+            end(service, invited.toString(), theirs);
     service->notifyWorldChanged();
     return true;
 }
@@ -791,6 +796,21 @@ Backend::Reply CallsArea::invite(Connection* from, const Backend::Request& reque
     call->data.insert(CallsWords::Field::Conference, conference);
     call->data.insert(CallsWords::Field::Identities, parties);
     world.object(sessionId)->data.insert(CallsWords::Field::Group, true);
+    // An invited account signed in to this service is rung into the
+    // conference; its call ends with the conference.
+    const bool video = call->data.value(CallsWords::Field::Video).toBool();
+    const QString callId = call->id;
+    QVariantList rung = call->data.value(KeyInvitedCalls).toList();
+    for (const QVariant& party : qAsConst(added)) {
+        const QString invited = accountOf(party.toMap().value(CallsWords::Field::Address).toString());
+        const QList<Connection*> theirs = svc->openConnections(invited);
+        if (theirs.isEmpty() || invited == account)
+            continue;
+        rung << offer(svc, theirs.first(), addressOf(account), video,
+                      {{CallsWords::Field::Conference, conference}, {CallsWords::Field::Identities, parties}});
+    }
+    call = world.object(callId);
+    call->data.insert(KeyInvitedCalls, rung);
     tellCall(svc, *call, CallsWords::Event::State,
              {{CallsWords::Field::State, call->state},
               {CallsWords::Field::Conference, conference},
