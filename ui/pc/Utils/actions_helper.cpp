@@ -314,6 +314,8 @@ QAction* ActionsHelper::groupCommand(const QString& text, Vyx::Contacts::IGroup*
         return nullptr;
     auto* action = new QAction(text, parent);
     action->setData(group->getId());
+    // By signature: the target (the group, or the factory above this layer)
+    // is asked by name whether it carries the command out.
     connect(action, SIGNAL(triggered()), target, slot);
     return action;
 }

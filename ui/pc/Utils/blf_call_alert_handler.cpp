@@ -35,8 +35,8 @@ void BlfCallAlertHandler::initialize()
         auto* contact = qobject_cast<Vyx::Contacts::IContact*>(object);
         if (!contact)
             continue;
-        disconnect(contact, nullptr, this, SLOT(onBlfStateChanged()));
-        CONNECT3(contact, SIGNAL(blfStateChanged(BlfState)), SLOT(onBlfStateChanged()));
+        disconnect(contact, &Vyx::Contacts::IContact::blfStateChanged, this, &BlfCallAlertHandler::onBlfStateChanged);
+        CONNECT4(contact, &Vyx::Contacts::IContact::blfStateChanged, this, &BlfCallAlertHandler::onBlfStateChanged);
         m_BlfStates.insert(contact->getId(), contact->getBlfState());
     }
     initSoundPlayer();

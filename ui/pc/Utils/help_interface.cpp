@@ -153,7 +153,7 @@ void QObjectLanguageChange::registerObject(QObject* object)
     if (s_Instance->m_Objects.contains(object))
         return;
     s_Instance->m_Objects.append(object);
-    CONNECT4(object, SIGNAL(destroyed(QObject*)), s_Instance, SLOT(objectDestroyed(QObject*)));
+    CONNECT4(object, &QObject::destroyed, s_Instance, &QObjectLanguageChange::objectDestroyed);
 }
 
 void QObjectLanguageChange::destroyInstance()

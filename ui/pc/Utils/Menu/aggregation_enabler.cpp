@@ -20,7 +20,7 @@ AggregationEnabler::AggregationEnabler(QObject* target, bool requireAllEnabled)
 void AggregationEnabler::watchVoter(QObject* voter)
 {
     if (!m_EnabledVotes.contains(voter) && !m_VisibleVotes.contains(voter))
-        CONNECT3(voter, SIGNAL(destroyed()), SLOT(onVoterDestroyed()));
+        CONNECT4(voter, &QObject::destroyed, this, &AggregationEnabler::onVoterDestroyed);
 }
 
 void AggregationEnabler::setEnabled(bool value, QObject* sender)
@@ -92,9 +92,9 @@ void AggregationEnabler::recompute()
 void AggregationEnabler::aggregate(QAction* action)
 {
     CHECK_RETURN(action);
-    CONNECT4(this, SIGNAL(visible(bool)), action, SLOT(setVisible(bool)));
+    CONNECT4(this, &AggregationEnabler::visible, action, &QAction::setVisible);
     action->setVisible(m_Visible);
-    CONNECT4(this, SIGNAL(enabled(bool)), action, SLOT(setEnabled(bool)));
+    CONNECT4(this, &AggregationEnabler::enabled, action, &QAction::setEnabled);
     action->setEnabled(m_Enabled);
 }
 
@@ -107,9 +107,9 @@ void AggregationEnabler::aggregate(QMenu* menu)
 void AggregationEnabler::aggregate(AggregationEnabler* ae)
 {
     CHECK_RETURN(this != ae && ae);
-    CONNECT4(this, SIGNAL(visible(bool)), ae, SLOT(setVisible(bool)));
+    CONNECT4(this, &AggregationEnabler::visible, ae, qOverload<bool>(&AggregationEnabler::setVisible));
     ae->setVisible(m_Visible, this);
-    CONNECT4(this, SIGNAL(enabled(bool)), ae, SLOT(setEnabled(bool)));
+    CONNECT4(this, &AggregationEnabler::enabled, ae, qOverload<bool>(&AggregationEnabler::setEnabled));
     ae->setEnabled(m_Enabled, this);
 }
 

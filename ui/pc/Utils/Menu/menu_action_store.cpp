@@ -310,8 +310,8 @@ void MenuActionStore::setTextFieldActionsHandler(QObject* handler)
         disconnect(m_TextFieldActionsHandler, nullptr, this, nullptr);
     m_TextFieldActionsHandler = qobject_cast<TextFieldActionsHandler*>(handler);
     if (m_TextFieldActionsHandler)
-        CONNECT3(m_TextFieldActionsHandler, SIGNAL(destroyed(QObject*)),
-                 SLOT(onTextFieldActionsHandlerDestroyed(QObject*)));
+        CONNECT4(m_TextFieldActionsHandler, &QObject::destroyed, this,
+                 &MenuActionStore::onTextFieldActionsHandlerDestroyed);
 }
 
 void MenuActionStore::onTextFieldActionsHandlerDestroyed(QObject* handler)
@@ -482,6 +482,7 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     case ActionId::EQuit: connectProviderAction(action, 15, Qt::QueuedConnection); break;
     case ActionId::ESignOut: connectProviderAction(action, 14, Qt::QueuedConnection); break;
     case ActionId::ESignIn:
+        // By name: the login window is a window above this layer.
         if (owner && owner->inherits("QML::LoginWindow"))
             CONNECT4(action, SIGNAL(triggered()), owner, SLOT(onSigninClicked()));
         else
@@ -490,6 +491,7 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
                         << "failed. Continuing/breaking with failed assertion";
         break;
     case ActionId::ECancelSignIn:
+        // By name: the login window is a window above this layer.
         if (owner && owner->inherits("QML::LoginWindow"))
             CONNECT4(action, SIGNAL(triggered()), owner, SIGNAL(signoutClicked()));
         else
@@ -529,7 +531,7 @@ void MenuActionStore::connectProviderAction(QAction* action, int providerActionI
     CHECK_RETURN(m_MenuActionProvider);
     QAction* target = m_MenuActionProvider->getAction(providerActionId);
     CHECK_RETURN(target);
-    CONNECT5(action, SIGNAL(triggered()), target, SIGNAL(triggered()), type);
+    CONNECT5(action, &QAction::triggered, target, &QAction::triggered, type);
 }
 
 void MenuActionStore::connectTextFieldAction(QAction* qa, MenuBar::ActionId::Value id)
@@ -543,23 +545,23 @@ void MenuActionStore::connectTextFieldAction(QAction* qa, MenuBar::ActionId::Val
     switch (id) {
     case ActionId::ECut:
         qa->setEnabled(handler->canCut());
-        CONNECT4(handler, SIGNAL(cutEnabled(bool)), qa, SLOT(setEnabled(bool)));
-        CONNECT4(qa, SIGNAL(triggered()), handler, SIGNAL(cut()));
+        CONNECT4(handler, &TextFieldActionsHandler::cutEnabled, qa, &QAction::setEnabled);
+        CONNECT4(qa, &QAction::triggered, handler, &TextFieldActionsHandler::cut);
         break;
     case ActionId::ECopy:
         qa->setEnabled(handler->canCopy());
-        CONNECT4(handler, SIGNAL(copyEnabled(bool)), qa, SLOT(setEnabled(bool)));
-        CONNECT4(qa, SIGNAL(triggered()), handler, SIGNAL(copy()));
+        CONNECT4(handler, &TextFieldActionsHandler::copyEnabled, qa, &QAction::setEnabled);
+        CONNECT4(qa, &QAction::triggered, handler, &TextFieldActionsHandler::copy);
         break;
     case ActionId::EPaste:
         qa->setEnabled(handler->canPaste());
-        CONNECT4(handler, SIGNAL(pasteEnabled(bool)), qa, SLOT(setEnabled(bool)));
-        CONNECT4(qa, SIGNAL(triggered()), handler, SIGNAL(paste()));
+        CONNECT4(handler, &TextFieldActionsHandler::pasteEnabled, qa, &QAction::setEnabled);
+        CONNECT4(qa, &QAction::triggered, handler, &TextFieldActionsHandler::paste);
         break;
     case ActionId::ESelectAll:
         qa->setEnabled(handler->canSelectAll());
-        CONNECT4(handler, SIGNAL(selectAllEnabled(bool)), qa, SLOT(setEnabled(bool)));
-        CONNECT4(qa, SIGNAL(triggered()), handler, SIGNAL(selectAll()));
+        CONNECT4(handler, &TextFieldActionsHandler::selectAllEnabled, qa, &QAction::setEnabled);
+        CONNECT4(qa, &QAction::triggered, handler, &TextFieldActionsHandler::selectAll);
         break;
     default:
         LOG_ERROR() << "invalid id: " << MenuBar::enumToString(id);
@@ -574,7 +576,7 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
     if (!m_Window && id != ActionId::EAlwaysOnTop)
         return;
     switch (id) {
-    case ActionId::EMinimize: CONNECT4(action, SIGNAL(triggered()), m_Window, SLOT(showMinimized())); break;
+    case ActionId::EMinimize: CONNECT4(action, &QAction::triggered, m_Window, &QWidget::showMinimized); break;
     case ActionId::EZoom: {
         QWidget* window = m_Window;
         CONNECT4(action, &QAction::triggered, action, [window]() {
@@ -585,7 +587,7 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
         });
         break;
     }
-    case ActionId::EClose: CONNECT4(action, SIGNAL(triggered()), m_Window, SLOT(close())); break;
+    case ActionId::EClose: CONNECT4(action, &QAction::triggered, m_Window, &QWidget::close); break;
     case ActionId::EAlwaysOnTop: {
         action->setCheckable(true);
         const bool onTopWindow
@@ -593,6 +595,7 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
         action->setVisible(onTopWindow);
         if (onTopWindow) {
             action->setChecked(m_Window->property("alwaysOnTop").toBool());
+            // By name: the two windows are above this layer.
             CONNECT4(action, SIGNAL(triggered(bool)), m_Window, SLOT(setAlwaysOnTop(bool)));
             CONNECT4(m_Window, SIGNAL(alwaysOnTopChanged(bool)), action, SLOT(setChecked(bool)));
         }

@@ -14,9 +14,9 @@ ProxyAction::ProxyAction(QAction* source, QObject* parent)
     if (source) {
         // The source re-emits triggered(bool) with the proxy's checked state;
         // the source's own checked state does not flip.
-        CONNECT4(this, SIGNAL(triggered(bool)), source, SIGNAL(triggered(bool)));
-        CONNECT4(source, SIGNAL(changed()), this, SLOT(onActionChanged()));
-        CONNECT4(source, SIGNAL(destroyed()), this, SLOT(onActionDestroyed()));
+        CONNECT4(this, &QAction::triggered, source, &QAction::triggered);
+        CONNECT4(source, &QAction::changed, this, qOverload<>(&ProxyAction::onActionChanged));
+        CONNECT4(source, &QObject::destroyed, this, &ProxyAction::onActionDestroyed);
         setCheckable(source->isCheckable());
     }
     onActionChanged(source);

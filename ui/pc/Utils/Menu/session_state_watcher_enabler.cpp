@@ -96,6 +96,7 @@ bool SessionStateWatcherEnabler::bindTo(QWidget* widget, const char* slot)
     const QByteArray name = signature.mid(1, signature.indexOf('(') - 1);
     if (!name.isEmpty())
         QMetaObject::invokeMethod(widget, name.constData(), Q_ARG(bool, isSessionEnabled()));
+    // By signature: the caller names the widget's slot.
     return bool(connect(this, SIGNAL(sessionEnabled(bool)), widget, slot));
 }
 
@@ -103,6 +104,7 @@ bool SessionStateWatcherEnabler::bindEnabled(QObject* object)
 {
     if (!object)
         return false;
+    // By signature: any object with a setEnabled(bool) slot, QML ones too.
     return bool(connect(this, SIGNAL(sessionEnabled(bool)), object, SLOT(setEnabled(bool))));
 }
 

@@ -21,7 +21,7 @@ TextFieldActionsHandler::TextFieldActionsHandler(QObject* parent)
     : QObject(parent)
 {
     if (QClipboard* cb = clipboard())
-        CONNECT3(cb, SIGNAL(changed(QClipboard::Mode)), SLOT(onClipboardChanged()));
+        CONNECT4(cb, &QClipboard::changed, this, &TextFieldActionsHandler::onClipboardChanged);
 }
 
 void TextFieldActionsHandler::setSelectedText(const QString& text)

@@ -1033,6 +1033,7 @@ void QComboBoxQmlAdapter::createSkin()
         return;
     }
     m_Editor->setProperty("text", m_EditText);
+    // By signature: the skin's edit field is a QML item known by name only.
     CONNECT4(m_Editor.data(), SIGNAL(textChanged()), this, SLOT(editorTextChanged()));
     CONNECT4(m_Editor.data(), SIGNAL(textEdited()), this, SLOT(editorTextEdited()));
     CONNECT4(m_Editor.data(), SIGNAL(selectedTextChanged()), this, SIGNAL(selectedTextChanged()));

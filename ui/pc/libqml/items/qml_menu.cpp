@@ -48,8 +48,7 @@ void QmlMenu::setModel(QAbstractItemModel* model)
     m_Model = model;
     emit modelChanged();
     if (m_Model) {
-        CONNECT4(m_Model.data(), SIGNAL(dataChanged(const QModelIndex&, const QModelIndex&)), this,
-                 SLOT(dataChanged()));
+        CONNECT4(m_Model.data(), &QAbstractItemModel::dataChanged, this, &QmlMenu::dataChanged);
         m_ModelSet = true;
     }
     dataChanged();

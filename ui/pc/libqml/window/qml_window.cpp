@@ -66,9 +66,10 @@ Window::Window(bool alwaysOnTop, Style* theme, QWidget* parent)
     m_DeclarativeView->rootContext()->setContextProperty(QStringLiteral("rootWindow"), this);
     m_DeclarativeView->hide();
 
-    CONNECT4(this, SIGNAL(minimizableChanged()), this, SLOT(setMinMaxSizes()));
-    CONNECT4(this, SIGNAL(maximizableChanged()), this, SLOT(setMinMaxSizes()));
-    CONNECT4(this, SIGNAL(resizableChanged()), this, SLOT(setMinMaxSizes()));
+    CONNECT4(this, &Window::minimizableChanged, this, qOverload<>(&Window::setMinMaxSizes));
+    CONNECT4(this, &Window::maximizableChanged, this, qOverload<>(&Window::setMinMaxSizes));
+    CONNECT4(this, &Window::resizableChanged, this, qOverload<>(&Window::setMinMaxSizes));
+    // By signature: Qt marks the desktop's own signals deprecated.
     CONNECT4(QApplication::desktop(), SIGNAL(resized(int)), this, SLOT(setMinMaxSizes()));
 }
 

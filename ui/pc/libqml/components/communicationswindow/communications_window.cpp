@@ -466,6 +466,7 @@ bool CommunicationsWindow::Activate()
              &CommunicationsWindow::toggleFullScreen);
     CONNECT4(m_VideoWidget, &Widgets::Custom::VideoCall::videoEscapePressed, this,
              &CommunicationsWindow::exitFullScreen);
+    // By signature: the documents' root signals are known by name only.
     if (QQuickItem* share = m_WebCollabWidget->rootObject()) {
         if (share->metaObject()->indexOfSignal("doubleClicked()") >= 0)
             connect(share, SIGNAL(doubleClicked()), this, SLOT(toggleFullScreen()));

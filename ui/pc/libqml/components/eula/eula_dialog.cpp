@@ -20,6 +20,7 @@ EulaDialog::EulaDialog(QWidget* parent)
     view()->rootContext()->setContextProperty(QStringLiteral("eulaDialog"), this);
     if (loadQML(QStringLiteral("qrc:/windows/Eula/EulaPage.qml"))) {
         QQuickItem* root = view()->rootObject();
+        // By signature: the document's root signals are known by name only.
         CONNECT4(root, SIGNAL(closeClicked()), this, SLOT(onCloseClicked()));
         CONNECT4(root, SIGNAL(closeClicked()), this, SLOT(close()));
         CONNECT4(root, SIGNAL(licenceAccepted()), this, SLOT(onLicenceAccepted()));

@@ -77,8 +77,8 @@ LoginWindow::LoginWindow(Vyx::ConfigContainer* configContainer, CredentialsManag
     setWindowTitle(QCoreApplication::applicationName());
 
     if (m_CredentialsManager)
-        CONNECT4(this, SIGNAL(setCredentialsConfig(const Vyx::Configuration::Config*)), m_CredentialsManager,
-                 SLOT(setConfiguration(const Vyx::Configuration::Config*)));
+        CONNECT4(this, &LoginWindow::setCredentialsConfig, m_CredentialsManager,
+                 &Vyx::Utils::Credentials::CredentialsManager::setConfiguration);
 
     Utils::TextFieldActionsHandler* textHandler = new Utils::TextFieldActionsHandler(this);
     setTextFieldActionsHandler(textHandler);
@@ -117,6 +117,7 @@ bool LoginWindow::initialize()
     qDebug() << "Connecting QML signals";
     QQuickItem* root = view()->rootObject();
     CHECK_RETURN_VALUE(root, false);
+    // By signature: the document's root signals are known by name only.
     CONNECT4(root, SIGNAL(signinClicked()), this, SLOT(onSigninClicked()));
     CONNECT4(root, SIGNAL(cancelSigninClicked()), this, SIGNAL(signoutClicked()));
     CONNECT4(root, SIGNAL(showHelpClicked()), this, SLOT(onShowHelpClicked()));

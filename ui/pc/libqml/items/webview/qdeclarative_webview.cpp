@@ -270,7 +270,8 @@ QDeclarativeWebView2::QDeclarativeWebView2(QQuickItem* parent)
     if (m_PreferredHeight == 0)
         m_PreferredHeight = GraphicsWebView::defaultPreferredSize().height();
 
-    connect(m_View, SIGNAL(geometryChanged()), this, SLOT(updateDeclarativeWebViewSize()));
+    connect(m_View, qOverload<>(&GraphicsWebView::geometryChanged), this,
+            &QDeclarativeWebView2::updateDeclarativeWebViewSize);
     connect(m_View, &QQuickItem::scaleChanged, this, &QDeclarativeWebView2::contentsScaleChanged);
     connect(m_View, &GraphicsWebView::doubleClick, this, &QDeclarativeWebView2::doubleClick);
     connect(m_View, &GraphicsWebView::wheel, this, &QDeclarativeWebView2::wheel);
@@ -572,7 +573,7 @@ void QDeclarativeWebView2::componentComplete()
         m_Page->setNetworkAccessManager(manager);
         if (m_UseCookieJar && m_CookieJar && manager->cookieJar() != m_CookieJar)
             manager->setCookieJar(m_CookieJar);
-        connect(manager, SIGNAL(finished(QNetworkReply*)), this, SLOT(onFinished(QNetworkReply*)),
+        connect(manager, &QNetworkAccessManager::finished, this, &QDeclarativeWebView2::onFinished,
                 Qt::UniqueConnection);
     }
     switch (m_Pending) {
