@@ -13,13 +13,6 @@
 
 namespace QML {
 
-ContactMouseOver::ContactMouseOver(Providers::Factory* factory, QWidget* parent, ViewTimer* hideTimer)
-    : View(Style::instance(), parent)
-    , m_Factory(factory)
-{
-    setUp(hideTimer);
-}
-
 ContactMouseOver::ContactMouseOver(Providers::Factory* factory, Style* theme, QWidget* parent, ViewTimer* hideTimer)
     : View(theme, parent)
     , m_Factory(factory)

@@ -31,9 +31,8 @@ public:
     // How long the pop-up stays after the last contact it was given.
     static constexpr int HideAfterMs = 5000;
 
-    // With the application's theme; `hideTimer` (taken over; null: a real
-    // one) hides the pop-up.
-    ContactMouseOver(Providers::Factory* factory, QWidget* parent, ViewTimer* hideTimer = nullptr);
+    // With the theme of the window that shows it; `hideTimer` (taken over;
+    // null: a real one) hides the pop-up.
     ContactMouseOver(Providers::Factory* factory, Style* theme, QWidget* parent, ViewTimer* hideTimer = nullptr);
 
     // Loads the document with the factory's presence helper; false (logged)

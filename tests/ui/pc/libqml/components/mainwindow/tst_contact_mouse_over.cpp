@@ -59,6 +59,7 @@ private:
 
     TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
+    QML::Style* m_Theme = nullptr;
     std::unique_ptr<QML::ContactMouseOver> m_PopUp;
     DrivenViewTimer* m_Timer = nullptr;
     std::unique_ptr<TestSupport::LogCapture> m_Log;
@@ -70,8 +71,7 @@ void TestContactMouseOver::initTestCase()
     ApplicationInfo::initResources();
     QVERIFY(QResource::registerResource(QStringLiteral(TAVO_DEFAULT_THEME_RCC)));
     registerQmlTypes();
-    // The theme of the views made without a window.
-    new QML::Style(this);
+    m_Theme = new QML::Style(this);
     m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
     QVERIFY(m_Demo.session);
     m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
@@ -83,7 +83,7 @@ void TestContactMouseOver::init()
     m_Log = std::make_unique<TestSupport::LogCapture>();
     m_Owner = std::make_unique<QObject>();
     m_Timer = new DrivenViewTimer;
-    m_PopUp = std::make_unique<QML::ContactMouseOver>(m_Factory, nullptr, m_Timer);
+    m_PopUp = std::make_unique<QML::ContactMouseOver>(m_Factory, m_Theme, nullptr, m_Timer);
     QVERIFY(m_PopUp->activate());
     QVERIFY(m_PopUp->rootObject());
 }
