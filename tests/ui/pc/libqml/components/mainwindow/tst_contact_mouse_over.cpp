@@ -374,7 +374,7 @@ void TestContactMouseOver::hidesFiveSecondsAfterTheLastContact()
 
 void TestContactMouseOver::withoutFactoryNothingLoads()
 {
-    QML::ContactMouseOver lonely(nullptr, nullptr);
+    QML::ContactMouseOver lonely(nullptr, m_Theme, nullptr);
     TestSupport::LogCapture log;
     QVERIFY(!lonely.activate());
     QVERIFY(!lonely.rootObject());
