@@ -237,6 +237,8 @@ void XmppChatController::onOccupants(const Backend::Event& event)
                                        : Data::CommsSessionParticipant::LeftByThemselves);
         return;
     }
+    // The room's own address is the session's peer, never one of its people.
+    participants->forget(session->getPeerAddress());
     const QVariantList records = event.kind == ChatsWords::Event::RoomOccupants
                                      ? event.data.value(ChatsWords::Field::Occupants).toList()
                                      : QVariantList{event.data};
@@ -257,8 +259,12 @@ void XmppChatController::onOccupants(const Backend::Event& event)
             const QString nick = record.value(ChatsWords::Field::Nick).toString();
             participants->add(jid, nick.isEmpty() ? jid : nick, -1);
         }
-        if (Data::CommsSessionParticipant* participant = participants->find(jid))
+        if (Data::CommsSessionParticipant* participant = participants->find(jid)) {
             participant->setChatAffiliation(affiliation);
+            participant->setState(participant->getState() | Data::CommsSessionParticipant::Chat);
+            participant->setMuted(record.value(ChatsWords::Field::Muted).toBool());
+            participant->setActiveTalker(record.value(ChatsWords::Field::Talking).toBool());
+        }
     }
 }
 
@@ -525,6 +531,13 @@ void XmppChatController::demoteParticipant(const QString& roomJid, const QString
     if (!jid.isEmpty())
         request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
                 {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::MemberAffiliation}});
+}
+
+void XmppChatController::admitParticipant(const QString& roomJid, const QString& jid)
+{
+    if (!jid.isEmpty())
+        request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
+                {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::GuestAffiliation}});
 }
 
 bool XmppChatController::requestVCard(const QString& jid, bool force)

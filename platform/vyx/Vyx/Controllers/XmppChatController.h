@@ -84,6 +84,8 @@ public slots:
     void kickParticipant(const QString& roomJid, const QString& jid);
     void promoteParticipant(const QString& roomJid, const QString& jid);
     void demoteParticipant(const QString& roomJid, const QString& jid);
+    // A pending guest of the room becomes a guest (affiliation 4).
+    void admitParticipant(const QString& roomJid, const QString& jid);
     // Asks for the vCard of `jid` (vCardReceived answers; `force`: not
     // from a cache, which this controller does not keep).
     bool requestVCard(const QString& jid, bool force);

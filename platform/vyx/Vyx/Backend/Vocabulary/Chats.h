@@ -118,6 +118,7 @@ inline const QString NoRole = QStringLiteral("none");
 
 // Occupant affiliations: 7 owner, 6 administrator, 5 member, 4 guest, 3 and 2 pending.
 constexpr int FirstAffiliation = 2;
+constexpr int GuestAffiliation = 4;
 constexpr int MemberAffiliation = 5;
 constexpr int AdminAffiliation = 6;
 constexpr int OwnerAffiliation = 7;

@@ -1,0 +1,482 @@
+// The participants pane of a room's window in the running program, clicked
+// and typed as a person would: alice enters the lobby she owns, scripted
+// occupants and bob's own client come in; rows are selected by click, Ctrl,
+// Shift and the arrow keys; a right click opens the menu alice's place in
+// the room gives; promote, demote and dismiss reach the service and bob's
+// client sees each; a pending guest's Accept and Decline; names from
+// outside show as the characters they are; the header folds the list;
+// resting on a row shows the hover pop-up.
+
+#include "Utils/selection_handlers.h"
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/mainwindow/contact_mouse_over.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "libqml/window/qml_view.h"
+
+#include "driven_clock.h"
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
+#include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
+#include <Vyx/Service/Service.h>
+
+#include <QAbstractItemModelTester>
+#include <QMenu>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtTest>
+
+namespace {
+
+const QString Lobby = QStringLiteral("lobby@conference.demo.tavo");
+const QString Bob = QStringLiteral("bob@demo.tavo");
+
+QString occupantJid(const QString& nick)
+{
+    return Lobby + QLatin1Char('/') + nick;
+}
+
+QString rowName(const QString& jid)
+{
+    return QStringLiteral("participant_") + jid;
+}
+
+// The entries of a menu as a person reads them ("" for a separator).
+QStringList entriesOf(const QMenu* menu)
+{
+    QStringList out;
+    if (!menu)
+        return out;
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible())
+            out << (action->isSeparator() ? QString() : action->text().remove(QLatin1Char('&')));
+    }
+    return out;
+}
+
+// The open pop-up menu of that object name (null when none is open).
+QMenu* openMenu(const QString& name)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(widget);
+        if (menu && menu->objectName() == name && menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestParticipantsE2e : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestParticipantsE2e(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    QPointer<QML::CommunicationsWindow> m_Window;
+
+    QML::View* pane() const { return m_Window ? m_Window->pane(QStringLiteral("ParticipantsPane")) : nullptr; }
+
+    // Alice in the lobby with her room's window on screen and its list shown.
+    bool enterLobby()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        if (!main || !play(QStringLiteral("join-room ") + Lobby + QLatin1Char('\n'))) {
+            qWarning() << "alice did not sign in or the scenario did not play";
+            return false;
+        }
+        if (!QTest::qWaitFor([] { return commsWindows().size() == 1 && commsWindows().first()->isVisible(); }, 15000)) {
+            qWarning() << "the lobby's window did not show:" << commsWindows().size();
+            return false;
+        }
+        m_Window = commsWindows().first();
+        const bool shown = QTest::qWaitFor(
+            [this] {
+                return m_Window && m_Window->participants() && pane() && pane()->isVisible()
+                       && TestSupport::findItem(pane(), QStringLiteral("participantsList"));
+            },
+            15000);
+        if (!shown)
+            qWarning() << "the participants pane did not show:" << (m_Window && m_Window->participants())
+                       << (pane() && pane()->isVisible());
+        return shown;
+    }
+
+    // A scripted occupant comes in with that affiliation; true once its row shows.
+    bool occupantJoins(const QString& nick, int affiliation)
+    {
+        const QString refused
+            = Vyx::Service::ChatsArea::scriptOccupant(service(), Lobby, nick, QStringLiteral("join"), affiliation);
+        if (!refused.isEmpty()) {
+            qWarning() << refused;
+            return false;
+        }
+        return rowShows(occupantJid(nick));
+    }
+
+    bool rowShows(const QString& jid)
+    {
+        return QTest::qWaitFor(
+            [this, jid] {
+                QQuickItem* row = pane() ? TestSupport::findItem(pane(), rowName(jid)) : nullptr;
+                return row && TestSupport::clickable(pane(), row).isEmpty();
+            },
+            10000);
+    }
+
+    QString clickRow(const QString& jid, Qt::MouseButton button = Qt::LeftButton,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        return TestSupport::clickItem(pane(), rowName(jid), button, modifiers);
+    }
+
+    // The names of the selected participants, in list order.
+    QStringList selectedNames() const
+    {
+        QStringList names;
+        Vyx::Data::CommsSessionParticipants* list = m_Window ? m_Window->participants() : nullptr;
+        Utils::ParticipantSelectionHandler* handler = m_Window ? m_Window->participantSelection() : nullptr;
+        if (!list || !handler)
+            return names;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (handler->isSelected(row))
+                names << list->participant(row)->name();
+        }
+        return names;
+    }
+
+    Vyx::Data::CommsSessionParticipant* atAlice(const QString& jid) const
+    {
+        return m_Window && m_Window->participants() ? m_Window->participants()->find(jid) : nullptr;
+    }
+
+    // Bob's client in the lobby: his room chat; null when a step fails.
+    Vyx::Controllers::XmppChat* bobEnters()
+    {
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        if (!bob)
+            return nullptr;
+        Vyx::Controllers::XmppChat* chat = bob->xmppChatController()->joinRoom(Lobby);
+        if (!chat || !rowShows(Bob))
+            return nullptr;
+        return chat;
+    }
+
+    Vyx::Data::CommsSessionParticipants* bobsList() const
+    {
+        Vyx::Sessions::SessionManagerBase* bob = m_Bob ? m_Bob->currentSession() : nullptr;
+        if (!bob)
+            return nullptr;
+        for (Vyx::Controllers::CommunicationSession* session : bob->commsSessionController()->getSessions()) {
+            if (session->getPeerAddress() == Lobby)
+                return session->getParticipants();
+        }
+        return nullptr;
+    }
+
+    // Right-clicks the row and chooses the entry of the menu that opens.
+    QString chooseFromRowMenu(const QString& jid, const QString& entry)
+    {
+        const QString problem = clickRow(jid, Qt::RightButton);
+        if (!problem.isEmpty())
+            return problem;
+        if (!QTest::qWaitFor([] { return openMenu(QStringLiteral("participantMenu")) != nullptr; }, 5000))
+            return QStringLiteral("no menu opened on ") + jid;
+        return TestSupport::clickMenuEntry(openMenu(QStringLiteral("participantMenu")), entry);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void init()
+    {
+        QVERIFY(enterLobby());
+        new QAbstractItemModelTester(m_Window->participants(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     m_Window);
+    }
+
+    void cleanup()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(widget))
+                menu->close();
+        }
+        for (const QString& nick :
+             {QStringLiteral("Ann"), QStringLiteral("Ben"), QStringLiteral("Cid"), QStringLiteral("Gus")})
+            Vyx::Service::ChatsArea::scriptOccupant(service(), Lobby, nick, QStringLiteral("leave"), 0);
+        if (m_Bob && m_Bob->currentSession()) {
+            // Bob leaves the room before his client goes.
+            m_Bob->currentSession()->xmppChatController()->closeChat(Lobby);
+            QVERIFY(serviceIdle());
+            QTRY_VERIFY(Vyx::Service::ChatsArea::occupantNamed(service(), Lobby, QStringLiteral("bob")).isEmpty());
+        }
+        m_Bob.reset();
+        for (const QPointer<QML::CommunicationsWindow>& window : commsWindows())
+            if (window)
+                window->close();
+        QTRY_VERIFY(commsWindows().isEmpty());
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+            QTRY_VERIFY(m_App->mainWindow().isNull());
+            QVERIFY(TestSupport::readyLoginWindow(m_App));
+        }
+    }
+
+    // Clicks with Ctrl and Shift, and the arrow keys, choose the rows a
+    // person means.
+    void selectRows_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("selected");
+
+        QTest::newRow("click") << QStringList{"Ann"} << QStringList{"Ann"};
+        QTest::newRow("another click") << QStringList{"Ann", "Cid"} << QStringList{"Cid"};
+        QTest::newRow("ctrl adds") << QStringList{"Ann", "ctrl Cid"} << QStringList{"Ann", "Cid"};
+        QTest::newRow("ctrl takes away") << QStringList{"Ann", "ctrl Cid", "ctrl Ann"} << QStringList{"Cid"};
+        QTest::newRow("shift takes the range") << QStringList{"Ann", "shift Cid"} << QStringList{"Ann", "Ben", "Cid"};
+        QTest::newRow("down") << QStringList{"Ann", "key Down"} << QStringList{"Ben"};
+        QTest::newRow("down twice") << QStringList{"Ann", "key Down", "key Down"} << QStringList{"Cid"};
+        QTest::newRow("down at the end stays") << QStringList{"Cid", "key Down"} << QStringList{"Cid"};
+        QTest::newRow("up") << QStringList{"Cid", "key Up"} << QStringList{"Ben"};
+        QTest::newRow("up at the top stays") << QStringList{"Ann", "key Up"} << QStringList{"Ann"};
+    }
+
+    void selectRows()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, selected);
+        QVERIFY(occupantJoins(QStringLiteral("Ann"), 5));
+        QVERIFY(occupantJoins(QStringLiteral("Ben"), 5));
+        QVERIFY(occupantJoins(QStringLiteral("Cid"), 6));
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1String("key "))) {
+                QTest::keyClick(pane(), step.endsWith(QLatin1String("Up")) ? Qt::Key_Up : Qt::Key_Down);
+                continue;
+            }
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+            QString nick = step;
+            if (step.startsWith(QLatin1String("ctrl "))) {
+                modifiers = Qt::ControlModifier;
+                nick = step.mid(5);
+            } else if (step.startsWith(QLatin1String("shift "))) {
+                modifiers = Qt::ShiftModifier;
+                nick = step.mid(6);
+            }
+            const QString problem = clickRow(occupantJid(nick), Qt::LeftButton, modifiers);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        QTRY_COMPARE(selectedNames(), selected);
+    }
+
+    // A right click opens the menu alice's place as the room's owner gives
+    // for the participant's own place.
+    void rightClickOpensTheMenu_data()
+    {
+        QTest::addColumn<int>("affiliation");
+        QTest::addColumn<QStringList>("entries");
+
+        QTest::newRow("member") << 5 << QStringList{"Dismiss from Chat", "Promote to Moderator"};
+        QTest::newRow("moderator") << 6 << QStringList{"Dismiss from Chat", "Demote from Moderator"};
+        QTest::newRow("guest") << 4 << QStringList{"Dismiss from Chat", "Promote to Moderator"};
+        QTest::newRow("pending guest") << 2 << QStringList{"Promote to Moderator"};
+    }
+
+    void rightClickOpensTheMenu()
+    {
+        QFETCH(int, affiliation);
+        QFETCH(QStringList, entries);
+        QVERIFY(occupantJoins(QStringLiteral("Gus"), affiliation));
+        QTRY_COMPARE(atAlice(occupantJid(QStringLiteral("Gus")))->getChatAffiliation(), affiliation);
+        const QString problem = clickRow(occupantJid(QStringLiteral("Gus")), Qt::RightButton);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(openMenu(QStringLiteral("participantMenu")));
+        QCOMPARE(entriesOf(openMenu(QStringLiteral("participantMenu"))), entries);
+        // The row clicked is the selection the menu is for.
+        QCOMPARE(selectedNames(), QStringList{QStringLiteral("Gus")});
+    }
+
+    // Several rows selected: one menu for all of them.
+    void rightClickOnASelection()
+    {
+        QVERIFY(occupantJoins(QStringLiteral("Ann"), 5));
+        QVERIFY(occupantJoins(QStringLiteral("Ben"), 6));
+        QVERIFY(clickRow(occupantJid(QStringLiteral("Ann"))).isEmpty());
+        QVERIFY(clickRow(occupantJid(QStringLiteral("Ben")), Qt::LeftButton, Qt::ControlModifier).isEmpty());
+        QVERIFY(clickRow(occupantJid(QStringLiteral("Ben")), Qt::RightButton).isEmpty());
+        QTRY_VERIFY(openMenu(QStringLiteral("participantMenu")));
+        QCOMPARE(entriesOf(openMenu(QStringLiteral("participantMenu"))),
+                 (QStringList{"Dismiss from Chat", "", "Private Group Chat"}));
+        QCOMPARE(selectedNames(), (QStringList{"Ann", "Ben"}));
+    }
+
+    // Promote, demote and dismiss from the menu: the service changes the
+    // room, and bob's client sees each change.
+    void promoteDemoteDismissReachBob()
+    {
+        Vyx::Controllers::XmppChat* bobsChat = bobEnters();
+        QVERIFY(bobsChat);
+        QTRY_COMPARE(bobsChat->getOwnAffiliation(), 5);
+
+        QString problem = chooseFromRowMenu(Bob, QStringLiteral("Promote to Moderator"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(bobsChat->getOwnAffiliation(), 6);
+        QTRY_COMPARE(atAlice(Bob)->getChatAffiliation(), 6);
+        QQuickItem* line = TestSupport::findVisualChild(TestSupport::findItem(pane(), rowName(Bob)),
+                                                        QStringLiteral("participantAffiliation"));
+        QVERIFY(line);
+        QTRY_COMPARE(line->property("text").toString(), QStringLiteral("moderator"));
+
+        problem = chooseFromRowMenu(Bob, QStringLiteral("Demote from Moderator"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(bobsChat->getOwnAffiliation(), 5);
+        QTRY_COMPARE(line->property("text").toString(), QStringLiteral("participant"));
+
+        QVERIFY(occupantJoins(QStringLiteral("Ann"), 5));
+        QTRY_VERIFY(bobsList() && bobsList()->find(occupantJid(QStringLiteral("Ann"))));
+        problem = chooseFromRowMenu(occupantJid(QStringLiteral("Ann")), QStringLiteral("Dismiss from Chat"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(!bobsList()->find(occupantJid(QStringLiteral("Ann"))));
+        QTRY_VERIFY(!atAlice(occupantJid(QStringLiteral("Ann"))));
+        // Bob stays.
+        QVERIFY(atAlice(Bob));
+    }
+
+    // A pending guest's row offers Accept and Decline: accepted, the guest
+    // becomes a participant; declined, the guest goes. Bob sees both.
+    void guestAcceptAndDecline_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("stays");
+
+        QTest::newRow("accept") << "guestAcceptButton" << true;
+        QTest::newRow("decline") << "guestDeclineButton" << false;
+    }
+
+    void guestAcceptAndDecline()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, stays);
+        QVERIFY(bobEnters());
+        const QString gus = occupantJid(QStringLiteral("Gus"));
+        QVERIFY(occupantJoins(QStringLiteral("Gus"), 2));
+        QTRY_VERIFY(bobsList() && bobsList()->find(gus));
+        QQuickItem* row = TestSupport::findItem(pane(), rowName(gus));
+        QQuickItem* press = TestSupport::findVisualChild(row, button);
+        QTRY_VERIFY(press && press->isVisible());
+        QVERIFY(TestSupport::activate(m_Window));
+        const QPoint centre = press->mapToScene(QPointF(press->width() / 2, press->height() / 2)).toPoint();
+        QTest::mouseMove(pane(), centre);
+        QTest::mouseClick(pane(), Qt::LeftButton, Qt::NoModifier, centre);
+        if (stays) {
+            QTRY_COMPARE(atAlice(gus)->getChatAffiliation(), 4);
+            QTRY_COMPARE(bobsList()->find(gus)->getChatAffiliation(), 4);
+            QTRY_VERIFY(!press->isVisible());
+        } else {
+            QTRY_VERIFY(!atAlice(gus));
+            QTRY_VERIFY(!bobsList()->find(gus));
+        }
+    }
+
+    // Names from outside show as the characters they are, never as markup.
+    void namesShowPlain_data()
+    {
+        QTest::addColumn<QString>("nick");
+
+        QTest::newRow("markup") << "<b>Bold</b> <img src=x onerror=alert(1)>";
+        QTest::newRow("entities") << "Tom &amp; &lt;Jerry&gt;";
+        QTest::newRow("control characters") << QStringLiteral("A\u0001B\u0007C\u001bD");
+        QTest::newRow("bidirectional") << QStringLiteral("\u202Eevil\u202C \u05D0\u05D1\u05D2 abc");
+        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('w'));
+    }
+
+    void namesShowPlain()
+    {
+        QFETCH(QString, nick);
+        QTRY_COMPARE(m_Window->participants()->rowCount(), 0);
+        const QString refused
+            = Vyx::Service::ChatsArea::scriptOccupant(service(), Lobby, nick, QStringLiteral("join"), 5);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        QTRY_COMPARE(m_Window->participants()->rowCount(), 1);
+        Vyx::Data::CommsSessionParticipant* participant = m_Window->participants()->participant(0);
+        const QString kept = participant->address().section(QLatin1Char('/'), 1);
+        QVERIFY(rowShows(participant->address()));
+        QQuickItem* name = TestSupport::findVisualChild(TestSupport::findItem(pane(), rowName(participant->address())),
+                                                        QStringLiteral("participantName"));
+        QVERIFY(name);
+        QCOMPARE(name->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(name->property("text").toString(), participant->name());
+        QVERIFY(!participant->name().isEmpty());
+        // The row stays one line high however long the name.
+        QCOMPARE(name->property("lineCount").toInt(), 1);
+        Vyx::Service::ChatsArea::scriptOccupant(service(), Lobby, kept, QStringLiteral("leave"), 0);
+        QTRY_COMPARE(m_Window->participants()->rowCount(), 0);
+    }
+
+    // The header folds the list to the header and opens it again.
+    void headerFoldsTheList()
+    {
+        QVERIFY(occupantJoins(QStringLiteral("Ann"), 5));
+        QQuickItem* list = TestSupport::findItem(pane(), QStringLiteral("participantsList"));
+        QVERIFY(list && list->isVisible());
+        const int openHeight = pane()->height();
+        PRESS(pane(), "participantsHeader");
+        QTRY_VERIFY(!list->isVisible());
+        // Folded: 22 for the header and one for its divider.
+        QTRY_COMPARE(pane()->height(), 23);
+        PRESS(pane(), "participantsHeader");
+        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY(pane()->height() > 23);
+        QVERIFY(openHeight > 23);
+        QVERIFY(rowShows(occupantJid(QStringLiteral("Ann"))));
+    }
+
+    // Resting on a row shows the participant's hover pop-up; leaving hides it.
+    void hoverShowsThePopUp()
+    {
+        QVERIFY(occupantJoins(QStringLiteral("Ann"), 6));
+        // The pointer reaches the window that lies under it: the room's
+        // window is moved beside the main window, as a person would drag it.
+        QVERIFY(m_App->mainWindow());
+        const QRect mainArea = m_App->mainWindow()->frameGeometry();
+        m_Window->move(mainArea.right() + 20, mainArea.top());
+        QTRY_VERIFY(!m_Window->frameGeometry().intersects(mainArea));
+        QVERIFY(TestSupport::activate(m_Window));
+        QQuickItem* row = TestSupport::findItem(pane(), rowName(occupantJid(QStringLiteral("Ann"))));
+        const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        TestSupport::DrivenClock clock(pane()->engine());
+        QTest::mouseMove(pane(), QPoint(2, 2));
+        QTest::mouseMove(pane(), centre);
+        // Not before 200 ms on the row.
+        clock.advanceBy(150);
+        QTRY_VERIFY(row->property("hovered").toBool());
+        QVERIFY(!m_Window->participantMouseOver());
+        clock.advanceBy(100);
+        QTRY_VERIFY(m_Window->participantMouseOver());
+        QVERIFY(m_Window->participantMouseOver()->isVisible());
+        QTest::mouseMove(pane(), QPoint(2, pane()->height() - 2));
+        clock.advanceBy(10);
+        QTRY_VERIFY(!m_Window->participantMouseOver());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestParticipantsE2e>(argc, argv);
+}
+
+#include "tst_e2e_participants.moc"
