@@ -376,8 +376,8 @@ private slots:
         QVERIFY(occupantJoins(QStringLiteral("Gus"), 2));
         QTRY_VERIFY(bobsList() && bobsList()->find(gus));
         QQuickItem* row = TestSupport::findItem(pane(), rowName(gus));
-        QQuickItem* press = TestSupport::findVisualChild(row, button);
-        QTRY_VERIFY(press && press->isVisible());
+        QPointer<QQuickItem> press;
+        QTRY_VERIFY((press = TestSupport::findVisualChild(row, button)) && press->isVisible());
         QVERIFY(TestSupport::activate(m_Window));
         const QPoint centre = press->mapToScene(QPointF(press->width() / 2, press->height() / 2)).toPoint();
         QTest::mouseMove(pane(), centre);
@@ -385,7 +385,8 @@ private slots:
         if (stays) {
             QTRY_COMPARE(atAlice(gus)->getChatAffiliation(), 4);
             QTRY_COMPARE(bobsList()->find(gus)->getChatAffiliation(), 4);
-            QTRY_VERIFY(!press->isVisible());
+            // The buttons go with the pending state.
+            QTRY_VERIFY(!press || !press->isVisible());
         } else {
             QTRY_VERIFY(!atAlice(gus));
             QTRY_VERIFY(!bobsList()->find(gus));

@@ -27,6 +27,10 @@ Rectangle {
     // A mute asked for: the call button waits for the change or an error.
     property bool muteWaiting: false
 
+    // The pointer came onto the row or left it (the list times the pop-up).
+    signal hoverStarted(QtObject participant)
+    signal hoverEnded()
+
     readonly property QtObject handler: rootWindow.participantSelectionHandler
     readonly property bool selected: handler !== null && handler.selectionRevision >= 0
                                      && handler.isSelected(rowIndex)
@@ -45,10 +49,6 @@ Rectangle {
     color: added ? tavoStyle.colors.activeBackground
                  : (selected && hovered) ? qmlHelper.getSaturatedColor(tavoStyle.colors.lightActiveBackground, 2.0)
                  : (selected || hovered) ? tavoStyle.colors.lightActiveBackground : tavoStyle.colors.whiteBackground
-    Behavior on color {
-        ColorAnimation { duration: 300 }
-    }
-
     function affiliationText() {
         if (affiliation === CommsSessionParticipant.GuestPending || affiliation === CommsSessionParticipant.GuestDeclined)
             return qsTr("pending chat")
@@ -70,30 +70,25 @@ Rectangle {
     }
 
     onMutedChanged: muteWaiting = false
-    Connections {
-        target: row.participant
-        ignoreUnknownSignals: true
-        function onMuteTriggered() { row.muteWaiting = true }
-        function onParticipantError() { row.muteWaiting = false }
-    }
-    Connections {
-        target: row.contact
-        ignoreUnknownSignals: true
-        function onContactAdded() {
-            row.added = true
-            addedTimer.restart()
+    // The contact's "Contact Added" flash: 300 ms in, 1400 ms held, 300 ms
+    // out; made only for a row with a contact.
+    Loader {
+        active: row.contact !== null
+        sourceComponent: Item {
+            Connections {
+                target: row.contact
+                ignoreUnknownSignals: true
+                function onContactAdded() {
+                    row.added = true
+                    addedTimer.restart()
+                }
+            }
+            Timer {
+                id: addedTimer
+                interval: 1700
+                onTriggered: row.added = false
+            }
         }
-    }
-    // 300 ms in, 1400 ms held, 300 ms out.
-    Timer {
-        id: addedTimer
-        interval: 1700
-        onTriggered: row.added = false
-    }
-    Timer {
-        id: hoverTimer
-        interval: 200
-        onTriggered: rootWindow.showParticipantMouseOver(row.participant)
     }
 
     MouseArea {
@@ -104,12 +99,11 @@ Rectangle {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onEntered: {
             row.hovered = true
-            hoverTimer.restart()
+            row.hoverStarted(row.participant)
         }
         onExited: {
             row.hovered = false
-            hoverTimer.stop()
-            rootWindow.hideParticipantMouseOver()
+            row.hoverEnded()
         }
         onPressed: {
             if (mouse.button === Qt.RightButton) {
@@ -146,19 +140,21 @@ Rectangle {
             source: row.contact && row.contact.presence && row.contact.presence.avatar !== ""
                     ? row.contact.presence.avatar : "qrc:/presence/avatar.png"
             fillMode: Image.PreserveAspectCrop
-            asynchronous: true
             sourceSize { width: 24; height: 24 }
         }
     }
-    Image {
+    // The presence of a participant with a contact (not for guests).
+    Loader {
         id: presenceIcon
-        objectName: "participantPresence"
         anchors { left: avatarFrame.right; leftMargin: 4; verticalCenter: parent.verticalCenter }
-        width: visible ? 18 : 0
+        active: !row.guest && row.contact !== null && row.contact.presence !== undefined
+                && row.contact.presence !== null
+        width: active ? 18 : 0
         height: 17
-        visible: !row.guest && row.contact !== null && row.contact.presence !== undefined
-                 && row.contact.presence !== null
-        source: visible ? qmlHelper.getPresenceIcon(row.contact.presence.internalPresence, false) : ""
+        sourceComponent: Image {
+            objectName: "participantPresence"
+            source: qmlHelper.getPresenceIcon(row.contact.presence.internalPresence, false)
+        }
     }
     Column {
         anchors { left: presenceIcon.right; leftMargin: 4; right: buttons.left; rightMargin: 4
@@ -186,22 +182,55 @@ Rectangle {
         }
     }
 
+    // The status buttons; those a row rarely shows are made only while it
+    // shows them, so that a long list stays quick to show.
     Row {
         id: buttons
         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
         spacing: 4
 
         // In the call: mute or unmute for those who may, else what it is.
+        Loader {
+            active: row.inCall && !row.pendingGuest
+            visible: active
+            sourceComponent: callButtonComponent
+        }
+        // In the chat or the share.
+        Text {
+            objectName: "participantChatState"
+            visible: row.inChat && !row.pendingGuest
+            anchors.verticalCenter: parent.verticalCenter
+            text: visible ? qsTr("In %1").arg((row.partState & CommsSessionParticipant.Webcollab) !== 0
+                                              ? qsTr("Share") : qsTr("Chat")) + rootWindow.languageChangeProperty
+                          : ""
+            textFormat: Text.PlainText
+            color: tavoStyle.colors.mediumText
+            font { family: tavoStyle.fontFamily; pixelSize: 9 }
+        }
+        Loader {
+            active: row.pendingGuest
+            visible: active
+            sourceComponent: guestButtonsComponent
+        }
+    }
+
+    Component {
+        id: callButtonComponent
         Rectangle {
             id: callButton
             objectName: "participantCallButton"
-            visible: row.inCall && !row.pendingGuest
             width: 22
             height: 22
             radius: 3
             enabled: row.mayMute && !row.muteWaiting && typeof participantActions !== "undefined"
                      && participantActions !== null
             color: callMouse.containsMouse && enabled ? tavoStyle.colors.hoverBackground : "transparent"
+            Connections {
+                target: row.participant
+                ignoreUnknownSignals: true
+                function onMuteTriggered() { row.muteWaiting = true }
+                function onParticipantError() { row.muteWaiting = false }
+            }
             property string tip: row.mayMute ? qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute") : qsTr("Mute"))
                                              : row.muted ? qsTr("Muted Participant") : qsTr("In Call")
             Text {
@@ -211,12 +240,20 @@ Rectangle {
                 textFormat: Text.PlainText
                 color: row.talking ? tavoStyle.colors.activeBackground : tavoStyle.colors.darkText
                 font { family: tavoStyle.fontFamily; pixelSize: 13 }
-                SequentialAnimation on opacity {
-                    running: row.talking
-                    loops: Animation.Infinite
-                    NumberAnimation { to: 0.4; duration: 400 }
-                    NumberAnimation { to: 1.0; duration: 400 }
-                    onRunningChanged: if (!running) parent.opacity = 1.0
+                opacity: talkingPulse.item ? talkingPulse.item.level : 1.0
+                // The active speaker's pulse, made while the participant talks.
+                Loader {
+                    id: talkingPulse
+                    active: row.talking
+                    sourceComponent: Item {
+                        property real level: 1.0
+                        SequentialAnimation on level {
+                            running: true
+                            loops: Animation.Infinite
+                            NumberAnimation { to: 0.4; duration: 400 }
+                            NumberAnimation { to: 1.0; duration: 400 }
+                        }
+                    }
                 }
             }
             MouseArea {
@@ -226,63 +263,48 @@ Rectangle {
                 onClicked: participantActions.muteParticipant(row.participant)
             }
         }
-        // In the chat or the share.
-        Rectangle {
-            objectName: "participantChatState"
-            visible: row.inChat && !row.pendingGuest
-            width: chatLabel.implicitWidth + 6
-            height: 18
-            radius: 3
-            color: tavoStyle.colors.lightBackground
-            property string tip: qsTr("In %1").arg((row.partState & CommsSessionParticipant.Webcollab) !== 0
-                                                   ? qsTr("Share") : qsTr("Chat"))
-            Text {
-                id: chatLabel
-                anchors.centerIn: parent
-                text: parent.tip + rootWindow.languageChangeProperty
-                textFormat: Text.PlainText
-                color: tavoStyle.colors.mediumText
-                font { family: tavoStyle.fontFamily; pixelSize: 9 }
+    }
+    Component {
+        id: guestButtonsComponent
+        Row {
+            spacing: 4
+            Rectangle {
+                objectName: "guestAcceptButton"
+                width: acceptLabel.implicitWidth + 10
+                height: 20
+                radius: 3
+                color: tavoStyle.colors.replyButton
+                Text {
+                    id: acceptLabel
+                    anchors.centerIn: parent
+                    text: qsTr("Accept") + rootWindow.languageChangeProperty
+                    textFormat: Text.PlainText
+                    color: tavoStyle.colors.whiteText
+                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: row.session.handleNewGuestRequestAccepted(row.participant.address)
+                }
             }
-        }
-        Rectangle {
-            objectName: "guestAcceptButton"
-            visible: row.pendingGuest
-            width: acceptLabel.implicitWidth + 10
-            height: 20
-            radius: 3
-            color: tavoStyle.colors.replyButton
-            Text {
-                id: acceptLabel
-                anchors.centerIn: parent
-                text: qsTr("Accept") + rootWindow.languageChangeProperty
-                textFormat: Text.PlainText
-                color: tavoStyle.colors.whiteText
-                font { family: tavoStyle.fontFamily; pixelSize: 11 }
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: row.session.handleNewGuestRequestAccepted(row.participant.address)
-            }
-        }
-        Rectangle {
-            objectName: "guestDeclineButton"
-            visible: row.pendingGuest
-            width: declineLabel.implicitWidth + 10
-            height: 20
-            radius: 3
-            color: tavoStyle.colors.declineButton
-            Text {
-                id: declineLabel
-                anchors.centerIn: parent
-                text: qsTr("Decline") + rootWindow.languageChangeProperty
-                textFormat: Text.PlainText
-                color: tavoStyle.colors.whiteText
-                font { family: tavoStyle.fontFamily; pixelSize: 11 }
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: row.session.handleNewGuestRequestRejected(row.participant.address)
+            Rectangle {
+                objectName: "guestDeclineButton"
+                width: declineLabel.implicitWidth + 10
+                height: 20
+                radius: 3
+                color: tavoStyle.colors.declineButton
+                Text {
+                    id: declineLabel
+                    anchors.centerIn: parent
+                    text: qsTr("Decline") + rootWindow.languageChangeProperty
+                    textFormat: Text.PlainText
+                    color: tavoStyle.colors.whiteText
+                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: row.session.handleNewGuestRequestRejected(row.participant.address)
+                }
             }
         }
     }

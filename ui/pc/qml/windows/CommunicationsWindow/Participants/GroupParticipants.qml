@@ -98,6 +98,21 @@ Item {
             muted: model.muted
             talking: model.activeTalker
             lastRow: index === list.count - 1
+            onHoverStarted: {
+                hoverTimer.participant = participant
+                hoverTimer.restart()
+            }
+            onHoverEnded: {
+                hoverTimer.stop()
+                rootWindow.hideParticipantMouseOver()
+            }
+        }
+        // Resting on a row for 200 ms shows its hover pop-up.
+        Timer {
+            id: hoverTimer
+            property QtObject participant: null
+            interval: 200
+            onTriggered: rootWindow.showParticipantMouseOver(participant)
         }
     }
     ScrollBar {
