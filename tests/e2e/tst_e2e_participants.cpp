@@ -446,6 +446,38 @@ private slots:
         QVERIFY(rowShows(occupantJid(QStringLiteral("Ann"))));
     }
 
+    // A failed moderator operation shows its line above the participants;
+    // a click clears it, and so do 60 seconds (driven clock).
+    void meetMeErrorLineClears_data()
+    {
+        QTest::addColumn<bool>("click");
+
+        QTest::newRow("a click") << true;
+        QTest::newRow("60 seconds") << false;
+    }
+
+    void meetMeErrorLineClears()
+    {
+        QFETCH(bool, click);
+        QQuickItem* line = TestSupport::findItem(pane(), QStringLiteral("meetMeErrorLine"));
+        QQuickItem* text = TestSupport::findItem(pane(), QStringLiteral("meetMeErrorText"));
+        QVERIFY(line && text);
+        QVERIFY(!line->isVisible());
+        TestSupport::DrivenClock clock(pane()->engine());
+        QVERIFY(play(QStringLiteral("meetme-error %1 1\n").arg(m_Window->getSession()->getId())));
+        QTRY_VERIFY(line->isVisible());
+        QCOMPARE(text->property("text").toString(), QStringLiteral("Lock conference failed"));
+        if (click) {
+            PRESS(pane(), "meetMeErrorLine");
+        } else {
+            clock.advanceBy(59000);
+            QVERIFY(line->isVisible());
+            clock.advanceBy(1100);
+        }
+        QTRY_VERIFY(!line->isVisible());
+        QVERIFY(m_Window->meetMeError().isEmpty());
+    }
+
     // Resting on a row shows the participant's hover pop-up; leaving hides it.
     void hoverShowsThePopUp()
     {
