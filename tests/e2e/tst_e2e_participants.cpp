@@ -25,6 +25,7 @@
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Service/Areas/ChatsArea.h>
+#include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Service.h>
 
 #include <QAbstractItemModelTester>
@@ -444,6 +445,52 @@ private slots:
         QTRY_VERIFY(pane()->height() > 23);
         QVERIFY(openHeight > 23);
         QVERIFY(rowShows(occupantJid(QStringLiteral("Ann"))));
+    }
+
+    // With moderator controls (value 70) the room's owner has "More" on her
+    // own entry (and its right click): "Dismiss All from Chat" dismisses
+    // every occupant below her; the menu's state shows while it is open.
+    void ownEntryMenuDismissesAll_data()
+    {
+        QTest::addColumn<bool>("rightClick");
+
+        QTest::newRow("More") << false;
+        QTest::newRow("right click") << true;
+    }
+
+    void ownEntryMenuDismissesAll()
+    {
+        QFETCH(bool, rightClick);
+        QQuickItem* more = TestSupport::findItem(pane(), QStringLiteral("ownMoreButton"));
+        QVERIFY(more);
+        // Without moderator controls a room's owner has no own-entry menu.
+        QVERIFY(!more->isVisible());
+        cleanup();
+        Vyx::Service::Account* alice = service()->dataAccount(QStringLiteral("alice@demo.tavo"));
+        QVERIFY(alice);
+        alice->configuration[70] = QStringLiteral("true");
+        const bool entered = enterLobby();
+        alice->configuration[70] = QStringLiteral("false");
+        QVERIFY(entered);
+        QVERIFY(occupantJoins(QStringLiteral("Ann"), 5));
+        QVERIFY(occupantJoins(QStringLiteral("Ben"), 6));
+        QTRY_VERIFY(m_Window->participantMenuActions()
+                    && TestSupport::findItem(pane(), QStringLiteral("ownMoreButton"))->isVisible());
+        QVERIFY(!m_Window->ownParticipantMenuVisible());
+        const QString problem = rightClick
+                                    ? TestSupport::clickItem(pane(), QStringLiteral("ownInformation"), Qt::RightButton)
+                                    : TestSupport::clickItem(pane(), QStringLiteral("ownMoreButton"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(openMenu(QStringLiteral("ownParticipantMenu")));
+        QVERIFY(m_Window->ownParticipantMenuVisible());
+        QCOMPARE(entriesOf(openMenu(QStringLiteral("ownParticipantMenu"))), (QStringList{"Dismiss All from Chat", ""}));
+        const QString chosen
+            = TestSupport::clickMenuEntry(openMenu(QStringLiteral("ownParticipantMenu")), "Dismiss All from Chat");
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        QTRY_COMPARE(m_Window->participants()->rowCount(), 0);
+        QVERIFY(Vyx::Service::ChatsArea::occupantNamed(service(), Lobby, QStringLiteral("Ann")).isEmpty());
+        QVERIFY(Vyx::Service::ChatsArea::occupantNamed(service(), Lobby, QStringLiteral("Ben")).isEmpty());
+        QTRY_VERIFY(!m_Window->ownParticipantMenuVisible());
     }
 
     // A failed moderator operation shows its line above the participants;
