@@ -26,6 +26,7 @@
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/DemoData.h>
+#include <Vyx/Service/World.h>
 #include <Vyx/Service/Service.h>
 
 #include <QAbstractItemModelTester>
@@ -355,6 +356,47 @@ private slots:
         QTRY_VERIFY(!atAlice(occupantJid(QStringLiteral("Ann"))));
         // Bob stays.
         QVERIFY(atAlice(Bob));
+    }
+
+    // "Private Group Chat" for several participants: a new room of alice's
+    // own opens in its window with the room's default settings (nothing
+    // asked), and bob's client, selected with her, enters it too; a room's
+    // scripted occupant cannot be asked in.
+    void privateGroupChatInvitesTheSelection()
+    {
+        QVERIFY(bobEnters());
+        QVERIFY(occupantJoins(QStringLiteral("Ann"), 5));
+        QVERIFY(clickRow(Bob).isEmpty());
+        QVERIFY(clickRow(occupantJid(QStringLiteral("Ann")), Qt::LeftButton, Qt::ControlModifier).isEmpty());
+        QCOMPARE(selectedNames().size(), 2);
+        const QString problem
+            = chooseFromRowMenu(occupantJid(QStringLiteral("Ann")), QStringLiteral("Private Group Chat"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(commsWindows().size(), 2);
+        QPointer<QML::CommunicationsWindow> created;
+        for (const QPointer<QML::CommunicationsWindow>& window : commsWindows()) {
+            if (window && window != m_Window)
+                created = window;
+        }
+        QVERIFY(created && created->getSession());
+        const QString room = created->getSession()->getPeerAddress();
+        QVERIFY2(room.startsWith(QLatin1String("groupchat-")) && room.endsWith(QLatin1String("@conference.demo.tavo")),
+                 qPrintable(room));
+        QTRY_VERIFY(created->isVisible());
+        // Bob's client entered the new room; Ann, a room's own occupant, did not.
+        QTRY_VERIFY([&] {
+            const Vyx::Service::WorldObject* made = Vyx::Service::ChatsArea::findRoom(service(), room);
+            const QStringList occupants
+                = made ? made->data.value(QStringLiteral("occupants")).toStringList() : QStringList();
+            return occupants.contains(QStringLiteral("alice@demo.tavo")) && occupants.contains(Bob)
+                   && occupants.size() == 2;
+        }());
+        QTRY_VERIFY(created->participants() && created->participants()->find(Bob));
+        // Nothing asked about the room's settings.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY2(!widget->isVisible()
+                         || QLatin1String(widget->metaObject()->className()) != "Dialogs::ConfigureRoom",
+                     "the room's configuration was asked for");
     }
 
     // A pending guest's row offers Accept and Decline: accepted, the guest

@@ -337,8 +337,12 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
                 guarded->setRoomDetails(name, owner, room, reply.data.value(ChatsWords::Field::Owned).toBool());
                 if (reply.data.value(ChatsWords::Field::Created).toBool()) {
                     guarded->setState(XmppChat::Creating);
-                    emit self->xmppRoomConfigReceived(room, formFromVariant(reply.data.value(ChatsWords::Field::Form)),
-                                                      guarded);
+                    const QXmppDataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form));
+                    // A private group chat keeps the room's default settings.
+                    if (self->m_DefaultSettingsRooms.remove(room))
+                        self->roomConfigured(room, form);
+                    else
+                        emit self->xmppRoomConfigReceived(room, form, guarded);
                 } else {
                     guarded->setState(XmppChat::Active);
                 }
@@ -531,6 +535,23 @@ void XmppChatController::demoteParticipant(const QString& roomJid, const QString
     if (!jid.isEmpty())
         request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
                 {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::MemberAffiliation}});
+}
+
+XmppChat* XmppChatController::createPrivateGroupChat(const QString& roomJid, const QStringList& jids)
+{
+    const QString room = roomKey(roomJid);
+    m_DefaultSettingsRooms.insert(room);
+    XmppChat* chat = joinRoom(room);
+    if (!chat) {
+        m_DefaultSettingsRooms.remove(room);
+        return nullptr;
+    }
+    QVariantList invited;
+    for (const QString& jid : jids)
+        invited.append(jid);
+    if (!invited.isEmpty())
+        request(ChatsWords::Verb::Invite, room, {{ChatsWords::Field::Jids, invited}});
+    return chat;
 }
 
 void XmppChatController::admitParticipant(const QString& roomJid, const QString& jid)

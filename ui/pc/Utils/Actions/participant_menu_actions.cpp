@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QUuid>
 #include <QVariant>
 
 namespace Utils {
@@ -165,6 +166,7 @@ QMenu* ParticipantMenuActions::createParticipantMenu(Vyx::Controllers::Communica
             menu->addSeparator();
         QAction* privateGroupChat = menu->addAction(tr("Private Group Chat"));
         privateGroupChat->setEnabled(chatActive);
+        connect(privateGroupChat, &QAction::triggered, this, &ParticipantMenuActions::privateGroupChatTriggered);
     }
     for (QAction* action : menu->actions()) {
         action->setProperty(RoomJid, room);
@@ -236,6 +238,30 @@ void ParticipantMenuActions::addOwnParticipantMenuActions(QMenu* menu, Vyx::Cont
             });
         }
     }
+}
+
+void ParticipantMenuActions::privateGroupChatTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    const QList<Participant*> participants = participantsOf(action);
+    if (!m_Chats || participants.isEmpty())
+        return;
+    // Accounts only: a room's own occupant ("room/nick") cannot be asked in.
+    QStringList jids;
+    for (const Participant* participant : participants) {
+        const QString address = participant->address();
+        if (!address.isEmpty() && !address.contains(QLatin1Char('/')))
+            jids.append(address);
+    }
+    const QString domain
+        = action->property(RoomJid).toString().section(QLatin1Char('@'), 1).section(QLatin1Char('/'), 0, 0);
+    if (jids.isEmpty() || domain.isEmpty()) {
+        LOG_INFO() << "Private group chat: none of the " << participants.size() << " participants can be invited";
+        return;
+    }
+    const QString room
+        = QStringLiteral("groupchat-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('@') + domain;
+    m_Chats->createPrivateGroupChat(room, jids);
 }
 
 void ParticipantMenuActions::copyMyRoomInfoTriggered()

@@ -77,6 +77,9 @@ public slots:
     void dismissTriggered();
     void promoteTriggered();
     void demoteTriggered();
+    // A new room of the user's own ("groupchat-..." beside the room) into
+    // which the selected participants' accounts are invited.
+    void privateGroupChatTriggered();
     void copyMyRoomInfoTriggered();
     void copyInvitationTriggered();
     void emailInvitationTriggered();
