@@ -90,11 +90,12 @@ private:
 
     QML::View* pane() const { return m_Window ? m_Window->pane(QStringLiteral("ParticipantsPane")) : nullptr; }
 
-    // Alice in the lobby with her room's window on screen and its list shown.
-    bool enterLobby()
+    // Alice in the lobby (or another room) with the room's window on screen
+    // and its list shown.
+    bool enterLobby(const QString& room = Lobby, const QString& password = QString())
     {
         QPointer<QML::MainWindow> main = signInAlice();
-        if (!main || !play(QStringLiteral("join-room ") + Lobby + QLatin1Char('\n'))) {
+        if (!main || !play(QStringLiteral("join-room ") + room + QLatin1Char(' ') + password + QLatin1Char('\n'))) {
             qWarning() << "alice did not sign in or the scenario did not play";
             return false;
         }
@@ -434,6 +435,39 @@ private slots:
             QTRY_VERIFY(!atAlice(gus));
             QTRY_VERIFY(!bobsList()->find(gus));
         }
+    }
+
+    // In bob's room alice is a member: a pending guest's row offers her no
+    // Accept or Decline, and a right click on another member opens no menu.
+    void aMemberMayNotAdmitNorDismiss()
+    {
+        cleanup();
+        const QString secret = QStringLiteral("secret@conference.demo.tavo");
+        QVERIFY(enterLobby(secret, QStringLiteral("sesame")));
+        auto* chat = qobject_cast<Vyx::Controllers::XmppChat*>(m_Window->getSession()->getChat());
+        QVERIFY(chat);
+        QTRY_COMPARE(chat->getOwnAffiliation(), 5);
+        const QString gus = secret + QStringLiteral("/Gus");
+        const QString cid = secret + QStringLiteral("/Cid");
+        QCOMPARE(Vyx::Service::ChatsArea::scriptOccupant(service(), secret, QStringLiteral("Gus"),
+                                                         QStringLiteral("join"), 2),
+                 QString());
+        QCOMPARE(Vyx::Service::ChatsArea::scriptOccupant(service(), secret, QStringLiteral("Cid"),
+                                                         QStringLiteral("join"), 5),
+                 QString());
+        QVERIFY(rowShows(gus));
+        QVERIFY(rowShows(cid));
+        QQuickItem* row = TestSupport::findItem(pane(), rowName(gus));
+        QQuickItem* line = TestSupport::findVisualChild(row, QStringLiteral("participantAffiliation"));
+        QVERIFY(line);
+        QCOMPARE(line->property("text").toString(), QStringLiteral("pending chat"));
+        QVERIFY(!TestSupport::findVisualChild(row, QStringLiteral("guestAcceptButton")));
+        QVERIFY(!TestSupport::findVisualChild(row, QStringLiteral("guestDeclineButton")));
+        QVERIFY(clickRow(cid, Qt::RightButton).isEmpty());
+        QCOMPARE(selectedNames(), QStringList{QStringLiteral("Cid")});
+        QVERIFY(!openMenu(QStringLiteral("participantMenu")));
+        for (const QString& nick : {QStringLiteral("Gus"), QStringLiteral("Cid")})
+            Vyx::Service::ChatsArea::scriptOccupant(service(), secret, nick, QStringLiteral("leave"), 0);
     }
 
     // Names from outside show as the characters they are, never as markup.

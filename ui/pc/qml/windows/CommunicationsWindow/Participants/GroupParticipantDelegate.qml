@@ -40,6 +40,10 @@ Rectangle {
     readonly property bool inCall: (partState & CommsSessionParticipant.Call) !== 0
     readonly property bool inChat: (partState & CommsSessionParticipant.Chat) !== 0
     readonly property QtObject session: rootWindow.session
+    // Only the room's owner and moderators let a guest in or turn one away.
+    readonly property bool mayAdmit: session !== null && session.chat !== null
+                                     && session.chat.ownAffiliation !== undefined
+                                     && session.chat.ownAffiliation >= CommsSessionParticipant.Administrator
     // Who may mute others: the own room's owner, or the owner of a zelt group.
     readonly property bool mayMute: session !== null && (session.isOwnMyRoom
                                     || (session.isGroup && session.isSessionOwner && session.isZeltSession))
@@ -208,7 +212,7 @@ Rectangle {
             font { family: tavoStyle.fontFamily; pixelSize: 9 }
         }
         Loader {
-            active: row.pendingGuest
+            active: row.pendingGuest && row.mayAdmit
             visible: active
             sourceComponent: guestButtonsComponent
         }
