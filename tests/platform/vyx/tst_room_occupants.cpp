@@ -55,6 +55,8 @@ private slots:
     void hostileScriptedNicks();
     void badOccupantLines_data();
     void badOccupantLines();
+    void invite_data();
+    void invite();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -488,6 +490,59 @@ void TestRoomOccupants::badOccupantLines()
     QString error;
     QVERIFY(!scenario.parse(line + QLatin1Char('\n'), &error));
     QVERIFY(error.contains(QStringLiteral("occupant")));
+}
+
+// An occupant asks accounts into the room: each signed-in one's program is
+// told to enter it; others, the asker and a room's own occupants are not.
+void TestRoomOccupants::invite_data()
+{
+    QTest::addColumn<bool>("byBob");
+    QTest::addColumn<QVariant>("jids");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("invited");
+
+    const QString scripted = Lobby + QStringLiteral("/Ann");
+    QTest::newRow("bob") << false << QVariant(QStringList{Bob}) << "" << 1;
+    QTest::newRow("bob in capitals, twice") << false << QVariant(QStringList{"BOB@demo.tavo", Bob}) << "" << 1;
+    QTest::newRow("oneself") << false << QVariant(QStringList{Alice}) << "" << 0;
+    QTest::newRow("a room's occupant") << false << QVariant(QStringList{scripted}) << "" << 0;
+    QTest::newRow("nobody signed in") << false << QVariant(QStringList{"carol@demo.tavo"}) << "" << 0;
+    QTest::newRow("markup") << false << QVariant(QStringList{"<b>x</b>@demo.tavo"}) << "" << 0;
+    QTest::newRow("huge") << false << QVariant(QStringList{QString(5000, QLatin1Char('x'))}) << "" << 0;
+    QTest::newRow("none") << false << QVariant(QStringList{}) << "error" << 0;
+    QTest::newRow("not a list") << false << QVariant(42) << "error" << 0;
+    QTest::newRow("more than 50") << false << QVariant(QStringList(QVector<QString>(51, Bob).toList())) << "error" << 0;
+    QTest::newRow("asked by one outside the room")
+        << true << QVariant(QStringList{Alice}) << ChatsWords::Value::NotInRoom << 0;
+}
+
+void TestRoomOccupants::invite()
+{
+    QFETCH(bool, byBob);
+    QFETCH(QVariant, jids);
+    QFETCH(QString, refusal);
+    QFETCH(int, invited);
+    m_Alice = signIn(Alice);
+    m_Bob = signIn(Bob);
+    QVERIFY(m_Alice && m_Bob);
+    m_Alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    m_Events.clear();
+    const Vyx::Backend::Reply reply
+        = ask(byBob ? m_Bob : m_Alice, ChatsWords::Verb::Invite, {{ChatsWords::Field::Jids, jids}});
+    QCOMPARE(reply.success, refusal.isEmpty());
+    if (refusal != QLatin1String("error") && !refusal.isEmpty())
+        QCOMPARE(reply.data.value(ChatsWords::Field::Error).toString(), refusal);
+    if (reply.success)
+        QCOMPARE(reply.data.value(ChatsWords::Field::Invited).toInt(), invited);
+    QCOMPARE(events(m_Bob, ChatsWords::Event::EnterRoom).size(), invited);
+    QCOMPARE(events(m_Alice, ChatsWords::Event::EnterRoom).size(), 0);
+    if (invited > 0) {
+        // Bob's client enters the room it was asked into.
+        QVERIFY(Vyx::Service::ChatsArea::occupantNamed(m_Service, Lobby, QStringLiteral("bob"))
+                    .value(ChatsWords::Field::Jid)
+                    .isValid());
+    }
 }
 
 QTEST_MAIN(TestRoomOccupants)

@@ -232,8 +232,8 @@ void CommunicationsWindowManager::createCommsWindow(CommunicationSession* sessio
     m_Windows.append(window);
     window->Activate();
     m_CallHelper->connectCallSignals(session);
-    if (session->getBrevHandler())
-        window->setParticipants(session->getParticipants());
+    // Every session's participants: a room's list, its selection and menus.
+    window->setParticipants(session->getParticipants());
     if (Vyx::Controllers::ChatInterface* chat = session->getChat()) {
         chat->setAlertsPending(false);
         m_ChatHelper->setupChat(window, session);

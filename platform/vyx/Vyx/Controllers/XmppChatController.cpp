@@ -239,6 +239,8 @@ void XmppChatController::onOccupants(const Backend::Event& event)
                                        : Data::CommsSessionParticipant::LeftByThemselves);
         return;
     }
+    // The room's own address is the session's peer, never one of its people.
+    participants->forget(session->getPeerAddress());
     const QVariantList records = event.kind == ChatsWords::Event::RoomOccupants
                                      ? event.data.value(ChatsWords::Field::Occupants).toList()
                                      : QVariantList{event.data};
@@ -259,8 +261,12 @@ void XmppChatController::onOccupants(const Backend::Event& event)
             const QString nick = record.value(ChatsWords::Field::Nick).toString();
             participants->add(jid, nick.isEmpty() ? jid : nick, -1);
         }
-        if (Data::CommsSessionParticipant* participant = participants->find(jid))
+        if (Data::CommsSessionParticipant* participant = participants->find(jid)) {
             participant->setChatAffiliation(affiliation);
+            participant->setState(participant->getState() | Data::CommsSessionParticipant::Chat);
+            participant->setMuted(record.value(ChatsWords::Field::Muted).toBool());
+            participant->setActiveTalker(record.value(ChatsWords::Field::Talking).toBool());
+        }
     }
 }
 
@@ -333,8 +339,12 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
                 guarded->setRoomDetails(name, owner, room, reply.data.value(ChatsWords::Field::Owned).toBool());
                 if (reply.data.value(ChatsWords::Field::Created).toBool()) {
                     guarded->setState(XmppChat::Creating);
-                    emit self->xmppRoomConfigReceived(room, formFromVariant(reply.data.value(ChatsWords::Field::Form)),
-                                                      guarded);
+                    const QXmppDataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form));
+                    // A private group chat keeps the room's default settings.
+                    if (self->m_DefaultSettingsRooms.remove(room))
+                        self->roomConfigured(room, form);
+                    else
+                        emit self->xmppRoomConfigReceived(room, form, guarded);
                 } else {
                     guarded->setState(XmppChat::Active);
                 }
@@ -527,6 +537,30 @@ void XmppChatController::demoteParticipant(const QString& roomJid, const QString
     if (!jid.isEmpty())
         request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
                 {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::MemberAffiliation}});
+}
+
+XmppChat* XmppChatController::createPrivateGroupChat(const QString& roomJid, const QStringList& jids)
+{
+    const QString room = roomKey(roomJid);
+    m_DefaultSettingsRooms.insert(room);
+    XmppChat* chat = joinRoom(room);
+    if (!chat) {
+        m_DefaultSettingsRooms.remove(room);
+        return nullptr;
+    }
+    QVariantList invited;
+    for (const QString& jid : jids)
+        invited.append(jid);
+    if (!invited.isEmpty())
+        request(ChatsWords::Verb::Invite, room, {{ChatsWords::Field::Jids, invited}});
+    return chat;
+}
+
+void XmppChatController::admitParticipant(const QString& roomJid, const QString& jid)
+{
+    if (!jid.isEmpty())
+        request(ChatsWords::Verb::SetAffiliation, roomKey(roomJid),
+                {{ChatsWords::Field::Jid, jid}, {ChatsWords::Field::Affiliation, ChatsWords::GuestAffiliation}});
 }
 
 bool XmppChatController::requestVCard(const QString& jid, bool force)

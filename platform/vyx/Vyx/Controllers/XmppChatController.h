@@ -6,6 +6,7 @@
 #include <QXmppDataForm.h>
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 namespace Vyx {
@@ -84,6 +85,12 @@ public slots:
     void kickParticipant(const QString& roomJid, const QString& jid);
     void promoteParticipant(const QString& roomJid, const QString& jid);
     void demoteParticipant(const QString& roomJid, const QString& jid);
+    // A pending guest of the room becomes a guest (affiliation 4).
+    void admitParticipant(const QString& roomJid, const QString& jid);
+    // A new room of the user's own with the room's default settings (no
+    // configuration asked), into which the accounts `jids` are invited:
+    // their programs enter it as well.
+    XmppChat* createPrivateGroupChat(const QString& roomJid, const QStringList& jids);
     // Asks for the vCard of `jid` (vCardReceived answers; `force`: not
     // from a cache, which this controller does not keep).
     bool requestVCard(const QString& jid, bool force);
@@ -120,6 +127,8 @@ private:
     CommunicationSession* roomSession(const QString& roomJid) const;
 
     QPointer<CommsSessionController> m_Sessions;
+    // Rooms being made as private group chats: they keep the default settings.
+    QSet<QString> m_DefaultSettingsRooms;
     Models::ChatRoomsFilter* m_ChatRoomsFilter = nullptr;
 };
 

@@ -19,6 +19,13 @@ class CommsSessionParticipant : public QObject
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(int contactId READ contactId CONSTANT)
     Q_PROPERTY(int chatAffiliation READ getChatAffiliation NOTIFY chatAffiliationChanged)
+    // What the participant takes part in (State bits), its place in the
+    // call, whether the call mutes it and whether it talks now.
+    Q_PROPERTY(int state READ getState NOTIFY stateChanged)
+    Q_PROPERTY(int callRole READ getCallRole NOTIFY stateChanged)
+    Q_PROPERTY(bool muted READ isMuted NOTIFY participantMuteChanged)
+    Q_PROPERTY(bool activeTalker READ isActiveTalker NOTIFY activeTalkerChanged)
+    Q_PROPERTY(bool isOwnParticipant READ isOwnParticipant CONSTANT)
 
 public:
     // The participant's place in a chat room: 7 owner, 6 administrator, 5
@@ -37,6 +44,12 @@ public:
     // Why a participant left: 0 by themselves, others by the room.
     enum ParticipantLeaveReason { LeftByThemselves = 0, Dismissed = 1, RoomClosed = 2 };
     Q_ENUM(ParticipantLeaveReason)
+    // What the participant takes part in.
+    enum State { Chat = 1, Call = 2, Webcollab = 4 };
+    Q_ENUM(State)
+    // The participant's place in the session's call.
+    enum CallRole { RoleNone = 0, RolePending = 1, RoleModerator = 2, RoleParticipant = 3 };
+    Q_ENUM(CallRole)
 
     CommsSessionParticipant(const QString& address, const QString& name, int contactId, QObject* parent = nullptr);
 
@@ -52,9 +65,29 @@ public:
     // Why the participant leaves (ParticipantLeaveReason), set before it is dismissed.
     int getParticipantLeaveReason() const { return m_LeaveReason; }
     void setParticipantLeaveReason(int reason) { m_LeaveReason = reason; }
+    int getState() const { return m_State; }
+    void setState(int state);
+    int getCallRole() const { return m_CallRole; }
+    void setCallRole(int role);
+    bool isMuted() const { return m_Muted; }
+    void setMuted(bool muted);
+    bool isActiveTalker() const { return m_ActiveTalker; }
+    void setActiveTalker(bool talking);
+    bool isOwnParticipant() const { return false; }
+    // A mute or unmute was asked for it (the row's button waits for the
+    // answer); a refusal tells participantError().
+    void noteMuteTriggered() { emit muteTriggered(); }
+    void noteError() { emit participantError(); }
 
 signals:
     void chatAffiliationChanged(int affiliation);
+    void stateChanged();
+    void participantMuteChanged();
+    void activeTalkerChanged();
+    void muteTriggered();
+    void participantError();
+    // It left the session's call.
+    void participantCallClosed();
 
 private:
     QString m_Address;
@@ -63,16 +96,35 @@ private:
     int m_ChatAffiliation = NoAffiliation;
     int m_Id = -1;
     int m_LeaveReason = LeftByThemselves;
+    int m_State = 0;
+    int m_CallRole = RoleNone;
+    bool m_Muted = false;
+    bool m_ActiveTalker = false;
 };
 
 // The parties of a session, one row each (roles "name", "address",
-// "participant"). The model owns its participants.
+// "participant", "chataffiliation", "callparticipantrole", "muted",
+// "activeTalker"; the selection handlers' row kind 3 in role 317 and the
+// participant again in role 328). A change of a participant's affiliation,
+// state, mute or talking is one dataChanged of its row. The model owns its
+// participants.
 class CommsSessionParticipants : public QAbstractListModel
 {
     Q_OBJECT
+    Q_PROPERTY(bool hasParticipants READ hasParticipants NOTIFY hasParticipantsChanged)
 
 public:
-    enum Role { NameRole = Qt::UserRole + 1, AddressRole, ParticipantRole };
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        AddressRole,
+        ParticipantRole,
+        ChatAffiliationRole,
+        CallRoleRole,
+        MutedRole,
+        ActiveTalkerRole,
+        RowKindRole = 317,
+        ObjectRole = 328
+    };
 
     explicit CommsSessionParticipants(QObject* parent = nullptr);
 
@@ -87,10 +139,15 @@ public:
     CommsSessionParticipant* find(const QString& address) const;
     // Takes a party out (it is deleted later) and tells participantRemoved; false when unknown.
     bool remove(const QString& address, CommsSessionParticipant::ParticipantLeaveReason reason);
+    // Takes out a row that is no party (a room's own address), telling
+    // nobody that it left; false when unknown.
+    bool forget(const QString& address);
     // Every party but the user (the model holds only the others).
     QList<CommsSessionParticipant*> getParticipantsExcludeSelf() const { return m_Participants; }
+    bool hasParticipants() const { return !m_Participants.isEmpty(); }
 
 signals:
+    void hasParticipantsChanged();
     // A participant's display name is new (id: the address messages carry).
     void participantNameChanged(QString contactId, QString newName);
     void participantAdded(const QStringList& names, bool initialList);
@@ -100,6 +157,8 @@ signals:
     void guestParticipantAccepted(const QString& name);
 
 private:
+    void rowChanged(CommsSessionParticipant* participant, const QVector<int>& roles);
+
     QList<CommsSessionParticipant*> m_Participants;
     int m_NextId = 1;
 };

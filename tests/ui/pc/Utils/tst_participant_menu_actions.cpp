@@ -14,6 +14,7 @@
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Clock.h>
+#include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -62,6 +63,9 @@ private slots:
     void participantMenu_data();
     void participantMenu();
     void entriesReachTheService();
+    void ownEntryMenu_data();
+    void ownEntryMenu();
+    void configureMyRoomOpensTheRoomPage();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -272,6 +276,132 @@ void TestParticipantMenuActions::entriesReachTheService()
     participants.first()->setChatAffiliation(5);
     QVERIFY(choose(QStringLiteral("Dismiss from Chat")));
     QVERIFY(Vyx::Service::ChatsArea::occupantNamed(m_Service, Lobby, QStringLiteral("bob")).isEmpty());
+}
+
+void TestParticipantMenuActions::ownEntryMenu_data()
+{
+    QTest::addColumn<bool>("myRoom");
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("selectedText");
+    QTest::addColumn<QString>("others");
+    QTest::addColumn<QStringList>("entries");
+
+    const QString dismissRoom = QStringLiteral("Dismiss All from Chat");
+    const QStringList invitations{"Copy My Room Invitation", "Email My Room Invitation"};
+    QTest::newRow("room, nothing set") << false << ""
+                                       << ""
+                                       << "bob:5" << QStringList{};
+    QTest::newRow("room, 70, somebody there") << false << "70"
+                                              << ""
+                                              << "bob:5" << QStringList{dismissRoom, ""};
+    QTest::newRow("room, 70, nobody there") << false << "70"
+                                            << ""
+                                            << "" << QStringList{};
+    QTest::newRow("room, selected text") << false << ""
+                                         << "dial 555"
+                                         << "" << QStringList{"Copy", ""};
+    QTest::newRow("room, 85 (not the own room)") << false << "85"
+                                                 << ""
+                                                 << "" << QStringList{};
+    QTest::newRow("own room, nothing set") << true << ""
+                                           << ""
+                                           << "" << invitations;
+    QTest::newRow("own room, 85") << true << "85"
+                                  << ""
+                                  << "" << (invitations + QStringList{"", "Configure My Room"});
+    QTest::newRow("own room, 85 and 68") << true << "85,68"
+                                         << ""
+                                         << "" << invitations;
+    QTest::newRow("own room, 85 and 61") << true << "85,61"
+                                         << ""
+                                         << "" << invitations;
+    QTest::newRow("own room, 70, somebody there") << true << "70"
+                                                  << ""
+                                                  << "bob:5" << (QStringList{"Dismiss All", ""} + invitations);
+    QTest::newRow("own room, everything")
+        << true << "70,85"
+        << "pin 1234"
+        << "bob:5,adam:6"
+        << (QStringList{"Copy", "", "Dismiss All", ""} + invitations + QStringList{"", "Configure My Room"});
+}
+
+void TestParticipantMenuActions::ownEntryMenu()
+{
+    QFETCH(bool, myRoom);
+    QFETCH(QString, values);
+    QFETCH(QString, selectedText);
+    QFETCH(QString, others);
+    QFETCH(QStringList, entries);
+    Vyx::Service::Account* account = m_Service->dataAccount(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(account);
+    for (int id : {70, 85, 68, 61})
+        account->configuration[id] = QStringLiteral("false");
+    for (const QString& id : values.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        account->configuration[id.toInt()] = QStringLiteral("true");
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    Vyx::Controllers::XmppChat* chat = alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    QVERIFY(chat);
+    Vyx::Controllers::CommunicationSession* session = nullptr;
+    for (Vyx::Controllers::CommunicationSession* candidate : alice->commsSessionController()->getSessions()) {
+        if (candidate->getChat() == chat)
+            session = candidate;
+    }
+    QVERIFY(session);
+    session->setMyRoomSession(myRoom, myRoom);
+    CommsSessionParticipants model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    fill(&model, others);
+    ParticipantMenuActions actions(alice, nullptr, nullptr);
+    actions.setParticipantsModel(&model);
+    actions.setOwnAffiliation(7);
+    QAction preferences(QStringLiteral("Preferences"));
+    actions.setApplicationActions([&preferences](int id) { return id == 1 ? &preferences : nullptr; });
+    QMenu menu;
+    actions.addOwnParticipantMenuActions(&menu, session, selectedText);
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts.append(action->isSeparator() ? QString() : action->text());
+    QCOMPARE(texts, entries);
+    // A null session adds nothing.
+    QMenu empty;
+    actions.addOwnParticipantMenuActions(&empty, nullptr, selectedText);
+    QVERIFY(empty.actions().isEmpty());
+}
+
+// "Configure My Room" opens the preferences on the room's page (tab 3).
+void TestParticipantMenuActions::configureMyRoomOpensTheRoomPage()
+{
+    Vyx::Service::Account* account = m_Service->dataAccount(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(account);
+    account->configuration[85] = QStringLiteral("true");
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    Vyx::Controllers::XmppChat* chat = alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    Vyx::Controllers::CommunicationSession* session = nullptr;
+    for (Vyx::Controllers::CommunicationSession* candidate : alice->commsSessionController()->getSessions()) {
+        if (candidate->getChat() == chat)
+            session = candidate;
+    }
+    QVERIFY(session);
+    session->setMyRoomSession(true, true);
+    ParticipantMenuActions actions(alice, nullptr, nullptr);
+    QAction preferences(QStringLiteral("Preferences"));
+    QSignalSpy opened(&preferences, &QAction::triggered);
+    actions.setApplicationActions([&preferences](int id) { return id == 1 ? &preferences : nullptr; });
+    QMenu menu;
+    actions.addOwnParticipantMenuActions(&menu, session, QString());
+    QAction* configure = nullptr;
+    for (QAction* action : menu.actions()) {
+        if (action->text() == QLatin1String("Configure My Room"))
+            configure = action;
+    }
+    QVERIFY(configure);
+    configure->trigger();
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(preferences.property("tab").toInt(), 3);
 }
 
 QTEST_MAIN(TestParticipantMenuActions)

@@ -1,13 +1,20 @@
 #include "participant_menu_actions.h"
 
+#include "Utils/my_room_helper.h"
+
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QUuid>
+#include <QVariant>
 
 namespace Utils {
 namespace Actions {
@@ -16,6 +23,12 @@ namespace {
 const char* const ParticipantIds = "participantids";
 const char* const RoomJid = "roomJid";
 const char* const DismissAll = "dismissAll";
+const char* const MyRoomInfo = "myroominfo";
+// The application's menu actions the own entry offers.
+constexpr int PreferencesAction = 1;
+constexpr int CopyGuestJoinLinkAction = 20;
+constexpr int ResetGuestJoinLinkAction = 21;
+constexpr int MyRoomPreferencesTab = 3;
 constexpr int Owner = Vyx::Data::CommsSessionParticipant::Owner;
 constexpr int Administrator = Vyx::Data::CommsSessionParticipant::Administrator;
 constexpr int GuestPending = Vyx::Data::CommsSessionParticipant::GuestPending;
@@ -153,12 +166,123 @@ QMenu* ParticipantMenuActions::createParticipantMenu(Vyx::Controllers::Communica
             menu->addSeparator();
         QAction* privateGroupChat = menu->addAction(tr("Private Group Chat"));
         privateGroupChat->setEnabled(chatActive);
+        connect(privateGroupChat, &QAction::triggered, this, &ParticipantMenuActions::privateGroupChatTriggered);
     }
     for (QAction* action : menu->actions()) {
         action->setProperty(RoomJid, room);
         setParticipantIds(action, participants);
     }
     return menu;
+}
+
+bool ParticipantMenuActions::configurationSet(int id) const
+{
+    const Vyx::Configuration::Config* config = m_Manager ? m_Manager->getConfig() : nullptr;
+    return config && config->isSet(id);
+}
+
+QAction* ParticipantMenuActions::addDismissAll(QMenu* menu, Vyx::Controllers::CommunicationSession* session)
+{
+    const bool myRoom = session->isMyRoomSession();
+    const bool zelt = session->isZeltSession();
+    QAction* action = menu->addAction(dismissText(zelt || myRoom, false, true));
+    action->setProperty(DismissAll, true);
+    action->setProperty(RoomJid, session->getPeerAddress());
+    action->setEnabled(session->chatActive() || zelt || myRoom);
+    connect(action, &QAction::triggered, this, &ParticipantMenuActions::dismissTriggered);
+    return action;
+}
+
+void ParticipantMenuActions::addOwnParticipantMenuActions(QMenu* menu, Vyx::Controllers::CommunicationSession* session,
+                                                          const QString& selectedText)
+{
+    if (!session) {
+        LOG_ERROR() << "Assertion failed: session";
+        return;
+    }
+    if (!menu)
+        return;
+    if (!selectedText.isEmpty()) {
+        QAction* copy = menu->addAction(tr("Copy"));
+        copy->setProperty(MyRoomInfo, selectedText);
+        connect(copy, &QAction::triggered, this, &ParticipantMenuActions::copyMyRoomInfoTriggered);
+        menu->addSeparator();
+    }
+    // Value 70: the user runs the room's conference.
+    if (configurationSet(70) && !everyoneButMe().isEmpty() && session->isGroup()) {
+        addDismissAll(menu, session);
+        menu->addSeparator();
+    }
+    if (session->isMyRoomSession()) {
+        QAction* copyInvitation = menu->addAction(tr("Copy My Room Invitation"));
+        connect(copyInvitation, &QAction::triggered, this, &ParticipantMenuActions::copyInvitationTriggered);
+        QAction* emailInvitation = menu->addAction(tr("Email My Room Invitation"));
+        connect(emailInvitation, &QAction::triggered, this, &ParticipantMenuActions::emailInvitationTriggered);
+        QAction* copyLink = m_ApplicationAction ? m_ApplicationAction(CopyGuestJoinLinkAction) : nullptr;
+        QAction* resetLink = m_ApplicationAction ? m_ApplicationAction(ResetGuestJoinLinkAction) : nullptr;
+        if (m_Manager && m_Manager->guestHandler() && copyLink && resetLink && copyLink->isVisible()) {
+            menu->addSeparator();
+            menu->addAction(copyLink);
+            menu->addAction(resetLink);
+        }
+        QAction* preferences = m_ApplicationAction ? m_ApplicationAction(PreferencesAction) : nullptr;
+        if (preferences && configurationSet(85) && !configurationSet(68) && !configurationSet(61)) {
+            menu->addSeparator();
+            QAction* configure = menu->addAction(tr("Configure My Room"));
+            QPointer<QAction> target(preferences);
+            connect(configure, &QAction::triggered, preferences, [target]() {
+                if (!target)
+                    return;
+                target->setProperty("tab", MyRoomPreferencesTab);
+                target->trigger();
+            });
+        }
+    }
+}
+
+void ParticipantMenuActions::privateGroupChatTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    const QList<Participant*> participants = participantsOf(action);
+    if (!m_Chats || participants.isEmpty())
+        return;
+    // Accounts only: a room's own occupant ("room/nick") cannot be asked in.
+    QStringList jids;
+    for (const Participant* participant : participants) {
+        const QString address = participant->address();
+        if (!address.isEmpty() && !address.contains(QLatin1Char('/')))
+            jids.append(address);
+    }
+    const QString domain
+        = action->property(RoomJid).toString().section(QLatin1Char('@'), 1).section(QLatin1Char('/'), 0, 0);
+    if (jids.isEmpty() || domain.isEmpty()) {
+        LOG_INFO() << "Private group chat: none of the " << participants.size() << " participants can be invited";
+        return;
+    }
+    const QString room
+        = QStringLiteral("groupchat-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('@') + domain;
+    m_Chats->createPrivateGroupChat(room, jids);
+}
+
+void ParticipantMenuActions::copyMyRoomInfoTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (action)
+        QGuiApplication::clipboard()->setText(action->property(MyRoomInfo).toString());
+}
+
+void ParticipantMenuActions::copyInvitationTriggered()
+{
+    if (!m_MyRoomHelper)
+        m_MyRoomHelper = new Utils::MyRoomHelper(m_Manager, this);
+    m_MyRoomHelper->copyInvitation();
+}
+
+void ParticipantMenuActions::emailInvitationTriggered()
+{
+    if (!m_MyRoomHelper)
+        m_MyRoomHelper = new Utils::MyRoomHelper(m_Manager, this);
+    m_MyRoomHelper->sendInvitation();
 }
 
 void ParticipantMenuActions::dismissAllTriggered(const QString& roomJid, QObject* webcollab)

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QAction;
 class QMenu;
 
 namespace Vyx {
@@ -23,6 +26,7 @@ class SessionManagerBase;
 } // namespace Vyx
 
 namespace Utils {
+class MyRoomHelper;
 namespace Actions {
 
 // The menus of the communications window's participants: the one of a
@@ -35,6 +39,8 @@ class ParticipantMenuActions : public QObject
 
 public:
     using Participant = Vyx::Data::CommsSessionParticipant;
+    // An application-wide menu action by its id (null when there is none).
+    using ApplicationAction = std::function<QAction*(int)>;
 
     ParticipantMenuActions(Vyx::Sessions::SessionManagerBase* manager, QObject* provider, QObject* parent);
 
@@ -47,6 +53,14 @@ public:
     QMenu* createParticipantMenu(Vyx::Controllers::CommunicationSession* session,
                                  const QList<Participant*>& participants);
     static void setParticipantIds(QObject* action, const QList<Participant*>& participants);
+    // The own entry's commands added to `menu`: "Copy" of the selected
+    // room text, "Dismiss All" (value 70, with anybody else there), the
+    // own room's invitations, guest join link (application actions 20
+    // and 21) and "Configure My Room" (value 85 without 68 and 61).
+    void addOwnParticipantMenuActions(QMenu* menu, Vyx::Controllers::CommunicationSession* session,
+                                      const QString& selectedText);
+    // Where the own entry's application actions come from.
+    void setApplicationActions(const ApplicationAction& actions) { m_ApplicationAction = actions; }
 
     // The dismiss entry's text: for the whole room or the selection, in a
     // zelt session or the user's own room, or with a share active.
@@ -63,8 +77,16 @@ public slots:
     void dismissTriggered();
     void promoteTriggered();
     void demoteTriggered();
+    // A new room of the user's own ("groupchat-..." beside the room) into
+    // which the selected participants' accounts are invited.
+    void privateGroupChatTriggered();
+    void copyMyRoomInfoTriggered();
+    void copyInvitationTriggered();
+    void emailInvitationTriggered();
 
 private:
+    QAction* addDismissAll(QMenu* menu, Vyx::Controllers::CommunicationSession* session);
+    bool configurationSet(int id) const;
     QList<Participant*> participantsOf(const QObject* action) const;
     QList<Participant*> everyoneButMe() const;
 
@@ -73,6 +95,8 @@ private:
     QPointer<Vyx::Controllers::XmppChatController> m_Chats;
     QPointer<QObject> m_Provider;
     int m_OwnAffiliation = 0;
+    ApplicationAction m_ApplicationAction;
+    QPointer<Utils::MyRoomHelper> m_MyRoomHelper;
 };
 
 } // namespace Actions

@@ -31,6 +31,9 @@ inline const QString SetAffiliation = QStringLiteral("set-affiliation");
 // mine}]}: its own personal room first (mine true), then every room that is
 // not members-only and every room it belongs to.
 inline const QString ListRooms = QStringLiteral("list-rooms");
+// An occupant asks accounts into the room {jids}: the programs of those
+// signed in enter it (enter-room) -> {invited: how many accounts}.
+inline const QString Invite = QStringLiteral("invite");
 } // namespace Verb
 
 namespace Event {
@@ -91,6 +94,7 @@ inline const QString Self = QStringLiteral("self");
 inline const QString Rooms = QStringLiteral("rooms");
 inline const QString Public = QStringLiteral("public");
 inline const QString Mine = QStringLiteral("mine");
+inline const QString Invited = QStringLiteral("invited");
 } // namespace Field
 
 namespace Value {
@@ -118,6 +122,7 @@ inline const QString NoRole = QStringLiteral("none");
 
 // Occupant affiliations: 7 owner, 6 administrator, 5 member, 4 guest, 3 and 2 pending.
 constexpr int FirstAffiliation = 2;
+constexpr int GuestAffiliation = 4;
 constexpr int MemberAffiliation = 5;
 constexpr int AdminAffiliation = 6;
 constexpr int OwnerAffiliation = 7;

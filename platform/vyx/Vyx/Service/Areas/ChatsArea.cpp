@@ -77,6 +77,8 @@ const QString KeyRoster = QStringLiteral("roster");
 const QString KeyAffiliations = QStringLiteral("affiliations");
 // A room's address (at most 1024), the slash and a nick.
 constexpr int MaxOccupantJidLength = 1024 + 1 + ChatsArea::MaxNickLength;
+// The most accounts one invitation names.
+constexpr int MaxInvited = 50;
 
 int affiliationOf(const WorldObject& room, const QString& jid)
 {
@@ -493,6 +495,27 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
     }
     if (verb == ChatsWords::Verb::Kick || verb == ChatsWords::Verb::SetAffiliation)
         return occupantVerb(from, request, room);
+    if (verb == ChatsWords::Verb::Invite) {
+        if (!occupants.contains(me))
+            return refused(request, ChatsWords::Value::NotInRoom, QStringLiteral("not in the room"));
+        const QVariantList jids = request.arguments.value(ChatsWords::Field::Jids).toList();
+        if (jids.isEmpty() || jids.size() > MaxInvited)
+            return error(request, QStringLiteral("invite takes 1 to %1 addresses").arg(MaxInvited));
+        int invited = 0;
+        QStringList seen;
+        for (const QVariant& value : jids) {
+            const QString invitee = value.toString().trimmed().toLower();
+            if (invitee.isEmpty() || invitee.size() > MaxOccupantJidLength || invitee == me || seen.contains(invitee))
+                continue;
+            seen.append(invitee);
+            const QList<Connection*> connections = svc->openConnections(invitee);
+            for (Connection* connection : connections)
+                connection->send(Backend::Event{Chats, ChatsWords::Event::EnterRoom, jid, QVariantMap()});
+            if (!connections.isEmpty())
+                ++invited;
+        }
+        return ok(request, {{ChatsWords::Field::Invited, invited}});
+    }
     if (verb == ChatsWords::Verb::RoomSend) {
         const QString text = request.arguments.value(Backend::Keys::Text).toString();
         if (!occupants.contains(me))
@@ -760,10 +783,10 @@ Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& reque
     if (request.verb == ChatsWords::Verb::ListRooms)
         return ok(request, {{ChatsWords::Field::Rooms, roomsFor(svc, from->accountName())}});
     static const QStringList RoomVerbs{
-        ChatsWords::Verb::Join,       ChatsWords::Verb::Leave,         ChatsWords::Verb::RoomSend,
-        ChatsWords::Verb::Typing,     ChatsWords::Verb::GetConfig,     ChatsWords::Verb::Configure,
-        ChatsWords::Verb::GetMembers, ChatsWords::Verb::RemoveMembers, ChatsWords::Verb::Destroy,
-        ChatsWords::Verb::Kick,       ChatsWords::Verb::SetAffiliation};
+        ChatsWords::Verb::Join,       ChatsWords::Verb::Leave,          ChatsWords::Verb::RoomSend,
+        ChatsWords::Verb::Typing,     ChatsWords::Verb::GetConfig,      ChatsWords::Verb::Configure,
+        ChatsWords::Verb::GetMembers, ChatsWords::Verb::RemoveMembers,  ChatsWords::Verb::Destroy,
+        ChatsWords::Verb::Kick,       ChatsWords::Verb::SetAffiliation, ChatsWords::Verb::Invite};
     if (RoomVerbs.contains(request.verb))
         return room(from, request);
     if (request.verb == ChatsWords::Verb::DeleteHistory) {

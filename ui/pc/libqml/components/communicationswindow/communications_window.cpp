@@ -15,6 +15,8 @@
 #include "Providers/profile_picture_helper.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/chat_room_actions.h"
+#include "Utils/Actions/participant_menu_actions.h"
+#include "Utils/selection_handlers.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/window_manager_chat_helper.h"
 #include <Vyx/Controllers/XmppChat.h>
@@ -70,6 +72,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
 #include <QShowEvent>
@@ -181,6 +184,7 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
 
     // 8. Menus as far as the menu descriptions reach.
     makeMenus();
+    makeParticipantActions();
 
     // 9. The two panel flags run the layout pass.
     CONNECT4(this, &CommunicationsWindow::videoPanelVisibleChanged, this, &CommunicationsWindow::onUpdateWindowState);
@@ -1006,7 +1010,126 @@ void CommunicationsWindow::setParticipants(Vyx::Data::CommsSessionParticipants* 
     if (m_Participants == participants)
         return;
     m_Participants = participants;
+    // A selection over the new list; the old one goes after the documents
+    // have let go of it.
+    if (m_ParticipantSelection)
+        m_ParticipantSelection->deleteLater();
+    m_ParticipantSelection = nullptr;
+    if (participants) {
+        auto* selectionModel = new QItemSelectionModel(participants, this);
+        m_ParticipantSelection = new Utils::ParticipantSelectionHandler(participants, selectionModel, this);
+        selectionModel->setParent(m_ParticipantSelection);
+    }
+    if (m_ParticipantMenuActions)
+        m_ParticipantMenuActions->setParticipantsModel(participants);
     emit participantsChanged();
+}
+
+QObject* CommunicationsWindow::participantSelectionHandler() const
+{
+    return m_ParticipantSelection.data();
+}
+
+void CommunicationsWindow::makeParticipantActions()
+{
+    m_ParticipantMenuActions = new Utils::Actions::ParticipantMenuActions(m_SessionManager, nullptr, this);
+    m_ParticipantMenuActions->setParticipantsModel(m_Participants);
+    QPointer<Providers::MenuActionProvider> application = m_ApplicationActions;
+    m_ParticipantMenuActions->setApplicationActions(
+        [application](int id) { return application ? application->getAction(id) : nullptr; });
+    m_ParticipantsPane->context()->setContextProperty(QStringLiteral("participantActions"), m_ParticipantMenuActions);
+    // A pending guest of a room let in or turned away from its row.
+    if (m_Session)
+        CONNECT4(m_Session.data(), &CommunicationSession::guestRequestAnswered, this,
+                 [this](const QString& jid, bool admitted) {
+                     Vyx::Controllers::XmppChatController* chats
+                         = m_SessionManager ? m_SessionManager->xmppChatController() : nullptr;
+                     if (!chats || !m_Session || !qobject_cast<Vyx::Controllers::XmppChat*>(m_Session->getChat()))
+                         return;
+                     const QString room = m_Session->getPeerAddress();
+                     if (admitted)
+                         chats->admitParticipant(room, jid);
+                     else
+                         chats->kickParticipant(room, jid);
+                 });
+}
+
+int CommunicationsWindow::ownAffiliation() const
+{
+    auto* chat = m_Session ? qobject_cast<Vyx::Controllers::XmppChat*>(m_Session->getChat()) : nullptr;
+    return chat ? chat->getOwnAffiliation() : 0;
+}
+
+void CommunicationsWindow::showParticipantPopupMenu(QList<QObject*> participants)
+{
+    if (!m_Session || !m_ParticipantMenuActions)
+        return;
+    QList<Vyx::Data::CommsSessionParticipant*> selected;
+    for (QObject* object : participants) {
+        if (auto* participant = qobject_cast<Vyx::Data::CommsSessionParticipant*>(object))
+            selected.append(participant);
+    }
+    if (selected.isEmpty())
+        return;
+    m_ParticipantMenuActions->setOwnAffiliation(ownAffiliation());
+    QMenu* menu = m_ParticipantMenuActions->createParticipantMenu(m_Session, selected);
+    if (!menu)
+        return;
+    if (menu->actions().isEmpty()) {
+        LOG_DEBUG() << "CommunicationsWindow: nothing to offer for the participants selected";
+        menu->deleteLater();
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("participantMenu"));
+    m_ParticipantMenu = menu;
+    menu->popup(QCursor::pos());
+}
+
+void CommunicationsWindow::showOwnParticipantPopupMenu(QString selectedText)
+{
+    if (!m_Session || !m_ParticipantMenuActions)
+        return;
+    if (m_OwnParticipantMenu)
+        m_OwnParticipantMenu->close();
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("ownParticipantMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_ParticipantMenuActions->setOwnAffiliation(ownAffiliation());
+    m_ParticipantMenuActions->addOwnParticipantMenuActions(menu, m_Session, selectedText);
+    if (menu->actions().isEmpty()) {
+        menu->deleteLater();
+        return;
+    }
+    m_OwnParticipantMenu = menu;
+    if (!connect(menu, &QObject::destroyed, this, &CommunicationsWindow::ownParticipantMenuVisibleChanged,
+                 Qt::QueuedConnection))
+        LOG_ERROR() << "___connect5_check___"
+                    << " failed";
+    emit ownParticipantMenuVisibleChanged();
+    menu->popup(QCursor::pos());
+}
+
+void CommunicationsWindow::triggerParticipantAction(QVariant participant, int actionId)
+{
+    auto* party = qobject_cast<Vyx::Data::CommsSessionParticipant*>(participant.value<QObject*>());
+    if (!party || !m_Session || !m_ParticipantActionsProvider || !m_SessionManager)
+        return;
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = m_SessionManager->contactsManager();
+    Vyx::Contacts::ContactPtr contact;
+    if (contacts) {
+        contact = party->contactId() >= 0 ? contacts->getContact(party->contactId()) : Vyx::Contacts::ContactPtr();
+        if (!contact)
+            contact = contacts->getMatchingContact(party->address(), true, false);
+    }
+    if (!contact) {
+        LOG_INFO() << "CommunicationsWindow: participant " << party->address() << " has no contact to act on";
+        return;
+    }
+    m_ParticipantActionsProvider->setActionSource(contact.data());
+    Vyx::Actions::Action* action = m_ParticipantActionsProvider->getActionById(actionId);
+    if (action && action->isEnabled())
+        action->trigger();
 }
 
 void CommunicationsWindow::alert(int kind)

@@ -4,6 +4,7 @@
 #include "libqml/components/communicationswindow/communications_window_layout.h"
 #include "libqml/window/qml_window.h"
 #include "Providers/factory.h"
+#include "Utils/selection_handlers.h"
 
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -61,7 +62,8 @@ class CommunicationSessionUiHelper;
 class MenuBarHandler;
 namespace Actions {
 class CommunicationsWindowMenuActions;
-}
+class ParticipantMenuActions;
+} // namespace Actions
 } // namespace Utils
 namespace Dialogs {
 class MessageWindow;
@@ -120,7 +122,7 @@ class CommunicationsWindow : public Window
     Q_PROPERTY(QAbstractItemModel* smileys READ smileys NOTIFY smileysChanged)
     Q_PROPERTY(QAbstractItemModel* participants READ participantsModel NOTIFY participantsChanged)
     Q_PROPERTY(QObject* textFieldActionsHandler READ textFieldActionsHandlerObject CONSTANT)
-    Q_PROPERTY(QObject* participantSelectionHandler READ participantSelectionHandler CONSTANT)
+    Q_PROPERTY(QObject* participantSelectionHandler READ participantSelectionHandler NOTIFY participantsChanged)
     Q_PROPERTY(QObject* commsSessionUiHelper READ commsSessionUiHelperObject CONSTANT)
     Q_PROPERTY(int newMessageCount READ newMessageCount NOTIFY newMessageCountChanged)
     Q_PROPERTY(bool showOwnVideo READ showOwnVideo WRITE setShowOwnVideo NOTIFY showOwnVideoChanged)
@@ -235,17 +237,25 @@ public:
     void setSmileys(Vyx::Models::SmileysPtr* smileys);
     QAbstractItemModel* participantsModel() const;
     QObject* textFieldActionsHandlerObject() const;
-    QObject* participantSelectionHandler() const { return m_ParticipantSelection.get(); }
+    QObject* participantSelectionHandler() const;
+    Utils::ParticipantSelectionHandler* participantSelection() const { return m_ParticipantSelection.data(); }
+    Utils::Actions::ParticipantMenuActions* participantMenuActions() const { return m_ParticipantMenuActions; }
+    // The own entry's menu while it is open (null otherwise).
+    QMenu* ownParticipantMenu() const { return m_OwnParticipantMenu.data(); }
+    // The participants' menu shown last, while it lives.
+    QMenu* participantMenu() const { return m_ParticipantMenu.data(); }
     QObject* commsSessionUiHelperObject() const;
     Utils::CommunicationSessionUiHelper* commsSessionUiHelper() const { return m_UiHelper; }
     int newMessageCount() const;
     bool showOwnVideo() const { return m_ShowOwnVideo; }
     void setShowOwnVideo(bool show);
     bool audioEnabled() const;
-    // Whether the options menu is open; the own participant's menu comes
-    // with the participant menus.
+    // Whether the options menu and the own participant's menu are open.
     bool optionsMenuVisible() const { return !m_OptionsMenu.isNull(); }
-    bool ownParticipantMenuVisible() const { return false; }
+    bool ownParticipantMenuVisible() const { return !m_OwnParticipantMenu.isNull(); }
+    // A participant row's action (the row's double click): the participant
+    // actions provider acts on the participant's contact.
+    Q_INVOKABLE void triggerParticipantAction(QVariant participant, int actionId);
     QObject* notificationsWidget() const;
     QObject* dialpadRoot() const;
     bool dialpadVisible() const;
@@ -372,6 +382,11 @@ public slots:
     // The chat line's right-click menu: Cut, Copy, Paste, Select All at the
     // cursor, acting on the focused text field.
     void openTextFieldMenu();
+    // The participants' menus: the one of a selection (the participants
+    // among the objects) and the own entry's (with the text selected in
+    // the room information), at the cursor.
+    void showParticipantPopupMenu(QList<QObject*> participants);
+    void showOwnParticipantPopupMenu(QString selectedText);
     // The session became active away from the program: the window comes
     // to the front (or asks for attention where the window manager keeps
     // the focus elsewhere).
@@ -393,6 +408,10 @@ protected:
 private:
     // A room's window carries the rooms' menu ("Room") in its menu bar.
     void updateRoomMenu();
+    // The participant menus' actions and a room's answers to guests.
+    void makeParticipantActions();
+    // The user's place in the session's room (0 without a room).
+    int ownAffiliation() const;
 
     View* makePane(const QString& name, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
     QList<View*> panes() const;
@@ -465,7 +484,12 @@ private:
     // Not yet built.
     QPointer<Vyx::Models::SmileysPtr> m_Smileys; // the smiley selector's set
     QPointer<QMessageBox> m_MessageBox;          // the dismissed-from-chat box
-    NotYetBuilt<QObject> m_ParticipantSelection; // choosing the people to add
+
+    // The participants list's selection and menus.
+    QPointer<Utils::ParticipantSelectionHandler> m_ParticipantSelection;
+    Utils::Actions::ParticipantMenuActions* m_ParticipantMenuActions = nullptr;
+    QPointer<QMenu> m_OwnParticipantMenu;
+    QPointer<QMenu> m_ParticipantMenu;
 
     // The window's own state.
     bool m_VideoPanelVisible = true;

@@ -1,14 +1,21 @@
 import QtQuick 2.15
 
-// A header of the left pane.
+// The chat part's header of the left pane: open while the session's chat is
+// active; a click opens or closes the chat.
 Rectangle {
+    id: root
     objectName: "chatHeader"
-    implicitHeight: 24
+    implicitHeight: header.implicitHeight
     color: tavoStyle.colors.lightBackground
-    Text {
-        anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-        text: qsTr("Chat")
-        color: tavoStyle.colors.darkText
-        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; bold: true }
+    readonly property QtObject session: rootWindow.session
+
+    Header {
+        id: header
+        objectName: "chatHeaderButton"
+        anchors.fill: parent
+        label: qsTr("Chat") + rootWindow.languageChangeProperty
+        open: root.session !== null && root.session.chatActive
+        enabled: root.session !== null
+        onHeaderClicked: root.session.chatActive = !root.session.chatActive
     }
 }

@@ -1,31 +1,47 @@
 import QtQuick 2.15
-import "../../../controls/ScrollBar"
+import "../Participants"
 
-// The participants of the session.
+// The participants part of the left pane: the "Participants" header (open
+// at first) over the participants list. Closed, the view is only as high
+// as the header and its divider; open, its preferred sizes return.
 Rectangle {
+    id: root
     objectName: "participantsPane"
     color: tavoStyle.colors.lightBackground
     property bool showParticipants: true
-    ListView {
-        id: list
-        objectName: "participantsList"
-        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: scrollBar.left; margins: 8 }
-        clip: true
-        model: rootWindow.participants
-        delegate: Text {
-            width: list.width
-            elide: Text.ElideRight
-            textFormat: Text.PlainText
-            text: model.name
-            color: tavoStyle.colors.darkText
-            font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
+    readonly property int closedHeight: header.height + 1
+
+    function applyHeight() {
+        if (typeof rootView === "undefined" || !rootView)
+            return
+        if (showParticipants) {
+            rootView.minimumHeight = Math.max(closedHeight, rootView.preferredMinSize.height)
+            rootView.maximumHeight = rootView.preferredMaxSize.height > 0 ? rootView.preferredMaxSize.height : 16777215
+        } else {
+            rootView.minimumHeight = closedHeight
+            rootView.maximumHeight = closedHeight
         }
     }
-    ScrollBar {
-        id: scrollBar
-        objectName: "participantsScrollBar"
-        anchors { right: parent.right; top: list.top; bottom: list.bottom }
-        flickableArea: list
-        usedWithListView: true
+    onShowParticipantsChanged: applyHeight()
+
+    Header {
+        id: header
+        objectName: "participantsHeader"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: implicitHeight
+        label: qsTr("Participants") + rootWindow.languageChangeProperty
+        open: root.showParticipants
+        onHeaderClicked: root.showParticipants = !root.showParticipants
+    }
+    Rectangle {
+        id: divider
+        anchors { left: parent.left; right: parent.right; top: header.bottom }
+        height: 1
+        color: tavoStyle.colors.mediumDivider
+    }
+    GroupParticipants {
+        id: groupParticipants
+        anchors { left: parent.left; right: parent.right; top: divider.bottom; bottom: parent.bottom }
+        visible: root.showParticipants
     }
 }

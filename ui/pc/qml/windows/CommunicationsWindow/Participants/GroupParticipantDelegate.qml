@@ -1,0 +1,322 @@
+import QtQuick 2.15
+import Kavrel 1.0
+
+// One participant of a group session: picture, name, what the participant
+// is in the room ("owner", "moderator", "participant", "pending chat", ...)
+// and status buttons (call, chat; a pending guest's "Accept" and
+// "Decline"). A press selects through the window's participant selection
+// handler (Ctrl toggles, Shift takes the range); a right click opens the
+// participants' menu for the selection; a double click opens the chat (on
+// the picture: the profile) of a participant who is not a guest; resting on
+// the row for 200 ms shows the hover pop-up. When the participant's contact
+// is added the row flashes and says "Contact Added".
+Rectangle {
+    id: row
+
+    property int rowIndex: -1
+    property QtObject participant: null
+    property QtObject contact: null
+    property string name: ""
+    property int affiliation: 0
+    property int callRole: 0
+    property bool muted: false
+    property bool talking: false
+    property bool lastRow: false
+    property bool hovered: false
+    property bool added: false
+    // A mute asked for: the call button waits for the change or an error.
+    property bool muteWaiting: false
+
+    // The pointer came onto the row or left it (the list times the pop-up).
+    signal hoverStarted(QtObject participant)
+    signal hoverEnded()
+
+    readonly property QtObject handler: rootWindow.participantSelectionHandler
+    readonly property bool selected: handler !== null && handler.selectionRevision >= 0
+                                     && handler.isSelected(rowIndex)
+    readonly property int partState: participant ? participant.state : 0
+    readonly property bool pendingGuest: affiliation === CommsSessionParticipant.GuestPending
+    readonly property bool guest: affiliation === CommsSessionParticipant.Guest || pendingGuest
+    readonly property bool inCall: (partState & CommsSessionParticipant.Call) !== 0
+    readonly property bool inChat: (partState & CommsSessionParticipant.Chat) !== 0
+    readonly property QtObject session: rootWindow.session
+    // Only the room's owner and moderators let a guest in or turn one away.
+    readonly property bool mayAdmit: session !== null && session.chat !== null
+                                     && session.chat.ownAffiliation !== undefined
+                                     && session.chat.ownAffiliation >= CommsSessionParticipant.Administrator
+    // Who may mute others: the own room's owner, or the owner of a zelt group.
+    readonly property bool mayMute: session !== null && (session.isOwnMyRoom
+                                    || (session.isGroup && session.isSessionOwner && session.isZeltSession))
+    readonly property color restColor: added ? tavoStyle.colors.activeBackground : tavoStyle.colors.whiteBackground
+
+    height: 35
+    color: added ? tavoStyle.colors.activeBackground
+                 : (selected && hovered) ? qmlHelper.getSaturatedColor(tavoStyle.colors.lightActiveBackground, 2.0)
+                 : (selected || hovered) ? tavoStyle.colors.lightActiveBackground : tavoStyle.colors.whiteBackground
+    function affiliationText() {
+        if (affiliation === CommsSessionParticipant.GuestPending || affiliation === CommsSessionParticipant.GuestDeclined)
+            return qsTr("pending chat")
+        if (affiliation === CommsSessionParticipant.Owner)
+            return qsTr("owner")
+        if (affiliation === CommsSessionParticipant.Administrator)
+            return qsTr("moderator")
+        if (affiliation === CommsSessionParticipant.Member || affiliation === CommsSessionParticipant.Guest)
+            return qsTr("participant")
+        if (callRole === CommsSessionParticipant.RolePending)
+            return qsTr("pending call")
+        if (callRole === CommsSessionParticipant.RoleModerator)
+            return qsTr("moderator")
+        return qsTr("participant")
+    }
+    function selectRow(modifiers) {
+        if (handler)
+            handler.select(rowIndex, modifiers)
+    }
+
+    onMutedChanged: muteWaiting = false
+    // The contact's "Contact Added" flash: 300 ms in, 1400 ms held, 300 ms
+    // out; made only for a row with a contact.
+    Loader {
+        active: row.contact !== null
+        sourceComponent: Item {
+            Connections {
+                target: row.contact
+                ignoreUnknownSignals: true
+                function onContactAdded() {
+                    row.added = true
+                    addedTimer.restart()
+                }
+            }
+            Timer {
+                id: addedTimer
+                interval: 1700
+                onTriggered: row.added = false
+            }
+        }
+    }
+
+    MouseArea {
+        id: rowMouse
+        objectName: "participantRowArea"
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onEntered: {
+            row.hovered = true
+            row.hoverStarted(row.participant)
+        }
+        onExited: {
+            row.hovered = false
+            row.hoverEnded()
+        }
+        onPressed: {
+            if (mouse.button === Qt.RightButton) {
+                if (!row.selected)
+                    row.selectRow(0)
+            } else {
+                row.selectRow(mouse.modifiers)
+            }
+            if (row.ListView.view)
+                row.ListView.view.forceActiveFocus()
+        }
+        onClicked: {
+            if (mouse.button === Qt.RightButton && row.handler)
+                rootWindow.showParticipantPopupMenu(row.handler.selectionAsParticipantsList())
+        }
+        onDoubleClicked: {
+            if (mouse.button !== Qt.LeftButton || row.guest || mouse.modifiers !== Qt.NoModifier)
+                return
+            var onPicture = mouse.x >= avatarFrame.x && mouse.x <= avatarFrame.x + avatarFrame.width
+            rootWindow.triggerParticipantAction(row.participant, onPicture ? Action.ViewProfile : Action.Chat)
+        }
+    }
+
+    Rectangle {
+        id: avatarFrame
+        objectName: "participantAvatar"
+        anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
+        width: 26
+        height: 26
+        color: tavoStyle.colors.whiteBackground
+        border { width: 1; color: tavoStyle.colors.mediumDivider }
+        Image {
+            anchors { fill: parent; margins: 1 }
+            source: row.contact && row.contact.presence && row.contact.presence.avatar !== ""
+                    ? row.contact.presence.avatar : "qrc:/presence/avatar.png"
+            fillMode: Image.PreserveAspectCrop
+            sourceSize { width: 24; height: 24 }
+        }
+    }
+    // The presence of a participant with a contact (not for guests).
+    Loader {
+        id: presenceIcon
+        anchors { left: avatarFrame.right; leftMargin: 4; verticalCenter: parent.verticalCenter }
+        active: !row.guest && row.contact !== null && row.contact.presence !== undefined
+                && row.contact.presence !== null
+        width: active ? 18 : 0
+        height: 17
+        sourceComponent: Image {
+            objectName: "participantPresence"
+            source: qmlHelper.getPresenceIcon(row.contact.presence.internalPresence, false)
+        }
+    }
+    Column {
+        anchors { left: presenceIcon.right; leftMargin: 4; right: buttons.left; rightMargin: 4
+                  verticalCenter: parent.verticalCenter }
+        Text {
+            objectName: "participantName"
+            width: parent.width
+            text: row.contact && row.contact.uiName !== undefined && row.contact.uiName !== ""
+                  ? row.contact.uiName : row.name
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: row.added ? tavoStyle.colors.whiteText : tavoStyle.colors.blackText
+            font { family: tavoStyle.fontFamily; pixelSize: 12 }
+        }
+        Text {
+            objectName: "participantAffiliation"
+            width: parent.width
+            text: (row.added ? qsTr("Contact Added") : row.affiliationText()) + rootWindow.languageChangeProperty
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: row.added ? tavoStyle.colors.whiteText : tavoStyle.colors.mediumText
+            font { family: tavoStyle.fontFamily; pixelSize: 9 }
+        }
+    }
+
+    // The status buttons; those a row rarely shows are made only while it
+    // shows them, so that a long list stays quick to show.
+    Row {
+        id: buttons
+        anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+        spacing: 4
+
+        // In the call: mute or unmute for those who may, else what it is.
+        Loader {
+            active: row.inCall && !row.pendingGuest
+            visible: active
+            sourceComponent: callButtonComponent
+        }
+        // In the chat or the share.
+        Text {
+            objectName: "participantChatState"
+            visible: row.inChat && !row.pendingGuest
+            anchors.verticalCenter: parent.verticalCenter
+            text: visible ? qsTr("In %1").arg((row.partState & CommsSessionParticipant.Webcollab) !== 0
+                                              ? qsTr("Share") : qsTr("Chat")) + rootWindow.languageChangeProperty
+                          : ""
+            textFormat: Text.PlainText
+            color: tavoStyle.colors.mediumText
+            font { family: tavoStyle.fontFamily; pixelSize: 9 }
+        }
+        Loader {
+            active: row.pendingGuest && row.mayAdmit
+            visible: active
+            sourceComponent: guestButtonsComponent
+        }
+    }
+
+    Component {
+        id: callButtonComponent
+        Rectangle {
+            id: callButton
+            objectName: "participantCallButton"
+            width: 22
+            height: 22
+            radius: 3
+            enabled: row.mayMute && !row.muteWaiting && typeof participantActions !== "undefined"
+                     && participantActions !== null
+            color: callMouse.containsMouse && enabled ? tavoStyle.colors.hoverBackground : "transparent"
+            Connections {
+                target: row.participant
+                ignoreUnknownSignals: true
+                function onMuteTriggered() { row.muteWaiting = true }
+                function onParticipantError() { row.muteWaiting = false }
+            }
+            property string tip: row.mayMute ? qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute") : qsTr("Mute"))
+                                             : row.muted ? qsTr("Muted Participant") : qsTr("In Call")
+            Text {
+                objectName: "participantCallState"
+                anchors.centerIn: parent
+                text: row.talking ? "\u25C9" : row.muted ? "\u2715" : "\u260E"
+                textFormat: Text.PlainText
+                color: row.talking ? tavoStyle.colors.activeBackground : tavoStyle.colors.darkText
+                font { family: tavoStyle.fontFamily; pixelSize: 13 }
+                opacity: talkingPulse.item ? talkingPulse.item.level : 1.0
+                // The active speaker's pulse, made while the participant talks.
+                Loader {
+                    id: talkingPulse
+                    active: row.talking
+                    sourceComponent: Item {
+                        property real level: 1.0
+                        SequentialAnimation on level {
+                            running: true
+                            loops: Animation.Infinite
+                            NumberAnimation { to: 0.4; duration: 400 }
+                            NumberAnimation { to: 1.0; duration: 400 }
+                        }
+                    }
+                }
+            }
+            MouseArea {
+                id: callMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: participantActions.muteParticipant(row.participant)
+            }
+        }
+    }
+    Component {
+        id: guestButtonsComponent
+        Row {
+            spacing: 4
+            Rectangle {
+                objectName: "guestAcceptButton"
+                width: acceptLabel.implicitWidth + 10
+                height: 20
+                radius: 3
+                color: tavoStyle.colors.replyButton
+                Text {
+                    id: acceptLabel
+                    anchors.centerIn: parent
+                    text: qsTr("Accept") + rootWindow.languageChangeProperty
+                    textFormat: Text.PlainText
+                    color: tavoStyle.colors.whiteText
+                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: row.session.handleNewGuestRequestAccepted(row.participant.address)
+                }
+            }
+            Rectangle {
+                objectName: "guestDeclineButton"
+                width: declineLabel.implicitWidth + 10
+                height: 20
+                radius: 3
+                color: tavoStyle.colors.declineButton
+                Text {
+                    id: declineLabel
+                    anchors.centerIn: parent
+                    text: qsTr("Decline") + rootWindow.languageChangeProperty
+                    textFormat: Text.PlainText
+                    color: tavoStyle.colors.whiteText
+                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: row.session.handleNewGuestRequestRejected(row.participant.address)
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 1
+        visible: !row.lastRow
+        color: tavoStyle.colors.mediumDivider
+    }
+}

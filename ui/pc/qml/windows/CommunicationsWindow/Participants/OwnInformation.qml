@@ -1,0 +1,162 @@
+import QtQuick 2.15
+
+// The user's own entry above the participants: picture, presence and name;
+// "More" (and a right click) opens the own entry's menu for the room's
+// owner with moderator controls or in the own room. While the call mutes
+// the user on the server, "Muted line on server" sends "*1" into the call
+// and hides for 10 s. In the own room with dial-in information, "Show
+// Dial-in Information" shows the selectable text.
+Rectangle {
+    id: own
+    objectName: "ownInformation"
+
+    readonly property QtObject session: rootWindow.session
+    readonly property QtObject ownPresence: rootWindow.ownContact ? rootWindow.ownContact.presence : null
+    readonly property QtObject chat: session ? session.chat : null
+    readonly property bool moderatorControls: rootWindow.configXML !== null
+                                              && rootWindow.configXML.conferenceModeratorControls
+    readonly property bool ownerHere: chat !== null && chat.ownAffiliation !== undefined
+                                      && chat.ownAffiliation === 7
+    readonly property bool menuOffered: session !== null && ((ownerHere && moderatorControls) || session.isOwnMyRoom)
+    readonly property QtObject ownParticipant: session && session.participants
+                                               && session.participants.ownParticipant !== undefined
+                                               ? session.participants.ownParticipant : null
+    readonly property bool mutedOnServer: ownParticipant !== null && ownParticipant.muted
+    property bool unmuteSent: false
+    readonly property string dialInInfo: session !== null && session.isMyRoom && session.myRoomConfNumberDefined
+                                         && typeof rootWindow.getMyRoomInfo === "function"
+                                         ? rootWindow.getMyRoomInfo() : ""
+    property bool dialInShown: false
+
+    implicitHeight: 40 + (mutedLine.visible ? mutedLine.height : 0) + (dialInToggle.visible ? dialInToggle.height : 0)
+            + dialInArea.height
+    color: tavoStyle.colors.whiteBackground
+
+    Timer {
+        id: unmuteTimer
+        objectName: "unmuteTimer"
+        interval: 10000
+        onTriggered: own.unmuteSent = false
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        enabled: own.menuOffered
+        onClicked: rootWindow.showOwnParticipantPopupMenu(dialInText.selectedText)
+    }
+    Rectangle {
+        id: avatarFrame
+        anchors { left: parent.left; leftMargin: 4; top: parent.top; topMargin: 7 }
+        width: 26
+        height: 26
+        color: tavoStyle.colors.whiteBackground
+        border { width: 1; color: tavoStyle.colors.mediumDivider }
+        Image {
+            anchors { fill: parent; margins: 1 }
+            source: own.ownPresence && own.ownPresence.avatar !== "" ? own.ownPresence.avatar
+                                                                       : "qrc:/presence/avatar.png"
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            sourceSize { width: 24; height: 24 }
+        }
+    }
+    Image {
+        id: presenceIcon
+        anchors { left: avatarFrame.right; leftMargin: 4; verticalCenter: avatarFrame.verticalCenter }
+        width: 18
+        height: 17
+        source: own.ownPresence ? qmlHelper.getPresenceIcon(own.ownPresence.internalPresence, false) : ""
+    }
+    Text {
+        objectName: "ownName"
+        anchors { left: presenceIcon.right; leftMargin: 4; right: moreButton.left; rightMargin: 4
+                  verticalCenter: avatarFrame.verticalCenter }
+        text: rootWindow.ownName
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: tavoStyle.colors.blackText
+        font { family: tavoStyle.fontFamily; pixelSize: 12; bold: true }
+    }
+    Rectangle {
+        id: moreButton
+        objectName: "ownMoreButton"
+        anchors { right: parent.right; rightMargin: 4; verticalCenter: avatarFrame.verticalCenter }
+        visible: own.menuOffered
+        width: visible ? moreLabel.implicitWidth + 10 : 0
+        height: 20
+        radius: 3
+        color: moreMouse.containsMouse || rootWindow.ownParticipantMenuVisible ? tavoStyle.colors.hoverBackground
+                                                                                : tavoStyle.colors.lightBackground
+        Text {
+            id: moreLabel
+            anchors.centerIn: parent
+            text: qsTr("More") + rootWindow.languageChangeProperty
+            textFormat: Text.PlainText
+            color: tavoStyle.colors.darkText
+            font { family: tavoStyle.fontFamily; pixelSize: 11 }
+        }
+        MouseArea {
+            id: moreMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: rootWindow.showOwnParticipantPopupMenu(dialInText.selectedText)
+        }
+    }
+    Text {
+        id: mutedLine
+        objectName: "mutedOnServer"
+        anchors { left: parent.left; leftMargin: 8; top: parent.top; topMargin: 38 }
+        visible: own.mutedOnServer && !own.unmuteSent
+        text: qsTr("Muted line on server") + rootWindow.languageChangeProperty
+        textFormat: Text.PlainText
+        color: tavoStyle.colors.errorText
+        font { family: tavoStyle.fontFamily; pixelSize: 11; underline: mutedMouse.containsMouse }
+        MouseArea {
+            id: mutedMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: {
+                if (own.session && own.session.call)
+                    own.session.call.appendDTMFSequence("*1")
+                own.unmuteSent = true
+                unmuteTimer.restart()
+            }
+        }
+    }
+    Text {
+        id: dialInToggle
+        objectName: "dialInToggle"
+        anchors { left: parent.left; leftMargin: 8; top: mutedLine.visible ? mutedLine.bottom : parent.top
+                  topMargin: mutedLine.visible ? 2 : 38 }
+        visible: own.dialInInfo !== ""
+        text: (own.dialInShown ? qsTr("Hide Dial-in Information") : qsTr("Show Dial-in Information"))
+              + rootWindow.languageChangeProperty
+        textFormat: Text.PlainText
+        color: tavoStyle.colors.activeBackground
+        font { family: tavoStyle.fontFamily; pixelSize: 11 }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: own.dialInShown = !own.dialInShown
+        }
+    }
+    Item {
+        id: dialInArea
+        anchors { left: parent.left; right: parent.right; top: dialInToggle.bottom }
+        height: own.dialInShown && dialInToggle.visible ? dialInText.implicitHeight + 4 : 0
+        clip: true
+        Behavior on height { NumberAnimation { duration: 300 } }
+        TextEdit {
+            id: dialInText
+            anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 8; rightMargin: 4 }
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            text: own.dialInInfo
+            color: tavoStyle.colors.darkText
+            font { family: tavoStyle.fontFamily; pixelSize: 11 }
+        }
+    }
+}
