@@ -26,8 +26,10 @@ bool BrevHandler::isSessionOwner() const
 {
     if (!m_Session)
         return false;
+    // Each party of a one-to-one session owns the shares it starts; in a
+    // group the session's owner and the owner of its share do.
     const auto* share = qobject_cast<const Webcollab::WebcollabBase*>(m_Session->getWebCollab());
-    return (share && share->isOwner()) || m_Session->isSessionOwner() || (!share && !m_Session->isGroup());
+    return !m_Session->isGroup() || (share && share->isOwner()) || m_Session->isSessionOwner();
 }
 
 bool BrevHandler::isRoomOwner() const

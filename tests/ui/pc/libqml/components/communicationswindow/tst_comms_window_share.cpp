@@ -9,6 +9,7 @@
 #include "demo_credentials.h"
 #include "libqml/components/communicationswindow/share_windows.h"
 #include "libqml/qml_types.h"
+#include "ui_driver.h"
 
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -18,6 +19,7 @@
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Webcollab/ShareController.h>
 #include <Vyx/Webcollab/WebcollabBase.h>
 #include <Vyx/Webcollab/WindowModel.h>
 
@@ -68,6 +70,7 @@ private slots:
     void viewedShareAlertsAnInactiveWindow();
     void sharingNoticeClosesAfterThreeSeconds();
     void shareNotificationsAreAddedOnceAndRemoved();
+    void shareButtonFollowsTheShare();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -510,6 +513,38 @@ void TestCommsWindowShare::shareNotificationsAreAddedOnceAndRemoved()
     QCOMPARE(w->trail().count(QStringLiteral("AddShareNotifications(owner)")), 1);
     w->RemoveShareNotifications();
     QCOMPARE(w->trail().count(QStringLiteral("RemoveShareNotifications")), 1);
+}
+
+void TestCommsWindowShare::shareButtonFollowsTheShare()
+{
+    CommunicationsWindow* alice = window(m_Alice, m_Hers);
+    QML::View* footer = alice->pane(QStringLiteral("Footer"));
+    QVERIFY(footer);
+    QQuickItem* button = TestSupport::findItem(footer, QStringLiteral("footerShareButton"));
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    // In a call the user may start a share.
+    QVERIFY(button->isEnabled());
+    QVERIFY(!button->property("active").toBool());
+    // While bob's share is viewed (no group), no share of her own can start.
+    Vyx::Webcollab::ShareController::startIn(m_His, 0);
+    settle();
+    QCOMPARE(share(m_Hers)->getState(), int(WebcollabBase::ViewingShare));
+    QTRY_VERIFY(!button->isEnabled());
+    share(m_His)->stop();
+    settle();
+    QTRY_VERIFY(button->isEnabled());
+    // Her own share makes it the stop button.
+    alice->openBrevTargetSelector();
+    alice->shareSelector()->accept(0);
+    settle();
+    QTRY_VERIFY(button->property("active").toBool());
+    // Without a call or chat nothing can be shared.
+    share(m_Hers)->stop();
+    settle();
+    m_Hers->endCall();
+    settle();
+    QTRY_VERIFY(!button->isEnabled());
 }
 
 QTEST_MAIN(TestCommsWindowShare)
