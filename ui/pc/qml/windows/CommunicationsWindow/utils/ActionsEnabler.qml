@@ -51,6 +51,8 @@ Item {
                                           && shareState === WebcollabBase.SharePaused
     readonly property bool startShareVisible: shareOperable && mayShare && sessionLive && !preparing
                                               && !pauseApplies && !resumeApplies
+    // Another's share is viewed (and participants may not share in a group).
+    readonly property bool otherShareOngoing: shareState === WebcollabBase.ViewingShare && !(participantShare && isGroup)
     readonly property bool stopParticipantShareVisible: shareOperable && shareOwner && !floorHolder
                                                         && (shareState === WebcollabBase.Joined
                                                             || shareState === WebcollabBase.ViewingShare)
@@ -83,6 +85,7 @@ Item {
     Binding { target: enabler.participantsLabel; property: "text"; value: qsTr("Participants") + rootWindow.languageChangeProperty; when: !!enabler.participantsLabel }
 
     Binding { target: enabler.startShareAction; property: "visible"; value: enabler.startShareVisible; when: !!enabler.startShareAction }
+    Binding { target: enabler.startShareAction; property: "enabled"; value: !enabler.otherShareOngoing; when: !!enabler.startShareAction }
     Binding { target: enabler.pauseShareAction; property: "visible"; value: enabler.pauseApplies; when: !!enabler.pauseShareAction }
     Binding { target: enabler.resumeShareAction; property: "visible"; value: enabler.resumeApplies; when: !!enabler.resumeShareAction }
     Binding { target: enabler.stopShareAction; property: "visible"; value: enabler.pauseApplies || enabler.resumeApplies; when: !!enabler.stopShareAction }
