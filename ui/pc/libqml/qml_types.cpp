@@ -16,6 +16,7 @@
 #include "libqml/items/chat_page_bridge.h"
 #include "libqml/items/chat_pane.h"
 #include "libqml/items/qml_tool_tip.h"
+#include "libqml/items/view_share_brev.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/window/qml_view.h"
@@ -38,6 +39,7 @@
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Models/WebButtonGroups.h>
+#include <Vyx/Webcollab/WebcollabBase.h>
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -94,7 +96,9 @@ void registerQmlTypes()
     creatable<QmlClipboardAdapter>(kKavrel, "QmlClipboardAdapter");
     creatable<QML::ChatPageBridge>(kKavrel, "ChatPageBridge");
     creatable<QML::ChatPane>(kKavrel, "ChatPane");
-    // Still to come: ViewShare, ViewShareBrev, Location.
+    creatable<QML::ViewShare>(kKavrel, "ViewShare");
+    creatable<QML::ViewShareBrev>(kKavrel, "ViewShareBrev");
+    // Still to come: Location.
     // QXmppLogger comes with the QXmpp types library, once the login window
     // is on screen: QML::ensureXmppTypes().
     // Still to come: VoiceMailVideo, FutureImage.
@@ -120,7 +124,7 @@ void registerQmlTypes()
     uncreatable<Vyx::Actions::Action>(kKavrel, "Action", "Action cannot be created from QML");
     uncreatable<Vyx::Presence::PresenceData>(kKavrel, "Presence", "Presence cannot be created from QML");
     uncreatable<Vyx::Models::Groups>(kKavrel, "GroupsModel", "GroupsModel cannot be created from QML");
-    // Still to come: WebcollabBase.
+    uncreatable<Vyx::Webcollab::WebcollabBase>(kKavrel, "WebcollabBase", "WebcollabBase cannot be created from QML");
     uncreatable<Vyx::Controllers::SecurityClassificationController>(
         kKavrel, "SecurityClassificationController", "SecurityClassificationController cannot be created from QML");
     uncreatable<Vyx::Controllers::CommunicationSession>(kKavrel, "CommunicationSession",

@@ -14,6 +14,7 @@
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Webcollab/ShareController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <Hyl/Core/Logging/Log.h>
@@ -32,6 +33,7 @@ CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* ses
     , m_Session(session)
     , m_Contacts(contacts)
     , m_Chats(new XmppChatController(this))
+    , m_Share(new Webcollab::ShareController(this, this))
     , m_CallController(new MediaEngine::CallControllerBase(this))
     , m_Dapi(new Dapi::DapiCallback(this))
     , m_Executive(new ExecutiveHandler(this))

@@ -18,6 +18,9 @@ namespace Vyx {
 namespace Sessions {
 class SessionManagerBase;
 }
+namespace Webcollab {
+class ShareController;
+}
 namespace Dapi {
 class DapiCallback;
 }
@@ -58,6 +61,11 @@ public:
     // The controller of the area "chats" that feeds the sessions' chats;
     // the session manager adds it to the channel beside this one.
     XmppChatController* chatsController() const { return m_Chats; }
+    // The controller of the area "share" (screen sharing in the sessions);
+    // the session manager adds it to the channel as well.
+    Webcollab::ShareController* shareController() const { return m_Share; }
+    // The session a share names, made when new (the party shares first).
+    CommunicationSession* shareSessionFor(const QString& id, const QString& peer) { return sessionFor(id, peer, true); }
 
     // Places a call to an address; the session follows from the service.
     void createCall(const QString& address, bool video = false);
@@ -136,6 +144,7 @@ private:
     QPointer<Sessions::SessionManagerBase> m_Session;
     Vyx::Utils::SharedPointer<Contacts::Contacts> m_Contacts;
     XmppChatController* m_Chats;
+    Webcollab::ShareController* m_Share;
     MediaEngine::CallControllerBase* m_CallController;
     Dapi::DapiCallback* m_Dapi;
     ExecutiveHandler* m_Executive;

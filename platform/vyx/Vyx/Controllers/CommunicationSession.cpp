@@ -5,6 +5,8 @@
 #include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Webcollab/BrevHandler.h>
+#include <Vyx/Webcollab/WebcollabBase.h>
 
 #include <Vyx/Backend/Vocabulary/Calls.h>
 
@@ -24,11 +26,36 @@ CommunicationSession::CommunicationSession(const QString& id, const QString& pee
     , m_Contact(contact)
     , m_Controller(controller)
     , m_Participants(new Data::CommsSessionParticipants(this))
+    // Only a session of the service shares screens.
+    , m_BrevHandler(controller ? new BrevHandler(this) : nullptr)
 {
     m_Participants->add(peer, peerName, contact ? contact->getId() : -1);
 }
 
 CommunicationSession::~CommunicationSession() = default;
+
+QObject* CommunicationSession::brevHandlerObject() const
+{
+    return m_BrevHandler;
+}
+
+void CommunicationSession::closeWebcollab()
+{
+    auto* share = qobject_cast<Webcollab::WebcollabBase*>(m_WebCollab.data());
+    if (!share)
+        return;
+    if (share->isOwner() || share->isFloorHolder())
+        share->stop();
+    else
+        share->applyState(share->shareId(), {{Backend::Vocabulary::Share::Field::State, 0}});
+    if (share->getState() == Webcollab::WebcollabBase::None)
+        setState(m_State & ~uint(ShareMedia));
+}
+
+Webcollab::ShareController* CommunicationSession::shareController() const
+{
+    return m_Controller ? m_Controller->shareController() : nullptr;
+}
 
 QObject* CommunicationSession::chatObject() const
 {

@@ -12,8 +12,12 @@ namespace Vyx {
 namespace Data {
 class CommsSessionParticipants;
 }
+namespace Webcollab {
+class ShareController;
+}
 namespace Controllers {
 
+class BrevHandler;
 class ChatInterface;
 class CommsSessionController;
 class XmppChat;
@@ -59,7 +63,7 @@ class CommunicationSession : public QObject
     Q_PROPERTY(bool meetMeConferenceStarted READ meetMeConferenceStarted CONSTANT)
     Q_PROPERTY(bool meetMeConferenceLocked READ meetMeConferenceLocked CONSTANT)
     Q_PROPERTY(QObject* webcollab READ getWebCollab NOTIFY webCollabChanged)
-    Q_PROPERTY(QObject* brevHandler READ getBrevHandler CONSTANT)
+    Q_PROPERTY(QObject* brevHandler READ brevHandlerObject CONSTANT)
     Q_PROPERTY(QObject* participants READ participantsObject CONSTANT)
 
 public:
@@ -82,11 +86,21 @@ public:
     ChatInterface* getChat() const { return m_Chat; }
     QObject* callObject() const { return m_Call.get(); }
     QObject* chatObject() const;
-    // The session's screen sharing (properties "isOwner" and "state", 0
-    // idle): the service offers none yet, so it is null unless set.
+    // The session's screen sharing (a Vyx::Webcollab::WebcollabBase, made
+    // by the share area's controller with the session's first share;
+    // properties "isOwner" and "state", 0 idle); null before.
     QObject* getWebCollab() const { return m_WebCollab.data(); }
     void setWebCollab(QObject* webCollab);
-    QObject* getBrevHandler() const { return nullptr; }
+    // The session's share handler: every session of the service has one
+    // (the service shares screens); a session made without its controller
+    // has none.
+    BrevHandler* getBrevHandler() const { return m_BrevHandler; }
+    QObject* brevHandlerObject() const;
+    // The client of the share area (null once signed out).
+    Webcollab::ShareController* shareController() const;
+    // Leaves the session's share: ends it as its owner or sharer; a viewer
+    // only stops viewing (the share's state goes to 0 on this side).
+    Q_INVOKABLE void closeWebcollab();
     Data::CommsSessionParticipants* getParticipants() const { return m_Participants; }
     QObject* participantsObject() const;
     // Opens the chat part (true) or closes it (false: closeChat()).
@@ -228,6 +242,12 @@ signals:
     void securityClassificationsChanged();
     void chatSecurityClassificationChanged();
     void webCollabChanged();
+    // A share of someone else became viewable in the session (its window
+    // asks for attention); the user asked to choose what to share; a share
+    // invitation came or went.
+    void handleShareActivation();
+    void openBrevShareSelector();
+    void shareInvitationChanged();
 
 private:
     QString m_Id;
@@ -252,6 +272,7 @@ private:
     ChatInterface* m_Chat = nullptr;
     QPointer<QObject> m_WebCollab;
     Data::CommsSessionParticipants* m_Participants;
+    BrevHandler* m_BrevHandler;
 };
 
 } // namespace Controllers

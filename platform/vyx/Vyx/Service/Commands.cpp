@@ -27,6 +27,7 @@
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Service/Areas/MyRoomArea.h>
+#include <Vyx/Service/Areas/ShareArea.h>
 #include <Vyx/Service/Areas/WebLinksArea.h>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
@@ -259,6 +260,30 @@ QList<Condition> makeConditions()
         return present;
     };
     list.append(occupant);
+    // Screen sharing: the state of a share on the account's side.
+    Condition share;
+    share.name = QStringLiteral("share");
+    share.synopsis = QStringLiteral("<share> <state>");
+    share.help = QStringLiteral("the share is in that state (0 to 12 or its name: none, joining, reconnecting, "
+                                "joined, sharing, share-paused, viewing, ended, ...) on the account's side");
+    share.minArguments = share.maxArguments = 2;
+    share.check = [](const QStringList& a) {
+        return Vyx::Backend::Vocabulary::Share::Value::stateOf(a.at(1)) >= 0
+                   ? QString()
+                   : QStringLiteral("share needs a share and a state from 0 to 12 or its name");
+    };
+    share.holds = [](Service* s, const QString& account, const QStringList& a, QString* actual) {
+        QString side = account;
+        if (side.isEmpty()) {
+            const QList<Connection*> open = s->openConnections();
+            side = open.isEmpty() ? QString() : open.first()->accountName();
+        }
+        const int state = ShareArea::stateOf(s, a.at(0), side);
+        if (actual)
+            *actual = QStringLiteral("share %1 is in state %2").arg(a.at(0)).arg(state);
+        return state == Vyx::Backend::Vocabulary::Share::Value::stateOf(a.at(1));
+    };
+    list.append(share);
     return list;
 }
 
@@ -1317,6 +1342,97 @@ QList<Command> makeTable()
         };
         add(c);
     }
+    // Screen sharing in a communication session (area "share").
+    {
+        Command c = command(QStringLiteral("share"), QStringLiteral("<from> [display]"),
+                            QStringLiteral("a contact shares a display (a painted moving picture) with the user; "
+                                           "makes a share object"),
+                            Command::NeedsSession | Command::MakesObject);
+        c.check = [](const QStringList& a) {
+            static const QRegularExpression display(QStringLiteral("^[0-9]{1,3}$"));
+            return !a.isEmpty() && a.size() <= 2 && !a.first().trimmed().isEmpty() && a.first().size() <= 256
+                           && (a.size() == 1 || display.match(a.at(1)).hasMatch())
+                       ? QString()
+                       : QStringLiteral("share needs a contact and may take a display number");
+        };
+        c.run = [](CommandCall& call) {
+            call.objectId = ShareArea::contactShares(call.service, call.account, call.arguments.at(0),
+                                                     call.arguments.value(1, QStringLiteral("0")).toInt());
+            if (call.objectId.isEmpty())
+                LOG_WARNING() << "Script: share: nobody to share with";
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("share-state"), QStringLiteral("<share> <state>"),
+                            QStringLiteral("every side of the share is told the state (0 to 12 or its name)"),
+                            Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            return a.size() == 2 && Vyx::Backend::Vocabulary::Share::Value::stateOf(a.at(1)) >= 0
+                       ? QString()
+                       : QStringLiteral("share-state needs a share and a state from 0 to 12 or its name");
+        };
+        c.run = [](CommandCall& call) {
+            if (!ShareArea::setState(call.service, call.arguments.at(0),
+                                     Vyx::Backend::Vocabulary::Share::Value::stateOf(call.arguments.at(1))))
+                LOG_WARNING() << "Script: share-state: no share " << call.arguments.at(0).left(64);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("share-error"), QStringLiteral("<share> <type> <code>"),
+                            QStringLiteral("everyone in the share gets a share report (type 0 to 99, code 0 to "
+                                           "999999)"),
+                            Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            static const QRegularExpression type(QStringLiteral("^[0-9]{1,2}$"));
+            static const QRegularExpression code(QStringLiteral("^[0-9]{1,6}$"));
+            return a.size() == 3 && type.match(a.at(1)).hasMatch() && code.match(a.at(2)).hasMatch()
+                       ? QString()
+                       : QStringLiteral("share-error needs a share, a type from 0 to 99 and a code from 0 to 999999");
+        };
+        c.run = [](CommandCall& call) {
+            if (!ShareArea::reportError(call.service, call.arguments.at(0), call.arguments.at(1).toInt(),
+                                        call.arguments.at(2).toInt()))
+                LOG_WARNING() << "Script: share-error: no share " << call.arguments.at(0).left(64);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("share-inactive"), QStringLiteral("<share> <seconds>"),
+                            QStringLiteral("the sharer is warned that the share closes after that many seconds "
+                                           "(0 to 86400) unless it is used"),
+                            Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            static const QRegularExpression seconds(QStringLiteral("^[0-9]{1,5}$"));
+            return a.size() == 2 && seconds.match(a.at(1)).hasMatch()
+                           && a.at(1).toInt() <= Vyx::Backend::Vocabulary::Share::Value::MaxInactiveSeconds
+                       ? QString()
+                       : QStringLiteral("share-inactive needs a share and 0 to 86400 seconds");
+        };
+        c.run = [](CommandCall& call) {
+            if (!ShareArea::reportInactive(call.service, call.arguments.at(0), call.arguments.at(1).toInt()))
+                LOG_WARNING() << "Script: share-inactive: no share " << call.arguments.at(0).left(64);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("share-kick"), QStringLiteral("<share>"),
+                            QStringLiteral("the share's owner dismisses the user from the share"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 ? QString() : QStringLiteral("share-kick needs a share");
+        };
+        c.run = [](CommandCall& call) {
+            if (!ShareArea::kick(call.service, call.arguments.at(0), call.account))
+                LOG_WARNING() << "Script: share-kick: nobody views " << call.arguments.at(0).left(64);
+        };
+        add(c);
+    }
     return t;
 }
 
@@ -1484,7 +1600,7 @@ QString Commands::resolveAccount(const Service* service, const QString& text)
 
 bool Commands::looksLikeObjectId(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(call|chat|session|room|transfer|voicemail)-\\d+$"));
+    static const QRegularExpression pattern(QStringLiteral("^(call|chat|session|room|transfer|voicemail|share)-\\d+$"));
     return pattern.match(text).hasMatch();
 }
 
@@ -1507,9 +1623,9 @@ QString Commands::check(const CommandLine& line, const Service* service, const Q
     for (int index : command->idArguments) {
         if (index >= line.arguments.size())
             continue;
-        // wait/expect: only the call condition takes an id.
+        // wait/expect: only the call and share conditions take an id.
         if ((command->name == QLatin1String("wait") || command->name == QLatin1String("expect"))
-            && line.arguments.first() != QLatin1String("call"))
+            && line.arguments.first() != QLatin1String("call") && line.arguments.first() != QLatin1String("share"))
             continue;
         const QString& id = line.arguments.at(index);
         if (!known.contains(id) && !looksLikeObjectId(id))

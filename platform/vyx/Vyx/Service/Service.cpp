@@ -15,6 +15,7 @@
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Areas/SearchArea.h>
 #include <Vyx/Service/Areas/MyRoomArea.h>
+#include <Vyx/Service/Areas/ShareArea.h>
 #include <Vyx/Service/Areas/WebLinksArea.h>
 #include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scenario.h>
@@ -113,6 +114,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new MessageWaitingArea(this));
     addHandler(new WebLinksArea(this));
     addHandler(new MyRoomArea(this));
+    addHandler(new ShareArea(this));
     addHandler(new MediaArea(this));
     addHandler(new BlfArea(this));
     addHandler(new SearchArea(this));

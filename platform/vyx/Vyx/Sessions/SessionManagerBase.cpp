@@ -1,4 +1,5 @@
 #include <Vyx/Models/Timeline.h>
+#include <Vyx/Webcollab/ShareController.h>
 #include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Services/WebButtonHandler.h>
@@ -200,6 +201,7 @@ void SessionManagerBase::onOpened()
     m_CommsSessionController = new Controllers::CommsSessionController(this, contactsManager(), this);
     m_Channel->addController(m_CommsSessionController);
     m_Channel->addController(m_CommsSessionController->chatsController());
+    m_Channel->addController(m_CommsSessionController->shareController());
     m_Timeline = new Models::Timeline(this);
     m_Timeline->attach(m_Channel);
     m_MessageWaiting = new MessageWaiting(this);

@@ -5,6 +5,7 @@
 #include "libqml/components/communicationswindow/communications_chat_binding.h"
 #include "libqml/components/communicationswindow/communications_session_state.h"
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
+#include "libqml/components/communicationswindow/share_windows.h"
 #include "Dialogs/message_window.h"
 #include "Models/Chat/message_model.h"
 
@@ -177,6 +178,7 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     makeActionsProviders();
     // 7. The call, the session's signals, the layout and the title.
     connectState();
+    wireShare();
     emit sessionChanged();
     m_State->start();
     setWindowState();
@@ -393,6 +395,14 @@ CommunicationsWindow::~CommunicationsWindow()
     delete m_Dialpad;
     m_Dialpad = nullptr;
     delete m_ParticipantMouseOver.data();
+    // The floating share windows have no parent; they go quietly.
+    for (QWidget* floating :
+         {static_cast<QWidget*>(m_ShareControlPanel.data()), static_cast<QWidget*>(m_ShareSelector.data())}) {
+        if (floating) {
+            disconnect(floating, nullptr, this, nullptr);
+            delete floating;
+        }
+    }
     emit windowVisible(false, this);
 }
 
@@ -517,18 +527,6 @@ bool CommunicationsWindow::ActivateChat()
     m_State->activateChat();
     setChatWindowFocus();
     return true;
-}
-
-void CommunicationsWindow::AddShareNotifications(bool isOwner)
-{
-    note(isOwner ? QStringLiteral("AddShareNotifications(owner)") : QStringLiteral("AddShareNotifications"));
-    m_Sharing = true;
-}
-
-void CommunicationsWindow::RemoveShareNotifications()
-{
-    note(QStringLiteral("RemoveShareNotifications"));
-    m_Sharing = false;
 }
 
 void CommunicationsWindow::chatBecameGroup()

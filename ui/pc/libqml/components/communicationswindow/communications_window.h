@@ -6,6 +6,7 @@
 #include "Providers/factory.h"
 #include "Utils/selection_handlers.h"
 
+#include <BrevClient/BrevTypes.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <QBoxLayout>
@@ -49,6 +50,9 @@ class SmileysPtr;
 namespace Sessions {
 class SessionManagerBase;
 }
+namespace Webcollab {
+class WindowModel;
+}
 } // namespace Vyx
 
 namespace Models {
@@ -79,6 +83,8 @@ class CommunicationWindowDialpad;
 
 class CommsChatBinding;
 class CommsSessionState;
+class BrevShareSelector;
+class ShareControlPanel;
 
 // What a later feature builds into the communications window: null until
 // then. Every such member is declared as one, so its getter answers
@@ -306,6 +312,20 @@ public:
     // The most files one drop sends; the rest are left out (logged).
     static constexpr int MaxDroppedFiles = 100;
 
+    // Screen sharing (communications_window_share.cpp): the open share
+    // selector, control panel and "Dismissed from Share" box (null when
+    // none); the texts of share reports; the native ids of the floating
+    // share windows (-1 when not open); the window model of the session's
+    // web collaboration of the screen-sharing library (null otherwise).
+    BrevShareSelector* shareSelector() const;
+    ShareControlPanel* shareControlPanel() const;
+    QMessageBox* dismissedFromShareBox() const;
+    static QString brevErrorText(int code, int type);
+    static QString inactivityText(uint seconds);
+    qint64 shareSelectorWindowId() const;
+    qint64 shareControlPanelWindowId() const;
+    Vyx::Webcollab::WindowModel* shareWindowModel() const;
+
 signals:
     void windowVisible(bool visible, const QML::CommunicationsWindow* window);
     void startFileTransfer(Vyx::Controllers::ChatInterface* chat, const QString& file);
@@ -391,6 +411,24 @@ public slots:
     // to the front (or asks for attention where the window manager keeps
     // the focus elsewhere).
     void backgroundActivateWindow();
+
+    // The share road (communications_window_share.cpp).
+    void openBrevTargetSelector();
+    void closeBrevTargetSelector();
+    void openShareControlPanel();
+    void shareControlPanelClosed();
+    void shareSelectorCancelled();
+    void shareSelectorDestroyed();
+    void onShareStopped();
+    void onBrevError(BrevClient::BREVLIBERROR code, BrevClient::ErrorType type);
+    void onRoomIsClosing(uint seconds);
+    void onShareStoppedForContentDestroyed();
+    void onKickedFromShare();
+    void webcollabStateChanged();
+    void shareActiveInWindow();
+    void onShareInvitationChanged();
+    void handleShareChanged(bool shareStarted);
+    void showSharingNotification();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -480,6 +518,15 @@ private:
     Widgets::Custom::VideoCall* m_VideoWidget = nullptr;
     View* m_NotificationsWidget = nullptr;
     CommunicationWindowDialpad* m_Dialpad = nullptr;
+
+    // The share road: the floating share windows, the dismissal box and the
+    // web collaboration the window is wired to.
+    void wireShare();
+    void wireWebcollab();
+    QPointer<BrevShareSelector> m_ShareSelector;
+    QPointer<ShareControlPanel> m_ShareControlPanel;
+    QPointer<QMessageBox> m_ShareKickedBox;
+    QPointer<QObject> m_WiredWebcollab;
 
     // Not yet built.
     QPointer<Vyx::Models::SmileysPtr> m_Smileys; // the smiley selector's set

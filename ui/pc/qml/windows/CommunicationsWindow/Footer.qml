@@ -3,6 +3,7 @@ import QtQuick 2.15 as Q
 import Kavrel 1.0
 import Halcyra 1.0
 import "utils"
+import "qrc:/controls/Button"
 
 // The window's footer, 35 high: at the left the toolbar of the session's
 // actions; at the right what the call does (recording, its time or state;
@@ -43,6 +44,48 @@ Rectangle {
         id: toolbar
         tooltip: toolTip
         anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
+    }
+
+    // The share button: opens the share source selector, or ends the share
+    // the user runs. Shown with the session's share handler; enabled while
+    // a share can start (a call or chat goes on, the user may share, and no
+    // other's share is viewed unless participants may share in a group).
+    Button {
+        id: shareButton
+        objectName: "footerShareButton"
+        readonly property var handler: root.session ? root.session.brevHandler : null
+        readonly property var webcollab: root.session ? root.session.webcollab : null
+        readonly property int shareState: webcollab ? webcollab.state : WebcollabBase.None
+        readonly property bool viewing: shareState === WebcollabBase.ViewingShare
+        readonly property bool participantShare: !!webcollab && webcollab.participantShareAllowed === true
+        readonly property bool mayShare: !!handler && shareState >= 0 && (handler.isSessionOwner() || participantShare)
+        readonly property bool sessionLive: !!root.session && (root.session.commType & 3) !== 0
+        readonly property bool available: mayShare && sessionLive
+                                          && (!viewing || (participantShare && root.session.isGroup))
+        readonly property bool preparing: !!webcollab && webcollab.isPreparingShare === true
+        anchors { left: toolbar.right; leftMargin: 4; verticalCenter: parent.verticalCenter }
+        width: visible ? 30 : 0
+        height: 30
+        visible: !!handler
+        enabled: available
+        useActive: true
+        active: shareState === WebcollabBase.Sharing || shareState === WebcollabBase.SharePaused
+        image_base: "qrc:/windows/MainWindow/webcollab"
+        onClicked: {
+            if (!active || (viewing && participantShare)) {
+                rootWindow.openBrevTargetSelector()
+            } else {
+                rootWindow.closeBrevTargetSelector()
+                webcollab.stop()
+            }
+        }
+        onEntered: {
+            if (preparing && shareState === WebcollabBase.None)
+                return
+            toolTip.showToolTip((!enabled ? qsTr("Sharing Disabled") : (active ? qsTr("End Sharing") : qsTr("Start Sharing")))
+                                + rootWindow.languageChangeProperty)
+        }
+        onExited: toolTip.hideToolTip()
     }
 
     Column {

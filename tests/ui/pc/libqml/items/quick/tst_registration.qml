@@ -78,11 +78,10 @@ Item {
     // Types whose classes are still to come. Take a name off as soon as its
     // type is registered.
     readonly property var stillToCome: [
-        "ViewShare", "ViewShareBrev", "Location",
+        "Location",
         "VoiceMailVideo", "FutureImage",
         "ContactCard",
         "MessageModel", "Message",
-        "WebcollabBase",
         "TimelineEntryVoiceMail", "FieldData",
         "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
     ]

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The envelope's words of the area "share" (screen sharing in a
+// communication session), for its service handler, its client controller
+// and the scenario commands alike.
+namespace Vyx::Backend::Vocabulary::Share {
+
+inline const QString Area = QStringLiteral("share");
+
+namespace Verb {
+// The user shares a display in the session: <session> {source}.
+inline const QString Start = QStringLiteral("start");
+// The sharer pauses and resumes; stop ends the share for everyone: <session>.
+inline const QString Pause = QStringLiteral("pause");
+inline const QString Resume = QStringLiteral("resume");
+inline const QString Stop = QStringLiteral("stop");
+// The share's owner dismisses a viewer: <session> {jid}.
+inline const QString Kick = QStringLiteral("kick");
+// The share's owner lets viewers take the floor, or not: <session> {on}.
+inline const QString AllowParticipantShare = QStringLiteral("allow-participant-share");
+} // namespace Verb
+
+namespace Event {
+// The receiver's state of a share: <share> {state, owner, floor, allow,
+// holder, session, peer}.
+inline const QString State = QStringLiteral("state");
+// Someone else holds the floor: <share> {floor, name, session}.
+inline const QString Floor = QStringLiteral("floor");
+// A shared frame: <share> {width, height, format, bytes, session}.
+inline const QString Frame = QStringLiteral("frame");
+// A share report: <share> {type, code, session}.
+inline const QString Error = QStringLiteral("error");
+// The share closes after that many seconds unless it is used: <share>
+// {seconds, session}.
+inline const QString Inactive = QStringLiteral("inactive");
+// The owner dismissed the receiver: <share> {session}.
+inline const QString Kicked = QStringLiteral("kicked");
+// The owner's share room closed: <share> {session}.
+inline const QString RoomClosed = QStringLiteral("room-closed");
+} // namespace Event
+
+namespace Field {
+inline const QString Source = QStringLiteral("source");
+inline const QString State = QStringLiteral("state");
+inline const QString Owner = QStringLiteral("owner");
+inline const QString Floor = QStringLiteral("floor");
+// The receiver holds the floor (it is the one who shares).
+inline const QString Holder = QStringLiteral("holder");
+inline const QString Name = QStringLiteral("name");
+inline const QString Allow = QStringLiteral("allow");
+inline const QString On = QStringLiteral("on");
+inline const QString Jid = QStringLiteral("jid");
+inline const QString Type = QStringLiteral("type");
+inline const QString Code = QStringLiteral("code");
+inline const QString Seconds = QStringLiteral("seconds");
+inline const QString Share = QStringLiteral("share");
+} // namespace Field
+
+namespace Value {
+// The states of a share by number, as both sides name them.
+enum State : int {
+    None = 0,
+    ConfirmingJoin = 1,
+    Login = 2,
+    Joining = 3,
+    Reconnecting = 4,
+    Joined = 5,
+    Error = 6,
+    Sharing = 7,
+    SharePaused = 8,
+    ViewingShare = 9,
+    Leaving = 10,
+    Kicked = 11,
+    Ended = 12,
+};
+inline constexpr int FirstState = None;
+inline constexpr int LastState = Ended;
+inline bool isValidState(int state)
+{
+    return state >= FirstState && state <= LastState;
+}
+// The names of the states, by number.
+inline const QStringList& stateNames()
+{
+    static const QStringList names{
+        QStringLiteral("none"),    QStringLiteral("confirming-join"), QStringLiteral("login"),
+        QStringLiteral("joining"), QStringLiteral("reconnecting"),    QStringLiteral("joined"),
+        QStringLiteral("error"),   QStringLiteral("sharing"),         QStringLiteral("share-paused"),
+        QStringLiteral("viewing"), QStringLiteral("leaving"),         QStringLiteral("kicked"),
+        QStringLiteral("ended")};
+    return names;
+}
+// A state given by number or name; -1 for neither.
+inline int stateOf(const QString& text)
+{
+    bool number = false;
+    const int value = text.toInt(&number);
+    if (number)
+        return isValidState(value) ? value : -1;
+    return stateNames().indexOf(text);
+}
+// Frames a second a share delivers at most, unless the service is told otherwise.
+inline constexpr int DefaultFrameRate = 15;
+inline constexpr int MaxFrameRate = 30;
+// Seconds an inactivity warning may name.
+inline constexpr int MaxInactiveSeconds = 24 * 3600;
+} // namespace Value
+
+} // namespace Vyx::Backend::Vocabulary::Share

@@ -1,0 +1,397 @@
+#include "ShareArea.h"
+
+#include <BrevClient/FrameCodec.h>
+#include <BrevClient/ScreenCapture.h>
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/Keys.h>
+#include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Connection.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+
+namespace ShareWords = Vyx::Backend::Vocabulary::Share;
+using ShareState = Vyx::Backend::Vocabulary::Share::Value::State;
+
+namespace Vyx {
+namespace Service {
+
+namespace {
+
+const QString Kind = QStringLiteral("share");
+// The share object's data.
+const QString KeyOwner = QStringLiteral("owner"); // the account that started it ("" for a contact)
+const QString KeyOwnerAddress = QStringLiteral("ownerAddress");
+const QString KeyFloor = QStringLiteral("floor"); // the account (or contact address) that shares
+const QString KeyFloorName = QStringLiteral("floorName");
+const QString KeyMembers = QStringLiteral("members"); // {account: session}
+const QString KeySharerState = QStringLiteral("sharerState");
+const QString KeyViewerState = QStringLiteral("viewerState");
+const QString KeySource = QStringLiteral("source");
+const QString KeyTick = QStringLiteral("tick");
+const QString KeyGeneration = QStringLiteral("generation");
+const QString KeyAllow = QStringLiteral("allow");
+const QString KeyPainted = QStringLiteral("painted");
+
+QString displayNameOf(Service* service, const QString& accountOrAddress)
+{
+    if (const Contact* contact = service->world().data().findContactByAddress(accountOrAddress))
+        return contact->name;
+    return CallsArea::accountOf(accountOrAddress).section(QLatin1Char('@'), 0, 0);
+}
+
+} // namespace
+
+ShareArea::ShareArea(Service* service)
+    : AreaHandler(service)
+{}
+
+ShareArea::~ShareArea() = default;
+
+ShareArea* ShareArea::of(Service* service)
+{
+    return service ? dynamic_cast<ShareArea*>(service->handler(ShareWords::Area)) : nullptr;
+}
+
+bool ShareArea::setFrameRate(int framesPerSecond)
+{
+    if (framesPerSecond < 1 || framesPerSecond > ShareWords::Value::MaxFrameRate)
+        return false;
+    m_FrameRate = framesPerSecond;
+    return true;
+}
+
+WorldObject* ShareArea::shareOfSession(const QString& account, const QString& session)
+{
+    for (const WorldObject& object : service()->world().objects()) {
+        if (object.kind != Kind)
+            continue;
+        if ((object.account == account && object.data.value(Backend::Keys::Session).toString() == session)
+            || object.data.value(KeyMembers).toMap().value(account).toString() == session)
+            return service()->world().object(object.id);
+    }
+    return nullptr;
+}
+
+QString ShareArea::sessionOf(const WorldObject& share, const QString& account)
+{
+    if (!share.account.isEmpty() && account == share.data.value(KeyOwner).toString())
+        return share.data.value(Backend::Keys::Session).toString();
+    return share.data.value(KeyMembers).toMap().value(account).toString();
+}
+
+void ShareArea::tell(WorldObject& share, const QString& account)
+{
+    const QString session = sessionOf(share, account);
+    if (session.isEmpty())
+        return;
+    const WorldObject* sessionObject = service()->world().object(session);
+    const QString floor = share.data.value(KeyFloor).toString();
+    const int state
+        = account == floor ? share.data.value(KeySharerState).toInt() : share.data.value(KeyViewerState).toInt();
+    const QVariantMap data{
+        {ShareWords::Field::State, state},
+        {ShareWords::Field::Owner, account == share.data.value(KeyOwner).toString()},
+        {ShareWords::Field::Floor, floor.contains(QLatin1Char(':')) ? floor : CallsArea::addressOf(floor)},
+        {ShareWords::Field::Holder, account == floor},
+        {ShareWords::Field::Name, share.data.value(KeyFloorName)},
+        {ShareWords::Field::Allow, share.data.value(KeyAllow).toBool()},
+        {Backend::Keys::Session, session},
+        {Backend::Keys::Peer, sessionObject ? sessionObject->data.value(Backend::Keys::Peer) : QVariant(QString())}};
+    service()->sendToAccount(account, event(ShareWords::Area, ShareWords::Event::State, share.id, data));
+}
+
+void ShareArea::tellEveryone(WorldObject& share)
+{
+    const QString owner = share.data.value(KeyOwner).toString();
+    if (!owner.isEmpty())
+        tell(share, owner);
+    const QVariantMap members = share.data.value(KeyMembers).toMap();
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        tell(share, it.key());
+    service()->notifyWorldChanged();
+}
+
+void ShareArea::scheduleFrame(const QString& shareId, quint64 generation)
+{
+    service()->scheduler()->postBackground(1000 / m_FrameRate, &m_Context,
+                                           [this, shareId, generation] { sendFrame(shareId, generation); });
+}
+
+void ShareArea::sendFrame(const QString& shareId, quint64 generation)
+{
+    WorldObject* share = service()->world().object(shareId);
+    // A share that ended, paused or was started again has a new generation
+    // (or none): its old ticks stop here.
+    if (!share || share->data.value(KeyGeneration).toULongLong() != generation
+        || share->data.value(KeySharerState).toInt() != ShareState::Sharing)
+        return;
+    const quint64 tick = share->data.value(KeyTick).toULongLong();
+    share->data.insert(KeyTick, tick + 1);
+    QImage picture;
+    if (share->data.value(KeyPainted).toBool()) {
+        picture = BrevClient::ScreenCapture::testPicture(tick, share->data.value(KeyFloorName).toString());
+    } else if (auto captured
+               = BrevClient::ScreenCapture::getDisplayImage(share->data.value(KeySource).toLongLong(), tick)) {
+        picture = *captured;
+    }
+    const QVariantMap frame = BrevClient::FrameCodec::encode(picture);
+    if (!frame.isEmpty() && share->data.value(KeyViewerState).toInt() == ShareState::ViewingShare) {
+        const QString floor = share->data.value(KeyFloor).toString();
+        QStringList viewers = share->data.value(KeyMembers).toMap().keys();
+        const QString owner = share->data.value(KeyOwner).toString();
+        if (!owner.isEmpty())
+            viewers.append(owner);
+        for (const QString& viewer : qAsConst(viewers)) {
+            if (viewer == floor)
+                continue;
+            QVariantMap data = frame;
+            data.insert(Backend::Keys::Session, sessionOf(*share, viewer));
+            service()->sendToAccount(viewer, event(ShareWords::Area, ShareWords::Event::Frame, shareId, data));
+            ++m_FramesSent;
+        }
+    }
+    scheduleFrame(shareId, generation);
+}
+
+void ShareArea::end(const QString& shareId)
+{
+    WorldObject* share = service()->world().object(shareId);
+    if (!share)
+        return;
+    share->data.insert(KeySharerState, int(ShareState::None));
+    share->data.insert(KeyViewerState, int(ShareState::None));
+    share->data.insert(KeyGeneration, share->data.value(KeyGeneration).toULongLong() + 1);
+    tellEveryone(*share);
+    service()->world().removeObject(shareId);
+    service()->notifyWorldChanged();
+}
+
+Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& request)
+{
+    const QString account = from->accountName();
+    WorldObject* share = shareOfSession(account, request.target);
+    if (request.verb == ShareWords::Verb::Start) {
+        bool number = false;
+        const qint64 source = request.arguments.value(ShareWords::Field::Source, 0).toLongLong(&number);
+        if (!number || !BrevClient::ScreenCapture::getDisplayImage(source))
+            return error(request, QStringLiteral("no display %1 to share")
+                                      .arg(request.arguments.value(ShareWords::Field::Source).toString().left(64)));
+        const WorldObject* session = service()->world().object(request.target);
+        if (!session || session->kind != QLatin1String("session") || session->account != account)
+            return error(request, QStringLiteral("no session %1 of the user").arg(request.target.left(64)));
+        if (share && share->data.value(KeyOwner).toString() != account && !share->data.value(KeyAllow).toBool())
+            return error(request, QStringLiteral("only the owner shares in this session"));
+        if (!share) {
+            WorldObject& made = service()->world().createObject(Kind, account);
+            made.data.insert(Backend::Keys::Session, request.target);
+            made.data.insert(KeyOwner, account);
+            made.data.insert(KeyOwnerAddress, CallsArea::addressOf(account));
+            QVariantMap members;
+            const QString party = CallsArea::accountOf(session->data.value(Backend::Keys::Peer).toString());
+            if (party != account && !service()->openConnections(party).isEmpty())
+                members.insert(party, CallsArea::sessionFor(service(), party, CallsArea::addressOf(account)));
+            made.data.insert(KeyMembers, members);
+            share = &made;
+        }
+        share->data.insert(KeyFloor, account);
+        share->data.insert(KeyFloorName, displayNameOf(service(), account));
+        share->data.insert(KeySource, source);
+        share->data.insert(KeySharerState, int(ShareState::Sharing));
+        share->data.insert(KeyViewerState, int(ShareState::ViewingShare));
+        const quint64 generation = share->data.value(KeyGeneration).toULongLong() + 1;
+        share->data.insert(KeyGeneration, generation);
+        const QString id = share->id;
+        tellEveryone(*share);
+        scheduleFrame(id, generation);
+        return ok(request, {{ShareWords::Field::Share, id}});
+    }
+    if (!share)
+        return error(request, QStringLiteral("no share in session %1").arg(request.target.left(64)));
+    const QString id = share->id;
+    const bool owner = share->data.value(KeyOwner).toString() == account;
+    const bool floor = share->data.value(KeyFloor).toString() == account;
+    if (request.verb == ShareWords::Verb::Pause || request.verb == ShareWords::Verb::Resume) {
+        if (!floor)
+            return error(request, QStringLiteral("only the sharer pauses or resumes"));
+        const bool pause = request.verb == ShareWords::Verb::Pause;
+        share->data.insert(KeySharerState, int(pause ? ShareState::SharePaused : ShareState::Sharing));
+        share->data.insert(KeyViewerState, int(pause ? ShareState::Joined : ShareState::ViewingShare));
+        const quint64 generation = share->data.value(KeyGeneration).toULongLong() + 1;
+        share->data.insert(KeyGeneration, generation);
+        tellEveryone(*share);
+        if (!pause)
+            scheduleFrame(id, generation);
+        return ok(request);
+    }
+    if (request.verb == ShareWords::Verb::Stop) {
+        if (!owner && !floor)
+            return error(request, QStringLiteral("only the owner or the sharer ends the share"));
+        end(id);
+        return ok(request);
+    }
+    if (request.verb == ShareWords::Verb::Kick) {
+        if (!owner)
+            return error(request, QStringLiteral("only the owner dismisses viewers"));
+        const QString jid = CallsArea::accountOf(request.arguments.value(ShareWords::Field::Jid).toString());
+        if (!kick(service(), id, jid))
+            return error(request, QStringLiteral("%1 does not view the share").arg(jid.left(64)));
+        return ok(request);
+    }
+    if (request.verb == ShareWords::Verb::AllowParticipantShare) {
+        if (!owner)
+            return error(request, QStringLiteral("only the owner lets viewers share"));
+        share->data.insert(KeyAllow, request.arguments.value(ShareWords::Field::On).toBool());
+        tellEveryone(*share);
+        return ok(request);
+    }
+    return error(request, QStringLiteral("unknown verb %1").arg(request.verb.left(64)));
+}
+
+QString ShareArea::contactShares(Service* service, const QString& account, const QString& from, int display)
+{
+    ShareArea* area = of(service);
+    if (!area || from.trimmed().isEmpty() || display < 0)
+        return QString();
+    const Contact* contact = service->world().data().findContactByAddress(from);
+    if (!contact)
+        for (const Contact& c : service->world().data().contacts)
+            if (c.name.compare(from, Qt::CaseInsensitive) == 0 || c.account.section(QLatin1Char('@'), 0, 0) == from)
+                contact = &c;
+    const QString address = contact && !contact->account.isEmpty()
+                                ? CallsArea::addressOf(contact->account)
+                                : (from.contains(QLatin1Char(':')) ? from : CallsArea::addressOf(from));
+    QString id;
+    for (const QString& name : service->accountsMeant(account)) {
+        if (id.isEmpty()) {
+            WorldObject& share = service->world().createObject(Kind, QString());
+            share.data.insert(KeyOwner, QString());
+            share.data.insert(KeyOwnerAddress, address);
+            share.data.insert(KeyFloor, address);
+            share.data.insert(KeyFloorName, contact ? contact->name : from);
+            share.data.insert(KeySource, display);
+            share.data.insert(KeyPainted, true);
+            share.data.insert(KeySharerState, int(ShareState::Sharing));
+            share.data.insert(KeyViewerState, int(ShareState::ViewingShare));
+            share.data.insert(KeyGeneration, quint64(1));
+            id = share.id;
+        }
+        WorldObject* share = service->world().object(id);
+        QVariantMap members = share->data.value(KeyMembers).toMap();
+        members.insert(name, CallsArea::sessionFor(service, name, address));
+        share->data.insert(KeyMembers, members);
+    }
+    if (id.isEmpty())
+        return QString();
+    area->tellEveryone(*service->world().object(id));
+    area->scheduleFrame(id, 1);
+    return id;
+}
+
+bool ShareArea::setState(Service* service, const QString& shareId, int state)
+{
+    ShareArea* area = of(service);
+    WorldObject* share = service->world().object(shareId);
+    if (!area || !share || share->kind != Kind || !ShareWords::Value::isValidState(state))
+        return false;
+    if (state == ShareState::None) {
+        area->end(shareId);
+        return true;
+    }
+    share->data.insert(KeySharerState, state);
+    share->data.insert(KeyViewerState, state == ShareState::Sharing ? int(ShareState::ViewingShare) : state);
+    const quint64 generation = share->data.value(KeyGeneration).toULongLong() + 1;
+    share->data.insert(KeyGeneration, generation);
+    area->tellEveryone(*share);
+    if (state == ShareState::Sharing)
+        area->scheduleFrame(shareId, generation);
+    if (state == ShareState::Ended) {
+        const QString owner = share->data.value(KeyOwner).toString();
+        if (!owner.isEmpty())
+            service->sendToAccount(owner, Backend::Event{ShareWords::Area,
+                                                         ShareWords::Event::RoomClosed,
+                                                         shareId,
+                                                         {{Backend::Keys::Session, area->sessionOf(*share, owner)}}});
+    }
+    return true;
+}
+
+bool ShareArea::reportError(Service* service, const QString& shareId, int type, int code)
+{
+    ShareArea* area = of(service);
+    WorldObject* share = service->world().object(shareId);
+    if (!area || !share || share->kind != Kind)
+        return false;
+    QStringList everyone = share->data.value(KeyMembers).toMap().keys();
+    if (!share->data.value(KeyOwner).toString().isEmpty())
+        everyone.prepend(share->data.value(KeyOwner).toString());
+    for (const QString& account : qAsConst(everyone))
+        service->sendToAccount(account, Backend::Event{ShareWords::Area,
+                                                       ShareWords::Event::Error,
+                                                       shareId,
+                                                       {{ShareWords::Field::Type, type},
+                                                        {ShareWords::Field::Code, code},
+                                                        {Backend::Keys::Session, area->sessionOf(*share, account)}}});
+    return true;
+}
+
+bool ShareArea::reportInactive(Service* service, const QString& shareId, int seconds)
+{
+    ShareArea* area = of(service);
+    WorldObject* share = service->world().object(shareId);
+    if (!area || !share || share->kind != Kind || seconds < 0 || seconds > ShareWords::Value::MaxInactiveSeconds)
+        return false;
+    const QString floor = share->data.value(KeyFloor).toString();
+    const QString owner = share->data.value(KeyOwner).toString();
+    const QString told = owner.isEmpty() ? floor : owner;
+    if (told.contains(QLatin1Char(':')))
+        return true; // a contact's share: nobody here to warn
+    service->sendToAccount(told, Backend::Event{ShareWords::Area,
+                                                ShareWords::Event::Inactive,
+                                                shareId,
+                                                {{ShareWords::Field::Seconds, seconds},
+                                                 {Backend::Keys::Session, area->sessionOf(*share, told)}}});
+    return true;
+}
+
+bool ShareArea::kick(Service* service, const QString& shareId, const QString& account)
+{
+    ShareArea* area = of(service);
+    WorldObject* share = service->world().object(shareId);
+    if (!area || !share || share->kind != Kind)
+        return false;
+    QVariantMap members = share->data.value(KeyMembers).toMap();
+    const QStringList meant = service->accountsMeant(account);
+    bool kicked = false;
+    for (const QString& name : meant.isEmpty() ? QStringList{account} : meant) {
+        if (!members.contains(name))
+            continue;
+        const QString session = members.take(name).toString();
+        const QVariantMap data{{Backend::Keys::Session, session}};
+        service->sendToAccount(name, Backend::Event{ShareWords::Area, ShareWords::Event::Kicked, shareId, data});
+        service->sendToAccount(name, Backend::Event{ShareWords::Area,
+                                                    ShareWords::Event::State,
+                                                    shareId,
+                                                    {{ShareWords::Field::State, int(ShareState::None)},
+                                                     {Backend::Keys::Session, session}}});
+        kicked = true;
+    }
+    share->data.insert(KeyMembers, members);
+    service->notifyWorldChanged();
+    return kicked;
+}
+
+int ShareArea::stateOf(Service* service, const QString& shareId, const QString& account)
+{
+    const WorldObject* share = service->world().object(shareId);
+    if (!share || share->kind != Kind)
+        return ShareState::None;
+    if (share->data.value(KeyFloor).toString() == account || (account.isEmpty()))
+        return share->data.value(KeySharerState).toInt();
+    if (share->data.value(KeyOwner).toString() == account || share->data.value(KeyMembers).toMap().contains(account))
+        return share->data.value(KeyViewerState).toInt();
+    return ShareState::None;
+}
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <Vyx/Service/AreaHandler.h>
+
+#include <Vyx/Backend/Vocabulary/Share.h>
+
+#include <QObject>
+
+namespace Vyx {
+namespace Service {
+
+struct WorldObject;
+
+// Area "share": screen sharing inside a communication session. A share is a
+// world object ("share-1") joined to the sharer's session; the other party
+// of that session, when signed in to this service, views it in the session
+// it has with the sharer (whose media bit 4 the client sets).
+//
+// Verbs (target: the requester's session): "start" {source} shares the
+// display (the floor holder's state 7, everyone else's 9); "pause" (8 and
+// 5) and "resume"; "stop" ends the share for everyone (state 0); "kick"
+// {jid} (owner only) dismisses a viewer; "allow-participant-share" {on}
+// (owner only) lets viewers start sharing in their turn.
+// Events: "state" <share> {state, owner, floor, name, allow, session, peer};
+// "floor"; "frame" {width, height, format, bytes, session} to every viewer
+// while the share runs, at most frameRate() a second (the sharer's display
+// read from the X server, or a painted moving test picture);
+// "error" {type, code}; "inactive" {seconds}; "kicked"; "room-closed".
+class ShareArea : public AreaHandler
+{
+public:
+    explicit ShareArea(Service* service);
+    ~ShareArea() override;
+
+    QString area() const override { return Backend::Vocabulary::Share::Area; }
+    Backend::Reply handle(Connection* from, const Backend::Request& request) override;
+
+    // The share handler of the service (null when none is registered).
+    static ShareArea* of(Service* service);
+
+    // Frames a second every share delivers at most from now on (1 to
+    // MaxFrameRate); false for a rate outside.
+    bool setFrameRate(int framesPerSecond);
+    int frameRate() const { return m_FrameRate; }
+    // Frames sent so far (to every viewer together).
+    quint64 framesSent() const { return m_FramesSent; }
+
+    // A contact (an address or a directory name) shares a display with the
+    // account's sessions: returns the share's id (empty when refused).
+    static QString contactShares(Service* service, const QString& account, const QString& from, int display);
+    // Every side of the share is told the state (a number 0 to 12); false
+    // for an unknown share or state.
+    static bool setState(Service* service, const QString& shareId, int state);
+    // Everyone in the share gets the report; false for an unknown share.
+    static bool reportError(Service* service, const QString& shareId, int type, int code);
+    // The sharer is told the share closes after `seconds` unless used.
+    static bool reportInactive(Service* service, const QString& shareId, int seconds);
+    // The account's side of the share is dismissed by its owner.
+    static bool kick(Service* service, const QString& shareId, const QString& account);
+    // The state the account's side of the share has (0 when not in it).
+    static int stateOf(Service* service, const QString& shareId, const QString& account);
+
+private:
+    WorldObject* shareOfSession(const QString& account, const QString& session);
+    void tellEveryone(WorldObject& share);
+    void tell(WorldObject& share, const QString& account);
+    void scheduleFrame(const QString& shareId, quint64 generation);
+    void sendFrame(const QString& shareId, quint64 generation);
+    void end(const QString& shareId);
+    QString sessionOf(const WorldObject& share, const QString& account);
+
+    QObject m_Context;
+    int m_FrameRate = Backend::Vocabulary::Share::Value::DefaultFrameRate;
+    quint64 m_FramesSent = 0;
+};
+
+} // namespace Service
+} // namespace Vyx

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <Vyx/Backend/Channel.h>
+
+#include <QPointer>
+
+namespace Vyx {
+namespace Controllers {
+class CommsSessionController;
+class CommunicationSession;
+} // namespace Controllers
+namespace Webcollab {
+
+class WebcollabBase;
+
+// The client of the area "share": gives each communication session that
+// has a share its web collaboration (a WebcollabNew, the session's
+// `webcollab`), feeds it the service's states, frames and reports, and
+// sets the session's share bit (4) while the share is not over.
+class ShareController : public Backend::AreaController
+{
+    Q_OBJECT
+
+public:
+    explicit ShareController(Controllers::CommsSessionController* sessions, QObject* parent = nullptr);
+
+    void handleEvent(const Backend::Event& event) override;
+
+    // The session's web collaboration, made when it has none.
+    WebcollabBase* ensureWebcollab(Controllers::CommunicationSession* session);
+    // Shares a display in the session (its web collaboration made first).
+    static void startIn(Controllers::CommunicationSession* session, qint64 source);
+
+private:
+    QPointer<Controllers::CommsSessionController> m_Sessions;
+};
+
+} // namespace Webcollab
+} // namespace Vyx

@@ -1,0 +1,207 @@
+// Screen sharing in the running program, alice (the program) in a call with
+// bob (a second client of the same embedded service), pressed as a person
+// presses it: alice's footer share button opens the source selector, she
+// picks a display and starts; bob's client views her frames; the control
+// panel's buttons pause, resume and stop. Then bob shares: alice's window
+// takes the share and shows his screen in its pane, scaled to fit (the
+// pane's pixels are read back); he pauses, resumes and stops; he dismisses
+// alice, whose window shows the box; a share report shows in the warning
+// line.
+
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/communicationswindow/share_windows.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "libqml/items/view_share_brev.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Webcollab/ShareController.h>
+#include <Vyx/Webcollab/WebcollabBase.h>
+#include <Vyx/Webcollab/WindowModel.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "demo_credentials.h"
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+using QML::CommunicationsWindow;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::Webcollab::WebcollabBase;
+
+class TestShareE2E : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestShareE2E(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    static WebcollabBase* shareOf(CommunicationSession* session)
+    {
+        return session ? qobject_cast<WebcollabBase*>(session->getWebCollab()) : nullptr;
+    }
+    static int stateOf(CommunicationSession* session)
+    {
+        WebcollabBase* share = shareOf(session);
+        return share ? share->getState() : -1;
+    }
+    static QColor colourAt(const QImage& image, const QPointF& at)
+    {
+        return image.pixelColor(qBound(0, int(at.x()), image.width() - 1), qBound(0, int(at.y()), image.height() - 1));
+    }
+    static bool near(const QColor& a, const QColor& b)
+    {
+        return qAbs(a.red() - b.red()) <= 48 && qAbs(a.green() - b.green()) <= 48 && qAbs(a.blue() - b.blue()) <= 48;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void cleanup()
+    {
+        m_Scenario.reset();
+        m_Bob.reset();
+        QVERIFY(serviceIdle());
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
+            QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                                 QStringLiteral("Sign Out"))
+                        .isEmpty());
+            QVERIFY(TestSupport::readyLoginWindow(m_App));
+        }
+        QVERIFY(serviceIdle());
+        QTRY_VERIFY(commsWindows().isEmpty());
+    }
+
+    void aliceSharesHerScreenFromTheFooter()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window && atBob);
+        QML::View* footer = window->pane(QStringLiteral("Footer"));
+        QCOMPARE(TestSupport::clickItem(footer, QStringLiteral("footerShareButton")), QString());
+        QTRY_VERIFY(window->shareSelector() && window->shareSelector()->isVisible());
+        QPointer<QML::BrevShareSelector> selector = window->shareSelector();
+        // The selector floats over the desktop: off the shared picture.
+        QVERIFY(window->shareWindowModel());
+        QVERIFY(window->shareWindowModel()->isSuppressed(window->shareSelectorWindowId()));
+        QCOMPARE(TestSupport::clickItem(selector, QStringLiteral("shareSelectorDisplay0")), QString());
+        QCOMPARE(TestSupport::clickItem(selector, QStringLiteral("shareSelectorShare")), QString());
+        CommunicationSession* mine = window->getSession();
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Sharing));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
+        QTRY_VERIFY(selector.isNull());
+        // Bob's client receives her frames.
+        QSignalSpy frames(shareOf(atBob), &WebcollabBase::frameChanged);
+        QVERIFY(frames.wait(5000));
+        QVERIFY(!frames.last().first().value<QImage>().isNull());
+        // The panel's buttons.
+        QTRY_VERIFY(window->shareControlPanel() && window->shareControlPanel()->isVisible());
+        QPointer<QML::ShareControlPanel> panel = window->shareControlPanel();
+        QVERIFY(window->shareWindowModel()->isSuppressed(window->shareControlPanelWindowId()));
+        QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelPauseResume")), QString());
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::SharePaused));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::Joined));
+        QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelPauseResume")), QString());
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Sharing));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
+        QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelStop")), QString());
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
+        QTRY_VERIFY(panel.isNull());
+        QTRY_VERIFY(window->shareWindowModel()->suppressionList().isEmpty());
+    }
+
+    void aliceViewsBobsScreenInHerPane()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window && atBob);
+        window->resize(900, 600);
+        // Bob shares a display.
+        Vyx::Webcollab::ShareController::startIn(atBob, 0);
+        CommunicationSession* mine = window->getSession();
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::ViewingShare));
+        QML::View* pane = window->pane(QStringLiteral("WebCollabWidget"));
+        QVERIFY(pane);
+        QTRY_VERIFY(pane->isVisible() && pane->height() > 0);
+        QTRY_VERIFY(TestSupport::findItem(pane, QStringLiteral("shareViewer")));
+        auto* viewer = qobject_cast<QML::ViewShareBrev*>(TestSupport::findItem(pane, QStringLiteral("shareViewer")));
+        QVERIFY(viewer);
+        QTRY_VERIFY(!viewer->frame().isNull());
+        // The pane shows the frame scaled to fit the viewer, centred.
+        QTRY_VERIFY(viewer->width() > 0 && viewer->height() > 0);
+        const QImage shown = pane->grabFramebuffer();
+        const QImage frame = viewer->frame();
+        const QRectF target = QML::ViewShareBrev::targetRect(frame.size(), QSizeF(viewer->width(), viewer->height()));
+        QVERIFY(!target.isEmpty());
+        QVERIFY(target.width() <= frame.width() && target.height() <= frame.height());
+        QVERIFY(target.width() <= viewer->width() + 0.5 && target.height() <= viewer->height() + 0.5);
+        const QPointF origin = viewer->mapToScene(target.topLeft());
+        const qreal scale = pane->window()->devicePixelRatioF();
+        int matching = 0;
+        const QList<QPointF> samples{{0.25, 0.25}, {0.75, 0.75}, {0.75, 0.25}, {0.25, 0.75}};
+        for (const QPointF& s : samples) {
+            const QColor expected = colourAt(frame, QPointF(s.x() * frame.width(), s.y() * frame.height()));
+            const QColor actual
+                = colourAt(shown, (origin + QPointF(s.x() * target.width(), s.y() * target.height())) * scale);
+            matching += near(expected, actual) ? 1 : 0;
+        }
+        QCOMPARE(matching, samples.size());
+
+        // Bob pauses: the viewer goes; he resumes: it comes back; he stops.
+        shareOf(atBob)->stopShare();
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Joined));
+        QTRY_VERIFY(!TestSupport::findItem(pane, QStringLiteral("shareViewer")));
+        shareOf(atBob)->startShare();
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::ViewingShare));
+        QTRY_VERIFY(TestSupport::findItem(pane, QStringLiteral("shareViewer")));
+
+        // A share report in the warning line.
+        QVERIFY(play(QStringLiteral("share-error %1 1 409\n").arg(shareOf(mine)->shareId())));
+        const QString report
+            = QStringLiteral("You are already in the share. Please log out from your other clients. (409)");
+        QTRY_COMPARE(window->brevError(), report);
+        QQuickItem* line
+            = TestSupport::findItem(window->pane(QStringLiteral("CallWidget")), QStringLiteral("warningShareError"));
+        QVERIFY(line);
+        QTRY_COMPARE(line->property("text").toString(), report);
+
+        // Bob dismisses alice: her window shows the box; OK leaves the share.
+        shareOf(atBob)->kick(QStringLiteral("alice@demo.tavo"));
+        QTRY_VERIFY(window->dismissedFromShareBox() && window->dismissedFromShareBox()->isVisible());
+        QPointer<QMessageBox> box = window->dismissedFromShareBox();
+        QCOMPARE(box->text(), QStringLiteral("You have been dismissed from share."));
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(box.isNull());
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));
+        QTRY_VERIFY(!TestSupport::findItem(pane, QStringLiteral("shareViewer")));
+        shareOf(atBob)->stop();
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestShareE2E>(argc, argv);
+}
+
+#include "tst_e2e_share.moc"

@@ -1,0 +1,657 @@
+// The share area against the embedded service: two clients in one session
+// share, pause, resume and stop with frames at most at the configured rate;
+// the owner dismisses a viewer; the scenario commands and the condition;
+// hostile frames and reports (sizes, formats, frames after the stop, error
+// types and codes out of range, names with markup and control characters);
+// the window model's suppression list under the model tester.
+
+#include "demo_credentials.h"
+
+#include <BrevClient/FrameCodec.h>
+#include <BrevClient/ScreenCapture.h>
+#include <Vyx/Backend/Vocabulary/Share.h>
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Service/Areas/ShareArea.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Webcollab/BrevHandler.h>
+#include <Vyx/Webcollab/BrevSession.h>
+#include <Vyx/Webcollab/ShareController.h>
+#include <Vyx/Webcollab/WebcollabBase.h>
+#include <Vyx/Webcollab/WindowModel.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using BrevClient::FrameCodec;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::Service::ShareArea;
+using Vyx::Sessions::SessionManagerBase;
+using Vyx::Webcollab::WebcollabBase;
+
+class TestShare : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void everySessionHasAShareHandler();
+    void aliceSharesAndBobViews();
+    void framesKeepToTheRate_data();
+    void framesKeepToTheRate();
+    void ownerDismissesAViewerOnce();
+    void onlyTheOwnerDismissesOrAllows();
+    void unknownVerbAndSessionAreRefused_data();
+    void unknownVerbAndSessionAreRefused();
+    void scenarioCommandsAreChecked_data();
+    void scenarioCommandsAreChecked();
+    void contactSharesThroughTheScenario();
+    void reportsReachTheShare_data();
+    void reportsReachTheShare();
+    void hostileFramesAreRefused_data();
+    void hostileFramesAreRefused();
+    void framesAfterTheStopAreDropped();
+    void hostileStatesAreIgnored_data();
+    void hostileStatesAreIgnored();
+    void namesArePlainText_data();
+    void namesArePlainText();
+    void encodeFitsLargeFramesIntoTheLimits_data();
+    void encodeFitsLargeFramesIntoTheLimits();
+    void testPictureMoves();
+    void suppressionListFollowsWindows();
+
+private:
+    SessionManagerBase* signIn(const QString& user);
+    Vyx::Controllers::CommsSessionController* comms(SessionManagerBase* s) const { return s->commsSessionController(); }
+    // alice calls bob; her session and his.
+    bool callBob(CommunicationSession** mine, CommunicationSession** theirs);
+    static WebcollabBase* shareOf(CommunicationSession* session)
+    {
+        return qobject_cast<WebcollabBase*>(session->getWebCollab());
+    }
+    QString run(const QString& line);
+    void idle() { m_Service->scheduler()->runUntilIdle(); }
+
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Vyx::Service::Service* m_Service = nullptr;
+    Vyx::Service::Script* m_Script = nullptr;
+    QList<Vyx::Client*> m_Clients;
+};
+
+void TestShare::init()
+{
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this,
+                                          m_Clock);
+    m_Script = new Vyx::Service::Script(m_Service, this);
+}
+
+void TestShare::cleanup()
+{
+    qDeleteAll(m_Clients);
+    m_Clients.clear();
+    delete m_Script;
+    m_Script = nullptr;
+    delete m_Service;
+    m_Service = nullptr;
+    delete m_Clock;
+}
+
+SessionManagerBase* TestShare::signIn(const QString& user)
+{
+    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    m_Clients.append(client);
+    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
+        return nullptr;
+    idle();
+    SessionManagerBase* session = client->currentSession();
+    return session && session->isSignedIn() && session->commsSessionController() ? session : nullptr;
+}
+
+bool TestShare::callBob(CommunicationSession** mine, CommunicationSession** theirs)
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    if (!alice || !bob)
+        return false;
+    comms(alice)->createCall(QStringLiteral("sip:bob@demo.tavo"));
+    idle();
+    if (comms(alice)->getSessions().size() != 1 || comms(bob)->getSessions().size() != 1)
+        return false;
+    *mine = comms(alice)->getSessions().first();
+    *theirs = comms(bob)->getSessions().first();
+    return true;
+}
+
+QString TestShare::run(const QString& line)
+{
+    QString problem;
+    if (!m_Script->run(line, nullptr, &problem))
+        return problem.isEmpty() ? QStringLiteral("refused") : problem;
+    idle();
+    return QString();
+}
+
+void TestShare::everySessionHasAShareHandler()
+{
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    QVERIFY(mine->getBrevHandler());
+    QVERIFY(theirs->getBrevHandler());
+    QCOMPARE(mine->property("brevHandler").value<QObject*>(), static_cast<QObject*>(mine->getBrevHandler()));
+    QVERIFY(!mine->getWebCollab());
+    QVERIFY(mine->shareController());
+}
+
+void TestShare::aliceSharesAndBobViews()
+{
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    QSignalSpy bobState(theirs, &CommunicationSession::sessionStateChanged);
+    mine->getBrevHandler()->startShare();
+    idle();
+    WebcollabBase* hers = shareOf(mine);
+    WebcollabBase* his = shareOf(theirs);
+    QVERIFY(hers && his);
+    QCOMPARE(hers->getState(), 7);
+    QVERIFY(hers->isOwner());
+    QVERIFY(hers->isFloorHolder());
+    QCOMPARE(his->getState(), 9);
+    QVERIFY(!his->isOwner());
+    QVERIFY(!his->isFloorHolder());
+    QCOMPARE(his->floorHolderJid(), QStringLiteral("sip:alice@demo.tavo"));
+    QVERIFY(theirs->getState() & CommunicationSession::ShareMedia);
+    QVERIFY(mine->getState() & CommunicationSession::ShareMedia);
+    QVERIFY(!bobState.isEmpty());
+    auto* brev = qobject_cast<Vyx::Webcollab::WebcollabNew*>(his);
+    QVERIFY(brev);
+    QCOMPARE(brev->getBrevSession()->getState(), 3);
+
+    // Frames reach bob, never alice, driven by the service's clock.
+    QSignalSpy bobFrames(his, &WebcollabBase::frameChanged);
+    QSignalSpy aliceFrames(hers, &WebcollabBase::frameChanged);
+    m_Service->scheduler()->advance(1000);
+    QVERIFY(bobFrames.size() >= 10);
+    QVERIFY(bobFrames.size() <= 15);
+    QCOMPARE(aliceFrames.size(), 0);
+    const QImage frame = bobFrames.last().first().value<QImage>();
+    QCOMPARE(frame.size(), QSize(BrevClient::ScreenCapture::TestWidth, BrevClient::ScreenCapture::TestHeight));
+
+    // Pause: no frames; bob's viewer stops.
+    QSignalSpy bobStopped(his, &WebcollabBase::shareStopped);
+    hers->stopShare();
+    idle();
+    QCOMPARE(hers->getState(), 8);
+    QCOMPARE(his->getState(), 5);
+    QCOMPARE(bobStopped.size(), 1);
+    bobFrames.clear();
+    m_Service->scheduler()->advance(2000);
+    QCOMPARE(bobFrames.size(), 0);
+
+    // Resume, then stop: everyone back to 0 and the share bit gone.
+    hers->startShare();
+    idle();
+    QCOMPARE(hers->getState(), 7);
+    QCOMPARE(his->getState(), 9);
+    m_Service->scheduler()->advance(500);
+    QVERIFY(!bobFrames.isEmpty());
+    QSignalSpy aliceStopped(hers, &WebcollabBase::shareStopped);
+    hers->stop();
+    idle();
+    QCOMPARE(hers->getState(), 0);
+    QCOMPARE(his->getState(), 0);
+    QCOMPARE(aliceStopped.size(), 1);
+    QVERIFY(!(theirs->getState() & CommunicationSession::ShareMedia));
+    QVERIFY(!(mine->getState() & CommunicationSession::ShareMedia));
+    bobFrames.clear();
+    m_Service->scheduler()->advance(1000);
+    QCOMPARE(bobFrames.size(), 0);
+}
+
+void TestShare::framesKeepToTheRate_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("1 a second") << 1 << true;
+    QTest::newRow("15 a second") << 15 << true;
+    QTest::newRow("30 a second") << 30 << true;
+    QTest::newRow("100 a second is refused") << 100 << false;
+    QTest::newRow("0 is refused") << 0 << false;
+    QTest::newRow("negative is refused") << -5 << false;
+}
+
+void TestShare::framesKeepToTheRate()
+{
+    QFETCH(int, rate);
+    QFETCH(bool, accepted);
+    ShareArea* area = ShareArea::of(m_Service);
+    QVERIFY(area);
+    QCOMPARE(area->setFrameRate(rate), accepted);
+    const int effective = area->frameRate();
+    QCOMPARE(effective, accepted ? rate : 15);
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    mine->getBrevHandler()->startShare();
+    idle();
+    QSignalSpy frames(shareOf(theirs), &WebcollabBase::frameChanged);
+    m_Service->scheduler()->advance(2000);
+    // At most the rate the requirement allows, and never more than 30 a second.
+    QVERIFY2(frames.size() <= 2 * effective, qPrintable(QString::number(frames.size())));
+    QVERIFY(frames.size() <= 60);
+    QVERIFY(frames.size() >= effective);
+}
+
+void TestShare::ownerDismissesAViewerOnce()
+{
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    mine->getBrevHandler()->startShare();
+    idle();
+    WebcollabBase* his = shareOf(theirs);
+    QSignalSpy kicked(his, &WebcollabBase::kicked);
+    QSignalSpy stopped(his, &WebcollabBase::shareStopped);
+    shareOf(mine)->kick(QStringLiteral("bob@demo.tavo"));
+    idle();
+    QCOMPARE(kicked.size(), 1);
+    QCOMPARE(stopped.size(), 1);
+    QCOMPARE(his->getState(), 0);
+    QVERIFY(!(theirs->getState() & CommunicationSession::ShareMedia));
+    // The share goes on for its owner; a second dismissal finds nobody.
+    QCOMPARE(shareOf(mine)->getState(), 7);
+    shareOf(mine)->kick(QStringLiteral("bob@demo.tavo"));
+    idle();
+    QCOMPARE(kicked.size(), 1);
+    QSignalSpy frames(his, &WebcollabBase::frameChanged);
+    m_Service->scheduler()->advance(1000);
+    QCOMPARE(frames.size(), 0);
+}
+
+void TestShare::onlyTheOwnerDismissesOrAllows()
+{
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    mine->getBrevHandler()->startShare();
+    idle();
+    WebcollabBase* his = shareOf(theirs);
+    QSignalSpy aliceKicked(shareOf(mine), &WebcollabBase::kicked);
+    his->kick(QStringLiteral("alice@demo.tavo"));
+    his->allowParticipantShare(true);
+    idle();
+    QCOMPARE(aliceKicked.size(), 0);
+    QVERIFY(!his->participantShareAllowed());
+    // Bob asks to present: refused until alice allows it.
+    QSignalSpy refused(theirs->getBrevHandler(), &Vyx::Controllers::BrevHandler::stoppedOnError);
+    theirs->getBrevHandler()->requestSharePass();
+    idle();
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(shareOf(mine)->getState(), 7);
+    shareOf(mine)->allowParticipantShare(true);
+    idle();
+    QVERIFY(his->participantShareAllowed());
+    theirs->getBrevHandler()->requestSharePass();
+    idle();
+    QCOMPARE(his->getState(), 7);
+    QVERIFY(his->isFloorHolder());
+    QCOMPARE(shareOf(mine)->getState(), 9);
+    QVERIFY(shareOf(mine)->isOwner());
+}
+
+void TestShare::unknownVerbAndSessionAreRefused_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QVariantMap>("arguments");
+    QTest::newRow("unknown verb") << "dance"
+                                  << "" << QVariantMap();
+    QTest::newRow("pause without share") << "pause"
+                                         << "" << QVariantMap();
+    QTest::newRow("start in someone else's session") << "start"
+                                                     << "session-999" << QVariantMap();
+    QTest::newRow("start on a display that is none") << "start"
+                                                     << "" << QVariantMap{{QStringLiteral("source"), 42}};
+    QTest::newRow("start on a text display")
+        << "start"
+        << "" << QVariantMap{{QStringLiteral("source"), QStringLiteral("<b>one</b>")}};
+    QTest::newRow("kick without share") << "kick"
+                                        << "" << QVariantMap{{QStringLiteral("jid"), QStringLiteral("x")}};
+}
+
+void TestShare::unknownVerbAndSessionAreRefused()
+{
+    QFETCH(QString, verb);
+    QFETCH(QString, target);
+    QFETCH(QVariantMap, arguments);
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    auto* controller = mine->shareController();
+    WebcollabBase* share = controller->ensureWebcollab(mine);
+    Vyx::Backend::Channel* channel = controller->channel();
+    QVERIFY(channel);
+    bool answered = false;
+    bool success = true;
+    channel->request(QStringLiteral("share"), verb, target.isEmpty() ? mine->getId() : target, arguments, this,
+                     [&](const Vyx::Backend::Reply& reply) {
+                         answered = true;
+                         success = reply.success;
+                         QVERIFY(!reply.error.isEmpty());
+                     });
+    idle();
+    QVERIFY(answered);
+    QVERIFY(!success);
+    QCOMPARE(share->getState(), 0);
+    QCOMPARE(shareOf(theirs), nullptr);
+}
+
+void TestShare::scenarioCommandsAreChecked_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("share") << "share bob" << true;
+    QTest::newRow("share with a display") << "share bob 0" << true;
+    QTest::newRow("share without party") << "share" << false;
+    QTest::newRow("share with a text display") << "share bob one" << false;
+    QTest::newRow("share-state by name") << "share-state share-1 share-paused" << true;
+    QTest::newRow("share-state by number") << "share-state share-1 12" << true;
+    QTest::newRow("share-state out of range") << "share-state share-1 13" << false;
+    QTest::newRow("share-state unknown name") << "share-state share-1 dancing" << false;
+    QTest::newRow("share-error") << "share-error share-1 1 409" << true;
+    QTest::newRow("share-error type out of range") << "share-error share-1 100 409" << false;
+    QTest::newRow("share-error negative code") << "share-error share-1 1 -409" << false;
+    QTest::newRow("share-error code out of range") << "share-error share-1 1 1000000" << false;
+    QTest::newRow("share-inactive") << "share-inactive share-1 119" << true;
+    QTest::newRow("share-inactive negative") << "share-inactive share-1 -1" << false;
+    QTest::newRow("share-inactive over a day") << "share-inactive share-1 86401" << false;
+    QTest::newRow("share-kick") << "share-kick share-1" << true;
+    QTest::newRow("share-kick without share") << "share-kick" << false;
+}
+
+void TestShare::scenarioCommandsAreChecked()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, accepted);
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    // The lines name the share the first one makes.
+    QCOMPARE(run(QStringLiteral("share carol")), QString());
+    const QString problem = run(line);
+    QVERIFY2(problem.isEmpty() == accepted, qPrintable(problem));
+}
+
+void TestShare::contactSharesThroughTheScenario()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QCOMPARE(run(QStringLiteral("share bob")), QString());
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    QCOMPARE(session->getPeerAddress(), QStringLiteral("sip:bob@demo.tavo"));
+    WebcollabBase* share = shareOf(session);
+    QVERIFY(share);
+    QCOMPARE(share->getState(), 9);
+    QVERIFY(session->getState() & CommunicationSession::ShareMedia);
+    const QString id = share->shareId();
+    QVERIFY(id.startsWith(QLatin1String("share-")));
+    QCOMPARE(run(QStringLiteral("expect share %1 viewing").arg(id)), QString());
+    QVERIFY(!run(QStringLiteral("expect share %1 sharing").arg(id)).isEmpty());
+    QSignalSpy frames(share, &WebcollabBase::frameChanged);
+    m_Service->scheduler()->advance(1000);
+    QVERIFY(!frames.isEmpty());
+
+    QSignalSpy errors(share, &WebcollabBase::brevError);
+    QCOMPARE(run(QStringLiteral("share-error %1 1 409").arg(id)), QString());
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), 409);
+    QCOMPARE(errors.first().at(1).toInt(), 1);
+
+    QCOMPARE(run(QStringLiteral("share-state %1 reconnecting").arg(id)), QString());
+    QCOMPARE(share->getState(), 4);
+    QCOMPARE(run(QStringLiteral("share-state %1 sharing").arg(id)), QString());
+    QCOMPARE(share->getState(), 9);
+
+    QSignalSpy kicked(share, &WebcollabBase::kicked);
+    QCOMPARE(run(QStringLiteral("share-kick %1").arg(id)), QString());
+    QCOMPARE(kicked.size(), 1);
+    QCOMPARE(share->getState(), 0);
+    QCOMPARE(run(QStringLiteral("expect share %1 none").arg(id)), QString());
+}
+
+void TestShare::reportsReachTheShare_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariant>("first");
+    QTest::addColumn<QVariant>("second");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("error 0/5") << "error" << QVariant(0) << QVariant(5) << true;
+    QTest::newRow("error 1/409") << "error" << QVariant(1) << QVariant(409) << true;
+    QTest::newRow("error type 99") << "error" << QVariant(99) << QVariant(1) << true;
+    QTest::newRow("error type -1") << "error" << QVariant(-1) << QVariant(1) << false;
+    QTest::newRow("error type 100") << "error" << QVariant(100) << QVariant(1) << false;
+    QTest::newRow("error type huge") << "error" << QVariant(qint64(1) << 40) << QVariant(1) << false;
+    QTest::newRow("error code -3") << "error" << QVariant(1) << QVariant(-3) << false;
+    QTest::newRow("error code 10^7") << "error" << QVariant(1) << QVariant(10000000) << false;
+    QTest::newRow("error type text") << "error" << QVariant(QStringLiteral("1")) << QVariant(1) << false;
+    QTest::newRow("error type fraction") << "error" << QVariant(1.5) << QVariant(1) << false;
+    QTest::newRow("error code NaN") << "error" << QVariant(1) << QVariant(qQNaN()) << false;
+    QTest::newRow("error missing") << "error" << QVariant() << QVariant() << false;
+    QTest::newRow("inactive 119") << "inactive" << QVariant(119) << QVariant() << true;
+    QTest::newRow("inactive 30") << "inactive" << QVariant(30) << QVariant() << true;
+    QTest::newRow("inactive -1") << "inactive" << QVariant(-1) << QVariant() << false;
+    QTest::newRow("inactive over a day") << "inactive" << QVariant(86401) << QVariant() << false;
+    QTest::newRow("inactive text") << "inactive" << QVariant(QStringLiteral("<b>5</b>")) << QVariant() << false;
+}
+
+void TestShare::reportsReachTheShare()
+{
+    QFETCH(QString, kind);
+    QFETCH(QVariant, first);
+    QFETCH(QVariant, second);
+    QFETCH(bool, shown);
+    WebcollabBase share(WebcollabBase::Sender{});
+    QSignalSpy errors(&share, &WebcollabBase::brevError);
+    QSignalSpy closing(&share, &WebcollabBase::roomIsClosing);
+    if (kind == QLatin1String("error"))
+        share.applyError(first, second);
+    else
+        share.applyInactive(first);
+    QCOMPARE(errors.size() + closing.size(), shown ? 1 : 0);
+    if (shown && kind == QLatin1String("error")) {
+        QCOMPARE(errors.first().at(1).toInt(), first.toInt());
+        QCOMPARE(errors.first().at(0).toInt(), second.toInt());
+    }
+    if (shown && kind == QLatin1String("inactive"))
+        QCOMPARE(closing.first().first().toUInt(), first.toUInt());
+}
+
+void TestShare::hostileFramesAreRefused_data()
+{
+    QTest::addColumn<QVariantMap>("frame");
+    QTest::addColumn<bool>("decoded");
+    const auto frame = [](const QVariant& w, const QVariant& h, const QVariant& format, const QVariant& bytes) {
+        return QVariantMap{
+            {FrameCodec::Width, w}, {FrameCodec::Height, h}, {FrameCodec::Format, format}, {FrameCodec::Bytes, bytes}};
+    };
+    const int rgb = QImage::Format_RGB32;
+    QTest::newRow("2 x 2") << frame(2, 2, rgb, QByteArray(16, '\x40')) << true;
+    QTest::newRow("8192 x 1") << frame(8192, 1, rgb, QByteArray(8192 * 4, '\x01')) << true;
+    QTest::newRow("0 x 0") << frame(0, 0, rgb, QByteArray()) << false;
+    QTest::newRow("1 x 100000") << frame(1, 100000, rgb, QByteArray(400000, '\0')) << false;
+    QTest::newRow("16384 x 16384 without pixels") << frame(16384, 16384, rgb, QByteArray(64, '\0')) << false;
+    QTest::newRow("negative") << frame(-2, -2, rgb, QByteArray(16, '\0')) << false;
+    QTest::newRow("overflowing product") << frame(65536, 65536, rgb, QByteArray()) << false;
+    QTest::newRow("too few bytes") << frame(4, 4, rgb, QByteArray(63, '\0')) << false;
+    QTest::newRow("too many bytes") << frame(4, 4, rgb, QByteArray(65, '\0')) << false;
+    QTest::newRow("indexed format") << frame(2, 2, int(QImage::Format_Indexed8), QByteArray(16, '\0')) << false;
+    QTest::newRow("ARGB format") << frame(2, 2, int(QImage::Format_ARGB32), QByteArray(16, '\0')) << false;
+    QTest::newRow("invalid format") << frame(2, 2, 0, QByteArray(16, '\0')) << false;
+    QTest::newRow("format as text") << frame(2, 2, QStringLiteral("4"), QByteArray(16, '\0')) << false;
+    QTest::newRow("sizes as text") << frame(QStringLiteral("2"), QStringLiteral("2"), rgb, QByteArray(16, '\0'))
+                                   << false;
+    QTest::newRow("fractional size") << frame(2.5, 2, rgb, QByteArray(20, '\0')) << false;
+    QTest::newRow("pixels as text") << frame(1, 1, rgb, QStringLiteral("abcd")) << false;
+    QTest::newRow("null pixels") << frame(1, 1, rgb, QVariant()) << false;
+    QTest::newRow("empty") << QVariantMap() << false;
+}
+
+void TestShare::hostileFramesAreRefused()
+{
+    QFETCH(QVariantMap, frame);
+    QFETCH(bool, decoded);
+    QString why;
+    const QImage image = FrameCodec::decode(frame, &why);
+    QCOMPARE(!image.isNull(), decoded);
+    QCOMPARE(why.isEmpty(), decoded);
+    // The web collaboration shows only what decodes, while it views a share.
+    WebcollabBase share(WebcollabBase::Sender{});
+    share.applyState(QStringLiteral("share-1"), {{QStringLiteral("state"), 9}});
+    QSignalSpy frames(&share, &WebcollabBase::frameChanged);
+    share.applyFrame(frame);
+    QCOMPARE(frames.size(), decoded ? 1 : 0);
+    QCOMPARE(share.framesRefused(), decoded ? 0u : 1u);
+    if (decoded)
+        QCOMPARE(frames.first().first().value<QImage>().size(), image.size());
+}
+
+void TestShare::framesAfterTheStopAreDropped()
+{
+    WebcollabBase share(WebcollabBase::Sender{});
+    const QVariantMap good = FrameCodec::encode(BrevClient::ScreenCapture::testPicture(1));
+    QSignalSpy frames(&share, &WebcollabBase::frameChanged);
+    share.applyFrame(good);
+    QCOMPARE(frames.size(), 0);
+    share.applyState(QString(), {{QStringLiteral("state"), 9}});
+    // A burst of 100 frames in one go: each one replaces the last.
+    for (int i = 0; i < 100; ++i)
+        share.applyFrame(good);
+    QCOMPARE(frames.size(), 100);
+    QVERIFY(!share.lastFrame().isNull());
+    share.applyState(QString(), {{QStringLiteral("state"), 0}});
+    QVERIFY(share.lastFrame().isNull());
+    share.applyFrame(good);
+    QCOMPARE(frames.size(), 100);
+    QCOMPARE(share.framesRefused(), 2u);
+}
+
+void TestShare::hostileStatesAreIgnored_data()
+{
+    QTest::addColumn<QVariant>("state");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("7") << QVariant(7) << 7;
+    QTest::newRow("12") << QVariant(12) << 12;
+    QTest::newRow("13") << QVariant(13) << 0;
+    QTest::newRow("-1") << QVariant(-1) << 0;
+    QTest::newRow("text") << QVariant(QStringLiteral("sharing")) << 0;
+    QTest::newRow("fraction") << QVariant(7.5) << 0;
+    QTest::newRow("missing") << QVariant() << 0;
+}
+
+void TestShare::hostileStatesAreIgnored()
+{
+    QFETCH(QVariant, state);
+    QFETCH(int, expected);
+    WebcollabBase share(WebcollabBase::Sender{});
+    share.applyState(QStringLiteral("share-1"), {{QStringLiteral("state"), state}});
+    QCOMPARE(share.getState(), expected);
+}
+
+void TestShare::namesArePlainText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "Bob Baker"
+                           << "Bob Baker";
+    QTest::newRow("markup stays text") << "<b>Bob</b> &amp;"
+                                       << "<b>Bob</b> &amp;";
+    QTest::newRow("control characters") << QStringLiteral("Bob\u0007\u001b[31m\nBaker") << "Bob [31m Baker";
+    QTest::newRow("direction override") << QStringLiteral("Bob\u202eBaker") << "Bob Baker";
+    QTest::newRow("very long") << QString(10000, QLatin1Char('x')) << QString(256, QLatin1Char('x'));
+}
+
+void TestShare::namesArePlainText()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    WebcollabBase share(WebcollabBase::Sender{});
+    QSignalSpy sharer(&share, &WebcollabBase::currentSharerChanged);
+    share.applyState(QStringLiteral("share-1"),
+                     {{QStringLiteral("state"), 9}, {QStringLiteral("floor"), name}, {QStringLiteral("name"), name}});
+    QCOMPARE(share.floorHolderName(), shown);
+    QCOMPARE(share.floorHolderJid(), shown);
+    QCOMPARE(sharer.size(), 1);
+}
+
+void TestShare::encodeFitsLargeFramesIntoTheLimits_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("encoded");
+    QTest::newRow("1920 x 1080 as it is") << QSize(1920, 1080) << QSize(1920, 1080);
+    QTest::newRow("10000 x 10 fitted") << QSize(10000, 10) << QSize(8192, 8);
+    QTest::newRow("1 x 1") << QSize(1, 1) << QSize(1, 1);
+    QTest::newRow("null") << QSize() << QSize();
+}
+
+void TestShare::encodeFitsLargeFramesIntoTheLimits()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, encoded);
+    QImage image;
+    if (size.isValid()) {
+        image = QImage(size, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+    }
+    const QVariantMap data = FrameCodec::encode(image);
+    if (!encoded.isValid()) {
+        QVERIFY(data.isEmpty());
+        return;
+    }
+    const QImage back = FrameCodec::decode(data);
+    QCOMPARE(back.size(), encoded);
+    QCOMPARE(back.pixelColor(0, 0), QColor(Qt::red));
+}
+
+void TestShare::testPictureMoves()
+{
+    QVERIFY(!BrevClient::ScreenCapture::readsScreens());
+    QCOMPARE(BrevClient::ScreenCapture::displays().size(), 1);
+    const auto first = BrevClient::ScreenCapture::getDisplayImage(0, 1);
+    const auto second = BrevClient::ScreenCapture::getDisplayImage(0, 2);
+    QVERIFY(first && second);
+    QVERIFY(*first != *second);
+    QVERIFY(!BrevClient::ScreenCapture::getDisplayImage(1, 1));
+    QVERIFY(!BrevClient::ScreenCapture::getDisplayImage(-1, 1));
+}
+
+void TestShare::suppressionListFollowsWindows()
+{
+    Vyx::Webcollab::WindowModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changed(&model, &Vyx::Webcollab::WindowModel::suppressionListChanged);
+    model.updateSuppressionList(-1, true);
+    QCOMPARE(model.rowCount(), 0);
+    model.updateSuppressionList(42, true);
+    model.updateSuppressionList(42, true);
+    model.updateSuppressionList(7, true);
+    QCOMPARE(model.suppressionList(), (QList<qint64>{42, 7}));
+    QCOMPARE(model.data(model.index(1, 0), Vyx::Webcollab::WindowModel::WindowIdRole).toLongLong(), 7);
+    model.updateSuppressionList(42, false);
+    model.updateSuppressionList(42, false);
+    model.updateSuppressionList(-1, false);
+    QCOMPARE(model.suppressionList(), (QList<qint64>{7}));
+    QCOMPARE(changed.size(), 3);
+    QVERIFY(!model.data(model.index(5, 0)).isValid());
+}
+
+QTEST_MAIN(TestShare)
+#include "tst_share.moc"

@@ -1,0 +1,551 @@
+// The communications window's share road over the embedded service, alice
+// and bob in a call: the selector (twice, while sharing, cancelled), the
+// control panel (opened by the share, closed by its owner or by a stop),
+// the suppression list following every floating window, the share reports
+// by type in the warning text, the inactivity text, the dismissal box, the
+// old kind of web collaboration and the sharing notice.
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "application/ApplicationInfo.h"
+#include "demo_credentials.h"
+#include "libqml/components/communicationswindow/share_windows.h"
+#include "libqml/qml_types.h"
+#include "ui_driver.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Webcollab/ShareController.h>
+#include <Vyx/Webcollab/WebcollabBase.h>
+#include <Vyx/Webcollab/WindowModel.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QScreen>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using QML::BrevShareSelector;
+using QML::CommunicationsWindow;
+using QML::ShareControlPanel;
+using Vyx::Controllers::CommunicationSession;
+using Vyx::Sessions::SessionManagerBase;
+using Vyx::Webcollab::WebcollabBase;
+
+class TestCommsWindowShare : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void selectorOpenedTwiceIsTheSameWindow();
+    void acceptedSelectorStartsTheShareAndOpensThePanel();
+    void selectorWhileSharingPausesAndCancelResumes();
+    void closingThePanelAsOwnerEndsTheShare_data();
+    void closingThePanelAsOwnerEndsTheShare();
+    void stoppedShareClosesThePanel();
+    void suppressionListFollowsEveryFloatingWindow();
+    void shareReportsByType_data();
+    void shareReportsByType();
+    void connectedShareClearsTheReport();
+    void inactivityText_data();
+    void inactivityText();
+    void contentDestroyedText();
+    void secondDismissalShowsNoSecondBox();
+    void oldKindOpensNoPanel();
+    void shareChangesTheWindow();
+    void viewedShareAlertsAnInactiveWindow();
+    void sharingNoticeClosesAfterThreeSeconds();
+    void shareNotificationsAreAddedOnceAndRemoved();
+    void shareButtonFollowsTheShare();
+
+private:
+    SessionManagerBase* signIn(const QString& user);
+    void settle() { m_Service->scheduler()->runUntilIdle(); }
+    bool aliceCallsBob();
+    CommunicationsWindow* window(SessionManagerBase* manager, CommunicationSession* session);
+    WebcollabBase* share(CommunicationSession* session) const
+    {
+        return session ? qobject_cast<WebcollabBase*>(session->getWebCollab()) : nullptr;
+    }
+    // alice's window with her share running, its panel open.
+    CommunicationsWindow* aliceShares();
+    QString run(const QString& line);
+
+    std::unique_ptr<Vyx::Service::ManualClock> m_Clock;
+    std::unique_ptr<Vyx::Service::Service> m_Service;
+    std::unique_ptr<Vyx::Service::Script> m_Script;
+    QList<Vyx::Client*> m_Clients;
+    SessionManagerBase* m_Alice = nullptr;
+    SessionManagerBase* m_Bob = nullptr;
+    CommunicationSession* m_Hers = nullptr;
+    CommunicationSession* m_His = nullptr;
+    QList<QPointer<CommunicationsWindow>> m_Windows;
+};
+
+void TestCommsWindowShare::initTestCase()
+{
+    ApplicationInfo::initResources();
+    registerQmlTypes();
+}
+
+void TestCommsWindowShare::init()
+{
+    m_Clock.reset(new Vyx::Service::ManualClock(nullptr));
+    m_Service.reset(new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
+                                              nullptr, m_Clock.get()));
+    m_Script.reset(new Vyx::Service::Script(m_Service.get()));
+    m_Alice = signIn(QStringLiteral("alice@demo.tavo"));
+    m_Bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(aliceCallsBob());
+}
+
+void TestCommsWindowShare::cleanup()
+{
+    for (const QPointer<CommunicationsWindow>& w : m_Windows)
+        delete w.data();
+    m_Windows.clear();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QML::View*>(top) && top->objectName().contains(QLatin1String("Share"), Qt::CaseInsensitive))
+            delete top;
+    }
+    qDeleteAll(m_Clients);
+    m_Clients.clear();
+    m_Script.reset();
+    m_Service.reset();
+    m_Clock.reset();
+}
+
+SessionManagerBase* TestCommsWindowShare::signIn(const QString& user)
+{
+    auto* client = new Vyx::Client(nullptr, nullptr, QString(), m_Service.get());
+    m_Clients.append(client);
+    if (!client->signin(TestSupport::credentialsFor(user), nullptr, QStringLiteral("demo.tavo"), nullptr))
+        return nullptr;
+    settle();
+    SessionManagerBase* session = client->currentSession();
+    return session && session->isSignedIn() ? session : nullptr;
+}
+
+bool TestCommsWindowShare::aliceCallsBob()
+{
+    if (!m_Alice || !m_Bob)
+        return false;
+    m_Alice->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"));
+    settle();
+    const QList<CommunicationSession*> theirs = m_Bob->commsSessionController()->getSessions();
+    const QList<CommunicationSession*> ours = m_Alice->commsSessionController()->getSessions();
+    if (theirs.size() != 1 || ours.size() != 1)
+        return false;
+    theirs.first()->acceptCall();
+    settle();
+    m_Hers = ours.first();
+    m_His = theirs.first();
+    return true;
+}
+
+CommunicationsWindow* TestCommsWindowShare::window(SessionManagerBase* manager, CommunicationSession* session)
+{
+    auto* w = new CommunicationsWindow(manager, session, nullptr, false, nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_Windows << w;
+    w->Activate();
+    w->resize(800, 600);
+    w->show();
+    return w;
+}
+
+CommunicationsWindow* TestCommsWindowShare::aliceShares()
+{
+    CommunicationsWindow* w = window(m_Alice, m_Hers);
+    w->openBrevTargetSelector();
+    if (!w->shareSelector())
+        return nullptr;
+    w->shareSelector()->accept(0);
+    settle();
+    // The accepted selector goes on the next pass of the event loop.
+    if (!QTest::qWaitFor([w] { return !w->shareSelector(); }, 5000))
+        return nullptr;
+    return share(m_Hers) && share(m_Hers)->getState() == WebcollabBase::Sharing ? w : nullptr;
+}
+
+QString TestCommsWindowShare::run(const QString& line)
+{
+    QString problem;
+    if (!m_Script->run(line, nullptr, &problem))
+        return problem.isEmpty() ? QStringLiteral("refused") : problem;
+    settle();
+    return QString();
+}
+
+void TestCommsWindowShare::selectorOpenedTwiceIsTheSameWindow()
+{
+    CommunicationsWindow* w = window(m_Alice, m_Hers);
+    w->openBrevTargetSelector();
+    QPointer<BrevShareSelector> first = w->shareSelector();
+    QVERIFY(first);
+    QVERIFY(first->isVisible());
+    QVERIFY(share(m_Hers));
+    QVERIFY(share(m_Hers)->isPreparingShare());
+    // Centred on the window the first time it shows (window frames of a
+    // few pixels aside).
+    QVERIFY2((first->frameGeometry().center() - w->frameGeometry().center()).manhattanLength() <= 6,
+             qPrintable(QStringLiteral("selector %1,%2 %3x%4, window %5,%6 %7x%8")
+                            .arg(first->x())
+                            .arg(first->y())
+                            .arg(first->width())
+                            .arg(first->height())
+                            .arg(w->x())
+                            .arg(w->y())
+                            .arg(w->width())
+                            .arg(w->height())));
+    first->move(first->pos() + QPoint(37, 11));
+    const QPoint moved = first->pos();
+    w->openBrevTargetSelector();
+    QCOMPARE(w->shareSelector(), first.data());
+    QCOMPARE(first->pos(), moved);
+    // One selector, one row on the suppression list.
+    QCOMPARE(w->shareWindowModel()->suppressionList(), (QList<qint64>{w->shareSelectorWindowId()}));
+    // Cancelled: it goes (later), and the share is no longer prepared.
+    first->cancel();
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(!w->shareSelector());
+    QVERIFY(!share(m_Hers)->isPreparingShare());
+    QCOMPARE(share(m_Hers)->getState(), int(WebcollabBase::None));
+    QVERIFY(w->shareWindowModel()->suppressionList().isEmpty());
+}
+
+void TestCommsWindowShare::acceptedSelectorStartsTheShareAndOpensThePanel()
+{
+    CommunicationsWindow* w = window(m_Alice, m_Hers);
+    w->openBrevTargetSelector();
+    QPointer<BrevShareSelector> selector = w->shareSelector();
+    QVERIFY(selector);
+    selector->accept(0);
+    settle();
+    QTRY_VERIFY(selector.isNull());
+    QCOMPARE(share(m_Hers)->getState(), int(WebcollabBase::Sharing));
+    QVERIFY(w->shareControlPanel());
+    QVERIFY(w->shareControlPanel()->isVisible());
+    QCOMPARE(share(m_His)->getState(), int(WebcollabBase::ViewingShare));
+    // The panel at the top right of the screen's available area.
+    const QRect area = w->screen()->availableGeometry();
+    QCOMPARE(w->shareControlPanel()->x(), area.right() - w->shareControlPanel()->width() - 20);
+    QCOMPARE(w->shareControlPanel()->y(), area.top() + 20);
+}
+
+void TestCommsWindowShare::selectorWhileSharingPausesAndCancelResumes()
+{
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    w->openBrevTargetSelector();
+    settle();
+    QCOMPARE(share(m_Hers)->getState(), int(WebcollabBase::SharePaused));
+    QCOMPARE(share(m_His)->getState(), int(WebcollabBase::Joined));
+    QPointer<BrevShareSelector> selector = w->shareSelector();
+    QVERIFY(selector);
+    selector->cancel();
+    settle();
+    QCOMPARE(share(m_Hers)->getState(), int(WebcollabBase::Sharing));
+    QCOMPARE(share(m_His)->getState(), int(WebcollabBase::ViewingShare));
+    QTRY_VERIFY(selector.isNull());
+}
+
+void TestCommsWindowShare::closingThePanelAsOwnerEndsTheShare_data()
+{
+    QTest::addColumn<bool>("pausedFirst");
+    QTest::addColumn<int>("stateAfter");
+    QTest::newRow("while sharing: ends") << false << int(WebcollabBase::None);
+    QTest::newRow("while paused: left alone") << true << int(WebcollabBase::SharePaused);
+}
+
+void TestCommsWindowShare::closingThePanelAsOwnerEndsTheShare()
+{
+    QFETCH(bool, pausedFirst);
+    QFETCH(int, stateAfter);
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    if (pausedFirst) {
+        share(m_Hers)->stopShare();
+        settle();
+    }
+    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QVERIFY(panel);
+    panel->close();
+    QTRY_VERIFY(panel.isNull());
+    settle();
+    QCOMPARE(share(m_Hers)->getState(), stateAfter);
+}
+
+void TestCommsWindowShare::stoppedShareClosesThePanel()
+{
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QVERIFY(panel);
+    share(m_Hers)->stop();
+    settle();
+    QTRY_VERIFY(panel.isNull());
+    QVERIFY(!w->shareControlPanel());
+    QCOMPARE(share(m_His)->getState(), int(WebcollabBase::None));
+}
+
+void TestCommsWindowShare::suppressionListFollowsEveryFloatingWindow()
+{
+    CommunicationsWindow* w = window(m_Alice, m_Hers);
+    w->openBrevTargetSelector();
+    Vyx::Webcollab::WindowModel* windows = w->shareWindowModel();
+    QVERIFY(windows);
+    QAbstractItemModelTester tester(windows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const qint64 selectorId = w->shareSelectorWindowId();
+    QVERIFY(selectorId != -1);
+    QCOMPARE(windows->suppressionList(), (QList<qint64>{selectorId}));
+    w->shareSelector()->accept(0);
+    settle();
+    QTRY_VERIFY(!windows->isSuppressed(selectorId));
+    const qint64 panelId = w->shareControlPanelWindowId();
+    QVERIFY(panelId != -1);
+    QCOMPARE(windows->suppressionList(), (QList<qint64>{panelId}));
+    // Another source from the panel: the selector joins the panel.
+    emit w->shareControlPanel()->showShareSelector();
+    QTRY_VERIFY(w->shareSelector());
+    QCOMPARE(windows->suppressionList().size(), 2);
+    w->closeBrevTargetSelector();
+    QTRY_VERIFY(!w->shareSelector());
+    QCOMPARE(windows->suppressionList(), (QList<qint64>{panelId}));
+    share(m_Hers)->stop();
+    settle();
+    QTRY_VERIFY(windows->suppressionList().isEmpty());
+    QCOMPARE(w->shareSelectorWindowId(), -1);
+    QCOMPARE(w->shareControlPanelWindowId(), -1);
+}
+
+void TestCommsWindowShare::shareReportsByType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << 0 << 500 << "Error starting share. (500)";
+    QTest::newRow("connection 409") << 1 << 409
+                                    << "You are already in the share. Please log out from your other clients. (409)";
+    QTest::newRow("connection other") << 1 << 503 << "Unable to connect to share session. (503)";
+    QTest::newRow("connection 0") << 1 << 0 << "Unable to connect to share session. (0)";
+    QTest::newRow("setup") << 2 << 7 << "Error initiating share. (7)";
+    QTest::newRow("unknown type") << 99 << 999999 << "Error initiating share. (999999)";
+}
+
+void TestCommsWindowShare::shareReportsByType()
+{
+    QFETCH(int, type);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    QSignalSpy changed(w, &CommunicationsWindow::brevErrorChanged);
+    QCOMPARE(run(QStringLiteral("share-error %1 %2 %3").arg(share(m_Hers)->shareId()).arg(type).arg(code)), QString());
+    QCOMPARE(w->brevError(), text);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(CommunicationsWindow::brevErrorText(code, type), text);
+    // The report also ends the panel: share errors are no boxes.
+    QTRY_VERIFY(!w->shareControlPanel());
+}
+
+void TestCommsWindowShare::connectedShareClearsTheReport()
+{
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    const QString id = share(m_Hers)->shareId();
+    QCOMPARE(run(QStringLiteral("share-error %1 1 409").arg(id)), QString());
+    QVERIFY(!w->brevError().isEmpty());
+    QCOMPARE(run(QStringLiteral("share-state %1 reconnecting").arg(id)), QString());
+    QVERIFY(!w->brevError().isEmpty());
+    QCOMPARE(run(QStringLiteral("share-state %1 sharing").arg(id)), QString());
+    QVERIFY(w->brevError().isEmpty());
+}
+
+void TestCommsWindowShare::inactivityText_data()
+{
+    QTest::addColumn<uint>("seconds");
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("0 s") << 0u << 1;
+    QTest::newRow("30 s") << 30u << 1;
+    QTest::newRow("59 s") << 59u << 1;
+    QTest::newRow("60 s") << 60u << 1;
+    QTest::newRow("119 s") << 119u << 1;
+    QTest::newRow("120 s") << 120u << 2;
+    QTest::newRow("3599 s") << 3599u << 59;
+    QTest::newRow("a day") << 86400u << 1440;
+}
+
+void TestCommsWindowShare::inactivityText()
+{
+    QFETCH(uint, seconds);
+    QFETCH(int, minutes);
+    const QString expected = QStringLiteral("Your share will close in %1 minute(s) due to inactivity unless you "
+                                            "continue using the share before that.")
+                                 .arg(minutes);
+    QCOMPARE(CommunicationsWindow::inactivityText(seconds), expected);
+    CommunicationsWindow* w = window(m_Alice, m_Hers);
+    w->onRoomIsClosing(seconds);
+    QCOMPARE(w->brevError(), expected);
+}
+
+void TestCommsWindowShare::contentDestroyedText()
+{
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    w->AddShareNotifications(true);
+    w->onShareStoppedForContentDestroyed();
+    QCOMPARE(w->brevError(), QStringLiteral("Unable to share selected application. Ensure that the application is "
+                                            "not minimized or closed and try again."));
+}
+
+void TestCommsWindowShare::secondDismissalShowsNoSecondBox()
+{
+    CommunicationsWindow* alice = aliceShares();
+    QVERIFY(alice);
+    CommunicationsWindow* bob = window(m_Bob, m_His);
+    share(m_Hers)->kick(QStringLiteral("bob@demo.tavo"));
+    settle();
+    QPointer<QMessageBox> box = bob->dismissedFromShareBox();
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Dismissed from Share"));
+    QCOMPARE(box->text(), QStringLiteral("You have been dismissed from share."));
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    emit share(m_His)->kicked();
+    QCOMPARE(bob->dismissedFromShareBox(), box.data());
+    int boxes = 0;
+    for (QObject* child : bob->children())
+        boxes += child->objectName() == QLatin1String("dismissedFromShareBox") ? 1 : 0;
+    QCOMPARE(boxes, 1);
+    // OK closes bob's side of the share.
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(box.isNull());
+    QCOMPARE(share(m_His)->getState(), int(WebcollabBase::None));
+    QCOMPARE(share(m_Hers)->getState(), int(WebcollabBase::Sharing));
+}
+
+void TestCommsWindowShare::oldKindOpensNoPanel()
+{
+    auto* old = new WebcollabBase(WebcollabBase::Sender{}, m_Hers);
+    m_Hers->setWebCollab(old);
+    CommunicationsWindow* w = window(m_Alice, m_Hers);
+    old->applyState(QStringLiteral("share-9"), {{QStringLiteral("state"), int(WebcollabBase::Sharing)}});
+    QVERIFY(!w->shareControlPanel());
+    w->openBrevTargetSelector();
+    QPointer<BrevShareSelector> selector = w->shareSelector();
+    QVERIFY(selector);
+    old->applyState(QStringLiteral("share-9"), {{QStringLiteral("state"), int(WebcollabBase::ViewingShare)}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(selector);
+    QVERIFY(!w->shareWindowModel());
+}
+
+void TestCommsWindowShare::shareChangesTheWindow()
+{
+    CommunicationsWindow* w = window(m_Bob, m_His);
+    w->alert(CommunicationsWindow::ShareAlert | CommunicationsWindow::MessageAlert);
+    w->setAlerted(false);
+    w->alert(CommunicationsWindow::ShareAlert);
+    w->setAlerted(false);
+    w->handleShareChanged(true);
+    QVERIFY(!w->showOwnVideo());
+    QVERIFY(w->isMaximized() || w->windowState().testFlag(Qt::WindowMaximized));
+    w->alert(CommunicationsWindow::ShareAlert | CommunicationsWindow::CallAlert);
+    w->handleShareChanged(false);
+    QVERIFY(w->showOwnVideo());
+    QVERIFY(!w->isMaximized());
+    QCOMPARE(w->alertMask(), int(CommunicationsWindow::CallAlert));
+}
+
+void TestCommsWindowShare::viewedShareAlertsAnInactiveWindow()
+{
+    CommunicationsWindow* bob = window(m_Bob, m_His);
+    QVERIFY(!bob->isActiveWindow());
+    QCOMPARE(bob->alertMask() & CommunicationsWindow::ShareAlert, 0);
+    QVERIFY(aliceShares());
+    QCOMPARE(share(m_His)->getState(), int(WebcollabBase::ViewingShare));
+    QCOMPARE(bob->alertMask() & CommunicationsWindow::ShareAlert, int(CommunicationsWindow::ShareAlert));
+}
+
+void TestCommsWindowShare::sharingNoticeClosesAfterThreeSeconds()
+{
+    CommunicationsWindow* w = window(m_Alice, m_Hers);
+    QElapsedTimer clock;
+    clock.start();
+    w->showSharingNotification();
+    QPointer<QWidget> notice;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("WebcollabSharingNotification"))
+            notice = top;
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QVERIFY(notice->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(notice->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(notice->size(), QSize(370, 80));
+    QTRY_VERIFY_WITH_TIMEOUT(notice.isNull(), 6000);
+    QVERIFY2(clock.elapsed() >= 2990, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestCommsWindowShare::shareNotificationsAreAddedOnceAndRemoved()
+{
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    // Without a message model nothing is connected: the room's closing
+    // reaches the window only through a connection made here.
+    w->AddShareNotifications(true);
+    QSignalSpy changed(w, &CommunicationsWindow::brevErrorChanged);
+    emit share(m_Hers)->roomIsClosing(119);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(w->trail().count(QStringLiteral("AddShareNotifications(owner)")), 1);
+    w->RemoveShareNotifications();
+    QCOMPARE(w->trail().count(QStringLiteral("RemoveShareNotifications")), 1);
+}
+
+void TestCommsWindowShare::shareButtonFollowsTheShare()
+{
+    CommunicationsWindow* alice = window(m_Alice, m_Hers);
+    QML::View* footer = alice->pane(QStringLiteral("Footer"));
+    QVERIFY(footer);
+    QQuickItem* button = TestSupport::findItem(footer, QStringLiteral("footerShareButton"));
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    // In a call the user may start a share.
+    QVERIFY(button->isEnabled());
+    QVERIFY(!button->property("active").toBool());
+    // While bob's share is viewed (no group), no share of her own can start.
+    Vyx::Webcollab::ShareController::startIn(m_His, 0);
+    settle();
+    QCOMPARE(share(m_Hers)->getState(), int(WebcollabBase::ViewingShare));
+    QTRY_VERIFY(!button->isEnabled());
+    share(m_His)->stop();
+    settle();
+    QTRY_VERIFY(button->isEnabled());
+    // Her own share makes it the stop button.
+    alice->openBrevTargetSelector();
+    alice->shareSelector()->accept(0);
+    settle();
+    QTRY_VERIFY(button->property("active").toBool());
+    // Without a call or chat nothing can be shared.
+    share(m_Hers)->stop();
+    settle();
+    m_Hers->endCall();
+    settle();
+    QTRY_VERIFY(!button->isEnabled());
+}
+
+QTEST_MAIN(TestCommsWindowShare)
+#include "tst_comms_window_share.moc"
