@@ -13,6 +13,7 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "libqml/window/qml_view.h"
 
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/ChatInterface.h>
@@ -156,6 +157,58 @@ private slots:
         QCOMPARE(window->stateText(), QStringLiteral("In call"));
         atBob->endCall();
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+    }
+
+    // In a video conference the chat sits under the participants with its
+    // header: the header folds the chat away without ending it; bob's
+    // messages then count on the chat button, and opening the chat again
+    // shows them and clears the count.
+    void foldedChatCountsOnTheChatButton()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        CommunicationSession* session = window->getSession();
+        session->addParticipants(QStringLiteral("6"), QString());
+        QTRY_VERIFY(session->isGroup());
+        QQuickWidget* footer = window->pane(QStringLiteral("Footer"));
+        PRESS(footer, "toolbarButton_videocall");
+        QTRY_COMPARE(session->getCall()->getType(), int(CallBasePtr::Video));
+        PRESS(footer, "toolbarButton_chat");
+        QTRY_VERIFY(session->chatActive());
+        QML::View* header = window->pane(QStringLiteral("ChatHeader"));
+        QVERIFY(header);
+        QTRY_VERIFY(header->isVisible());
+        QQuickItem* chatButton = footerItem(window, "toolbarButton_chat");
+        QVERIFY(chatButton);
+        auto* badge = chatButton->findChild<QQuickItem*>(QStringLiteral("chatBadge"));
+        QVERIFY(badge);
+
+        PRESS(header, "chatHeaderButton");
+        QTRY_VERIFY(!session->chatActive());
+        QVERIFY(session->getState() & CommunicationSession::ChatMedia);
+        QVERIFY(!badge->isVisible());
+        atBob->setChatActive(true);
+        QVERIFY(atBob->getChat());
+        atBob->getChat()->sendMessage(QStringLiteral("one"));
+        QTRY_COMPARE(window->newMessageCount(), 1);
+        atBob->getChat()->sendMessage(QStringLiteral("two"));
+        QTRY_COMPARE(window->newMessageCount(), 2);
+        QVERIFY(serviceIdle());
+        QVERIFY(!session->chatActive());
+        QTRY_VERIFY(badge->isVisible());
+        QCOMPARE(badge->property("text").toString(), QStringLiteral("2"));
+
+        PRESS(header, "chatHeaderButton");
+        QTRY_VERIFY(session->chatActive());
+        QCOMPARE(window->newMessageCount(), 0);
+        QTRY_VERIFY(!badge->isVisible());
+        QCOMPARE(session->getChat()->getLastMessage(), QStringLiteral("two"));
+        // Bob leaves the conference; the chat stays.
+        atBob->endCall();
+        QTRY_VERIFY(!session->callActive());
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Chat"));
     }
 
     // Mute reaches bob; the dial pad opens and closes, and a click within
