@@ -60,7 +60,12 @@ public:
     XmppChatController* chatsController() const { return m_Chats; }
 
     // Places a call to an address; the session follows from the service.
+    // While the executive handler names an executive of the user, the call
+    // goes out as that executive.
     void createCall(const QString& address, bool video = false);
+    // The address of the executive the user's calls go out as (empty: as
+    // the user, also when the chosen contact is no executive any more).
+    QString executiveCallAddress() const;
     // Sends the first message of a chat to an address.
     void createChat(const QString& address, const QString& text);
     // Used by sessions.
