@@ -254,6 +254,22 @@ private slots:
         QTRY_COMPARE(serviceCall(bob)->data.value(QStringLiteral("dtmf")).toString(), tones);
     }
 
+    void doubleClickBringsTheCallsWindowForward()
+    {
+        const QString bob = QStringLiteral("sip:bob@demo.tavo");
+        QVERIFY(answeredCall(bob));
+        QTRY_VERIFY(QApplication::activeWindow()
+                    && QApplication::activeWindow()->objectName() == QLatin1String("CommunicationsWindow"));
+        QPointer<QWidget> callWindow = QApplication::activeWindow();
+        QVERIFY(TestSupport::activate(m_Main));
+        QQuickItem* row = rowOf(bob);
+        const QPoint point = row->mapToScene(QPointF(12, row->height() / 2)).toPoint();
+        QTest::mouseMove(view(), point);
+        QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, point);
+        QTRY_COMPARE(QApplication::activeWindow(), callWindow.data());
+        QVERIFY(callWindow->isVisible());
+    }
+
     void secondCallCountsInTheHeader()
     {
         const QString bob = QStringLiteral("sip:bob@demo.tavo");

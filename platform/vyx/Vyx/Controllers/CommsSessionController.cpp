@@ -400,6 +400,12 @@ void CommsSessionController::sendChatMessage(CommunicationSession* session, cons
     m_Chats->sendMessage(session, text);
 }
 
+void CommsSessionController::activateSession(CommunicationSession* session)
+{
+    if (session && m_Sessions.contains(session))
+        emit sessionReady(session);
+}
+
 void CommsSessionController::closeSession(CommunicationSession* session)
 {
     if (!session || !m_Sessions.contains(session))

@@ -76,6 +76,8 @@ public:
     // is not sent.
     bool sendFile(CommunicationSession* session, const QString& path, QString* reason);
     void closeSession(CommunicationSession* session);
+    // The user asked for one of the sessions: sessionReady(session) again.
+    void activateSession(CommunicationSession* session);
 
 public slots:
     // The add-in API's and the menus' requests.

@@ -7,7 +7,7 @@ import "qrc:/windows/MainWindow/ActiveCommunications"
 // outside show plain on one line; keys typed during a call go out as tones
 // (Return and Enter as "#"), none outside a call; the answers while the
 // call rings for the user, the call buttons and "More" otherwise; clicks
-// select the row and open its menu.
+// select the row and open its menu; a double click asks for the session.
 Item {
     id: scene
     width: 320
@@ -79,6 +79,8 @@ Item {
         property var chat: null
         property var contact: null
         property var webcollab: null
+        property int testActivations: 0
+        function activated() { testActivations += 1 }
     }
 
     ActiveCommunicationDelegate {
@@ -212,6 +214,14 @@ Item {
             verify(audio && audio.visible)
             mouseClick(audio)
             compare(call.state, Call.InACall)
+        }
+
+        function test_doubleClickActivatesTheSession() {
+            session.testActivations = 0
+            mouseDoubleClickSequence(row, 10, row.height / 2)
+            compare(session.testActivations, 1)
+            mouseDoubleClickSequence(row, 10, row.height / 2, Qt.RightButton)
+            compare(session.testActivations, 1)
         }
 
         function test_clicksSelectAndOpenTheMenu() {

@@ -153,7 +153,7 @@ Rectangle {
             pressSelected = false
         }
         onDoubleClicked: {
-            if (button === Qt.LeftButton && row.activecomm && typeof row.activecomm.activated === "function")
+            if (button === Qt.LeftButton && row.activecomm)
                 row.activecomm.activated()
         }
         onStartDrag: {
