@@ -4,9 +4,10 @@ PNG (no imaging library needed), drawn from plain shapes with the drawing of
 make-notification-icons.py and make-communication-icons.py, 20 x 20, in the
 states the image button shows (_normal, _hover, _active, _active_hover):
 - windows/MainWindow/ActiveCommunications/activecommunication_<name>_<state>.png:
-  the answers start (a green handset), startvideo (a green camera),
-  startchat (a speech bubble), startdecline (a red handset) and
-  end_deskphone (a red desk phone); the call buttons end (a red handset),
+  the answers start (a handset), startvideo (a camera), startchat (a speech
+  bubble) and startdecline (a handset), white for the answer buttons' green
+  and red; end_deskphone (a red desk phone), the hang-up of calls placed
+  through the web services; the call buttons end (a red handset),
   mute (a microphone, struck through when active), hold (two bars),
   transfer (an arrow), conference (a plus) and park (a P in a box);
 - windows/MainWindow/ActiveCommunications/newmsg.png (a bubble with a dot), 12 x 12;
@@ -34,13 +35,14 @@ DARK = (0x3c, 0x3c, 0x3c)
 HOVER = (0x2e, 0x5a, 0x00)
 ACTIVE = (0x00, 0x5a, 0x9e)
 ACTIVE_HOVER = (0x1f, 0x7a, 0xc4)
-GREEN = (0x2e, 0x9a, 0x2e)
-GREEN_HOVER = (0x4c, 0xc0, 0x4c)
 RED = (0xd8, 0x30, 0x20)
 RED_HOVER = (0xf0, 0x60, 0x50)
 STATES = {"normal": DARK, "hover": HOVER, "active": ACTIVE, "active_hover": ACTIVE_HOVER}
-GREEN_STATES = {"normal": GREEN, "hover": GREEN_HOVER, "active": GREEN, "active_hover": GREEN_HOVER}
 RED_STATES = {"normal": RED, "hover": RED_HOVER, "active": RED, "active_hover": RED_HOVER}
+# The answers sit on the answer buttons' green and red: drawn white.
+WHITE = (0xff, 0xff, 0xff)
+PALE = (0xe8, 0xf4, 0xe0)
+WHITE_STATES = {"normal": WHITE, "hover": PALE, "active": WHITE, "active_hover": PALE}
 SIZE = 20
 
 
@@ -100,10 +102,10 @@ def write(theme, name, size, drawing):
 def main(theme):
     folder = "windows/MainWindow/ActiveCommunications/activecommunication_%s_%s.png"
     pictures = [
-        ("start", GREEN_STATES, comms.handset),
-        ("startvideo", GREEN_STATES, comms.camera),
-        ("startchat", STATES, comms.bubble),
-        ("startdecline", RED_STATES, comms.handset),
+        ("start", WHITE_STATES, comms.handset),
+        ("startvideo", WHITE_STATES, comms.camera),
+        ("startchat", WHITE_STATES, comms.bubble),
+        ("startdecline", WHITE_STATES, comms.handset),
         ("end_deskphone", RED_STATES, comms.desk_handset),
         ("end", RED_STATES, comms.handset),
         ("hold", STATES, bars),

@@ -391,10 +391,18 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
             auto* own = new QStandardItemModel(this);
             own->setItemRoleNames(executives->roleNames());
             const Vyx::Contacts::ContactPtr self = contacts->ownContact();
-            auto* item = new QStandardItem(self ? self->property("uiName").toString() : QString());
+            auto* item = new QStandardItem(self ? self->getDisplayName() : QString());
             item->setData(QVariant::fromValue<QObject*>(self.data()), 327);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             own->appendRow(item);
+            // The user's name arrives with the own contact's data.
+            if (self) {
+                QPointer<Vyx::Contacts::IContact> contact(self.data());
+                connect(self.data(), &Vyx::Contacts::IContact::nameChanged, own, [own, contact] {
+                    if (contact && own->item(0))
+                        own->item(0)->setText(contact->getDisplayName());
+                });
+            }
             auto* all = new QConcatenateTablesProxyModel(this);
             all->addSourceModel(own);
             all->addSourceModel(executives);

@@ -239,6 +239,7 @@ Rectangle {
             visible: row.waitingForUs
             session: row.activecomm
             showChatbutton: true
+            showPictures: true
             buttonWidth: 20
             buttonHeight: 30
             buttonSpacing: 4
