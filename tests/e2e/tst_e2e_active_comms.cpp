@@ -270,6 +270,33 @@ private slots:
         QVERIFY(callWindow->isVisible());
     }
 
+    void moreAndRightClickOpenTheRowsMenu_data()
+    {
+        QTest::addColumn<QString>("item"); // clicked in the row ("" for the row itself)
+        QTest::addColumn<int>("button");
+        QTest::newRow("More") << QStringLiteral("activeCommMore") << int(Qt::LeftButton);
+        QTest::newRow("right click") << QString() << int(Qt::RightButton);
+    }
+
+    void moreAndRightClickOpenTheRowsMenu()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, button);
+        const QString bob = QStringLiteral("sip:bob@demo.tavo");
+        QVERIFY(answeredCall(bob));
+        QTRY_VERIFY(QApplication::activeWindow()
+                    && QApplication::activeWindow()->objectName() == QLatin1String("CommunicationsWindow"));
+        QVERIFY(TestSupport::activate(m_Main));
+        QVERIFY2(clickIn(rowOf(bob), item, Qt::MouseButton(button)).isEmpty(), "row");
+        // The row is selected and its menu offers what can be done with the call.
+        QTRY_VERIFY(rowOf(bob)->property("selected").toBool());
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QVERIFY(!menu->actions().isEmpty());
+        menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
     void secondCallCountsInTheHeader()
     {
         const QString bob = QStringLiteral("sip:bob@demo.tavo");

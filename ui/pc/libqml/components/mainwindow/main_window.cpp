@@ -1018,6 +1018,12 @@ Vyx::Actions::Source* MainWindow::sourceOf(QObject* object)
         return nullptr;
     if (auto* source = qobject_cast<Vyx::Actions::Source*>(object))
         return source;
+    // An active communication acts on its party.
+    if (auto* communication = qobject_cast<Vyx::Controllers::CommunicationSession*>(object)) {
+        object = communication->contactObject();
+        if (!object)
+            return nullptr;
+    }
     // A history row acts on its party, a contact row on its contact.
     if (auto* entry = qobject_cast<Vyx::Models::TimelineEntry*>(object)) {
         Vyx::Sessions::SessionManagerBase* s = session();
