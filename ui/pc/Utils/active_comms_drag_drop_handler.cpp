@@ -23,6 +23,22 @@ QString ActiveCommsDragDropHandler::mergeSelections(QString first, QString secon
     return first + QLatin1Char(',') + second;
 }
 
+bool ActiveCommsDragDropHandler::checkDropAllowed(QObject* activeComm, const QString& text, bool isContactDrop) const
+{
+    Q_UNUSED(activeComm)
+    Q_UNUSED(text)
+    Q_UNUSED(isContactDrop)
+    return false;
+}
+
+bool ActiveCommsDragDropHandler::handleDropOnActiveComm(QObject* activeComm, const QString& text, bool isContactDrop)
+{
+    Q_UNUSED(text)
+    LOG_WARNING() << "Drop on an active communication refused: " << (activeComm ? "not offered" : "no communication")
+                  << (isContactDrop ? " (contacts)" : " (communications)");
+    return false;
+}
+
 bool ActiveCommsDragDropHandler::parseIds(const QString& text, QList<int>* ids, QString* error)
 {
     auto fail = [error](const QString& reason) {

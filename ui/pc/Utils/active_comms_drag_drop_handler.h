@@ -39,6 +39,15 @@ public:
     // ",", is too long, or names a contact the session does not know.
     Q_INVOKABLE QList<QObject*> droppedContacts(const QString& text) const;
 
+    // Whether a drag of `text` may be dropped on the active communication
+    // `activeComm` (isContactDrop: contacts, not communications, are
+    // dragged). No drop on an active communication is carried out yet:
+    // always false.
+    Q_INVOKABLE bool checkDropAllowed(QObject* activeComm, const QString& text, bool isContactDrop) const;
+    // Carries out such a drop; refused (false, logged) like every drop on
+    // an active communication for now.
+    Q_INVOKABLE bool handleDropOnActiveComm(QObject* activeComm, const QString& text, bool isContactDrop);
+
     // The ids of a payload; false (with the reason) when it is malformed.
     static bool parseIds(const QString& text, QList<int>* ids, QString* error = nullptr);
 

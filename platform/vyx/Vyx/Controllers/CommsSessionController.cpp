@@ -364,14 +364,32 @@ void CommsSessionController::createCall(const QString& address, bool video)
         emit callFailed(to, QStringLiteral("no address"));
         return;
     }
+    QVariantMap arguments{{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}};
+    // Placed as the executive the user chose, when that is still one of
+    // the user's executives.
+    const QString executive = executiveCallAddress();
+    if (!executive.isEmpty())
+        arguments.insert(CallsWords::Field::Executive, executive);
     QPointer<CommsSessionController> self(this);
-    request(CallsWords::Verb::Place, QString(), {{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}},
-            [self, to](const Backend::Reply& reply) {
-                if (self && !reply.success) {
-                    LOG_WARNING() << "CommsSessionController: call to " << to << " refused: " << reply.error;
-                    emit self->callFailed(to, reply.error);
-                }
-            });
+    request(CallsWords::Verb::Place, QString(), arguments, [self, to](const Backend::Reply& reply) {
+        if (self && !reply.success) {
+            LOG_WARNING() << "CommsSessionController: call to " << to << " refused: " << reply.error;
+            emit self->callFailed(to, reply.error);
+        }
+    });
+}
+
+QString CommsSessionController::executiveCallAddress() const
+{
+    const Contacts::IContact* chosen = m_Executive ? m_Executive->getExecutiveCallContact() : nullptr;
+    if (!chosen || !m_Contacts)
+        return QString();
+    for (const QString& address : m_ExecutiveAddresses) {
+        const Contacts::ContactPtr contact = m_Contacts->getContactByAddress(address, false, false);
+        if (contact && contact->getId() == chosen->getId())
+            return address;
+    }
+    return QString();
 }
 
 void CommsSessionController::createChat(const QString& address, const QString& text)
@@ -382,6 +400,12 @@ void CommsSessionController::createChat(const QString& address, const QString& t
 void CommsSessionController::sendChatMessage(CommunicationSession* session, const QString& text)
 {
     m_Chats->sendMessage(session, text);
+}
+
+void CommsSessionController::activateSession(CommunicationSession* session)
+{
+    if (session && m_Sessions.contains(session))
+        emit sessionReady(session);
 }
 
 void CommsSessionController::closeSession(CommunicationSession* session)

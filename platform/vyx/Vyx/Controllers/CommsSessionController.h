@@ -68,7 +68,12 @@ public:
     CommunicationSession* shareSessionFor(const QString& id, const QString& peer) { return sessionFor(id, peer, true); }
 
     // Places a call to an address; the session follows from the service.
+    // While the executive handler names an executive of the user, the call
+    // goes out as that executive.
     void createCall(const QString& address, bool video = false);
+    // The address of the executive the user's calls go out as (empty: as
+    // the user, also when the chosen contact is no executive any more).
+    QString executiveCallAddress() const;
     // Sends the first message of a chat to an address.
     void createChat(const QString& address, const QString& text);
     // Used by sessions.
@@ -79,6 +84,8 @@ public:
     // is not sent.
     bool sendFile(CommunicationSession* session, const QString& path, QString* reason);
     void closeSession(CommunicationSession* session);
+    // The user asked for one of the sessions: sessionReady(session) again.
+    void activateSession(CommunicationSession* session);
 
 public slots:
     // The add-in API's and the menus' requests.

@@ -91,6 +91,12 @@ void CommunicationSession::close()
         m_Controller->closeSession(this);
 }
 
+void CommunicationSession::activated()
+{
+    if (m_Controller)
+        m_Controller->activateSession(this);
+}
+
 void CommunicationSession::addParticipants(const QString& contactIds, const QString& uri)
 {
     QVariantList ids;

@@ -158,6 +158,9 @@ public:
     Q_INVOKABLE void endCall();
     // Ends everything and removes the session.
     Q_INVOKABLE void close();
+    // The user asked for the session (a double click in a list): its
+    // window comes forward, as for a session made ready.
+    Q_INVOKABLE void activated();
     // The user's answer to a guest who asks to join the room (by the
     // guest's jid): the guest's pop-up goes either way.
     Q_INVOKABLE void handleNewGuestRequestAccepted(const QString& jid);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <Vyx/Contacts/IContact.h>
+
 #include <QHash>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 namespace Vyx {
@@ -10,7 +13,8 @@ namespace Controllers {
 
 // An executive's settings for the calls an assistant takes on their behalf:
 // how the caller is presented, by name ("Originator" or "Executive") and by
-// number (the same words), per the executive's contact id.
+// number (the same words), per the executive's contact id; and the
+// executive the user's next calls are placed as (none: as the user).
 class ExecutiveHandler : public QObject
 {
     Q_OBJECT
@@ -25,8 +29,23 @@ public:
         m_Modes.insert(contactId, qMakePair(nameMode, numberMode));
     }
 
+    // The executive (one of the contacts manager's executives) the calls
+    // the user places go out as; null places them as the user.
+    Contacts::IContact* getExecutiveCallContact() const { return m_CallContact.data(); }
+    void setExecutiveCallContact(Contacts::IContact* contact)
+    {
+        if (m_CallContact.data() == contact)
+            return;
+        m_CallContact = contact;
+        emit executiveCallContactChanged();
+    }
+
+signals:
+    void executiveCallContactChanged();
+
 private:
     QHash<int, QPair<QString, QString>> m_Modes;
+    QPointer<Contacts::IContact> m_CallContact;
 };
 
 } // namespace Controllers

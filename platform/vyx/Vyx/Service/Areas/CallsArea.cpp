@@ -842,6 +842,20 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         if (to.isEmpty())
             return error(request, QStringLiteral("a call needs an address"));
         const bool video = request.arguments.value(CallsWords::Field::Video).toBool();
+        // A call placed as one of the user's executives carries the
+        // executive's address; anyone else is refused.
+        QString executive;
+        if (request.arguments.contains(CallsWords::Field::Executive)) {
+            const QString wanted = accountOf(request.arguments.value(CallsWords::Field::Executive).toString());
+            const QStringList executives = executivesOf(svc, from->accountName());
+            for (const QString& known : executives)
+                if (!wanted.isEmpty() && accountOf(known) == wanted)
+                    executive = known;
+            if (executive.isEmpty())
+                return error(request,
+                             QStringLiteral("\"%1\" is no executive of yours")
+                                 .arg(request.arguments.value(CallsWords::Field::Executive).toString().left(64)));
+        }
         const QString session = sessionFor(svc, from->accountName(), to);
         WorldObject& call = world.createObject(QStringLiteral("call"), from->accountName());
         call.state = CallsWords::Value::Ringing;
@@ -849,11 +863,14 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
                      {Backend::Keys::Peer, to},
                      {CallsWords::Field::Video, video},
                      {Backend::Keys::Session, session}};
+        QVariantMap placed{{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}};
+        if (!executive.isEmpty()) {
+            call.data.insert(CallsWords::Field::Executive, executive);
+            placed.insert(CallsWords::Field::Executive, executive);
+        }
         const QString id = call.id;
-        from->send(event(
-            area(), CallsWords::Event::Outgoing, id,
-            withSession(call, withRecordingMode(svc, from->accountName(),
-                                                {{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}}))));
+        from->send(event(area(), CallsWords::Event::Outgoing, id,
+                         withSession(call, withRecordingMode(svc, from->accountName(), placed))));
 
         // Another account signed in to this service: its client rings.
         const QString callee = accountOf(to);

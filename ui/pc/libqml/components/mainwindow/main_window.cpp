@@ -1,6 +1,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "Dialogs/message_window.h"
+#include "Models/active_comms_model.h"
 #include "Models/dialpad_buttons_model.h"
 #include "Models/left_pane_buttons_model.h"
 #include "Providers/config_xml.h"
@@ -14,7 +15,10 @@
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/Search/search_manager.h"
+#include "Utils/active_comms_drag_drop_handler.h"
 #include "Utils/badge_handler.h"
+#include "Utils/communication_session_ui_helper.h"
+#include "Utils/guest_helper.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/demo_web_pages.h"
 #include "Utils/menu_handler.h"
@@ -43,6 +47,7 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/ExecutiveHandler.h>
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Models/ChatRoomsFilter.h>
@@ -69,6 +74,7 @@
 #include <QRegExp>
 #include <QScreen>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -366,6 +372,49 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                  Qt::QueuedConnection);
     }
 
+    // The active communications: the session's list, what the list shows
+    // and its selection; the texts of a session, the drops on a row and the
+    // guests waiting at the user's rooms.
+    step("active communications");
+    if (Vyx::Controllers::CommsSessionController* comms = s ? s->commsSessionController() : nullptr) {
+        m_ActiveCommsSessions = new Models::ActiveCommsModel(comms, this);
+        m_ActiveCommsFilter = new Models::ActiveCommsFilter(this);
+        m_ActiveCommsFilter->setSourceModel(m_ActiveCommsSessions);
+        m_ActiveCommsFilter->setOpen(false);
+        setActiveCommsModel(m_ActiveCommsFilter);
+    }
+    // Whom calls go out as: the user first, then the executives.
+    if (Vyx::Controllers::ExecutiveHandler* executive = s ? s->getExecutiveHandler() : nullptr) {
+        QAbstractItemModel* executives
+            = contacts ? contacts->getModel(Vyx::Contacts::Contacts::ExecutivesModel) : nullptr;
+        if (executives) {
+            auto* own = new QStandardItemModel(this);
+            own->setItemRoleNames(executives->roleNames());
+            const Vyx::Contacts::ContactPtr self = contacts->ownContact();
+            auto* item = new QStandardItem(self ? self->getDisplayName() : QString());
+            item->setData(QVariant::fromValue<QObject*>(self.data()), 327);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            own->appendRow(item);
+            // The user's name arrives with the own contact's data.
+            if (self) {
+                QPointer<Vyx::Contacts::IContact> contact(self.data());
+                connect(self.data(), &Vyx::Contacts::IContact::nameChanged, own, [own, contact] {
+                    if (contact && own->item(0))
+                        own->item(0)->setText(contact->getDisplayName());
+                });
+            }
+            auto* all = new QConcatenateTablesProxyModel(this);
+            all->addSourceModel(own);
+            all->addSourceModel(executives);
+            m_ExecutivesModel = all;
+        }
+        CONNECT4(executive, &Vyx::Controllers::ExecutiveHandler::executiveCallContactChanged, this,
+                 &MainWindow::executiveCallContactChanged);
+    }
+    m_CommsSessionUiHelper = new Utils::CommunicationSessionUiHelper(contacts, this);
+    m_ActiveCommsDragDrop = new Utils::ActiveCommsDragDropHandler(contacts, this);
+    m_GuestHelper = new Utils::GuestHelper(s ? s->myroomController() : nullptr, this);
+
     m_SearchTimer = searchTimer ? searchTimer : new SingleShotViewTimer(this);
     if (!m_SearchTimer->parent())
         m_SearchTimer->setParent(this);
@@ -402,6 +451,8 @@ MainWindow::~MainWindow()
         view()->setSource(QUrl());
     delete m_BlfWindow.data();
     delete m_ContactMouseOver.data();
+    for (const QPointer<QMenu>& menu : qAsConst(m_ExecutiveMenus))
+        delete menu.data();
 }
 
 void MainWindow::connectMenuHandler()
@@ -461,7 +512,7 @@ bool MainWindow::activate()
     // Every name the document reads is set before it loads; those whose
     // objects this build does not make yet are null, and the document
     // leaves out what needs them.
-    const QList<QObject*> objects{nullptr,
+    const QList<QObject*> objects{m_ActiveCommsModel.data(),
                                   m_ActiveSelectionHandler,
                                   m_ContactModel,
                                   m_ContactSelectionHandler,
@@ -476,8 +527,8 @@ bool MainWindow::activate()
                                   m_FavoriteModel,
                                   m_ProvidersFactory ? m_ProvidersFactory->profilePictureHelper() : nullptr,
                                   m_ProvidersFactory ? m_ProvidersFactory->mediaVolumeHelper() : nullptr,
-                                  nullptr,
-                                  nullptr,
+                                  m_GuestHelper,
+                                  m_ActiveCommsDragDrop,
                                   m_ProvidersFactory ? m_ProvidersFactory->getPresenceHelper() : nullptr,
                                   new FocusHelper(this)};
     const QStringList names = contextPropertyNames();
@@ -967,6 +1018,12 @@ Vyx::Actions::Source* MainWindow::sourceOf(QObject* object)
         return nullptr;
     if (auto* source = qobject_cast<Vyx::Actions::Source*>(object))
         return source;
+    // An active communication acts on its party.
+    if (auto* communication = qobject_cast<Vyx::Controllers::CommunicationSession*>(object)) {
+        object = communication->contactObject();
+        if (!object)
+            return nullptr;
+    }
     // A history row acts on its party, a contact row on its contact.
     if (auto* entry = qobject_cast<Vyx::Models::TimelineEntry*>(object)) {
         Vyx::Sessions::SessionManagerBase* s = session();
@@ -1058,12 +1115,95 @@ void MainWindow::roomsSelectionChanged(int selectedIndex)
 
 void MainWindow::setActiveCommsModel(QAbstractItemModel* model)
 {
-    if (m_ActiveSelectionHandler || !model)
+    if (!model || model == m_ActiveCommsModel || m_Activated)
         return;
+    // Another list in place of the session's own (before the document
+    // reads it): the old selection goes with it.
+    if (m_ActiveSelectionHandler) {
+        QItemSelectionModel* old = m_ActiveSelectionHandler->selectionModel();
+        delete m_ActiveSelectionHandler;
+        m_ActiveSelectionHandler = nullptr;
+        delete old;
+        m_ActiveCommsSourceComposite->clear();
+    }
     m_ActiveCommsModel = model;
     auto* selection = new QItemSelectionModel(model, this);
     m_ActiveSelectionHandler = new Utils::ActiveSelectionHandler(model, selection, this);
     CONNECT4(selection, &QItemSelectionModel::selectionChanged, this, &MainWindow::activeSelectionChanged);
+}
+
+QObject* MainWindow::activeCommsModelObject() const
+{
+    return m_ActiveCommsSessions;
+}
+
+QObject* MainWindow::activeCommsFilterObject() const
+{
+    return m_ActiveCommsFilter;
+}
+
+QObject* MainWindow::commsSessionUiHelperObject() const
+{
+    return m_CommsSessionUiHelper;
+}
+
+void MainWindow::setActiveCommExpanded(bool state)
+{
+    m_ActiveCommsOpen = state;
+}
+
+QObject* MainWindow::executiveCallContact() const
+{
+    Vyx::Sessions::SessionManagerBase* s = session();
+    Vyx::Controllers::ExecutiveHandler* executive = s ? s->getExecutiveHandler() : nullptr;
+    if (!executive)
+        return nullptr;
+    if (QObject* chosen = executive->getExecutiveCallContact())
+        return chosen;
+    return ownContact();
+}
+
+QMenu* MainWindow::callAsExecutiveMenu()
+{
+    auto* menu = new QMenu();
+    menu->setObjectName(QStringLiteral("callAsExecutiveMenu"));
+    // Kept by the window (deleted with it), not by the document's engine.
+    QQmlEngine::setObjectOwnership(menu, QQmlEngine::CppOwnership);
+    m_ExecutiveMenus.append(menu);
+    CONNECT4(menu, &QMenu::triggered, this, &MainWindow::callAsExecutiveMenuTriggered);
+    return menu;
+}
+
+void MainWindow::callAsExecutiveMenuTriggered(QAction* action)
+{
+    CHECK_RETURN(m_Session);
+    CHECK_RETURN(m_Session->getExecutiveHandler());
+    Vyx::Sessions::SessionManagerBase* s = m_Session.data();
+    Vyx::Controllers::ExecutiveHandler* executive = s->getExecutiveHandler();
+    bool isNumber = false;
+    const int id = action ? action->data().toInt(&isNumber) : 0;
+    if (!isNumber)
+        return;
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = s->contactsManager();
+    Vyx::Contacts::IContact* contact = nullptr;
+    if (contacts) {
+        if (id == 0)
+            contact = contacts->ownContact().data();
+        else if (QAbstractItemModel* executives = contacts->getModel(Vyx::Contacts::Contacts::ExecutivesModel))
+            for (int row = 0; row < executives->rowCount() && !contact; ++row) {
+                auto* candidate
+                    = qobject_cast<Vyx::Contacts::IContact*>(executives->index(row, 0).data(327).value<QObject*>());
+                if (candidate && candidate->getId() == id)
+                    contact = candidate;
+            }
+    }
+    if (!contact) {
+        LOG_WARNING() << "no contact found with id: " << id;
+        return;
+    }
+    // The own contact places calls as the user.
+    executive->setExecutiveCallContact(id == 0 ? nullptr : contact);
+    emit executiveCallContactChanged();
 }
 
 void MainWindow::setChatRoomsFilter(QSortFilterProxyModel* filter)

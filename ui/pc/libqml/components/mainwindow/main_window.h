@@ -19,6 +19,8 @@
 #include <memory>
 
 class QAbstractItemModel;
+class QAction;
+class QMenu;
 class QIdentityProxyModel;
 class QItemSelectionModel;
 class QSortFilterProxyModel;
@@ -48,6 +50,8 @@ class SessionManagerBase;
 }
 } // namespace Vyx
 namespace Models {
+class ActiveCommsFilter;
+class ActiveCommsModel;
 class DialpadButtonsModel;
 class LeftPaneButtonsModel;
 class LeftPaneButtonsSortModel;
@@ -60,7 +64,10 @@ namespace Models {
 class TimeLineTabsModel;
 }
 namespace Utils {
+class ActiveCommsDragDropHandler;
 class ActiveSelectionHandler;
+class CommunicationSessionUiHelper;
+class GuestHelper;
 class CommunicationsWindowManager;
 class ContactSelectionHandler;
 class MenuBarHandler;
@@ -121,6 +128,16 @@ class MainWindow : public Window
     // The web button's links and their opening (null without value 421).
     Q_PROPERTY(QObject* webButtonHandler READ webButtonHandler CONSTANT)
     Q_PROPERTY(QObject* webButtonUiHelper READ webButtonUiHelper CONSTANT)
+    // The active communications: every session (count, hasCall), what the
+    // list shows of them (open), and the texts of a session.
+    Q_PROPERTY(QObject* activeCommsModel READ activeCommsModelObject CONSTANT)
+    Q_PROPERTY(QObject* activeCommsFilter READ activeCommsFilterObject CONSTANT)
+    Q_PROPERTY(QObject* commsSessionUiHelper READ commsSessionUiHelperObject CONSTANT)
+    // Whom the user's calls go out as: the user, then each executive the
+    // user assists (null without the calls area's executive support); and
+    // the one chosen (the own contact until an executive is chosen).
+    Q_PROPERTY(QAbstractItemModel* executivesModel READ executivesModel CONSTANT)
+    Q_PROPERTY(QObject* executiveCallContact READ executiveCallContact NOTIFY executiveCallContactChanged)
 
 public:
     MainWindow(Vyx::Client* client, Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
@@ -211,9 +228,23 @@ public:
     Utils::ContactSelectionHandler* contactSelectionHandler() const { return m_ContactSelectionHandler; }
     Utils::TimelineSelectionHandler* timelineSelectionHandler() const { return m_TimelineSelectionHandler; }
     Utils::ActiveSelectionHandler* activeSelectionHandler() const { return m_ActiveSelectionHandler; }
-    // The active communications' list and its selection (the list comes
-    // with the active communications; until then the window has none).
+    // The active communications' list and its selection: the window makes
+    // the session's own; another list may take its place until activate().
     void setActiveCommsModel(QAbstractItemModel* model);
+    // The session's active communications and the filter the list shows
+    // (null without a session).
+    Models::ActiveCommsModel* activeCommsSessions() const { return m_ActiveCommsSessions; }
+    Models::ActiveCommsFilter* activeCommsFilter() const { return m_ActiveCommsFilter; }
+    QObject* activeCommsModelObject() const;
+    QObject* activeCommsFilterObject() const;
+    QObject* commsSessionUiHelperObject() const;
+    QAbstractItemModel* executivesModel() const { return m_ExecutivesModel; }
+    QObject* executiveCallContact() const;
+    // A new menu (the caller's) whose entries call callAsExecutiveMenuTriggered().
+    Q_INVOKABLE QMenu* callAsExecutiveMenu();
+    // The objects behind "guestHelper" and "activeCommsDragDropHandler".
+    Utils::GuestHelper* guestHelper() const { return m_GuestHelper; }
+    Utils::ActiveCommsDragDropHandler* activeCommsDragDropHandler() const { return m_ActiveCommsDragDrop; }
     // The rooms list's filter: the search typed in the rooms view filters
     // it by the literal text.
     void setChatRoomsFilter(QSortFilterProxyModel* filter);
@@ -310,6 +341,12 @@ public slots:
     void clearMissedHistory();
     // The history tabs: the filter of the tab at `index`.
     void setFilterForTimelineTab(int index);
+    // The active communications' list opened or closed by its header: the
+    // state it returns to after the dial pad view.
+    void setActiveCommExpanded(bool state);
+    // An entry of the executive menu: its data is the contact id of the
+    // executive (0: the user) the next calls go out as.
+    void callAsExecutiveMenuTriggered(QAction* action);
     void deleteVoicemailsFailed();
     // Asks before deleting the selected history entries; the answer runs
     // deleteVoicemailsConfirmed().
@@ -397,6 +434,14 @@ private:
     ViewTimer* m_SearchTimer = nullptr;
     QIdentityProxyModel* m_ContactListModel = nullptr;
     QPointer<QAbstractItemModel> m_ActiveCommsModel;
+    Models::ActiveCommsModel* m_ActiveCommsSessions = nullptr;
+    Models::ActiveCommsFilter* m_ActiveCommsFilter = nullptr;
+    Utils::CommunicationSessionUiHelper* m_CommsSessionUiHelper = nullptr;
+    Utils::GuestHelper* m_GuestHelper = nullptr;
+    Utils::ActiveCommsDragDropHandler* m_ActiveCommsDragDrop = nullptr;
+    QAbstractItemModel* m_ExecutivesModel = nullptr;
+    // The executive menus handed to the document (they have no parent).
+    QList<QPointer<QMenu>> m_ExecutiveMenus;
     QAbstractItemModel* m_ContactsSortProxy = nullptr;
     Vyx::Models::SearchFilter* m_SearchFilter = nullptr;
     QSortFilterProxyModel* m_OwnSearchSortProxy = nullptr;

@@ -12,6 +12,7 @@ import "Dialpad"
 import "ContactList"
 import "WebButton"
 import "Rooms"
+import "ActiveCommunications"
 import Halcyra 1.0 as Halcyra
 
 // The signed-in user's main window: the left pane with the own presence
@@ -88,6 +89,16 @@ Rectangle {
             objectName: "activeCommsPlace"
             anchors { left: parent.left; right: parent.right; top: presenceInfo.bottom }
             height: childrenRect.height
+
+            ActiveCommsContainer {
+                objectName: "activeCommsContainer"
+                anchors { left: parent.left; right: parent.right }
+                maximumHeight: leftPane.height * 0.75
+                viewState: activeView.state
+                onShowTooltip: leftPaneToolTip.showToolTip(text)
+                onHideTooltip: leftPaneToolTip.hideToolTip()
+                onDialPadFocusRequested: activeView.setDialPadFocused()
+            }
         }
 
         // The search strip: the search bar and the add button.
@@ -132,7 +143,7 @@ Rectangle {
         Item {
             id: activeView
             objectName: "activeView"
-            anchors { left: parent.left; right: parent.right; top: searchStrip.bottom; bottom: bottomBar.top }
+            anchors { left: parent.left; right: parent.right; top: searchStrip.bottom; bottom: executiveSelector.top }
             state: "contactsView"
             states: [
                 State { name: "contactsView" },
@@ -325,6 +336,18 @@ Rectangle {
                 color: tavoStyle.colors.mediumText
                 font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
             }
+        }
+
+        // Whom calls go out as, with executives to choose from, in the
+        // contacts and dial pad views.
+        ExecutiveSelector {
+            id: executiveSelector
+            objectName: "executiveSelector"
+            anchors { left: parent.left; right: parent.right; bottom: bottomBar.top }
+            readonly property bool offered: executives !== null && entryCount > 1
+                                            && (activeView.state === "contactsView" || activeView.state === "dialpadView")
+            height: offered ? 20 : 0
+            visible: offered
         }
 
         // The bottom bar: the communication buttons for the selection and

@@ -13,6 +13,8 @@ Item {
     property bool activeButtons: false
     property var session
     property bool showButtonText: false
+    // Without text, the buttons may show their pictures (image bases).
+    property bool showPictures: false
     property bool showChatbutton: true
     // The session's actions (Action.VideoCall, Action.Chat); without them the
     // Video button follows the call alone and the Chat button stays hidden.
@@ -47,6 +49,14 @@ Item {
         height: buttons.buttonHeight
         radius: buttons.showButtonText ? 5 : 0
         opacity: mouse.containsMouse ? 0.85 : 1
+        // Without its text, the button shows its picture.
+        Image {
+            objectName: answer.objectName + "Picture"
+            anchors.centerIn: parent
+            visible: buttons.showPictures && !buttons.showButtonText && answer.imageBase !== ""
+            source: visible ? answer.imageBase + (mouse.containsMouse ? "_hover.png" : "_normal.png") : ""
+            sourceSize { width: Math.min(20, answer.width); height: Math.min(20, answer.height) }
+        }
         Text {
             objectName: answer.objectName + "Label"
             anchors.centerIn: parent

@@ -1,0 +1,176 @@
+// Calls placed as an executive: the service takes a place request naming
+// one of the user's executives and keeps the executive with the call; any
+// other value (someone else, markup, control characters, a huge text) is
+// refused and no call is made. On the client, the executive chosen through
+// the executive handler goes with the next calls; the user's own contact,
+// or none, places them as the user.
+
+#include "demo_credentials.h"
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Client.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/ExecutiveHandler.h>
+#include <Vyx/Service/Clock.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Vyx::Service::Service;
+using Vyx::Sessions::SessionManagerBase;
+
+class TestExecutiveCalls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void placeRequestKeepsOnlyTheUsersExecutive_data();
+    void placeRequestKeepsOnlyTheUsersExecutive();
+    void chosenExecutiveGoesWithTheNextCall_data();
+    void chosenExecutiveGoesWithTheNextCall();
+
+private:
+    void run() { m_Service->scheduler()->runUntilIdle(); }
+    QList<Vyx::Service::WorldObject> alicesCalls() const
+    {
+        QList<Vyx::Service::WorldObject> calls;
+        for (const Vyx::Service::WorldObject& object : m_Service->world().objects())
+            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo"))
+                calls << object;
+        return calls;
+    }
+
+    Vyx::Service::ManualClock* m_Clock = nullptr;
+    Service* m_Service = nullptr;
+    Vyx::Service::Script* m_Script = nullptr;
+    Vyx::Client* m_Client = nullptr;
+    SessionManagerBase* m_Alice = nullptr;
+};
+
+void TestExecutiveCalls::init()
+{
+    m_Clock = new Vyx::Service::ManualClock(this);
+    m_Service = new Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(), this, m_Clock);
+    m_Script = new Vyx::Service::Script(m_Service, this);
+    m_Client = new Vyx::Client(nullptr, nullptr, QString(), m_Service);
+    QVERIFY(m_Client->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
+                             QStringLiteral("demo.tavo"), nullptr));
+    run();
+    m_Alice = m_Client->currentSession();
+    QVERIFY(m_Alice && m_Alice->isSignedIn() && m_Alice->commsSessionController());
+    QString error;
+    QVERIFY2(m_Script->run(QStringLiteral("@alice executive carol"), nullptr, &error), qPrintable(error));
+    run();
+}
+
+void TestExecutiveCalls::cleanup()
+{
+    delete m_Client;
+    m_Client = nullptr;
+    delete m_Script;
+    delete m_Service;
+    delete m_Clock;
+}
+
+void TestExecutiveCalls::placeRequestKeepsOnlyTheUsersExecutive_data()
+{
+    QTest::addColumn<QVariant>("executive");
+    QTest::addColumn<bool>("placed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("carol's address") << QVariant(QStringLiteral("sip:carol@demo.tavo")) << true
+                                     << QStringLiteral("sip:carol@demo.tavo");
+    QTest::newRow("carol in capitals") << QVariant(QStringLiteral("sip:CAROL@demo.tavo")) << true
+                                       << QStringLiteral("sip:carol@demo.tavo");
+    QTest::newRow("bob is nobody's executive") << QVariant(QStringLiteral("sip:bob@demo.tavo")) << false << QString();
+    QTest::newRow("empty") << QVariant(QString()) << false << QString();
+    QTest::newRow("markup") << QVariant(QStringLiteral("sip:<b>carol</b>@demo.tavo")) << false << QString();
+    QTest::newRow("control characters") << QVariant(QStringLiteral("sip:carol\n\u0000@demo.tavo")) << false
+                                        << QString();
+    QTest::newRow("10,000 characters") << QVariant(QString(10000, QLatin1Char('c'))) << false << QString();
+    QTest::newRow("a number, not a text") << QVariant(42) << false << QString();
+    QTest::newRow("a list") << QVariant(QVariantList{QStringLiteral("sip:carol@demo.tavo")}) << false << QString();
+}
+
+void TestExecutiveCalls::placeRequestKeepsOnlyTheUsersExecutive()
+{
+    QFETCH(QVariant, executive);
+    QFETCH(bool, placed);
+    QFETCH(QString, kept);
+    const int before = alicesCalls().size();
+    bool answered = false;
+    bool succeeded = false;
+    QString error;
+    m_Alice->channel()->request(
+        QStringLiteral("calls"), QStringLiteral("place"), QString(),
+        {{QStringLiteral("to"), QStringLiteral("sip:5550106@demo.tavo")}, {QStringLiteral("executive"), executive}},
+        this, [&](const Vyx::Backend::Reply& reply) {
+            answered = true;
+            succeeded = reply.success;
+            error = reply.error;
+        });
+    run();
+    QVERIFY(answered);
+    QCOMPARE(succeeded, placed);
+    if (!placed) {
+        QVERIFY(!error.isEmpty());
+        QVERIFY(error.size() < 200);
+        QCOMPARE(alicesCalls().size(), before);
+        return;
+    }
+    QCOMPARE(alicesCalls().size(), before + 1);
+    QCOMPARE(alicesCalls().last().data.value(QStringLiteral("executive")).toString(), kept);
+}
+
+void TestExecutiveCalls::chosenExecutiveGoesWithTheNextCall_data()
+{
+    QTest::addColumn<QString>("chosen"); // the executive's display name; empty: none chosen
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("carol") << QStringLiteral("Carol Chen") << QStringLiteral("sip:carol@demo.tavo");
+    QTest::newRow("nobody") << QString() << QString();
+    QTest::newRow("the own contact") << QStringLiteral("own") << QString();
+}
+
+void TestExecutiveCalls::chosenExecutiveGoesWithTheNextCall()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, kept);
+    Vyx::Controllers::ExecutiveHandler* handler = m_Alice->getExecutiveHandler();
+    QVERIFY(handler);
+    QAbstractItemModel* executives = m_Alice->contactsManager()->getModel(0x8000);
+    QAbstractItemModelTester tester(executives, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changed(handler, &Vyx::Controllers::ExecutiveHandler::executiveCallContactChanged);
+    Vyx::Contacts::IContact* contact = nullptr;
+    if (chosen == QLatin1String("own")) {
+        contact = m_Alice->contactsManager()->ownContact().data();
+    } else {
+        for (int row = 0; row < executives->rowCount(); ++row)
+            if (executives->index(row, 0).data().toString() == chosen)
+                contact = qobject_cast<Vyx::Contacts::IContact*>(executives->index(row, 0).data(327).value<QObject*>());
+    }
+    QCOMPARE(contact != nullptr, !chosen.isEmpty());
+    handler->setExecutiveCallContact(contact);
+    QCOMPARE(handler->getExecutiveCallContact(), contact);
+    QCOMPARE(changed.size(), contact ? 1 : 0);
+    // The same choice again tells nothing.
+    handler->setExecutiveCallContact(contact);
+    QCOMPARE(changed.size(), contact ? 1 : 0);
+
+    const int before = alicesCalls().size();
+    m_Alice->commsSessionController()->createCall(QStringLiteral("sip:5550106@demo.tavo"));
+    run();
+    QCOMPARE(alicesCalls().size(), before + 1);
+    QCOMPARE(alicesCalls().last().data.value(QStringLiteral("executive")).toString(), kept);
+}
+
+QTEST_MAIN(TestExecutiveCalls)
+#include "tst_executive_calls.moc"
