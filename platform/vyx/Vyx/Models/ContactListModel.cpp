@@ -18,6 +18,9 @@ ContactListModel::ContactListModel(Contacts::Contacts* contacts, QObject* parent
     connect(contacts, &Contacts::groupRemoved, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::favouritesChanged, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::groupsReceived, this, &ContactListModel::rebuild);
+    // Contact commands: added, removed, regrouped, renamed contacts.
+    connect(contacts, &Contacts::membershipsChanged, this, &ContactListModel::rebuild);
+    connect(contacts, &Contacts::contactChanged, this, &ContactListModel::rebuild);
     rebuild();
 }
 
