@@ -136,6 +136,12 @@ void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::So
     }
 }
 
+void Factory::showContactCard(bool conference, Vyx::Contacts::IContact* contact, bool edit)
+{
+    LOG_INFO() << "Factory: contact card asked for (conference " << conference << ", contact "
+               << (contact ? contact->getId() : -1) << ", edit " << edit << ")";
+}
+
 Utils::CommunicationsWindowManager* Factory::windowManager() const
 {
     return m_WindowManager.data();

@@ -53,6 +53,12 @@ public:
     // every provider it makes for a menu holds them disabled.
     static QList<Vyx::Actions::Action::Id> notOfferedActions();
 
+    // The contact card: of a new contact (null; a conference contact with
+    // `conference`), of a directory result to add, or of a listed contact
+    // (to edit with `edit`). One card per contact; asked again, it comes
+    // to the front.
+    void showContactCard(bool conference, Vyx::Contacts::IContact* contact, bool edit);
+
     // The communications window manager the factory was given (may be null).
     Utils::CommunicationsWindowManager* windowManager() const;
 

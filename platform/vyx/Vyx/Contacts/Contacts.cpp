@@ -568,6 +568,7 @@ QString Contacts::setAvatarFile(const QString& path)
         refused = info.error;
     }
     LOG_WARNING() << "Own picture not changed: " << refused;
+    emit avatarRefused(refused);
     return refused;
 }
 

@@ -159,6 +159,8 @@ signals:
     void membershipsChanged();
     void avatarChanged();
     void readOnlyChanged(bool readOnly);
+    // A picture file was refused before anything was sent (why).
+    void avatarRefused(const QString& reason);
     // The service refused a contact command (verb, reason).
     void commandRefused(const QString& verb, const QString& reason);
 
