@@ -8,6 +8,8 @@
 #include "application/application.h"
 #include "Dialogs/message_window.h"
 #include "Widgets/group_name_input.h"
+#include "libqml/components/contactcard/contact_card.h"
+#include "Providers/factory.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "demo_credentials.h"
@@ -18,6 +20,7 @@
 
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/ContactsImpl.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Models/ContactListModel.h>
 #include <Vyx/Presence/PresenceData.h>
@@ -27,6 +30,8 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -104,6 +109,40 @@ QString chooseFromBarSubmenu(QMenuBar* bar, const QString& menuTitle, const QStr
     if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
         menu->close();
     return problem;
+}
+
+QML::ContactCard* shownCard()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* card = qobject_cast<QML::ContactCard*>(widget))
+            if (card->isVisible() && card->view() && card->view()->rootObject()) {
+                // Made tall enough for every field, as a person drags its edge.
+                if (card->height() < 800)
+                    card->resize(card->width(), 800);
+                return card;
+            }
+    return nullptr;
+}
+
+// Whether the footer's shown buttons stand side by side (laid out).
+bool footerPlaced(QML::ContactCard* card)
+{
+    QList<QRectF> shown;
+    for (const char* name : {"cardImport", "cardAdd", "cardSave", "cardCancel", "cardEdit", "cardDelete"}) {
+        QQuickItem* item = TestSupport::findItem(card->view(), QString::fromLatin1(name));
+        if (item && item->isVisible())
+            shown << QRectF(item->mapToScene(QPointF(0, 0)), item->size());
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (shown.at(i).intersects(shown.at(j)))
+                return false;
+    return !shown.isEmpty();
+}
+
+QQuickItem* focusedItem(QML::ContactCard* card)
+{
+    return card && card->view() ? card->view()->quickWindow()->activeFocusItem() : nullptr;
 }
 
 } // namespace
@@ -418,6 +457,192 @@ private slots:
         QVERIFY2(cleared.isEmpty(), qPrintable(cleared));
         QTRY_COMPARE(there->avatar(), QString());
         QTRY_VERIFY(!image->isVisible());
+    }
+
+    // Contacts > New Contact opens an empty card; Tab and Backtab move
+    // between the fields; Add puts the contact on the list of both clients.
+    void newContactCardWithTab()
+    {
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QCOMPARE(card->windowTitle2(), QStringLiteral("Add Contact"));
+        QVERIFY(card->addMode());
+        QQuickItem* add = TestSupport::findItem(card->view(), QStringLiteral("cardAdd"));
+        QVERIFY(add && !add->isEnabled()); // nothing typed yet
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Nora North"));
+        QTRY_VERIFY(add->isEnabled());
+        QTest::keyClick(card->view(), Qt::Key_Tab);
+        QTRY_COMPARE(focusedItem(card), TestSupport::findItem(card->view(), QStringLiteral("cardInput1")));
+        QTest::keyClicks(card->view(), QStringLiteral("Nora"));
+        QTest::keyClick(card->view(), Qt::Key_Tab);
+        QTRY_COMPARE(focusedItem(card), TestSupport::findItem(card->view(), QStringLiteral("cardInput2")));
+        QTest::keyClick(card->view(), Qt::Key_Backtab);
+        QTRY_COMPARE(focusedItem(card), TestSupport::findItem(card->view(), QStringLiteral("cardInput1")));
+        // A pasted line of 120 characters with a line break: a blank, cut at 100.
+        const QString pasted = QStringLiteral("Main Street 1\n") + QString(106, QLatin1Char('x'));
+        QCOMPARE(pasted.size(), 120);
+        QGuiApplication::clipboard()->setText(pasted);
+        TYPE_INTO(card->view(), "cardInput7", QString());
+        QTest::keyClick(card->view(), Qt::Key_V, Qt::ControlModifier);
+        QQuickItem* street = TestSupport::findItem(card->view(), QStringLiteral("cardInput7"));
+        QTRY_COMPARE(street->property("text").toString().size(), 100);
+        QVERIFY(!street->property("text").toString().contains(QLatin1Char('\n')));
+        QVERIFY(street->property("text").toString().startsWith(QStringLiteral("Main Street 1 x")));
+        TYPE_INTO(card->view(), "cardInput12", QStringLiteral("nora@example.org"));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardAdd");
+        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY(elsewhere()->getContactByJid(QStringLiteral("nora@example.org")));
+        const Vyx::Contacts::ContactPtr nora = elsewhere()->getContactByJid(QStringLiteral("nora@example.org"));
+        QCOMPARE(nora->getName(), QStringLiteral("Nora North"));
+        QCOMPARE(nora->getProperty(Vyx::Contacts::Properties::FirstName).toString(), QStringLiteral("Nora"));
+        QTRY_VERIFY(rowOf(QStringLiteral("Nora North")) >= 0);
+    }
+
+    // An IM address that a listed contact has: "Error Adding Contact", and
+    // the address is cleared once the message is answered.
+    void existingImAddressIsRefused()
+    {
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Bob Again"));
+        TYPE_INTO(card->view(), "cardInput12", QStringLiteral("bob@demo.tavo"));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardAdd");
+        QTRY_VERIFY(!shownBoxes(QStringLiteral("Error Adding Contact")).isEmpty());
+        Dialogs::MessageWindow* box = shownBoxes(QStringLiteral("Error Adding Contact")).first();
+        QVERIFY(box->text().contains(QStringLiteral("(Bob Baker)")));
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(shownBoxes(QStringLiteral("Error Adding Contact")).isEmpty());
+        QTRY_COMPARE(card->getContact()->getJid(), QString());
+        QVERIFY(!guard.isNull());
+        QCOMPARE(elsewhere()->contacts().size(), mine()->contacts().size());
+        QTRY_VERIFY(TestSupport::activate(card));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardCancel");
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // A person of the directory typed by IM address: the card offers the
+    // directory's data ("Match Found", Overwrite), and adds them.
+    void importDirectoryDataWithOverwrite()
+    {
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QVERIFY(card->syncingPossible());
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("A. A."));
+        TYPE_INTO(card->view(), "cardInput12", QStringLiteral("aaron.abbott@demo.tavo"));
+        // Leaving the field asks the directory.
+        QTest::keyClick(card->view(), Qt::Key_Tab);
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Match Found")).size(), 1);
+        Dialogs::MessageWindow* box = shownBoxes(QStringLiteral("Match Found")).first();
+        QVERIFY(box->text().contains(QStringLiteral("Aaron Abbott")));
+        QPushButton* overwrite = buttonOf(box, QStringLiteral("Overwrite"));
+        QVERIFY(overwrite);
+        QTest::mouseClick(overwrite, Qt::LeftButton);
+        QTRY_COMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
+                     QStringLiteral("Aaron Abbott"));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardAdd");
+        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY(elsewhere()->getContactByJid(QStringLiteral("aaron.abbott@demo.tavo")));
+        QCOMPARE(elsewhere()->getContactByJid(QStringLiteral("aaron.abbott@demo.tavo"))->getName(),
+                 QStringLiteral("Aaron Abbott"));
+    }
+
+    // A listed contact's card: Edit, Tab to the next field, Save; Edit and
+    // Cancel keeps it; Delete asks and removes it on both clients.
+    void editSaveCancelAndDelete()
+    {
+        QVERIFY(clickRow(QStringLiteral("Frank Fischer")).isEmpty());
+        QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Frank Fischer")});
+        // The row's own menu (right button) offers the card.
+        const QString rightClicked = TestSupport::clickItem(
+            view(), QStringLiteral("contactRow%1").arg(rowOf(QStringLiteral("Frank Fischer"))), Qt::RightButton);
+        QVERIFY2(rightClicked.isEmpty(), qPrintable(rightClicked));
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QMenu* rowMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const QString opened = TestSupport::clickMenuEntry(rowMenu, QStringLiteral("View Profile"));
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QCOMPARE(card->getContact()->getId(), 6);
+        QCOMPARE(card->windowTitle2(), QStringLiteral("Frank Fischer"));
+        QVERIFY(!TestSupport::findItem(card->view(), QStringLiteral("cardSave"))->isVisible());
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardEdit");
+        QTRY_VERIFY(card->editMode());
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Frank F."));
+        QTest::keyClick(card->view(), Qt::Key_Tab);
+        QTRY_COMPARE(focusedItem(card), TestSupport::findItem(card->view(), QStringLiteral("cardInput1")));
+        QTest::keyClicks(card->view(), QStringLiteral("Franz"));
+        // The footer shows Save and Cancel side by side before a person clicks.
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardSave");
+        QTRY_VERIFY(!card->editMode());
+        QTRY_COMPARE(elsewhere()->getContact(6)->getName(), QStringLiteral("Frank F."));
+        QCOMPARE(elsewhere()->getContact(6)->getProperty(Vyx::Contacts::Properties::FirstName).toString(),
+                 QStringLiteral("Franz"));
+        QTRY_COMPARE(card->windowTitle2(), QStringLiteral("Frank F."));
+
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardEdit");
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Not Saved"));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardCancel");
+        QTRY_VERIFY(!card->editMode());
+        QCOMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
+                 QStringLiteral("Frank F."));
+        QVERIFY(serviceIdle());
+        QCOMPARE(elsewhere()->getContact(6)->getName(), QStringLiteral("Frank F."));
+
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardDelete");
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Confirm Deletion")).size(), 1);
+        Dialogs::MessageWindow* question = shownBoxes(QStringLiteral("Confirm Deletion")).first();
+        QCOMPARE(question->text(), QStringLiteral("Are you sure you want to remove Frank F. from your contact list?"));
+        QTest::mouseClick(question->buttonBox()->button(QDialogButtonBox::Yes), Qt::LeftButton);
+        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY(!elsewhere()->getContact(6));
+        QTRY_VERIFY(rowOf(QStringLiteral("Frank F.")) < 0);
+    }
+
+    // The card of a directory result shows a copy of its own: closing it
+    // leaves the result to its store (no second delete); the copy goes.
+    void cardDeletesOnlyItsOwnContact()
+    {
+        Vyx::Contacts::ContactsImpl store(nullptr);
+        Vyx::Contacts::IContact* result = store.createContact(-1);
+        result->setIsSearchResult(true);
+        result->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Ivan Iqbal"));
+        result->setProperty(Vyx::Contacts::Properties::Jid, QStringLiteral("ivan.iqbal@demo.tavo"));
+        QVERIFY(store.addContact(result, false, true));
+        QPointer<Vyx::Contacts::IContact> resultAlive = result;
+        const Vyx::Contacts::ContactPtr bob = mine()->getContact(2);
+        Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
+        for (Vyx::Contacts::IContact* given : {result, bob.data()}) {
+            auto* card = new QML::ContactCard(false, session->contactsManager(), given, session->getConfig(), nullptr,
+                                              nullptr, false, nullptr);
+            QPointer<Vyx::Contacts::IContact> shown = card->getContact();
+            QVERIFY(shown);
+            QCOMPARE(card->ownsContact(), given == result);
+            QCOMPARE(shown.data() == given, given != result);
+            if (given == result)
+                QCOMPARE(card->fieldValue(0), QStringLiteral("Ivan Iqbal"));
+            delete card;
+            QCOMPARE(shown.isNull(), given == result);
+        }
+        QVERIFY(resultAlive);
+        QVERIFY(mine()->getContact(2));
+        store.reset(); // the store deletes its result once, without a crash
+        QVERIFY(resultAlive.isNull());
     }
 
     // Signing out while the removal question is open: the window goes, the

@@ -80,10 +80,9 @@ Item {
     readonly property var stillToCome: [
         "ViewShare", "ViewShareBrev", "Location",
         "VoiceMailVideo", "FutureImage",
-        "ContactCard",
         "MessageModel", "Message",
         "WebcollabBase",
-        "TimelineEntryVoiceMail", "FieldData",
+        "TimelineEntryVoiceMail",
         "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
     ]
 
