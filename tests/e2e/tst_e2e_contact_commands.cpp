@@ -207,7 +207,7 @@ private:
                && (text->property("text").toString() == name
                    || text->property("text").toString() == name.toHtmlEscaped());
     }
-    QString clickRow(const QString& name) const
+    QString clickRow(const QString& name, Qt::MouseButton button = Qt::LeftButton) const
     {
         // Scrolled into view first, as a person scrolls to a row below the fold.
         if (QQuickItem* list = TestSupport::findItem(view(), QStringLiteral("contactList")))
@@ -219,7 +219,7 @@ private:
             });
         if (!QTest::qWaitFor([this, name] { return rowShown(name); }))
             return name + QStringLiteral(" is not in the list");
-        return TestSupport::clickItem(view(), QStringLiteral("contactRow%1").arg(rowOf(name)));
+        return TestSupport::clickItem(view(), QStringLiteral("contactRow%1").arg(rowOf(name)), button);
     }
     QStringList selectedNames() const
     {
@@ -509,8 +509,13 @@ private slots:
         QML::ContactCard* card = nullptr;
         QTRY_VERIFY(card = shownCard());
         QPointer<QML::ContactCard> guard = card;
+        QTRY_VERIFY(footerPlaced(card));
         TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Bob Again"));
         TYPE_INTO(card->view(), "cardInput12", QStringLiteral("bob@demo.tavo"));
+        QTRY_COMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
+                     QStringLiteral("Bob Again"));
+        QTRY_COMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput12"))->property("text").toString(),
+                     QStringLiteral("bob@demo.tavo"));
         QTRY_VERIFY(footerPlaced(card));
         PRESS(card->view(), "cardAdd");
         QTRY_VERIFY(!shownBoxes(QStringLiteral("Error Adding Contact")).isEmpty());
@@ -643,6 +648,46 @@ private slots:
         QVERIFY(mine()->getContact(2));
         store.reset(); // the store deletes its result once, without a crash
         QVERIFY(resultAlive.isNull());
+    }
+
+    // With "settings/confirmations/removeContact" off, removing asks
+    // nothing: from the list (Ctrl+Delete) or from the card (Delete).
+    void removeWithoutQuestion_data()
+    {
+        QTest::addColumn<bool>("fromCard");
+        QTest::newRow("list") << false;
+        QTest::newRow("card") << true;
+    }
+
+    void removeWithoutQuestion()
+    {
+        QFETCH(bool, fromCard);
+        const QString name = fromCard ? QStringLiteral("Quiet Card") : QStringLiteral("Quiet List");
+        const QString address
+            = fromCard ? QStringLiteral("quiet.card@example.org") : QStringLiteral("quiet.list@example.org");
+        Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/confirmations/removeContact"), false);
+        QVERIFY(play(QStringLiteral("@alice contact-added \"%1\" %2\n").arg(name, address)));
+        QTRY_VERIFY(rowOf(name) >= 0);
+        QVERIFY(clickRow(name).isEmpty());
+        QTRY_COMPARE(selectedNames(), QStringList{name});
+        if (fromCard) {
+            QVERIFY(clickRow(name, Qt::RightButton).isEmpty());
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            const QString opened = TestSupport::clickMenuEntry(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
+                                                               QStringLiteral("View Profile"));
+            QVERIFY2(opened.isEmpty(), qPrintable(opened));
+            QML::ContactCard* card = nullptr;
+            QTRY_VERIFY(card = shownCard());
+            QPointer<QML::ContactCard> guard = card;
+            QTRY_VERIFY(footerPlaced(card));
+            PRESS(card->view(), "cardDelete");
+            QTRY_VERIFY(guard.isNull());
+        } else {
+            QTest::keyClick(view(), Qt::Key_Delete, Qt::ControlModifier);
+        }
+        QTRY_VERIFY(!elsewhere()->getContactByJid(address));
+        QVERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
+        Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/confirmations/removeContact"), true);
     }
 
     // Signing out while the removal question is open: the window goes, the

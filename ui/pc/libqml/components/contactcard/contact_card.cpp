@@ -253,6 +253,9 @@ bool ContactCard::checkIfContactExists()
     const Vyx::Contacts::ContactPtr found = m_Contacts->getContactByJid(m_Contact->getJid());
     if (!found || found->isTemporary() || found == m_Contact)
         return false;
+    // One message at a time (leaving the field and Add may both ask).
+    if (m_ExistsBox)
+        return true;
     Dialogs::MessageWindow* box = Dialogs::MessageWindow::information(
         tr("Error Adding Contact"),
         tr("A contact in your contact list with the same IM Address has been found (%1). Please enter a different "
@@ -260,6 +263,7 @@ bool ContactCard::checkIfContactExists()
             .arg(found->getName()),
         m_Factory && m_Factory->isAlwaysOnTop());
     box->setObjectName(QStringLiteral("errorAddingContact"));
+    m_ExistsBox = box;
     if (!m_Contact->isSearchResult())
         CONNECT4(box, &Dialogs::MessageWindow::messageAccepted, this, &ContactCard::clearContactJid);
     return true;

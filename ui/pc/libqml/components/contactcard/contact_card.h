@@ -149,6 +149,8 @@ private:
     // Edits of a listed contact, sent by saveDetails.
     QMap<Vyx::Contacts::Properties::Key, QVariant> m_Edits;
     int m_Revision = 0;
+    // The "Error Adding Contact" message while it is shown.
+    QPointer<QObject> m_ExistsBox;
     QMetaObject::Connection m_NameConnection;
     QMetaObject::Connection m_PropertiesConnection;
 };

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QIdentityProxyModel>
 #include <QQuickItem>
 #include <QSortFilterProxyModel>
 
@@ -71,6 +72,12 @@ void MainWindow::connectContactCommands()
         if (QAction* status = m_MenuActions->getAction(MenuActionProvider::ShowStatus))
             CONNECT4(status, &QAction::triggered, this, &MainWindow::showStatusTriggered);
     }
+    // The list is rebuilt when contacts come, go, regroup or are sorted: the
+    // selection goes first, so that the actions follow (a reset drops the
+    // selection without a word).
+    if (m_ContactListModel && m_ContactSelectionHandler)
+        CONNECT4(m_ContactListModel, &QAbstractItemModel::modelAboutToBeReset, m_ContactSelectionHandler,
+                 &Utils::SelectionHandlerBase::clearSelection);
     // The New Group window takes a name only while XMPP is up.
     CONNECT4(this, &MainWindow::xmppConnectStateChanged, this, [this] {
         if (m_GroupNameInput)
