@@ -209,8 +209,9 @@ void TestActions::contactComposite()
     QVERIFY(changed.count() > 0);
     QCOMPARE(composite.getContacts(), (QList<Vyx::Contacts::IContact*>{alice, bob}));
     QCOMPARE(composite.getSources().size(), 2);
-    QCOMPARE(composite.getActions(),
-             (QList<Action::Id>{Action::Chat, Action::Call, Action::DapiCall, Action::VideoCall}));
+    // Listed contacts: the card to see and to edit besides the communications.
+    QCOMPARE(composite.getActions(), (QList<Action::Id>{Action::Chat, Action::Call, Action::DapiCall, Action::VideoCall,
+                                                        Action::ViewProfile, Action::EditProfile}));
 
     // A source that goes leaves the composite and says so.
     delete composite.getSources().first();
@@ -246,7 +247,8 @@ void TestActions::mixedComposite_data()
     QTest::addColumn<QList<int>>("actions");
 
     QTest::newRow("one contact, nothing configured")
-        << QByteArray() << 1 << QList<int>{Action::Chat, Action::Call, Action::DapiCall, Action::VideoCall};
+        << QByteArray() << 1 << QList<int>{Action::Chat,      Action::Call,        Action::DapiCall,
+                                           Action::VideoCall, Action::ViewProfile, Action::EditProfile};
     QTest::newRow("two contacts, nothing configured") << QByteArray() << 2 << QList<int>{};
     QTest::newRow("two contacts, calls (85)")
         << QByteArray("<value id=\"85\">true</value>") << 2 << QList<int>{Action::Call};

@@ -7,6 +7,7 @@
 #include "Providers/profile_picture_helper.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/presence_helper.h"
+#include "libqml/components/contactcard/contact_card.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
@@ -69,7 +70,14 @@ void Factory::updatePresenceMenus()
                                       || offlineMode);
 }
 
-Factory::~Factory() = default;
+Factory::~Factory()
+{
+    // The cards go with the session whose contacts they show.
+    const QList<QPointer<QML::ContactCard>> cards = m_Cards.values();
+    m_Cards.clear();
+    for (const QPointer<QML::ContactCard>& card : cards)
+        delete card.data();
+}
 
 bool Factory::isAlwaysOnTop() const
 {
@@ -132,8 +140,48 @@ void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::So
     case Action::Call:
     case Action::DapiCall: comms->createCall(address, false); break;
     case Action::VideoCall: comms->createCall(address, true); break;
+    // The contact card, to see or to edit the contact.
+    case Action::ViewProfile: showContactCard(false, contact, false); break;
+    case Action::EditProfile: showContactCard(false, contact, true); break;
     default: LOG_INFO() << "Factory: action " << Action::enumToString(data.getId()) << " is not offered yet"; break;
     }
+}
+
+void Factory::showContactCard(bool conference, Vyx::Contacts::IContact* contact, bool edit)
+{
+    Vyx::Sessions::SessionManagerBase* session = m_Session.data();
+    if (!session) {
+        LOG_WARNING() << "Factory: no contact card without a session";
+        return;
+    }
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = session->contactsManager();
+    // One card per listed contact: asked again, it comes to the front.
+    const Vyx::Contacts::ContactPtr listed
+        = contacts && contact ? contacts->getContactEntry(contact) : Vyx::Contacts::ContactPtr();
+    const int id = listed && !listed->isTemporary() ? listed->getId() : -1;
+    // A new contact's card is always a window of its own.
+    const int key = id >= 0 ? id : -(++m_NewCards);
+    if (QML::ContactCard* open = id >= 0 ? m_Cards.value(id).data() : nullptr) {
+        if (edit)
+            open->setEditMode(true);
+        open->showAndActivate();
+        return;
+    }
+    auto* card = new QML::ContactCard(conference, contacts, contact, session->getConfig(), this,
+                                      session->searchController(), isAlwaysOnTop(), nullptr);
+    m_Cards.insert(key, card);
+    CONNECT4(card, &QObject::destroyed, this, ([this, key] { m_Cards.remove(key); }));
+    if (edit)
+        card->setEditMode(true);
+    else if (card->getContact() && card->getContact()->isTemporary())
+        card->setAddMode(true);
+    card->activate();
+    card->showAndActivate();
+}
+
+QML::ContactCard* Factory::contactCard(int contactId) const
+{
+    return m_Cards.value(contactId).data();
 }
 
 Utils::CommunicationsWindowManager* Factory::windowManager() const

@@ -4,12 +4,17 @@
 #include <Vyx/Actions/ActionData.h>
 #include <Vyx/Actions/Source.h>
 
+#include <QHash>
 #include <QPointer>
 
 namespace Utils {
 class CommunicationsWindowManager;
 class PresenceHelper;
 } // namespace Utils
+
+namespace QML {
+class ContactCard;
+}
 
 namespace Providers {
 
@@ -53,6 +58,14 @@ public:
     // every provider it makes for a menu holds them disabled.
     static QList<Vyx::Actions::Action::Id> notOfferedActions();
 
+    // The contact card: of a new contact (null; a conference contact with
+    // `conference`), of a directory result to add, or of a listed contact
+    // (to edit with `edit`). One card per contact; asked again, it comes
+    // to the front.
+    Q_INVOKABLE void showContactCard(bool conference, Vyx::Contacts::IContact* contact, bool edit);
+    // The open contact card of a listed contact (null: none).
+    QML::ContactCard* contactCard(int contactId) const;
+
     // The communications window manager the factory was given (may be null).
     Utils::CommunicationsWindowManager* windowManager() const;
 
@@ -69,6 +82,11 @@ private:
     MediaVolumeHelper* m_MediaVolumeHelper = nullptr;
     Utils::PresenceHelper* m_PresenceHelper = nullptr;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
+    // The open contact cards of listed contacts, by contact id.
+    // The open contact cards: of listed contacts by contact id, of new
+    // contacts by a number below 0.
+    QHash<int, QPointer<QML::ContactCard>> m_Cards;
+    int m_NewCards = 0;
 };
 
 } // namespace Providers

@@ -12,6 +12,7 @@ static void initTavoResources()
     Q_INIT_RESOURCE(utils);
     Q_INIT_RESOURCE(js);
     Q_INIT_RESOURCE(presence_request);
+    Q_INIT_RESOURCE(contact_card);
     Q_INIT_RESOURCE(qml_items);
     Q_INIT_RESOURCE(vyx_demo);
 }

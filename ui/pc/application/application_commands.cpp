@@ -212,11 +212,13 @@ void ApplicationCommands::help()
 
 void ApplicationCommands::addContact()
 {
-    // A new-contact card of the session's factory; the card comes with the
-    // contact list, until then the request is only noted.
+    // The main window's Add Contact: a card for the selected directory
+    // result, or for a new contact.
+    QML::MainWindow* main = m_Context.mainWindow().data();
     APP_LOG(EInfo, "cbActionAddContact") << "Add contact"
-                                         << (m_Context.session() ? ": new contact card"
-                                                                 : " (signed out: no contact list)");
+                                         << (main ? ": contact card" : " (signed out: no contact list)");
+    if (main)
+        main->addContactTriggered();
 }
 
 void ApplicationCommands::activate()

@@ -1,3 +1,5 @@
+#include "Models/contact_card_fields_model.h"
+#include "libqml/components/contactcard/contact_card.h"
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 #include "libqml/qml_types.h"
 
@@ -110,7 +112,7 @@ void registerQmlTypes()
                                                 "CommunicationNotification cannot be created from QML");
     uncreatable<Utils::Actions::CommunicationsWindowMenuActions>(
         kKavrel, "CommunicationsWindowMenuActions", "CommunicationsWindowMenuActions cannot be created from QML");
-    // Still to come: ContactCard.
+    uncreatable<QML::ContactCard>(kKavrel, "ContactCard", "ContactCard cannot be created from QML");
     uncreatable<Vyx::MediaEngine::CallBasePtr>(kKavrel, "Call", "Call cannot be created from QML");
     // Still to come: MessageModel.
     uncreatable<QML::View>(kKavrel, "View", "View cannot be created from QML");
@@ -135,7 +137,8 @@ void registerQmlTypes()
                                                     "CommsSessionParticipant cannot be created from QML");
     uncreatable<Models::LeftPaneButtonsModel>(kKavrel, "LeftPaneButtonsModel",
                                               "LeftPaneButtonsModel cannot be created from QML");
-    // Still to come: TimelineEntryVoiceMail, FieldData.
+    // Still to come: TimelineEntryVoiceMail.
+    uncreatable<Models::FieldData>(kKavrel, "FieldData", "FieldData cannot be created from QML");
     uncreatable<Vyx::Models::TimelineEntry>(kKavrel, "TimelineEntry", "TimelineEntry cannot be created from QML");
     uncreatable<Vyx::Models::TimelineFilter>(kKavrel, "TimelineFilter", "TimelineFilter cannot be created from QML");
     uncreatable<Vyx::ApiProvider::ConnectorData>(kKavrel, "ConnectorData", "ConnectorData cannot be created from QML");

@@ -14,7 +14,12 @@ QList<Action::Id> ContactActionSource::getActions() const
 {
     if (!m_Contact)
         return {};
-    return {Action::Chat, Action::Call, Action::DapiCall, Action::VideoCall};
+    QList<Action::Id> actions{Action::Chat, Action::Call, Action::DapiCall, Action::VideoCall};
+    // The contact card: to see any contact, to edit one of the list.
+    actions << Action::ViewProfile;
+    if (!m_Contact->isTemporary() && !m_Contact->isSearchResult() && m_Contact->getId() != 0)
+        actions << Action::EditProfile;
+    return actions;
 }
 
 Contacts::IContact* ContactActionSource::contact() const

@@ -7,7 +7,10 @@
 #include <Vyx/Models/PresenceRequests.h>
 #include <Vyx/Presence/PresenceData.h>
 
+#include <QFile>
+#include <QPointer>
 #include <QUrl>
+#include <Vyx/Backend/AvatarImage.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Backend/Keys.h>
@@ -53,6 +56,8 @@ Contacts::Contacts(QObject* parent)
     qRegisterMetaType<Vyx::Contacts::GroupPtr>("Vyx::Contacts::GroupPtr");
     // The own contact exists from the start; the service fills it in.
     m_Own = new IContact(0, this);
+    connect(m_Own->getPresence(), &Presence::PresenceData::avatarPathChosen, this,
+            [this](const QString& path) { setAvatarFile(path); });
     m_ListModel = new Models::ContactListModel(this, this);
     m_GroupsModel = new Models::Groups(this, this);
     m_BlfModel = new Models::BlfContactsModel(this, this);
@@ -193,20 +198,21 @@ void Contacts::unsubscribe(IContact* contact)
 
 void Contacts::addGroup(const QString& name)
 {
-    request(ContactsWords::Verb::AddGroup, QString(), {{ContactsWords::Field::Name, name}});
+    commandRequest(ContactsWords::Verb::AddGroup, QString(), {{ContactsWords::Field::Name, name}});
 }
 
 void Contacts::removeGroup(const GroupPtr& group)
 {
     if (group && group->getId() != IGroup::AllContactsId && group->getId() != IGroup::FavoritesId)
-        request(ContactsWords::Verb::RemoveGroup, ContactsWords::Value::GroupTarget.arg(group->getId()));
+        commandRequest(ContactsWords::Verb::RemoveGroup, ContactsWords::Value::GroupTarget.arg(group->getId()),
+                       QVariantMap());
 }
 
 void Contacts::setFavourite(const ContactPtr& contact, bool favourite)
 {
     if (contact && !contact->isTemporary() && contact->getId() != 0)
-        request(favourite ? ContactsWords::Verb::AddFavourite : ContactsWords::Verb::RemoveFavourite,
-                QString::number(contact->getId()));
+        commandRequest(favourite ? ContactsWords::Verb::AddFavourite : ContactsWords::Verb::RemoveFavourite,
+                       QString::number(contact->getId()), QVariantMap());
 }
 
 void Contacts::fill(IContact* contact, const QVariantMap& record)
@@ -217,6 +223,9 @@ void Contacts::fill(IContact* contact, const QVariantMap& record)
         {"title", Properties::Title}, {"company", Properties::Company}, {"location", Properties::Location}};
     for (const auto& field : fields) {
         const QString value = record.value(QLatin1String(field.first)).toString();
+        if (value.isEmpty() && record.contains(QLatin1String(field.first))
+            && !contact->getProperty(field.second).toString().isEmpty())
+            contact->setProperty(field.second, QString()); // cleared by an edit
         if (!value.isEmpty()) {
             contact->setProperty(field.second, value);
             const QString key = addressKey(value);
@@ -225,6 +234,16 @@ void Contacts::fill(IContact* contact, const QVariantMap& record)
                 && !m_ByAddress.contains(key))
                 m_ByAddress.insert(key, contact->getId());
         }
+    }
+    // Other properties travel by their key number (the contact card's fields).
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+        const ushort first = it.key().isEmpty() ? 0 : it.key().at(0).unicode();
+        if (first < '1' || first > '9')
+            continue;
+        bool number = false;
+        const int key = it.key().toInt(&number);
+        if (number && key > 0 && key < 10000)
+            contact->setProperty(Properties::Key(key), it.value().toString());
     }
     const int state = record.value(ContactsWords::Field::Presence).toInt();
     if (Backend::Vocabulary::Presence::isValidState(state))
@@ -267,6 +286,12 @@ void Contacts::rebuildBuiltInGroups()
 void Contacts::handleEvent(const Backend::Event& event)
 {
     const QString& kind = event.kind;
+    if (kind == ContactsWords::Event::ContactAdded || kind == ContactsWords::Event::ContactRemoved
+        || kind == ContactsWords::Event::ContactChanged || kind == ContactsWords::Event::Avatar
+        || kind == ContactsWords::Event::ReadOnly) {
+        handleContactEvent(event);
+        return;
+    }
     if (kind == ContactsWords::Event::Own) {
         m_Own->setServerId(event.objectId.toInt());
         fill(m_Own, event.data);
@@ -399,6 +424,308 @@ void Contacts::applyPresence(int serverId, int state, const QString& statusText,
     if (IContact* contact = m_Contacts.value(serverId)) {
         contact->getPresence()->update(state, statusText, manual);
         emit presenceChanged(serverId);
+    }
+}
+
+// Contact commands.
+
+namespace {
+
+// Field names of the envelope for the properties a Contact of the service
+// carries; other properties travel by their key number.
+QString fieldOf(Properties::Key key)
+{
+    switch (key) {
+    case Properties::Name: return ContactsWords::Field::Name;
+    case Properties::Sip: return ContactsWords::Field::Sip;
+    case Properties::Jid: return ContactsWords::Field::Jid;
+    case Properties::Phone: return ContactsWords::Field::Phone;
+    case Properties::Mobile: return ContactsWords::Field::Mobile;
+    case Properties::Email: return ContactsWords::Field::Email;
+    case Properties::Title: return ContactsWords::Field::Title;
+    case Properties::Company: return ContactsWords::Field::Company;
+    case Properties::Location: return ContactsWords::Field::Location;
+    default: return QString::number(int(key));
+    }
+}
+
+QVariantMap propertiesRecord(const QMap<Properties::Key, QVariant>& properties)
+{
+    QVariantMap record;
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+        if (it.key() != Properties::None)
+            record.insert(fieldOf(it.key()), it.value().toString());
+    }
+    return record;
+}
+
+QVariantList idList(const QList<int>& ids)
+{
+    QVariantList list;
+    for (int id : ids)
+        list.append(id);
+    return list;
+}
+
+} // namespace
+
+void Contacts::commandRequest(const QString& verb, const QString& target, const QVariantMap& arguments,
+                              QObject* context, AddDone done)
+{
+    QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    request(verb, target, arguments, [this, verb, guard, hasContext, done](const Backend::Reply& reply) {
+        if (!reply.success) {
+            LOG_WARNING() << "Contacts: " << verb << " refused: " << reply.error;
+            emit commandRefused(verb, reply.error);
+        }
+        if (!done || (hasContext && !guard))
+            return;
+        done(reply.success ? reply.data.value(Backend::Keys::Id).toInt() : 0,
+             reply.success ? QString() : reply.data.value(ContactsWords::Field::Error, reply.error).toString());
+    });
+}
+
+void Contacts::addContact(const QMap<Properties::Key, QVariant>& properties, const QList<int>& groupIds,
+                          QObject* context, AddDone done)
+{
+    commandRequest(ContactsWords::Verb::AddContact, QString(),
+                   {{ContactsWords::Field::Properties, propertiesRecord(properties)},
+                    {ContactsWords::Field::Groups, idList(groupIds)}},
+                   context, std::move(done));
+}
+
+void Contacts::removeContact(const ContactPtr& contact)
+{
+    if (!contact || contact->isTemporary() || contact->getId() == 0 || getContactEntry(contact.data()) != contact)
+        return;
+    removeContacts({contact->getId()});
+}
+
+void Contacts::removeContacts(const QList<int>& ids)
+{
+    QList<int> known;
+    for (int id : ids) {
+        const IContact* contact = m_Contacts.value(id);
+        if (contact && !contact->isTemporary() && !known.contains(id))
+            known.append(id);
+    }
+    if (!known.isEmpty())
+        commandRequest(ContactsWords::Verb::RemoveContacts, QString(), {{ContactsWords::Field::Ids, idList(known)}});
+}
+
+void Contacts::addToGroup(int groupId, const QList<int>& ids)
+{
+    if (groupId == IGroup::FavoritesId) {
+        for (int id : ids)
+            setFavourite(getContact(id), true);
+        return;
+    }
+    if (!ids.isEmpty() && groupId != IGroup::AllContactsId)
+        commandRequest(ContactsWords::Verb::AddToGroup, QString(),
+                       {{ContactsWords::Field::Group, groupId}, {ContactsWords::Field::Ids, idList(ids)}});
+}
+
+void Contacts::removeFromGroup(int groupId, const QList<int>& ids)
+{
+    if (groupId == IGroup::FavoritesId) {
+        for (int id : ids)
+            setFavourite(getContact(id), false);
+        return;
+    }
+    if (!ids.isEmpty() && groupId != IGroup::AllContactsId)
+        commandRequest(ContactsWords::Verb::RemoveFromGroup, QString(),
+                       {{ContactsWords::Field::Group, groupId}, {ContactsWords::Field::Ids, idList(ids)}});
+}
+
+void Contacts::updateContact(int id, const QMap<Properties::Key, QVariant>& properties, QObject* context, AddDone done)
+{
+    commandRequest(ContactsWords::Verb::UpdateContact, QString::number(id),
+                   {{ContactsWords::Field::Properties, propertiesRecord(properties)}}, context, std::move(done));
+}
+
+QString Contacts::setAvatarFile(const QString& path)
+{
+    if (path.isEmpty()) {
+        clearAvatar();
+        return QString();
+    }
+    QFile file(path);
+    QString refused;
+    if (!file.open(QIODevice::ReadOnly)) {
+        refused = QStringLiteral("the file cannot be read");
+    } else if (file.size() > Backend::AvatarImage::MaxBytes) {
+        refused = QStringLiteral("the picture is larger than 1 MiB");
+    } else {
+        // One byte more than allowed: a file that grows while read is refused too.
+        const QByteArray bytes = file.read(Backend::AvatarImage::MaxBytes + 1);
+        const Backend::AvatarImage::Info info = Backend::AvatarImage::inspect(bytes);
+        if (info.error.isEmpty()) {
+            commandRequest(ContactsWords::Verb::SetAvatar, QString(),
+                           {{ContactsWords::Field::Bytes, bytes}, {ContactsWords::Field::Type, info.type}});
+            return QString();
+        }
+        refused = info.error;
+    }
+    LOG_WARNING() << "Own picture not changed: " << refused;
+    emit avatarRefused(refused);
+    return refused;
+}
+
+void Contacts::clearAvatar()
+{
+    commandRequest(ContactsWords::Verb::ClearAvatar, QString(), QVariantMap());
+}
+
+ContactPtr Contacts::getContactByJid(const QString& jid) const
+{
+    const QString key = addressKey(jid);
+    if (key.isEmpty())
+        return ContactPtr();
+    for (int id : m_Order) {
+        IContact* contact = m_Contacts.value(id);
+        if (contact && !contact->isTemporary() && addressKey(contact->getJid()) == key)
+            return ContactPtr(contact);
+    }
+    return ContactPtr();
+}
+
+ContactPtr Contacts::getSimilarContact(const IContact* contact) const
+{
+    if (!contact)
+        return ContactPtr();
+    for (Properties::Key key : {Properties::Jid, Properties::Sip, Properties::Phone}) {
+        const QString wanted = addressKey(contact->getProperty(key).toString());
+        if (wanted.isEmpty())
+            continue;
+        for (int id : m_Order) {
+            IContact* candidate = m_Contacts.value(id);
+            if (candidate && candidate != contact && !candidate->isTemporary()
+                && addressKey(candidate->getProperty(key).toString()) == wanted)
+                return ContactPtr(candidate);
+        }
+    }
+    return ContactPtr();
+}
+
+void Contacts::indexAddresses(IContact* contact)
+{
+    for (Properties::Key key :
+         {Properties::Sip, Properties::Jid, Properties::Phone, Properties::Mobile, Properties::Email}) {
+        const QString address = addressKey(contact->getProperty(key).toString());
+        if (!address.isEmpty()) {
+            const auto it = m_ByAddress.constFind(address);
+            const IContact* holder = it == m_ByAddress.constEnd() ? nullptr : m_Contacts.value(it.value());
+            if (!holder || holder->isTemporary())
+                m_ByAddress.insert(address, contact->getId());
+        }
+    }
+}
+
+void Contacts::handleContactEvent(const Backend::Event& event)
+{
+    const QString& kind = event.kind;
+    if (kind == ContactsWords::Event::ReadOnly) {
+        const bool readOnly = event.data.value(ContactsWords::Field::ReadOnly).toBool();
+        if (readOnly != m_ReadOnly) {
+            m_ReadOnly = readOnly;
+            emit readOnlyChanged(readOnly);
+        }
+        return;
+    }
+    if (kind == ContactsWords::Event::Avatar) {
+        const QByteArray bytes = event.data.value(ContactsWords::Field::Bytes).toByteArray();
+        const Backend::AvatarImage::Info info = Backend::AvatarImage::inspect(bytes);
+        const QString avatar
+            = bytes.isEmpty() || !info.error.isEmpty()
+                  ? QString()
+                  : QStringLiteral("data:image/%1;base64,%2").arg(info.type, QString::fromLatin1(bytes.toBase64()));
+        if (!bytes.isEmpty() && !info.error.isEmpty())
+            LOG_WARNING() << "Own picture from the service ignored: " << info.error;
+        if (avatar != m_Avatar) {
+            m_Avatar = avatar;
+            m_Own->getPresence()->setAvatar(avatar);
+            emit avatarChanged();
+        }
+        return;
+    }
+    bool number = false;
+    const int id = event.objectId.toInt(&number);
+    if (!number || id <= 0)
+        return;
+    // The user's groups holding the contact, as the service tells them.
+    const auto applyGroups = [this, id, &event]() {
+        if (!event.data.contains(ContactsWords::Field::Groups))
+            return false;
+        QList<int> wanted;
+        for (const QVariant& value : event.data.value(ContactsWords::Field::Groups).toList())
+            wanted.append(value.toInt());
+        bool changed = false;
+        for (IGroup* group : m_Groups) {
+            QList<int> members = group->members();
+            const bool in = members.contains(id);
+            if (in == wanted.contains(group->getId()))
+                continue;
+            if (in)
+                members.removeAll(id);
+            else
+                members.append(id);
+            group->setMembers(members);
+            changed = true;
+        }
+        return changed;
+    };
+    if (kind == ContactsWords::Event::ContactAdded) {
+        IContact* contact = m_Contacts.value(id);
+        if (contact && !contact->isTemporary())
+            return;
+        if (contact) { // a temporary contact had the id: it stays as it is
+            m_Contacts.remove(id);
+            m_Order.removeAll(id);
+        }
+        contact = makeContact(id, event.data);
+        m_Contacts.insert(id, contact);
+        m_Order.append(id);
+        indexAddresses(contact);
+        applyGroups();
+        rebuildBuiltInGroups();
+        emit contactAdded(id);
+        emit membershipsChanged();
+    } else if (kind == ContactsWords::Event::ContactRemoved) {
+        IContact* contact = m_Contacts.value(id);
+        if (!contact || contact->isTemporary())
+            return;
+        emit contactRemoved(id);
+        m_Contacts.remove(id);
+        m_Order.removeAll(id);
+        for (auto it = m_ByAddress.begin(); it != m_ByAddress.end();) {
+            if (it.value() == id)
+                it = m_ByAddress.erase(it);
+            else
+                ++it;
+        }
+        for (IGroup* group : m_Groups) {
+            if (group->members().contains(id)) {
+                QList<int> members = group->members();
+                members.removeAll(id);
+                group->setMembers(members);
+            }
+        }
+        m_Favourites.removeAll(id);
+        rebuildBuiltInGroups();
+        emit membershipsChanged();
+        contact->deleteLater();
+    } else if (kind == ContactsWords::Event::ContactChanged) {
+        IContact* contact = m_Contacts.value(id);
+        if (!contact || contact->isTemporary())
+            return;
+        fill(contact, event.data);
+        indexAddresses(contact);
+        emit contactChanged(id);
+        if (applyGroups()) {
+            rebuildBuiltInGroups();
+            emit membershipsChanged();
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QVector>
 
+#include <functional>
+
 class QAbstractItemModel;
 
 namespace Vyx {
@@ -82,6 +84,40 @@ public:
     void subscribe(IContact* contact);
     void unsubscribe(IContact* contact);
 
+    // Contact commands. Each is a request; the change shows when the
+    // service reports it (to every session of the account). While the
+    // roster is read-only they are refused.
+    //
+    // A new contact from its properties (texts by key) in the user's groups
+    // `groupIds`; `done` runs (while `context` lives) with the new id, or 0
+    // and the reason ("exists": a contact has that IM address; "read-only").
+    using AddDone = std::function<void(int id, const QString& error)>;
+    void addContact(const QMap<Properties::Key, QVariant>& properties, const QList<int>& groupIds,
+                    QObject* context = nullptr, AddDone done = AddDone());
+    // Removes the contact (given by the manager's pointer) from the roster.
+    void removeContact(const ContactPtr& contact);
+    void removeContacts(const QList<int>& ids);
+    void addToGroup(int groupId, const QList<int>& ids);
+    void removeFromGroup(int groupId, const QList<int>& ids);
+    void updateContact(int id, const QMap<Properties::Key, QVariant>& properties, QObject* context = nullptr,
+                       AddDone done = AddDone());
+    // The own picture from a PNG or JPEG file: checked from its header
+    // (at most 1 MiB and 4096 pixels a side); a refusal is logged and
+    // returned (empty when sent). An empty path clears the picture.
+    QString setAvatarFile(const QString& path);
+    void clearAvatar();
+    // The own picture as the service keeps it (a data address; empty: none).
+    QString avatar() const { return m_Avatar; }
+    // Whether the service refuses every change of the roster.
+    bool isReadOnly() const { return m_ReadOnly; }
+
+    // The roster contact that stands for the same person as `contact` (same
+    // IM address, else SIP address, else phone); null for null, for a
+    // contact without addresses and when there is none.
+    ContactPtr getSimilarContact(const IContact* contact) const;
+    // The roster contact of an IM address; null for an empty one.
+    ContactPtr getContactByJid(const QString& jid) const;
+
     void handleEvent(const Backend::Event& event) override;
     // Called by the presence controller with the service's contact id.
     void applyPresence(int serverId, int state, const QString& statusText, bool manual);
@@ -114,11 +150,28 @@ signals:
     // The user's groups and favourites arrived (at the start of a session).
     void groupsReceived();
     void rosterComplete();
+    // Contact commands' effects as the service reports them.
+    void contactAdded(int id);
+    // Before the contact is deleted (later, from the event loop).
+    void contactRemoved(int id);
+    void contactChanged(int id);
+    // Contacts went into or out of the user's groups.
+    void membershipsChanged();
+    void avatarChanged();
+    void readOnlyChanged(bool readOnly);
+    // A picture file was refused before anything was sent (why).
+    void avatarRefused(const QString& reason);
+    // The service refused a contact command (verb, reason).
+    void commandRefused(const QString& verb, const QString& reason);
 
 private:
     IContact* makeContact(int id, const QVariantMap& record);
     void fill(IContact* contact, const QVariantMap& record);
     void rebuildBuiltInGroups();
+    void handleContactEvent(const Backend::Event& event);
+    void indexAddresses(IContact* contact);
+    void commandRequest(const QString& verb, const QString& target, const QVariantMap& arguments,
+                        QObject* context = nullptr, AddDone done = AddDone());
 
     IContact* m_Own = nullptr;
     QHash<int, IContact*> m_Contacts; // roster and temporary contacts by id
@@ -131,6 +184,8 @@ private:
     QHash<QString, int> m_ByAddress;
     int m_NextTemporaryId = 1000000000;
     bool m_RosterReceived = false;
+    bool m_ReadOnly = false;
+    QString m_Avatar;
     Models::ContactListModel* m_ListModel;
     Models::Groups* m_GroupsModel;
     Models::BlfContactsModel* m_BlfModel;

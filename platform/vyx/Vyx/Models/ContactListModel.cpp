@@ -3,6 +3,8 @@
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Presence/PresenceData.h>
 
+#include <algorithm>
+
 namespace Vyx {
 namespace Models {
 
@@ -18,6 +20,9 @@ ContactListModel::ContactListModel(Contacts::Contacts* contacts, QObject* parent
     connect(contacts, &Contacts::groupRemoved, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::favouritesChanged, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::groupsReceived, this, &ContactListModel::rebuild);
+    // Contact commands: added, removed, regrouped, renamed contacts.
+    connect(contacts, &Contacts::membershipsChanged, this, &ContactListModel::rebuild);
+    connect(contacts, &Contacts::contactChanged, this, &ContactListModel::rebuild);
     rebuild();
 }
 
@@ -43,11 +48,14 @@ void ContactListModel::rebuild()
             for (int id : members) {
                 section.wanted.insert(id);
                 const Contacts::ContactPtr contact = m_Contacts->getContact(id);
-                if (contact && !contact->isTemporary() && !section.position.contains(id)) {
+                if (contact && !contact->isTemporary() && !section.position.contains(id) && shows(id)) {
                     section.position.insert(id, section.rows.size());
                     section.rows.append(id);
                 }
             }
+            arrange(section.rows);
+            for (int row = 0; row < section.rows.size(); ++row)
+                section.position.insert(section.rows.at(row), row);
             m_Sections.append(section);
         }
     }
@@ -56,6 +64,10 @@ void ContactListModel::rebuild()
 
 void ContactListModel::onContactsAdded(const QList<int>& ids)
 {
+    if (m_SortField != ServiceOrder || m_Filter != AllContacts) {
+        rebuild(); // places them in order, or leaves them out
+        return;
+    }
     for (int s = 0; s < m_Sections.size(); ++s) {
         Section& section = m_Sections[s];
         QVector<int> add;
@@ -79,6 +91,10 @@ void ContactListModel::onContactsAdded(const QList<int>& ids)
 
 void ContactListModel::onPresenceChanged(int contactId)
 {
+    if (m_Filter != AllContacts) {
+        rebuild(); // the contact may come or go
+        return;
+    }
     for (int s = 0; s < m_Sections.size(); ++s) {
         const auto it = m_Sections.at(s).position.constFind(contactId);
         if (it == m_Sections.at(s).position.constEnd())
@@ -90,6 +106,10 @@ void ContactListModel::onPresenceChanged(int contactId)
 
 void ContactListModel::onPresencesChanged(const QList<int>& contactIds)
 {
+    if (m_Filter != AllContacts) {
+        rebuild();
+        return;
+    }
     int first = -1;
     int last = -1;
     for (int s = 0; s < m_Sections.size(); ++s) {
@@ -106,6 +126,67 @@ void ContactListModel::onPresencesChanged(const QList<int>& contactIds)
     if (first < 0)
         return;
     emit dataChanged(index(first, 0), index(last, 0), {OnlineRole, PresenceStateRole, StatusTextRole});
+}
+
+void ContactListModel::setPrimarySortField(int field)
+{
+    field = field == FirstName || field == LastName ? field : ServiceOrder;
+    if (field == m_SortField)
+        return;
+    m_SortField = field;
+    rebuild();
+}
+
+void ContactListModel::setFilter(int filter)
+{
+    filter = filter == OnlineOnly ? OnlineOnly : AllContacts;
+    if (filter == m_Filter)
+        return;
+    m_Filter = filter;
+    rebuild();
+}
+
+QString ContactListModel::sortKey(const QString& name, const QString& firstName, const QString& lastName, int field)
+{
+    const QString simplified = name.simplified();
+    if (field == FirstName)
+        return (firstName.trimmed().isEmpty() ? simplified : firstName.trimmed() + QLatin1Char(' ') + simplified)
+            .toCaseFolded();
+    if (field == LastName) {
+        QString last = lastName.trimmed();
+        if (last.isEmpty())
+            last = simplified.section(QLatin1Char(' '), -1);
+        return (last + QLatin1Char(' ') + simplified).toCaseFolded();
+    }
+    return QString();
+}
+
+bool ContactListModel::shows(int id) const
+{
+    if (m_Filter == AllContacts)
+        return true;
+    const Contacts::ContactPtr contact = m_Contacts ? m_Contacts->getContact(id) : Contacts::ContactPtr();
+    return contact && contact->getPresence()->online();
+}
+
+void ContactListModel::arrange(QVector<int>& rows) const
+{
+    if (m_SortField == ServiceOrder || !m_Contacts || rows.size() < 2)
+        return;
+    QVector<QPair<QString, int>> keyed;
+    keyed.reserve(rows.size());
+    for (int id : rows) {
+        const Contacts::ContactPtr contact = m_Contacts->getContact(id);
+        keyed.append(
+            {contact ? sortKey(contact->getName(), contact->getProperty(Contacts::Properties::FirstName).toString(),
+                               contact->getProperty(Contacts::Properties::LastName).toString(), m_SortField)
+                     : QString(),
+             id});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const QPair<QString, int>& a, const QPair<QString, int>& b) { return a.first < b.first; });
+    for (int i = 0; i < keyed.size(); ++i)
+        rows[i] = keyed.at(i).second;
 }
 
 int ContactListModel::offset(int section) const
@@ -202,6 +283,14 @@ Groups::Groups(Contacts::Contacts* contacts, QObject* parent)
     connect(contacts, &Contacts::rosterComplete, this, &Groups::rebuild);
     connect(contacts, &Contacts::groupsReceived, this, &Groups::rebuild);
     rebuild();
+}
+
+void Groups::setFilter(int filter)
+{
+    if (auto* list = m_Contacts
+                         ? qobject_cast<ContactListModel*>(m_Contacts->getModel(Contacts::Contacts::ContactListModel))
+                         : nullptr)
+        list->setFilter(filter);
 }
 
 void Groups::rebuild()

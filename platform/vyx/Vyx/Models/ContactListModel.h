@@ -51,6 +51,20 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // The list's options (the main window's sort and show switches).
+    // Sorting: -1 keeps the service's order, 0 sorts each group's contacts
+    // by first name, 1 by last name (property 60 or 61, else the first or
+    // last word of the name). Filter: 0 every contact, 16 online contacts
+    // only (offline and unknown presence are left out).
+    enum SortField { ServiceOrder = -1, FirstName = 0, LastName = 1 };
+    enum Filter { AllContacts = 0, OnlineOnly = 16 };
+    void setPrimarySortField(int field);
+    int primarySortField() const { return m_SortField; }
+    void setFilter(int filter);
+    int filter() const { return m_Filter; }
+    // The text a contact sorts by under a sort field.
+    static QString sortKey(const QString& name, const QString& firstName, const QString& lastName, int field);
+
 private:
     struct Section
     {
@@ -72,6 +86,10 @@ private:
     QPointer<Contacts::Contacts> m_Contacts;
     QVector<Section> m_Sections;
     QSet<int> m_Grouped;
+    int m_SortField = ServiceOrder;
+    int m_Filter = AllContacts;
+    bool shows(int id) const;
+    void arrange(QVector<int>& rows) const;
 };
 
 // The groups of the contact list (favourites, the user's, all contacts).
@@ -85,6 +103,8 @@ public:
     Q_ENUM(Role)
 
     explicit Groups(Contacts::Contacts* contacts, QObject* parent = nullptr);
+    // The contact list's filter (ContactListModel::Filter: 0 all, 16 online only).
+    void setFilter(int filter);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

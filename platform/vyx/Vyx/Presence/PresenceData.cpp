@@ -118,5 +118,18 @@ void PresenceData::setLocation(const QVariantMap& location)
     m_Controller->publishLocation(location);
 }
 
+void PresenceData::setAvatar(const QString& avatar)
+{
+    if (avatar == m_Avatar)
+        return;
+    m_Avatar = avatar;
+    emit avatarChanged();
+}
+
+void PresenceData::setAvatarPath(const QString& path)
+{
+    emit avatarPathChosen(path);
+}
+
 } // namespace Presence
 } // namespace Vyx

@@ -63,7 +63,9 @@ public:
     QString location() const;
     QVariantMap getLocationInfo() const { return m_Location; }
     QDateTime date() const { return m_Date; }
-    QString avatar() const { return QString(); }
+    // The picture (a data address; empty: the default picture).
+    QString avatar() const { return m_Avatar; }
+    void setAvatar(const QString& avatar);
     QVariantList extendedInfos() const { return m_Devices; }
 
     // Shows what the service reported (no publishing).
@@ -86,11 +88,15 @@ public slots:
     void publishInternalPresence(int state, bool manual);
     void setStatusText(const QString& text);
     void setLocation(const QVariantMap& location);
+    // The own contact: the picture of that file becomes the user's (an
+    // empty path clears it). The contacts manager checks and sends it.
+    void setAvatarPath(const QString& path);
 
 signals:
     void presenceChanged();
     void locationChanged();
     void avatarChanged();
+    void avatarPathChosen(const QString& path);
     void extendedInfosChanged();
 
 private:
@@ -100,6 +106,7 @@ private:
     QVariantMap m_Location;
     QDateTime m_Date;
     QVariantList m_Devices;
+    QString m_Avatar;
     QPointer<PresenceController> m_Controller;
 };
 

@@ -284,6 +284,39 @@ QList<Condition> makeConditions()
         return state == Vyx::Backend::Vocabulary::Share::Value::stateOf(a.at(1));
     };
     list.append(share);
+
+    // Contact commands: whether the account's roster holds an address.
+    Condition contact;
+    contact.name = QStringLiteral("contact");
+    contact.synopsis = QStringLiteral("<address> present|absent");
+    contact.help = QStringLiteral("the roster of the account (of every open session without @account) has, or "
+                                  "has not, a contact of that IM or SIP address");
+    contact.minArguments = contact.maxArguments = 2;
+    contact.check = [](const QStringList& a) {
+        return !a.at(0).trimmed().isEmpty() && a.at(0).size() <= 1024
+                       && (a.at(1) == QLatin1String("present") || a.at(1) == QLatin1String("absent"))
+                   ? QString()
+                   : QStringLiteral("contact needs an address and present or absent");
+    };
+    contact.holds = [](Service* s, const QString& account, const QStringList& a, QString* actual) {
+        QStringList accounts;
+        if (!account.isEmpty())
+            accounts << account;
+        else
+            for (Connection* connection : s->openConnections())
+                if (!accounts.contains(connection->accountName()))
+                    accounts << connection->accountName();
+        const bool wanted = a.at(1) == QLatin1String("present");
+        bool holds = !accounts.isEmpty();
+        for (const QString& who : accounts)
+            holds = holds && ContactsArea::hasContact(s, who, a.at(0)) == wanted;
+        if (actual)
+            *actual
+                = QStringLiteral("%1 is %2")
+                      .arg(a.at(0).left(64), holds == wanted ? QStringLiteral("present") : QStringLiteral("absent"));
+        return holds;
+    };
+    list.append(contact);
     return list;
 }
 
@@ -1430,6 +1463,57 @@ QList<Command> makeTable()
         c.run = [](CommandCall& call) {
             if (!ShareArea::kick(call.service, call.arguments.at(0), call.account))
                 LOG_WARNING() << "Script: share-kick: nobody views " << call.arguments.at(0).left(64);
+        };
+        add(c);
+    }
+    {
+        // Contact commands: another device of the user adds a contact; the
+        // roster becomes read-only or writable again.
+        Command c = command(QStringLiteral("contact-added"), QStringLiteral("\"<name>\" <address>"),
+                            QStringLiteral("another device of the user adds a contact; every session of the "
+                                           "account sees it"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.size() != 2 || a.at(1).trimmed().isEmpty() || a.at(1).size() > 1024 || a.at(0).size() > 1024)
+                return QStringLiteral("contact-added needs a name and an address of 1 to 1024 characters");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            QStringList accounts;
+            if (!call.account.isEmpty())
+                accounts << call.account;
+            else
+                for (Connection* connection : call.service->openConnections())
+                    if (!accounts.contains(connection->accountName()))
+                        accounts << connection->accountName();
+            for (const QString& account : accounts) {
+                const QString refused
+                    = ContactsArea::addContactFor(call.service, account, call.arguments.at(0), call.arguments.at(1));
+                if (!refused.isEmpty())
+                    LOG_WARNING() << "Script: contact-added for " << account << ": " << refused;
+            }
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("contacts-read-only"), QStringLiteral("on|off"),
+                            QStringLiteral("the roster refuses every change (on) or takes them again (off)"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && (a.first() == QLatin1String("on") || a.first() == QLatin1String("off"))
+                       ? QString()
+                       : QStringLiteral("contacts-read-only needs on or off");
+        };
+        c.run = [](CommandCall& call) {
+            QStringList accounts;
+            if (!call.account.isEmpty())
+                accounts << call.account;
+            else
+                for (Connection* connection : call.service->openConnections())
+                    if (!accounts.contains(connection->accountName()))
+                        accounts << connection->accountName();
+            for (const QString& account : accounts)
+                ContactsArea::setReadOnly(call.service, account, call.arguments.first() == QLatin1String("on"));
         };
         add(c);
     }

@@ -3,6 +3,7 @@
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/chat_room_actions.h"
 #include "Utils/menu_handler.h"
+#include "libqml/components/contactcard/contact_card.h"
 
 #include "demo_session.h"
 #include "log_capture.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QApplication>
 #include <QtTest>
 
 using Utils::MenuHandler;
@@ -263,9 +265,20 @@ void TestMenuHandler::addMenu()
     entry(m_Opened.at(0), QStringLiteral("Add Group"))->trigger();
     QCOMPARE(addContact.count(), 1);
     QCOMPARE(addGroup.count(), 1);
-    // Until the contact card exists there is nothing to add a conference
-    // contact with.
-    QVERIFY(!entry(m_Opened.at(0), QStringLiteral("Add Conference Contact"))->isEnabled());
+    // Add Conference Contact opens the card of a new conference contact.
+    QAction* conference = entry(m_Opened.at(0), QStringLiteral("Add Conference Contact"));
+    QVERIFY(conference->isEnabled());
+    conference->trigger();
+    QML::ContactCard* card = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QML::ContactCard*>(widget))
+            card = found;
+    QVERIFY(card);
+    QVERIFY(card->isConference());
+    QVERIFY(card->addMode());
+    QCOMPARE(card->windowTitle2(), QStringLiteral("Add Conference Contact"));
+    QVERIFY(card->ownsContact());
+    delete card;
     if (QAction* room = entry(m_Opened.at(0), QStringLiteral("Add Room")))
         QCOMPARE(room->isEnabled(), false); // no chat action on an empty selection
 }

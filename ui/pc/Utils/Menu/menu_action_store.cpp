@@ -702,6 +702,11 @@ const OwnWindowCommand kOwnWindowCommands[] = {
     // window's Conversations menu, whose sub-menu of it offers Show Window.
     {ActionId::EShowCommsWindow, "showAndActivate()", -1},
     {ActionId::EHideCommsWindow, "hide()", -1},
+    // The main window's contact commands.
+    {ActionId::ENewContact, "addContactTriggered()", -1},
+    {ActionId::EAddContact, "addContactTriggered()", -1},
+    {ActionId::ENewGroup, "displayAddGroup()", -1},
+    {ActionId::EDeleteContacts, "removeContactsTriggered()", -1},
 };
 
 const char* const kOwnPresenceExpandedProperty = "ownPresenceExpanded";

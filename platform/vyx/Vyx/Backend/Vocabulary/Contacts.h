@@ -60,4 +60,42 @@ namespace Value {
 inline const QString GroupTarget = QStringLiteral("g%1");
 } // namespace Value
 
+// Contact commands: adding, removing, editing and grouping contacts, the own
+// picture and the read-only roster.
+namespace Verb {
+inline const QString AddContact = QStringLiteral("add-contact");
+inline const QString RemoveContacts = QStringLiteral("remove-contacts");
+inline const QString AddToGroup = QStringLiteral("add-to-group");
+inline const QString RemoveFromGroup = QStringLiteral("remove-from-group");
+inline const QString UpdateContact = QStringLiteral("update-contact");
+inline const QString SetAvatar = QStringLiteral("set-avatar");
+inline const QString ClearAvatar = QStringLiteral("clear-avatar");
+} // namespace Verb
+
+namespace Event {
+inline const QString ContactAdded = QStringLiteral("contact-added");
+inline const QString ContactRemoved = QStringLiteral("contact-removed");
+inline const QString ContactChanged = QStringLiteral("contact-changed");
+inline const QString Avatar = QStringLiteral("avatar");
+inline const QString ReadOnly = QStringLiteral("read-only");
+} // namespace Event
+
+namespace Field {
+inline const QString Properties = QStringLiteral("properties");
+inline const QString Ids = QStringLiteral("ids");
+inline const QString Bytes = QStringLiteral("bytes");
+inline const QString Type = QStringLiteral("type");
+inline const QString ReadOnly = QStringLiteral("read-only");
+inline const QString Error = QStringLiteral("error");
+} // namespace Field
+
+namespace Value {
+// The reasons a contact command is refused, as the reply's error and its
+// "error" field carry them.
+inline const QString Exists = QStringLiteral("exists");
+inline const QString ReadOnly = QStringLiteral("read-only");
+inline const QString Png = QStringLiteral("png");
+inline const QString Jpeg = QStringLiteral("jpeg");
+} // namespace Value
+
 } // namespace Vyx::Backend::Vocabulary::Contacts

@@ -7,6 +7,7 @@
 #include <Vyx/Service/World.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/AvatarImage.h>
 
 namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
 
@@ -40,6 +41,11 @@ QVariantMap groupRecord(const Group& group)
 }
 
 const QString PresenceRequests = QStringLiteral("presence-requests");
+// The account's own edits of its contacts (by contact id), its picture and
+// its roster's flags.
+const QString EditsBag = QStringLiteral("contact-edits");
+const QString AvatarBag = QStringLiteral("avatar");
+const QString RosterBag = QStringLiteral("roster");
 const QString Watchers = QStringLiteral("presence-watchers");
 const int MaximumAddressLength = 1024;
 
@@ -147,6 +153,14 @@ void ContactsArea::sessionOpened(Connection* connection)
                             {ContactsWords::Field::Favourites, favourites},
                             {ContactsWords::Field::Count, state.contacts.size()}}));
 
+    // The own picture and a read-only roster.
+    const QVariantMap avatar = state.areas.value(AvatarBag);
+    if (!avatar.value(ContactsWords::Field::Bytes).toByteArray().isEmpty())
+        connection->send(event(area(), ContactsWords::Event::Avatar, QString(), avatar));
+    if (isReadOnly(service(), connection->accountName()))
+        connection->send(
+            event(area(), ContactsWords::Event::ReadOnly, QString(), {{ContactsWords::Field::ReadOnly, true}}));
+
     // Presence requests that wait for the user's answer.
     for (const QVariant& value : state.areas.value(PresenceRequests)) {
         const QVariantMap request = value.toMap();
@@ -172,7 +186,7 @@ void ContactsArea::sendBatch(Connection* connection, int from)
         int index = from;
         for (; index < roster.size() && batch.size() < batchSize; ++index) {
             if (const Contact* contact = data.findContact(roster.at(index)))
-                batch.append(contactRecord(*contact, world.presence(contact->id)));
+                batch.append(accountRecord(svc, connection->accountName(), *contact));
         }
         if (!batch.isEmpty())
             connection->send(
@@ -189,6 +203,14 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
 {
     AccountState& state = service()->world().account(from->accountName());
     const QString account = from->accountName();
+    const bool rosterChange
+        = request.verb == ContactsWords::Verb::AddGroup || request.verb == ContactsWords::Verb::RemoveGroup
+          || request.verb == ContactsWords::Verb::AddFavourite || request.verb == ContactsWords::Verb::RemoveFavourite;
+    if (rosterChange && isReadOnly(service(), account)) {
+        Backend::Reply refused = error(request, ContactsWords::Value::ReadOnly);
+        refused.data.insert(ContactsWords::Field::Error, ContactsWords::Value::ReadOnly);
+        return refused;
+    }
     if (request.verb == ContactsWords::Verb::AddGroup) {
         const QString name = request.arguments.value(ContactsWords::Field::Name).toString().trimmed();
         if (name.isEmpty() || name.size() > 256)
@@ -243,7 +265,325 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
         service()->notifyWorldChanged();
         return ok(request);
     }
-    return error(request, QStringLiteral("contacts: unknown verb \"%1\"").arg(request.verb));
+    return handleContactCommand(from, request);
+}
+
+// Contact commands.
+
+namespace {
+
+// The fields a Contact carries, by their envelope names.
+const QStringList& contactFields()
+{
+    static const QStringList fields{
+        ContactsWords::Field::Name,  ContactsWords::Field::Sip,     ContactsWords::Field::Jid,
+        ContactsWords::Field::Phone, ContactsWords::Field::Mobile,  ContactsWords::Field::Email,
+        ContactsWords::Field::Title, ContactsWords::Field::Company, ContactsWords::Field::Location};
+    return fields;
+}
+
+// Addresses compare without a scheme and letter case.
+QString addressKeyOf(const QString& address)
+{
+    QString key = address.trimmed().toLower();
+    for (const char* scheme : {"sip:", "xmpp:", "im:"}) {
+        if (key.startsWith(QLatin1String(scheme))) {
+            key = key.mid(int(qstrlen(scheme)));
+            break;
+        }
+    }
+    return key;
+}
+
+// The properties a request carries, as texts: a key is a field name or a
+// property number (1 to 9999); other keys and values with no text are left
+// out; every text is cut to MaxFieldLength.
+QVariantMap cleanProperties(const QVariant& value)
+{
+    QVariantMap clean;
+    const QVariantMap properties = value.toMap();
+    int taken = 0;
+    for (auto it = properties.constBegin(); it != properties.constEnd() && taken < 256; ++it) {
+        bool number = false;
+        const int key = it.key().toInt(&number);
+        if (!contactFields().contains(it.key()) && !(number && key > 0 && key < 10000))
+            continue;
+        if (!it.value().canConvert<QString>() || it.value().type() == QVariant::List
+            || it.value().type() == QVariant::Map)
+            continue;
+        clean.insert(it.key(), it.value().toString().left(ContactsArea::MaxFieldLength));
+        ++taken;
+    }
+    return clean;
+}
+
+int groupIdFrom(const QVariant& value)
+{
+    bool number = false;
+    const int id = value.toInt(&number);
+    if (number)
+        return id;
+    return groupIdOf(value.toString());
+}
+
+QList<int> idsFrom(const QVariant& value)
+{
+    QList<int> ids;
+    for (const QVariant& item : value.toList()) {
+        bool number = false;
+        const int id = item.toInt(&number);
+        if (number && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+Backend::Reply refusal(const Backend::Request& request, const QString& reason)
+{
+    Backend::Reply reply;
+    reply.id = request.id;
+    reply.error = reason;
+    reply.data.insert(ContactsWords::Field::Error, reason);
+    return reply;
+}
+
+int nextContactId(const DemoData& data)
+{
+    int next = 1;
+    for (const Contact& contact : data.contacts)
+        next = qMax(next, contact.id + 1);
+    return next;
+}
+
+} // namespace
+
+QVariantMap ContactsArea::accountRecord(Service* service, const QString& account, const Contact& contact)
+{
+    World& world = service->world();
+    QVariantMap record = contactRecord(contact, world.presence(contact.id));
+    const AccountState& state = world.account(account);
+    const QVariantMap edits = state.areas.value(EditsBag).value(QString::number(contact.id)).toMap();
+    for (auto it = edits.constBegin(); it != edits.constEnd(); ++it)
+        record.insert(it.key(), it.value());
+    QVariantList groups;
+    for (const Group& group : state.groups) {
+        if (group.contacts.contains(contact.id))
+            groups.append(group.id);
+    }
+    record.insert(ContactsWords::Field::Groups, groups);
+    return record;
+}
+
+bool ContactsArea::isReadOnly(Service* service, const QString& account)
+{
+    return service->world().account(account).areas.value(RosterBag).value(ContactsWords::Field::ReadOnly).toBool();
+}
+
+void ContactsArea::setReadOnly(Service* service, const QString& account, bool readOnly)
+{
+    service->world().account(account).areas[RosterBag].insert(ContactsWords::Field::ReadOnly, readOnly);
+    service->sendToAccount(account, Backend::Event{ContactsWords::Area,
+                                                   ContactsWords::Event::ReadOnly,
+                                                   QString(),
+                                                   {{ContactsWords::Field::ReadOnly, readOnly}}});
+    service->notifyWorldChanged();
+}
+
+bool ContactsArea::hasContact(Service* service, const QString& account, const QString& address)
+{
+    const QString key = addressKeyOf(address);
+    if (key.isEmpty())
+        return false;
+    World& world = service->world();
+    for (int id : world.account(account).contacts) {
+        const Contact* contact = world.data().findContact(id);
+        if (!contact)
+            continue;
+        const QVariantMap record = accountRecord(service, account, *contact);
+        if (addressKeyOf(record.value(ContactsWords::Field::Jid).toString()) == key
+            || addressKeyOf(record.value(ContactsWords::Field::Sip).toString()) == key)
+            return true;
+    }
+    return false;
+}
+
+QString ContactsArea::addContactFor(Service* service, const QString& account, const QString& name,
+                                    const QString& address)
+{
+    if (isReadOnly(service, account))
+        return ContactsWords::Value::ReadOnly;
+    const QString key = addressKeyOf(address);
+    if (key.isEmpty() || key.size() > MaximumAddressLength)
+        return QStringLiteral("a contact needs an address of 1 to %1 characters").arg(MaximumAddressLength);
+    if (hasContact(service, account, key))
+        return ContactsWords::Value::Exists;
+    World& world = service->world();
+    int id = 0;
+    if (const Contact* known = world.data().findContactByAddress(key)) {
+        id = known->id;
+    } else {
+        Contact contact;
+        contact.id = nextContactId(world.data());
+        contact.name = name.left(MaxFieldLength);
+        contact.jid = key;
+        contact.sip = QStringLiteral("sip:") + key;
+        world.editableData().contacts.append(contact);
+        id = contact.id;
+    }
+    AccountState& state = world.account(account);
+    if (!state.contacts.contains(id))
+        state.contacts.append(id);
+    if (!name.trimmed().isEmpty())
+        state.areas[EditsBag].insert(QString::number(id),
+                                     QVariantMap{{ContactsWords::Field::Name, name.left(MaxFieldLength)}});
+    const Contact* contact = world.data().findContact(id);
+    service->sendToAccount(account, Backend::Event{ContactsWords::Area, ContactsWords::Event::ContactAdded,
+                                                   QString::number(id), accountRecord(service, account, *contact)});
+    service->notifyWorldChanged();
+    return QString();
+}
+
+Backend::Reply ContactsArea::handleContactCommand(Connection* from, const Backend::Request& request)
+{
+    using namespace ContactsWords;
+    static const QStringList verbs{Verb::AddContact,    Verb::RemoveContacts, Verb::AddToGroup, Verb::RemoveFromGroup,
+                                   Verb::UpdateContact, Verb::SetAvatar,      Verb::ClearAvatar};
+    if (!verbs.contains(request.verb))
+        return error(request, QStringLiteral("contacts: unknown verb \"%1\"").arg(request.verb));
+    Service* svc = service();
+    const QString account = from->accountName();
+    if (isReadOnly(svc, account))
+        return refusal(request, Value::ReadOnly);
+    World& world = svc->world();
+    AccountState& state = world.account(account);
+    const auto changed = [&](int id) {
+        if (const Contact* contact = world.data().findContact(id))
+            svc->sendToAccount(account, event(area(), Event::ContactChanged, QString::number(id),
+                                              accountRecord(svc, account, *contact)));
+    };
+
+    if (request.verb == Verb::AddContact) {
+        const QVariantMap properties = cleanProperties(request.arguments.value(Field::Properties));
+        const QString jid = addressKeyOf(properties.value(Field::Jid).toString());
+        const QString sip = addressKeyOf(properties.value(Field::Sip).toString());
+        if (properties.value(Field::Name).toString().trimmed().isEmpty() && jid.isEmpty() && sip.isEmpty())
+            return error(request, QStringLiteral("a contact needs a name or an address"));
+        if (hasContact(svc, account, jid))
+            return refusal(request, Value::Exists);
+        // A person of the directory joins the roster as they are; anyone
+        // else becomes a contact of the account's own.
+        const Contact* known = nullptr;
+        if (!jid.isEmpty())
+            known = world.data().findContactByAddress(jid);
+        if (!known && !sip.isEmpty())
+            known = world.data().findContactByAddress(sip);
+        if (known && state.contacts.contains(known->id))
+            return refusal(request, Value::Exists);
+        int id = known ? known->id : 0;
+        if (!known) {
+            Contact contact;
+            contact.id = nextContactId(world.data());
+            world.editableData().contacts.append(contact);
+            id = contact.id;
+        }
+        state.contacts.append(id);
+        if (!properties.isEmpty())
+            state.areas[EditsBag].insert(QString::number(id), properties);
+        for (const QVariant& value : request.arguments.value(Field::Groups).toList()) {
+            const int groupId = groupIdFrom(value);
+            for (Group& group : state.groups) {
+                if (group.id == groupId && !group.contacts.contains(id))
+                    group.contacts.append(id);
+            }
+        }
+        svc->sendToAccount(account, event(area(), Event::ContactAdded, QString::number(id),
+                                          accountRecord(svc, account, *world.data().findContact(id))));
+        svc->notifyWorldChanged();
+        return ok(request, {{Backend::Keys::Id, id}});
+    }
+    if (request.verb == Verb::RemoveContacts) {
+        const QList<int> ids = idsFrom(request.arguments.value(Field::Ids));
+        int removed = 0;
+        for (int id : ids) {
+            if (!state.contacts.removeAll(id))
+                continue;
+            state.favourites.removeAll(id);
+            for (Group& group : state.groups)
+                group.contacts.removeAll(id);
+            state.areas[EditsBag].remove(QString::number(id));
+            svc->sendToAccount(account, event(area(), Event::ContactRemoved, QString::number(id)));
+            ++removed;
+        }
+        if (removed == 0)
+            return error(request, QStringLiteral("none of the contacts is on the roster"));
+        svc->notifyWorldChanged();
+        return ok(request);
+    }
+    if (request.verb == Verb::AddToGroup || request.verb == Verb::RemoveFromGroup) {
+        const int groupId = groupIdFrom(request.arguments.value(Field::Group));
+        Group* group = nullptr;
+        for (Group& candidate : state.groups) {
+            if (candidate.id == groupId)
+                group = &candidate;
+        }
+        if (!group)
+            return error(request, QStringLiteral("no group %1").arg(groupId));
+        const bool add = request.verb == Verb::AddToGroup;
+        QList<int> touched;
+        for (int id : idsFrom(request.arguments.value(Field::Ids))) {
+            if (!state.contacts.contains(id) || add == group->contacts.contains(id))
+                continue;
+            if (add)
+                group->contacts.append(id);
+            else
+                group->contacts.removeAll(id);
+            touched.append(id);
+        }
+        for (int id : touched)
+            changed(id);
+        svc->notifyWorldChanged();
+        return ok(request);
+    }
+    if (request.verb == Verb::UpdateContact) {
+        bool number = false;
+        const int id = request.target.toInt(&number);
+        if (!number || !state.contacts.contains(id))
+            return error(request, QStringLiteral("no contact %1 on the roster").arg(request.target.left(64)));
+        const QVariantMap properties = cleanProperties(request.arguments.value(Field::Properties));
+        const QString jid = addressKeyOf(properties.value(Field::Jid).toString());
+        if (!jid.isEmpty()) {
+            for (int other : state.contacts) {
+                const Contact* contact = world.data().findContact(other);
+                if (other != id && contact
+                    && addressKeyOf(accountRecord(svc, account, *contact).value(Field::Jid).toString()) == jid)
+                    return refusal(request, Value::Exists);
+            }
+        }
+        QVariantMap edits = state.areas.value(EditsBag).value(QString::number(id)).toMap();
+        for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
+            edits.insert(it.key(), it.value());
+        state.areas[EditsBag].insert(QString::number(id), edits);
+        changed(id);
+        svc->notifyWorldChanged();
+        return ok(request);
+    }
+    if (request.verb == Verb::SetAvatar) {
+        const QByteArray bytes = request.arguments.value(Field::Bytes).toByteArray();
+        const Backend::AvatarImage::Info info = Backend::AvatarImage::inspect(bytes);
+        if (!info.error.isEmpty())
+            return error(request, info.error);
+        const QVariantMap avatar{{Field::Bytes, bytes}, {Field::Type, info.type}};
+        state.areas.insert(AvatarBag, avatar);
+        svc->sendToAccount(account, event(area(), Event::Avatar, QString(), avatar));
+        svc->notifyWorldChanged();
+        return ok(request);
+    }
+    // clear-avatar
+    state.areas.remove(AvatarBag);
+    svc->sendToAccount(
+        account, event(area(), Event::Avatar, QString(), {{Field::Bytes, QByteArray()}, {Field::Type, QString()}}));
+    svc->notifyWorldChanged();
+    return ok(request);
 }
 
 } // namespace Service

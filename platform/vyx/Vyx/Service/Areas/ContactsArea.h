@@ -23,6 +23,18 @@ namespace Service {
 // presence-request <address> {address, name} (at session opening for each
 // request still waiting, and when one arrives), request-removed <address>
 // {accepted}.
+//
+// Contact commands (each refused with the error "read-only" while the
+// account's roster is read-only): add-contact {properties, groups} -> {id}
+// (refused with "exists" when a roster contact has the IM address);
+// remove-contacts {ids}; add-to-group {group, ids}; remove-from-group
+// {group, ids}; update-contact <id> {properties}; set-avatar {bytes, type}
+// (PNG or JPEG, checked from its header); clear-avatar. Events to every
+// session of the account: contact-added <id> and contact-changed <id>
+// (the contact's record with its "groups"), contact-removed <id>, avatar
+// {bytes, type} (empty bytes: none), read-only {read-only} (at session
+// opening too, when on). Properties are texts by field name; a value that
+// is no text is taken as its text, cut to MaxFieldLength.
 class ContactsArea : public AreaHandler
 {
 public:
@@ -48,6 +60,23 @@ public:
 
     // A directory contact as the area sends it.
     static QVariantMap contactRecord(const Contact& contact, const PresenceState& presence);
+
+    static constexpr int MaxFieldLength = 1024;
+    // The contact as the account sees it: the directory's record with the
+    // account's own edits over it, and the account's groups holding it.
+    static QVariantMap accountRecord(Service* service, const QString& account, const Contact& contact);
+    // Another device of the user adds a contact (name and address): the
+    // roster gains it and every session hears contact-added. Empty when
+    // done, else why not.
+    static QString addContactFor(Service* service, const QString& account, const QString& name, const QString& address);
+    // Whether the account's roster has a contact with that address (IM or SIP).
+    static bool hasContact(Service* service, const QString& account, const QString& address);
+    // Makes the account's roster read-only (or not) and tells its sessions.
+    static void setReadOnly(Service* service, const QString& account, bool readOnly);
+    static bool isReadOnly(Service* service, const QString& account);
+
+private:
+    Backend::Reply handleContactCommand(Connection* from, const Backend::Request& request);
 };
 
 } // namespace Service

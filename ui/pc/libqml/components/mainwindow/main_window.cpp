@@ -436,6 +436,9 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         m_ContactMouseOver->activate();
         m_ContactMouseOver->hide();
     }
+
+    step("contact commands");
+    connectContactCommands();
 }
 
 MainWindow::~MainWindow()
@@ -1296,12 +1299,6 @@ void MainWindow::searchTextChanged(QString text)
     searchTextChanged(text, true);
 }
 
-void MainWindow::changeAvatar()
-{
-    // Choosing a picture comes with the profile photo commands.
-    LOG_INFO() << "Change of the profile photo asked for";
-}
-
 void MainWindow::preferencesChanged()
 {
     // The language may have changed: the web links' group names follow.
@@ -1436,7 +1433,6 @@ void MainWindow::showBlfWindow()
     m_BlfWindow->showAndActivate();
     placeBlfWindow();
 }
-void MainWindow::onMessages(const QVariant&, const QVariant&) {}
 
 QObject* MainWindow::leftpaneButtonsModel() const
 {

@@ -34,8 +34,9 @@ class Source;
 class SourceComposite;
 } // namespace Actions
 namespace Contacts {
+class Contacts;
 class IContact;
-}
+} // namespace Contacts
 namespace Databases {
 class Comms;
 }
@@ -56,6 +57,9 @@ class DialpadButtonsModel;
 class LeftPaneButtonsModel;
 class LeftPaneButtonsSortModel;
 } // namespace Models
+namespace Widgets {
+class GroupNameInput;
+}
 namespace Providers {
 class Factory;
 class MenuActionProvider;
@@ -362,6 +366,30 @@ public slots:
     // phone 5, video call 6); false when the pad does not offer it now.
     bool triggerDialpadAction(int actionId);
 
+    // Contact, group and list commands (main_window_contacts.cpp). The
+    // menus reach them through the menu handler and the menu actions.
+    // Add Contact: a selected directory result already listed is told
+    // ("Contact Already Exists"), another gets its contact card; with none
+    // selected, an empty card for a new contact.
+    void addContactTriggered();
+    // Asks before removing the selected contacts (not the directory's
+    // results); the question does not block: its answer removes them, if
+    // the window, the session and the contacts are still there.
+    void removeContactsTriggered();
+    // Delete in the contact list removes the selection; other keys are ignored.
+    Q_INVOKABLE void triggerDeleteAction(int key_code);
+    void addContactsToGroupTriggered(int groupId);
+    void removeContactsFromGroupTriggered(int groupId);
+    // New Group: one name window at a time, accepted only while XMPP is up.
+    void displayAddGroup();
+    void groupDialogAccepted(QString text);
+    Q_INVOKABLE void addNewGroup(QString text);
+    void contactSortByFirstNameTriggered();
+    void contactSortByLastNameTriggered();
+    void showOfflineContactsTriggered(bool checked);
+    void showStatusTriggered(bool checked);
+    void clearAvatar();
+
 private slots:
     void finishActivation(bool loaded);
     void onXmppConnectStateChanged();
@@ -377,6 +405,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Contact commands (main_window_contacts.cpp).
+    void connectContactCommands();
+    void removeContactsConfirmed();
+    void applyPrimarySortField(int field);
+    Vyx::Contacts::Contacts* contactsManager() const;
+    QPointer<Widgets::GroupNameInput> m_GroupNameInput;
+
     bool m_ActivationDone = false;
     void connectMenuHandler();
     void placeBlfWindow();

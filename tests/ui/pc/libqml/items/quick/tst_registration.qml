@@ -80,9 +80,8 @@ Item {
     readonly property var stillToCome: [
         "Location",
         "VoiceMailVideo", "FutureImage",
-        "ContactCard",
         "MessageModel", "Message",
-        "TimelineEntryVoiceMail", "FieldData",
+        "TimelineEntryVoiceMail",
         "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
     ]
 

@@ -1,0 +1,718 @@
+// The main window's contact commands in the running program, as alice uses
+// them with the mouse and the keyboard, while her second client on the same
+// service sees each change: a new group from the Contacts menu, removing
+// contacts after the question (and signing out while it is open), sorting
+// by first and last name, hiding offline contacts, changing and clearing
+// the own picture through the file chooser.
+
+#include "application/application.h"
+#include "Dialogs/message_window.h"
+#include "Widgets/group_name_input.h"
+#include "libqml/components/contactcard/contact_card.h"
+#include "Providers/factory.h"
+#include "libqml/components/mainwindow/main_window.h"
+
+#include "demo_credentials.h"
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+#include "Utils/selection_handler_base.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/ContactsImpl.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Models/ContactListModel.h>
+#include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QList<Dialogs::MessageWindow*> shownBoxes(const QString& title)
+{
+    QList<Dialogs::MessageWindow*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<Dialogs::MessageWindow*>(widget))
+            if (box->isVisible() && box->windowTitle() == title)
+                boxes << box;
+    return boxes;
+}
+
+Widgets::GroupNameInput* shownGroupInput()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* input = qobject_cast<Widgets::GroupNameInput*>(widget))
+            if (input->isVisible())
+                return input;
+    return nullptr;
+}
+
+QFileDialog* shownChooser()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget))
+            if (dialog->isVisible())
+                return dialog;
+    return nullptr;
+}
+
+QPushButton* buttonOf(QWidget* window, const QString& text)
+{
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text().remove(QLatin1Char('&')) == text)
+            return button;
+    return nullptr;
+}
+
+// Opens a menu of the menu bar, then its submenu `title`, with the mouse,
+// and clicks the submenu's entry.
+QString chooseFromBarSubmenu(QMenuBar* bar, const QString& menuTitle, const QString& title, const QString& entry)
+{
+    QMenu* menu = TestSupport::barMenu(bar, menuTitle);
+    if (!menu)
+        return QStringLiteral("no menu ") + menuTitle;
+    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
+    QTest::mouseMove(bar, titleCentre);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return menuTitle + QStringLiteral(" did not open");
+    QMenu* sub = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text().remove(QLatin1Char('&')) == title)
+            sub = action->menu();
+    if (!sub)
+        return QStringLiteral("no submenu ") + title;
+    const QPoint centre = menu->actionGeometry(sub->menuAction()).center();
+    QTest::mouseMove(menu, centre);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+    if (!QTest::qWaitFor([sub] { return sub->isVisible(); }))
+        return QStringLiteral("the submenu ") + title + QStringLiteral(" did not open");
+    const QString problem = TestSupport::clickMenuEntry(sub, entry);
+    if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
+        menu->close();
+    return problem;
+}
+
+QML::ContactCard* shownCard()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* card = qobject_cast<QML::ContactCard*>(widget))
+            if (card->isVisible() && card->view() && card->view()->rootObject()) {
+                // Made tall enough for every field, as a person drags its edge.
+                if (card->height() < 800)
+                    card->resize(card->width(), 800);
+                return card;
+            }
+    return nullptr;
+}
+
+// Whether the footer's shown buttons stand side by side (laid out).
+bool footerPlaced(QML::ContactCard* card)
+{
+    QList<QRectF> shown;
+    for (const char* name : {"cardImport", "cardAdd", "cardSave", "cardCancel", "cardEdit", "cardDelete"}) {
+        QQuickItem* item = TestSupport::findItem(card->view(), QString::fromLatin1(name));
+        if (item && item->isVisible())
+            shown << QRectF(item->mapToScene(QPointF(0, 0)), item->size());
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (shown.at(i).intersects(shown.at(j)))
+                return false;
+    return !shown.isEmpty();
+}
+
+QQuickItem* focusedItem(QML::ContactCard* card)
+{
+    return card && card->view() ? card->view()->quickWindow()->activeFocusItem() : nullptr;
+}
+
+} // namespace
+
+class TestContactCommandsE2e : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestContactCommandsE2e(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    QPointer<QML::MainWindow> m_Main;
+    std::unique_ptr<Vyx::Client> m_Elsewhere;
+    QTemporaryDir m_Folder;
+
+    QQuickWidget* view() const { return m_Main->view(); }
+    QObject* context(const char* name) const
+    {
+        return view()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
+    }
+    QAbstractItemModel* model() const { return qobject_cast<QAbstractItemModel*>(context("contactModel")); }
+    Utils::SelectionHandlerBase* selection() const
+    {
+        return qobject_cast<Utils::SelectionHandlerBase*>(context("selectionHandler"));
+    }
+    Vyx::Contacts::Contacts* elsewhere() const
+    {
+        Vyx::Sessions::SessionManagerBase* session = m_Elsewhere ? m_Elsewhere->currentSession() : nullptr;
+        return session ? session->contactsManager().data() : nullptr;
+    }
+    Vyx::Contacts::Contacts* mine() const
+    {
+        Vyx::Sessions::SessionManagerBase* session = m_App->client() ? m_App->client()->currentSession() : nullptr;
+        return session ? session->contactsManager().data() : nullptr;
+    }
+    // The names of the list's rows in order ("group:" before a group's).
+    QStringList rows() const
+    {
+        QStringList names;
+        QAbstractItemModel* m = model();
+        for (int row = 0; m && row < m->rowCount(); ++row) {
+            const QModelIndex index = m->index(row, 0);
+            names << (index.data(Vyx::Models::ContactListModel::ItemTypeRole).toInt() == 0 ? QStringLiteral("group:")
+                                                                                           : QString())
+                         + index.data().toString();
+        }
+        return names;
+    }
+    int rowOf(const QString& name) const { return rows().indexOf(name); }
+    // Whether the list draws the contact's row (the view follows the model
+    // from the event loop).
+    bool rowShown(const QString& name) const
+    {
+        const int row = rowOf(name);
+        QQuickItem* item = row < 0 ? nullptr : TestSupport::findItem(view(), QStringLiteral("contactRow%1").arg(row));
+        QQuickItem* text = item ? TestSupport::findVisualChild(item, QStringLiteral("contactName")) : nullptr;
+        // The row shows a name as plain text: markup reaches it escaped.
+        return text
+               && (text->property("text").toString() == name
+                   || text->property("text").toString() == name.toHtmlEscaped());
+    }
+    QString clickRow(const QString& name, Qt::MouseButton button = Qt::LeftButton) const
+    {
+        // Scrolled into view first, as a person scrolls to a row below the fold.
+        if (QQuickItem* list = TestSupport::findItem(view(), QStringLiteral("contactList")))
+            (void)QTest::qWaitFor([this, list, name] {
+                const int row = rowOf(name);
+                if (row >= 0)
+                    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
+                return rowShown(name);
+            });
+        if (!QTest::qWaitFor([this, name] { return rowShown(name); }))
+            return name + QStringLiteral(" is not in the list");
+        return TestSupport::clickItem(view(), QStringLiteral("contactRow%1").arg(rowOf(name)), button);
+    }
+    QStringList selectedNames() const
+    {
+        QStringList names;
+        for (QObject* object : selection()->selection())
+            if (auto* contact = qobject_cast<Vyx::Contacts::IContact*>(object))
+                names << contact->getDisplayName();
+        return names;
+    }
+    // Right button on the own picture: its menu, open.
+    QMenu* ownPictureMenu()
+    {
+        if (!TestSupport::clickItem(view(), QStringLiteral("ownAvatar"), Qt::RightButton).isEmpty())
+            return nullptr;
+        if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }))
+            return nullptr;
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_Folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_Folder.isValid());
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        m_Main = signInAlice();
+        QVERIFY(m_Main);
+        QVERIFY(model() && selection());
+        QTRY_VERIFY(rowOf(QStringLiteral("Bob Baker")) >= 0);
+        // Her second client, on the same service.
+        m_Elsewhere.reset(new Vyx::Client(nullptr, nullptr, QString(), service()));
+        QVERIFY(m_Elsewhere->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
+                                    QStringLiteral("demo.tavo"), nullptr));
+        QTRY_VERIFY(elsewhere() && elsewhere()->rosterReceived());
+    }
+
+    void init()
+    {
+        QVERIFY(m_Main);
+        QVERIFY(TestSupport::activate(m_Main));
+        if (m_Main->activeView() != QLatin1String("contactsView"))
+            PRESS(view(), "contactsButton");
+        QTRY_COMPARE(m_Main->activeView(), QStringLiteral("contactsView"));
+        selection()->clearSelection();
+    }
+
+    void cleanupTestCase()
+    {
+        m_Elsewhere.reset();
+        if (m_Main) {
+            CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
+            QTRY_VERIFY(m_App->mainWindow().isNull());
+        }
+    }
+
+    // Contacts > New Group asks for a name; OK waits for one; the group
+    // shows in the list and on the other client.
+    void newGroupFromTheContactsMenu()
+    {
+        QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Group");
+        Widgets::GroupNameInput* input = nullptr;
+        QTRY_VERIFY(input = shownGroupInput());
+        QLineEdit* edit = input->findChild<QLineEdit*>();
+        QPushButton* ok = buttonOf(input, QStringLiteral("OK"));
+        QVERIFY(edit && ok);
+        QVERIFY(!ok->isEnabled()); // no name yet
+        QTest::keyClicks(edit, QStringLiteral("   "));
+        QVERIFY(!ok->isEnabled()); // blanks are no name
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("Project <b>Blue</b>"));
+        QVERIFY(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_VERIFY(!shownGroupInput());
+        QTRY_VERIFY(rowOf(QStringLiteral("group:Project <b>Blue</b>")) >= 0);
+        const auto seen = [this] {
+            for (const Vyx::Contacts::GroupPtr& group : elsewhere()->groups())
+                if (group->getName() == QLatin1String("Project <b>Blue</b>"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(seen());
+    }
+
+    // The removal question names one contact (cut after 30 characters)
+    // or speaks of the selection; Yes removes, No keeps.
+    void removeAsksFirst_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("yes");
+        const QString thirty = QStringLiteral("Abcdefghij Klmnopqrst Uvwxyzabc");
+        QCOMPARE(thirty.size(), 31);
+        QTest::newRow("30 characters, shown whole, No")
+            << thirty.left(30) << QStringLiteral("thirty@example.org") << thirty.left(30) << false;
+        QTest::newRow("31 characters, cut, Yes")
+            << thirty << QStringLiteral("thirtyone@example.org") << (thirty.left(30) + QStringLiteral("...")) << true;
+        QTest::newRow("markup, shown as text, Yes")
+            << QStringLiteral("<i>Ivy</i> &amp;") << QStringLiteral("ivy@example.org")
+            << QStringLiteral("<i>Ivy</i> &amp;") << true;
+    }
+
+    void removeAsksFirst()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        QFETCH(bool, yes);
+        QVERIFY(play(QStringLiteral("@alice contact-added \"%1\" %2\n").arg(name, address)));
+        QTRY_VERIFY(rowOf(name) >= 0);
+        QTRY_VERIFY(elsewhere()->getContactByJid(address));
+        const QString clicked = clickRow(name);
+        QVERIFY2(clicked.isEmpty(), qPrintable(clicked));
+        QTRY_COMPARE(selectedNames(), QStringList{name});
+        // Ctrl+Delete, the shortcut of Contacts > Profile > Delete Contacts.
+        QTest::keyClick(view(), Qt::Key_Delete, Qt::ControlModifier);
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Confirm Deletion")).size(), 1);
+        Dialogs::MessageWindow* question = shownBoxes(QStringLiteral("Confirm Deletion")).first();
+        QCOMPARE(question->text(),
+                 QStringLiteral("Are you sure you want to remove %1 from your contact list?").arg(shown));
+        QPushButton* answer = question->buttonBox()->button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No);
+        QVERIFY(answer);
+        // No has the focus: Return or Space keep the contact.
+        QCOMPARE(question->focusWidget(), question->buttonBox()->button(QDialogButtonBox::No));
+        QTest::mouseClick(answer, Qt::LeftButton);
+        QTRY_VERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
+        if (yes) {
+            QTRY_VERIFY(rowOf(name) < 0);
+            QTRY_VERIFY(!elsewhere()->getContactByJid(address));
+        } else {
+            QVERIFY(serviceIdle());
+            QVERIFY(rowOf(name) >= 0);
+            QVERIFY(elsewhere()->getContactByJid(address));
+        }
+    }
+
+    // Sorting by first or last name orders each group's contacts.
+    void sortByFirstAndLastName()
+    {
+        QVERIFY(play(QStringLiteral("@alice contact-added \"Zed Adams\" zed@example.org\n"
+                                    "@alice contact-added \"Amy Zorn\" amy@example.org\n")));
+        QTRY_VERIFY(rowOf(QStringLiteral("Zed Adams")) >= 0 && rowOf(QStringLiteral("Amy Zorn")) >= 0);
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "Sort by First Name");
+        QTRY_VERIFY(rowOf(QStringLiteral("Amy Zorn")) < rowOf(QStringLiteral("Help Desk")));
+        QVERIFY(rowOf(QStringLiteral("Help Desk")) < rowOf(QStringLiteral("Zed Adams")));
+        QCOMPARE(Vyx::Settings(Vyx::Settings::User).value(QStringLiteral("contactlist/sort")).toString(),
+                 QStringLiteral("first name"));
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "Sort by Last Name");
+        QTRY_VERIFY(rowOf(QStringLiteral("Zed Adams")) < rowOf(QStringLiteral("Help Desk")));
+        QVERIFY(rowOf(QStringLiteral("Help Desk")) < rowOf(QStringLiteral("Amy Zorn")));
+        QCOMPARE(Vyx::Settings(Vyx::Settings::User).value(QStringLiteral("contactlist/sort")).toString(),
+                 QStringLiteral("last name"));
+    }
+
+    // Hiding offline contacts leaves Erin and Grace (offline) out and clears
+    // the selection; showing them brings them back.
+    void hideOfflineContacts()
+    {
+        QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(clickRow(QStringLiteral("Bob Baker")).isEmpty());
+        QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Bob Baker")});
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "Show Offline Contacts");
+        QTRY_VERIFY(rowOf(QStringLiteral("Erin Ellis")) < 0);
+        QVERIFY(rowOf(QStringLiteral("Bob Baker")) >= 0);
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QModelIndex index = model()->index(row, 0);
+            if (index.data(Vyx::Models::ContactListModel::ItemTypeRole).toInt() == 1)
+                QVERIFY2(index.data(Vyx::Models::ContactListModel::OnlineRole).toBool(),
+                         qPrintable(index.data().toString()));
+        }
+        QVERIFY(selectedNames().isEmpty());
+        QVERIFY(!m_Main->showOfflineContacts());
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "Show Offline Contacts");
+        QTRY_VERIFY(rowOf(QStringLiteral("Erin Ellis")) >= 0);
+        QVERIFY(m_Main->showOfflineContacts());
+    }
+
+    // Change Profile Photo opens the chooser; the chosen picture becomes the
+    // own picture on both clients; a file that is no picture is refused on
+    // screen; Clear Profile Photo removes it on both.
+    void changeAndClearOwnPicture()
+    {
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        const QString good = writeFile(QStringLiteral("me.png"), png);
+        const QString bad = writeFile(QStringLiteral("me-too.png"), QByteArray("<svg onload=alert(1)>"));
+        QVERIFY(!good.isEmpty() && !bad.isEmpty());
+        Vyx::Presence::PresenceData* there = elsewhere()->ownContact()->getPresence();
+
+        for (const QString& path : {bad, good}) {
+            QMenu* menu = ownPictureMenu();
+            QVERIFY(menu);
+            const QString chosen = TestSupport::clickMenuEntry(menu, QStringLiteral("Change Profile Photo"));
+            QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+            QFileDialog* chooser = nullptr;
+            QTRY_VERIFY(chooser = shownChooser());
+            QTest::keyClicks(chooser->focusWidget(), path);
+            QTest::keyClick(chooser->focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!shownChooser());
+            if (path == bad) {
+                QTRY_COMPARE(shownBoxes(QStringLiteral("Profile Photo")).size(), 1);
+                QVERIFY(shownBoxes(QStringLiteral("Profile Photo")).first()->text().contains(QStringLiteral("no PNG")));
+                QTest::mouseClick(
+                    shownBoxes(QStringLiteral("Profile Photo")).first()->buttonBox()->button(QDialogButtonBox::Ok),
+                    Qt::LeftButton);
+                QTRY_VERIFY(shownBoxes(QStringLiteral("Profile Photo")).isEmpty());
+                QVERIFY(serviceIdle());
+                QCOMPARE(there->avatar(), QString());
+            }
+        }
+        QTRY_VERIFY(there->avatar().startsWith(QStringLiteral("data:image/png;base64,")));
+        QQuickItem* frame = TestSupport::findItem(view(), QStringLiteral("ownAvatar"));
+        QVERIFY(frame);
+        QQuickItem* image = frame->childItems().value(0);
+        QVERIFY(image);
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready: the picture is drawn
+        QCOMPARE(image->property("source").toUrl().toString(), there->avatar());
+
+        QMenu* menu = ownPictureMenu();
+        QVERIFY(menu);
+        const QString cleared = TestSupport::clickMenuEntry(menu, QStringLiteral("Clear Profile Photo"));
+        QVERIFY2(cleared.isEmpty(), qPrintable(cleared));
+        QTRY_COMPARE(there->avatar(), QString());
+        QTRY_VERIFY(!image->isVisible());
+    }
+
+    // Contacts > New Contact opens an empty card; Tab and Backtab move
+    // between the fields; Add puts the contact on the list of both clients.
+    void newContactCardWithTab()
+    {
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QCOMPARE(card->windowTitle2(), QStringLiteral("Add Contact"));
+        QVERIFY(card->addMode());
+        QQuickItem* add = TestSupport::findItem(card->view(), QStringLiteral("cardAdd"));
+        QVERIFY(add && !add->isEnabled()); // nothing typed yet
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Nora North"));
+        QTRY_VERIFY(add->isEnabled());
+        QTest::keyClick(card->view(), Qt::Key_Tab);
+        QTRY_COMPARE(focusedItem(card), TestSupport::findItem(card->view(), QStringLiteral("cardInput1")));
+        QTest::keyClicks(card->view(), QStringLiteral("Nora"));
+        QTest::keyClick(card->view(), Qt::Key_Tab);
+        QTRY_COMPARE(focusedItem(card), TestSupport::findItem(card->view(), QStringLiteral("cardInput2")));
+        QTest::keyClick(card->view(), Qt::Key_Backtab);
+        QTRY_COMPARE(focusedItem(card), TestSupport::findItem(card->view(), QStringLiteral("cardInput1")));
+        // A pasted line of 120 characters with a line break: a blank, cut at 100.
+        const QString pasted = QStringLiteral("Main Street 1\n") + QString(106, QLatin1Char('x'));
+        QCOMPARE(pasted.size(), 120);
+        QGuiApplication::clipboard()->setText(pasted);
+        TYPE_INTO(card->view(), "cardInput7", QString());
+        QTest::keyClick(card->view(), Qt::Key_V, Qt::ControlModifier);
+        QQuickItem* street = TestSupport::findItem(card->view(), QStringLiteral("cardInput7"));
+        QTRY_COMPARE(street->property("text").toString().size(), 100);
+        QVERIFY(!street->property("text").toString().contains(QLatin1Char('\n')));
+        QVERIFY(street->property("text").toString().startsWith(QStringLiteral("Main Street 1 x")));
+        TYPE_INTO(card->view(), "cardInput12", QStringLiteral("nora@example.org"));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardAdd");
+        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY(elsewhere()->getContactByJid(QStringLiteral("nora@example.org")));
+        const Vyx::Contacts::ContactPtr nora = elsewhere()->getContactByJid(QStringLiteral("nora@example.org"));
+        QCOMPARE(nora->getName(), QStringLiteral("Nora North"));
+        QCOMPARE(nora->getProperty(Vyx::Contacts::Properties::FirstName).toString(), QStringLiteral("Nora"));
+        QTRY_VERIFY(rowOf(QStringLiteral("Nora North")) >= 0);
+    }
+
+    // An IM address that a listed contact has: "Error Adding Contact", and
+    // the address is cleared once the message is answered.
+    void existingImAddressIsRefused()
+    {
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QTRY_VERIFY(footerPlaced(card));
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Bob Again"));
+        TYPE_INTO(card->view(), "cardInput12", QStringLiteral("bob@demo.tavo"));
+        QTRY_COMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
+                     QStringLiteral("Bob Again"));
+        QTRY_COMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput12"))->property("text").toString(),
+                     QStringLiteral("bob@demo.tavo"));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardAdd");
+        QTRY_VERIFY(!shownBoxes(QStringLiteral("Error Adding Contact")).isEmpty());
+        Dialogs::MessageWindow* box = shownBoxes(QStringLiteral("Error Adding Contact")).first();
+        QVERIFY(box->text().contains(QStringLiteral("(Bob Baker)")));
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(shownBoxes(QStringLiteral("Error Adding Contact")).isEmpty());
+        QTRY_COMPARE(card->getContact()->getJid(), QString());
+        QVERIFY(!guard.isNull());
+        QCOMPARE(elsewhere()->contacts().size(), mine()->contacts().size());
+        QTRY_VERIFY(TestSupport::activate(card));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardCancel");
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // A person of the directory typed by IM address: the card offers the
+    // directory's data ("Match Found", Overwrite), and adds them.
+    void importDirectoryDataWithOverwrite()
+    {
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QVERIFY(card->syncingPossible());
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("A. A."));
+        TYPE_INTO(card->view(), "cardInput12", QStringLiteral("aaron.abbott@demo.tavo"));
+        // Leaving the field asks the directory.
+        QTest::keyClick(card->view(), Qt::Key_Tab);
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Match Found")).size(), 1);
+        Dialogs::MessageWindow* box = shownBoxes(QStringLiteral("Match Found")).first();
+        QVERIFY(box->text().contains(QStringLiteral("Aaron Abbott")));
+        QPushButton* overwrite = buttonOf(box, QStringLiteral("Overwrite"));
+        QVERIFY(overwrite);
+        QTest::mouseClick(overwrite, Qt::LeftButton);
+        QTRY_COMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
+                     QStringLiteral("Aaron Abbott"));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardAdd");
+        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY(elsewhere()->getContactByJid(QStringLiteral("aaron.abbott@demo.tavo")));
+        QCOMPARE(elsewhere()->getContactByJid(QStringLiteral("aaron.abbott@demo.tavo"))->getName(),
+                 QStringLiteral("Aaron Abbott"));
+    }
+
+    // A listed contact's card: Edit, Tab to the next field, Save; Edit and
+    // Cancel keeps it; Delete asks and removes it on both clients.
+    void editSaveCancelAndDelete()
+    {
+        QVERIFY(clickRow(QStringLiteral("Frank Fischer")).isEmpty());
+        QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Frank Fischer")});
+        // The row's own menu (right button) offers the card.
+        const QString rightClicked = TestSupport::clickItem(
+            view(), QStringLiteral("contactRow%1").arg(rowOf(QStringLiteral("Frank Fischer"))), Qt::RightButton);
+        QVERIFY2(rightClicked.isEmpty(), qPrintable(rightClicked));
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QMenu* rowMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const QString opened = TestSupport::clickMenuEntry(rowMenu, QStringLiteral("View Profile"));
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QCOMPARE(card->getContact()->getId(), 6);
+        QCOMPARE(card->windowTitle2(), QStringLiteral("Frank Fischer"));
+        QVERIFY(!TestSupport::findItem(card->view(), QStringLiteral("cardSave"))->isVisible());
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardEdit");
+        QTRY_VERIFY(card->editMode());
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Frank F."));
+        QTest::keyClick(card->view(), Qt::Key_Tab);
+        QTRY_COMPARE(focusedItem(card), TestSupport::findItem(card->view(), QStringLiteral("cardInput1")));
+        QTest::keyClicks(card->view(), QStringLiteral("Franz"));
+        // The footer shows Save and Cancel side by side before a person clicks.
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardSave");
+        QTRY_VERIFY(!card->editMode());
+        QTRY_COMPARE(elsewhere()->getContact(6)->getName(), QStringLiteral("Frank F."));
+        QCOMPARE(elsewhere()->getContact(6)->getProperty(Vyx::Contacts::Properties::FirstName).toString(),
+                 QStringLiteral("Franz"));
+        QTRY_COMPARE(card->windowTitle2(), QStringLiteral("Frank F."));
+
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardEdit");
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Not Saved"));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardCancel");
+        QTRY_VERIFY(!card->editMode());
+        QCOMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
+                 QStringLiteral("Frank F."));
+        QVERIFY(serviceIdle());
+        QCOMPARE(elsewhere()->getContact(6)->getName(), QStringLiteral("Frank F."));
+
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardDelete");
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Confirm Deletion")).size(), 1);
+        Dialogs::MessageWindow* question = shownBoxes(QStringLiteral("Confirm Deletion")).first();
+        QCOMPARE(question->text(), QStringLiteral("Are you sure you want to remove Frank F. from your contact list?"));
+        QTest::mouseClick(question->buttonBox()->button(QDialogButtonBox::Yes), Qt::LeftButton);
+        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY(!elsewhere()->getContact(6));
+        QTRY_VERIFY(rowOf(QStringLiteral("Frank F.")) < 0);
+    }
+
+    // The card of a directory result shows a copy of its own: closing it
+    // leaves the result to its store (no second delete); the copy goes.
+    void cardDeletesOnlyItsOwnContact()
+    {
+        Vyx::Contacts::ContactsImpl store(nullptr);
+        Vyx::Contacts::IContact* result = store.createContact(-1);
+        result->setIsSearchResult(true);
+        result->setProperty(Vyx::Contacts::Properties::Name, QStringLiteral("Ivan Iqbal"));
+        result->setProperty(Vyx::Contacts::Properties::Jid, QStringLiteral("ivan.iqbal@demo.tavo"));
+        QVERIFY(store.addContact(result, false, true));
+        QPointer<Vyx::Contacts::IContact> resultAlive = result;
+        const Vyx::Contacts::ContactPtr bob = mine()->getContact(2);
+        Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
+        for (Vyx::Contacts::IContact* given : {result, bob.data()}) {
+            auto* card = new QML::ContactCard(false, session->contactsManager(), given, session->getConfig(), nullptr,
+                                              nullptr, false, nullptr);
+            QPointer<Vyx::Contacts::IContact> shown = card->getContact();
+            QVERIFY(shown);
+            QCOMPARE(card->ownsContact(), given == result);
+            QCOMPARE(shown.data() == given, given != result);
+            if (given == result)
+                QCOMPARE(card->fieldValue(0), QStringLiteral("Ivan Iqbal"));
+            delete card;
+            QCOMPARE(shown.isNull(), given == result);
+        }
+        QVERIFY(resultAlive);
+        QVERIFY(mine()->getContact(2));
+        store.reset(); // the store deletes its result once, without a crash
+        QVERIFY(resultAlive.isNull());
+    }
+
+    // With "settings/confirmations/removeContact" off, removing asks
+    // nothing: from the list (Ctrl+Delete) or from the card (Delete).
+    void removeWithoutQuestion_data()
+    {
+        QTest::addColumn<bool>("fromCard");
+        QTest::newRow("list") << false;
+        QTest::newRow("card") << true;
+    }
+
+    void removeWithoutQuestion()
+    {
+        QFETCH(bool, fromCard);
+        const QString name = fromCard ? QStringLiteral("Quiet Card") : QStringLiteral("Quiet List");
+        const QString address
+            = fromCard ? QStringLiteral("quiet.card@example.org") : QStringLiteral("quiet.list@example.org");
+        Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/confirmations/removeContact"), false);
+        QVERIFY(play(QStringLiteral("@alice contact-added \"%1\" %2\n").arg(name, address)));
+        QTRY_VERIFY(rowOf(name) >= 0);
+        QVERIFY(clickRow(name).isEmpty());
+        QTRY_COMPARE(selectedNames(), QStringList{name});
+        if (fromCard) {
+            QVERIFY(clickRow(name, Qt::RightButton).isEmpty());
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            const QString opened = TestSupport::clickMenuEntry(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
+                                                               QStringLiteral("View Profile"));
+            QVERIFY2(opened.isEmpty(), qPrintable(opened));
+            QML::ContactCard* card = nullptr;
+            QTRY_VERIFY(card = shownCard());
+            QPointer<QML::ContactCard> guard = card;
+            QTRY_VERIFY(footerPlaced(card));
+            PRESS(card->view(), "cardDelete");
+            QTRY_VERIFY(guard.isNull());
+        } else {
+            QTest::keyClick(view(), Qt::Key_Delete, Qt::ControlModifier);
+        }
+        QTRY_VERIFY(!elsewhere()->getContactByJid(address));
+        QVERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
+        Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/confirmations/removeContact"), true);
+    }
+
+    // Signing out while the removal question is open: the window goes, the
+    // question with it, nothing is removed and nothing crashes.
+    void signOutWhileTheRemovalQuestionIsOpen()
+    {
+        QVERIFY(clickRow(QStringLiteral("Carol Chen")).isEmpty());
+        QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Carol Chen")});
+        const QString deleted = chooseFromBarSubmenu(TestSupport::menuBarOf(m_Main), QStringLiteral("Contacts"),
+                                                     QStringLiteral("Profile"), QStringLiteral("Delete Contacts"));
+        QVERIFY2(deleted.isEmpty(), qPrintable(deleted));
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Confirm Deletion")).size(), 1);
+        QPointer<Dialogs::MessageWindow> question = shownBoxes(QStringLiteral("Confirm Deletion")).first();
+        CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
+        QTRY_VERIFY(m_App->mainWindow().isNull());
+        QTRY_VERIFY(question.isNull() || !question->isVisible());
+        QVERIFY(serviceIdle());
+        QVERIFY(elsewhere()->getContact(3));
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestContactCommandsE2e>(argc, argv);
+}
+
+#include "tst_e2e_contact_commands.moc"
