@@ -1,5 +1,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 
+#include "Models/error_info_model.h"
+
 #include "Dialogs/message_window.h"
 #include "Models/dialpad_buttons_model.h"
 #include "Models/left_pane_buttons_model.h"
@@ -380,6 +382,19 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
     CONNECT4(this, &Window::languageChanged, m_SearchManager, &Utils::Search::SearchManager::retranslate);
 
+    // The banners of service problems; the session tells it of the problems
+    // that have no signal of their own.
+    if (s) {
+        step("error info model");
+        m_ErrorInfoModel = new Models::ErrorInfoModel(s, factory ? factory->getWebcollabEnabler() : nullptr, this);
+        s->setErrorInfoHandler(m_ErrorInfoModel);
+        if (factory && factory->getCommsSessionWatcherEnabler())
+            CONNECT4(factory->getCommsSessionWatcherEnabler(),
+                     &Vyx::Actions::CommsSessionWatcherEnabler::enabledChanged, m_ErrorInfoModel,
+                     &Models::ErrorInfoModel::allowedToStartNewCommsSessionChanged);
+        m_ErrorInfoModel->updateSessionStatuses();
+    }
+
     // The hover pop-up of the lists, kept hidden until a row asks for it.
     if (factory) {
         step("contact mouse over");
@@ -470,7 +485,7 @@ bool MainWindow::activate()
                                   m_TimelineModel.data(),
                                   m_TimelineFilter,
                                   m_BadgeHandler.data(),
-                                  nullptr,
+                                  m_ErrorInfoModel,
                                   m_ChatRoomsFilter.data(),
                                   m_MenuHandler,
                                   m_FavoriteModel,

@@ -49,6 +49,7 @@ class SessionManagerBase;
 } // namespace Vyx
 namespace Models {
 class DialpadButtonsModel;
+class ErrorInfoModel;
 class LeftPaneButtonsModel;
 class LeftPaneButtonsSortModel;
 } // namespace Models
@@ -186,6 +187,8 @@ public:
     // The session's communications windows (null without).
     Utils::CommunicationsWindowManager* commsWindowManager() const;
     Utils::MenuBarHandler* menuBarHandler() const { return m_MenuBarHandler; }
+    // The banners at the top ("errorInfoModel"; null without a session).
+    Models::ErrorInfoModel* errorInfoModel() const { return m_ErrorInfoModel; }
     QString activeView() const { return m_ActiveView; }
     // The directory search behind the search field: its groups, its
     // manager, and the whole directory's model of the Directory view (loaded
@@ -426,6 +429,7 @@ private:
     Utils::Search::SearchManager* m_SearchManager = nullptr;
     QAbstractItemModel* m_DirectoryModel = nullptr;
     Utils::WebButtonUiHelper* m_WebButtonUiHelper = nullptr;
+    Models::ErrorInfoModel* m_ErrorInfoModel = nullptr;
     // Outlives the view's engine, which asks it for its network access.
     std::unique_ptr<Utils::DemoWebPagesFactory> m_WebPages;
 };
