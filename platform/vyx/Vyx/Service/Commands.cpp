@@ -440,6 +440,34 @@ QList<Command> makeTable()
         add(c);
     }
     {
+        Command c = command(QStringLiteral("location-detected"), QStringLiteral("[field=value ...]"),
+                            QStringLiteral("the service places the user's network address: fields city, country, "
+                                           "state, countryCode, timeZone, ipAddress, accuracy"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            static const QStringList fields{QStringLiteral("city"),     QStringLiteral("country"),
+                                            QStringLiteral("state"),    QStringLiteral("countryCode"),
+                                            QStringLiteral("timeZone"), QStringLiteral("ipAddress"),
+                                            QStringLiteral("accuracy")};
+            for (const QString& each : a) {
+                if (!each.contains(QLatin1Char('=')) || !fields.contains(each.section(QLatin1Char('='), 0, 0)))
+                    return QStringLiteral("location-detected takes field=value pairs (%1)")
+                        .arg(fields.join(QLatin1String(", ")));
+            }
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            QVariantMap record;
+            for (const QString& each : call.arguments) {
+                const QString key = each.section(QLatin1Char('='), 0, 0);
+                const QString value = each.section(QLatin1Char('='), 1);
+                record.insert(key, key == QLatin1String("accuracy") ? QVariant(value.toInt()) : QVariant(value));
+            }
+            PresenceArea::detectLocation(call.service, call.account, record);
+        };
+        add(c);
+    }
+    {
         Command c = command(QStringLiteral("outlook"), QStringLiteral("on|off"),
                             QStringLiteral("the desktop's mail and calendar program can be reached, or not"),
                             Command::NeedsSession);

@@ -229,7 +229,10 @@ public:
     void setErrorInfoHandler(QObject* handler);
     QObject* errorInfoHandler() const { return m_ErrorInfoHandler.data(); }
     QObject* locationService() const { return nullptr; }
-    QObject* locationSource() const { return nullptr; }
+    // The two sources of the own location (soapActionLocationReceived,
+    // pubsubLocationReceived): the presence controller; null until the
+    // session is open.
+    Presence::PresenceController* locationSource() const { return m_PresenceController; }
     // The guest join link of the user's room (answers the my-room
     // controller's copyInvitation); null until the session is open.
     Services::Xmpp::XmppGuestHandler* guestHandler() const { return m_GuestHandler; }

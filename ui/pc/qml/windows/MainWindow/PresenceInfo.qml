@@ -137,6 +137,55 @@ Item {
                 onExited: block.hideTooltip()
             }
         }
+
+        // The location line: the published place and the time there; a
+        // click opens "My Location".
+        Item {
+            id: locationLine
+            objectName: "locationLine"
+            width: parent.width
+            height: locationText.height
+            visible: rootWindow.configXml !== null && rootWindow.configXml.locationEnabled === true
+            enabled: block.ownPresence !== null && block.ownPresence.online
+
+            readonly property string place: block.ownPresence ? block.ownPresence.location : ""
+            readonly property string time: block.ownPresence && block.ownPresence.date
+                                           && typeof qmlHelper !== "undefined" && qmlHelper
+                                           ? qmlHelper.formatTime(block.ownPresence.date) : ""
+            readonly property bool hovered: locationArea.containsMouse
+
+            Text {
+                id: locationText
+                objectName: "locationText"
+                textFormat: Text.PlainText
+                text: locationLine.place !== "" || locationLine.time !== "" ? locationLine.place
+                                                                              : qsTr("Set Location") + block.lcp
+                elide: Text.ElideRight
+                width: Math.max(0, Math.min(implicitWidth + 3, locationLine.width - locationTime.width - 20))
+                color: locationLine.hovered ? tavoStyle.colors.highlightText : tavoStyle.colors.darkText
+                font { family: tavoStyle.fontFamily; pixelSize: 10 }
+            }
+            Text {
+                id: locationTime
+                objectName: "locationTime"
+                anchors { left: locationText.right; verticalCenter: locationText.verticalCenter }
+                textFormat: Text.PlainText
+                text: locationLine.time
+                color: locationLine.hovered ? tavoStyle.colors.highlightText : tavoStyle.colors.darkText
+                font { family: tavoStyle.fontFamily; pixelSize: 10 }
+            }
+            MouseArea {
+                id: locationArea
+                objectName: "locationMouseArea"
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: {
+                    if (rootWindow.xmppConnected && typeof presenceHelper !== "undefined" && presenceHelper)
+                        presenceHelper.showLocationPublish()
+                }
+            }
+        }
     }
 
     // The status text: written back when the field loses the focus.
