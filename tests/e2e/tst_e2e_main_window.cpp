@@ -705,10 +705,11 @@ private slots:
         QTest::addColumn<bool>("applied");
         QTest::addColumn<bool>("keepsSize");
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        QTest::newRow("inside the screen") << QRect(area.left() + 40, area.top() + 30, 560, 400) << true << true;
+        // Sizes the window allows (at least 425 high below the menu bar).
+        QTest::newRow("inside the screen") << QRect(area.left() + 40, area.top() + 30, 560, 500) << true << true;
         QTest::newRow("first start") << QRect() << false << false;
-        QTest::newRow("against the left edge") << QRect(area.left(), area.top() + 30, 560, 400) << false << true;
-        QTest::newRow("on a screen no longer there") << QRect(area.right() + 500, 40, 560, 400) << false << true;
+        QTest::newRow("against the left edge") << QRect(area.left(), area.top() + 30, 560, 500) << false << true;
+        QTest::newRow("on a screen no longer there") << QRect(area.right() + 500, 40, 560, 500) << false << true;
         QTest::newRow("larger than the screen")
             << QRect(area.left() + 10, area.top() + 10, area.width() * 2, area.height() * 2) << false << false;
     }

@@ -41,6 +41,8 @@ set(TAVO_LAYER_menus
   Providers/
 )
 set(TAVO_LAYER_windows
+  # The banners' model opens the explanation windows.
+  Models/error_info_model
   libqml/qml_types
   Providers/factory
   Providers/menu_action_provider_factory

@@ -3,7 +3,7 @@
 // side's `video` (both sides follow, the condition "call <id> video|audio"),
 // "classify" for a call and a chat (both sides hear "classification"), the
 // classes and the subscription from the account's configuration (values
-// 440 to 442), the scenario's `classify`, and hostile classes and lines.
+// 440, 441 and 443), the scenario's `classify`, and hostile classes and lines.
 #include "demo_world.h"
 
 #include <Vyx/Backend/Vocabulary/Calls.h>
@@ -351,7 +351,7 @@ void TestCallVideoAndSecurity::classesFromTheConfiguration()
     QFETCH(bool, callBar);
     QFETCH(bool, chatBar);
     QString xml = QStringLiteral("<configuration name=\"t\" version=\"1\"><value id=\"440\">%1</value>"
-                                 "<value id=\"441\">C</value><value id=\"442\">%2</value></configuration>");
+                                 "<value id=\"441\">C</value><value id=\"443\">%2</value></configuration>");
     callClasses.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;"));
     const Vyx::Configuration::Config config(xml.arg(callClasses, subscribed).toUtf8(), QString());
     QVERIFY(config.isValid());

@@ -37,7 +37,7 @@ public:
     ~LocationPublish() override;
 
     // From the settings; rebuilds the time zones and starts the clock.
-    void loadSettings();
+    Q_INVOKABLE void loadSettings();
     // The manual choice as a location record.
     Vyx::Utils::Location::Info getManualLocationInfo() const;
 

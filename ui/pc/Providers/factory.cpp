@@ -1,5 +1,8 @@
 #include "Providers/factory.h"
 
+#include "Dialogs/location_publish.h"
+#include <Vyx/Presence/PresenceController.h>
+
 #include <Vyx/Actions/SourceComposite.h>
 
 #include "Providers/config_xml.h"
@@ -52,13 +55,35 @@ Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
     const Vyx::Contacts::ContactPtr own = contacts ? contacts->ownContact() : Vyx::Contacts::ContactPtr();
     Vyx::Presence::PresenceData* presence = own ? own->getPresence() : nullptr;
     if (configuration && configuration->isSet(6) && presence) {
-        m_PresenceHelper = new Utils::PresenceHelper(presence, this);
+        // The own location's "My Location" dialog, made by the helper.
+        m_PresenceHelper
+            = new Utils::PresenceHelper(presence, this, [] { return new Dialogs::LocationPublish(nullptr); });
         CONNECT4(session, &Vyx::Sessions::SessionManagerBase::reconnectionStateChanged, m_PresenceHelper,
                  &Utils::PresenceHelper::sessionReconnectionStateChanged);
+        connectLocationSource(session);
         if (Vyx::Sessions::SubSession* xmpp = session->xmppSession())
             CONNECT3(xmpp, &Vyx::Sessions::SubSession::stateValueChanged, &Factory::updatePresenceMenus);
         updatePresenceMenus();
     }
+}
+
+// The two sources of the own location; what they told before the helper
+// existed is handed over at once (the published one first, so that the
+// first decision knows it).
+void Factory::connectLocationSource(Vyx::Sessions::SessionManagerBase* session)
+{
+    Vyx::Presence::PresenceController* source = session->locationSource();
+    if (!source)
+        return;
+    using Source = Vyx::Presence::PresenceController;
+    CONNECT4(source, &Source::soapActionLocationReceived, m_PresenceHelper,
+             &Utils::PresenceHelper::cbSoapActionLocationReceived);
+    CONNECT4(source, &Source::pubsubLocationReceived, m_PresenceHelper, &Utils::PresenceHelper::cbXmppLocationReceived);
+    CONNECT4(m_PresenceHelper, &Utils::PresenceHelper::ownLocationChanged, source, &Source::ownLocationChanged);
+    if (source->hasPubsubLocation())
+        m_PresenceHelper->cbXmppLocationReceived(source->pubsubLocation());
+    if (source->hasSoapActionLocation())
+        m_PresenceHelper->cbSoapActionLocationReceived(source->soapActionLocation());
 }
 
 void Factory::updatePresenceMenus()

@@ -71,6 +71,8 @@ public:
 
 private:
     void onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
+    // The session's location sources reach the presence helper.
+    void connectLocationSource(Vyx::Sessions::SessionManagerBase* session);
     // The availability menus are enabled while presence can be published:
     // the XMPP connection is up, or the account has no XMPP at all.
     void updatePresenceMenus();

@@ -6,11 +6,14 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Hyl/Core/Logging/TraceScope.h>
+#include <Vyx/Presence/PresenceController.h>
 #include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Settings.h>
 
 #include <QEvent>
 #include <QIcon>
 #include <QMenu>
+#include <QWidget>
 
 namespace Utils {
 
@@ -35,17 +38,48 @@ const QList<AvailabilityEntry>& availabilityEntries()
     return entries;
 }
 
+// The settings of the own location (the signed-in user's).
+const char* const kLastReceivedIp = "presence/location_publish/last_received_ip_address";
+const char* const kManuallyPublished = "presence/location_publish/manually_published";
+const char* const kLastManualLocation = "presence/location_publish/last_published_manual_location";
+const char* const kLastTimeZone = "presence/location_publish/last_published_timezone";
+const char* const kDontAskAgain = "presence/location_publish/dontAskAgain";
+const char* const kAccepted = "presence/location_publish/accepted";
+
+// A location names no place: no time zone, manual text, city, country or
+// state (the address and the rest do not count).
+bool placeIsEmpty(const Vyx::Utils::Location::Info& info)
+{
+    return info.timeZone.isEmpty() && info.manualLocation.isEmpty() && info.city.isEmpty() && info.country.isEmpty()
+           && info.state.isEmpty();
+}
+
+bool samePlace(const Vyx::Utils::Location::Info& a, const Vyx::Utils::Location::Info& b)
+{
+    return a.timeZone == b.timeZone && a.manualLocation == b.manualLocation && a.city == b.city
+           && a.country == b.country && a.state == b.state;
+}
+
+// Empties every field: the numbers 0, the texts empty.
+void clearLocation(Vyx::Utils::Location::Info& info)
+{
+    info = Vyx::Utils::Location::Info();
+}
+
 } // namespace
 
 PresenceAction::PresenceAction(QObject* parent)
     : QAction(parent)
 {}
 
-PresenceHelper::PresenceHelper(Vyx::Presence::PresenceData* presence, QObject* parent)
+PresenceHelper::PresenceHelper(Vyx::Presence::PresenceData* presence, QObject* parent,
+                               std::function<QWidget*()> makeLocationPublish)
     : QObject(parent)
     , m_Presence(presence)
+    , m_MakeLocationPublish(std::move(makeLocationPublish))
 {
     LOG_INFO() << "Construct";
+    createLocationPublish();
     createAvailabilityMenu();
     QObjectLanguageChange::registerObject(this);
     if (m_Presence)
@@ -56,6 +90,7 @@ PresenceHelper::PresenceHelper(Vyx::Presence::PresenceData* presence, QObject* p
 PresenceHelper::~PresenceHelper()
 {
     LOG_INFO() << "Destruct.";
+    delete m_LocationPublish.data();
     // The first menu owns the shared actions: the later menus go first.
     for (int i = m_Menus.size() - 1; i >= 0; --i)
         delete m_Menus.at(i);
@@ -219,11 +254,151 @@ void PresenceHelper::updateChecked()
     }
 }
 
+// After a reconnection the next automatic record is handled as a first
+// one, even at the same address. (The menus follow the factory's gate.)
 void PresenceHelper::sessionReconnectionStateChanged(Vyx::Sessions::SessionManagerBase* session, bool reconnecting)
 {
-    // The location half of the helper republishes after a reconnection; the
-    // menus follow the factory's gate, not this signal.
-    LOG_DEBUG() << "Reconnecting: " << reconnecting << " session: " << static_cast<const void*>(session);
+    Q_UNUSED(session)
+    if (reconnecting) {
+        LOG_INFO() << "Reconnecting.";
+        m_InitialLocationHandled = false;
+    }
+}
+
+void PresenceHelper::createLocationPublish()
+{
+    delete m_LocationPublish.data();
+    m_LocationPublish = m_MakeLocationPublish ? m_MakeLocationPublish() : nullptr;
+    QWidget* dialog = m_LocationPublish.data();
+    if (!dialog)
+        return;
+    CONNECT4(dialog, SIGNAL(locationChanged(Vyx::Utils::Location::Info, bool, bool)), this,
+             SLOT(cbSetLocation(Vyx::Utils::Location::Info, bool, bool)));
+    CONNECT4(this, SIGNAL(locationsReceived(Vyx::Utils::Location::Info, Vyx::Utils::Location::Info)), dialog,
+             SLOT(locationsReceived(Vyx::Utils::Location::Info, Vyx::Utils::Location::Info)));
+}
+
+void PresenceHelper::cbSoapActionLocationReceived(Vyx::Utils::Location::Info info)
+{
+    if (m_SoapActionLocation)
+        LOG_INFO() << "We already had SOAP Action location data.";
+    const QString lastIp
+        = Vyx::Settings(Vyx::Settings::User).value(QLatin1String(kLastReceivedIp), QString()).toString();
+    m_SoapActionLocation = std::make_unique<Vyx::Utils::Location::Info>(info);
+    const char* which = nullptr;
+    if (!m_InitialLocationHandled)
+        which = "initial";
+    else if (lastIp != info.ipAddress)
+        which = "new ip address";
+    if (!which)
+        return;
+    LOG_INFO() << "Handle " << which << " location data.";
+    handleLocations();
+}
+
+void PresenceHelper::cbXmppLocationReceived(Vyx::Utils::Location::Info info)
+{
+    if (m_XmppLocation)
+        LOG_INFO() << "We already had XMPP location data.";
+    m_XmppLocation = std::make_unique<Vyx::Utils::Location::Info>(info);
+    const bool manual = !info.manualLocation.isEmpty() || placeIsEmpty(info);
+    Vyx::Settings settings(Vyx::Settings::User);
+    settings.setValue(QLatin1String(kManuallyPublished), manual);
+    if (manual) {
+        settings.setValue(QLatin1String(kLastManualLocation), info.manualLocation);
+        settings.setValue(QLatin1String(kLastTimeZone),
+                          info.timeZone == QLatin1String("-") ? QString() : info.timeZone);
+    }
+    if (m_SoapActionLocation && !m_InitialLocationHandled) {
+        LOG_INFO() << "We have SOAP Action data already. Handle initial location data.";
+        handleLocations();
+    }
+}
+
+void PresenceHelper::handleLocations()
+{
+    if (!m_SoapActionLocation)
+        return;
+    LOG_INFO() << "About to publish location";
+    m_InitialLocationHandled = true;
+    const Vyx::Utils::Location::Info automatic = *m_SoapActionLocation;
+    Vyx::Settings settings(Vyx::Settings::User);
+    const bool newIp = settings.value(QLatin1String(kLastReceivedIp), QString()).toString() != automatic.ipAddress;
+    if (newIp)
+        LOG_INFO() << "Found new ip address.";
+    if (!m_XmppLocation || newIp) {
+        LOG_INFO() << "SOAP Action location available";
+        emit locationsReceived(automatic, Vyx::Utils::Location::Info());
+    } else {
+        LOG_INFO() << "Combine SOAP Action and XMPP location.";
+        emit locationsReceived(automatic, *m_XmppLocation);
+    }
+    const bool dontAskAgain = settings.value(QLatin1String(kDontAskAgain), false).toBool();
+    const bool accepted = settings.value(QLatin1String(kAccepted), false).toBool();
+    if (newIp && !dontAskAgain && accepted) {
+        LOG_INFO() << "Lets publish.";
+        showLocationPublish();
+        return;
+    }
+    // A user who never answered counts as having accepted.
+    if (settings.value(QLatin1String(kAccepted), true).toBool()) {
+        Vyx::Utils::Location::Info toPublish = automatic;
+        if (settings.value(QLatin1String(kManuallyPublished), false).toBool()) {
+            LOG_INFO() << "Has been manually given.";
+            clearLocation(toPublish);
+            toPublish.manualLocation = settings.value(QLatin1String(kLastManualLocation), QString()).toString();
+            const QString zone = settings.value(QLatin1String(kLastTimeZone), QString()).toString();
+            if (!zone.isEmpty())
+                toPublish.timeZone = zone;
+        }
+        if (newIp) {
+            LOG_INFO() << "Updating new ip address: " << automatic.ipAddress;
+            settings.setValue(QLatin1String(kLastReceivedIp), automatic.ipAddress);
+        }
+        LOG_INFO() << "Setting location.";
+        setLocation(toPublish, false);
+    } else {
+        setLocation(Vyx::Utils::Location::Info(), true);
+    }
+}
+
+void PresenceHelper::setLocation(const Vyx::Utils::Location::Info& info, bool force)
+{
+    LOG_INFO() << "Time Zone: " << info.timeZone;
+    LOG_INFO() << "Country: " << info.country;
+    LOG_INFO() << "City: " << info.city;
+    LOG_INFO() << "State: " << info.state;
+    LOG_INFO() << "Manual Location: " << info.manualLocation;
+    if (!force) {
+        const Vyx::Utils::Location::Info current
+            = m_Presence ? Vyx::Presence::PresenceController::locationFromMap(m_Presence->getLocationInfo())
+                         : Vyx::Utils::Location::Info();
+        if (placeIsEmpty(current) && samePlace(current, info))
+            return;
+    }
+    LOG_INFO() << "Can be used for own location.";
+    CHECK_RETURN(m_Presence);
+    m_Presence->setLocation(Vyx::Presence::PresenceController::locationToMap(info));
+    emit ownLocationChanged();
+}
+
+void PresenceHelper::cbSetLocation(Vyx::Utils::Location::Info info, bool dontAskAgain, bool accepted)
+{
+    Vyx::Settings settings(Vyx::Settings::User);
+    settings.setValue(QLatin1String(kDontAskAgain), dontAskAgain);
+    settings.setValue(QLatin1String(kAccepted), accepted);
+    setLocation(info, !accepted);
+}
+
+void PresenceHelper::showLocationPublish()
+{
+    QWidget* dialog = m_LocationPublish.data();
+    if (!dialog)
+        return;
+    QMetaObject::invokeMethod(dialog, "loadSettings", Qt::DirectConnection);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 bool PresenceHelper::event(QEvent* event)

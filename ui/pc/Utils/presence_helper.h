@@ -8,6 +8,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <Vyx/Utils/Location.h>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
 namespace Vyx {
 namespace Presence {
 class PresenceData;
@@ -42,8 +49,21 @@ class PresenceHelper : public QObject
     Q_PROPERTY(QMenu* menu READ menu CONSTANT)
 
 public:
-    PresenceHelper(Vyx::Presence::PresenceData* presence, QObject* parent);
+    // `makeLocationPublish` makes the "My Location" dialog the helper owns
+    // (a widget with the signal locationChanged(Vyx::Utils::Location::Info,
+    // bool, bool), the slot locationsReceived(Vyx::Utils::Location::Info,
+    // Vyx::Utils::Location::Info) and the invokable loadSettings()); without
+    // it the own location is still decided and published, but never asked.
+    PresenceHelper(Vyx::Presence::PresenceData* presence, QObject* parent,
+                   std::function<QWidget*()> makeLocationPublish = {});
     ~PresenceHelper() override;
+
+    // The location-publish dialog (null without one).
+    QWidget* locationPublish() const { return m_LocationPublish.data(); }
+    bool isInitialLocationHandled() const { return m_InitialLocationHandled; }
+    // Publishes `info` as the own location; without `force` an empty
+    // location is not published over an empty one.
+    void setLocation(const Vyx::Utils::Location::Info& info, bool force);
 
     // A new availability menu over the shared entries; the helper keeps it.
     QMenu* createAvailabilityMenu();
@@ -63,8 +83,12 @@ public:
     static int availabilityStateOf(int state);
 
 signals:
+    // After every publication of the own location.
     void ownLocationChanged();
     void configureActionTriggered();
+    // The two records the dialog offers: the automatic one and the manual
+    // one (empty when the automatic one is to be used).
+    void locationsReceived(Vyx::Utils::Location::Info automatic, Vyx::Utils::Location::Info manual);
 
 public slots:
     QString availabilityText(int state, bool indicateIfManual, bool isManual);
@@ -72,6 +96,14 @@ public slots:
     QString availabilityText(int state);
     void actionTriggered(QAction* action);
     void sessionReconnectionStateChanged(Vyx::Sessions::SessionManagerBase* session, bool reconnecting);
+    // The location the service derived from the network address, and the
+    // one last published for the user.
+    void cbSoapActionLocationReceived(Vyx::Utils::Location::Info info);
+    void cbXmppLocationReceived(Vyx::Utils::Location::Info info);
+    // The dialog's answer.
+    void cbSetLocation(Vyx::Utils::Location::Info info, bool dontAskAgain, bool accepted);
+    // The own presence block's location line.
+    void showLocationPublish();
 
 protected:
     bool event(QEvent* event) override;
@@ -83,9 +115,17 @@ private slots:
 private:
     void retranslate();
 
+    void createLocationPublish();
+    void handleLocations();
+
     QPointer<Vyx::Presence::PresenceData> m_Presence;
     QList<QMenu*> m_Menus;
     QAction* m_ConfigureAction = nullptr;
+    std::function<QWidget*()> m_MakeLocationPublish;
+    QPointer<QWidget> m_LocationPublish;
+    bool m_InitialLocationHandled = false;
+    std::unique_ptr<Vyx::Utils::Location::Info> m_SoapActionLocation;
+    std::unique_ptr<Vyx::Utils::Location::Info> m_XmppLocation;
 };
 
 } // namespace Utils

@@ -114,6 +114,8 @@ void Application::connectSessionFlow(SessionFlow& flow)
     CONNECT4(&flow, &SessionFlow::externalServiceVerificationNeeded, this,
              &Application::initExternalServiceVerification);
     CONNECT4(&flow, &SessionFlow::preferencesRequested, this, &Application::openPreferences);
+    CONNECT4(&flow, &SessionFlow::passwordUpdateRequested, this,
+             qOverload<int>(&Application::checkIfPasswordUpdateNeeded));
     CONNECT4(&flow, &SessionFlow::tavoLinkClicked, this, &Application::cbTavoLinkClicked);
     CONNECT4(&flow, &SessionFlow::sessionDebugWindowRequested, this, &Application::showSessionDebugWindow);
     CONNECT4(&flow, &SessionFlow::alwaysOnTopToggled, this, &Application::cbAlwaysOnTop);

@@ -6,6 +6,7 @@
 #include "application/shell_log.h"
 
 #include "Dialogs/message_window.h"
+#include "Models/error_info_model.h"
 #include "Notifications/notification_manager.h"
 #include "Preferences/preferences_watcher.h"
 #include "Providers/factory.h"
@@ -27,6 +28,7 @@
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Dapi/DapiCredentialsControl.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
@@ -361,6 +363,13 @@ void SessionFlow::createMainWindow(SessionManagerBase& session)
         // The roster's groups arrive once the window is up.
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::groupsReceived, main, &QML::MainWindow::hasGroupsChanged);
     }
+    // The banners ask for the preferences' credentials and for the password
+    // change.
+    if (Models::ErrorInfoModel* banners = main->errorInfoModel())
+        CONNECT4(banners, &Models::ErrorInfoModel::preferenceActivated, this, &SessionFlow::preferencesRequested);
+    if (Vyx::Dapi::DapiCredentialsControl* credentials = session.credentialsControl())
+        CONNECT4(credentials, &Vyx::Dapi::DapiCredentialsControl::credentialsUpdateNeeded, this,
+                 &SessionFlow::passwordUpdateRequested);
     if (m_PreferencesWatcher)
         CONNECT4(m_PreferencesWatcher, &Preferences::Watcher::preferencesChanged, &session,
                  &SessionManagerBase::preferencesChanged);

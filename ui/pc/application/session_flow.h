@@ -139,6 +139,8 @@ signals:
     // The session's windows ask for a preferences page, a room link, the
     // session debug window, or switch Always on Top.
     void preferencesRequested(int tab);
+    // The user asked to change the password, which expires in `days`.
+    void passwordUpdateRequested(int days);
     void tavoLinkClicked(QString link);
     void sessionDebugWindowRequested();
     void alwaysOnTopToggled();

@@ -53,9 +53,32 @@ class WebcollabEnabler : public QObject
 public:
     using QObject::QObject;
     bool isEnabled() const { return false; }
+    // The sharing service refused the user's credentials, or could not be
+    // reached; told by the share area (failureChanged follows a change).
+    bool hasAuthorizationFailed() const { return m_AuthorizationFailed; }
+    bool hasConnectionFailed() const { return m_ConnectionFailed; }
+    void setAuthorizationFailed(bool failed)
+    {
+        if (failed == m_AuthorizationFailed)
+            return;
+        m_AuthorizationFailed = failed;
+        emit failureChanged();
+    }
+    void setConnectionFailed(bool failed)
+    {
+        if (failed == m_ConnectionFailed)
+            return;
+        m_ConnectionFailed = failed;
+        emit failureChanged();
+    }
 
 signals:
     void enabledChanged(bool enabled);
+    void failureChanged();
+
+private:
+    bool m_AuthorizationFailed = false;
+    bool m_ConnectionFailed = false;
 };
 
 // Makes the action providers of a session: each runs its actions through

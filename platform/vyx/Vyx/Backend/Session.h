@@ -100,6 +100,8 @@ signals:
     void failed(int state, int error);
     void opened();
     void passwordExpiring(int days);
+    // The desktop's mail and calendar program came or went.
+    void outlookAvailabilityChanged(bool available);
     void reconnecting(bool active);
     void reconnected();
     void forcedSignout();

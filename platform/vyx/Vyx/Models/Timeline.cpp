@@ -150,7 +150,10 @@ void Timeline::fetchCallLogs()
         if (!reply.success) {
             LOG_WARNING() << "Timeline: the history could not be fetched: " << reply.error;
             emit fetchFailed();
+            emit dapiCallLogsRetrievalFailed(0, Dapi::DapiErrorInfo{reply.error, 0});
+            return;
         }
+        emit dapiCallLogsReceived();
     });
 }
 

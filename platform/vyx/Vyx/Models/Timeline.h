@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Vyx/Dapi/DapiErrorInfo.h>
+
 #include <Vyx/Backend/Channel.h>
 
 #include <QAbstractListModel>
@@ -87,6 +89,10 @@ signals:
     void voicemailDeleteFailed();
     void voicemailSetReadStatusFailed();
     void fetchFailed();
+    // The call history's fetch was answered, or refused (error: the reply's
+    // text and code).
+    void dapiCallLogsReceived();
+    void dapiCallLogsRetrievalFailed(int error, const Vyx::Dapi::DapiErrorInfo& info);
 
 private:
     class AreaLink;

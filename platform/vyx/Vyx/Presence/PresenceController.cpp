@@ -5,6 +5,8 @@
 #include <Vyx/Backend/Vocabulary/Presence.h>
 #include <Vyx/Backend/Keys.h>
 
+#include <Hyl/Core/Logging/Log.h>
+
 namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
 
 namespace Vyx {
@@ -39,6 +41,12 @@ void PresenceController::handleEvent(const Backend::Event& event)
         m_Contacts->applyPresences(changes);
         return;
     }
+    if (event.kind == PresenceWords::Event::LocationDetected) {
+        m_SoapAction = locationFromMap(event.data);
+        m_HasSoapAction = true;
+        emit soapActionLocationReceived(m_SoapAction);
+        return;
+    }
     bool ok = false;
     const int serverId = event.objectId.toInt(&ok);
     if (!ok)
@@ -53,9 +61,54 @@ void PresenceController::handleEvent(const Backend::Event& event)
                                          event.data.value(PresenceWords::Field::Date).toLongLong(),
                                          event.data.value(PresenceWords::Field::Devices).toList());
     } else if (event.kind == PresenceWords::Event::Location) {
+        const QVariantMap location = event.data.value(PresenceWords::Field::Location).toMap();
         if (Contacts::ContactPtr own = m_Contacts->ownContact())
-            own->getPresence()->setLocationInfo(event.data.value(PresenceWords::Field::Location).toMap());
+            own->getPresence()->setLocationInfo(location);
+        m_Pubsub = locationFromMap(location);
+        m_HasPubsub = true;
+        emit pubsubLocationReceived(m_Pubsub);
     }
+}
+
+QVariantMap PresenceController::locationToMap(const Utils::Location::Info& info)
+{
+    namespace F = PresenceWords::LocationField;
+    QString place = info.manualLocation;
+    if (place.isEmpty())
+        place = info.country.isEmpty()
+                    ? info.city
+                    : (info.city.isEmpty() ? info.country : info.city + QStringLiteral(", ") + info.country);
+    return {{F::Source, info.source},
+            {F::Accuracy, info.accuracy},
+            {F::IpAddress, info.ipAddress},
+            {F::TimeZone, info.timeZone},
+            {F::ManualLocation, info.manualLocation},
+            {F::City, info.city},
+            {F::Country, info.country},
+            {F::Region, info.state},
+            {F::CountryCode, info.countryCode},
+            {Backend::Keys::Text, place}};
+}
+
+Utils::Location::Info PresenceController::locationFromMap(const QVariantMap& map)
+{
+    namespace F = PresenceWords::LocationField;
+    Utils::Location::Info info;
+    info.source = map.value(F::Source).toInt();
+    info.accuracy = map.value(F::Accuracy).toInt();
+    info.ipAddress = map.value(F::IpAddress).toString();
+    info.timeZone = map.value(F::TimeZone).toString();
+    info.manualLocation = map.value(F::ManualLocation).toString();
+    info.city = map.value(F::City).toString();
+    info.country = map.value(F::Country).toString();
+    info.state = map.value(F::Region).toString();
+    info.countryCode = map.value(F::CountryCode).toString();
+    return info;
+}
+
+void PresenceController::ownLocationChanged()
+{
+    LOG_DEBUG() << "The own location was published";
 }
 
 void PresenceController::publishState(int state, bool manual)

@@ -19,6 +19,9 @@
 
 #include <Hyl/Core/Logging/Log.h>
 
+#include <Vyx/Backend/Protocol.h>
+
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -38,6 +41,25 @@ namespace Vyx {
 namespace Service {
 
 namespace {
+
+// The words of the subsession command.
+const QHash<QString, int>& linkKinds()
+{
+    static const QHash<QString, int> kinds{{QStringLiteral("sip"), Backend::Protocol::Sip},
+                                           {QStringLiteral("xmpp"), Backend::Protocol::Xmpp},
+                                           {QStringLiteral("dapi"), Backend::Protocol::Dapi}};
+    return kinds;
+}
+
+const QHash<QString, int>& linkStates()
+{
+    static const QHash<QString, int> states{{QStringLiteral("idle"), Backend::Protocol::LinkIdle},
+                                            {QStringLiteral("initializing"), Backend::Protocol::LinkInitializing},
+                                            {QStringLiteral("connected"), Backend::Protocol::LinkConnected},
+                                            {QStringLiteral("reconnecting"), Backend::Protocol::LinkReconnecting},
+                                            {QStringLiteral("disconnecting"), Backend::Protocol::LinkDisconnecting}};
+    return states;
+}
 
 QString noArguments(const QString& name, const QStringList& a)
 {
@@ -455,6 +477,65 @@ QList<Command> makeTable()
         c.run = [](CommandCall& call) {
             call.script->dropConnection(
                 call.arguments.isEmpty() || call.arguments.first() == QLatin1String("reconnect"), call.account);
+        };
+        add(c);
+    }
+    {
+        Command c
+            = command(QStringLiteral("subsession"),
+                      QStringLiteral("<sip|xmpp|dapi> <idle|initializing|connected|reconnecting|disconnecting>"),
+                      QStringLiteral("one of the session's links fails or recovers on its own"), Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            if (a.size() != 2 || linkKinds().value(a.at(0), -1) < 0 || linkStates().value(a.at(1), -1) < 0)
+                return QStringLiteral("subsession needs sip, xmpp or dapi and idle, initializing, connected, "
+                                      "reconnecting or disconnecting");
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            call.script->setLinkState(linkKinds().value(call.arguments.at(0)), linkStates().value(call.arguments.at(1)),
+                                      call.account);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("location-detected"), QStringLiteral("[field=value ...]"),
+                            QStringLiteral("the service places the user's network address: fields city, country, "
+                                           "state, countryCode, timeZone, ipAddress, accuracy"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            static const QStringList fields{QStringLiteral("city"),     QStringLiteral("country"),
+                                            QStringLiteral("state"),    QStringLiteral("countryCode"),
+                                            QStringLiteral("timeZone"), QStringLiteral("ipAddress"),
+                                            QStringLiteral("accuracy")};
+            for (const QString& each : a) {
+                if (!each.contains(QLatin1Char('=')) || !fields.contains(each.section(QLatin1Char('='), 0, 0)))
+                    return QStringLiteral("location-detected takes field=value pairs (%1)")
+                        .arg(fields.join(QLatin1String(", ")));
+            }
+            return QString();
+        };
+        c.run = [](CommandCall& call) {
+            QVariantMap record;
+            for (const QString& each : call.arguments) {
+                const QString key = each.section(QLatin1Char('='), 0, 0);
+                const QString value = each.section(QLatin1Char('='), 1);
+                record.insert(key, key == QLatin1String("accuracy") ? QVariant(value.toInt()) : QVariant(value));
+            }
+            PresenceArea::detectLocation(call.service, call.account, record);
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("outlook"), QStringLiteral("on|off"),
+                            QStringLiteral("the desktop's mail and calendar program can be reached, or not"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && (a.first() == QLatin1String("on") || a.first() == QLatin1String("off"))
+                       ? QString()
+                       : QStringLiteral("outlook takes on or off");
+        };
+        c.run = [](CommandCall& call) {
+            call.script->setOutlookAvailable(call.arguments.first() == QLatin1String("on"), call.account);
         };
         add(c);
     }

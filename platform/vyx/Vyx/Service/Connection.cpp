@@ -436,6 +436,25 @@ bool Connection::dropConnection(bool reconnect)
     return true;
 }
 
+bool Connection::setLinkState(int type, int state)
+{
+    if (!isOpen() || !m_SubSessionStates.contains(type))
+        return false;
+    post(0, [this, type, state] {
+        LOG_INFO() << "Link " << type << " of " << m_Account << " now in state " << state;
+        setSubSession(type, state);
+    });
+    return true;
+}
+
+bool Connection::setOutlookAvailable(bool available)
+{
+    if (!isOpen())
+        return false;
+    post(0, [this, available] { emit outlookAvailabilityChanged(available); });
+    return true;
+}
+
 bool Connection::forceSignout()
 {
     if (!isOpen())

@@ -94,6 +94,12 @@ public:
     // The service's own events on an open session; false (nothing sent)
     // when the session is not open.
     bool dropConnection(bool reconnect);
+    // One link of the session moves to a state (Vyx::Backend::Protocol
+    // LinkKind, LinkState): a sub-session that fails or recovers alone.
+    // False when the session is not open or does not use the link.
+    bool setLinkState(int type, int state);
+    // The desktop's mail and calendar program came or went.
+    bool setOutlookAvailable(bool available);
     bool forceSignout();
     bool failDapiAuthorization();
 

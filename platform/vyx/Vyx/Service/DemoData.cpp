@@ -157,6 +157,7 @@ bool DemoData::loadService(const QByteArray& json, QString* error)
         account.enabled = object.value(QLatin1String("enabled")).toBool(true);
         account.configurationAvailable = object.value(QLatin1String("configurationAvailable")).toBool(true);
         account.passwordExpiryDays = object.value(QLatin1String("passwordExpiryDays")).toInt(-1);
+        account.detectedLocation = object.value(QLatin1String("detectedLocation")).toObject().toVariantMap();
         // Entries of the account's history (HistoryArea), as maps; only
         // objects are taken.
         for (const QJsonValue& entry : object.value(QLatin1String("history")).toArray())

@@ -37,6 +37,11 @@ struct Account
     bool configurationAvailable = true;
     // The account's password expires in this many days (-1: no notice).
     int passwordExpiryDays = -1;
+    // Where the service places the account's network address (the
+    // presence area's location-detected at session opening): city,
+    // country, state, countryCode, timeZone, ipAddress, accuracy; empty:
+    // nothing is told.
+    QVariantMap detectedLocation;
     // The server configuration values of the account (over the service's own).
     QMap<int, QVariant> configuration;
     // The account's history at the service's start: entries of the history

@@ -148,6 +148,22 @@ int Script::dropConnection(bool reconnect, const QString& account)
     return count;
 }
 
+int Script::setLinkState(int type, int state, const QString& account)
+{
+    int count = 0;
+    for (Connection* connection : targets(account, "a link's state"))
+        count += connection->setLinkState(type, state) ? 1 : 0;
+    return count;
+}
+
+int Script::setOutlookAvailable(bool available, const QString& account)
+{
+    int count = 0;
+    for (Connection* connection : targets(account, "the mail program's availability"))
+        count += connection->setOutlookAvailable(available) ? 1 : 0;
+    return count;
+}
+
 int Script::forceSignout(const QString& account)
 {
     int count = 0;

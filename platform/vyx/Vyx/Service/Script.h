@@ -44,6 +44,10 @@ public:
     // The connection drops; it comes back after the reconnection delay, or,
     // without `reconnect`, the session ends with a connection error.
     int dropConnection(bool reconnect = true, const QString& account = QString());
+    // One link (Vyx::Backend::Protocol::LinkKind) moves to a LinkState.
+    int setLinkState(int type, int state, const QString& account = QString());
+    // The desktop's mail and calendar program came or went.
+    int setOutlookAvailable(bool available, const QString& account = QString());
     // The service signs the account out (it signed in elsewhere).
     int forceSignout(const QString& account = QString());
     // The web services refuse the account's credentials; it is signed out.

@@ -16,8 +16,10 @@
 
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Controllers/Search/SearchController.h>
+#include <Vyx/Contacts/SearchType.h>
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Dapi/DapiCredentialsControl.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Presence/PresenceController.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -183,6 +185,11 @@ void SessionManagerBase::attach(Backend::Session* connection, const Configuratio
     connect(connection, &Session::forcedSignout, this, &SessionManagerBase::forceLogout);
     connect(connection, &Session::dapiAuthorizationFailed, this, &SessionManagerBase::dapiAuthorizationFailed);
     connect(connection, &Session::finished, this, &SessionManagerBase::onFinished);
+    if (!m_CredentialsControl)
+        m_CredentialsControl = new Dapi::DapiCredentialsControl(this);
+    connect(connection, &Session::passwordExpiring, m_CredentialsControl,
+            &Dapi::DapiCredentialsControl::setDaysToPasswordExpiry);
+    connect(connection, &Session::outlookAvailabilityChanged, this, &SessionManagerBase::onOutlookAvailability);
 }
 
 // The areas are made when the session opens, before the service sends
@@ -221,6 +228,14 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_BlfServiceHolder);
     m_SearchController = new Controllers::Search::SearchController(m_Config, this);
     m_Channel->addController(m_SearchController);
+    connect(m_SearchController, &Controllers::Search::SearchController::queryFailed, this, [this](int type, int code) {
+        if (type == Contacts::Search::Ldap)
+            onDirectoryQuery(code);
+    });
+    connect(m_SearchController, &Controllers::Search::SearchController::queryAnswered, this, [this](int type) {
+        if (type == Contacts::Search::Ldap)
+            onDirectoryQuery(0);
+    });
     m_GuestHandler = new Services::Xmpp::XmppGuestHandler(this);
     m_MyRoom = new MyRoom::Controller(contactsManager(), m_GuestHandler, this);
     m_Channel->addController(m_MyRoom);
@@ -345,6 +360,46 @@ Dapi::DapiCallback* SessionManagerBase::getDapiCallObject() const
 Controllers::ExecutiveHandler* SessionManagerBase::getExecutiveHandler() const
 {
     return m_CommsSessionController ? m_CommsSessionController->executiveHandler() : nullptr;
+}
+
+bool SessionManagerBase::isLdapAuthenticated(bool& loginFailed) const
+{
+    loginFailed = m_LdapLoginFailed;
+    return !m_LdapLoginFailed;
+}
+
+void SessionManagerBase::setErrorInfoHandler(QObject* handler)
+{
+    m_ErrorInfoHandler = handler;
+}
+
+void SessionManagerBase::tellErrorInfoHandler(const char* slot)
+{
+    if (QObject* handler = m_ErrorInfoHandler.data()) {
+        if (!QMetaObject::invokeMethod(handler, slot))
+            LOG_WARNING() << "The error-info handler has no slot " << slot;
+    }
+}
+
+// A query of the corporate directory: 401, it refused the user's
+// credentials; any answer after that says they work again.
+void SessionManagerBase::onDirectoryQuery(int code)
+{
+    if (code == 401) {
+        m_LdapLoginFailed = true;
+        tellErrorInfoHandler("ldapQueryAuthenticationFailed");
+    } else if (code == 0 && m_LdapLoginFailed) {
+        m_LdapLoginFailed = false;
+        tellErrorInfoHandler("ldapQueryAuthenticationFixed");
+    }
+}
+
+void SessionManagerBase::onOutlookAvailability(bool available)
+{
+    if (m_OutlookAvailable == available)
+        return;
+    m_OutlookAvailable = available;
+    tellErrorInfoHandler("outlookFeatureChanged");
 }
 
 } // namespace Sessions

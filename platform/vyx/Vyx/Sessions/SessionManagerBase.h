@@ -26,7 +26,8 @@ class MediaDevices;
 } // namespace MediaEngine
 namespace Dapi {
 class DapiCallback;
-}
+class DapiCredentialsControl;
+} // namespace Dapi
 namespace Controllers {
 class ExecutiveHandler;
 class CommsSessionController;
@@ -210,9 +211,28 @@ public:
     // The directory search and the contact synchronisation (null before
     // the session is open).
     Controllers::Search::SearchController* searchController() const { return m_SearchController; }
-    QObject* credentialsControl() const { return nullptr; }
+    // The account's web-services credentials: the days the password has
+    // left (made when the sign-in starts).
+    Dapi::DapiCredentialsControl* credentialsControl() const { return m_CredentialsControl; }
+    // The call history (fetch answered or refused); null until the session is open.
+    Models::Timeline* dapiCallHistoryController() const { return m_Timeline; }
+    // The corporate directory accepted the user's credentials: false once a
+    // query was refused for them (401) until one is answered again; then
+    // `loginFailed` is true (false: no credentials at all).
+    bool isLdapAuthenticated(bool& loginFailed) const;
+    // The desktop's mail and calendar program can be reached (always on this
+    // desktop; a scenario may say otherwise).
+    bool isOutlookAvailable() const { return m_OutlookAvailable; }
+    // The object told of service problems that have no signal of their own
+    // (slots ldapQueryAuthenticationFailed(), ldapQueryAuthenticationFixed(),
+    // outlookFeatureChanged()); not owned.
+    void setErrorInfoHandler(QObject* handler);
+    QObject* errorInfoHandler() const { return m_ErrorInfoHandler.data(); }
     QObject* locationService() const { return nullptr; }
-    QObject* locationSource() const { return nullptr; }
+    // The two sources of the own location (soapActionLocationReceived,
+    // pubsubLocationReceived): the presence controller; null until the
+    // session is open.
+    Presence::PresenceController* locationSource() const { return m_PresenceController; }
     // The guest join link of the user's room (answers the my-room
     // controller's copyInvitation); null until the session is open.
     Services::Xmpp::XmppGuestHandler* guestHandler() const { return m_GuestHandler; }
@@ -264,6 +284,9 @@ private:
     void onFailed(int state, int error);
     void onFinished();
     void onOpened();
+    void onDirectoryQuery(int code);
+    void onOutlookAvailability(bool available);
+    void tellErrorInfoHandler(const char* slot);
 
     QPointer<Utils::Credentials::CredentialsManager> m_Credentials;
     QPointer<Backend::Session> m_Connection;
@@ -285,6 +308,10 @@ private:
     Controllers::Search::SearchController* m_SearchController = nullptr;
     Services::Xmpp::XmppGuestHandler* m_GuestHandler = nullptr;
     MyRoom::Controller* m_MyRoom = nullptr;
+    Dapi::DapiCredentialsControl* m_CredentialsControl = nullptr;
+    QPointer<QObject> m_ErrorInfoHandler;
+    bool m_LdapLoginFailed = false;
+    bool m_OutlookAvailable = true;
     State m_State = Idle;
     Error m_Error = NoError;
     int m_SessionType = 0;

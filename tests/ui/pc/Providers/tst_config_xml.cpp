@@ -297,7 +297,9 @@ void TestConfigXml::signedInSession()
                                                    {"voiceMailEnabled", true},
                                                    {"visualVoiceMailEnabled", true},
                                                    // value 132: the offline party's banner
-                                                   {"offlineMsgIndicatorEnabled", true}}));
+                                                   {"offlineMsgIndicatorEnabled", true},
+                                                   // value 405: the own location line
+                                                   {"locationEnabled", true}}));
 }
 
 void TestConfigXml::documentReadsPropertiesAndEnum()

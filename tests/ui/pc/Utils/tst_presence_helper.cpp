@@ -10,17 +10,23 @@
 
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Presence/PresenceController.h>
 #include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Settings.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QWidget>
 #include <QtTest>
+
+#include <memory>
 
 using Utils::PresenceHelper;
 using Vyx::Sessions::SessionManagerBase;
@@ -45,7 +51,40 @@ QList<int> checkedStates(const QMenu* menu)
     return states;
 }
 
+using Vyx::Utils::Location::Info;
+
+Info record(const QVariantMap& fields)
+{
+    return Vyx::Presence::PresenceController::locationFromMap(fields);
+}
+
 } // namespace
+
+// Stands in for "My Location": keeps what it is offered and told, and
+// answers when the test says.
+class FakeLocationPublish : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void loadSettings() { ++loads; }
+    void answer(const Info& info, bool dontAskAgain, bool accepted)
+    {
+        emit locationChanged(info, dontAskAgain, accepted);
+    }
+
+    QList<QPair<Info, Info>> offered;
+    int loads = 0;
+
+signals:
+    void locationChanged(Vyx::Utils::Location::Info location, bool dontAskAgain, bool accepted);
+
+public slots:
+    void locationsReceived(Vyx::Utils::Location::Info automatic, Vyx::Utils::Location::Info manual)
+    {
+        offered.append({automatic, manual});
+    }
+};
 
 class TestPresenceHelper : public QObject
 {
@@ -66,8 +105,25 @@ private slots:
     void choosingByMouseReachesAnotherClient();
     void withoutPresenceDataNothingIsPublished();
 
+    // The own location.
+    void locationDecisions_data();
+    void locationDecisions();
+    void sameAddressIsRememberedUntilAReconnection();
+    void xmppRecordAfterTheFirstHandlingIsOnlyRemembered();
+    void emptyLocationIsPublishedOnlyWhenForced();
+    void dialogAnswerPublishesOrClears_data();
+    void dialogAnswerPublishesOrClears();
+    void locationLineShowsTheDialogWithItsSettings();
+
 private:
     SessionManagerBase* signIn(const QString& user);
+    // Alice signed in and a helper over her own presence with a stand-in
+    // dialog; null when the sign-in failed.
+    PresenceHelper* locationHelper();
+    QVariantMap alicesPublishedLocation();
+
+    FakeLocationPublish* m_Dialog = nullptr;
+    std::unique_ptr<PresenceHelper> m_Helper;
 
     Vyx::Service::ManualClock* m_Clock = nullptr;
     Vyx::Service::Service* m_Service = nullptr;
@@ -83,6 +139,8 @@ void TestPresenceHelper::init()
 
 void TestPresenceHelper::cleanup()
 {
+    m_Helper.reset();
+    Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("presence/location_publish"));
     qDeleteAll(m_Clients);
     m_Clients.clear();
     delete m_Service;
@@ -294,6 +352,251 @@ void TestPresenceHelper::withoutPresenceDataNothingIsPublished()
     PresenceHelper helper(nullptr, nullptr);
     helper.menu()->actions().at(1)->trigger();
     QCOMPARE(checkedStates(helper.menu()), QList<int>{});
+}
+
+PresenceHelper* TestPresenceHelper::locationHelper()
+{
+    SessionManagerBase* session = signIn(QStringLiteral("alice"));
+    if (!session)
+        return nullptr;
+    Vyx::Presence::PresenceData* presence = session->contactsManager()->ownContact()->getPresence();
+    m_Helper = std::make_unique<PresenceHelper>(presence, nullptr, [this] {
+        m_Dialog = new FakeLocationPublish;
+        return m_Dialog;
+    });
+    return m_Helper.get();
+}
+
+QVariantMap TestPresenceHelper::alicesPublishedLocation()
+{
+    m_Service->scheduler()->runUntilIdle();
+    return m_Service->world().account(QStringLiteral("alice@demo.tavo")).location;
+}
+
+void TestPresenceHelper::locationDecisions_data()
+{
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QVariantMap>("xmpp"); // {"none": true}: no record
+    QTest::addColumn<QVariantMap>("soap");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("published");
+    QTest::addColumn<QVariantMap>("expected"); // fields of the published record
+    QTest::addColumn<QString>("storedIp");
+    QTest::addColumn<bool>("manuallyPublished");
+
+    const QVariantMap none{{"none", true}};
+    const QVariantMap helsinki{
+        {"ipAddress", "192.0.2.10"}, {"city", "Helsinki"}, {"country", "Finland"}, {"timeZone", "+02:00"}};
+    const QVariantMap published{{"city", "Helsinki"},
+                                {"country", "Finland"},
+                                {"timeZone", "+02:00"},
+                                {"ipAddress", "192.0.2.10"},
+                                {"manualLocation", ""}};
+    const QString key = QStringLiteral("presence/location_publish/");
+
+    QTest::newRow("first sign-in") << QVariantMap() << none << helsinki << false << true << published << "192.0.2.10"
+                                   << false;
+    QTest::newRow("same address as stored") << QVariantMap{{key + "last_received_ip_address", "192.0.2.10"}} << none
+                                            << helsinki << false << true << published << "192.0.2.10" << false;
+    QTest::newRow("new address, accepted, always ask")
+        << QVariantMap{{key + "last_received_ip_address", "198.51.100.1"},
+                       {key + "accepted", true},
+                       {key + "dontAskAgain", false}}
+        << none << helsinki << true << false << QVariantMap() << "198.51.100.1" << false;
+    QTest::newRow("new address, accepted, do not ask")
+        << QVariantMap{{key + "last_received_ip_address", "198.51.100.1"},
+                       {key + "accepted", true},
+                       {key + "dontAskAgain", true}}
+        << none << helsinki << false << true << published << "192.0.2.10" << false;
+    QTest::newRow("declined earlier") << QVariantMap{{key + "accepted", false}} << none << helsinki << false << true
+                                      << QVariantMap{{"city", ""}, {"timeZone", ""}, {"manualLocation", ""}} << ""
+                                      << false;
+    QTest::newRow("manual record, time zone -")
+        << QVariantMap() << QVariantMap{{"manualLocation", "Home office"}, {"timeZone", "-"}} << helsinki << false
+        << true
+        << QVariantMap{{"manualLocation", "Home office"},
+                       {"city", ""},
+                       {"country", ""},
+                       {"ipAddress", ""},
+                       {"timeZone", ""}}
+        << "192.0.2.10" << true;
+    QTest::newRow("manual record with its time zone")
+        << QVariantMap() << QVariantMap{{"manualLocation", "Lab"}, {"timeZone", "+05:30"}} << helsinki << false << true
+        << QVariantMap{{"manualLocation", "Lab"}, {"city", ""}, {"timeZone", "+05:30"}} << "192.0.2.10" << true;
+    QTest::newRow("empty XMPP record counts as manual")
+        << QVariantMap() << QVariantMap() << helsinki << false << false << QVariantMap() << "192.0.2.10" << true;
+    QTest::newRow("automatic XMPP record") << QVariantMap() << QVariantMap{{"city", "Oslo"}, {"timeZone", "+01:00"}}
+                                           << helsinki << false << true << published << "192.0.2.10" << false;
+    // What the service says is stored as it came: markup, control
+    // characters and long texts are the documents' to show plainly.
+    const QString markup = QStringLiteral("<b>Hel</b><script>x()</script>&amp;");
+    const QString control = QStringLiteral("Hel\nsin") + QChar(0x01) + QStringLiteral("ki\t") + QChar(0x7f);
+    const QString huge(10000, QLatin1Char('h'));
+    QTest::newRow("markup") << QVariantMap() << none
+                            << QVariantMap{{"ipAddress", "192.0.2.10"}, {"city", markup}, {"timeZone", "+02:00"}}
+                            << false << true << QVariantMap{{"city", markup}} << "192.0.2.10" << false;
+    QTest::newRow("control characters") << QVariantMap() << none
+                                        << QVariantMap{{"ipAddress", "192.0.2.10"}, {"city", control}} << false << true
+                                        << QVariantMap{{"city", control}} << "192.0.2.10" << false;
+    QTest::newRow("10,000 characters") << QVariantMap() << QVariantMap{{"manualLocation", huge}}
+                                       << QVariantMap{{"ipAddress", huge}, {"city", huge}} << false << true
+                                       << QVariantMap{{"manualLocation", huge}, {"city", ""}} << huge << true;
+}
+
+void TestPresenceHelper::locationDecisions()
+{
+    QFETCH(QVariantMap, settings);
+    QFETCH(QVariantMap, xmpp);
+    QFETCH(QVariantMap, soap);
+    QFETCH(bool, asked);
+    QFETCH(bool, published);
+    QFETCH(QVariantMap, expected);
+    QFETCH(QString, storedIp);
+    QFETCH(bool, manuallyPublished);
+
+    PresenceHelper* helper = locationHelper();
+    QVERIFY(helper);
+    {
+        Vyx::Settings user(Vyx::Settings::User);
+        for (auto it = settings.begin(); it != settings.end(); ++it)
+            user.setValue(it.key(), it.value());
+    }
+    QSignalSpy changed(helper, &PresenceHelper::ownLocationChanged);
+    if (!xmpp.contains(QStringLiteral("none")))
+        helper->cbXmppLocationReceived(record(xmpp));
+    QVERIFY(!helper->isInitialLocationHandled());
+    helper->cbSoapActionLocationReceived(record(soap));
+    QVERIFY(helper->isInitialLocationHandled());
+
+    QCOMPARE(m_Dialog->isVisible(), asked);
+    QCOMPARE(m_Dialog->loads, asked ? 1 : 0);
+    QCOMPARE(m_Dialog->offered.size(), 1);
+    QCOMPARE(m_Dialog->offered.first().first.city, soap.value("city").toString());
+    QCOMPARE(changed.count(), published ? 1 : 0);
+    const QVariantMap location = alicesPublishedLocation();
+    QCOMPARE(location.isEmpty(), !published);
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        QCOMPARE(location.value(it.key()).toString(), it.value().toString());
+    const Vyx::Settings user(Vyx::Settings::User);
+    QCOMPARE(user.value(QStringLiteral("presence/location_publish/last_received_ip_address")).toString(), storedIp);
+    QCOMPARE(user.value(QStringLiteral("presence/location_publish/manually_published"), false).toBool(),
+             manuallyPublished);
+}
+
+void TestPresenceHelper::sameAddressIsRememberedUntilAReconnection()
+{
+    PresenceHelper* helper = locationHelper();
+    QVERIFY(helper);
+    QSignalSpy changed(helper, &PresenceHelper::ownLocationChanged);
+    const Info helsinki = record({{"ipAddress", "192.0.2.10"}, {"city", "Helsinki"}});
+    helper->cbSoapActionLocationReceived(helsinki);
+    QCOMPARE(changed.count(), 1);
+    helper->cbSoapActionLocationReceived(helsinki);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_Dialog->offered.size(), 1);
+    helper->sessionReconnectionStateChanged(nullptr, false);
+    helper->cbSoapActionLocationReceived(helsinki);
+    QCOMPARE(changed.count(), 1);
+    helper->sessionReconnectionStateChanged(nullptr, true);
+    QVERIFY(!helper->isInitialLocationHandled());
+    helper->cbSoapActionLocationReceived(helsinki);
+    QCOMPARE(changed.count(), 2);
+    // A new address is handled at once.
+    helper->cbSoapActionLocationReceived(record({{"ipAddress", "192.0.2.99"}, {"city", "Turku"}}));
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(alicesPublishedLocation().value(QStringLiteral("city")).toString(), QStringLiteral("Turku"));
+}
+
+void TestPresenceHelper::xmppRecordAfterTheFirstHandlingIsOnlyRemembered()
+{
+    PresenceHelper* helper = locationHelper();
+    QVERIFY(helper);
+    QSignalSpy changed(helper, &PresenceHelper::ownLocationChanged);
+    helper->cbSoapActionLocationReceived(record({{"ipAddress", "192.0.2.10"}, {"city", "Helsinki"}}));
+    QCOMPARE(changed.count(), 1);
+    helper->cbXmppLocationReceived(record({{"manualLocation", "Desk 4"}, {"timeZone", "+02:00"}}));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_Dialog->offered.size(), 1);
+    // Used at the next handling: the same address, offered together.
+    helper->sessionReconnectionStateChanged(nullptr, true);
+    helper->cbSoapActionLocationReceived(record({{"ipAddress", "192.0.2.10"}, {"city", "Helsinki"}}));
+    QCOMPARE(m_Dialog->offered.size(), 2);
+    QCOMPARE(m_Dialog->offered.last().second.manualLocation, QStringLiteral("Desk 4"));
+    QCOMPARE(alicesPublishedLocation().value(QStringLiteral("manualLocation")).toString(), QStringLiteral("Desk 4"));
+}
+
+void TestPresenceHelper::emptyLocationIsPublishedOnlyWhenForced()
+{
+    PresenceHelper* helper = locationHelper();
+    QVERIFY(helper);
+    QSignalSpy changed(helper, &PresenceHelper::ownLocationChanged);
+    helper->setLocation(Info(), false);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(alicesPublishedLocation().isEmpty());
+    helper->setLocation(Info(), true);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!alicesPublishedLocation().isEmpty());
+    // Any other record goes out, even the one published now.
+    const Info place = record({{"city", "Helsinki"}});
+    helper->setLocation(place, false);
+    helper->setLocation(place, false);
+    QCOMPARE(changed.count(), 3);
+}
+
+void TestPresenceHelper::dialogAnswerPublishesOrClears_data()
+{
+    QTest::addColumn<QVariantMap>("chosen");
+    QTest::addColumn<bool>("dontAskAgain");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("manual");
+
+    QTest::newRow("publish, keep asking")
+        << QVariantMap{{"city", "Helsinki"}, {"timeZone", "+02:00"}} << false << true << "Helsinki"
+        << "";
+    QTest::newRow("publish manual, stop asking")
+        << QVariantMap{{"manualLocation", "Home"}, {"timeZone", "+02:00"}} << true << true << ""
+        << "Home";
+    QTest::newRow("clear") << QVariantMap() << true << false << ""
+                           << "";
+}
+
+void TestPresenceHelper::dialogAnswerPublishesOrClears()
+{
+    QFETCH(QVariantMap, chosen);
+    QFETCH(bool, dontAskAgain);
+    QFETCH(bool, accepted);
+    QFETCH(QString, city);
+    QFETCH(QString, manual);
+
+    PresenceHelper* helper = locationHelper();
+    QVERIFY(helper);
+    QSignalSpy changed(helper, &PresenceHelper::ownLocationChanged);
+    m_Dialog->answer(record(chosen), dontAskAgain, accepted);
+    QCOMPARE(changed.count(), 1);
+    const QVariantMap location = alicesPublishedLocation();
+    QVERIFY(!location.isEmpty());
+    QCOMPARE(location.value(QStringLiteral("city")).toString(), city);
+    QCOMPARE(location.value(QStringLiteral("manualLocation")).toString(), manual);
+    const Vyx::Settings user(Vyx::Settings::User);
+    QCOMPARE(user.value(QStringLiteral("presence/location_publish/dontAskAgain")).toBool(), dontAskAgain);
+    QCOMPARE(user.value(QStringLiteral("presence/location_publish/accepted")).toBool(), accepted);
+}
+
+void TestPresenceHelper::locationLineShowsTheDialogWithItsSettings()
+{
+    PresenceHelper* helper = locationHelper();
+    QVERIFY(helper);
+    QVERIFY(!m_Dialog->isVisible());
+    helper->showLocationPublish();
+    QCOMPARE(m_Dialog->loads, 1);
+    QVERIFY(m_Dialog->isVisible());
+    helper->showLocationPublish();
+    QCOMPARE(m_Dialog->loads, 2);
+    // Without a dialog nothing opens.
+    PresenceHelper bare(nullptr, nullptr);
+    QVERIFY(!bare.locationPublish());
+    bare.showLocationPublish();
 }
 
 QTEST_MAIN(TestPresenceHelper)

@@ -148,7 +148,7 @@ inline const QString VideoCall = QStringLiteral("video");
 // "|" between the names ("Unclassified|Secret").
 inline constexpr int CallClassesValue = 440;
 inline constexpr int ChatClassesValue = 441;
-inline constexpr int ClassificationSubscribedValue = 442;
+inline constexpr int ClassificationSubscribedValue = 443;
 // The longest class name either side takes.
 inline constexpr int MaxClassLength = 64;
 

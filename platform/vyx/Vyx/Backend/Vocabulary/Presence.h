@@ -26,6 +26,10 @@ namespace Event {
 inline const QString Changed = QStringLiteral("changed");
 inline const QString ChangedMany = QStringLiteral("changed-many");
 inline const QString Location = QStringLiteral("location");
+// The location the service derives from the user's network address, told
+// at session opening and when the address changes: {city, country, state,
+// countryCode, timeZone, ipAddress, accuracy}.
+inline const QString LocationDetected = QStringLiteral("location-detected");
 } // namespace Event
 
 namespace Field {
@@ -40,5 +44,19 @@ inline const QString Date = QStringLiteral("date");
 inline const QString Devices = QStringLiteral("devices");
 inline const QString Resource = QStringLiteral("resource");
 } // namespace Field
+
+// The fields of a location record (set-location, location,
+// location-detected); "text" (Keys::Text) is the place as watchers read it.
+namespace LocationField {
+inline const QString City = QStringLiteral("city");
+inline const QString Country = QStringLiteral("country");
+inline const QString Region = QStringLiteral("state");
+inline const QString CountryCode = QStringLiteral("countryCode");
+inline const QString TimeZone = QStringLiteral("timeZone");
+inline const QString IpAddress = QStringLiteral("ipAddress");
+inline const QString Accuracy = QStringLiteral("accuracy");
+inline const QString ManualLocation = QStringLiteral("manualLocation");
+inline const QString Source = QStringLiteral("source");
+} // namespace LocationField
 
 } // namespace Vyx::Backend::Vocabulary::Presence

@@ -296,10 +296,15 @@ void SearchController::handleEvent(const Backend::Event& event)
         const QList<ContactSearchResult> last = job->m_Held;
         job->m_Held.clear();
         finishJob(job);
+        const int type = job->m_Type;
         emit job->searchDone(last);
+        emit queryAnswered(type);
     } else if (event.kind == V::Event::Error) {
         finishJob(job);
-        emit job->searchError(data.value(V::Field::Code).toInt(), data.value(V::Field::Text).toString());
+        const int type = job->m_Type;
+        const int code = data.value(V::Field::Code).toInt();
+        emit job->searchError(code, data.value(V::Field::Text).toString());
+        emit queryFailed(type, code);
     } else {
         LOG_WARNING() << "Search: unknown event \"" << event.kind << "\"; dropped";
     }

@@ -172,6 +172,10 @@ public:
 signals:
     // The per-type checks changed.
     void typesChanged();
+    // A query of the type ended: answered, or refused with the code (401:
+    // the directory refused the user's credentials).
+    void queryAnswered(int type);
+    void queryFailed(int type, int code);
 
 private:
     // The session left its open state: nothing more is asked, and the

@@ -135,12 +135,42 @@ Backend::Reply PresenceArea::handle(Connection* from, const Backend::Request& re
     }
     if (request.verb == PresenceWords::Verb::SetLocation) {
         account.location = request.arguments.value(PresenceWords::Field::Location).toMap();
+        // Watchers read the place.
+        changeLocation(service(), own, account.location.value(Backend::Keys::Text).toString());
         service()->sendToAccount(from->accountName(),
                                  event(area(), PresenceWords::Field::Location, QString::number(own),
                                        {{PresenceWords::Field::Location, account.location}}));
         return AreaHandler::ok(request);
     }
     return error(request, QStringLiteral("presence: unknown verb \"%1\"").arg(request.verb));
+}
+
+void PresenceArea::sessionOpened(Connection* connection)
+{
+    World& world = service()->world();
+    const QString name = connection->accountName();
+    const AccountState& account = world.account(name);
+    if (!account.location.isEmpty())
+        connection->send(Backend::Event{PresenceWords::Area,
+                                        PresenceWords::Event::Location,
+                                        QString::number(account.ownContact),
+                                        {{PresenceWords::Field::Location, account.location}}});
+    if (const Account* data = world.data().findAccount(name)) {
+        if (!data->detectedLocation.isEmpty())
+            connection->send(Backend::Event{PresenceWords::Area, PresenceWords::Event::LocationDetected, QString(),
+                                            data->detectedLocation});
+    }
+}
+
+int PresenceArea::detectLocation(Service* service, const QString& account, const QVariantMap& record)
+{
+    int count = 0;
+    for (Connection* connection : service->openConnections(account)) {
+        connection->send(
+            Backend::Event{PresenceWords::Area, PresenceWords::Event::LocationDetected, QString(), record});
+        ++count;
+    }
+    return count;
 }
 
 } // namespace Service

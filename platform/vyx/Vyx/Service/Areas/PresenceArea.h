@@ -22,6 +22,15 @@ public:
     using AreaHandler::AreaHandler;
     QString area() const override { return Backend::Vocabulary::Presence::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
+    // At opening: the location last published for the account ("location",
+    // when there is one) and the one its network address gives
+    // ("location-detected", from the account's data).
+    void sessionOpened(Connection* connection) override;
+
+    // The service derives a new location for the account's network address:
+    // its open sessions get "location-detected" with the record (fields of
+    // Vocabulary::Presence::LocationField). Returns how many sessions.
+    static int detectLocation(Service* service, const QString& account, const QVariantMap& record);
 
     // Sets a contact's presence and tells its watchers (scripts, profiles);
     // the location and devices stay, the date becomes now.

@@ -1,5 +1,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 
+#include "Models/error_info_model.h"
+
 #include "Dialogs/message_window.h"
 #include "Models/active_comms_model.h"
 #include "Models/dialpad_buttons_model.h"
@@ -9,6 +11,7 @@
 #include "Providers/media_volume_helper.h"
 #include "Providers/menu_action_provider.h"
 #include "Providers/profile_picture_helper.h"
+#include "Utils/Menu/keyboard_shortcuts.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/chat_room_actions.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
@@ -64,7 +67,18 @@
 #include <Vyx/Utils/PhoneNumberParser.h>
 
 #include <QAction>
+#include <Hyl/Io/RegularFile.h>
+
 #include <QApplication>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+
+#include <cstdlib>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QConcatenateTablesProxyModel>
@@ -146,6 +160,10 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     step("base window");
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    m_PinnedTaskBarFolder
+        = QDir::homePath()
+          + QStringLiteral("/AppData/Roaming/Microsoft/Internet Explorer/Quick Launch/User Pinned/TaskBar");
+    m_TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     m_Session = client ? client->currentSession() : nullptr;
     Vyx::Sessions::SessionManagerBase* s = m_Session.data();
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
@@ -175,7 +193,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     // The client reports the XMPP connection through its sub-session, and
     // the roster through the contacts manager.
     if (Vyx::Sessions::SubSession* xmpp = s ? s->xmppSession() : nullptr)
-        CONNECT4(xmpp, &Vyx::Sessions::SubSession::stateValueChanged, this, &MainWindow::onXmppConnectStateChanged);
+        CONNECT4(xmpp, &Vyx::Sessions::SubSession::stateValueChanged, this,
+                 qOverload<>(&MainWindow::onXmppConnectStateChanged));
     if (contacts)
         CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::rosterComplete, this,
                  &MainWindow::xmppRosterReceivedChanged);
@@ -197,6 +216,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         if (m_ContactsSortProxy)
             heading->setItemRoleNames(m_ContactsSortProxy->roleNames());
         auto* title = new QStandardItem(tr("Own Contacts"));
+        m_OwnContactsTitle = title;
         title->setData(Vyx::Models::ContactListModel::GroupItem, Vyx::Models::ContactListModel::ItemTypeRole);
         title->setFlags(Qt::ItemIsEnabled);
         heading->appendRow(title);
@@ -429,6 +449,33 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
     CONNECT4(this, &Window::languageChanged, m_SearchManager, &Utils::Search::SearchManager::retranslate);
 
+    // The banners of service problems; the session tells it of the problems
+    // that have no signal of their own.
+    if (s) {
+        step("error info model");
+        m_ErrorInfoModel = new Models::ErrorInfoModel(s, factory ? factory->getWebcollabEnabler() : nullptr, this);
+        s->setErrorInfoHandler(m_ErrorInfoModel);
+        if (factory && factory->getCommsSessionWatcherEnabler())
+            CONNECT4(factory->getCommsSessionWatcherEnabler(),
+                     &Vyx::Actions::CommsSessionWatcherEnabler::enabledChanged, m_ErrorInfoModel,
+                     &Models::ErrorInfoModel::allowedToStartNewCommsSessionChanged);
+        m_ErrorInfoModel->updateSessionStatuses();
+    }
+
+    // The crash reporter's trial: only where the installation allows it.
+    const QString crashing = Vyx::Settings(Vyx::Settings::Application)
+                                 .value(QStringLiteral("settings/crashing_enabled"), false)
+                                 .toString()
+                                 .trimmed()
+                                 .toLower();
+    if (crashing == QLatin1String("true") || crashing == QLatin1String("1")) {
+        step("crash shortcut");
+        auto* crashKey
+            = new QShortcut(Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sCrashClient), this);
+        crashKey->setObjectName(QStringLiteral("crashShortcut"));
+        CONNECT4(crashKey, &QShortcut::activated, this, &MainWindow::crash);
+    }
+
     // The hover pop-up of the lists, kept hidden until a row asks for it.
     if (factory) {
         step("contact mouse over");
@@ -524,7 +571,7 @@ bool MainWindow::activate()
                                   m_TimelineModel.data(),
                                   m_TimelineFilter,
                                   m_BadgeHandler.data(),
-                                  nullptr,
+                                  m_ErrorInfoModel,
                                   m_ChatRoomsFilter.data(),
                                   m_MenuHandler,
                                   m_FavoriteModel,
@@ -750,7 +797,7 @@ void MainWindow::setOwnPresenceExpanded(bool expanded)
 
 void MainWindow::onXmppConnectStateChanged()
 {
-    emit xmppConnectStateChanged();
+    onXmppConnectStateChanged(isXmppConnected());
     emit xmppRosterReceivedChanged();
 }
 
@@ -1273,9 +1320,130 @@ void MainWindow::showContactMouseOver(QVariant contact)
 
 void MainWindow::changeEvent(QEvent* event)
 {
+    // The directory's groups follow through the search manager's
+    // retranslate (languageChanged).
+    if (event->type() == QEvent::LanguageChange && m_OwnContactsTitle)
+        m_OwnContactsTitle->setText(tr("Own Contacts"));
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         hideContactMouseOver();
     Window::changeEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    if (QQuickItem* root = view() ? view()->rootObject() : nullptr)
+        QMetaObject::invokeMethod(root, "windowResized");
+    Window::resizeEvent(event);
+}
+
+QString MainWindow::helpContext() const
+{
+    return m_ActiveView;
+}
+
+QStringList MainWindow::callButtonImages()
+{
+    return {QStringLiteral(":/windows/MainWindow/ActiveCommunications/activecommunication_transfer_normal.png"),
+            QStringLiteral(":/windows/MainWindow/ActiveCommunications/activecommunication_conference_normal.png"),
+            QStringLiteral(":/windows/MainWindow/ActiveCommunications/activecommunication_park_normal.png")};
+}
+
+QSize MainWindow::minimumSizeFor(const Vyx::Configuration::Config* config, int baseHeight, const QStringList& images)
+{
+    int height = qMax(0, baseHeight) + 425;
+    if (config && config->isSet(402))
+        height += config->getInt(404, 0);
+    int width = 245;
+    const int values[] = {162, 163, 164};
+    for (int i = 0; i < 3; ++i) {
+        if (!config || !config->isSet(values[i]))
+            continue;
+        const QImage image(images.value(i));
+        if (!image.isNull())
+            width += image.width();
+    }
+    return QSize(width, height);
+}
+
+// Never narrower than the menu bar: this build's menu bar is wider than 245
+// pixels, and a narrower window would fold its menus out of reach.
+QSize MainWindow::minimumWindowSize() const
+{
+    const Vyx::Sessions::SessionManagerBase* s = m_Session.data();
+    const QSize base = Window::minimumWindowSize();
+    const QSize size = minimumSizeFor(s ? s->getConfig() : nullptr, base.height());
+    return QSize(qMax(size.width(), base.width()), size.height());
+}
+
+// At most the desktop's height. The width is left open: the menu bar of
+// this build needs more than 400 pixels before it folds its menus away.
+QSize MainWindow::maximumWindowSize() const
+{
+    const QDesktopWidget* desktop = QApplication::desktop();
+    return QSize(QWIDGETSIZE_MAX, desktop ? desktop->height() : QWIDGETSIZE_MAX);
+}
+
+bool MainWindow::isPinnedToTaskBar(const QString& folder, const QString& programPath)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return false;
+    QByteArray path = programPath.toLatin1();
+    if (!path.isEmpty())
+        path[0] = char(QChar::fromLatin1(path.at(0)).toUpper().toLatin1());
+    if (path.isEmpty())
+        return false;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files);
+    for (const QFileInfo& each : files) {
+        // A shortcut that cannot be read holds nothing.
+        QFile file;
+        if (!Hyl::Io::RegularFile::open(file, each.absoluteFilePath()))
+            continue;
+        if (file.readAll().contains(path))
+            return true;
+    }
+    return false;
+}
+
+bool MainWindow::canClose()
+{
+    const QString program = QCoreApplication::arguments().value(0);
+    // Without a tray to bring it back, the task bar does.
+    if (isPinnedToTaskBar(m_PinnedTaskBarFolder, program) || !m_TrayAvailable || !m_TrayAvailable()) {
+        LOG_INFO() << "Closing the main window minimises it";
+        showMinimized();
+    } else {
+        LOG_INFO() << "Closing the main window hides it";
+        hide();
+    }
+    return false;
+}
+
+void MainWindow::handleBackgroundActivation()
+{
+    LOG_DEBUG() << "handleBackgroundActivation";
+    showAndActivate();
+}
+
+void MainWindow::onXmppConnectStateChanged(bool connected)
+{
+    Q_UNUSED(connected)
+    Vyx::Sessions::SessionManagerBase* s = session();
+    if (!s)
+        return;
+    // Offline mode: the presence is the session's own, without XMPP.
+    const bool offline = s->presenceController() && !s->isXmppEnabled();
+    if (offline != m_OfflineMode) {
+        m_OfflineMode = offline;
+        emit offlineModeChanged();
+    }
+    emit xmppConnectStateChanged();
+}
+
+void MainWindow::crash()
+{
+    LOG_FATAL() << "Crashing on request";
+    std::abort();
 }
 
 void MainWindow::hideContactMouseOver()
@@ -1356,7 +1524,12 @@ void MainWindow::testCallTriggered()
     call->trigger();
 }
 
-void MainWindow::cbSessionClosed() {}
+void MainWindow::cbSessionClosed()
+{
+    LOG_INFO() << "cbSessionClosed";
+    // The session's signal may come from inside the document's handlers.
+    deleteLater();
+}
 
 void MainWindow::myRoomReady()
 {

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QAbstractItemModel;
@@ -24,9 +25,13 @@ class QMenu;
 class QIdentityProxyModel;
 class QItemSelectionModel;
 class QSortFilterProxyModel;
+class QStandardItem;
 
 namespace Vyx {
 class Client;
+namespace Configuration {
+class Config;
+}
 namespace Actions {
 class Provider;
 class ActionData;
@@ -54,6 +59,7 @@ namespace Models {
 class ActiveCommsFilter;
 class ActiveCommsModel;
 class DialpadButtonsModel;
+class ErrorInfoModel;
 class LeftPaneButtonsModel;
 class LeftPaneButtonsSortModel;
 } // namespace Models
@@ -207,6 +213,8 @@ public:
     // The session's communications windows (null without).
     Utils::CommunicationsWindowManager* commsWindowManager() const;
     Utils::MenuBarHandler* menuBarHandler() const { return m_MenuBarHandler; }
+    // The banners at the top ("errorInfoModel"; null without a session).
+    Models::ErrorInfoModel* errorInfoModel() const { return m_ErrorInfoModel; }
     QString activeView() const { return m_ActiveView; }
     // The directory search behind the search field: its groups, its
     // manager, and the whole directory's model of the Directory view (loaded
@@ -257,6 +265,31 @@ public:
     // Where the hover pop-up of `size` goes for the pointer at `cursor`
     // (global) on a screen whose available area is `available`.
     static QPoint contactMouseOverPosition(const QPoint& cursor, const QRect& available, const QSize& size);
+
+    // The window's limits: at least 245 wide (plus the call buttons of the
+    // active communications the configuration offers: values 162 to 164,
+    // the widths of `images`, transfer, conference and park; a picture that
+    // does not load adds nothing) and `baseHeight` + 425 high (+ value 404
+    // with value 402); at most the desktop's height.
+    static QSize minimumSizeFor(const Vyx::Configuration::Config* config, int baseHeight,
+                                const QStringList& images = callButtonImages());
+    static QStringList callButtonImages();
+    QSize minimumWindowSize() const override;
+    QSize maximumWindowSize() const override;
+
+    // Closing never ends the window: it is minimised when the program is
+    // pinned to the task bar or no tray can bring it back, hidden otherwise.
+    bool canClose() override;
+    // Whether a shortcut file in `folder` holds `programPath` (as Latin-1
+    // bytes, its first letter upper case); false without the folder.
+    static bool isPinnedToTaskBar(const QString& folder, const QString& programPath);
+    // The folder of pinned shortcuts (under the home folder; tests point it
+    // at a fixture) and the probe for a tray host.
+    void setPinnedTaskBarFolder(const QString& folder) { m_PinnedTaskBarFolder = folder; }
+    QString pinnedTaskBarFolder() const { return m_PinnedTaskBarFolder; }
+    void setTrayAvailability(std::function<bool()> probe) { m_TrayAvailable = std::move(probe); }
+    // The help page of the view shown.
+    QString helpContext() const override;
 
 signals:
     void activated(bool ok);
@@ -328,7 +361,16 @@ public slots:
     void changeAvatar();
 
     void preferencesChanged();
+    // The session closed: the window goes (from the event loop).
     void cbSessionClosed();
+    // The XMPP connection came or went: the offline mode and the
+    // connection state are told again.
+    void onXmppConnectStateChanged(bool connected);
+    // Another device of the user made a session active here.
+    void handleBackgroundActivation();
+    // Ends the process abnormally, for the crash reporter (shortcut 68,
+    // only with "settings/crashing_enabled").
+    void crash();
     void myRoomReady();
     // The my-room invitation to the clipboard, or as a new e-mail.
     void copyInvitation();
@@ -401,8 +443,11 @@ public:
     BlfWindow* blfWindow() const { return m_BlfWindow.data(); }
 
 protected:
-    // Losing the activation hides the hover pop-up.
+    // Losing the activation hides the hover pop-up; a language change
+    // re-titles the search's groups.
     void changeEvent(QEvent* event) override;
+    // The document hides its tool tip.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Contact commands (main_window_contacts.cpp).
@@ -506,6 +551,10 @@ private:
     Utils::Search::SearchManager* m_SearchManager = nullptr;
     QAbstractItemModel* m_DirectoryModel = nullptr;
     Utils::WebButtonUiHelper* m_WebButtonUiHelper = nullptr;
+    Models::ErrorInfoModel* m_ErrorInfoModel = nullptr;
+    QStandardItem* m_OwnContactsTitle = nullptr;
+    QString m_PinnedTaskBarFolder;
+    std::function<bool()> m_TrayAvailable;
     // Outlives the view's engine, which asks it for its network access.
     std::unique_ptr<Utils::DemoWebPagesFactory> m_WebPages;
 };

@@ -13,6 +13,7 @@ import "ContactList"
 import "WebButton"
 import "Rooms"
 import "ActiveCommunications"
+import "ErrorInfo"
 import Halcyra 1.0 as Halcyra
 
 // The signed-in user's main window: the left pane with the own presence
@@ -44,11 +45,18 @@ Rectangle {
 
     Halcyra.ToolTip { id: leftPaneToolTip; objectName: "leftPaneToolTip" }
 
+    // The service banners, full width above everything else.
+    ErrorInfo {
+        id: errorStrip
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        visible: errorInfoModel !== null
+    }
+
     // The left pane: own presence flag and the view buttons.
     Rectangle {
         id: leftPane
         objectName: "leftPane"
-        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        anchors { left: parent.left; top: errorStrip.bottom; bottom: parent.bottom }
         width: tavoStyle.metrics.leftPaneWidth
         color: tavoStyle.colors.mediumBackground
 
@@ -70,7 +78,7 @@ Rectangle {
 
     Item {
         id: content
-        anchors { left: leftPane.right; right: parent.right; top: parent.top; bottom: parent.bottom }
+        anchors { left: leftPane.right; right: parent.right; top: errorStrip.bottom; bottom: parent.bottom }
 
         PresenceInfo {
             id: presenceInfo

@@ -91,50 +91,107 @@ Item {
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; bold: true }
         }
 
-        // The availability line: a click opens the availability menu.
-        Item {
-            id: availabilityLine
-            objectName: "availabilityLine"
-            width: availabilityRow.width
-            height: availabilityRow.height
+        Row {
+            id: availabilityAndLocation
+            width: parent.width
+            spacing: 8
 
-            Row {
-                id: availabilityRow
-                spacing: tavoStyle.metrics.controlSpacing / 2
-                Text {
-                    id: availabilityText
-                    objectName: "availabilityText"
-                    text: block.ownPresence && typeof presenceHelper !== "undefined" && presenceHelper
-                          ? presenceHelper.availabilityText(block.ownPresence.internalPresence) + block.lcp : ""
-                    color: tavoStyle.colors.blackText
-                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontSmall }
+            // The availability line: a click opens the availability menu.
+            Item {
+                id: availabilityLine
+                objectName: "availabilityLine"
+                width: availabilityRow.width
+                height: availabilityRow.height
+
+                Row {
+                    id: availabilityRow
+                    spacing: tavoStyle.metrics.controlSpacing / 2
+                    Text {
+                        id: availabilityText
+                        objectName: "availabilityText"
+                        text: block.ownPresence && typeof presenceHelper !== "undefined" && presenceHelper
+                              ? presenceHelper.availabilityText(block.ownPresence.internalPresence) + block.lcp : ""
+                        color: tavoStyle.colors.blackText
+                        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontSmall }
+                    }
+                    Text {
+                        anchors.verticalCenter: availabilityText.verticalCenter
+                        text: "\u25BC"
+                        color: tavoStyle.colors.blackText
+                        font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.ownArrowSize }
+                    }
                 }
-                Text {
-                    anchors.verticalCenter: availabilityText.verticalCenter
-                    text: "\u25BC"
-                    color: tavoStyle.colors.blackText
-                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.ownArrowSize }
+                Kavrel.Menu {
+                    id: availabilityMenu
+                    objectName: "availabilityMenu"
+                    menu: typeof presenceHelper !== "undefined" && presenceHelper ? presenceHelper.menu : null
+                }
+                MouseArea {
+                    objectName: "availabilityMouseArea"
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        var corner = availabilityLine.mapToItem(null, 0, availabilityLine.height)
+                        availabilityMenu.showPopup(Qt.point(corner.x, corner.y))
+                    }
+                    onEntered: {
+                        if (!block.connected)
+                            block.showTooltip(qsTr("Presence disabled due to connectivity issues") + block.lcp)
+                    }
+                    onExited: block.hideTooltip()
                 }
             }
-            Kavrel.Menu {
-                id: availabilityMenu
-                objectName: "availabilityMenu"
-                menu: typeof presenceHelper !== "undefined" && presenceHelper ? presenceHelper.menu : null
-            }
-            MouseArea {
-                objectName: "availabilityMouseArea"
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: {
-                    var corner = availabilityLine.mapToItem(null, 0, availabilityLine.height)
-                    availabilityMenu.showPopup(Qt.point(corner.x, corner.y))
+
+            // The location line, beside the availability (the block has no
+            // room below it): the published place and the time there; a click
+            // opens "My Location".
+            Item {
+                id: locationLine
+                objectName: "locationLine"
+                width: Math.max(0, lines.width - availabilityLine.width - 8)
+                height: availabilityLine.height
+                visible: rootWindow.configXml !== null && rootWindow.configXml.locationEnabled === true
+                enabled: block.ownPresence !== null && block.ownPresence.online
+
+                readonly property string place: block.ownPresence ? block.ownPresence.location : ""
+                readonly property string time: block.ownPresence && block.ownPresence.date
+                                               && typeof qmlHelper !== "undefined" && qmlHelper
+                                               ? qmlHelper.formatTime(block.ownPresence.date) : ""
+                readonly property bool hovered: locationArea.containsMouse
+
+                Text {
+                    id: locationText
+                    objectName: "locationText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: locationLine.place !== "" || locationLine.time !== "" ? locationLine.place
+                                                                                  : qsTr("Set Location") + block.lcp
+                    elide: Text.ElideRight
+                    width: Math.max(0, Math.min(implicitWidth + 3, locationLine.width - locationTime.width - 20))
+                    color: locationLine.hovered ? tavoStyle.colors.highlightText : tavoStyle.colors.darkText
+                    font { family: tavoStyle.fontFamily; pixelSize: 10 }
                 }
-                onEntered: {
-                    if (!block.connected)
-                        block.showTooltip(qsTr("Presence disabled due to connectivity issues") + block.lcp)
+                Text {
+                    id: locationTime
+                    objectName: "locationTime"
+                    anchors { left: locationText.right; verticalCenter: locationText.verticalCenter }
+                    textFormat: Text.PlainText
+                    text: locationLine.time
+                    color: locationLine.hovered ? tavoStyle.colors.highlightText : tavoStyle.colors.darkText
+                    font { family: tavoStyle.fontFamily; pixelSize: 10 }
                 }
-                onExited: block.hideTooltip()
+                MouseArea {
+                    id: locationArea
+                    objectName: "locationMouseArea"
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        if (rootWindow.xmppConnected && typeof presenceHelper !== "undefined" && presenceHelper)
+                            presenceHelper.showLocationPublish()
+                    }
+                }
             }
         }
     }

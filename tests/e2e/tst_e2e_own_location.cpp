@@ -1,0 +1,147 @@
+// The own location in the running program: the first sign-in publishes the
+// place the service derives from the network address; the own presence
+// block's location line opens "My Location", whose answer publishes or
+// clears the place bob's client sees on alice's contact.
+
+#include "Dialogs/location_publish.h"
+#include "application/application.h"
+#include "libqml/components/mainwindow/main_window.h"
+
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+QString textOf(QQuickWidget* view, const QString& name)
+{
+    QQuickItem* item = TestSupport::findItem(view, name);
+    return item ? item->property("text").toString() : QStringLiteral("<no item %1>").arg(name);
+}
+
+Dialogs::LocationPublish* shownLocationDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<Dialogs::LocationPublish*>(w))
+            if (dialog->isVisible())
+                return dialog;
+    return nullptr;
+}
+
+} // namespace
+
+class TestOwnLocation : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestOwnLocation(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    // Alice as bob's client sees her.
+    QString aliceSeenByBob(Vyx::Sessions::SessionManagerBase* bob) const
+    {
+        const Vyx::Contacts::ContactPtr alice
+            = bob->contactsManager()->getContactByAddress(QStringLiteral("sip:alice@demo.tavo"), false, false);
+        return alice ? alice->getPresence()->location() : QStringLiteral("<alice is not on bob's list>");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void cleanup()
+    {
+        if (Dialogs::LocationPublish* dialog = shownLocationDialog())
+            dialog->hide();
+        QVERIFY(serviceIdle());
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+            QTRY_VERIFY(m_App->mainWindow().isNull());
+            QVERIFY(TestSupport::readyLoginWindow(m_App));
+        }
+    }
+
+    void firstSignInPublishesTheAutomaticPlace()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        QVERIFY(bob);
+        QTRY_COMPARE(aliceSeenByBob(bob), QStringLiteral("Helsinki, Finland"));
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("locationText")), QStringLiteral("Helsinki, Finland"));
+        // Nothing asked the first time.
+        QVERIFY(!shownLocationDialog());
+    }
+
+    void locationLineOpensMyLocation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("a place of one's own") << "Home office"
+                                              << "Home office";
+        QTest::newRow("markup stays text") << "<b>Lab</b> & co"
+                                           << "<b>Lab</b> & co";
+        QTest::newRow("cleared") << ""
+                                 << "";
+    }
+
+    void locationLineOpensMyLocation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, seen);
+
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        QVERIFY(bob);
+        QTRY_VERIFY(main->isXmppConnected());
+        QVERIFY(TestSupport::activate(main));
+        PRESS(main->view(), "locationMouseArea");
+        Dialogs::LocationPublish* dialog = nullptr;
+        QTRY_VERIFY((dialog = shownLocationDialog()));
+        if (typed.isEmpty()) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("clearLocationButton")), Qt::LeftButton);
+        } else {
+            auto* manual = dialog->findChild<QRadioButton*>(QStringLiteral("manualLocation"));
+            QVERIFY(manual);
+            QTest::mouseClick(manual, Qt::LeftButton, Qt::NoModifier, QPoint(5, manual->height() / 2));
+            QTRY_VERIFY(manual->isChecked());
+            auto* region = dialog->findChild<QLineEdit*>(QStringLiteral("regionEdit"));
+            QVERIFY(region);
+            region->setFocus();
+            QTest::keyClick(region, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(region, typed);
+            auto* set = dialog->findChild<QPushButton*>(QStringLiteral("setLocationButton"));
+            QTRY_VERIFY(set->isEnabled());
+            QTest::mouseClick(set, Qt::LeftButton);
+        }
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_COMPARE(aliceSeenByBob(bob), seen);
+        if (!seen.isEmpty())
+            QTRY_COMPARE(textOf(main->view(), QStringLiteral("locationText")), seen);
+        QQuickItem* line = TestSupport::findItem(main->view(), QStringLiteral("locationText"));
+        QVERIFY(line);
+        QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestOwnLocation>(argc, argv);
+}
+
+#include "tst_e2e_own_location.moc"
