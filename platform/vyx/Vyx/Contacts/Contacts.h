@@ -119,6 +119,10 @@ private:
     IContact* makeContact(int id, const QVariantMap& record);
     void fill(IContact* contact, const QVariantMap& record);
     void rebuildBuiltInGroups();
+    // The groups' open state: the user's choice goes to the service, the
+    // service's word (at session start and from other sessions) to the group.
+    void watchOpen(IGroup* group);
+    void applyGroupOpen(const Backend::Event& event);
 
     IContact* m_Own = nullptr;
     QHash<int, IContact*> m_Contacts; // roster and temporary contacts by id
