@@ -3,8 +3,10 @@
 // bare ListView with one Text per row over the same contact list rows, in
 // the same run, taking turns:
 //   - the first frame after the roster arrives in the list: from the list's
-//     rows going from (almost) none to the whole roster to the end of the
-//     next rendering of the view;
+//     model going from no rows to the whole roster (each view's own proxy
+//     given the contact list's rows) to the end of the next rendering;
+//   - (BENCH_PARTS=1) what clearing the search costs the own contacts'
+//     filter alone, from a text that matched nothing to every row;
 //   - scrolling from one end to the other in steps of a few rows, each step
 //     timed to the end of its frame: the worst (and the median) frame;
 //   - each keystroke of a 12-letter name typed into the search (as
@@ -19,6 +21,8 @@
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
+
+#include <Vyx/Models/SearchFilter.h>
 
 #include "bench_support.h"
 
@@ -79,6 +83,11 @@ double median(std::vector<double> values)
 double worst(const std::vector<double>& values)
 {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+int over(const std::vector<double>& values, double limit)
+{
+    return int(std::count_if(values.begin(), values.end(), [limit](double v) { return v > limit; }));
 }
 
 double ratio(double ours, double reference)
@@ -189,7 +198,8 @@ int main(int argc, char* argv[])
     if (!session || !session->isSignedIn())
         return 1;
 
-    // The main window with its documents, at a usual size.
+    // The main window with its documents, at a usual size, showing the
+    // whole list.
     Providers::Factory factory(session, session->contactsManager(), nullptr, nullptr);
     Providers::MenuActionProvider* menus = Providers::MenuActionProvider::create(&app);
     auto* timer = new ManualTimer;
@@ -212,10 +222,16 @@ int main(int argc, char* argv[])
     Frames ourFrames(ourView);
     QAbstractItemModel* whole = window.wholeContactList();
     const int rows = whole->rowCount();
+    auto* ourRows = qobject_cast<QIdentityProxyModel*>(window.contactListModel());
+    if (!ourRows) {
+        std::fprintf(stderr, "the contact list's model is not a proxy\n");
+        return 1;
+    }
 
-    // The reference: a bare list over the same rows, at the list's size.
+    // No rows, with the contact list's roles.
     QStandardItemModel empty;
     empty.setItemRoleNames(whole->roleNames());
+    // The reference: a bare list over the same rows, at the list's size.
     QIdentityProxyModel referenceRows;
     referenceRows.setSourceModel(&empty);
     QQuickWidget reference;
@@ -237,11 +253,19 @@ int main(int argc, char* argv[])
     std::vector<double> ourFirst, referenceFirst, ourWorstScroll, referenceWorstScroll, ourMedianScroll,
         referenceMedianScroll;
     for (int round = 0; round < rounds + 1; ++round) {
-        // Ours: from the search's empty result to the whole roster.
-        window.searchTextChanged(QStringLiteral("no such name \x7f"));
-        timer->fire();
+        if (qEnvironmentVariableIsSet("BENCH_PARTS")) {
+            // Clearing the search: the own contacts' filter alone.
+            window.ownSearchFilter()->setFilterRegExp(QStringLiteral("no such name \x7f"));
+            QElapsedTimer part;
+            part.start();
+            window.ownSearchFilter()->setFilterRegExp(QString());
+            std::printf("own contacts' filter from nothing matched to every row: %.2f ms\n", part.nsecsElapsed() / 1e6);
+        }
+        // Ours: the list's rows go from none to the whole roster (the
+        // window's list model, a proxy, is given the roster's rows).
+        ourRows->setSourceModel(&empty);
         ourFrames.settle();
-        const double ours = ourFrames.timeToFrame([&window] { window.searchTextChanged(QString()); });
+        const double ours = ourFrames.timeToFrame([ourRows, whole] { ourRows->setSourceModel(whole); });
         ourFrames.settle();
         // The reference: from no rows to the same rows.
         referenceRows.setSourceModel(&empty);
@@ -253,8 +277,10 @@ int main(int argc, char* argv[])
         const std::vector<double> ourScroll = scrollEndToEnd(ourList, ourFrames, step);
         const std::vector<double> referenceScroll = scrollEndToEnd(referenceList, referenceFrames, step);
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-            std::printf("round %d: first frame %.2f / %.2f ms; scroll %zu / %zu frames, worst %.2f / %.2f ms\n", round,
-                        ours, bare, ourScroll.size(), referenceScroll.size(), worst(ourScroll), worst(referenceScroll));
+            std::printf("round %d: first frame %.2f / %.2f ms; scroll %zu / %zu frames, worst %.2f / %.2f ms, "
+                        "over 50 ms: %d / %d\n",
+                        round, ours, bare, ourScroll.size(), referenceScroll.size(), worst(ourScroll),
+                        worst(referenceScroll), over(ourScroll, 50), over(referenceScroll, 50));
         if (round == 0)
             continue; // warm-up
         ourFirst.push_back(ours);
