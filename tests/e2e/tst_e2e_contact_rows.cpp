@@ -233,10 +233,11 @@ private slots:
     void directoryViewFilters_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("a name") << "bob";
-        QTest::newRow("capitals") << "MEMBER 12";
-        QTest::newRow("markup") << "<b>";
-        QTest::newRow("brackets") << "(";
+        QTest::addColumn<bool>("found"); // whether some people hold it
+        QTest::newRow("a name") << "rosa" << true;
+        QTest::newRow("capitals") << "BERGER" << true;
+        QTest::newRow("markup") << "<b>" << false;
+        QTest::newRow("brackets") << "(" << false;
     }
 
     // The left pane's directory button shows the whole directory; typing
@@ -244,6 +245,7 @@ private slots:
     void directoryViewFilters()
     {
         QFETCH(QString, typed);
+        QFETCH(bool, found);
         QAbstractItemModel* directory = m_Main->directoryModel();
         QVERIFY(directory);
         QTRY_COMPARE_WITH_TIMEOUT(directory->rowCount(), 10000, 20000);
@@ -266,6 +268,7 @@ private slots:
                 expected << name;
         }
         QVERIFY(expected.size() < 10000);
+        QCOMPARE(!expected.isEmpty(), found);
         PRESS(view(), "searchField");
         QTest::keyClicks(view(), typed);
         QTRY_COMPARE(shownNames(), expected);
