@@ -819,6 +819,9 @@ void MainWindow::activeViewChanged(const QString& view)
         m_TimelineSelectionHandler->clearSelection();
     m_ContactSourceComposite->clear();
     m_ActiveView = view;
+    // The directory shows what the field holds at once.
+    if (view == QLatin1String("directoryView"))
+        filterDirectory();
     // The new view shows the current search (the dial pad and the history
     // have no contact list).
     if (view != QLatin1String("dialpadView") && view != QLatin1String("historyView"))
@@ -884,14 +887,16 @@ void MainWindow::searchTextChangedDelayed()
         }
     }
     m_SearchFilter->setFilterRegExp(m_SearchText);
-    if (m_DirectoryFilter)
-        m_DirectoryFilter->setFilterRegExp(m_SearchText);
     if (m_SearchManager)
         m_SearchManager->setSearchText(m_SearchText);
 
     // The contact list shows the whole list for an empty text, else the
     // own contacts found (contacts view) or the directory's (directory view).
     const bool directory = m_ActiveView == QLatin1String("directoryView") && m_SearchGroups;
+    // The whole directory is filtered only while it shows: 10,000 people
+    // filtered at each keystroke in the contacts view would be wasted.
+    if (directory)
+        filterDirectory();
     QAbstractItemModel* source = nullptr;
     if (m_SearchText.isEmpty() && !directory) {
         source = m_ContactsSortProxy;
@@ -904,6 +909,12 @@ void MainWindow::searchTextChangedDelayed()
         source = m_OwnSearchGroup;
     }
     setContactListSource(source);
+}
+
+void MainWindow::filterDirectory()
+{
+    if (m_DirectoryFilter && m_DirectoryFilter->searchText() != m_SearchText)
+        m_DirectoryFilter->setFilterRegExp(m_SearchText);
 }
 
 void MainWindow::makeDirectoryList()

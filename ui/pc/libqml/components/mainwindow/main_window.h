@@ -437,6 +437,7 @@ private:
     Vyx::Models::SearchFilter* m_DirectoryFilter = nullptr;
     QAbstractItemModel* m_DirectoryList = nullptr;
     void makeDirectoryList();
+    void filterDirectory();
     Utils::WebButtonUiHelper* m_WebButtonUiHelper = nullptr;
     // Outlives the view's engine, which asks it for its network access.
     std::unique_ptr<Utils::DemoWebPagesFactory> m_WebPages;
