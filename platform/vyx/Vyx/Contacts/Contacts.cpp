@@ -63,6 +63,8 @@ Contacts::Contacts(QObject* parent)
     m_BlfModel = new Models::BlfContactsModel(this, this);
     m_ExecutivesModel = new Models::BlfContactsModel(this, this);
     m_Requests = new Models::PresenceRequests(this);
+    watchOpen(m_AllContacts);
+    watchOpen(m_Favorites);
 }
 
 Contacts::~Contacts() = default;
@@ -304,10 +306,12 @@ void Contacts::handleEvent(const Backend::Event& event)
             for (const QVariant& id : record.value(ContactsWords::Field::Contacts).toList())
                 members.append(id.toInt());
             group->setMembers(members);
+            watchOpen(group);
             m_Groups.append(group);
             for (int id : members)
                 m_Grouped.insert(id);
         }
+        applyGroupOpen(event);
         m_Favourites.clear();
         for (const QVariant& id : event.data.value(ContactsWords::Field::Favourites).toList())
             m_Favourites.append(id.toInt());
@@ -346,6 +350,7 @@ void Contacts::handleEvent(const Backend::Event& event)
     } else if (kind == ContactsWords::Event::GroupAdded) {
         auto* group = new IGroup(event.data.value(Backend::Keys::Id).toInt(),
                                  event.data.value(ContactsWords::Field::Name).toString(), this);
+        watchOpen(group);
         m_Groups.append(group);
         emit groupAdded(GroupPtr(group));
     } else if (kind == ContactsWords::Event::GroupRemoved) {
@@ -359,6 +364,8 @@ void Contacts::handleEvent(const Backend::Event& event)
                 break;
             }
         }
+    } else if (kind == ContactsWords::Event::GroupOpen) {
+        applyGroupOpen(event);
     } else if (kind == ContactsWords::Event::PresenceRequest) {
         // The requester is the contact of that address: a roster contact,
         // else a temporary one named as the request says.
@@ -381,6 +388,41 @@ void Contacts::handleEvent(const Backend::Event& event)
             m_Favourites.append(id);
         rebuildBuiltInGroups();
         emit favouritesChanged();
+    }
+}
+
+// --- The groups' open state ---
+
+void Contacts::watchOpen(IGroup* group)
+{
+    connect(group, &IGroup::openRequested, this, [this, group](bool open) {
+        request(ContactsWords::Verb::SetGroupOpen, QString(),
+                {{ContactsWords::Field::Group, group->getId()}, {ContactsWords::Field::Open, open}},
+                [](const Backend::Reply& reply) {
+                    if (!reply.success)
+                        LOG_WARNING() << "The group's open state was not kept: " << reply.error;
+                });
+    });
+}
+
+void Contacts::applyGroupOpen(const Backend::Event& event)
+{
+    QList<IGroup*> all = m_Groups;
+    all << m_AllContacts << m_Favorites;
+    if (event.kind == ContactsWords::Event::Groups) {
+        // At session start: closed are the groups listed, all others open.
+        QSet<int> closed;
+        for (const QVariant& id : event.data.value(ContactsWords::Field::ClosedGroups).toList())
+            closed.insert(id.toInt());
+        for (IGroup* group : all)
+            group->applyOpen(!closed.contains(group->getId()));
+        return;
+    }
+    const int id = event.data.value(ContactsWords::Field::Group).toInt();
+    const bool open = event.data.value(ContactsWords::Field::Open).toBool();
+    for (IGroup* group : all) {
+        if (group->getId() == id)
+            group->applyOpen(open);
     }
 }
 

@@ -172,6 +172,10 @@ private:
     void indexAddresses(IContact* contact);
     void commandRequest(const QString& verb, const QString& target, const QVariantMap& arguments,
                         QObject* context = nullptr, AddDone done = AddDone());
+    // The groups' open state: the user's choice goes to the service, the
+    // service's word (at session start and from other sessions) to the group.
+    void watchOpen(IGroup* group);
+    void applyGroupOpen(const Backend::Event& event);
 
     IContact* m_Own = nullptr;
     QHash<int, IContact*> m_Contacts; // roster and temporary contacts by id

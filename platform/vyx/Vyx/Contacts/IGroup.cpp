@@ -33,5 +33,22 @@ void IGroup::appendMembers(const QList<int>& ids)
     emit membersChanged();
 }
 
+void IGroup::setOpen(bool open)
+{
+    if (open == m_Open)
+        return;
+    m_Open = open;
+    emit openChanged();
+    emit openRequested(open);
+}
+
+void IGroup::applyOpen(bool open)
+{
+    if (open == m_Open)
+        return;
+    m_Open = open;
+    emit openChanged();
+}
+
 } // namespace Contacts
 } // namespace Vyx

@@ -18,6 +18,7 @@ class IGroup : public QObject
     Q_PROPERTY(int id READ getId CONSTANT)
     Q_PROPERTY(QString name READ getName NOTIFY nameChanged)
     Q_PROPERTY(int count READ count NOTIFY membersChanged)
+    Q_PROPERTY(bool open READ isOpen WRITE setOpen NOTIFY openChanged)
 
 public:
     enum { AllContactsId = 16777203, FavoritesId = 16777204 };
@@ -32,15 +33,24 @@ public:
     void setMembers(const QList<int>& ids);
     void appendMembers(const QList<int>& ids);
     int count() const { return m_Members.size(); }
+    // Whether the contact list shows the group's contacts. setOpen is the
+    // user's choice: shown at once and asked of the service
+    // (openRequested); applyOpen is the service's word (no request).
+    bool isOpen() const { return m_Open; }
+    void setOpen(bool open);
+    void applyOpen(bool open);
 
 signals:
     void nameChanged();
     void membersChanged();
+    void openChanged();
+    void openRequested(bool open);
 
 private:
     int m_Id;
     QString m_Name;
     QList<int> m_Members;
+    bool m_Open = true;
 };
 
 using GroupPtr = Vyx::Utils::SharedPointer<IGroup>;

@@ -98,4 +98,18 @@ inline const QString Png = QStringLiteral("png");
 inline const QString Jpeg = QStringLiteral("jpeg");
 } // namespace Value
 
+// The open state of the contact list's groups, kept per account: the
+// verb, the event that tells every session of the account, and the ids of
+// the closed groups that come with "groups".
+namespace Verb {
+inline const QString SetGroupOpen = QStringLiteral("set-group-open");
+} // namespace Verb
+namespace Event {
+inline const QString GroupOpen = QStringLiteral("group-open");
+} // namespace Event
+namespace Field {
+inline const QString Open = QStringLiteral("open");
+inline const QString ClosedGroups = QStringLiteral("closed-groups");
+} // namespace Field
+
 } // namespace Vyx::Backend::Vocabulary::Contacts

@@ -46,6 +46,8 @@ const QString PresenceRequests = QStringLiteral("presence-requests");
 const QString EditsBag = QStringLiteral("contact-edits");
 const QString AvatarBag = QStringLiteral("avatar");
 const QString RosterBag = QStringLiteral("roster");
+// The ids (as text) of the groups the account keeps closed.
+const QString ClosedGroups = QStringLiteral("closed-groups");
 const QString Watchers = QStringLiteral("presence-watchers");
 const int MaximumAddressLength = 1024;
 
@@ -151,7 +153,8 @@ void ContactsArea::sessionOpened(Connection* connection)
     connection->send(event(area(), ContactsWords::Field::Groups, QString(),
                            {{ContactsWords::Field::Groups, groups},
                             {ContactsWords::Field::Favourites, favourites},
-                            {ContactsWords::Field::Count, state.contacts.size()}}));
+                            {ContactsWords::Field::Count, state.contacts.size()},
+                            {ContactsWords::Field::ClosedGroups, closedGroups(state)}}));
 
     // The own picture and a read-only roster.
     const QVariantMap avatar = state.areas.value(AvatarBag);
@@ -211,6 +214,8 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
         refused.data.insert(ContactsWords::Field::Error, ContactsWords::Value::ReadOnly);
         return refused;
     }
+    if (request.verb == ContactsWords::Verb::SetGroupOpen)
+        return setGroupOpen(from, state, request);
     if (request.verb == ContactsWords::Verb::AddGroup) {
         const QString name = request.arguments.value(ContactsWords::Field::Name).toString().trimmed();
         if (name.isEmpty() || name.size() > 256)
@@ -583,6 +588,62 @@ Backend::Reply ContactsArea::handleContactCommand(Connection* from, const Backen
     svc->sendToAccount(
         account, event(area(), Event::Avatar, QString(), {{Field::Bytes, QByteArray()}, {Field::Type, QString()}}));
     svc->notifyWorldChanged();
+    return ok(request);
+}
+
+// --- The groups' open state ---
+
+QVariantList ContactsArea::closedGroups(const AccountState& state)
+{
+    QVariantList closed;
+    const QVariantMap stored = state.areas.value(ClosedGroups);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        const int id = it.key().toInt();
+        if (isKnownGroup(state, id))
+            closed.append(id);
+    }
+    return closed;
+}
+
+bool ContactsArea::isKnownGroup(const AccountState& state, int id)
+{
+    if (id == AllContactsGroupId || id == FavouritesGroupId)
+        return true;
+    for (const Group& group : state.groups) {
+        if (group.id == id)
+            return true;
+    }
+    return false;
+}
+
+Backend::Reply ContactsArea::setGroupOpen(Connection* from, AccountState& state, const Backend::Request& request)
+{
+    const QVariant groupValue = request.arguments.value(ContactsWords::Field::Group);
+    const QVariant openValue = request.arguments.value(ContactsWords::Field::Open);
+    bool numeric = false;
+    const int id = groupValue.toInt(&numeric);
+    if (!numeric || !isKnownGroup(state, id))
+        return error(request, QStringLiteral("no group \"%1\"").arg(groupValue.toString().left(64)));
+    if (openValue.userType() != QMetaType::Bool)
+        return error(request, QStringLiteral("set-group-open needs \"open\" as true or false"));
+    const bool open = openValue.toBool();
+    QVariantMap& closed = state.areas[ClosedGroups];
+    const QString key = QString::number(id);
+    if (open == !closed.contains(key))
+        return ok(request);
+    if (open)
+        closed.remove(key);
+    else
+        closed.insert(key, true);
+    // The asking session shows it already; an echo of an older choice
+    // would close again what the user opened meanwhile.
+    const Backend::Event told = event(area(), ContactsWords::Event::GroupOpen, QString(),
+                                      {{ContactsWords::Field::Group, id}, {ContactsWords::Field::Open, open}});
+    for (Connection* connection : service()->openConnections(from->accountName())) {
+        if (connection != from)
+            connection->send(told);
+    }
+    service()->notifyWorldChanged();
     return ok(request);
 }
 

@@ -75,8 +75,18 @@ public:
     static void setReadOnly(Service* service, const QString& account, bool readOnly);
     static bool isReadOnly(Service* service, const QString& account);
 
+    // The groups' open state, kept per account: set-group-open {group, open}
+    // (a group id: the user's, or the built-in all-contacts and favourites
+    // groups) tells the account's other sessions with group-open {group,
+    // open}; "groups" carries the closed ones in "closed-groups".
+    static constexpr int AllContactsGroupId = 16777203;
+    static constexpr int FavouritesGroupId = 16777204;
+    static QVariantList closedGroups(const AccountState& state);
+
 private:
     Backend::Reply handleContactCommand(Connection* from, const Backend::Request& request);
+    static bool isKnownGroup(const AccountState& state, int id);
+    Backend::Reply setGroupOpen(Connection* from, AccountState& state, const Backend::Request& request);
 };
 
 } // namespace Service

@@ -99,6 +99,10 @@ namespace QML {
 
 namespace {
 
+// The Directory view's group row (apart from the roster's and the search
+// groups' ids).
+const int DirectoryGroupId = 0x1FFFFFF;
+
 // Configuration value 372: the account has XMPP (chat and presence).
 
 const char* const kOwnPresenceExpanded = "mainWindow/ownPresenceExpanded";
@@ -142,6 +146,21 @@ protected:
                    != Vyx::Models::ContactListModel::ContactItem)
             return false;
         return Vyx::Models::SearchFilter::filterAcceptsRow(sourceRow, sourceParent);
+    }
+};
+
+// The whole directory's people that hold the typed text; each row a contact
+// row of the contact list (role 317), as the list's rules read them.
+class DirectoryFilter : public Vyx::Models::SearchFilter
+{
+public:
+    using Vyx::Models::SearchFilter::SearchFilter;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Vyx::Models::ContactListModel::ItemTypeRole && index.isValid())
+            return int(Vyx::Models::ContactListModel::ContactItem);
+        return Vyx::Models::SearchFilter::data(index, role);
     }
 };
 
@@ -447,6 +466,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_SearchGroups = new Vyx::Models::SearchGroups(this);
     m_SearchManager = new Utils::Search::SearchManager(m_SearchGroups, s ? s->searchController() : nullptr, this);
     m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
+    makeDirectoryList();
     CONNECT4(this, &Window::languageChanged, m_SearchManager, &Utils::Search::SearchManager::retranslate);
 
     // The banners of service problems; the session tells it of the problems
@@ -900,6 +920,9 @@ void MainWindow::activeViewChanged(const QString& view)
         m_TimelineSelectionHandler->clearSelection();
     m_ContactSourceComposite->clear();
     m_ActiveView = view;
+    // The directory shows what the field holds at once.
+    if (view == QLatin1String("directoryView"))
+        filterDirectory();
     // The new view shows the current search (the dial pad and the history
     // have no contact list).
     if (view != QLatin1String("dialpadView") && view != QLatin1String("historyView"))
@@ -971,18 +994,52 @@ void MainWindow::searchTextChangedDelayed()
     // The contact list shows the whole list for an empty text, else the
     // own contacts found (contacts view) or the directory's (directory view).
     const bool directory = m_ActiveView == QLatin1String("directoryView") && m_SearchGroups;
+    // The whole directory is filtered only while it shows: 10,000 people
+    // filtered at each keystroke in the contacts view would be wasted.
+    if (directory)
+        filterDirectory();
     QAbstractItemModel* source = nullptr;
     if (m_SearchText.isEmpty() && !directory) {
         source = m_ContactsSortProxy;
     } else if (m_ActiveView == QLatin1String("contactsView")) {
         source = m_OwnSearchGroup;
     } else if (directory) {
-        source = m_SearchGroups;
+        source = m_DirectoryList ? m_DirectoryList : static_cast<QAbstractItemModel*>(m_SearchGroups);
     } else {
         LOG_ERROR() << "Activeview error: " << m_ActiveView;
         source = m_OwnSearchGroup;
     }
     setContactListSource(source);
+}
+
+void MainWindow::filterDirectory()
+{
+    if (m_DirectoryFilter && m_DirectoryFilter->searchText() != m_SearchText)
+        m_DirectoryFilter->setFilterRegExp(m_SearchText);
+}
+
+void MainWindow::makeDirectoryList()
+{
+    if (!m_DirectoryModel || !m_ContactsSortProxy)
+        return;
+    m_DirectoryFilter = new DirectoryFilter(this);
+    m_DirectoryFilter->setSourceModel(m_DirectoryModel);
+    // The group row counts the people shown, as a search group does.
+    auto* group = new Vyx::Models::SearchGroup(DirectoryGroupId, m_DirectoryFilter, this);
+    group->setName(tr("Directory"));
+    connect(this, &Window::languageChanged, group, [this, group] { group->setName(tr("Directory")); });
+    auto* heading = new QStandardItemModel(this);
+    // The documents read the contact list's role names.
+    heading->setItemRoleNames(m_ContactsSortProxy->roleNames());
+    auto* title = new QStandardItem(group->getName());
+    title->setData(Vyx::Models::ContactListModel::GroupItem, Vyx::Models::ContactListModel::ItemTypeRole);
+    title->setData(QVariant::fromValue<QObject*>(group), Vyx::Models::ContactListModel::GroupRole);
+    title->setFlags(Qt::ItemIsEnabled);
+    heading->appendRow(title);
+    auto* list = new QConcatenateTablesProxyModel(this);
+    list->addSourceModel(heading);
+    list->addSourceModel(m_DirectoryFilter);
+    m_DirectoryList = list;
 }
 
 void MainWindow::setContactListSource(QAbstractItemModel* source)
@@ -1620,6 +1677,22 @@ QAbstractItemModel* MainWindow::leftpaneButtonsSorted() const
 QAbstractItemModel* MainWindow::dialpadButtonsModel() const
 {
     return m_DialpadButtonsModel;
+}
+
+void MainWindow::requestContactCard(QObject* contact)
+{
+    if (!contact) {
+        LOG_WARNING() << "A contact card was asked for without a contact";
+        return;
+    }
+    emit contactCardRequested(contact);
+    Vyx::Actions::Action* card = m_DefaultActionsProvider
+                                     ? m_DefaultActionsProvider->getActionById(Vyx::Actions::Action::ViewProfile)
+                                     : nullptr;
+    if (card && card->isEnabled())
+        card->trigger();
+    else
+        LOG_INFO() << "Contact card: not offered for this selection";
 }
 
 QAbstractItemModel* MainWindow::actionsProvider() const

@@ -207,6 +207,10 @@ public:
     // Makes the web view item known to documents (loading its library the
     // first time); false when it cannot be had.
     Q_INVOKABLE bool ensureWebView() const;
+    // A double click on a contact's picture: the contact card of the
+    // selected contact is asked for (contactCardRequested, and the core's
+    // action 15 of the selection when a source offers it).
+    Q_INVOKABLE void requestContactCard(QObject* contact);
 
     // The history button's badge (null once the view's engine is gone).
     Utils::BadgeHandler* badgeHandler() const { return m_BadgeHandler.data(); }
@@ -222,6 +226,10 @@ public:
     Vyx::Models::SearchGroups* searchGroupsModel() const { return m_SearchGroups; }
     Utils::Search::SearchManager* searchManager() const { return m_SearchManager; }
     QAbstractItemModel* directoryModel() const { return m_DirectoryModel; }
+    // The Directory view's list: the group row "Directory", then the whole
+    // directory's people holding the search text (every one for none).
+    QAbstractItemModel* directoryList() const { return m_DirectoryList; }
+    Vyx::Models::SearchFilter* directoryFilter() const { return m_DirectoryFilter; }
 
     // The contact list ("contactModel") shows one of three sources: the
     // whole list, the own contacts matching the search, or the directory
@@ -293,6 +301,7 @@ public:
 
 signals:
     void activated(bool ok);
+    void contactCardRequested(QObject* contact);
     void tavoLinkClicked(const QString& link);
     void timelineFilterFlagChanged();
     void myRoomReadyChanged();
@@ -550,6 +559,10 @@ private:
     Vyx::Models::SearchGroups* m_SearchGroups = nullptr;
     Utils::Search::SearchManager* m_SearchManager = nullptr;
     QAbstractItemModel* m_DirectoryModel = nullptr;
+    Vyx::Models::SearchFilter* m_DirectoryFilter = nullptr;
+    QAbstractItemModel* m_DirectoryList = nullptr;
+    void makeDirectoryList();
+    void filterDirectory();
     Utils::WebButtonUiHelper* m_WebButtonUiHelper = nullptr;
     Models::ErrorInfoModel* m_ErrorInfoModel = nullptr;
     QStandardItem* m_OwnContactsTitle = nullptr;

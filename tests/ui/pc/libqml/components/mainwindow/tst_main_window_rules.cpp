@@ -66,6 +66,8 @@ private slots:
     void contactListSourcePerViewAndText();
     void ownResultsMatchTheTextLiterally_data();
     void ownResultsMatchTheTextLiterally();
+    void directoryListsAndFiltersTheWholeDirectory_data();
+    void directoryListsAndFiltersTheWholeDirectory();
     void roomsAreFilteredByTheLiteralText_data();
     void roomsAreFilteredByTheLiteralText();
     void selectionRules_data();
@@ -253,7 +255,7 @@ void TestMainWindowRules::contactListSourcePerViewAndText()
     m_Timer->advanceBy(1000);
     QAbstractItemModel* expected = source == QLatin1String("whole") ? m_Main->wholeContactList()
                                    : source == QLatin1String("own") ? m_Main->ownSearchResults()
-                                                                    : m_Main->searchGroupsModel();
+                                                                    : m_Main->directoryList();
     QCOMPARE(m_Main->contactListSource(), expected);
     QCOMPARE(m_Main->isSearching(), source != QLatin1String("whole"));
     QCOMPARE(searching.count(), source == QLatin1String("whole") ? 0 : 1);
@@ -307,6 +309,66 @@ void TestMainWindowRules::ownResultsMatchTheTextLiterally()
     }
     expected.sort(Qt::CaseInsensitive);
     QCOMPARE(shown, expected);
+}
+
+void TestMainWindowRules::directoryListsAndFiltersTheWholeDirectory_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing typed") << "";
+    QTest::newRow("a name") << "bob";
+    QTest::newRow("capitals") << "BOB";
+    QTest::newRow("a dot is a dot") << ".";
+    QTest::newRow("bracket") << "(";
+    QTest::newRow("star") << "*";
+    QTest::newRow("markup") << "<b>";
+    QTest::newRow("control characters") << "\x01\x1b";
+    QTest::newRow("right-to-left mark") << QString(QChar(0x202E));
+    QTest::newRow("huge") << QString(10000, QLatin1Char('a'));
+}
+
+// The Directory view lists every person of the directory under one group
+// row, and the search text narrows them (literally, without letter case).
+void TestMainWindowRules::directoryListsAndFiltersTheWholeDirectory()
+{
+    QFETCH(QString, text);
+    QAbstractItemModel* directory = m_Main->directoryModel();
+    QVERIFY(directory);
+    // The whole directory loads in slices, on the service's clock.
+    const auto loaded = [this, directory] {
+        m_Demo.service->scheduler()->advance(1000);
+        return directory->rowCount() >= 10000;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(), 20000);
+    QAbstractItemModelTester tester(m_Main->directoryList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList expected;
+    for (int row = 0; row < directory->rowCount(); ++row) {
+        const QString name = directory->index(row, 0).data().toString();
+        if (name.contains(text, Qt::CaseInsensitive))
+            expected << name;
+    }
+    m_Main->activeViewChanged(QStringLiteral("directoryView"));
+    m_Main->searchTextChanged(text);
+    m_Timer->advanceBy(1000);
+    QAbstractItemModel* list = m_Main->contactListModel();
+    QCOMPARE(m_Main->contactListSource(), m_Main->directoryList());
+    QVERIFY(list->rowCount() >= 1);
+    QCOMPARE(list->index(0, 0).data().toString(), QStringLiteral("Directory"));
+    QCOMPARE(list->index(0, 0).data(317).toInt(), 0);
+    QObject* group = list->index(0, 0).data(318).value<QObject*>();
+    QVERIFY(group);
+    QCOMPARE(group->property("resultCount").toInt(), expected.size());
+    QStringList shown;
+    for (int row = 1; row < list->rowCount(); ++row) {
+        QCOMPARE(list->index(row, 0).data(317).toInt(), 1);
+        QVERIFY(list->index(row, 0).data(327).value<QObject*>());
+        shown << list->index(row, 0).data().toString();
+    }
+    QCOMPARE(shown, expected);
+    // A directory row can be selected, and the selection is its person.
+    if (!expected.isEmpty()) {
+        m_Main->contactSelectionHandler()->select(1, Qt::NoModifier);
+        QCOMPARE(m_Main->contactSelectionHandler()->selection().size(), 1);
+    }
 }
 
 void TestMainWindowRules::roomsAreFilteredByTheLiteralText_data()

@@ -204,7 +204,18 @@ Rectangle {
         acceptedMouseButtons: Qt.LeftButton | Qt.RightButton
         mimeType: "application/tavo.contact"
         delegate: dragPicture
+        // The row's hover: the drag area takes the hover events that reach
+        // the row, so it is the one that tells.
+        hoverEnabled: true
         property bool pressSelected: false
+        onContainsMouseChanged: {
+            if (containsMouse) {
+                hoverTimer.restart()
+            } else {
+                hoverTimer.stop()
+                rootWindow.hideContactMouseOver()
+            }
+        }
         onPressed: {
             hoverTimer.stop()
             rootWindow.hideContactMouseOver()
@@ -231,9 +242,7 @@ Rectangle {
             if (modifiers === Qt.NoModifier)
                 row.selectRow(modifiers)
             if (modifiers === Qt.NoModifier && avatarHover.hovered) {
-                var card = actionsProvider.getActionAsVariant(Kavrel.Action.ViewProfile)
-                if (card)
-                    card.trigger()
+                rootWindow.requestContactCard(row.contact)
             } else {
                 rootWindow.triggerDefaultAction()
             }
@@ -243,18 +252,6 @@ Rectangle {
                         typeof activeSelectionHandler !== "undefined" && activeSelectionHandler
                         ? activeSelectionHandler.selectionAsString() : "",
                         selectionHandler.selectionAsString())
-        }
-    }
-    // Hover is watched passively, so that the drag area keeps every press.
-    HoverHandler {
-        id: rowHover
-        onHoveredChanged: {
-            if (hovered) {
-                hoverTimer.restart()
-            } else {
-                hoverTimer.stop()
-                rootWindow.hideContactMouseOver()
-            }
         }
     }
     Item {
