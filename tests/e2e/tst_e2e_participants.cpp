@@ -104,9 +104,11 @@ private:
             return false;
         }
         m_Window = commsWindows().first();
+        // Shown, and entered: the service's answer names the room's session.
         const bool shown = QTest::qWaitFor(
             [this] {
                 return m_Window && m_Window->participants() && pane() && pane()->isVisible()
+                       && !m_Window->getSession()->getId().startsWith(QLatin1String("local-room:"))
                        && TestSupport::findItem(pane(), QStringLiteral("participantsList"));
             },
             15000);
