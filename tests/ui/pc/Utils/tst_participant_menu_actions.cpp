@@ -72,6 +72,8 @@ private slots:
     void conferenceMenus_data();
     void conferenceMenus();
     void muteEntryFollowsTheParticipant();
+    void dismissLeavesTheConference_data();
+    void dismissLeavesTheConference();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -574,6 +576,57 @@ void TestParticipantMenuActions::muteEntryFollowsTheParticipant()
     QPointer<QAction> guarded(mute);
     model->find(party)->setState(model->find(party)->getState() & ~CommsSessionParticipant::Call);
     QTRY_VERIFY(guarded.isNull());
+}
+
+void TestParticipantMenuActions::dismissLeavesTheConference_data()
+{
+    QTest::addColumn<QString>("selection"); // jids; "all" for the menu bar's Dismiss All
+    QTest::addColumn<QStringList>("gone");
+
+    const QString bob = QStringLiteral("bob@demo.tavo");
+    const QString party1 = QStringLiteral("party1@conference.demo.tavo");
+    const QString party2 = QStringLiteral("party2@conference.demo.tavo");
+    QTest::newRow("one") << party1 << QStringList{party1};
+    QTest::newRow("several") << QStringLiteral("%1,%2").arg(bob, party2) << QStringList{bob, party2};
+    QTest::newRow("everybody") << "all" << QStringList{bob, party1, party2};
+}
+
+// Dismissing from a conference takes the participants out of the call; the
+// user, its owner, stays. The menus' dismiss entries wait for the chat.
+void TestParticipantMenuActions::dismissLeavesTheConference()
+{
+    QFETCH(QString, selection);
+    QFETCH(QStringList, gone);
+    SessionManagerBase* alice = nullptr;
+    Vyx::Controllers::CommunicationSession* session = hostConference(true, &alice);
+    QVERIFY(session);
+    CommsSessionParticipants* model = session->getParticipants();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ParticipantMenuActions actions(alice, nullptr, nullptr);
+    actions.setParticipantsModel(model);
+    actions.setMeetMeDapiActionsHandler(session->getMeetMeDapiActionsHandler());
+    actions.setOwnAffiliation(7);
+    if (selection == QLatin1String("all")) {
+        actions.dismissAllTriggered(session->getPeerAddress(), nullptr);
+    } else {
+        QList<CommsSessionParticipant*> selected;
+        for (const QString& jid : selection.split(QLatin1Char(',')))
+            selected << model->find(jid);
+        std::unique_ptr<QMenu> menu(actions.createParticipantMenu(session, selected));
+        QVERIFY(menu);
+        QVERIFY(!menu->actions().isEmpty());
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Dismiss from Chat"));
+        QVERIFY(!menu->actions().first()->isEnabled());
+        actions.dismissParticipants(selected, session->getPeerAddress());
+    }
+    settle();
+    const QString id = session->getId();
+    for (const QString& jid : gone) {
+        QVERIFY2(Vyx::Service::CallsConference::participant(m_Service, id, jid).isEmpty(), qPrintable(jid));
+        QVERIFY(!model->find(jid));
+    }
+    QCOMPARE(model->rowCount(), 3 - gone.size());
+    QVERIFY(!Vyx::Service::CallsConference::participant(m_Service, id, QStringLiteral("alice@demo.tavo")).isEmpty());
 }
 
 QTEST_MAIN(TestParticipantMenuActions)
