@@ -169,6 +169,15 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
         return;
     }
     const QString sessionId = event.data.value(Backend::Keys::Session).toString();
+    if (event.kind == CallsWords::Conference::Started || event.kind == CallsWords::Conference::ParticipantChanged
+        || event.kind == CallsWords::Conference::ParticipantLeft) {
+        if (CommunicationSession* session = findSession(sessionId))
+            session->conferenceEvent(event.kind, event.data);
+        else
+            LOG_WARNING() << "CommsSessionController: conference event for unknown session " << sessionId.left(64)
+                          << "; ignored";
+        return;
+    }
     if (event.kind == CallsWords::Event::Invited) {
         if (CommunicationSession* session = findSession(sessionId)) {
             session->partiesInvited(event.data.value(CallsWords::Field::Parties).toList());

@@ -80,6 +80,9 @@ public:
     void sendChatMessage(CommunicationSession* session, const QString& text);
     // Asks the service to add the contacts (ids) to the session's call.
     void invite(CommunicationSession* session, const QVariantList& contactIds);
+    // A meet-me request for the session's conference (calls area verbs
+    // mute {jid}, mute-all {on}, lock {on}, dismiss {jids}).
+    void meetMe(CommunicationSession* session, const QString& verb, const QVariantMap& arguments);
     // Offers a file to the session's party; false with the reason when it
     // is not sent.
     bool sendFile(CommunicationSession* session, const QString& path, QString* reason);

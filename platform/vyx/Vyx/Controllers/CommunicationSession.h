@@ -15,6 +15,9 @@ class CommsSessionParticipants;
 namespace Webcollab {
 class ShareController;
 }
+namespace MyRoom {
+class MeetMeDapiActionsHandler;
+}
 namespace Controllers {
 
 class BrevHandler;
@@ -60,8 +63,8 @@ class CommunicationSession : public QObject
     Q_PROPERTY(
         QString chatSecurityClassification READ getChatSecurityClassification NOTIFY chatSecurityClassificationChanged)
     // The personal room's audio conference (the demo service starts none).
-    Q_PROPERTY(bool meetMeConferenceStarted READ meetMeConferenceStarted CONSTANT)
-    Q_PROPERTY(bool meetMeConferenceLocked READ meetMeConferenceLocked CONSTANT)
+    Q_PROPERTY(bool meetMeConferenceStarted READ meetMeConferenceStarted NOTIFY meetMeConferenceChanged)
+    Q_PROPERTY(bool meetMeConferenceLocked READ meetMeConferenceLocked NOTIFY meetMeConferenceChanged)
     Q_PROPERTY(QObject* webcollab READ getWebCollab NOTIFY webCollabChanged)
     Q_PROPERTY(QObject* brevHandler READ brevHandlerObject CONSTANT)
     Q_PROPERTY(QObject* participants READ participantsObject CONSTANT)
@@ -113,8 +116,19 @@ public:
     bool hasAssociatedSecondCall() const { return false; }
     bool chatRecordingEnabled() const { return false; }
     bool callRecordingEnabled() const { return m_RecordingMode >= 3; }
-    bool meetMeConferenceStarted() const { return false; }
-    bool meetMeConferenceLocked() const { return false; }
+    // A conference the user holds in this session (the calls area's
+    // "conference" events): started, locked; its participants carry their
+    // call role, mute and talking.
+    bool meetMeConferenceStarted() const { return m_MeetMeStarted; }
+    bool meetMeConferenceLocked() const { return m_MeetMeLocked; }
+    // One of the calls area's conference events (conference,
+    // conference-participant, conference-left) for this session.
+    void conferenceEvent(const QString& kind, const QVariantMap& data);
+    // The conference's meet-me requests (mute {jid}, mute-all {on}, lock
+    // {on}, dismiss {jids}); a refusal comes back as a meet-me error.
+    void meetMeRequest(const QString& verb, const QVariantMap& arguments);
+    // The moderator's controls of the conference (made on first use; the session owns it).
+    MyRoom::MeetMeDapiActionsHandler* getMeetMeDapiActionsHandler();
     // The chat's security class (empty: none), as the service reports it.
     QString getChatSecurityClassification() const { return m_ChatClassification; }
     void setChatSecurityClassification(const QString& name);
@@ -214,6 +228,7 @@ public:
     void partiesInvited(const QVariantList& parties);
 
 signals:
+    void meetMeConferenceChanged();
     void sessionStateChanged(Vyx::Controllers::CommunicationSession* session, uint oldState, uint newState,
                              bool incoming);
     void stateChanged();
@@ -275,6 +290,9 @@ private:
     ChatInterface* m_Chat = nullptr;
     QPointer<QObject> m_WebCollab;
     Data::CommsSessionParticipants* m_Participants;
+    bool m_MeetMeStarted = false;
+    bool m_MeetMeLocked = false;
+    QPointer<MyRoom::MeetMeDapiActionsHandler> m_MeetMeActions;
     BrevHandler* m_BrevHandler;
 };
 

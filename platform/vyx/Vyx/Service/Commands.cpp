@@ -2,6 +2,7 @@
 #include <Vyx/Service/Areas/ContactsArea.h>
 
 #include <Vyx/Service/Areas/CallsArea.h>
+#include <Vyx/Service/Areas/CallsConference.h>
 #include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Areas/FilesArea.h>
 #include <Vyx/Service/Areas/BlfArea.h>
@@ -254,6 +255,53 @@ QList<Condition> makeConditions()
         return idle;
     };
     list.append(search);
+
+    // The user's conference (the newest of the account's sessions holding one).
+    Condition conference;
+    conference.name = QStringLiteral("conference");
+    conference.synopsis = QStringLiteral("locked|unlocked | <jid> present|absent|muted|unmuted");
+    conference.help = QStringLiteral("the user's conference is (un)locked, or has (or has not) a participant of "
+                                     "that jid, muted or not");
+    conference.minArguments = 1;
+    conference.maxArguments = 2;
+    conference.check = [](const QStringList& a) {
+        static const QStringList states{QStringLiteral("present"), QStringLiteral("absent"), QStringLiteral("muted"),
+                                        QStringLiteral("unmuted")};
+        if (a.size() == 1)
+            return a.at(0) == QLatin1String("locked") || a.at(0) == QLatin1String("unlocked")
+                       ? QString()
+                       : QStringLiteral("conference needs locked or unlocked");
+        return !a.at(0).isEmpty() && states.contains(a.at(1))
+                   ? QString()
+                   : QStringLiteral("conference needs a jid and present, absent, muted or unmuted");
+    };
+    conference.holds = [](Service* s, const QString& account, const QStringList& a, QString* actual) {
+        const QString session = CallsConference::sessionOf(s, account);
+        if (a.size() == 1) {
+            const bool locked = !session.isEmpty() && CallsConference::locked(s, session);
+            if (actual)
+                *actual = session.isEmpty() ? QStringLiteral("no conference")
+                          : locked          ? QStringLiteral("locked")
+                                            : QStringLiteral("unlocked");
+            return !session.isEmpty() && locked == (a.at(0) == QLatin1String("locked"));
+        }
+        const QVariantMap record
+            = session.isEmpty() ? QVariantMap() : CallsConference::participant(s, session, a.at(0));
+        const bool present = !record.isEmpty();
+        const bool muted = record.value(QStringLiteral("muted")).toBool();
+        if (actual)
+            *actual = !present ? QStringLiteral("%1 is absent").arg(a.at(0).left(64))
+                               : QStringLiteral("%1 is present%2")
+                                     .arg(a.at(0).left(64), muted ? QStringLiteral(" and muted") : QString());
+        if (a.at(1) == QLatin1String("absent"))
+            return !present;
+        if (a.at(1) == QLatin1String("muted"))
+            return present && muted;
+        if (a.at(1) == QLatin1String("unmuted"))
+            return present && !muted;
+        return present;
+    };
+    list.append(conference);
 
     // Room occupants (the scripted ones by their nick, an account's by its user part).
     Condition occupant;
@@ -1425,6 +1473,31 @@ QList<Command> makeTable()
                 area->failNextSync(call.arguments.at(0).toInt(), textFrom(call, 1));
         };
         add(syncFail);
+    }
+    {
+        // A demo conference of the user's.
+        Command c = command(QStringLiteral("conference"), QStringLiteral("<from> <n>"),
+                            QStringLiteral("the user hosts a conference: <from> calls in (the call rings) and n "
+                                           "scripted participants (0 to 50, \"party<k>@conference.demo.tavo\") "
+                                           "join, talk, mute and leave on the world's schedule; makes the session"),
+                            Command::NeedsSession | Command::MakesObject);
+        c.check = [](const QStringList& a) {
+            static const QRegularExpression count(QStringLiteral("^[0-9]{1,2}$"));
+            return a.size() == 2 && !a.at(0).trimmed().isEmpty() && a.at(0).size() <= 256
+                           && count.match(a.at(1)).hasMatch()
+                           && a.at(1).toInt() <= CallsConference::MaxScriptedParticipants
+                       ? QString()
+                       : QStringLiteral("conference needs a caller and a number of participants from 0 to %1")
+                             .arg(CallsConference::MaxScriptedParticipants);
+        };
+        c.run = [](CommandCall& call) {
+            QString refused;
+            call.objectId = CallsConference::startDemo(call.service, call.account, call.arguments.at(0),
+                                                       call.arguments.at(1).toInt(), &refused);
+            if (!refused.isEmpty())
+                LOG_WARNING() << "Script: conference: " << refused;
+        };
+        add(c);
     }
     {
         // Scripted room occupants.

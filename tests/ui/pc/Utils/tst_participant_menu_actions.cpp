@@ -12,6 +12,8 @@
 #include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/MyRoom/MeetMeDapiActionsHandler.h>
+#include <Vyx/Service/Areas/CallsConference.h>
 #include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/DemoData.h>
@@ -22,6 +24,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -66,9 +69,17 @@ private slots:
     void ownEntryMenu_data();
     void ownEntryMenu();
     void configureMyRoomOpensTheRoomPage();
+    void conferenceMenus_data();
+    void conferenceMenus();
+    void muteEntryFollowsTheParticipant();
+    void dismissLeavesTheConference_data();
+    void dismissLeavesTheConference();
 
 private:
     SessionManagerBase* signIn(const QString& user);
+    // alice, with value 70 as given, hosts a conference of bob and two
+    // scripted parties (answered, the parties joined); her session.
+    Vyx::Controllers::CommunicationSession* hostConference(bool moderatorControls, SessionManagerBase** alice);
     void settle() { m_Service->scheduler()->runUntilIdle(); }
 
     Vyx::Service::ManualClock* m_Clock = nullptr;
@@ -402,6 +413,220 @@ void TestParticipantMenuActions::configureMyRoomOpensTheRoomPage()
     configure->trigger();
     QCOMPARE(opened.count(), 1);
     QCOMPARE(preferences.property("tab").toInt(), 3);
+}
+
+Vyx::Controllers::CommunicationSession* TestParticipantMenuActions::hostConference(bool moderatorControls,
+                                                                                   SessionManagerBase** alice)
+{
+    Vyx::Service::Account* account = m_Service->dataAccount(QStringLiteral("alice@demo.tavo"));
+    if (!account)
+        return nullptr;
+    account->configuration[70] = moderatorControls ? QStringLiteral("true") : QStringLiteral("false");
+    *alice = signIn(QStringLiteral("alice@demo.tavo"));
+    if (!*alice)
+        return nullptr;
+    const QString id = Vyx::Service::CallsConference::startDemo(m_Service, QStringLiteral("alice@demo.tavo"),
+                                                                QStringLiteral("sip:bob@demo.tavo"), 2, nullptr);
+    settle();
+    Vyx::Controllers::CommunicationSession* session = (*alice)->commsSessionController()->findSession(id);
+    if (!session)
+        return nullptr;
+    session->acceptCall();
+    m_Service->scheduler()->advance(1000);
+    return session->getParticipants()->rowCount() == 3 ? session : nullptr;
+}
+
+void TestParticipantMenuActions::conferenceMenus_data()
+{
+    QTest::addColumn<bool>("moderatorControls");
+    QTest::addColumn<QString>("selection"); // jids; "own" for the own entry's menu
+    QTest::addColumn<bool>("muted");        // bob muted first
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QStringList>("entries");
+
+    const QString bob = QStringLiteral("bob@demo.tavo");
+    const QString everyone = QStringLiteral("bob@demo.tavo,party1@conference.demo.tavo");
+    QTest::newRow("one, 70") << true << bob << false << false << QStringList{"Dismiss from Chat", "Mute"};
+    QTest::newRow("one muted, 70") << true << bob << true << false << QStringList{"Dismiss from Chat", "Unmute"};
+    QTest::newRow("one, no 70") << false << bob << false << false << QStringList{"Dismiss from Chat"};
+    QTest::newRow("several, 70") << true << everyone << false << false
+                                 << QStringList{"Dismiss from Chat", "Mute All", "Unmute All", "",
+                                                "Private Group Chat"};
+    QTest::newRow("several, no 70") << false << everyone << false << false
+                                    << QStringList{"Dismiss from Chat", "", "Private Group Chat"};
+    QTest::newRow("own, 70") << true << "own" << false << false
+                             << QStringList{"Lock Audio Conference", "", "Mute All", "Unmute All", "",
+                                            "Dismiss All from Chat", ""};
+    QTest::newRow("own, 70, locked") << true << "own" << false << true
+                                     << QStringList{"Unlock Audio Conference", "", "Mute All", "Unmute All", "",
+                                                    "Dismiss All from Chat",   ""};
+    QTest::newRow("own, no 70") << false << "own" << false << false << QStringList{};
+}
+
+void TestParticipantMenuActions::conferenceMenus()
+{
+    QFETCH(bool, moderatorControls);
+    QFETCH(QString, selection);
+    QFETCH(bool, muted);
+    QFETCH(bool, locked);
+    QFETCH(QStringList, entries);
+    SessionManagerBase* alice = nullptr;
+    Vyx::Controllers::CommunicationSession* session = hostConference(moderatorControls, &alice);
+    QVERIFY(session);
+    CommsSessionParticipants* model = session->getParticipants();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    if (muted) {
+        session->getMeetMeDapiActionsHandler()->muteParticipant(model->find(QStringLiteral("bob@demo.tavo")));
+        settle();
+        QVERIFY(model->find(QStringLiteral("bob@demo.tavo"))->isMuted());
+    }
+    if (locked) {
+        session->getMeetMeDapiActionsHandler()->lockConference(true);
+        settle();
+        QVERIFY(session->meetMeConferenceLocked());
+    }
+    ParticipantMenuActions actions(alice, nullptr, nullptr);
+    actions.setParticipantsModel(model);
+    actions.setMeetMeDapiActionsHandler(session->getMeetMeDapiActionsHandler());
+    actions.setOwnAffiliation(7);
+    std::unique_ptr<QMenu> menu;
+    if (selection == QLatin1String("own")) {
+        menu = std::make_unique<QMenu>();
+        actions.addOwnParticipantMenuActions(menu.get(), session, QString());
+    } else {
+        QList<CommsSessionParticipant*> selected;
+        for (const QString& jid : selection.split(QLatin1Char(',')))
+            selected << model->find(jid);
+        menu.reset(actions.createParticipantMenu(session, selected));
+    }
+    QVERIFY(menu);
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts.append(action->isSeparator() ? QString() : action->text());
+    QCOMPARE(texts, entries);
+}
+
+// The row menu's Mute reaches the service; its text follows the
+// participant's mute as the service tells it; Mute All, Unmute All and Lock
+// reach the service as well.
+void TestParticipantMenuActions::muteEntryFollowsTheParticipant()
+{
+    SessionManagerBase* alice = nullptr;
+    Vyx::Controllers::CommunicationSession* session = hostConference(true, &alice);
+    QVERIFY(session);
+    CommsSessionParticipants* model = session->getParticipants();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QString party = QStringLiteral("party1@conference.demo.tavo");
+    const QString id = session->getId();
+    auto held = [&](const QString& jid) {
+        return Vyx::Service::CallsConference::participant(m_Service, id, jid).value(QStringLiteral("muted")).toBool();
+    };
+    ParticipantMenuActions actions(alice, nullptr, nullptr);
+    actions.setParticipantsModel(model);
+    actions.setMeetMeDapiActionsHandler(session->getMeetMeDapiActionsHandler());
+    actions.setOwnAffiliation(7);
+    std::unique_ptr<QMenu> menu(actions.createParticipantMenu(session, {model->find(party)}));
+    QVERIFY(menu);
+    QAction* mute = menu->findChild<QAction*>(QStringLiteral("participantMuteAction"));
+    QVERIFY(mute);
+    QCOMPARE(mute->text(), QStringLiteral("Mute"));
+    mute->trigger();
+    settle();
+    QVERIFY(held(party));
+    QCOMPARE(mute->text(), QStringLiteral("Unmute"));
+    mute->trigger();
+    settle();
+    QVERIFY(!held(party));
+    QCOMPARE(mute->text(), QStringLiteral("Mute"));
+    // A row's call button: the participant as the document passes it.
+    actions.muteParticipant(QVariant::fromValue<QObject*>(model->find(party)));
+    settle();
+    QVERIFY(held(party));
+    // Anything else does nothing.
+    actions.muteParticipant(QVariant(QStringLiteral("party1@conference.demo.tavo")));
+    actions.muteParticipant(QVariant());
+    actions.muteParticipant(QVariant::fromValue<QObject*>(menu.get()));
+    settle();
+    QVERIFY(held(party));
+
+    QMenu own;
+    actions.addOwnParticipantMenuActions(&own, session, QString());
+    auto trigger = [&own, this](const QString& text) {
+        for (QAction* action : own.actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                settle();
+                return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(trigger(QStringLiteral("Mute All")));
+    for (const QString& jid : {QStringLiteral("bob@demo.tavo"), party, QStringLiteral("party2@conference.demo.tavo")})
+        QVERIFY2(held(jid), qPrintable(jid));
+    QVERIFY(trigger(QStringLiteral("Unmute All")));
+    for (const QString& jid : {QStringLiteral("bob@demo.tavo"), party, QStringLiteral("party2@conference.demo.tavo")})
+        QVERIFY2(!held(jid), qPrintable(jid));
+    QSignalSpy changed(session, &Vyx::Controllers::CommunicationSession::meetMeConferenceChanged);
+    QVERIFY(trigger(QStringLiteral("Lock Audio Conference")));
+    QVERIFY(Vyx::Service::CallsConference::locked(m_Service, id));
+    QVERIFY(session->meetMeConferenceLocked());
+    QCOMPARE(changed.count(), 1);
+    // The participant leaves the call: the mute entry goes.
+    QPointer<QAction> guarded(mute);
+    model->find(party)->setState(model->find(party)->getState() & ~CommsSessionParticipant::Call);
+    QTRY_VERIFY(guarded.isNull());
+}
+
+void TestParticipantMenuActions::dismissLeavesTheConference_data()
+{
+    QTest::addColumn<QString>("selection"); // jids; "all" for the menu bar's Dismiss All
+    QTest::addColumn<QStringList>("gone");
+
+    const QString bob = QStringLiteral("bob@demo.tavo");
+    const QString party1 = QStringLiteral("party1@conference.demo.tavo");
+    const QString party2 = QStringLiteral("party2@conference.demo.tavo");
+    QTest::newRow("one") << party1 << QStringList{party1};
+    QTest::newRow("several") << QStringLiteral("%1,%2").arg(bob, party2) << QStringList{bob, party2};
+    QTest::newRow("everybody") << "all" << QStringList{bob, party1, party2};
+}
+
+// Dismissing from a conference takes the participants out of the call; the
+// user, its owner, stays. The menus' dismiss entries wait for the chat.
+void TestParticipantMenuActions::dismissLeavesTheConference()
+{
+    QFETCH(QString, selection);
+    QFETCH(QStringList, gone);
+    SessionManagerBase* alice = nullptr;
+    Vyx::Controllers::CommunicationSession* session = hostConference(true, &alice);
+    QVERIFY(session);
+    CommsSessionParticipants* model = session->getParticipants();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ParticipantMenuActions actions(alice, nullptr, nullptr);
+    actions.setParticipantsModel(model);
+    actions.setMeetMeDapiActionsHandler(session->getMeetMeDapiActionsHandler());
+    actions.setOwnAffiliation(7);
+    if (selection == QLatin1String("all")) {
+        actions.dismissAllTriggered(session->getPeerAddress(), nullptr);
+    } else {
+        QList<CommsSessionParticipant*> selected;
+        for (const QString& jid : selection.split(QLatin1Char(',')))
+            selected << model->find(jid);
+        std::unique_ptr<QMenu> menu(actions.createParticipantMenu(session, selected));
+        QVERIFY(menu);
+        QVERIFY(!menu->actions().isEmpty());
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Dismiss from Chat"));
+        QVERIFY(!menu->actions().first()->isEnabled());
+        actions.dismissParticipants(selected, session->getPeerAddress());
+    }
+    settle();
+    const QString id = session->getId();
+    for (const QString& jid : gone) {
+        QVERIFY2(Vyx::Service::CallsConference::participant(m_Service, id, jid).isEmpty(), qPrintable(jid));
+        QVERIFY(!model->find(jid));
+    }
+    QCOMPARE(model->rowCount(), 3 - gone.size());
+    QVERIFY(!Vyx::Service::CallsConference::participant(m_Service, id, QStringLiteral("alice@demo.tavo")).isEmpty());
 }
 
 QTEST_MAIN(TestParticipantMenuActions)

@@ -5,9 +5,13 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/MyRoom/MeetMeDapiActionsHandler.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <algorithm>
 
 #include <QAction>
 #include <QClipboard>
@@ -24,6 +28,9 @@ const char* const ParticipantIds = "participantids";
 const char* const RoomJid = "roomJid";
 const char* const DismissAll = "dismissAll";
 const char* const MyRoomInfo = "myroominfo";
+// Value 70: the user has the conference's moderator controls.
+constexpr int ModeratorControls = 70;
+constexpr int InCall = Vyx::Data::CommsSessionParticipant::Call;
 // The application's menu actions the own entry offers.
 constexpr int PreferencesAction = 1;
 constexpr int CopyGuestJoinLinkAction = 20;
@@ -90,9 +97,16 @@ QList<ParticipantMenuActions::Participant*> ParticipantMenuActions::dismissable(
 QStringList ParticipantMenuActions::dismissParticipants(const QList<Participant*>& participants, const QString& roomJid)
 {
     QStringList asked;
+    const QList<Participant*> kept = dismissable(m_OwnAffiliation, participants);
+    // Out of the conference's call first; the handler never dismisses the owner.
+    if (m_MeetMe && !kept.isEmpty())
+        m_MeetMe->dismiss(kept);
     if (!m_Chats)
         return asked;
-    for (Participant* participant : dismissable(m_OwnAffiliation, participants)) {
+    for (Participant* participant : kept) {
+        // One who is only in the call has no place in the chat to lose.
+        if ((participant->getState() & InCall) && !(participant->getState() & Participant::Chat))
+            continue;
         const QString jid = participant->address();
         if (jid.isEmpty()) {
             LOG_WARNING() << "Participant: " << participant->name() << " in room " << roomJid
@@ -127,7 +141,8 @@ QList<ParticipantMenuActions::Participant*> ParticipantMenuActions::participants
 QMenu* ParticipantMenuActions::createParticipantMenu(Vyx::Controllers::CommunicationSession* session,
                                                      const QList<Participant*>& participants)
 {
-    if (!session || !session->getChat() || participants.isEmpty())
+    // A conference of the user's offers its controls without a chat as well.
+    if (!session || (!session->getChat() && !session->meetMeConferenceStarted()) || participants.isEmpty())
         return nullptr;
     const QString room = session->getPeerAddress();
     const bool myRoom = session->isMyRoomSession();
@@ -146,9 +161,14 @@ QMenu* ParticipantMenuActions::createParticipantMenu(Vyx::Controllers::Communica
     if (participants.size() == 1) {
         Participant* participant = participants.first();
         const int d = participant->getChatAffiliation();
-        if (m_OwnAffiliation >= Administrator && m_OwnAffiliation > d && d != GuestPending && d != GuestDeclined)
+        if (m_OwnAffiliation >= Administrator && m_OwnAffiliation > d && d != GuestPending && d != GuestDeclined) {
             addDismiss(participants);
-        if (!myRoom && m_OwnAffiliation == Owner && d != GuestDeclined) {
+            if (d != Vyx::Data::CommsSessionParticipant::Guest)
+                addMuteEntry(menu, participant);
+        }
+        // Moderators are a room's: a conference's call alone has none.
+        auto* chat = qobject_cast<Vyx::Controllers::XmppChat*>(session->getChat());
+        if (!myRoom && chat && chat->isRoom() && m_OwnAffiliation == Owner && d != GuestDeclined) {
             QAction* action = nullptr;
             if (d <= Vyx::Data::CommsSessionParticipant::Member) {
                 action = menu->addAction(tr("Promote to Moderator"));
@@ -162,8 +182,11 @@ QMenu* ParticipantMenuActions::createParticipantMenu(Vyx::Controllers::Communica
         }
         connect(participant, &QObject::destroyed, menu, &QObject::deleteLater);
     } else {
-        if (m_OwnAffiliation >= Administrator && addDismiss(participants))
-            menu->addSeparator();
+        if (m_OwnAffiliation >= Administrator) {
+            const bool dismiss = addDismiss(participants);
+            if (addMuteAllEntries(menu, participants) || dismiss)
+                menu->addSeparator();
+        }
         QAction* privateGroupChat = menu->addAction(tr("Private Group Chat"));
         privateGroupChat->setEnabled(chatActive);
         connect(privateGroupChat, &QAction::triggered, this, &ParticipantMenuActions::privateGroupChatTriggered);
@@ -173,6 +196,103 @@ QMenu* ParticipantMenuActions::createParticipantMenu(Vyx::Controllers::Communica
         setParticipantIds(action, participants);
     }
     return menu;
+}
+
+void ParticipantMenuActions::addMuteEntry(QMenu* menu, Participant* participant)
+{
+    if (!configurationSet(ModeratorControls) || !(participant->getState() & InCall))
+        return;
+    QAction* action = menu->addAction(participant->isMuted() ? tr("Unmute") : tr("Mute"));
+    action->setObjectName(QStringLiteral("participantMuteAction"));
+    setParticipantIds(action, {participant});
+    connect(action, &QAction::triggered, this, &ParticipantMenuActions::muteTriggered);
+    // The participant's mute drives the action's own change, which re-reads the text.
+    connect(participant, &Participant::participantMuteChanged, action, [action]() { emit action->changed(); });
+    connect(action, &QAction::changed, this, &ParticipantMenuActions::participantMuteChanged);
+    // Out of the call, nothing to mute.
+    connect(participant, &Participant::stateChanged, action, [action, participant]() {
+        if (!(participant->getState() & InCall))
+            action->deleteLater();
+    });
+}
+
+bool ParticipantMenuActions::addMuteAllEntries(QMenu* menu, const QList<Participant*>& participants)
+{
+    if (!configurationSet(ModeratorControls))
+        return false;
+    const bool anyInCall = std::any_of(participants.begin(), participants.end(),
+                                       [](const Participant* p) { return p && (p->getState() & InCall); });
+    if (!anyInCall)
+        return false;
+    QAction* muteAll = menu->addAction(tr("Mute All"));
+    connect(muteAll, &QAction::triggered, this, &ParticipantMenuActions::muteAllTriggered);
+    QAction* unmuteAll = menu->addAction(tr("Unmute All"));
+    connect(unmuteAll, &QAction::triggered, this, &ParticipantMenuActions::unmuteAllTriggered);
+    return true;
+}
+
+void ParticipantMenuActions::setMeetMeDapiActionsHandler(Vyx::MyRoom::MeetMeDapiActionsHandler* handler)
+{
+    m_MeetMe = handler;
+}
+
+void ParticipantMenuActions::muteParticipant(QVariant participant)
+{
+    auto* which = qobject_cast<Participant*>(participant.value<QObject*>());
+    if (!which || !m_MeetMe)
+        return;
+    m_MeetMe->muteParticipant(which);
+}
+
+void ParticipantMenuActions::setMute(bool unmute)
+{
+    if (!qobject_cast<QAction*>(sender()) || !m_MeetMe)
+        return;
+    m_MeetMe->setParticipantsMute(everyoneButMe(), unmute);
+}
+
+void ParticipantMenuActions::muteAllTriggered()
+{
+    setMute(false);
+}
+
+void ParticipantMenuActions::unmuteAllTriggered()
+{
+    setMute(true);
+}
+
+void ParticipantMenuActions::participantMuteChanged()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    const QList<Participant*> participants = participantsOf(action);
+    if (!action || participants.isEmpty())
+        return;
+    const QString text
+        = (participants.first()->getState() & InCall) && participants.first()->isMuted() ? tr("Unmute") : tr("Mute");
+    // Setting the text emits changed() again: only when it differs.
+    if (action->text() != text)
+        action->setText(text);
+}
+
+void ParticipantMenuActions::muteTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    const QList<Participant*> participants = participantsOf(action);
+    if (!action || participants.isEmpty() || !m_MeetMe)
+        return;
+    m_MeetMe->muteParticipant(participants.first());
+}
+
+void ParticipantMenuActions::lockConferenceTriggered()
+{
+    if (m_MeetMe)
+        m_MeetMe->lockConference(true);
+}
+
+void ParticipantMenuActions::unlockConferenceTriggered()
+{
+    if (m_MeetMe)
+        m_MeetMe->lockConference(false);
 }
 
 bool ParticipantMenuActions::configurationSet(int id) const
@@ -209,9 +329,23 @@ void ParticipantMenuActions::addOwnParticipantMenuActions(QMenu* menu, Vyx::Cont
         menu->addSeparator();
     }
     // Value 70: the user runs the room's conference.
-    if (configurationSet(70) && !everyoneButMe().isEmpty() && session->isGroup()) {
-        addDismissAll(menu, session);
-        menu->addSeparator();
+    if (configurationSet(ModeratorControls)) {
+        if (session->meetMeConferenceStarted()) {
+            if (session->meetMeConferenceLocked()) {
+                QAction* unlock = menu->addAction(tr("Unlock Audio Conference"));
+                connect(unlock, &QAction::triggered, this, &ParticipantMenuActions::unlockConferenceTriggered);
+            } else {
+                QAction* lock = menu->addAction(tr("Lock Audio Conference"));
+                connect(lock, &QAction::triggered, this, &ParticipantMenuActions::lockConferenceTriggered);
+            }
+            menu->addSeparator();
+        }
+        if (!everyoneButMe().isEmpty() && session->isGroup()) {
+            if (addMuteAllEntries(menu, everyoneButMe()))
+                menu->addSeparator();
+            addDismissAll(menu, session);
+            menu->addSeparator();
+        }
     }
     if (session->isMyRoomSession()) {
         QAction* copyInvitation = menu->addAction(tr("Copy My Room Invitation"));

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -20,6 +21,9 @@ namespace Data {
 class CommsSessionParticipant;
 class CommsSessionParticipants;
 } // namespace Data
+namespace MyRoom {
+class MeetMeDapiActionsHandler;
+}
 namespace Sessions {
 class SessionManagerBase;
 }
@@ -73,6 +77,18 @@ public:
     QStringList dismissParticipants(const QList<Participant*>& participants, const QString& roomJid);
 
 public slots:
+    // The conference's moderator controls (mute, lock, dismiss from the call).
+    void setMeetMeDapiActionsHandler(Vyx::MyRoom::MeetMeDapiActionsHandler* handler);
+    // Mutes or unmutes the participant (a row's call button); nothing for
+    // anything else or without the conference's controls.
+    void muteParticipant(QVariant participant);
+    void muteAllTriggered();
+    void unmuteAllTriggered();
+    // The sender action's text follows its first participant's mute.
+    void participantMuteChanged();
+    void muteTriggered();
+    void lockConferenceTriggered();
+    void unlockConferenceTriggered();
     void dismissAllTriggered(const QString& roomJid, QObject* webcollab);
     void dismissTriggered();
     void promoteTriggered();
@@ -85,6 +101,11 @@ public slots:
     void emailInvitationTriggered();
 
 private:
+    // "Mute" or "Unmute" for the participant, following its mute.
+    void addMuteEntry(QMenu* menu, Participant* participant);
+    // "Mute All" and "Unmute All" for the participants, when any is in the call.
+    bool addMuteAllEntries(QMenu* menu, const QList<Participant*>& participants);
+    void setMute(bool unmute);
     QAction* addDismissAll(QMenu* menu, Vyx::Controllers::CommunicationSession* session);
     bool configurationSet(int id) const;
     QList<Participant*> participantsOf(const QObject* action) const;
@@ -94,6 +115,7 @@ private:
     QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
     QPointer<Vyx::Controllers::XmppChatController> m_Chats;
     QPointer<QObject> m_Provider;
+    QPointer<Vyx::MyRoom::MeetMeDapiActionsHandler> m_MeetMe;
     int m_OwnAffiliation = 0;
     ApplicationAction m_ApplicationAction;
     QPointer<Utils::MyRoomHelper> m_MyRoomHelper;

@@ -177,4 +177,48 @@ inline QStringList classesOf(const QVariant& value)
     return out;
 }
 
+// Conferences held in a communication session (the meet-me controls).
+// Verbs, target the session: mute {jid} (turns the participant's mute
+// over), mute-all {on} (everyone but the owner), lock {on}, dismiss {jids}
+// (the owner is never dismissed). A refusal answers {error, kind} with the
+// meet-me error kind (0 dismiss, 1 lock, 2 unlock, 3 mute, 4 unmute).
+// Events: conference <session> {participants: [{jid, name, role, muted,
+// talking, self}], locked, session, peer}, conference-participant <session>
+// {one record}, conference-left <session> {jid, reason: left|dismissed}.
+namespace Conference {
+inline const QString MuteAll = QStringLiteral("mute-all");
+inline const QString Lock = QStringLiteral("lock");
+inline const QString Dismiss = QStringLiteral("dismiss");
+inline const QString Started = QStringLiteral("conference");
+inline const QString ParticipantChanged = QStringLiteral("conference-participant");
+inline const QString ParticipantLeft = QStringLiteral("conference-left");
+inline const QString Participants = QStringLiteral("participants");
+inline const QString Jid = QStringLiteral("jid");
+inline const QString Jids = QStringLiteral("jids");
+inline const QString Name = QStringLiteral("name");
+inline const QString Role = QStringLiteral("role");
+inline const QString Muted = QStringLiteral("muted");
+inline const QString Talking = QStringLiteral("talking");
+inline const QString Self = QStringLiteral("self");
+inline const QString Locked = QStringLiteral("locked");
+inline const QString On = QStringLiteral("on");
+inline const QString Kind = QStringLiteral("kind");
+inline const QString Error = QStringLiteral("error");
+inline const QString Reason = QStringLiteral("reason");
+inline const QString Left = QStringLiteral("left");
+inline const QString Dismissed = QStringLiteral("dismissed");
+// Call roles: 2 the moderator (the conference's owner), 3 a participant.
+inline constexpr int RoleModerator = 2;
+inline constexpr int RoleParticipant = 3;
+// The meet-me error kinds of a refusal.
+inline constexpr int DismissFailed = 0;
+inline constexpr int LockFailed = 1;
+inline constexpr int UnlockFailed = 2;
+inline constexpr int MuteFailed = 3;
+inline constexpr int UnmuteFailed = 4;
+// At most this many jids in one dismiss, each at most MaxJidLength long.
+inline constexpr int MaxJids = 50;
+inline constexpr int MaxJidLength = 512;
+} // namespace Conference
+
 } // namespace Vyx::Backend::Vocabulary::Calls

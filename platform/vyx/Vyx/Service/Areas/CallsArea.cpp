@@ -1,4 +1,6 @@
 #include "CallsArea.h"
+
+#include "CallsConference.h"
 #include "ChatsArea.h"
 #include "PresenceArea.h"
 #include "HistoryArea.h"
@@ -911,6 +913,8 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
     }
     if (request.verb == CallsWords::Verb::Invite)
         return invite(from, request);
+    if (CallsConference::handles(request))
+        return CallsConference::handle(svc, from, request);
     WorldObject* call = world.object(request.target);
     if (!call || call->kind != QLatin1String("call") || call->account != from->accountName().toLower())
         return error(request, QStringLiteral("no call \"%1\"").arg(request.target));

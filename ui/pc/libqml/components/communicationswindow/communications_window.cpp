@@ -22,6 +22,8 @@
 #include "Utils/window_manager_chat_helper.h"
 #include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/MyRoom/MeetMeDapiActionsHandler.h>
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
@@ -1036,6 +1038,18 @@ void CommunicationsWindow::makeParticipantActions()
     m_ParticipantMenuActions->setApplicationActions(
         [application](int id) { return application ? application->getAction(id) : nullptr; });
     m_ParticipantsPane->context()->setContextProperty(QStringLiteral("participantActions"), m_ParticipantMenuActions);
+    // A conference the user holds in the session: its moderator controls.
+    if (m_Session) {
+        QPointer<Utils::Actions::ParticipantMenuActions> actions = m_ParticipantMenuActions;
+        QPointer<CommunicationSession> session = m_Session;
+        const auto giveControls = [actions, session]() {
+            if (actions && session && session->meetMeConferenceStarted())
+                actions->setMeetMeDapiActionsHandler(session->getMeetMeDapiActionsHandler());
+        };
+        giveControls();
+        CONNECT4(m_Session.data(), &CommunicationSession::meetMeConferenceChanged, m_ParticipantMenuActions,
+                 giveControls);
+    }
     // A pending guest of a room let in or turned away from its row.
     if (m_Session)
         CONNECT4(m_Session.data(), &CommunicationSession::guestRequestAnswered, this,
@@ -1055,6 +1069,11 @@ void CommunicationsWindow::makeParticipantActions()
 int CommunicationsWindow::ownAffiliation() const
 {
     auto* chat = m_Session ? qobject_cast<Vyx::Controllers::XmppChat*>(m_Session->getChat()) : nullptr;
+    if (chat && chat->isRoom())
+        return chat->getOwnAffiliation();
+    // The conference the user holds: the owner's place.
+    if (m_Session && m_Session->meetMeConferenceStarted())
+        return Vyx::Data::CommsSessionParticipant::Owner;
     return chat ? chat->getOwnAffiliation() : 0;
 }
 

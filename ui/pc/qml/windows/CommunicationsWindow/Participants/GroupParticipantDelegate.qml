@@ -44,8 +44,9 @@ Rectangle {
     readonly property bool mayAdmit: session !== null && session.chat !== null
                                      && session.chat.ownAffiliation !== undefined
                                      && session.chat.ownAffiliation >= CommsSessionParticipant.Administrator
-    // Who may mute others: the own room's owner, or the owner of a zelt group.
-    readonly property bool mayMute: session !== null && (session.isOwnMyRoom
+    // Who may mute others: the own room's owner, the owner of a zelt group,
+    // or the user holding the session's conference.
+    readonly property bool mayMute: session !== null && (session.isOwnMyRoom || session.meetMeConferenceStarted
                                     || (session.isGroup && session.isSessionOwner && session.isZeltSession))
     readonly property color restColor: added ? tavoStyle.colors.activeBackground : tavoStyle.colors.whiteBackground
 

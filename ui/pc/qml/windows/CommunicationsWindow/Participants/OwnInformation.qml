@@ -15,8 +15,10 @@ Rectangle {
     readonly property QtObject chat: session ? session.chat : null
     readonly property bool moderatorControls: rootWindow.configXML !== null
                                               && rootWindow.configXML.conferenceModeratorControls
-    readonly property bool ownerHere: chat !== null && chat.ownAffiliation !== undefined
-                                      && chat.ownAffiliation === 7
+    // The room's owner, or the user holding the session's conference.
+    readonly property bool ownerHere: (chat !== null && chat.ownAffiliation !== undefined
+                                       && chat.ownAffiliation === 7)
+                                      || (session !== null && session.meetMeConferenceStarted === true)
     readonly property bool menuOffered: session !== null && ((ownerHere && moderatorControls) || session.isOwnMyRoom)
     readonly property QtObject ownParticipant: session && session.participants
                                                && session.participants.ownParticipant !== undefined

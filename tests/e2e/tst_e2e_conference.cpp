@@ -1,0 +1,307 @@
+// A conference the user holds, in the running program: a scenario's
+// `conference` rings, alice answers from the call's pop-up, and the
+// conference's window lists bob and the scripted parties in its
+// participants pane. A row's call button mutes and unmutes the participant,
+// the row's menu offers Mute (its text following the participant), and
+// rows chosen together offer Mute All and Unmute All (everybody but the
+// user): the service holds
+// each. Resting on a row shows the hover pop-up.
+
+#include "Utils/selection_handlers.h"
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "libqml/window/qml_view.h"
+#include "Widgets/Notifications/communication_notification.h"
+
+#include "driven_clock.h"
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Service/Areas/CallsConference.h>
+#include <Vyx/Service/DemoData.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
+
+#include <QAbstractItemModelTester>
+#include <QMenu>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtTest>
+
+using Vyx::Service::CallsConference;
+
+namespace {
+
+const QString Bob = QStringLiteral("bob@demo.tavo");
+const QString Party1 = QStringLiteral("party1@conference.demo.tavo");
+const QString Party2 = QStringLiteral("party2@conference.demo.tavo");
+
+QString rowName(const QString& jid)
+{
+    return QStringLiteral("participant_") + jid;
+}
+
+QStringList entriesOf(const QMenu* menu)
+{
+    QStringList out;
+    if (!menu)
+        return out;
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible())
+            out << (action->isSeparator() ? QString() : action->text().remove(QLatin1Char('&')));
+    }
+    return out;
+}
+
+QMenu* openMenu(const QString& name)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(widget);
+        if (menu && menu->objectName() == name && menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+QQuickItem* childNamed(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = childNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestConferenceE2e : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestConferenceE2e(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    QPointer<QML::CommunicationsWindow> m_Window;
+    QString m_SessionId;
+
+    QML::View* pane() const { return m_Window ? m_Window->pane(QStringLiteral("ParticipantsPane")) : nullptr; }
+
+    bool rowShows(const QString& jid)
+    {
+        return QTest::qWaitFor(
+            [this, jid] {
+                QQuickItem* row = pane() ? TestSupport::findItem(pane(), rowName(jid)) : nullptr;
+                return row && TestSupport::clickable(pane(), row).isEmpty();
+            },
+            10000);
+    }
+
+    // What the service holds of the participant.
+    QVariantMap held(const QString& jid) const { return CallsConference::participant(service(), m_SessionId, jid); }
+
+    // Alice (with moderator controls, value 70) hosts a conference of bob
+    // and two scripted parties, answered from the call's pop-up.
+    bool hostConference()
+    {
+        Vyx::Service::Account* alice = service()->dataAccount(QStringLiteral("alice@demo.tavo"));
+        if (!alice)
+            return false;
+        alice->configuration[70] = QStringLiteral("true");
+        QPointer<QML::MainWindow> main = signInAlice();
+        alice->configuration[70] = QStringLiteral("false");
+        if (!main || !play(QStringLiteral("conference sip:bob@demo.tavo 2\n"))) {
+            qWarning() << "alice did not sign in or the scenario did not play";
+            return false;
+        }
+        if (!QTest::qWaitFor([] { return shownPopups().size() == 1; }, 15000)) {
+            qWarning() << "the conference's call did not ring";
+            return false;
+        }
+        QPointer<QML::CommunicationNotification> popup = shownPopups().first();
+        const QString problem = TestSupport::clickItem(popup, QStringLiteral("audioButton"));
+        if (!problem.isEmpty()) {
+            qWarning() << problem;
+            return false;
+        }
+        if (!QTest::qWaitFor([] { return commsWindows().size() == 1 && commsWindows().first()->isVisible(); }, 15000)) {
+            qWarning() << "the conference's window did not show";
+            return false;
+        }
+        m_Window = commsWindows().first();
+        m_SessionId = m_Window->getSession()->getId();
+        const bool shown = QTest::qWaitFor(
+            [this] {
+                return m_Window && m_Window->participants() && pane() && pane()->isVisible()
+                       && TestSupport::findItem(pane(), QStringLiteral("participantsList"));
+            },
+            15000);
+        if (!shown) {
+            qWarning() << "the participants pane did not show";
+            return false;
+        }
+        return rowShows(sipBob()) && rowShows(Party1) && rowShows(Party2);
+    }
+
+    // bob's row: the address he called in from.
+    static QString sipBob() { return QStringLiteral("bob@demo.tavo"); }
+
+    QString clickInRow(const QString& jid, const QString& name)
+    {
+        QQuickItem* item = childNamed(TestSupport::findItem(pane(), rowName(jid)), name);
+        const QString problem = TestSupport::clickable(pane(), item);
+        if (!problem.isEmpty())
+            return name + QStringLiteral(": ") + problem;
+        if (!TestSupport::activate(m_Window))
+            return QStringLiteral("the window does not become active");
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(pane(), centre);
+        QTest::mouseClick(pane(), Qt::LeftButton, Qt::NoModifier, centre);
+        return QString();
+    }
+
+    QString chooseFromRowMenu(const QString& jid, const QString& entry)
+    {
+        const QString problem = TestSupport::clickItem(pane(), rowName(jid), Qt::RightButton);
+        if (!problem.isEmpty())
+            return problem;
+        if (!QTest::qWaitFor([] { return openMenu(QStringLiteral("participantMenu")) != nullptr; }, 5000))
+            return QStringLiteral("no menu opened on ") + jid;
+        return TestSupport::clickMenuEntry(openMenu(QStringLiteral("participantMenu")), entry);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void init()
+    {
+        QVERIFY(hostConference());
+        new QAbstractItemModelTester(m_Window->participants(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     m_Window);
+    }
+
+    void cleanup()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(widget))
+                menu->close();
+        }
+        // Signing out ends the conference's call and takes its window.
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
+            CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+            QTRY_VERIFY(m_App->mainWindow().isNull());
+            QVERIFY(TestSupport::readyLoginWindow(m_App));
+        }
+        QTRY_VERIFY(commsWindows().isEmpty());
+        m_SessionId.clear();
+    }
+
+    // The row's call button mutes the participant, and again unmutes.
+    void callButtonMutesAndUnmutes_data()
+    {
+        QTest::addColumn<QString>("jid");
+        QTest::newRow("bob") << sipBob();
+        QTest::newRow("a scripted party") << Party1;
+    }
+
+    void callButtonMutesAndUnmutes()
+    {
+        QFETCH(QString, jid);
+        QVERIFY(!held(jid).value(QStringLiteral("muted")).toBool());
+        QString problem = clickInRow(jid, QStringLiteral("participantCallButton"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(held(jid).value(QStringLiteral("muted")).toBool());
+        QTRY_VERIFY(m_Window->participants()->find(jid)->isMuted());
+        QTRY_VERIFY(TestSupport::clickable(pane(), childNamed(TestSupport::findItem(pane(), rowName(jid)),
+                                                              QStringLiteral("participantCallButton")))
+                        .isEmpty());
+        problem = clickInRow(jid, QStringLiteral("participantCallButton"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(!held(jid).value(QStringLiteral("muted")).toBool());
+        QTRY_VERIFY(!m_Window->participants()->find(jid)->isMuted());
+    }
+
+    // The row's menu: Mute, then Unmute once the participant is muted.
+    void rowMenuMutes()
+    {
+        QString problem = chooseFromRowMenu(Party2, QStringLiteral("Mute"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(held(Party2).value(QStringLiteral("muted")).toBool());
+        QTRY_VERIFY(m_Window->participants()->find(Party2)->isMuted());
+        problem = TestSupport::clickItem(pane(), rowName(Party2), Qt::RightButton);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(openMenu(QStringLiteral("participantMenu")));
+        QVERIFY(entriesOf(openMenu(QStringLiteral("participantMenu"))).contains(QStringLiteral("Unmute")));
+        QVERIFY(!entriesOf(openMenu(QStringLiteral("participantMenu"))).contains(QStringLiteral("Mute")));
+        problem = TestSupport::clickMenuEntry(openMenu(QStringLiteral("participantMenu")), QStringLiteral("Unmute"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(!held(Party2).value(QStringLiteral("muted")).toBool());
+    }
+
+    // Two rows chosen with Ctrl: their menu's Mute All and Unmute All
+    // mute and unmute everybody in the conference but the user.
+    void selectionMenuMutesAll()
+    {
+        QString problem = TestSupport::clickItem(pane(), rowName(Party1));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        problem = TestSupport::clickItem(pane(), rowName(Party2), Qt::LeftButton, Qt::ControlModifier);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(m_Window->participantSelection()
+                    && m_Window->participantSelection()->selectionAsParticipantsList().size() == 2);
+        problem = chooseFromRowMenu(Party2, QStringLiteral("Mute All"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        for (const QString& jid : {sipBob(), Party1, Party2})
+            QTRY_VERIFY2(held(jid).value(QStringLiteral("muted")).toBool(), qPrintable(jid));
+        QTRY_VERIFY(m_Window->participants()->find(Party1)->isMuted());
+        problem = chooseFromRowMenu(Party2, QStringLiteral("Unmute All"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        for (const QString& jid : {sipBob(), Party1, Party2})
+            QTRY_VERIFY2(!held(jid).value(QStringLiteral("muted")).toBool(), qPrintable(jid));
+    }
+
+    // Resting on a participant's row shows its hover pop-up; leaving hides it.
+    void hoverShowsThePopUp()
+    {
+        QVERIFY(m_App->mainWindow());
+        const QRect mainArea = m_App->mainWindow()->frameGeometry();
+        m_Window->move(mainArea.right() + 20, mainArea.top());
+        QTRY_VERIFY(!m_Window->frameGeometry().intersects(mainArea));
+        QVERIFY(TestSupport::activate(m_Window));
+        QQuickItem* row = TestSupport::findItem(pane(), rowName(Party1));
+        QVERIFY(row);
+        const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        TestSupport::DrivenClock clock(pane()->engine());
+        QTest::mouseMove(pane(), QPoint(2, 2));
+        QTest::mouseMove(pane(), centre);
+        clock.advanceBy(150);
+        QTRY_VERIFY(row->property("hovered").toBool());
+        QVERIFY(!m_Window->participantMouseOver());
+        clock.advanceBy(100);
+        QTRY_VERIFY(m_Window->participantMouseOver());
+        QVERIFY(m_Window->participantMouseOver()->isVisible());
+        QTest::mouseMove(pane(), QPoint(2, pane()->height() - 2));
+        clock.advanceBy(10);
+        QTRY_VERIFY(!m_Window->participantMouseOver());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestConferenceE2e>(argc, argv);
+}
+
+#include "tst_e2e_conference.moc"
