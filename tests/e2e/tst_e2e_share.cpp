@@ -132,6 +132,17 @@ private slots:
         QCOMPARE(TestSupport::clickItem(footer, QStringLiteral("footerShareButton")), QString());
         QTRY_VERIFY(window->shareSelector() && window->shareSelector()->isVisible());
         QPointer<QML::BrevShareSelector> selector = window->shareSelector();
+        // The chosen display's live preview: loaded, and fetched again.
+        QQuickItem* preview = TestSupport::findItem(selector, QStringLiteral("shareSelectorPreview"));
+        QVERIFY(preview);
+        QTRY_COMPARE(preview->property("status").toInt(), 1); // Image.Ready
+        QVERIFY(preview->property("implicitWidth").toReal() > 0 && preview->property("implicitHeight").toReal() > 0);
+        QVERIFY(preview->property("implicitWidth").toReal() <= 240
+                && preview->property("implicitHeight").toReal() <= 135);
+        const QUrl firstPreview = preview->property("source").toUrl();
+        QCOMPARE(firstPreview.scheme(), QStringLiteral("image"));
+        QTRY_VERIFY(preview->property("source").toUrl() != firstPreview);
+        QTRY_COMPARE(preview->property("status").toInt(), 1);
         // The selector floats over the desktop: off the shared picture.
         QVERIFY(window->shareWindowModel());
         QVERIFY(window->shareWindowModel()->isSuppressed(window->shareSelectorWindowId()));
