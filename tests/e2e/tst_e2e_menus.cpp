@@ -451,12 +451,13 @@ private slots:
                                             "Window > History - Calls >", "Window > History - Voicemail >",
                                             "Conversations > My Room"};
         // The call window: its description is cut too (no 172 file transfer,
-        // no 305 sharing, no 70 conference controls for alice).
+        // no 70 conference controls for alice); she has 305 sharing, and her
+        // call can be shared.
         QTest::newRow("alice's call window")
             << QStringLiteral("alice") << true
-            << QStringList{"Communication", "File > Close", "Window > Main Window", "Window > Always on Top"}
-            << QStringList{"Communication > Send File", "Communication > Sharing >",
-                           "Communication > Lock Audio Conference"};
+            << QStringList{"Communication", "File > Close", "Window > Main Window", "Window > Always on Top",
+                           "Communication > Sharing >"}
+            << QStringList{"Communication > Send File", "Communication > Lock Audio Conference"};
     }
 
     void menuBarsFollowTheConfiguration()

@@ -10,6 +10,7 @@
 
 #include "application/application.h"
 #include "application/program.h"
+#include "Dialogs/message_window.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/communicationswindow/share_windows.h"
 #include "libqml/components/mainwindow/main_window.h"
@@ -26,6 +27,10 @@
 #include <Vyx/Webcollab/WindowModel.h>
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
@@ -66,6 +71,34 @@ private:
     {
         return qAbs(a.red() - b.red()) <= 48 && qAbs(a.green() - b.green()) <= 48 && qAbs(a.blue() - b.blue()) <= 48;
     }
+    // Opens `title` of the menu bar with the mouse, then its sub-menu `sub`,
+    // and clicks `entry` there.
+    static QString chooseSubMenuEntry(QMenuBar* bar, const QString& title, const QString& sub, const QString& entry)
+    {
+        QMenu* menu = TestSupport::barMenu(bar, title);
+        if (!menu)
+            return QStringLiteral("no menu ") + title;
+        const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
+        QTest::mouseMove(bar, titleCentre);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return title + QStringLiteral(" did not open");
+        QAction* subAction = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->menu() && action->text().remove(QLatin1Char('&')) == sub)
+                subAction = action;
+        if (!subAction || !subAction->isVisible() || !subAction->isEnabled()) {
+            menu->close();
+            return sub + (subAction ? QStringLiteral(" is not available") : QStringLiteral(" is missing"));
+        }
+        const QPoint subCentre = menu->actionGeometry(subAction).center();
+        QTest::mouseMove(menu, subCentre);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, subCentre);
+        const QString problem = TestSupport::clickMenuEntry(subAction->menu(), entry);
+        if (menu->isVisible())
+            menu->close();
+        return problem;
+    }
 
 private slots:
     void initTestCase()
@@ -99,6 +132,17 @@ private slots:
         QCOMPARE(TestSupport::clickItem(footer, QStringLiteral("footerShareButton")), QString());
         QTRY_VERIFY(window->shareSelector() && window->shareSelector()->isVisible());
         QPointer<QML::BrevShareSelector> selector = window->shareSelector();
+        // The chosen display's live preview: loaded, and fetched again.
+        QQuickItem* preview = TestSupport::findItem(selector, QStringLiteral("shareSelectorPreview"));
+        QVERIFY(preview);
+        QTRY_COMPARE(preview->property("status").toInt(), 1); // Image.Ready
+        QVERIFY(preview->property("implicitWidth").toReal() > 0 && preview->property("implicitHeight").toReal() > 0);
+        QVERIFY(preview->property("implicitWidth").toReal() <= 240
+                && preview->property("implicitHeight").toReal() <= 135);
+        const QUrl firstPreview = preview->property("source").toUrl();
+        QCOMPARE(firstPreview.scheme(), QStringLiteral("image"));
+        QTRY_VERIFY(preview->property("source").toUrl() != firstPreview);
+        QTRY_COMPARE(preview->property("status").toInt(), 1);
         // The selector floats over the desktop: off the shared picture.
         QVERIFY(window->shareWindowModel());
         QVERIFY(window->shareWindowModel()->isSuppressed(window->shareSelectorWindowId()));
@@ -196,6 +240,91 @@ private slots:
         QTRY_VERIFY(!TestSupport::findItem(pane, QStringLiteral("shareViewer")));
         shareOf(atBob)->stop();
         QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
+    }
+
+    // The Communication menu's Sharing sub-menu: Start Sharing opens the
+    // selector while a call runs; once she shares, Pause, Resume and End
+    // Sharing are offered in turn and act on the share.
+    void aliceSharesFromTheCommunicationMenu()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window && atBob);
+        QMenuBar* bar = TestSupport::menuBarOf(window);
+        QVERIFY(bar);
+        const QString communication = QStringLiteral("Communication");
+        const QString sharing = QStringLiteral("Sharing");
+        QCOMPARE(chooseSubMenuEntry(bar, communication, sharing, QStringLiteral("Start Sharing")), QString());
+        QTRY_VERIFY(window->shareSelector() && window->shareSelector()->isVisible());
+        QPointer<QML::BrevShareSelector> selector = window->shareSelector();
+        QCOMPARE(TestSupport::clickItem(selector, QStringLiteral("shareSelectorDisplay0")), QString());
+        QCOMPARE(TestSupport::clickItem(selector, QStringLiteral("shareSelectorShare")), QString());
+        CommunicationSession* mine = window->getSession();
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Sharing));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
+        // While she shares, Start Sharing is no longer offered.
+        QVERIFY(!chooseSubMenuEntry(bar, communication, sharing, QStringLiteral("Start Sharing")).isEmpty());
+        QCOMPARE(chooseSubMenuEntry(bar, communication, sharing, QStringLiteral("Pause Sharing")), QString());
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::SharePaused));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::Joined));
+        QCOMPARE(chooseSubMenuEntry(bar, communication, sharing, QStringLiteral("Resume Sharing")), QString());
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Sharing));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
+        QCOMPARE(chooseSubMenuEntry(bar, communication, sharing, QStringLiteral("End Sharing")), QString());
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
+    }
+
+    // Closing the window of a call while alice shares asks first: Cancel
+    // keeps the call and the share; End ends both, for bob too.
+    void closingWhileSharingAsks_data()
+    {
+        QTest::addColumn<bool>("end");
+        QTest::newRow("Cancel keeps the share") << false;
+        QTest::newRow("End stops it for bob too") << true;
+    }
+
+    void closingWhileSharingAsks()
+    {
+        QFETCH(bool, end);
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window && atBob);
+        PRESS(window->pane(QStringLiteral("Footer")), "footerShareButton");
+        QTRY_VERIFY(window->shareSelector() && window->shareSelector()->isVisible());
+        PRESS(window->shareSelector(), "shareSelectorDisplay0");
+        PRESS(window->shareSelector(), "shareSelectorShare");
+        QPointer<CommunicationSession> mine = window->getSession();
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Sharing));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
+        QTRY_VERIFY(window->shareControlPanel() && window->shareControlPanel()->isVisible());
+        // The window's close button (the window manager's close request).
+        window->close();
+        QTRY_VERIFY(window->closeQuestion() && window->closeQuestion()->isVisible());
+        Dialogs::MessageWindow* question = window->closeQuestion();
+        QCOMPARE(question->text(), QStringLiteral("Closing this window will end the communication."));
+        QVERIFY(window->isVisible());
+        QCOMPARE(stateOf(mine), int(WebcollabBase::Sharing));
+        QPushButton* button
+            = end ? question->dialog()->findChild<QPushButton*>(QStringLiteral("endCommunicationButton"))
+                  : question->buttonBox()->button(QDialogButtonBox::Cancel);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        if (end) {
+            QTRY_VERIFY(window.isNull());
+            QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
+            QTRY_COMPARE(atBob->getCall()->getEndReason(), QStringLiteral("remote"));
+        } else {
+            QTRY_VERIFY(!window->closeQuestion());
+            QVERIFY(window->isVisible());
+            QCOMPARE(stateOf(mine), int(WebcollabBase::Sharing));
+            QCOMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
+            QVERIFY(window->shareControlPanel() && window->shareControlPanel()->isVisible());
+            PRESS(window->shareControlPanel(), "sharePanelStop");
+            QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
+        }
     }
 };
 

@@ -421,6 +421,9 @@ void CommsSessionController::closeSession(CommunicationSession* session)
 {
     if (!session || !m_Sessions.contains(session))
         return;
+    // Closing ends the communication: the user's share goes with it (the
+    // others stop viewing it), and a viewed share is left.
+    session->closeWebcollab();
     if (session->getCall() && session->getCall()->getCallState() != MediaEngine::CallBasePtr::NotInACall)
         session->getCall()->close();
     if (session->getChat() && !session->getChat()->objectId().isEmpty())

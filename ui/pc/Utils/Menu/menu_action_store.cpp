@@ -783,11 +783,25 @@ void MenuActionStore::placeActionGroup(QMenu* menu, const MenuBarLayoutItem& ite
 
 void MenuActionStore::hideIfEmpty(QMenu* menu)
 {
+    CHECK_RETURN(menu);
+    // Entries are shown and hidden as the session goes (the share's entries
+    // follow its state): the sub-menu is shown while one of them is.
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            CONNECT4(action, &QAction::changed, menu, [menu] { showWhileNotEmpty(menu); });
+    }
+    showWhileNotEmpty(menu);
+}
+
+void MenuActionStore::showWhileNotEmpty(QMenu* menu)
+{
+    CHECK_RETURN(menu);
+    bool anyVisible = false;
     for (const QAction* action : menu->actions()) {
         if (!action->isSeparator() && action->isVisible())
-            return;
+            anyVisible = true;
     }
-    menu->menuAction()->setVisible(false);
+    menu->menuAction()->setVisible(anyVisible);
 }
 
 AggregationEnabler* MenuActionStore::getCreateAggregator(QObject* object)

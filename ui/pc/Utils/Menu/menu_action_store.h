@@ -140,6 +140,7 @@ private:
     bool connectOwnWindowAction(QAction* action, MenuBar::ActionId::Value id);
     void followOwnPresenceBlock(QMenu* menu, QAction* action);
     void hideIfEmpty(QMenu* menu);
+    static void showWhileNotEmpty(QMenu* menu);
 };
 
 } // namespace Utils

@@ -71,6 +71,8 @@ private slots:
     void fileMenuClosesTheWindow();
     void communicationMenuOffersThePartysActions();
     void emptySubMenusAreHidden();
+    void subMenuFollowsItsEntries_data();
+    void subMenuFollowsItsEntries();
     void windowMenu();
     void commandsLeftToTheWindowExist();
     void withoutSessionServicesNothingActs();
@@ -186,6 +188,40 @@ void TestCommsWindowMenuBar::emptySubMenusAreHidden()
     // Retrieve Parked Call: hidden while the session shows neither of its actions.
     QMenu* calls = topMenu(m_Bar, QStringLiteral("C&alls"));
     QVERIFY(!visibleTexts(calls).contains(QStringLiteral("&Retrieve Parked Call")));
+}
+
+// An entry shown after the bar was built brings its hidden sub-menu back;
+// the sub-menu goes again when its last shown entry is hidden.
+void TestCommsWindowMenuBar::subMenuFollowsItsEntries_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << int(Utils::MenuBar::ActionId::EStartShare) << QStringLiteral("Sta&rt Sharing");
+    QTest::newRow("pause") << int(Utils::MenuBar::ActionId::EPauseShare) << QStringLiteral("&Pause Sharing");
+    QTest::newRow("resume") << int(Utils::MenuBar::ActionId::EResumeShare) << QStringLiteral("Resume Sharing");
+    QTest::newRow("end") << int(Utils::MenuBar::ActionId::EStopShare) << QStringLiteral("&End Sharing");
+}
+
+void TestCommsWindowMenuBar::subMenuFollowsItsEntries()
+{
+    QFETCH(int, id);
+    QFETCH(QString, text);
+    QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
+    QVERIFY(communication);
+    QAction* sharing = entry(communication, QStringLiteral("&Sharing"));
+    QVERIFY(sharing && sharing->menu());
+    QVERIFY(!sharing->isVisible());
+    QAction* action = entry(sharing->menu(), text);
+    QVERIFY(action);
+    // The entry is the window's own command (the one its documents show and hide).
+    QCOMPARE(action, m_Handler->getAction(id));
+    action->setVisible(true);
+    QVERIFY(sharing->isVisible());
+    QVERIFY(sharing->isEnabled());
+    QVERIFY(visibleTexts(communication).contains(QStringLiteral("&Sharing")));
+    action->setVisible(false);
+    QVERIFY(!sharing->isVisible());
+    QVERIFY(!visibleTexts(communication).contains(QStringLiteral("&Sharing")));
 }
 
 void TestCommsWindowMenuBar::windowMenu()

@@ -1,5 +1,7 @@
 #include "libqml/components/communicationswindow/share_windows.h"
 
+#include "libqml/items/scrape_preview_provider.h"
+
 #include <BrevClient/ScreenCapture.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -25,6 +27,9 @@ BrevShareSelector::BrevShareSelector(Style* theme, Vyx::Controllers::Communicati
     setWindowTitle(tr("Share"));
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     context()->setContextProperty(QStringLiteral("selector"), this);
+    // The engine takes the provider.
+    engine()->addImageProvider(QStringLiteral("previews"),
+                               new ScrapePreviewProvider(session ? session->getWebCollab() : nullptr));
 }
 
 bool BrevShareSelector::loadDocument()
@@ -38,6 +43,14 @@ QVariantList BrevShareSelector::displays() const
     for (const BrevClient::Display& display : BrevClient::ScreenCapture::displays())
         names.append(display.name);
     return names;
+}
+
+QVariantList BrevShareSelector::displayIds() const
+{
+    QVariantList ids;
+    for (const BrevClient::Display& display : BrevClient::ScreenCapture::displays())
+        ids.append(QString::number(display.id));
+    return ids;
 }
 
 void BrevShareSelector::accept(int display)

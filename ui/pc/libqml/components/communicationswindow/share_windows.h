@@ -21,6 +21,7 @@ class BrevShareSelector : public View
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList displays READ displays CONSTANT)
+    Q_PROPERTY(QVariantList displayIds READ displayIds CONSTANT)
 
 public:
     static const char* const Document;
@@ -29,6 +30,8 @@ public:
 
     // The displays by name, in their order (the index is the source).
     QVariantList displays() const;
+    // Their ids, in the same order (the previews' "displays/<id>").
+    QVariantList displayIds() const;
     bool loadDocument();
 
 public slots:

@@ -7,10 +7,12 @@ Rectangle {
     id: root
     objectName: "shareSelector"
     width: 360
-    height: 80 + list.height
+    height: 80 + list.height + preview.height + 8
     color: tavoStyle.colors.whiteBackground
 
     property int chosen: 0
+    // Bumped every 400 ms: the chosen display's preview is fetched again.
+    property int previewTick: 0
 
     Text {
         id: title
@@ -44,6 +46,25 @@ Rectangle {
                 MouseArea { anchors.fill: parent; onClicked: root.chosen = index; onDoubleClicked: selector.accept(index) }
             }
         }
+    }
+    Timer {
+        interval: 400
+        repeat: true
+        running: root.visible && selector.displayIds.length > 0
+        onTriggered: root.previewTick = root.previewTick + 1
+    }
+    Image {
+        id: preview
+        objectName: "shareSelectorPreview"
+        anchors { top: list.bottom; topMargin: 8; horizontalCenter: parent.horizontalCenter }
+        width: 240
+        height: 135
+        fillMode: Image.PreserveAspectFit
+        asynchronous: false
+        cache: false
+        sourceSize { width: 240; height: 135 }
+        source: selector.displayIds.length > root.chosen
+                ? "image://previews/displays/" + selector.displayIds[root.chosen] + "/" + root.previewTick : ""
     }
     Row {
         anchors { right: parent.right; rightMargin: 12; bottom: parent.bottom; bottomMargin: 10 }
