@@ -43,6 +43,19 @@ namespace Service {
 
 namespace {
 
+// The accounts a scenario line speaks for: its own (@account), or every
+// account with a session open, each once.
+QStringList accountsFor(const Service* service, const QString& account)
+{
+    QStringList accounts;
+    if (!account.isEmpty())
+        return {account};
+    for (Connection* connection : service->openConnections())
+        if (!accounts.contains(connection->accountName()))
+            accounts << connection->accountName();
+    return accounts;
+}
+
 // The words of the subsession command.
 const QHash<QString, int>& linkKinds()
 {
@@ -369,13 +382,7 @@ QList<Condition> makeConditions()
                    : QStringLiteral("contact needs an address and present or absent");
     };
     contact.holds = [](Service* s, const QString& account, const QStringList& a, QString* actual) {
-        QStringList accounts;
-        if (!account.isEmpty())
-            accounts << account;
-        else
-            for (Connection* connection : s->openConnections())
-                if (!accounts.contains(connection->accountName()))
-                    accounts << connection->accountName();
+        const QStringList accounts = accountsFor(s, account);
         const bool wanted = a.at(1) == QLatin1String("present");
         bool holds = !accounts.isEmpty();
         for (const QString& who : accounts)
@@ -830,12 +837,7 @@ QList<Command> makeTable()
                        : QStringLiteral("executive needs one contact address of 1 to 1024 characters");
         };
         c.run = [](CommandCall& call) {
-            QStringList accounts;
-            if (!call.account.isEmpty())
-                accounts << call.account;
-            for (Connection* connection : call.service->openConnections())
-                if (call.account.isEmpty() && !accounts.contains(connection->accountName()))
-                    accounts << connection->accountName();
+            const QStringList accounts = accountsFor(call.service, call.account);
             const Contact* contact = contactNamed(call.service->data(), call.arguments.first());
             const QString address = contact && !contact->sip.isEmpty() ? contact->sip : call.arguments.first();
             for (const QString& account : accounts)
@@ -1058,12 +1060,7 @@ QList<Command> makeTable()
             const QString kind = call.arguments.at(0);
             const QString party = call.arguments.at(1);
             const int seconds = call.arguments.value(2).toInt();
-            QStringList accounts;
-            if (!call.account.isEmpty())
-                accounts << call.account;
-            for (Connection* connection : call.service->openConnections())
-                if (call.account.isEmpty() && !accounts.contains(connection->accountName()))
-                    accounts << connection->accountName();
+            const QStringList accounts = accountsFor(call.service, call.account);
             for (const QString& account : accounts) {
                 if (kind == QLatin1String("missed"))
                     call.objectId = HistoryArea::record(call.service, account, V::Value::Call, V::Value::Missed, party);
@@ -1091,12 +1088,7 @@ QList<Command> makeTable()
                        : QStringLiteral("history-fail needs delete, read, fetch or none");
         };
         c.run = [](CommandCall& call) {
-            QStringList accounts;
-            if (!call.account.isEmpty())
-                accounts << call.account;
-            for (Connection* connection : call.service->openConnections())
-                if (call.account.isEmpty() && !accounts.contains(connection->accountName()))
-                    accounts << connection->accountName();
+            const QStringList accounts = accountsFor(call.service, call.account);
             for (const QString& account : accounts)
                 HistoryArea::failFrom(call.service, account, call.arguments.at(0));
         };
@@ -1633,13 +1625,7 @@ QList<Command> makeTable()
             return QString();
         };
         c.run = [](CommandCall& call) {
-            QStringList accounts;
-            if (!call.account.isEmpty())
-                accounts << call.account;
-            else
-                for (Connection* connection : call.service->openConnections())
-                    if (!accounts.contains(connection->accountName()))
-                        accounts << connection->accountName();
+            const QStringList accounts = accountsFor(call.service, call.account);
             for (const QString& account : accounts) {
                 const QString refused
                     = ContactsArea::addContactFor(call.service, account, call.arguments.at(0), call.arguments.at(1));
@@ -1659,13 +1645,7 @@ QList<Command> makeTable()
                        : QStringLiteral("contacts-read-only needs on or off");
         };
         c.run = [](CommandCall& call) {
-            QStringList accounts;
-            if (!call.account.isEmpty())
-                accounts << call.account;
-            else
-                for (Connection* connection : call.service->openConnections())
-                    if (!accounts.contains(connection->accountName()))
-                        accounts << connection->accountName();
+            const QStringList accounts = accountsFor(call.service, call.account);
             for (const QString& account : accounts)
                 ContactsArea::setReadOnly(call.service, account, call.arguments.first() == QLatin1String("on"));
         };
