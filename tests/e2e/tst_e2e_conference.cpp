@@ -45,28 +45,6 @@ QString rowName(const QString& jid)
     return QStringLiteral("participant_") + jid;
 }
 
-QStringList entriesOf(const QMenu* menu)
-{
-    QStringList out;
-    if (!menu)
-        return out;
-    for (QAction* action : menu->actions()) {
-        if (action->isVisible())
-            out << (action->isSeparator() ? QString() : action->text().remove(QLatin1Char('&')));
-    }
-    return out;
-}
-
-QMenu* openMenu(const QString& name)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* menu = qobject_cast<QMenu*>(widget);
-        if (menu && menu->objectName() == name && menu->isVisible())
-            return menu;
-    }
-    return nullptr;
-}
-
 QQuickItem* childNamed(QQuickItem* item, const QString& name)
 {
     if (!item)
@@ -175,9 +153,10 @@ private:
         const QString problem = TestSupport::clickItem(pane(), rowName(jid), Qt::RightButton);
         if (!problem.isEmpty())
             return problem;
-        if (!QTest::qWaitFor([] { return openMenu(QStringLiteral("participantMenu")) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([] { return TestSupport::openPopupMenu(QStringLiteral("participantMenu")) != nullptr; },
+                             5000))
             return QStringLiteral("no menu opened on ") + jid;
-        return TestSupport::clickMenuEntry(openMenu(QStringLiteral("participantMenu")), entry);
+        return TestSupport::clickMenuEntry(TestSupport::openPopupMenu(QStringLiteral("participantMenu")), entry);
     }
 
 private slots:
@@ -244,10 +223,13 @@ private slots:
         QTRY_VERIFY(m_Window->participants()->find(Party2)->isMuted());
         problem = TestSupport::clickItem(pane(), rowName(Party2), Qt::RightButton);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QTRY_VERIFY(openMenu(QStringLiteral("participantMenu")));
-        QVERIFY(entriesOf(openMenu(QStringLiteral("participantMenu"))).contains(QStringLiteral("Unmute")));
-        QVERIFY(!entriesOf(openMenu(QStringLiteral("participantMenu"))).contains(QStringLiteral("Mute")));
-        problem = TestSupport::clickMenuEntry(openMenu(QStringLiteral("participantMenu")), QStringLiteral("Unmute"));
+        QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("participantMenu")));
+        QVERIFY(TestSupport::menuEntries(TestSupport::openPopupMenu(QStringLiteral("participantMenu")))
+                    .contains(QStringLiteral("Unmute")));
+        QVERIFY(!TestSupport::menuEntries(TestSupport::openPopupMenu(QStringLiteral("participantMenu")))
+                     .contains(QStringLiteral("Mute")));
+        problem = TestSupport::clickMenuEntry(TestSupport::openPopupMenu(QStringLiteral("participantMenu")),
+                                              QStringLiteral("Unmute"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_VERIFY(!held(Party2).value(QStringLiteral("muted")).toBool());
     }

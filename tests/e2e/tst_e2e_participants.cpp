@@ -50,30 +50,6 @@ QString rowName(const QString& jid)
     return QStringLiteral("participant_") + jid;
 }
 
-// The entries of a menu as a person reads them ("" for a separator).
-QStringList entriesOf(const QMenu* menu)
-{
-    QStringList out;
-    if (!menu)
-        return out;
-    for (QAction* action : menu->actions()) {
-        if (action->isVisible())
-            out << (action->isSeparator() ? QString() : action->text().remove(QLatin1Char('&')));
-    }
-    return out;
-}
-
-// The open pop-up menu of that object name (null when none is open).
-QMenu* openMenu(const QString& name)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* menu = qobject_cast<QMenu*>(widget);
-        if (menu && menu->objectName() == name && menu->isVisible())
-            return menu;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestParticipantsE2e : public TestSupport::ProgramTest
@@ -196,9 +172,10 @@ private:
         const QString problem = clickRow(jid, Qt::RightButton);
         if (!problem.isEmpty())
             return problem;
-        if (!QTest::qWaitFor([] { return openMenu(QStringLiteral("participantMenu")) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([] { return TestSupport::openPopupMenu(QStringLiteral("participantMenu")) != nullptr; },
+                             5000))
             return QStringLiteral("no menu opened on ") + jid;
-        return TestSupport::clickMenuEntry(openMenu(QStringLiteral("participantMenu")), entry);
+        return TestSupport::clickMenuEntry(TestSupport::openPopupMenu(QStringLiteral("participantMenu")), entry);
     }
 
 private slots:
@@ -309,8 +286,8 @@ private slots:
         QTRY_COMPARE(atAlice(occupantJid(QStringLiteral("Gus")))->getChatAffiliation(), affiliation);
         const QString problem = clickRow(occupantJid(QStringLiteral("Gus")), Qt::RightButton);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QTRY_VERIFY(openMenu(QStringLiteral("participantMenu")));
-        QCOMPARE(entriesOf(openMenu(QStringLiteral("participantMenu"))), entries);
+        QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("participantMenu")));
+        QCOMPARE(TestSupport::menuEntries(TestSupport::openPopupMenu(QStringLiteral("participantMenu"))), entries);
         // The row clicked is the selection the menu is for.
         QCOMPARE(selectedNames(), QStringList{QStringLiteral("Gus")});
     }
@@ -323,8 +300,8 @@ private slots:
         QVERIFY(clickRow(occupantJid(QStringLiteral("Ann"))).isEmpty());
         QVERIFY(clickRow(occupantJid(QStringLiteral("Ben")), Qt::LeftButton, Qt::ControlModifier).isEmpty());
         QVERIFY(clickRow(occupantJid(QStringLiteral("Ben")), Qt::RightButton).isEmpty());
-        QTRY_VERIFY(openMenu(QStringLiteral("participantMenu")));
-        QCOMPARE(entriesOf(openMenu(QStringLiteral("participantMenu"))),
+        QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("participantMenu")));
+        QCOMPARE(TestSupport::menuEntries(TestSupport::openPopupMenu(QStringLiteral("participantMenu"))),
                  (QStringList{"Dismiss from Chat", "", "Private Group Chat"}));
         QCOMPARE(selectedNames(), (QStringList{"Ann", "Ben"}));
     }
@@ -467,7 +444,7 @@ private slots:
         QVERIFY(!TestSupport::findVisualChild(row, QStringLiteral("guestDeclineButton")));
         QVERIFY(clickRow(cid, Qt::RightButton).isEmpty());
         QCOMPARE(selectedNames(), QStringList{QStringLiteral("Cid")});
-        QVERIFY(!openMenu(QStringLiteral("participantMenu")));
+        QVERIFY(!TestSupport::openPopupMenu(QStringLiteral("participantMenu")));
         for (const QString& nick : {QStringLiteral("Gus"), QStringLiteral("Cid")})
             Vyx::Service::ChatsArea::scriptOccupant(service(), secret, nick, QStringLiteral("leave"), 0);
     }
@@ -559,11 +536,12 @@ private slots:
                                     ? TestSupport::clickItem(pane(), QStringLiteral("ownInformation"), Qt::RightButton)
                                     : TestSupport::clickItem(pane(), QStringLiteral("ownMoreButton"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QTRY_VERIFY(openMenu(QStringLiteral("ownParticipantMenu")));
+        QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("ownParticipantMenu")));
         QVERIFY(m_Window->ownParticipantMenuVisible());
-        QCOMPARE(entriesOf(openMenu(QStringLiteral("ownParticipantMenu"))), (QStringList{"Dismiss All from Chat", ""}));
-        const QString chosen
-            = TestSupport::clickMenuEntry(openMenu(QStringLiteral("ownParticipantMenu")), "Dismiss All from Chat");
+        QCOMPARE(TestSupport::menuEntries(TestSupport::openPopupMenu(QStringLiteral("ownParticipantMenu"))),
+                 (QStringList{"Dismiss All from Chat", ""}));
+        const QString chosen = TestSupport::clickMenuEntry(
+            TestSupport::openPopupMenu(QStringLiteral("ownParticipantMenu")), "Dismiss All from Chat");
         QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
         QTRY_COMPARE(m_Window->participants()->rowCount(), 0);
         QVERIFY(Vyx::Service::ChatsArea::occupantNamed(service(), Lobby, QStringLiteral("Ann")).isEmpty());

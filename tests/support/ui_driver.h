@@ -135,6 +135,30 @@ inline QMenu* barMenu(QMenuBar* bar, const QString& title)
     return nullptr;
 }
 
+// The entries of a menu as a person reads them ("" for a separator).
+inline QStringList menuEntries(const QMenu* menu)
+{
+    QStringList out;
+    if (!menu)
+        return out;
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible())
+            out << (action->isSeparator() ? QString() : action->text().remove(QLatin1Char('&')));
+    }
+    return out;
+}
+
+// The pop-up menu of that object name that is open (null when none is).
+inline QMenu* openPopupMenu(const QString& name)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(widget);
+        if (menu && menu->objectName() == name && menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
 // Clicks the entry of a menu that is open (a context menu, the tray's).
 inline QString clickMenuEntry(QMenu* menu, const QString& entry)
 {
