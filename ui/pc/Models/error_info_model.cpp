@@ -86,20 +86,16 @@ void ErrorInfoModel::connectDapiCallHistorySignals()
              &ErrorInfoModel::dapiCallLogsRetrievalFailed);
 }
 
-// The contact list's read-only mode is told by the contacts manager when it
-// has one (signal readOnlyChanged(bool), invokable isReadOnlyMode()).
+// The contact list's read-only mode, as the contacts manager tells it.
 void ErrorInfoModel::connectContactSignals()
 {
     const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
         = m_SessionManager ? m_SessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
-    QObject* object = contacts.data();
-    if (!object)
+    if (!contacts)
         return;
-    if (object->metaObject()->indexOfSignal("readOnlyChanged(bool)") < 0) {
-        LOG_INFO() << "The contact list has no read-only mode";
-        return;
-    }
-    CONNECT4(object, SIGNAL(readOnlyChanged(bool)), this, SLOT(contactsReadOnlyChanged(bool)));
+    m_ContactsReadOnly = contacts->isReadOnly();
+    CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::readOnlyChanged, this,
+             &ErrorInfoModel::contactsReadOnlyChanged);
 }
 
 void ErrorInfoModel::connectCredentialControlSignals()
@@ -332,14 +328,7 @@ bool ErrorInfoModel::isPasswordExpiryDue() const
 
 bool ErrorInfoModel::contactsReadOnly() const
 {
-    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
-        = m_SessionManager ? m_SessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
-    QObject* object = contacts.data();
-    if (!object || object->metaObject()->indexOfMethod("isReadOnlyMode()") < 0)
-        return m_ContactsReadOnly;
-    bool readOnly = false;
-    QMetaObject::invokeMethod(object, "isReadOnlyMode", Qt::DirectConnection, Q_RETURN_ARG(bool, readOnly));
-    return readOnly;
+    return m_ContactsReadOnly;
 }
 
 bool ErrorInfoModel::webcollabFailed() const

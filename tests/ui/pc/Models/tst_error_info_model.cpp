@@ -331,11 +331,11 @@ void TestErrorInfoModel::addingAKindTwiceLeavesOneRow()
     QVERIFY(signIn(QStringLiteral("alice")));
     run(QStringLiteral("subsession xmpp reconnecting"));
     run(QStringLiteral("subsession xmpp initializing"));
-    m_Model->contactsReadOnlyChanged(true);
-    m_Model->contactsReadOnlyChanged(true);
+    run(QStringLiteral("contacts-read-only on"));
+    run(QStringLiteral("contacts-read-only on"));
     QCOMPARE(m_Model->kinds(), (QList<int>{2, 11}));
     QCOMPARE(m_Model->index(1).data().toString(), QStringLiteral("Contact list version mismatch"));
-    m_Model->contactsReadOnlyChanged(false);
+    run(QStringLiteral("contacts-read-only off"));
     QCOMPARE(m_Model->kinds(), QList<int>{2});
 }
 
@@ -347,7 +347,7 @@ void TestErrorInfoModel::reconnectionSequence()
     run(QStringLiteral("history-fail fetch"));
     session->dapiCallHistoryController()->fetchCallLogs();
     settle();
-    m_Model->contactsReadOnlyChanged(true);
+    run(QStringLiteral("contacts-read-only on"));
     QCOMPARE(m_Model->kinds(), (QList<int>{1, 4, 11}));
 
     m_Model->reconnectionStateChanged(session, true);
@@ -378,6 +378,7 @@ void TestErrorInfoModel::noSynchronisationOutsideTheOpenState()
     makeModel(session);
     // Not open yet: no synchronisation, whatever is wanted.
     QCOMPARE(m_Model->kinds(), QList<int>());
+    // Told before the session is open (the service cannot say it yet).
     m_Model->contactsReadOnlyChanged(true);
     m_Model->updateSessionStatuses();
     QCOMPARE(m_Model->kinds(), QList<int>{11});
