@@ -13,6 +13,8 @@
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
+#include "contact_list_bench.h"
+
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Vyx/Client.h>
 #include <Vyx/Service/DemoData.h>
@@ -34,43 +36,12 @@
 
 namespace {
 
+using BenchSupport::loadAverage;
+using BenchSupport::ManualTimer;
+using BenchSupport::median;
+using BenchSupport::worst;
+
 // The search's delay, fired by the benchmark when it wants the search.
-class ManualTimer : public QML::ViewTimer
-{
-public:
-    using QML::ViewTimer::ViewTimer;
-    void start(int) override { m_Active = true; }
-    void stop() override { m_Active = false; }
-    bool isActive() const override { return m_Active; }
-    void fire()
-    {
-        m_Active = false;
-        emit timeout();
-    }
-
-private:
-    bool m_Active = false;
-};
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values.at(values.size() / 2);
-}
-
-double worst(const std::vector<double>& values)
-{
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -86,23 +57,12 @@ int main(int argc, char* argv[])
     registerQmlTypes();
     QML::Style style;
 
-    Vyx::Service::Service service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate());
-    QString error;
-    if (!Vyx::Service::Script(&service).run(QStringLiteral("roster-fill alice 10000"), nullptr, &error)) {
-        std::fprintf(stderr, "roster-fill failed: %s\n", qPrintable(error));
+    BenchSupport::RosterSignIn roster = BenchSupport::signInWithRoster(10000);
+    if (!roster.session)
         return 1;
-    }
-    Vyx::Client client(nullptr, nullptr, QString(), &service);
-    Vyx::Utils::Credentials::CredentialsData data(QStringLiteral("alice@demo.tavo"));
-    data.setPassword(QStringLiteral("alice"));
-    Vyx::Utils::Credentials::UserCredentials credentials;
-    credentials.setCredentials(2, data);
-    if (!client.signin(credentials, nullptr, QStringLiteral("demo.tavo"), nullptr))
-        return 1;
-    service.scheduler()->runUntilIdle();
-    Vyx::Sessions::SessionManagerBase* session = client.currentSession();
-    if (!session || !session->isSignedIn())
-        return 1;
+    Vyx::Service::Service& service = *roster.service;
+    Vyx::Client& client = *roster.client;
+    Vyx::Sessions::SessionManagerBase* session = roster.session;
 
     Providers::Factory factory(session, session->contactsManager(), nullptr, nullptr);
     Providers::MenuActionProvider* menus = Providers::MenuActionProvider::create(&app);
