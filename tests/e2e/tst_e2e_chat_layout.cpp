@@ -123,7 +123,13 @@ private slots:
         QVERIFY(TestSupport::readyLoginWindow(m_App));
     }
 
-    void cleanup() { m_Scenario.reset(); }
+    // A test that stopped half-way leaves the next one a login window.
+    void cleanup()
+    {
+        m_Scenario.reset();
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow())
+            signOut(main);
+    }
 
     // A video call beside a chat: the chat pane keeps its least width
     // (240 px), the buttons give room to the line first, and the line holds
@@ -269,7 +275,8 @@ private slots:
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
         QTRY_VERIFY(bar->hasActiveFocus());
         QTest::keyClick(view, Qt::Key_End);
-        QTRY_VERIFY(list->property("atYEnd").toBool());
+        // The list glides there: give a loaded machine time for the glide.
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("atYEnd").toBool(), 15000);
 
         signOut(main);
     }
