@@ -5,7 +5,9 @@
 // the row's menu offers Mute (its text following the participant), and
 // rows chosen together offer Mute All and Unmute All (everybody but the
 // user): the service holds
-// each. Resting on a row shows the hover pop-up.
+// each. Resting on a row shows the hover pop-up. The user's own row heads
+// the list; its "More" (or a right click) opens the own entry's menu, which
+// locks and unlocks the audio conference.
 
 #include "Utils/selection_handlers.h"
 #include "application/application.h"
@@ -253,6 +255,48 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         for (const QString& jid : {sipBob(), Party1, Party2})
             QTRY_VERIFY2(!held(jid).value(QStringLiteral("muted")).toBool(), qPrintable(jid));
+    }
+
+    // The own row's "More" button, or a right click on the own row, opens
+    // the own entry's menu: "Lock Audio Conference" locks the conference in
+    // the service, and the menu then offers "Unlock Audio Conference".
+    void ownRowMenuLocksTheConference_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("button");
+        QTest::newRow("More button") << QStringLiteral("ownParticipantMoreButton") << int(Qt::LeftButton);
+        QTest::newRow("right click on the own row") << QStringLiteral("ownParticipantRow") << int(Qt::RightButton);
+    }
+
+    void ownRowMenuLocksTheConference()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, button);
+        const QString ownMenu = QStringLiteral("ownParticipantMenu");
+        QVERIFY(!CallsConference::locked(service(), m_SessionId));
+        QVERIFY(!TestSupport::findItem(pane(), QStringLiteral("ownInformation"))->isVisible());
+        QTRY_VERIFY(TestSupport::clickable(pane(), TestSupport::findItem(pane(), item)).isEmpty());
+        QString problem = TestSupport::clickItem(pane(), item, Qt::MouseButton(button));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(TestSupport::openPopupMenu(ownMenu));
+        QVERIFY(!TestSupport::menuEntries(TestSupport::openPopupMenu(ownMenu))
+                     .contains(QStringLiteral("Unlock Audio Conference")));
+        problem
+            = TestSupport::clickMenuEntry(TestSupport::openPopupMenu(ownMenu), QStringLiteral("Lock Audio Conference"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(CallsConference::locked(service(), m_SessionId));
+        QTRY_VERIFY(m_Window->getSession()->meetMeConferenceLocked());
+
+        QTRY_VERIFY(!TestSupport::openPopupMenu(ownMenu));
+        problem = TestSupport::clickItem(pane(), item, Qt::MouseButton(button));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(TestSupport::openPopupMenu(ownMenu));
+        QVERIFY(!TestSupport::menuEntries(TestSupport::openPopupMenu(ownMenu))
+                     .contains(QStringLiteral("Lock Audio Conference")));
+        problem = TestSupport::clickMenuEntry(TestSupport::openPopupMenu(ownMenu),
+                                              QStringLiteral("Unlock Audio Conference"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(!CallsConference::locked(service(), m_SessionId));
     }
 
     // Resting on a participant's row shows its hover pop-up; leaving hides it.

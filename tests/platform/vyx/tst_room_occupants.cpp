@@ -1,6 +1,7 @@
 // Room occupants in the service: who is in a room with which affiliation
 // and role, told to everyone in it; dismissing (kick) and affiliations
-// (set-affiliation) for owners and administrators only; scripted occupants
+// (set-affiliation) for owners and administrators only; a private chat
+// with an occupant through the room (private-chat); scripted occupants
 // and their conditions. Two clients (alice owns lobby, bob) on one service;
 // requests go down the session's channel as the client sends them.
 #include "demo_world.h"
@@ -57,6 +58,8 @@ private slots:
     void badOccupantLines();
     void invite_data();
     void invite();
+    void privateChat_data();
+    void privateChat();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -542,6 +545,100 @@ void TestRoomOccupants::invite()
         QVERIFY(Vyx::Service::ChatsArea::occupantNamed(m_Service, Lobby, QStringLiteral("bob"))
                     .value(ChatsWords::Field::Jid)
                     .isValid());
+    }
+}
+
+void TestRoomOccupants::privateChat_data()
+{
+    QTest::addColumn<QString>("asker");  // alice, bob, or carol (not in the room)
+    QTest::addColumn<QString>("script"); // a scripted occupant's nick joining first ("" none)
+    QTest::addColumn<QVariant>("nick");
+    QTest::addColumn<QString>("refusal"); // "" done, "error" a plain error, else the error kind
+
+    QTest::newRow("member with the owner") << "bob"
+                                           << "" << QVariant("alice") << "";
+    QTest::newRow("owner with a member") << "alice"
+                                         << "" << QVariant("bob") << "";
+    QTest::newRow("with a scripted occupant") << "bob"
+                                              << "Zed" << QVariant("Zed") << "";
+    const QString markup = QStringLiteral("<b>Zed</b><img src=x>");
+    QTest::newRow("markup nick") << "alice" << markup << QVariant(markup) << "";
+    const QString bidi = QStringLiteral("Z\u202Eed\x01\t");
+    QTest::newRow("control and bidi nick") << "alice" << bidi << QVariant(bidi) << "";
+    const QString longNick(10000, QLatin1Char('z'));
+    QTest::newRow("10,000 characters") << "alice" << longNick << QVariant(longNick) << "";
+    QTest::newRow("nick in other capitals") << "bob"
+                                            << "" << QVariant("ALICE") << "not-found";
+    QTest::newRow("with oneself") << "bob"
+                                  << "" << QVariant("bob") << "forbidden";
+    QTest::newRow("nobody of that nick") << "alice"
+                                         << "" << QVariant("nobody") << "not-found";
+    QTest::newRow("not in the room") << "carol"
+                                     << "" << QVariant("alice") << "not-in-room";
+    QTest::newRow("no nick") << "alice"
+                             << "" << QVariant() << "error";
+    QTest::newRow("blank nick") << "alice"
+                                << "" << QVariant("   ") << "error";
+    QTest::newRow("nick a number") << "alice"
+                                   << "" << QVariant(5) << "error";
+    QTest::newRow("nick a list") << "alice"
+                                 << "" << QVariant(QVariantList{QStringLiteral("bob")}) << "error";
+    QTest::newRow("nick a map") << "alice"
+                                << "" << QVariant(QVariantMap{{"nick", QStringLiteral("bob")}}) << "error";
+    QTest::newRow("nick past 16 Ki characters") << "alice"
+                                                << "" << QVariant(QString(16 * 1024 + 1, QLatin1Char('b'))) << "error";
+}
+
+void TestRoomOccupants::privateChat()
+{
+    QFETCH(QString, asker);
+    QFETCH(QString, script);
+    QFETCH(QVariant, nick);
+    QFETCH(QString, refusal);
+    QVERIFY(enterBoth(false));
+    if (!script.isEmpty())
+        QCOMPARE(ChatsArea::scriptOccupant(m_Service, Lobby, script, QStringLiteral("join"), 0), QString());
+    settle();
+    SessionManagerBase* session = asker == QLatin1String("alice") ? m_Alice
+                                  : asker == QLatin1String("bob") ? m_Bob
+                                                                  : signIn(QStringLiteral("carol@demo.tavo"));
+    QVERIFY(session);
+    const int occupantsBefore = ChatsArea::occupantsOf(m_Service, Lobby).size();
+    m_Events.clear();
+
+    QVariantMap arguments;
+    if (nick.isValid())
+        arguments.insert(ChatsWords::Field::Nick, nick);
+    const Vyx::Backend::Reply reply = ask(session, ChatsWords::Verb::PrivateChat, arguments);
+    QCOMPARE(reply.success, refusal.isEmpty());
+    const QString account = asker + QStringLiteral("@demo.tavo");
+    if (!refusal.isEmpty()) {
+        QVERIFY(!reply.error.isEmpty());
+        if (refusal != QLatin1String("error"))
+            QCOMPARE(reply.data.value(ChatsWords::Field::Error).toString(), refusal);
+        // No chat was made for the asker with anybody in the room.
+        for (const QVariant& item : ChatsArea::occupantsOf(m_Service, Lobby)) {
+            const QString to = Lobby + QLatin1Char('/') + item.toMap().value(ChatsWords::Field::Nick).toString();
+            QVERIFY(ChatsArea::findChat(m_Service, account, to).isEmpty());
+        }
+    } else {
+        // The chat is the asker's, with the occupant as the room shows it.
+        const QString to = Lobby + QLatin1Char('/') + nick.toString();
+        QCOMPARE(reply.data.value(ChatsWords::Field::To).toString(), to);
+        const QString chat = reply.data.value(ChatsWords::Field::Chat).toString();
+        QVERIFY(!chat.isEmpty());
+        QCOMPARE(ChatsArea::findChat(m_Service, account, to), chat);
+        QVERIFY(!reply.data.value(QStringLiteral("session")).toString().isEmpty());
+        // Asking again gives the same chat.
+        const Vyx::Backend::Reply again = ask(session, ChatsWords::Verb::PrivateChat, arguments);
+        QVERIFY(again.success);
+        QCOMPARE(again.data.value(ChatsWords::Field::Chat).toString(), chat);
+    }
+    // The room itself is as it was, and nobody in it was told anything.
+    QCOMPARE(ChatsArea::occupantsOf(m_Service, Lobby).size(), occupantsBefore);
+    for (SessionManagerBase* inRoom : {m_Alice, m_Bob}) {
+        QVERIFY(events(inRoom, ChatsWords::Event::OccupantChanged).isEmpty());
+        QVERIFY(events(inRoom, ChatsWords::Event::OccupantLeft).isEmpty());
     }
 }
 

@@ -1,12 +1,16 @@
 // The participant menu's actions: the dismiss text table, which of a
 // selection may be dismissed (by one's own affiliation; never the owner,
 // never a pending participant) and that only those reach the service, the
-// menu's entries per affiliation, promote and demote.
+// menu's entries per affiliation, promote and demote; a participant's
+// contact entries, with "Private Chat" in the user's own room.
 #include "demo_credentials.h"
 
 #include "Utils/Actions/participant_menu_actions.h"
 
+#include <Vyx/Actions/ActionData.h>
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Client.h>
+#include <Vyx/Contacts/IContact.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChat.h>
@@ -65,6 +69,8 @@ private slots:
     void dismissSelection();
     void participantMenu_data();
     void participantMenu();
+    void contactEntries_data();
+    void contactEntries();
     void entriesReachTheService();
     void ownEntryMenu_data();
     void ownEntryMenu();
@@ -239,6 +245,94 @@ void TestParticipantMenuActions::participantMenu()
         }
     }
     QCOMPARE(texts, entries);
+}
+
+void TestParticipantMenuActions::contactEntries_data()
+{
+    QTest::addColumn<bool>("myRoom");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("affiliation");
+    QTest::addColumn<bool>("privateChat"); // "Private Chat" offered
+    QTest::addColumn<bool>("profile");     // the contact's profile entry offered
+
+    const QString bob = QStringLiteral("bob@demo.tavo");
+    QTest::newRow("own room, a member with a contact") << true << bob << 5 << true << true;
+    QTest::newRow("own room, a moderator with a contact") << true << bob << 6 << true << true;
+    QTest::newRow("another room, a member with a contact") << false << bob << 5 << false << true;
+    QTest::newRow("own room, a guest") << true << bob << 4 << false << false;
+    QTest::newRow("own room, a pending guest") << true << bob << 2 << false << false;
+    QTest::newRow("own room, nobody's contact") << true << "zed@nowhere.example" << 5 << false << false;
+    QTest::newRow("own room, markup address") << true << "<b>bob</b>@demo.tavo" << 5 << false << false;
+    QTest::newRow("own room, control and bidi address")
+        << true << QStringLiteral("b\x01o\u202Eb@demo.tavo") << 5 << false << false;
+    QTest::newRow("own room, 10,000 characters") << true << QString(10000, QLatin1Char('b')) << 5 << false << false;
+}
+
+void TestParticipantMenuActions::contactEntries()
+{
+    QFETCH(bool, myRoom);
+    QFETCH(QString, address);
+    QFETCH(int, affiliation);
+    QFETCH(bool, privateChat);
+    QFETCH(bool, profile);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    Vyx::Controllers::XmppChat* chat = alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    QVERIFY(chat);
+    Vyx::Controllers::CommunicationSession* session = nullptr;
+    for (Vyx::Controllers::CommunicationSession* candidate : alice->commsSessionController()->getSessions()) {
+        if (candidate->getChat() == chat)
+            session = candidate;
+    }
+    QVERIFY(session);
+    session->setMyRoomSession(myRoom, myRoom);
+
+    CommsSessionParticipants model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const int row = model.add(address, QStringLiteral("Bob"), -1);
+    QVERIFY(row >= 0);
+    CommsSessionParticipant* participant = model.participant(row);
+    participant->setChatAffiliation(affiliation);
+    using Id = Vyx::Actions::Action::Id;
+    Vyx::Actions::Provider provider;
+    provider.setAcceptedActions({Id::Chat, Id::ViewProfile, Id::EditProfile, Id::AddContact}, true);
+    QList<int> triggered;
+    connect(&provider, &Vyx::Actions::Provider::actionTriggered, this,
+            [&triggered](Vyx::Actions::ActionData& data, Vyx::Actions::Source&) { triggered.append(data.getId()); });
+    ParticipantMenuActions actions(alice, &provider, nullptr);
+    actions.setParticipantsModel(&model);
+    // A member: no dismiss, mute or moderator entries, only the contact's.
+    actions.setOwnAffiliation(5);
+    std::unique_ptr<QMenu> menu(actions.createParticipantMenu(session, {participant}));
+    QVERIFY(menu);
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts.append(action->isSeparator() ? QString() : action->text().remove(QLatin1Char('&')));
+    QCOMPARE(texts.contains(QStringLiteral("Private Chat")), privateChat);
+    QCOMPARE(texts.contains(QStringLiteral("View Profile")), profile);
+    // Every entry is the participant's: its id and the room go with it.
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            QCOMPARE(action->property("participantids").toList().size(), 1);
+    }
+    if (!privateChat)
+        return;
+    // "Private Chat" comes after a separator, first of the contact entries,
+    // and opens the chat with that participant's contact.
+    const int at = texts.indexOf(QStringLiteral("Private Chat"));
+    QVERIFY(at > 0);
+    QCOMPARE(texts.at(at - 1), QString());
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QLatin1String("Private Chat"))
+            entry = action;
+    }
+    QVERIFY(entry && entry->isEnabled());
+    entry->trigger();
+    QCOMPARE(triggered, QList<int>{int(Id::Chat)});
+    auto* source = qobject_cast<Vyx::Actions::ContactActionSource*>(provider.getActionSource());
+    QVERIFY(source && source->contact());
 }
 
 void TestParticipantMenuActions::entriesReachTheService()

@@ -1,8 +1,11 @@
 #include "participant_menu_actions.h"
 
+#include "Utils/actions_helper.h"
 #include "Utils/my_room_helper.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/Action.h>
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChat.h>
@@ -180,6 +183,8 @@ QMenu* ParticipantMenuActions::createParticipantMenu(Vyx::Controllers::Communica
             if (action)
                 action->setEnabled(chatActive);
         }
+        if (d != GuestPending && d != Vyx::Data::CommsSessionParticipant::Guest)
+            addContactEntries(menu, participant, myRoom);
         connect(participant, &QObject::destroyed, menu, &QObject::deleteLater);
     } else {
         if (m_OwnAffiliation >= Administrator) {
@@ -214,6 +219,41 @@ void ParticipantMenuActions::addMuteEntry(QMenu* menu, Participant* participant)
         if (!(participant->getState() & InCall))
             action->deleteLater();
     });
+}
+
+void ParticipantMenuActions::addContactEntries(QMenu* menu, Participant* participant, bool privateChat)
+{
+    auto* provider = qobject_cast<Vyx::Actions::Provider*>(m_Provider.data());
+    if (!provider || !m_Manager)
+        return;
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts = m_Manager->contactsManager();
+    if (!contacts)
+        return;
+    Vyx::Contacts::ContactPtr contact
+        = participant->contactId() >= 0 ? contacts->getContact(participant->contactId()) : Vyx::Contacts::ContactPtr();
+    if (!contact)
+        contact = contacts->getMatchingContact(participant->address(), true, false);
+    if (!contact)
+        return;
+    provider->setActionSource(contact.data());
+    ::Utils::ActionsHelper helper(contacts.data(), m_Manager->commsSessionController(), nullptr);
+    auto add = [&](int id, bool separator) {
+        QAction* entry
+            = helper.createAction(provider->getActionById(id), provider, menu, ::Utils::ActionsHelper::ContactContext);
+        if (!entry)
+            return static_cast<QAction*>(nullptr);
+        if (separator)
+            menu->addSeparator();
+        menu->addAction(entry);
+        return entry;
+    };
+    if (privateChat) {
+        if (QAction* chat = add(Vyx::Actions::Action::Chat, true))
+            chat->setText(tr("Private Chat"));
+    }
+    add(Vyx::Actions::Action::ViewProfile, true);
+    add(Vyx::Actions::Action::EditProfile, false);
+    add(Vyx::Actions::Action::AddContact, false);
 }
 
 bool ParticipantMenuActions::addMuteAllEntries(QMenu* menu, const QList<Participant*>& participants)

@@ -103,6 +103,10 @@ public slots:
 private:
     // "Mute" or "Unmute" for the participant, following its mute.
     void addMuteEntry(QMenu* menu, Participant* participant);
+    // The participant's contact entries from the actions provider: "Private
+    // Chat" (when asked for) and the profile after a separator each, then
+    // the contact's own; nothing without a provider or a contact.
+    void addContactEntries(QMenu* menu, Participant* participant, bool privateChat);
     // "Mute All" and "Unmute All" for the participants, when any is in the call.
     bool addMuteAllEntries(QMenu* menu, const QList<Participant*>& participants);
     void setMute(bool unmute);

@@ -34,6 +34,10 @@ inline const QString ListRooms = QStringLiteral("list-rooms");
 // An occupant asks accounts into the room {jids}: the programs of those
 // signed in enter it (enter-room) -> {invited: how many accounts}.
 inline const QString Invite = QStringLiteral("invite");
+// An occupant opens a one-to-one chat with another occupant through the
+// room {nick} -> {chat, session, to: the room's address, a slash and the
+// nick}; only someone in the room, never with oneself.
+inline const QString PrivateChat = QStringLiteral("private-chat");
 } // namespace Verb
 
 namespace Event {

@@ -495,6 +495,8 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
     }
     if (verb == ChatsWords::Verb::Kick || verb == ChatsWords::Verb::SetAffiliation)
         return occupantVerb(from, request, room);
+    if (verb == ChatsWords::Verb::PrivateChat)
+        return privateChat(from, request, *room);
     if (verb == ChatsWords::Verb::Invite) {
         if (!occupants.contains(me))
             return refused(request, ChatsWords::Value::NotInRoom, QStringLiteral("not in the room"));
@@ -683,6 +685,32 @@ Backend::Reply ChatsArea::occupantVerb(Connection* from, const Backend::Request&
     return ok(request);
 }
 
+Backend::Reply ChatsArea::privateChat(Connection* from, const Backend::Request& request, const WorldObject& room)
+{
+    Service* svc = service();
+    const QString me = account(from);
+    if (!room.data.value(KeyOccupants).toStringList().contains(me))
+        return refused(request, ChatsWords::Value::NotInRoom, QStringLiteral("not in the room"));
+    const QVariant value = request.arguments.value(ChatsWords::Field::Nick);
+    const QString nick = value.type() == QVariant::String ? value.toString() : QString();
+    if (nick.trimmed().isEmpty() || nick.size() > MaxNickLength)
+        return error(
+            request,
+            QStringLiteral("a private chat needs an occupant's nick of 1 to %1 characters").arg(MaxNickLength));
+    const QString roomJid = room.data.value(KeyJid).toString();
+    const QVariantMap occupant = occupantNamed(svc, roomJid, nick);
+    if (occupant.isEmpty())
+        return refused(request, ChatsWords::Value::NotFound, QStringLiteral("no occupant of that nick in the room"));
+    if (occupant.value(ChatsWords::Field::Jid).toString() == me)
+        return refused(request, ChatsWords::Value::Forbidden, QStringLiteral("no private chat with oneself"));
+    // The chat's party is the occupant as the room shows it, not its own address.
+    const QString to = roomJid + QLatin1Char('/') + nick;
+    const QString id = chatFor(svc, me, to);
+    const QString session = svc->world().object(id)->data.value(Backend::Keys::Session).toString();
+    svc->notifyWorldChanged();
+    return ok(request, {{ChatsWords::Field::Chat, id}, {Backend::Keys::Session, session}, {KeyTo, to}});
+}
+
 QVariantList ChatsArea::occupantsOf(Service* service, const QString& roomJid)
 {
     const WorldObject* room = findRoom(service, roomJid);
@@ -786,7 +814,8 @@ Backend::Reply ChatsArea::handle(Connection* from, const Backend::Request& reque
         ChatsWords::Verb::Join,       ChatsWords::Verb::Leave,          ChatsWords::Verb::RoomSend,
         ChatsWords::Verb::Typing,     ChatsWords::Verb::GetConfig,      ChatsWords::Verb::Configure,
         ChatsWords::Verb::GetMembers, ChatsWords::Verb::RemoveMembers,  ChatsWords::Verb::Destroy,
-        ChatsWords::Verb::Kick,       ChatsWords::Verb::SetAffiliation, ChatsWords::Verb::Invite};
+        ChatsWords::Verb::Kick,       ChatsWords::Verb::SetAffiliation, ChatsWords::Verb::Invite,
+        ChatsWords::Verb::PrivateChat};
     if (RoomVerbs.contains(request.verb))
         return room(from, request);
     if (request.verb == ChatsWords::Verb::DeleteHistory) {

@@ -104,6 +104,7 @@ private:
     Backend::Reply typing(Connection* from, const Backend::Request& request);
     Backend::Reply room(Connection* from, const Backend::Request& request);
     Backend::Reply occupantVerb(Connection* from, const Backend::Request& request, WorldObject* room);
+    Backend::Reply privateChat(Connection* from, const Backend::Request& request, const WorldObject& room);
     Backend::Reply vcard(Connection* from, const Backend::Request& request);
 };
 

@@ -1032,7 +1032,14 @@ QObject* CommunicationsWindow::participantSelectionHandler() const
 
 void CommunicationsWindow::makeParticipantActions()
 {
-    m_ParticipantMenuActions = new Utils::Actions::ParticipantMenuActions(m_SessionManager, nullptr, this);
+    // The menus' own provider: the participant's contact becomes its source
+    // while a menu is made.
+    Vyx::Actions::Provider* menuProvider = m_Factory ? m_Factory->createActionsProvider(this, true) : nullptr;
+    if (menuProvider) {
+        using Id = Vyx::Actions::Action::Id;
+        menuProvider->setAcceptedActions({Id::Chat, Id::ViewProfile, Id::EditProfile, Id::AddContact}, true);
+    }
+    m_ParticipantMenuActions = new Utils::Actions::ParticipantMenuActions(m_SessionManager, menuProvider, this);
     m_ParticipantMenuActions->setParticipantsModel(m_Participants);
     QPointer<Providers::MenuActionProvider> application = m_ApplicationActions;
     m_ParticipantMenuActions->setApplicationActions(

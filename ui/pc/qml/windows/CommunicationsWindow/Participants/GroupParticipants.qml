@@ -4,7 +4,9 @@ import "../../../controls/ScrollBar"
 // The participants of a group session: the own entry, the meet-me error
 // line (a click or 60 s clear it) and one row per participant. Up and Down
 // move the current row; the list's current row and the selection
-// handler's follow each other.
+// handler's follow each other. A session with a share handler has no own
+// entry above the list: the user's own row heads the list instead, with
+// "More" (and a right click) for the own entry's menu when it offers one.
 Item {
     id: participants
     objectName: "groupParticipants"
@@ -12,11 +14,12 @@ Item {
     readonly property QtObject session: rootWindow.session
     readonly property QtObject handler: rootWindow.participantSelectionHandler
     readonly property alias list: list
+    readonly property bool ownRowShown: session !== null && !!session.brevHandler
 
     OwnInformation {
         id: ownInformation
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        visible: participants.session === null || !participants.session.brevHandler
+        visible: !participants.ownRowShown
         height: visible ? implicitHeight : 0
     }
     Rectangle {
@@ -87,6 +90,7 @@ Item {
             if (participants.handler && list.currentIndex < list.count - 1)
                 participants.handler.select(list.currentIndex + 1, 0)
         }
+        header: participants.ownRowShown ? ownRowComponent : null
         delegate: GroupParticipantDelegate {
             objectName: "participant_" + model.address
             width: list.width
@@ -113,6 +117,91 @@ Item {
             property QtObject participant: null
             interval: 200
             onTriggered: rootWindow.showParticipantMouseOver(participant)
+        }
+    }
+    Component {
+        id: ownRowComponent
+        Rectangle {
+            id: ownRow
+            objectName: "ownParticipantRow"
+            width: list.width
+            height: 35
+            color: tavoStyle.colors.whiteBackground
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                enabled: ownInformation.menuOffered
+                onClicked: rootWindow.showOwnParticipantPopupMenu("")
+            }
+            Rectangle {
+                id: ownAvatar
+                anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
+                width: 26
+                height: 26
+                color: tavoStyle.colors.whiteBackground
+                border { width: 1; color: tavoStyle.colors.mediumDivider }
+                Image {
+                    anchors { fill: parent; margins: 1 }
+                    source: ownInformation.ownPresence && ownInformation.ownPresence.avatar !== ""
+                            ? ownInformation.ownPresence.avatar : "qrc:/presence/avatar.png"
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    sourceSize { width: 24; height: 24 }
+                }
+            }
+            Column {
+                anchors { left: ownAvatar.right; leftMargin: 4; right: ownMore.left; rightMargin: 4
+                          verticalCenter: parent.verticalCenter }
+                Text {
+                    objectName: "ownParticipantName"
+                    width: parent.width
+                    text: rootWindow.ownName
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: tavoStyle.colors.blackText
+                    font { family: tavoStyle.fontFamily; pixelSize: 12 }
+                }
+                Text {
+                    width: parent.width
+                    text: qsTr("You") + rootWindow.languageChangeProperty
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: tavoStyle.colors.mediumText
+                    font { family: tavoStyle.fontFamily; pixelSize: 9 }
+                }
+            }
+            Rectangle {
+                id: ownMore
+                objectName: "ownParticipantMoreButton"
+                anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+                visible: ownInformation.menuOffered
+                width: visible ? ownMoreLabel.implicitWidth + 10 : 0
+                height: 20
+                radius: 3
+                color: ownMoreMouse.containsMouse || rootWindow.ownParticipantMenuVisible
+                       ? tavoStyle.colors.hoverBackground : tavoStyle.colors.lightBackground
+                Text {
+                    id: ownMoreLabel
+                    anchors.centerIn: parent
+                    text: qsTr("More") + rootWindow.languageChangeProperty
+                    textFormat: Text.PlainText
+                    color: tavoStyle.colors.darkText
+                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                }
+                MouseArea {
+                    id: ownMoreMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: rootWindow.showOwnParticipantPopupMenu("")
+                }
+            }
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: 1
+                color: tavoStyle.colors.mediumDivider
+            }
         }
     }
     ScrollBar {
