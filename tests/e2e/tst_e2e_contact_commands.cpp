@@ -221,6 +221,16 @@ private:
             return name + QStringLiteral(" is not in the list");
         return TestSupport::clickItem(view(), QStringLiteral("contactRow%1").arg(rowOf(name)), button);
     }
+    // The search bar's clear image, when there is text to clear.
+    void clearSearch() const
+    {
+        QQuickItem* clear = TestSupport::findItem(view(), QStringLiteral("searchClear"));
+        if (clear && clear->isVisible())
+            PRESS(view(), "searchClearArea");
+        QQuickItem* input = TestSupport::findItem(view(), QStringLiteral("searchInput"));
+        QVERIFY(input);
+        QTRY_COMPARE(input->property("text").toString(), QString());
+    }
     QStringList selectedNames() const
     {
         QStringList names;
@@ -271,6 +281,7 @@ private slots:
         if (m_Main->activeView() != QLatin1String("contactsView"))
             PRESS(view(), "contactsButton");
         QTRY_COMPARE(m_Main->activeView(), QStringLiteral("contactsView"));
+        clearSearch();
         selection()->clearSelection();
     }
 
@@ -688,6 +699,166 @@ private slots:
         QTRY_VERIFY(!elsewhere()->getContactByJid(address));
         QVERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
         Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("settings/confirmations/removeContact"), true);
+    }
+
+    // A directory person found in the Directory view by typing a name, then
+    // Add > Add Contact: a person not yet listed gets a card whose Add puts
+    // them on the list and in the service; a person listed already gets
+    // "Contact Already Exists" and no card.
+    void addDirectoryResultFromTheSearch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("listedBefore");
+        QTest::newRow("not listed") << "rosa" << false;
+        QTest::newRow("listed, capitals") << "JONAS K" << true;
+    }
+
+    void addDirectoryResultFromTheSearch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, listedBefore);
+        QAbstractItemModel* directory = m_Main->directoryModel();
+        QVERIFY(directory);
+        QTRY_COMPARE_WITH_TIMEOUT(directory->rowCount(), 10000, 20000);
+        PRESS(view(), "directoryButton");
+        QTRY_COMPARE(m_Main->activeView(), QStringLiteral("directoryView"));
+        QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        PRESS(view(), "searchField");
+        QTest::keyClicks(view(), typed);
+        // The first person the narrowed list shows (under its group row).
+        QTRY_VERIFY(model()->rowCount() > 1 && model()->rowCount() < 10001);
+        QTRY_VERIFY(model()->index(1, 0).data().toString().contains(typed, Qt::CaseInsensitive));
+        QTRY_VERIFY(TestSupport::findItem(view(), QStringLiteral("contactRow1")));
+        QVERIFY(TestSupport::clickItem(view(), QStringLiteral("contactRow1")).isEmpty());
+        QTRY_COMPARE(selection()->selection().size(), 1);
+        auto* person = qobject_cast<Vyx::Contacts::IContact*>(selection()->selection().first());
+        QVERIFY(person && person->isSearchResult());
+        const QString name = person->getDisplayName();
+        const QString address = person->getJid();
+        QVERIFY(!address.isEmpty());
+        QVERIFY(play(QStringLiteral("expect contact %1 absent\n").arg(address)));
+        if (listedBefore) {
+            // Listed under another name, by her other device.
+            QVERIFY(play(QStringLiteral("@alice contact-added \"Listed Already\" %1\n").arg(address)));
+            QTRY_VERIFY(mine()->getContactByJid(address));
+        }
+        const int before = elsewhere()->contacts().size();
+        PRESS(view(), "addButton");
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        const QString chosen = TestSupport::clickMenuEntry(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
+                                                           QStringLiteral("Add Contact"));
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        if (listedBefore) {
+            QTRY_COMPARE(shownBoxes(QStringLiteral("Contact Already Exists")).size(), 1);
+            Dialogs::MessageWindow* box = shownBoxes(QStringLiteral("Contact Already Exists")).first();
+            QCOMPARE(box->text(),
+                     QStringLiteral("This person is already in your contact list under display name Listed Already"));
+            QVERIFY(!shownCard());
+            QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            QTRY_VERIFY(shownBoxes(QStringLiteral("Contact Already Exists")).isEmpty());
+            QVERIFY(serviceIdle());
+            QCOMPARE(elsewhere()->contacts().size(), before);
+        } else {
+            QML::ContactCard* card = nullptr;
+            QTRY_VERIFY(card = shownCard());
+            QPointer<QML::ContactCard> guard = card;
+            QVERIFY(card->addMode());
+            QCOMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
+                     name);
+            QTRY_VERIFY(footerPlaced(card));
+            PRESS(card->view(), "cardAdd");
+            QTRY_VERIFY(guard.isNull());
+            QTRY_VERIFY(elsewhere()->getContactByJid(address));
+            QVERIFY(play(QStringLiteral("expect contact %1 present\n").arg(address)));
+            QCOMPARE(elsewhere()->getContactByJid(address)->getName(), name);
+            QCOMPARE(elsewhere()->contacts().size(), before + 1);
+            QVERIFY(shownBoxes(QStringLiteral("Contact Already Exists")).isEmpty());
+        }
+        const QString listedName = listedBefore ? QStringLiteral("Listed Already") : name;
+        clearSearch();
+        PRESS(view(), "contactsButton");
+        QTRY_COMPARE(m_Main->activeView(), QStringLiteral("contactsView"));
+        QTRY_VERIFY(rowOf(listedName) >= 0);
+    }
+
+    // The card's header: picture and presence icon (presence is in use for
+    // alice), the name as plain text, and the favourite star, which a click
+    // turns on and off on both clients, unless the roster is read-only.
+    void cardHeaderPictureStatusAndStar_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("plain") << "Stella Star"
+                               << "stella.star@example.org" << false;
+        QTest::newRow("markup") << "<b>Bold</b> & <i>co</i>"
+                                << "markup.star@example.org" << false;
+        QTest::newRow("long") << QString(300, QLatin1Char('W')) << "long.star@example.org" << false;
+        QTest::newRow("read-only roster") << "Fixed Star"
+                                          << "fixed.star@example.org" << true;
+    }
+
+    void cardHeaderPictureStatusAndStar()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(bool, readOnly);
+        QVERIFY(play(QStringLiteral("@alice contact-added \"%1\" %2\n").arg(name, address)));
+        QTRY_VERIFY(mine()->getContactByJid(address));
+        const int id = mine()->getContactByJid(address)->getId();
+        QTRY_VERIFY(rowOf(name) >= 0);
+        QVERIFY(clickRow(name).isEmpty());
+        QTRY_COMPARE(selectedNames(), QStringList{name});
+        QVERIFY(clickRow(name, Qt::RightButton).isEmpty());
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        const QString opened = TestSupport::clickMenuEntry(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
+                                                           QStringLiteral("View Profile"));
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QCOMPARE(card->getContact()->getId(), id);
+        if (readOnly) {
+            QVERIFY(play(QStringLiteral("contacts-read-only on\n")));
+            QTRY_VERIFY(mine()->isReadOnly());
+        }
+
+        QQuickItem* picture = TestSupport::findItem(card->view(), QStringLiteral("contactCardAvatar"));
+        QQuickItem* icon = TestSupport::findItem(card->view(), QStringLiteral("contactCardPresenceIcon"));
+        QQuickItem* shownName = TestSupport::findItem(card->view(), QStringLiteral("contactCardName"));
+        QQuickItem* star = TestSupport::findItem(card->view(), QStringLiteral("contactCardFavourite"));
+        QVERIFY(picture && icon && shownName && star);
+        QTRY_VERIFY(picture->isVisible() && picture->width() > 2 && picture->width() <= 94);
+        QVERIFY(picture->height() <= 94);
+        QVERIFY(icon->isVisible());
+        QVERIFY(!icon->property("source").toUrl().isEmpty());
+        QCOMPARE(shownName->property("text").toString(), name);
+        QCOMPARE(shownName->property("textFormat").toInt(), int(Qt::PlainText));
+        // A long name is cut by the row's width, not spilled over the star.
+        QVERIFY(shownName->width() < card->width());
+        QTRY_VERIFY(star->isVisible());
+        QVERIFY(!elsewhere()->favourites().contains(id));
+        QVERIFY(star->property("source").toString().endsWith(QLatin1String("fav_star_contact_card_off.png")));
+        QCOMPARE(star->property("toolTip").toString(), QStringLiteral("Set as Favorite"));
+
+        QVERIFY(TestSupport::clickItem(card->view(), QStringLiteral("contactCardFavourite")).isEmpty());
+        if (readOnly) {
+            QVERIFY(serviceIdle());
+            QVERIFY(!elsewhere()->favourites().contains(id));
+            QVERIFY(!mine()->favourites().contains(id));
+            QVERIFY(star->property("source").toString().endsWith(QLatin1String("fav_star_contact_card_off.png")));
+            QVERIFY(play(QStringLiteral("contacts-read-only off\n")));
+            QTRY_VERIFY(!mine()->isReadOnly());
+        } else {
+            QTRY_VERIFY(elsewhere()->favourites().contains(id));
+            QTRY_VERIFY(star->property("source").toString().endsWith(QLatin1String("fav_star_contact_card_on.png")));
+            QCOMPARE(star->property("toolTip").toString(), QStringLiteral("Remove from Favorites"));
+            QVERIFY(TestSupport::clickItem(card->view(), QStringLiteral("contactCardFavourite")).isEmpty());
+            QTRY_VERIFY(!elsewhere()->favourites().contains(id));
+            QTRY_VERIFY(star->property("source").toString().endsWith(QLatin1String("fav_star_contact_card_off.png")));
+        }
+        QVERIFY(card->close());
+        QTRY_VERIFY(guard.isNull());
     }
 
     // Signing out while the removal question is open: the window goes, the

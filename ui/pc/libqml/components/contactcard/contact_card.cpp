@@ -126,8 +126,11 @@ ContactCard::ContactCard(bool conference, Vyx::Utils::SharedPointer<Vyx::Contact
     }
     m_Fields = new Models::ContactCardFieldsModel(m_Config, this);
     setWindowTitle();
-    if (m_Contacts)
+    if (m_Contacts) {
         CONNECT3(m_Contacts.data(), &Vyx::Contacts::Contacts::contactRemoved, &ContactCard::onContactRemoved);
+        CONNECT3(m_Contacts.data(), &Vyx::Contacts::Contacts::favouritesChanged, &ContactCard::favouriteChanged);
+    }
+    CONNECT3(this, &ContactCard::contactChanged, &ContactCard::favouriteChanged);
     resize(345, 450);
 }
 
@@ -192,6 +195,19 @@ void ContactCard::setEditMode(bool on)
 bool ContactCard::readOnlyMode() const
 {
     return (m_Contacts && m_Contacts->isReadOnly()) || (m_Contact && m_Contact->getId() == 0);
+}
+
+bool ContactCard::isFavourite() const
+{
+    return m_Contacts && m_Contact && m_Contacts->favourites().contains(m_Contact->getId());
+}
+
+void ContactCard::toggleFavourite()
+{
+    if (readOnlyMode() || !m_Contacts || !m_Contact || m_Contact->isTemporary() || m_Contact->isSearchResult()
+        || !m_Contacts->getContact(m_Contact->getId()))
+        return;
+    m_Contacts->setFavourite(m_Contact, !isFavourite());
 }
 
 bool ContactCard::xmppEnabled() const

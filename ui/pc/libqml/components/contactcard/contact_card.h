@@ -52,6 +52,8 @@ class ContactCard : public Window
     Q_PROPERTY(Vyx::Contacts::IContact* contact READ getContact NOTIFY contactChanged)
     // Grows whenever the shown contact's properties change (the rows re-read).
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // Whether the shown contact is one of the user's favourites.
+    Q_PROPERTY(bool favourite READ isFavourite NOTIFY favouriteChanged)
 
 public:
     ContactCard(bool conference, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
@@ -90,6 +92,11 @@ public:
     Q_INVOKABLE static QString fieldText(const QString& typed);
     Q_INVOKABLE QObject* showMessageBox(const QString& message, const QString& title);
     Q_INVOKABLE bool checkIfContactExists();
+    bool isFavourite() const;
+    // The header's star: asks the service to make the shown list contact a
+    // favourite or no longer one; nothing for a read-only card or a contact
+    // that is not on the list.
+    Q_INVOKABLE void toggleFavourite();
 
 public slots:
     void addContact();
@@ -111,6 +118,7 @@ signals:
     void importFromDirectoryPossibleChanged();
     void contactChanged();
     void revisionChanged();
+    void favouriteChanged();
     // The card's contact joined the contact list.
     void contactAdded();
     void groupingsChanged();
