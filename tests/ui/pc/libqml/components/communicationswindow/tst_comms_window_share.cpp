@@ -9,6 +9,7 @@
 #include "demo_credentials.h"
 #include "libqml/components/communicationswindow/share_windows.h"
 #include "libqml/qml_types.h"
+#include "libqml/style/qml_style.h"
 #include "ui_driver.h"
 
 #include <Vyx/Client.h>
@@ -32,6 +33,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
+#include <QQuickItem>
+#include <Vyx/Settings.h>
 
 #include <memory>
 
@@ -41,6 +44,49 @@ using QML::ShareControlPanel;
 using Vyx::Controllers::CommunicationSession;
 using Vyx::Sessions::SessionManagerBase;
 using Vyx::Webcollab::WebcollabBase;
+
+namespace {
+
+// Session texts that give every session the title it was made with.
+class FixedTitle : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FixedTitle(const QString& title, QObject* parent = nullptr)
+        : QObject(parent)
+        , m_Title(title)
+    {}
+    Q_INVOKABLE QString getFormCommunicationTitle(QObject*) const { return m_Title; }
+
+private:
+    QString m_Title;
+};
+
+QQuickItem* panelItem(ShareControlPanel* panel, const char* name)
+{
+    return TestSupport::findItem(panel, QString::fromLatin1(name));
+}
+
+// Drags with the left button from the centre of the item by the delta, as a
+// person's hand does: press, two moves, release.
+QString drag(QQuickWidget* view, const char* name, const QPoint& delta)
+{
+    QQuickItem* item = TestSupport::findItem(view, QString::fromLatin1(name));
+    const QString problem = TestSupport::clickable(view, item);
+    if (!problem.isEmpty())
+        return QString::fromLatin1(name) + QStringLiteral(": ") + problem;
+    const QPoint from = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    for (const QPoint& to : {from + delta / 2, from + delta}) {
+        QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + delta);
+    return QString();
+}
+
+} // namespace
 
 class TestCommsWindowShare : public QObject
 {
@@ -71,6 +117,15 @@ private slots:
     void sharingNoticeClosesAfterThreeSeconds();
     void shareNotificationsAreAddedOnceAndRemoved();
     void shareButtonFollowsTheShare();
+    void panelFollowsTheShare_data();
+    void panelFollowsTheShare();
+    void panelShowsTheTitlePlain_data();
+    void panelShowsTheTitlePlain();
+    void panelOpensAtTheStoredSizeClamped_data();
+    void panelOpensAtTheStoredSizeClamped();
+    void previewSwitchReturnsToTheEarlierSize();
+    void gripStopsAtTheLimits_data();
+    void gripStopsAtTheLimits();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -100,6 +155,9 @@ void TestCommsWindowShare::initTestCase()
 {
     ApplicationInfo::initResources();
     registerQmlTypes();
+    // The application's theme, as the program makes it: the floating
+    // windows' documents are laid out with its sizes.
+    new QML::Style(this);
 }
 
 void TestCommsWindowShare::init()
@@ -108,6 +166,7 @@ void TestCommsWindowShare::init()
     m_Service.reset(new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
                                               nullptr, m_Clock.get()));
     m_Script.reset(new Vyx::Service::Script(m_Service.get()));
+    Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("sharecontrolpanel/size"));
     m_Alice = signIn(QStringLiteral("alice@demo.tavo"));
     m_Bob = signIn(QStringLiteral("bob@demo.tavo"));
     QVERIFY(aliceCallsBob());
@@ -549,3 +608,176 @@ void TestCommsWindowShare::shareButtonFollowsTheShare()
 
 QTEST_MAIN(TestCommsWindowShare)
 #include "tst_comms_window_share.moc"
+
+void TestCommsWindowShare::panelFollowsTheShare_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("controlsEnabled");
+    QTest::addColumn<bool>("selectEnabled");
+    QTest::addColumn<QString>("pauseTip");
+    QTest::newRow("sharing") << "sharing"
+                             << "Now Sharing" << true << true << "Pause Sharing";
+    QTest::newRow("paused") << "paused"
+                            << "Sharing Paused" << true << true << "Resume Sharing";
+    QTest::newRow("preparing") << "preparing"
+                               << "Now Sharing" << false << false << "Pause Sharing";
+}
+
+void TestCommsWindowShare::panelFollowsTheShare()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, status);
+    QFETCH(bool, controlsEnabled);
+    QFETCH(bool, selectEnabled);
+    QFETCH(QString, pauseTip);
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QVERIFY(panel);
+    if (what == QLatin1String("paused")) {
+        QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelPauseResume")), QString());
+        settle();
+        QTRY_COMPARE(share(m_Hers)->getState(), int(WebcollabBase::SharePaused));
+    } else if (what == QLatin1String("preparing")) {
+        share(m_Hers)->setPreparingShare();
+    }
+    QTRY_COMPARE(panelItem(panel, "sharePanelStatus")->property("text").toString(), status);
+    QCOMPARE(panelItem(panel, "sharePanelPauseResume")->isEnabled(), controlsEnabled);
+    QCOMPARE(panelItem(panel, "sharePanelStop")->isEnabled(), controlsEnabled);
+    QCOMPARE(panelItem(panel, "sharePanelChange")->isEnabled(), selectEnabled);
+    QCOMPARE(panelItem(panel, "sharePanelPreview")->isEnabled(), selectEnabled);
+    QCOMPARE(panelItem(panel, "sharePanelPauseResume")->property("tip").toString(), pauseTip);
+    // A press on the preview toggles the share as the button does, and
+    // does nothing while a share is being prepared.
+    const int before = share(m_Hers)->getState();
+    QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelPreviewClick")), QString());
+    settle();
+    if (controlsEnabled) {
+        const int expected
+            = before == WebcollabBase::Sharing ? int(WebcollabBase::SharePaused) : int(WebcollabBase::Sharing);
+        QTRY_COMPARE(share(m_Hers)->getState(), expected);
+    } else {
+        QCOMPARE(share(m_Hers)->getState(), before);
+        share(m_Hers)->unsetPreparingShare();
+        QTRY_VERIFY(panelItem(panel, "sharePanelPauseResume")->isEnabled());
+    }
+}
+
+void TestCommsWindowShare::panelShowsTheTitlePlain_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("plain") << "Bob"
+                           << "to Bob" << false;
+    QTest::newRow("empty") << QString() << "to " << false;
+    QTest::newRow("markup") << "<b>Bob</b><img src=\"x\">"
+                            << "to <b>Bob</b><img src=\"x\">" << false;
+    QTest::newRow("entity") << "&amp;&lt;"
+                            << "to &amp;&lt;" << false;
+    QTest::newRow("control characters") << QStringLiteral("a\nb\tc") + QChar(0) + QChar(0x1b) + QStringLiteral("d")
+                                        << "to a b c  d" << false;
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('W'))
+                                       << QStringLiteral("to ") + QString(10000, QLatin1Char('W')) << true;
+}
+
+void TestCommsWindowShare::panelShowsTheTitlePlain()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QFETCH(bool, elided);
+    CommunicationsWindow* w = window(m_Alice, m_Hers);
+    FixedTitle texts(title);
+    std::unique_ptr<ShareControlPanel> panel(new ShareControlPanel(w->theme(), m_Hers, &texts, nullptr));
+    panel->show();
+    QCOMPARE(panel->sessionTitle(), title);
+    QQuickItem* target = panelItem(panel.get(), "sharePanelTarget");
+    QVERIFY(target);
+    QCOMPARE(target->property("text").toString(), shown);
+    // Shown as it is written: markup is not read as markup.
+    QCOMPARE(target->property("textFormat").toInt(), int(Qt::PlainText));
+    QCOMPARE(target->property("lineCount").toInt(), 1);
+    QVERIFY(target->property("contentWidth").toReal() <= panel->width());
+    QCOMPARE(target->property("truncated").toBool(), elided);
+}
+
+void TestCommsWindowShare::panelOpensAtTheStoredSizeClamped_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("opened");
+    QTest::newRow("none") << QSize() << QSize(250, 240);
+    QTest::newRow("inside") << QSize(400, 300) << QSize(400, 300);
+    QTest::newRow("too small") << QSize(100, 50) << QSize(250, 240);
+    QTest::newRow("too big") << QSize(5000, 5000) << QSize(540, 450);
+    QTest::newRow("wide and low") << QSize(9000, 10) << QSize(540, 240);
+    QTest::newRow("negative") << QSize(-300, -300) << QSize(250, 240);
+    QTest::newRow("zero") << QSize(0, 0) << QSize(250, 240);
+}
+
+void TestCommsWindowShare::panelOpensAtTheStoredSizeClamped()
+{
+    QFETCH(QSize, stored);
+    QFETCH(QSize, opened);
+    if (stored != QSize())
+        Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("sharecontrolpanel/size"), stored);
+    else
+        Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("sharecontrolpanel/size"));
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QVERIFY(panel);
+    QCOMPARE(panel->size(), opened);
+    QCOMPARE(panel->rootObject()->size().toSize(), opened);
+    // The size is kept when the panel goes.
+    share(m_Hers)->stop();
+    settle();
+    QTRY_VERIFY(panel.isNull());
+    QCOMPARE(Vyx::Settings(Vyx::Settings::User).value(QStringLiteral("sharecontrolpanel/size")).toSize(), opened);
+}
+
+void TestCommsWindowShare::previewSwitchReturnsToTheEarlierSize()
+{
+    Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("sharecontrolpanel/size"), QSize(400, 300));
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QVERIFY(panel);
+    QCOMPARE(panel->size(), QSize(400, 300));
+    QVERIFY(panelItem(panel, "sharePanelPreviewImage")->isVisible());
+    QCOMPARE(panelItem(panel, "sharePanelPreview")->property("tip").toString(), QStringLiteral("Hide Preview"));
+    QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelPreview")), QString());
+    QTRY_COMPARE(panel->size(), QSize(215, 80));
+    QVERIFY(!panel->previewEnabled());
+    QVERIFY(!panelItem(panel, "sharePanelPreviewImage")->isVisible());
+    QCOMPARE(panelItem(panel, "sharePanelPreview")->property("tip").toString(), QStringLiteral("Preview"));
+    QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelPreview")), QString());
+    QTRY_COMPARE(panel->size(), QSize(400, 300));
+    QVERIFY(panel->previewEnabled());
+    QVERIFY(panelItem(panel, "sharePanelPreviewImage")->isVisible());
+}
+
+void TestCommsWindowShare::gripStopsAtTheLimits_data()
+{
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QSize>("after");
+    QTest::newRow("grow a little") << QPoint(40, 30) << QSize(340, 280);
+    QTest::newRow("beyond the maximum") << QPoint(2000, 2000) << QSize(540, 450);
+    QTest::newRow("below the minimum") << QPoint(-2000, -2000) << QSize(250, 240);
+    QTest::newRow("wider, lower") << QPoint(1000, -1000) << QSize(540, 240);
+}
+
+void TestCommsWindowShare::gripStopsAtTheLimits()
+{
+    QFETCH(QPoint, delta);
+    QFETCH(QSize, after);
+    Vyx::Settings(Vyx::Settings::User).setValue(QStringLiteral("sharecontrolpanel/size"), QSize(300, 250));
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QVERIFY(panel);
+    QCOMPARE(panel->size(), QSize(300, 250));
+    QCOMPARE(panelItem(panel, "sharePanelResizeGrip")->cursor().shape(), Qt::SizeFDiagCursor);
+    QCOMPARE(drag(panel, "sharePanelResizeGrip", delta), QString());
+    QTRY_COMPARE(panel->size(), after);
+}
