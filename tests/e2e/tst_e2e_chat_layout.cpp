@@ -114,6 +114,8 @@ private:
     {
         CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QVERIFY(TestSupport::readyLoginWindow(m_App));
+        // Gone, not only closing: cleanup() looks for a main window left over.
+        QTRY_VERIFY(m_App->mainWindow().isNull());
     }
 
 private slots:
@@ -127,8 +129,10 @@ private slots:
     void cleanup()
     {
         m_Scenario.reset();
-        if (QPointer<QML::MainWindow> main = m_App->mainWindow())
-            signOut(main);
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
+            if (main->isVisible())
+                signOut(main);
+        }
     }
 
     // A video call beside a chat: the chat pane keeps its least width
