@@ -159,6 +159,53 @@ private slots:
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
     }
 
+    // In a call, the chat button closes the chat without ending it: bob's
+    // messages then count on the button's badge, and the button opens the
+    // chat again with them. A chat left closed ends with the call.
+    void chatButtonCountsWhileTheChatIsClosed()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        CommunicationSession* session = window->getSession();
+        QQuickWidget* footer = window->pane(QStringLiteral("Footer"));
+        QQuickItem* chatButton = footerItem(window, "toolbarButton_chat");
+        QVERIFY(chatButton);
+        auto* badge = chatButton->findChild<QQuickItem*>(QStringLiteral("chatBadge"));
+        QVERIFY(badge);
+        PRESS(footer, "toolbarButton_chat");
+        QTRY_VERIFY(session->chatActive());
+        PRESS(footer, "toolbarButton_chat");
+        QTRY_VERIFY(!session->chatActive());
+        QTRY_VERIFY(!window->pane(QStringLiteral("ChatWidget"))->isVisible());
+
+        atBob->setChatActive(true);
+        QVERIFY(atBob->getChat());
+        atBob->getChat()->sendMessage(QStringLiteral("one"));
+        QTRY_COMPARE(window->newMessageCount(), 1);
+        atBob->getChat()->sendMessage(QStringLiteral("two"));
+        QTRY_COMPARE(window->newMessageCount(), 2);
+        QVERIFY(serviceIdle());
+        QVERIFY(!session->chatActive());
+        QTRY_VERIFY(badge->isVisible());
+        QCOMPARE(badge->property("text").toString(), QStringLiteral("2"));
+
+        PRESS(footer, "toolbarButton_chat");
+        QTRY_VERIFY(session->chatActive());
+        QCOMPARE(window->newMessageCount(), 0);
+        QTRY_VERIFY(!badge->isVisible());
+        QTRY_VERIFY(window->pane(QStringLiteral("ChatWidget"))->isVisible());
+        QCOMPARE(session->getChat()->getLastMessage(), QStringLiteral("two"));
+
+        // Closed again, the chat ends with the call.
+        PRESS(footer, "toolbarButton_chat");
+        QTRY_VERIFY(!session->chatActive());
+        QPointer<CommunicationSession> guard(session);
+        atBob->endCall();
+        QTRY_VERIFY(!guard || !(guard->getState() & CommunicationSession::ChatMedia));
+    }
+
     // In a video conference the chat sits under the participants with its
     // header: the header folds the chat away without ending it; bob's
     // messages then count on the chat button, and opening the chat again

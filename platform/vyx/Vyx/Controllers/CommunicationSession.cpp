@@ -163,6 +163,9 @@ void CommunicationSession::setState(uint state)
         return;
     const uint old = m_State;
     const bool wasActive = chatActive();
+    // A chat put away during a call ends with the call.
+    if ((old & CallMedia) && !(state & CallMedia) && (state & ChatMedia) && m_ChatFolded)
+        state &= ~uint(ChatMedia);
     m_State = state;
     // A chat part that starts, or starts again, is shown.
     if (!(old & ChatMedia) && (state & ChatMedia))
@@ -300,8 +303,12 @@ XmppChat* CommunicationSession::ensureRoomChat(const QString& roomJid)
 
 void CommunicationSession::closeChat()
 {
+    // During a call the chat is put away, not ended: the other party's
+    // messages still land in it and are counted until the user opens it
+    // again; it ends with the call.
     if (m_Call && m_Call->getCallState() != MediaEngine::CallBasePtr::NotInACall) {
-        setState(m_State & ~uint(ChatMedia));
+        if (chatActive())
+            setChatActive(false);
         return;
     }
     close();
