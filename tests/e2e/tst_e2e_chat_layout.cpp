@@ -278,9 +278,25 @@ private slots:
         const QPoint centre = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
         QTRY_VERIFY(bar->hasActiveFocus());
+        // End shows the last contact. The roster may still grow while the
+        // list glides (presence and groups arrive from the service), which
+        // leaves the end further down: End again, as a person would.
         QTest::keyClick(view, Qt::Key_End);
-        // The list glides there: give a loaded machine time for the glide.
-        QTRY_VERIFY_WITH_TIMEOUT(list->property("atYEnd").toBool(), 15000);
+        const bool atEnd = QTest::qWaitFor(
+            [&] {
+                if (list->property("atYEnd").toBool())
+                    return true;
+                if (list->property("moving").toBool() || list->property("flicking").toBool())
+                    return false;
+                QTest::keyClick(view, Qt::Key_End);
+                return list->property("atYEnd").toBool();
+            },
+            15000);
+        QVERIFY2(atEnd, qPrintable(QStringLiteral("at %1 of %2 px, %3 px shown, bar focused: %4")
+                                       .arg(list->property("contentY").toReal())
+                                       .arg(list->property("contentHeight").toReal())
+                                       .arg(list->height())
+                                       .arg(bar->hasActiveFocus())));
 
         signOut(main);
     }
