@@ -55,6 +55,30 @@ private:
         return TestSupport::findItem(window->pane(QStringLiteral("Footer")), QString::fromLatin1(name));
     }
 
+    // The badge of the footer's chat button.
+    static QQuickItem* chatBadge(CommunicationsWindow* window)
+    {
+        QQuickItem* chatButton = footerItem(window, "toolbarButton_chat");
+        return chatButton ? chatButton->findChild<QQuickItem*>(QStringLiteral("chatBadge")) : nullptr;
+    }
+
+    // Bob writes twice into alice's chat while it is put away: the window
+    // counts both, the chat button's badge shows "2", the chat stays away.
+    void bobWritesTwiceWhileTheChatIsAway(CommunicationsWindow* window, CommunicationSession* atBob, QQuickItem* badge)
+    {
+        CommunicationSession* session = window->getSession();
+        atBob->setChatActive(true);
+        QVERIFY(atBob->getChat());
+        atBob->getChat()->sendMessage(QStringLiteral("one"));
+        QTRY_COMPARE(window->newMessageCount(), 1);
+        atBob->getChat()->sendMessage(QStringLiteral("two"));
+        QTRY_COMPARE(window->newMessageCount(), 2);
+        QVERIFY(serviceIdle());
+        QVERIFY(!session->chatActive());
+        QTRY_VERIFY(badge->isVisible());
+        QCOMPARE(badge->property("text").toString(), QStringLiteral("2"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -170,9 +194,7 @@ private slots:
         QVERIFY(window);
         CommunicationSession* session = window->getSession();
         QQuickWidget* footer = window->pane(QStringLiteral("Footer"));
-        QQuickItem* chatButton = footerItem(window, "toolbarButton_chat");
-        QVERIFY(chatButton);
-        auto* badge = chatButton->findChild<QQuickItem*>(QStringLiteral("chatBadge"));
+        QQuickItem* badge = chatBadge(window);
         QVERIFY(badge);
         PRESS(footer, "toolbarButton_chat");
         QTRY_VERIFY(session->chatActive());
@@ -180,16 +202,9 @@ private slots:
         QTRY_VERIFY(!session->chatActive());
         QTRY_VERIFY(!window->pane(QStringLiteral("ChatWidget"))->isVisible());
 
-        atBob->setChatActive(true);
-        QVERIFY(atBob->getChat());
-        atBob->getChat()->sendMessage(QStringLiteral("one"));
-        QTRY_COMPARE(window->newMessageCount(), 1);
-        atBob->getChat()->sendMessage(QStringLiteral("two"));
-        QTRY_COMPARE(window->newMessageCount(), 2);
-        QVERIFY(serviceIdle());
-        QVERIFY(!session->chatActive());
-        QTRY_VERIFY(badge->isVisible());
-        QCOMPARE(badge->property("text").toString(), QStringLiteral("2"));
+        bobWritesTwiceWhileTheChatIsAway(window, atBob, badge);
+        if (QTest::currentTestFailed())
+            return;
 
         PRESS(footer, "toolbarButton_chat");
         QTRY_VERIFY(session->chatActive());
@@ -227,25 +242,16 @@ private slots:
         QML::View* header = window->pane(QStringLiteral("ChatHeader"));
         QVERIFY(header);
         QTRY_VERIFY(header->isVisible());
-        QQuickItem* chatButton = footerItem(window, "toolbarButton_chat");
-        QVERIFY(chatButton);
-        auto* badge = chatButton->findChild<QQuickItem*>(QStringLiteral("chatBadge"));
+        QQuickItem* badge = chatBadge(window);
         QVERIFY(badge);
 
         PRESS(header, "chatHeaderButton");
         QTRY_VERIFY(!session->chatActive());
         QVERIFY(session->getState() & CommunicationSession::ChatMedia);
         QVERIFY(!badge->isVisible());
-        atBob->setChatActive(true);
-        QVERIFY(atBob->getChat());
-        atBob->getChat()->sendMessage(QStringLiteral("one"));
-        QTRY_COMPARE(window->newMessageCount(), 1);
-        atBob->getChat()->sendMessage(QStringLiteral("two"));
-        QTRY_COMPARE(window->newMessageCount(), 2);
-        QVERIFY(serviceIdle());
-        QVERIFY(!session->chatActive());
-        QTRY_VERIFY(badge->isVisible());
-        QCOMPARE(badge->property("text").toString(), QStringLiteral("2"));
+        bobWritesTwiceWhileTheChatIsAway(window, atBob, badge);
+        if (QTest::currentTestFailed())
+            return;
 
         PRESS(header, "chatHeaderButton");
         QTRY_VERIFY(session->chatActive());
