@@ -152,13 +152,7 @@ private:
 
     QString chooseFromRowMenu(const QString& jid, const QString& entry)
     {
-        const QString problem = TestSupport::clickItem(pane(), rowName(jid), Qt::RightButton);
-        if (!problem.isEmpty())
-            return problem;
-        if (!QTest::qWaitFor([] { return TestSupport::openPopupMenu(QStringLiteral("participantMenu")) != nullptr; },
-                             5000))
-            return QStringLiteral("no menu opened on ") + jid;
-        return TestSupport::clickMenuEntry(TestSupport::openPopupMenu(QStringLiteral("participantMenu")), entry);
+        return TestSupport::chooseFromItemMenu(pane(), rowName(jid), QStringLiteral("participantMenu"), entry);
     }
 
 private slots:

@@ -169,13 +169,7 @@ private:
     // Right-clicks the row and chooses the entry of the menu that opens.
     QString chooseFromRowMenu(const QString& jid, const QString& entry)
     {
-        const QString problem = clickRow(jid, Qt::RightButton);
-        if (!problem.isEmpty())
-            return problem;
-        if (!QTest::qWaitFor([] { return TestSupport::openPopupMenu(QStringLiteral("participantMenu")) != nullptr; },
-                             5000))
-            return QStringLiteral("no menu opened on ") + jid;
-        return TestSupport::clickMenuEntry(TestSupport::openPopupMenu(QStringLiteral("participantMenu")), entry);
+        return TestSupport::chooseFromItemMenu(pane(), rowName(jid), QStringLiteral("participantMenu"), entry);
     }
 
 private slots:

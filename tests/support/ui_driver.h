@@ -183,6 +183,19 @@ inline QString clickMenuEntry(QMenu* menu, const QString& entry)
     return QStringLiteral("no entry ") + entry;
 }
 
+// Right-clicks the item `name` of `view` and chooses `entry` of the pop-up
+// menu `menuName` that opens; empty when done, else what went wrong.
+inline QString chooseFromItemMenu(QQuickWidget* view, const QString& name, const QString& menuName,
+                                  const QString& entry)
+{
+    const QString problem = clickItem(view, name, Qt::RightButton);
+    if (!problem.isEmpty())
+        return problem;
+    if (!QTest::qWaitFor([&menuName] { return openPopupMenu(menuName) != nullptr; }, 5000))
+        return QStringLiteral("no menu opened on ") + name;
+    return clickMenuEntry(openPopupMenu(menuName), entry);
+}
+
 // The menu bar of a window (null when it has none).
 inline QMenuBar* menuBarOf(QWidget* window)
 {
