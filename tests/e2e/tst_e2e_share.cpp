@@ -322,7 +322,18 @@ private slots:
             QCOMPARE(stateOf(mine), int(WebcollabBase::Sharing));
             QCOMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
             QVERIFY(window->shareControlPanel() && window->shareControlPanel()->isVisible());
-            PRESS(window->shareControlPanel(), "sharePanelStop");
+            // Under X11 the window manager hands the focus back after the
+            // question only by and by: the press waits until the panel can
+            // take it (a press that could not happen clicked nothing).
+            QString pressed = QStringLiteral("not tried");
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             pressed = TestSupport::clickItem(window->shareControlPanel(),
+                                                              QStringLiteral("sharePanelStop"));
+                             return pressed.isEmpty();
+                         },
+                         5000),
+                     qPrintable(pressed));
             QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
         }
     }
