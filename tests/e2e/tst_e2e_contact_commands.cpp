@@ -741,7 +741,10 @@ private slots:
             // Listed under another name, by her other device.
             QVERIFY(play(QStringLiteral("@alice contact-added \"Listed Already\" %1\n").arg(address)));
             QTRY_VERIFY(mine()->getContactByJid(address));
+            // The second client has heard of it too before it is counted.
+            QTRY_VERIFY(elsewhere()->getContactByJid(address));
         }
+        QVERIFY(serviceIdle());
         const int before = elsewhere()->contacts().size();
         PRESS(view(), "addButton");
         QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
