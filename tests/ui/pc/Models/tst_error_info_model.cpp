@@ -10,6 +10,7 @@
 
 #include <Vyx/Actions/ActionsProviderFactory.h>
 #include <Vyx/Client.h>
+#include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/Dapi/DapiCredentialsControl.h>
 #include <Vyx/Models/Timeline.h>
@@ -91,6 +92,8 @@ private slots:
     void historyFetchFailureAndRecovery();
     void directoryLoginFailureAndRecovery();
     void languageChangeRefillsEveryRow();
+    void communicationLimit_data();
+    void communicationLimit();
 
 private:
     // Signs `user` in with the account's configuration values replaced by
@@ -611,6 +614,61 @@ void TestErrorInfoModel::languageChangeRefillsEveryRow()
                             "allowed.>>"));
     QCoreApplication::removeTranslator(&translator);
     QTRY_COMPARE(m_Model->index(0).data().toString(), QStringLiteral("Calls unavailable"));
+}
+
+void TestErrorInfoModel::communicationLimit_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("chats");
+    QTest::addColumn<int>("closed");
+    QTest::addColumn<bool>("banner");
+
+    QTest::newRow("limit 1, one chat") << 1 << 1 << 0 << true;
+    QTest::newRow("limit 2, one chat") << 2 << 1 << 0 << false;
+    QTest::newRow("limit 2, two chats") << 2 << 2 << 0 << true;
+    QTest::newRow("limit 1, one chat closed again") << 1 << 1 << 1 << false;
+    QTest::newRow("limit 2, two chats, one closed") << 2 << 2 << 1 << false;
+}
+
+// Kind 12: while no new communication may start, the banner says so; it
+// goes once a window is closed.
+void TestErrorInfoModel::communicationLimit()
+{
+    QFETCH(int, limit);
+    QFETCH(int, chats);
+    QFETCH(int, closed);
+    QFETCH(bool, banner);
+
+    SessionManagerBase* session = signIn(QStringLiteral("alice"));
+    QVERIFY(session);
+    Vyx::Controllers::CommsSessionController* comms = session->commsSessionController();
+    QVERIFY(comms);
+    Vyx::Actions::CommsSessionWatcherEnabler watcher(session);
+    watcher.setLimit(limit);
+    connect(&watcher, &Vyx::Actions::CommsSessionWatcherEnabler::enabledChanged, m_Model,
+            &ErrorInfoModel::allowedToStartNewCommsSessionChanged);
+
+    const QStringList peers{QStringLiteral("sip:bob@demo.tavo"), QStringLiteral("sip:carol@demo.tavo")};
+    for (int i = 0; i < chats; ++i) {
+        comms->createChat(peers.at(i), QStringLiteral("Hello"));
+        settle();
+    }
+    QCOMPARE(comms->getSessions().size(), chats);
+    for (int i = 0; i < closed; ++i) {
+        comms->closeSession(comms->getSessions().constFirst());
+        settle();
+    }
+    QCOMPARE(comms->getSessions().size(), chats - closed);
+
+    QCOMPARE(m_Model->kinds().contains(ErrorInfoModel::CommunicationLimit), banner);
+    if (!banner)
+        return;
+    const QModelIndex row = m_Model->index(m_Model->kinds().indexOf(ErrorInfoModel::CommunicationLimit));
+    QCOMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("No new communications allowed"));
+    QCOMPARE(row.data(Qt::StatusTipRole).toString(),
+             QStringLiteral("The maximum amount of communication windows has been reached. Please close some to "
+                            "open new ones."));
+    QCOMPARE(row.data(ErrorInfoModel::AllowIgnoreRole).toBool(), false);
 }
 
 QTEST_MAIN(TestErrorInfoModel)
