@@ -1,6 +1,7 @@
 // Closing the main window by its frame puts it away (here no tray host
 // runs: it is minimised, so that the task bar can bring it back); the
-// tray's Open Application brings it back, and the session goes on.
+// tray's Open Application or a second start of the program brings it back,
+// and the session goes on.
 
 #include "Providers/menu_action_provider.h"
 #include "application/application.h"
@@ -9,7 +10,9 @@
 #include "e2e_sign_in.h"
 #include "ui_driver.h"
 
+#include <QCoreApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QWindow>
 #include <QtTest>
 
@@ -57,6 +60,35 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(tray));
         QVERIFY(TestSupport::clickMenuEntry(tray, QStringLiteral("Open Application")).isEmpty());
         QTRY_VERIFY(main && main->isVisible() && !main->isMinimized());
+
+        CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
+        QTRY_VERIFY(m_App->mainWindow().isNull());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    // Starting the program again while it runs hands over to this instance,
+    // which brings its main window back; the second start ends at once.
+    void closingByTheFrameThenASecondStartBringsItBack()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QTRY_VERIFY(main->isVisible());
+        QWindow* frame = main->windowHandle();
+        QVERIFY(frame);
+        frame->close();
+        QTRY_VERIFY(main && main->isMinimized());
+
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tavo"), QStringList());
+        QVERIFY2(second.waitForStarted(10000), qPrintable(second.errorString()));
+        // The event loop runs while the second start waits for its answer.
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY(main && main->isVisible() && !main->isMinimized());
+        QVERIFY(m_App->mainWindow() == main);
+        QVERIFY(m_App->client()->currentSession() && m_App->client()->currentSession()->isSignedIn());
 
         CHOOSE(TestSupport::menuBarOf(main), "File", "Sign Out");
         QTRY_VERIFY(m_App->mainWindow().isNull());
