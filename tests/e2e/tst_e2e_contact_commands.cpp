@@ -572,6 +572,90 @@ private slots:
                  QStringLiteral("Aaron Abbott"));
     }
 
+    // The typed name is one directory person, the IM address another, and
+    // Add is pressed straight away: the directory finds both, so the card
+    // adds what was typed at once, without a question.
+    void severalMatchesDuringAnAddAddAtOnce()
+    {
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QVERIFY(card->syncingPossible());
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Aaron Abbott"));
+        TYPE_INTO(card->view(), "cardInput12", QStringLiteral("carlos.castillo@demo.tavo"));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardAdd");
+        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY(elsewhere()->getContactByJid(QStringLiteral("carlos.castillo@demo.tavo")));
+        // The typed name, not either person's from the directory.
+        QCOMPARE(elsewhere()->getContactByJid(QStringLiteral("carlos.castillo@demo.tavo"))->getName(),
+                 QStringLiteral("Aaron Abbott"));
+        QVERIFY(shownBoxes(QStringLiteral("Multiple Matches Found")).isEmpty());
+        QVERIFY(shownBoxes(QStringLiteral("Match Found")).isEmpty());
+    }
+
+    // In the automatic directory mode (value 23) Add writes the directory's
+    // data in without a question and keeps the card open on the contact that
+    // joined the list.
+    void automaticDirectoryMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("automatic") << "automatic";
+        QTest::newRow("automatic-ldap") << "automatic-ldap";
+    }
+
+    void automaticDirectoryMode()
+    {
+        QFETCH(QString, mode);
+        const QString address
+            = mode == QLatin1String("automatic") ? "fatima.ferreira@demo.tavo" : "dana.dimitrov@demo.tavo";
+        const QString directoryName = mode == QLatin1String("automatic") ? "Fatima Ferreira" : "Dana Dimitrov";
+        Vyx::Service::Account* alice = service()->dataAccount(QStringLiteral("alice@demo.tavo"));
+        QVERIFY(alice);
+        const QVariant before = alice->configuration.value(23);
+        alice->configuration.insert(23, mode);
+        // The mode is read from the configuration of a new sign-in.
+        CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
+        QTRY_VERIFY(m_App->mainWindow().isNull());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        m_Main = signInAlice();
+        QVERIFY(m_Main);
+        init();
+
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Someone"));
+        TYPE_INTO(card->view(), "cardInput12", address);
+        QVERIFY(card->syncingPossible());
+        // Add at once: the one match is written in without a question, and the
+        // contact is added with the directory's data.
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardAdd");
+        QTRY_VERIFY(elsewhere()->getContactByJid(address));
+        QCOMPARE(elsewhere()->getContactByJid(address)->getName(), directoryName);
+        QVERIFY(shownBoxes(QStringLiteral("Match Found")).isEmpty());
+        // The card stays, now showing the listed contact.
+        QTRY_VERIFY(guard && !guard->addMode() && guard->getContact() && guard->getContact()->getId() > 0);
+        QVERIFY(guard->isVisible());
+        QCOMPARE(guard->getContact()->getId(), mine()->getContactByJid(address)->getId());
+        QVERIFY(guard->close());
+        QTRY_VERIFY(guard.isNull());
+
+        if (before.isValid())
+            alice->configuration.insert(23, before);
+        else
+            alice->configuration.remove(23);
+        CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
+        QTRY_VERIFY(m_App->mainWindow().isNull());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        m_Main = signInAlice();
+        QVERIFY(m_Main);
+        QTRY_VERIFY(rowOf(QStringLiteral("Bob Baker")) >= 0);
+    }
+
     // A listed contact's card: Edit, Tab to the next field, Save; Edit and
     // Cancel keeps it; Delete asks and removes it on both clients.
     void editSaveCancelAndDelete()

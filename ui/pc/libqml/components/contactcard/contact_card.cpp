@@ -341,12 +341,12 @@ void ContactCard::triggerAddContact()
         if (!card)
             return;
         if (id > 0) {
-            const Vyx::Contacts::ContactPtr added = card->m_Contacts->getContact(id);
             emit card->contactAdded();
-            if (card->automaticDirectoryMode() && added) {
-                // The card stays and shows the contact that joined the list.
-                card->showContact(added.data());
+            if (card->automaticDirectoryMode()) {
+                // The card stays and shows the contact that joined the list,
+                // once the list has it (the answer may come first).
                 card->setAddMode(false);
+                card->showAddedContact(id);
                 return;
             }
             card->close();
@@ -357,6 +357,24 @@ void ContactCard::triggerAddContact()
         else
             card->showMessageBox(tr("The contact could not be added (%1).").arg(error), tr("Error Adding Contact"));
     });
+}
+
+void ContactCard::showAddedContact(int id)
+{
+    if (!m_Contacts)
+        return;
+    if (const Vyx::Contacts::ContactPtr added = m_Contacts->getContact(id)) {
+        showContact(added.data());
+        return;
+    }
+    auto* waiting = new QObject(this);
+    const auto arrived = [this, id, waiting](int added) {
+        if (added != id)
+            return;
+        waiting->deleteLater();
+        showAddedContact(id);
+    };
+    CONNECT4(m_Contacts.data(), &Vyx::Contacts::Contacts::contactAdded, waiting, arrived);
 }
 
 void ContactCard::saveDetails()

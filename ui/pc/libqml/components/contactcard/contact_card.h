@@ -134,6 +134,8 @@ private:
     void setImportFromDirectoryPossible(bool possible);
     void showContact(Vyx::Contacts::IContact* contact);
     void triggerAddContact();
+    // Shows the listed contact `id` once the contact list has it.
+    void showAddedContact(int id);
     void startSync(const QStringList& keys);
     void deleteConfirmed();
     bool automaticDirectoryMode() const;
