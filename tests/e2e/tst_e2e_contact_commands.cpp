@@ -948,6 +948,56 @@ private slots:
         QTRY_VERIFY(guard.isNull());
     }
 
+    // The card's header tells where an online contact is, as plain text,
+    // followed by the time it was told; nothing for an offline contact.
+    void cardHeaderLocationLine_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("presence");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("online") << "Room 4.12" << 10 << true;
+        QTest::newRow("markup, online") << "<b>Room</b> & <i>co</i>" << 10 << true;
+        QTest::newRow("long, online") << QString(2000, QLatin1Char('L')) << 10 << true;
+        QTest::newRow("offline") << "Room 4.12" << 2 << false;
+        QTest::newRow("no location, online") << "" << 10 << false;
+    }
+
+    void cardHeaderLocationLine()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, presence);
+        QFETCH(bool, shown);
+        QVERIFY(play(QStringLiteral("presence bob %1\nlocation bob \"%2\"\n").arg(presence).arg(location)));
+        const Vyx::Contacts::ContactPtr bob = mine()->getContactByJid(QStringLiteral("bob@demo.tavo"));
+        QVERIFY(bob);
+        // The service may cut a long location; the card shows what came.
+        QTRY_VERIFY(bob->getPresence()->location().isEmpty() == location.isEmpty()
+                    && location.startsWith(bob->getPresence()->location()));
+        const QString told = bob->getPresence()->location();
+        QVERIFY(clickRow(QStringLiteral("Bob Baker")).isEmpty());
+        QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Bob Baker")});
+        QVERIFY(clickRow(QStringLiteral("Bob Baker"), Qt::RightButton).isEmpty());
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        const QString opened = TestSupport::clickMenuEntry(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
+                                                           QStringLiteral("View Profile"));
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QQuickItem* line = TestSupport::findItem(card->view(), QStringLiteral("contactCardLocation"));
+        QVERIFY(line);
+        QTRY_COMPARE(line->isVisible(), shown);
+        if (shown) {
+            QVERIFY(line->property("text").toString().startsWith(told + QLatin1Char(' ')));
+            QVERIFY(line->property("text").toString().size() > told.size() + 1);
+            QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));
+            QVERIFY(line->width() < card->width());
+        }
+        QVERIFY(card->close());
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(play(QStringLiteral("presence bob 10\nlocation bob\n")));
+    }
+
     // Signing out while the removal question is open: the window goes, the
     // question with it, nothing is removed and nothing crashes.
     void signOutWhileTheRemovalQuestionIsOpen()

@@ -3,7 +3,8 @@ import Kavrel 1.0
 
 // The contact card's header in view mode: the picture and the presence icon
 // (where presence is in use), the name, the availability, the favourite
-// star, and the status text. Everything from outside is shown as plain text.
+// star, an online contact's location, and the status text. Everything from
+// outside is shown as plain text.
 Item {
     id: info
     objectName: "contactCardPresence"
@@ -108,6 +109,19 @@ Item {
             visible: text !== ""
             textFormat: Text.PlainText
             text: info.availability !== "" ? "(" + info.availability + ")" : ""
+            color: tavoStyle.colors.highlightText
+            font { family: tavoStyle.fontFamily; pixelSize: 11 }
+        }
+        // Where an online contact is, and since when it was told.
+        Text {
+            objectName: "contactCardLocation"
+            width: parent.width
+            visible: rootWindow.xmppEnabled && info.presence !== null && info.presence.online
+                     && info.presence.location !== ""
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            text: info.presence && info.presence.location !== ""
+                  ? info.presence.location + " " + qmlHelper.formatTime(info.presence.date) : ""
             color: tavoStyle.colors.highlightText
             font { family: tavoStyle.fontFamily; pixelSize: 11 }
         }
