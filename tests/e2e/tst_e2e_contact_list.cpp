@@ -16,6 +16,7 @@
 
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Models/ContactListModel.h>
+#include <Vyx/Service/Script.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QSet>
 #include <QtTest>
 
 class TestContactListE2e : public TestSupport::ProgramTest
@@ -323,6 +325,54 @@ private slots:
         QCOMPARE(selectedNames(), QStringList{item});
         menus->currentMenu()->close();
         QTRY_VERIFY(!menus->currentMenu() || !menus->currentMenu()->isVisible());
+    }
+
+    // A long list keeps the rows that scroll out for the rows that scroll
+    // in: after scrolling far and back, every shown row names its own
+    // contact, and no kept row answers to a row's name.
+    void rowsKeptForReuseShowTheirOwnContacts()
+    {
+        // The roster is read at sign-in.
+        CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
+        QTRY_VERIFY(m_App->mainWindow().isNull());
+        QString error;
+        QVERIFY2(Vyx::Service::Script(service()).run(QStringLiteral("roster-fill alice 400"), nullptr, &error),
+                 qPrintable(error));
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        m_Main = signInAlice();
+        QVERIFY(m_Main);
+        init();
+        QTRY_VERIFY_WITH_TIMEOUT(model()->rowCount() > 400, 20000);
+        QQuickItem* list = TestSupport::findItem(view(), QStringLiteral("contactList"));
+        QVERIFY(list);
+        const int rows = model()->rowCount();
+        for (const int target : {rows - 1, rows / 2, 0, rows - 1}) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, target), Q_ARG(int, 1 /* Center */));
+            QTRY_VERIFY(TestSupport::findItem(view(), QStringLiteral("contactRow%1").arg(target))
+                        || TestSupport::findItem(view(), QStringLiteral("groupRow%1").arg(target)));
+            int checked = 0;
+            QSet<QString> seen;
+            // The list's rows, kept ones included.
+            for (QQuickItem* each : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+                const QString name = each->objectName();
+                // A kept row answers to no name.
+                if (!name.startsWith(QLatin1String("contactRow")))
+                    continue;
+                QVERIFY2(!seen.contains(name), qPrintable(name + QStringLiteral(" twice")));
+                seen.insert(name);
+                const int row = name.mid(10).toInt();
+                auto* contact = qobject_cast<Vyx::Contacts::IContact*>(
+                    model()->index(row, 0).data(Vyx::Models::ContactListModel::ContactRole).value<QObject*>());
+                QVERIFY(contact);
+                QQuickItem* text = TestSupport::findVisualChild(each, QStringLiteral("contactName"));
+                QVERIFY(text);
+                QVERIFY2(text->property("text").toString().startsWith(contact->getDisplayName().toHtmlEscaped()),
+                         qPrintable(text->property("text").toString() + QStringLiteral(" for ")
+                                    + contact->getDisplayName()));
+                ++checked;
+            }
+            QVERIFY(checked > 0);
+        }
     }
 };
 

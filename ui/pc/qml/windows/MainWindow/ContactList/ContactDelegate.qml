@@ -21,6 +21,9 @@ Rectangle {
     readonly property bool showAvatar: presenceEnabled && typeof profilePictureHelper !== "undefined"
                                        && profilePictureHelper !== null && profilePictureHelper.showProfilePictures
     property bool added: false
+    // Set while the list keeps the row for another contact: what belonged
+    // to the earlier one does not fade over to it.
+    property bool reusing: false
     // What the name's line shows (escaped, with the search hit marked).
     readonly property string nameMarkup: highlighted(displayName(), searchText, selected)
 
@@ -31,7 +34,21 @@ Rectangle {
     color: added ? tavoStyle.colors.activeBackground
                  : selected ? tavoStyle.colors.lightActiveBackground : tavoStyle.colors.whiteBackground
     Behavior on color {
+        enabled: !row.reusing
         ColorAnimation { duration: 300 }
+    }
+
+    // The list keeps rows that scroll out for the rows that scroll in: the
+    // earlier contact's flash, hover and press go with it.
+    function pooled() {
+        reusing = true
+        addedTimer.stop()
+        added = false
+        hoverTimer.stop()
+        area.pressSelected = false
+    }
+    function reused() {
+        reusing = false
     }
 
     function escaped(text) {

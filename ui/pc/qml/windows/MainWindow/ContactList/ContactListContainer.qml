@@ -81,6 +81,10 @@ Item {
         cacheBuffer: Math.max(50 * (container.hasFavourites ? favoriteModel.rowCount() : 0), 1000)
         currentIndex: -1
         highlightFollowsCurrentItem: false
+        // Rows that scroll out are kept for the rows that scroll in: a long
+        // list scrolls without making and dropping rows (and the garbage
+        // collections that follow).
+        reuseItems: true
         model: typeof contactModel !== "undefined" ? contactModel : null
 
         onContentYChanged: rootWindow.hideContactMouseOver()
@@ -126,12 +130,24 @@ Item {
             readonly property QtObject rowGroup: model.group !== undefined ? model.group : null
             readonly property bool groupRow: rowContact === null
             readonly property bool collapsed: !groupRow && rowGroup !== null && !container.isOpen(rowGroup)
-            objectName: groupRow ? "groupRow" + index : "contactRow" + index
+            objectName: kept ? "" : groupRow ? "groupRow" + index : "contactRow" + index
             width: contactList.width
             height: collapsed || !item ? 0 : item.height
             visible: !collapsed
             active: true
             sourceComponent: groupRow ? groupComponent : contactComponent
+            // A kept row answers to no name until it shows a row again.
+            property bool kept: false
+            ListView.onPooled: {
+                kept = true
+                if (item && item.pooled !== undefined)
+                    item.pooled()
+            }
+            ListView.onReused: {
+                kept = false
+                if (item && item.reused !== undefined)
+                    item.reused()
+            }
 
             Component {
                 id: groupComponent
