@@ -18,6 +18,7 @@
 
 #include "Utils/selection_handler_base.h"
 
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/ContactsImpl.h>
@@ -991,6 +992,22 @@ private slots:
         }
         QTRY_VERIFY(rowOf(QStringLiteral("group:Suppliers")) < 0);
         QTRY_VERIFY(!elsewhereHasGroup(QStringLiteral("Suppliers")));
+    }
+
+    // A contact's own commands are in its menu, not among the buttons under
+    // the list (which have room for the communications only).
+    void contactCommandsAreNoButtons()
+    {
+        auto* provider = qobject_cast<Vyx::Actions::Provider*>(context("actionsProvider"));
+        QVERIFY(provider);
+        QAbstractItemModelTester tester(provider, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(clickRow(QStringLiteral("Bob Baker")).isEmpty());
+        QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Bob Baker")});
+        QVERIFY(serviceIdle());
+        for (int row = 0; row < provider->rowCount(); ++row) {
+            const int id = provider->index(row).data(Vyx::Actions::Provider::IdRole).toInt();
+            QVERIFY2(id < 12 || id > 20, qPrintable(QString::number(id)));
+        }
     }
 
     // Delete Contact from a contact's menu asks; No keeps the contact on
