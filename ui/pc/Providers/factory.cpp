@@ -20,6 +20,7 @@
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Contacts/IGroup.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 
@@ -60,6 +61,10 @@ Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
             = calls ? calls->GetMediaHandlerAudio() : (media ? media->GetMediaHandlerAudio() : nullptr);
         m_MediaVolumeHelper = new MediaVolumeHelper(audio, this);
     }
+
+    // A group name the service refuses is told to the user.
+    if (contacts)
+        CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::commandRefused, this, &Factory::onGroupNameRefused);
 
     // Value 6: the service offers presence.
     m_Session = session;
@@ -542,6 +547,27 @@ void Factory::removeGroupTriggered()
     box->addButton(tr("Cancel"), QDialogButtonBox::NoRole, false)->setObjectName(QStringLiteral("cancel"));
     box->setUserData(group->getId());
     CONNECT4(box, &Dialogs::MessageWindow::messageAccepted, this, &Factory::removeGroupAccepted);
+    closeWithFactory(this, box);
+}
+
+void Factory::onGroupNameRefused(const QString& verb, const QString& reason)
+{
+    namespace Words = Vyx::Backend::Vocabulary::Contacts;
+    if (verb != Words::Verb::AddGroup && verb != Words::Verb::RenameGroup)
+        return;
+    QString text;
+    if (reason == Words::Value::GroupExists)
+        text = tr("A group with this name exists already. Choose another name.");
+    else if (reason == Words::Value::Separator)
+        text = tr("A group name cannot contain \"|\". Choose another name.");
+    else if (reason == Words::Value::ReadOnly)
+        text = tr("The contact list cannot be changed at the moment.");
+    else
+        text = verb == Words::Verb::AddGroup ? tr("The group could not be added.")
+                                             : tr("The group could not be renamed.");
+    auto* box = Dialogs::MessageWindow::warning(verb == Words::Verb::AddGroup ? tr("Add Group") : tr("Edit Group"),
+                                                text, isAlwaysOnTop());
+    box->setObjectName(QStringLiteral("groupNameRefused"));
     closeWithFactory(this, box);
 }
 

@@ -104,6 +104,8 @@ private:
     void onContactAction(const Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
     void onActionConfirmationRequired(Vyx::Actions::Action& action, Vyx::Actions::ActionData& data);
     void groupMembership(bool add);
+    // The service refused a contact command: a group name is told.
+    void onGroupNameRefused(const QString& verb, const QString& reason);
     Vyx::Contacts::Contacts* contactsManager() const;
     // The session's location sources reach the presence helper.
     void connectLocationSource(Vyx::Sessions::SessionManagerBase* session);

@@ -102,6 +102,8 @@ private slots:
     void groupMembership_data();
     void groupMembership();
     void renameGroup();
+    void refusedGroupNameIsShown_data();
+    void refusedGroupNameIsShown();
     void removeGroup_data();
     void removeGroup();
     void sessionClosesWhileAQuestionIsOpen_data();
@@ -565,6 +567,52 @@ void TestFactoryContactActions::renameGroup()
     QTest::keyClick(edit, Qt::Key_Return);
     settle();
     QCOMPARE(contacts()->getGroup(3)->getName(), QStringLiteral("Partners"));
+}
+
+void TestFactoryContactActions::refusedGroupNameIsShown_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("told"); // empty: accepted, nothing told
+    QTest::addColumn<QString>("name"); // of group 3 afterwards
+    QTest::newRow("another group's name") << "team"
+                                          << "A group with this name exists already. Choose another name."
+                                          << "External";
+    QTest::newRow("the separator") << "A|B"
+                                   << "A group name cannot contain \"|\". Choose another name."
+                                   << "External";
+    QTest::newRow("markup, accepted as text") << "<b>x</b>"
+                                              << ""
+                                              << "<b>x</b>";
+    QTest::newRow("10,000 characters, cut to 256 by the window")
+        << QString(10000, QLatin1Char('z')) << "" << QString(256, QLatin1Char('z'));
+}
+
+void TestFactoryContactActions::refusedGroupNameIsShown()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, told);
+    QFETCH(QString, name);
+    QAction action;
+    action.setData(3);
+    connect(&action, &QAction::triggered, m_Factory.data(), &Providers::Factory::editGroupTriggered);
+    action.trigger();
+    auto* input = topLevel<Widgets::GroupNameInput>(QStringLiteral("editGroup"));
+    QVERIFY(input);
+    auto* edit = input->findChild<QLineEdit*>(QStringLiteral("inputEdit"));
+    edit->selectAll();
+    edit->insert(typed); // pasted
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    QCOMPARE(contacts()->getGroup(3)->getName(), name);
+    auto* box = topLevel<Dialogs::MessageWindow>(QStringLiteral("groupNameRefused"));
+    if (told.isEmpty()) {
+        QVERIFY(!box);
+        return;
+    }
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Edit Group"));
+    QCOMPARE(box->text(), told);
+    box->close();
 }
 
 void TestFactoryContactActions::removeGroup_data()
