@@ -661,6 +661,7 @@ void TestFactoryContactActions::sessionClosesWhileAQuestionIsOpen_data()
     QTest::newRow("Confirm Call") << "confirmAction";
     QTest::newRow("Delete Contact, contact removed meanwhile") << "contact gone";
     QTest::newRow("Confirm Call, its action gone") << "action gone";
+    QTest::newRow("Edit Group") << "editGroup";
 }
 
 void TestFactoryContactActions::sessionClosesWhileAQuestionIsOpen()
@@ -676,6 +677,20 @@ void TestFactoryContactActions::sessionClosesWhileAQuestionIsOpen()
     callProvider->setConfirmedActions({Action::Call});
     QSignalSpy ran(callProvider, &Vyx::Actions::Provider::actionTriggered);
 
+    if (question == QLatin1String("editGroup")) {
+        QAction edit;
+        edit.setData(3);
+        connect(&edit, &QAction::triggered, m_Factory.data(), &Providers::Factory::editGroupTriggered);
+        edit.trigger();
+        QPointer<Widgets::GroupNameInput> input = topLevel<Widgets::GroupNameInput>(question);
+        QVERIFY(input);
+        delete m_Factory.data();
+        QTRY_VERIFY(!input || !input->isVisible());
+        settle();
+        QCOMPARE(contacts()->getGroup(3)->getName(), QStringLiteral("External"));
+        delete source;
+        return;
+    }
     QString name = question;
     if (question == QLatin1String("confirmGroupDeletion")) {
         groupAction.trigger();
