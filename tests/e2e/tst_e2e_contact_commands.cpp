@@ -18,6 +18,7 @@
 
 #include "Utils/selection_handler_base.h"
 
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/ContactsImpl.h>
@@ -220,6 +221,70 @@ private:
         if (!QTest::qWaitFor([this, name] { return rowShown(name); }))
             return name + QStringLiteral(" is not in the list");
         return TestSupport::clickItem(view(), QStringLiteral("contactRow%1").arg(rowOf(name)), button);
+    }
+    // Right (or left) button on a group's header row.
+    QString clickGroupHeader(const QString& name, Qt::MouseButton button) const
+    {
+        const QString key = QStringLiteral("group:") + name;
+        QQuickItem* list = TestSupport::findItem(view(), QStringLiteral("contactList"));
+        QQuickItem* area = nullptr;
+        (void)QTest::qWaitFor([this, list, key, &area] {
+            const int row = rowOf(key);
+            if (row < 0)
+                return false;
+            if (list)
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* Center */));
+            QQuickItem* item = TestSupport::findItem(view(), QStringLiteral("groupRow%1").arg(row));
+            area = item ? TestSupport::findVisualChild(item, QStringLiteral("groupHeaderArea")) : nullptr;
+            return area && TestSupport::clickable(view(), area).isEmpty();
+        });
+        const QString problem = TestSupport::clickable(view(), area);
+        if (!problem.isEmpty())
+            return key + QStringLiteral(": ") + problem;
+        const QPoint centre = area->mapToScene(QPointF(area->width() / 2, area->height() / 2)).toPoint();
+        QTest::mouseMove(view(), centre);
+        QTest::mouseClick(view(), button, Qt::NoModifier, centre);
+        return QString();
+    }
+    // Right button on a row, then `entry` of its menu (`submenu` first,
+    // when given), with the mouse.
+    QString chooseFromRowMenu(const QString& row, const QString& submenu, const QString& entry,
+                              const QString& menuName = QStringLiteral("contactMenu")) const
+    {
+        const QString clicked = menuName == QLatin1String("groupMenu") ? clickGroupHeader(row, Qt::RightButton)
+                                                                       : clickRow(row, Qt::RightButton);
+        if (!clicked.isEmpty())
+            return clicked;
+        if (!QTest::qWaitFor([menuName] { return TestSupport::openPopupMenu(menuName) != nullptr; }))
+            return QStringLiteral("no menu opened on ") + row;
+        QMenu* menu = TestSupport::openPopupMenu(menuName);
+        if (submenu.isEmpty())
+            return TestSupport::clickMenuEntry(menu, entry);
+        QMenu* sub = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->menu() && action->text().remove(QLatin1Char('&')) == submenu)
+                sub = action->menu();
+        if (!sub) {
+            const QString entries = TestSupport::menuEntries(menu).join(QLatin1Char('|'));
+            menu->close();
+            return QStringLiteral("no submenu ") + submenu + QStringLiteral(" in ") + entries;
+        }
+        const QPoint centre = menu->actionGeometry(sub->menuAction()).center();
+        QTest::mouseMove(menu, centre);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+        if (!QTest::qWaitFor([sub] { return sub->isVisible(); }))
+            return QStringLiteral("the submenu ") + submenu + QStringLiteral(" did not open");
+        const QString problem = TestSupport::clickMenuEntry(sub, entry);
+        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
+            menu->close();
+        return problem;
+    }
+    bool elsewhereHasGroup(const QString& name, int member = -1) const
+    {
+        for (const Vyx::Contacts::GroupPtr& group : elsewhere()->groups())
+            if (group->getName() == name && (member < 0 || group->members().contains(member)))
+                return true;
+        return false;
     }
     // The search bar's clear image, when there is text to clear.
     void clearSearch() const
@@ -996,6 +1061,125 @@ private slots:
         QVERIFY(card->close());
         QTRY_VERIFY(guard.isNull());
         QVERIFY(play(QStringLiteral("presence bob 10\nlocation bob\n")));
+    }
+
+    // A new group typed in the group-name window; a contact's menu (right
+    // button) puts the contact into it; the second client sees it there.
+    // The group's menu renames it, and deletes it after its question.
+    void groupFromTheContactMenuRenamedAndDeleted()
+    {
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Group");
+        Widgets::GroupNameInput* input = nullptr;
+        QTRY_VERIFY(input = shownGroupInput());
+        QCOMPARE(input->windowTitle(), QStringLiteral("Add Group"));
+        QTest::keyClicks(input->findChild<QLineEdit*>(), QStringLiteral("  Partners  "));
+        QTest::keyClick(input->findChild<QLineEdit*>(), Qt::Key_Return);
+        QTRY_VERIFY(rowOf(QStringLiteral("group:Partners")) >= 0);
+
+        // Erin (5) into it from her menu.
+        QString problem = chooseFromRowMenu(QStringLiteral("Erin Ellis"), QStringLiteral("Add to Group"),
+                                            QStringLiteral("Partners"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(elsewhereHasGroup(QStringLiteral("Partners"), 5));
+        // Now her menu offers to take her out of it, and no more to add her.
+        QVERIFY(clickRow(QStringLiteral("Erin Ellis"), Qt::RightButton).isEmpty());
+        QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("contactMenu")));
+        QMenu* menu = TestSupport::openPopupMenu(QStringLiteral("contactMenu"));
+        QMenu* remove = nullptr;
+        QMenu* add = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QLatin1String("Remove from Group"))
+                remove = action->menu();
+            if (action->text() == QLatin1String("Add to Group"))
+                add = action->menu();
+        }
+        QVERIFY(remove && add);
+        QVERIFY(TestSupport::menuEntries(remove).contains(QStringLiteral("Partners")));
+        QVERIFY(!TestSupport::menuEntries(add).contains(QStringLiteral("Partners")));
+        menu->close();
+
+        // The group's menu: Edit Partners, the window with the name selected.
+        problem = chooseFromRowMenu(QStringLiteral("Partners"), QString(), QStringLiteral("Edit Partners"),
+                                    QStringLiteral("groupMenu"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(input = shownGroupInput());
+        QCOMPARE(input->windowTitle(), QStringLiteral("Edit Group"));
+        QCOMPARE(input->findChild<QLineEdit*>()->selectedText(), QStringLiteral("Partners"));
+        QTest::keyClicks(input->findChild<QLineEdit*>(), QStringLiteral("Suppliers"));
+        QTest::mouseClick(buttonOf(input, QStringLiteral("OK")), Qt::LeftButton);
+        QTRY_VERIFY(rowOf(QStringLiteral("group:Suppliers")) >= 0);
+        QTRY_VERIFY(elsewhereHasGroup(QStringLiteral("Suppliers"), 5));
+        QVERIFY(rowOf(QStringLiteral("group:Partners")) < 0);
+
+        // Remove Suppliers: Cancel keeps it, Remove Group removes it on both.
+        for (const QString& answer : {QStringLiteral("Cancel"), QStringLiteral("Remove Group")}) {
+            problem = chooseFromRowMenu(QStringLiteral("Suppliers"), QString(), QStringLiteral("Remove Suppliers"),
+                                        QStringLiteral("groupMenu"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QTRY_COMPARE(shownBoxes(QStringLiteral("Confirm Deletion")).size(), 1);
+            Dialogs::MessageWindow* question = shownBoxes(QStringLiteral("Confirm Deletion")).first();
+            QCOMPARE(question->text(),
+                     QStringLiteral("Are you sure you want to remove Suppliers group from your list?"));
+            QTest::mouseClick(buttonOf(question, answer), Qt::LeftButton);
+            QTRY_VERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
+            QVERIFY(serviceIdle());
+        }
+        QTRY_VERIFY(rowOf(QStringLiteral("group:Suppliers")) < 0);
+        QTRY_VERIFY(!elsewhereHasGroup(QStringLiteral("Suppliers")));
+    }
+
+    // A contact's own commands are in its menu, not among the buttons under
+    // the list (which have room for the communications only).
+    void contactCommandsAreNoButtons()
+    {
+        auto* provider = qobject_cast<Vyx::Actions::Provider*>(context("actionsProvider"));
+        QVERIFY(provider);
+        QAbstractItemModelTester tester(provider, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(clickRow(QStringLiteral("Bob Baker")).isEmpty());
+        QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Bob Baker")});
+        QVERIFY(serviceIdle());
+        for (int row = 0; row < provider->rowCount(); ++row) {
+            const int id = provider->index(row).data(Vyx::Actions::Provider::IdRole).toInt();
+            QVERIFY2(id < 12 || id > 20, qPrintable(QString::number(id)));
+        }
+    }
+
+    // Delete Contact from a contact's menu asks; No keeps the contact on
+    // both clients, Yes removes it from both.
+    void deleteContactFromItsMenu_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps") << false;
+        QTest::newRow("Yes removes") << true;
+    }
+
+    void deleteContactFromItsMenu()
+    {
+        QFETCH(bool, yes);
+        const QString name = QStringLiteral("Dora Dunn");
+        const QString address = QStringLiteral("dora@example.org");
+        if (rowOf(name) < 0) {
+            QVERIFY(play(QStringLiteral("@alice contact-added \"%1\" %2\n").arg(name, address)));
+            QTRY_VERIFY(rowOf(name) >= 0);
+        }
+        QTRY_VERIFY(elsewhere()->getContactByJid(address));
+        const QString problem = chooseFromRowMenu(name, QString(), QStringLiteral("Delete Contact"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Confirm Deletion")).size(), 1);
+        Dialogs::MessageWindow* question = shownBoxes(QStringLiteral("Confirm Deletion")).first();
+        QCOMPARE(question->text(),
+                 QStringLiteral("Are you sure you want to remove %1 from your contact list?").arg(name));
+        QTest::mouseClick(question->buttonBox()->button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No),
+                          Qt::LeftButton);
+        QTRY_VERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
+        if (yes) {
+            QTRY_VERIFY(rowOf(name) < 0);
+            QTRY_VERIFY(!elsewhere()->getContactByJid(address));
+        } else {
+            QVERIFY(serviceIdle());
+            QVERIFY(rowOf(name) >= 0);
+            QVERIFY(elsewhere()->getContactByJid(address));
+        }
     }
 
     // Signing out while the removal question is open: the window goes, the

@@ -209,9 +209,15 @@ void TestActions::contactComposite()
     QVERIFY(changed.count() > 0);
     QCOMPARE(composite.getContacts(), (QList<Vyx::Contacts::IContact*>{alice, bob}));
     QCOMPARE(composite.getSources().size(), 2);
-    // Listed contacts: the card to see and to edit besides the communications.
+    // Two contacts: the communications; the card and the contact's other
+    // commands act on one contact only.
+    QCOMPARE(composite.getActions(),
+             (QList<Action::Id>{Action::Chat, Action::Call, Action::DapiCall, Action::VideoCall}));
+    // One contact: the card to see and to edit besides the communications.
+    composite.setContacts({bob});
     QCOMPARE(composite.getActions(), (QList<Action::Id>{Action::Chat, Action::Call, Action::DapiCall, Action::VideoCall,
                                                         Action::ViewProfile, Action::EditProfile}));
+    composite.setContacts({alice, bob});
 
     // A source that goes leaves the composite and says so.
     delete composite.getSources().first();

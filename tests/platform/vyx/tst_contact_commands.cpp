@@ -11,6 +11,7 @@
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Models/ContactListModel.h>
 #include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
@@ -106,6 +107,10 @@ private slots:
     void lookupsAreNullSafe();
     void hostileEnvelopesChangeNothing_data();
     void hostileEnvelopesChangeNothing();
+    void renameGroupReachesEveryClient_data();
+    void renameGroupReachesEveryClient();
+    void subscriptionReachesEveryClient_data();
+    void subscriptionReachesEveryClient();
 
 private:
     SessionManagerBase* signIn();
@@ -412,6 +417,7 @@ void TestContactCommands::readOnlyRosterRefusesEveryChange_data()
     QTest::newRow("update-contact") << "update-contact";
     QTest::newRow("add-group") << "add-group";
     QTest::newRow("add-favourite") << "add-favourite";
+    QTest::newRow("rename-group") << "rename-group";
 }
 
 void TestContactCommands::readOnlyRosterRefusesEveryChange()
@@ -443,6 +449,8 @@ void TestContactCommands::readOnlyRosterRefusesEveryChange()
             first->updateContact(2, {{Properties::Name, QStringLiteral("Robert")}});
         else if (command == QLatin1String("add-group"))
             first->addGroup(QStringLiteral("Not now"));
+        else if (command == QLatin1String("rename-group"))
+            first->getGroup(3)->setName(QStringLiteral("Not now"));
         else
             first->setFavourite(first->getContact(2), true);
     };
@@ -597,3 +605,134 @@ void TestContactCommands::hostileEnvelopesChangeNothing()
 
 QTEST_GUILESS_MAIN(TestContactCommands)
 #include "tst_contact_commands.moc"
+
+void TestContactCommands::renameGroupReachesEveryClient_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected"); // the name both clients show afterwards
+    QTest::addColumn<QString>("refusal");  // the reason the service gives; empty: done
+    const QString longName(10000, QLatin1Char('x'));
+    QTest::newRow("plain") << "Partners"
+                           << "Partners"
+                           << "";
+    QTest::newRow("blanks around") << "  Partners  "
+                                   << "Partners"
+                                   << "";
+    QTest::newRow("markup kept as text") << "<b>Bold</b>"
+                                         << "<b>Bold</b>"
+                                         << "";
+    QTest::newRow("right-to-left mark") << QString::fromUtf8("\u200fShalom") << QString::fromUtf8("\u200fShalom") << "";
+    QTest::newRow("256 characters") << QString(256, QLatin1Char('n')) << QString(256, QLatin1Char('n')) << "";
+    QTest::newRow("blanks only") << "   "
+                                 << "External"
+                                 << "a group needs a name of 1 to 256 characters";
+    QTest::newRow("10,000 characters") << longName << "External"
+                                       << "a group needs a name of 1 to 256 characters";
+    QTest::newRow("slash") << "A/B"
+                           << "A/B"
+                           << "";
+    QTest::newRow("bar") << "A|B"
+                         << "External"
+                         << "separator";
+    QTest::newRow("another group's name") << "team"
+                                          << "External"
+                                          << "group-exists";
+}
+
+void TestContactCommands::renameGroupReachesEveryClient()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(QString, refusal);
+    Contacts* first = m_First->contactsManager().data();
+    Contacts* second = m_Second->contactsManager().data();
+    QAbstractItemModel* list = second->getModel(Contacts::ContactListModel);
+    QAbstractItemModel* groups = second->getModel(Contacts::GroupsModel);
+    QAbstractItemModelTester listTester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester groupsTester(groups, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(first->getGroup(3)->getName(), QStringLiteral("External"));
+    QSignalSpy refused(first, &Contacts::commandRefused);
+    QSignalSpy renamed(second, &Contacts::groupRenamed);
+
+    // Asking changes nothing until the service says so.
+    first->getGroup(3)->setName(typed);
+    QCOMPARE(first->getGroup(3)->getName(), QStringLiteral("External"));
+    settle();
+    QCOMPARE(first->getGroup(3)->getName(), expected);
+    QCOMPARE(second->getGroup(3)->getName(), expected);
+    QCOMPARE(namesOf(list).contains(QStringLiteral("group:") + expected), true);
+    if (refusal.isEmpty()) {
+        QCOMPARE(refused.count(), 0);
+        QCOMPARE(renamed.count(), 1);
+        QVERIFY(!namesOf(list).contains(QStringLiteral("group:External")));
+    } else {
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.first().at(0).toString(), QStringLiteral("rename-group"));
+        QCOMPARE(refused.first().at(1).toString(), refusal);
+        QCOMPARE(renamed.count(), 0);
+    }
+
+    // The name is the world's: a session opened after sign-out reads it.
+    qDeleteAll(m_Clients);
+    m_Clients.clear();
+    settle();
+    SessionManagerBase* again = signIn();
+    QVERIFY(again);
+    QCOMPARE(again->contactsManager()->getGroup(3)->getName(), expected);
+}
+
+void TestContactCommands::subscriptionReachesEveryClient_data()
+{
+    QTest::addColumn<bool>("subscribe");
+    QTest::newRow("subscribe") << true;
+    QTest::newRow("unsubscribe") << false;
+}
+
+void TestContactCommands::subscriptionReachesEveryClient()
+{
+    QFETCH(bool, subscribe);
+    Contacts* first = m_First->contactsManager().data();
+    Contacts* second = m_Second->contactsManager().data();
+    const QString account = QStringLiteral("alice@demo.tavo");
+    const QString bob = QStringLiteral("sip:bob@demo.tavo");
+    // Bob asked; the other choice stands first, so that the change shows.
+    QVERIFY(Vyx::Service::ContactsArea::addPresenceRequest(m_Service, account, bob, QStringLiteral("Bob")));
+    settle();
+    if (subscribe)
+        first->unsubscribe(first->getContact(2).data());
+    else
+        first->subscribe(first->getContact(2).data());
+    settle();
+    QCOMPARE(Vyx::Service::ContactsArea::presenceRequests(m_Service, account), QStringList());
+    QCOMPARE(Vyx::Service::ContactsArea::isWatcher(m_Service, account, bob), !subscribe);
+
+    QSignalSpy told(second, &Contacts::subscriptionChanged);
+    QSignalSpy refused(first, &Contacts::commandRefused);
+    if (subscribe)
+        first->getContact(2)->subscribe();
+    else
+        first->getContact(2)->unsubscribe();
+    settle();
+    QCOMPARE(refused.count(), 0);
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().at(0).toInt(), 2);
+    QCOMPARE(told.first().at(1).toBool(), subscribe);
+    QCOMPARE(Vyx::Service::ContactsArea::isWatcher(m_Service, account, bob), subscribe);
+
+    // Kept over sign-out.
+    qDeleteAll(m_Clients);
+    m_Clients.clear();
+    settle();
+    QVERIFY(signIn());
+    QCOMPARE(Vyx::Service::ContactsArea::isWatcher(m_Service, account, bob), subscribe);
+
+    // A temporary contact or one of no roster is not sent.
+    Contacts* third = m_Clients.last()->currentSession()->contactsManager().data();
+    ContactPtr stranger = third->getContactByAddress(QStringLiteral("sip:zoe@elsewhere.example"), true, true);
+    QVERIFY(stranger && stranger->isTemporary());
+    QSignalSpy refusedAgain(third, &Contacts::commandRefused);
+    stranger->subscribe();
+    settle();
+    QCOMPARE(refusedAgain.count(), 0);
+    QVERIFY(!Vyx::Service::ContactsArea::isWatcher(m_Service, account, QStringLiteral("sip:zoe@elsewhere.example")));
+}

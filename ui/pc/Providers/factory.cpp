@@ -1,6 +1,9 @@
 #include "Providers/factory.h"
 
 #include "Dialogs/location_publish.h"
+#include "Dialogs/message_window.h"
+#include "Utils/functor.h"
+#include "Widgets/group_name_input.h"
 #include <Vyx/Presence/PresenceController.h>
 
 #include <Vyx/Actions/SourceComposite.h>
@@ -17,6 +20,15 @@
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
+#include <Vyx/Contacts/IGroup.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Configuration/Config.h>
@@ -49,6 +61,10 @@ Factory::Factory(Vyx::Sessions::SessionManagerBase* session,
             = calls ? calls->GetMediaHandlerAudio() : (media ? media->GetMediaHandlerAudio() : nullptr);
         m_MediaVolumeHelper = new MediaVolumeHelper(audio, this);
     }
+
+    // A group name the service refuses is told to the user.
+    if (contacts)
+        CONNECT4(contacts.data(), &Vyx::Contacts::Contacts::commandRefused, this, &Factory::onGroupNameRefused);
 
     // Value 6: the service offers presence.
     m_Session = session;
@@ -123,6 +139,8 @@ Vyx::Actions::Provider* Factory::createActionsProvider(QObject* parent, bool con
     Vyx::Actions::Provider* provider = ActionsProviderFactory::createActionsProvider(parent, connectActions);
     if (connectActions) {
         CONNECT4(provider, &Vyx::Actions::Provider::actionTriggered, this, &Factory::onActionTriggered);
+        CONNECT4(provider, &Vyx::Actions::Provider::actionConfirmationRequired, this,
+                 &Factory::onActionConfirmationRequired);
         // What the factory does not carry out yet is disabled where it shows
         // (menus hide a disabled core action), not offered to do nothing.
         for (Vyx::Actions::Action::Id id : notOfferedActions())
@@ -141,6 +159,11 @@ QList<Vyx::Actions::Action::Id> Factory::notOfferedActions()
 void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source)
 {
     using Vyx::Actions::Action;
+    // The contact's own commands are the factory's; communications go on.
+    if (!Action::isCommunicationAction(data.getId())) {
+        onContactAction(data, source);
+        return;
+    }
     Vyx::Controllers::CommsSessionController* comms = m_Session ? m_Session->commsSessionController() : nullptr;
     auto* contactSource = qobject_cast<Vyx::Actions::ContactActionSource*>(&source);
     // A list's selection acts through its composite: the action goes to
@@ -165,9 +188,6 @@ void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::So
     case Action::Call:
     case Action::DapiCall: comms->createCall(address, false); break;
     case Action::VideoCall: comms->createCall(address, true); break;
-    // The contact card, to see or to edit the contact.
-    case Action::ViewProfile: showContactCard(false, contact, false); break;
-    case Action::EditProfile: showContactCard(false, contact, true); break;
     default: LOG_INFO() << "Factory: action " << Action::enumToString(data.getId()) << " is not offered yet"; break;
     }
 }
@@ -212,6 +232,357 @@ QML::ContactCard* Factory::contactCard(int contactId) const
 Utils::CommunicationsWindowManager* Factory::windowManager() const
 {
     return m_WindowManager.data();
+}
+
+// --- Contact actions, confirmations and group commands ---
+
+namespace {
+
+const QString RemoveContactConfirmationKey = QStringLiteral("settings/confirmations/removeContact");
+const QString RemoveGroupConfirmationKey = QStringLiteral("settings/confirmations/removeGroup");
+const char ContactIdProperty[] = "CONTACT_ID";
+const int ShownNameCharacters = 30;
+// Configuration value 306: the user may share in several communications.
+const int MultipleSharesValue = 306;
+
+// Closes a question window when the factory goes (the session closed).
+void closeWithFactory(Providers::Factory* factory, QWidget* window)
+{
+    QPointer<QWidget> guard(window);
+    CONNECT4(factory, &QObject::destroyed, window, ([guard] {
+                 if (guard)
+                     guard->close();
+             }));
+}
+
+} // namespace
+
+Vyx::Contacts::Contacts* Factory::contactsManager() const
+{
+    return m_Session ? m_Session->contactsManager().data() : nullptr;
+}
+
+QString Factory::shownName(const QString& name)
+{
+    QString clean;
+    clean.reserve(name.size());
+    int characters = 0;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool pair = c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
+        if (!pair && (c.category() == QChar::Other_Control || c.isSurrogate()))
+            continue;
+        if (characters == ShownNameCharacters)
+            return clean + QStringLiteral("...");
+        clean.append(c);
+        if (pair)
+            clean.append(name.at(++i));
+        ++characters;
+    }
+    return clean;
+}
+
+Vyx::Contacts::IContact* Factory::singleContactOf(Vyx::Actions::Source& source)
+{
+    QList<Vyx::Contacts::IContact*> found;
+    if (source.getSourceType() == Vyx::Actions::Source::ActiveCommsComposite) {
+        if (auto* comms = qobject_cast<Vyx::Actions::SourceComposite*>(&source)) {
+            for (Vyx::Controllers::CommunicationSession* session : comms->getCommunicationSessions()) {
+                if (session && session->getContact())
+                    found << session->getContact().data();
+            }
+        }
+    } else if (auto* composite = qobject_cast<Vyx::Actions::SourceComposite*>(&source)) {
+        found = composite->getContacts();
+    } else if (auto* one = qobject_cast<Vyx::Actions::ContactActionSource*>(&source)) {
+        if (one->contact())
+            found << one->contact();
+    }
+    return found.size() == 1 ? found.first() : nullptr;
+}
+
+void Factory::onContactAction(const Vyx::Actions::ActionData& data, Vyx::Actions::Source& source)
+{
+    using Vyx::Actions::Action;
+    // Exactly one contact, or nothing at all.
+    Vyx::Contacts::IContact* contact = singleContactOf(source);
+    Vyx::Contacts::Contacts* contacts = contactsManager();
+    if (!contact || !contacts)
+        return;
+    switch (data.getId()) {
+    case Action::CopyProperty: {
+        QString text = contact->getProperty(Vyx::Contacts::Properties::Key(data.getPropertyType())).toString();
+        text.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+        if (text.isEmpty())
+            return;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(text, QClipboard::Clipboard);
+        if (clipboard->supportsSelection())
+            clipboard->setText(text, QClipboard::Selection);
+        break;
+    }
+    case Action::SetFavorite:
+    case Action::RemoveFavorite:
+        contacts->setFavourite(contacts->getContactEntry(contact), data.getId() == Action::SetFavorite);
+        break;
+    case Action::ViewProfile: showContactCard(false, contact, false); break;
+    case Action::EditProfile: showContactCard(false, contact, true); break;
+    case Action::AddContact:
+        LOG_INFO() << "Adding manually: " << contact->getPrimaryText();
+        contacts->addContact(contact->getProperties(), {});
+        break;
+    case Action::Subscribe:
+        LOG_TRACE() << "Subscribing contact: " << contact->getPrimaryText();
+        contact->subscribe();
+        break;
+    case Action::Unsubscribe:
+        LOG_TRACE() << "Unsubscribing contact: " << contact->getPrimaryText();
+        contact->unsubscribe();
+        break;
+    case Action::DeleteContact: removeContact(contact); break;
+    default: break;
+    }
+}
+
+void Factory::removeContact(Vyx::Contacts::IContact* contact)
+{
+    Vyx::Contacts::Contacts* contacts = contactsManager();
+    if (!contact || !contacts)
+        return;
+    const Vyx::Contacts::ContactPtr entry = contacts->getContactEntry(contact);
+    if (!entry || entry->isTemporary() || entry->isUnremovable()) {
+        LOG_WARNING() << "Delete Contact: the contact is not in the contact list";
+        return;
+    }
+    QString name = shownName(contact->getDisplayName());
+    if (name.trimmed().isEmpty())
+        name = tr("this contact");
+    if (!Vyx::Settings(Vyx::Settings::User).value(RemoveContactConfirmationKey, true).toBool()) {
+        contacts->removeContact(entry);
+        return;
+    }
+    // Without blocking: the session may close while the user thinks, and
+    // the contact may go; the answer acts on what still exists then.
+    auto* box = Dialogs::MessageWindow::question(
+        tr("Confirm Deletion"), tr("Are you sure you want to remove %1 from your contact list?").arg(name),
+        isAlwaysOnTop(), QDialogButtonBox::Yes | QDialogButtonBox::No, false, true, nullptr);
+    box->setObjectName(QStringLiteral("confirmContactDeletion"));
+    box->setFocusButton(QDialogButtonBox::No);
+    const int id = entry->getId();
+    CONNECT4(box, &Dialogs::MessageWindow::messageAccepted, this, ([this, id] {
+                 Vyx::Contacts::Contacts* now = contactsManager();
+                 const Vyx::Contacts::ContactPtr still = now ? now->getContact(id) : Vyx::Contacts::ContactPtr();
+                 if (!still) {
+                     LOG_INFO() << "Delete Contact: contact " << id << " is gone already";
+                     return;
+                 }
+                 now->removeContact(still);
+             }));
+    closeWithFactory(this, box);
+}
+
+void Factory::onActionConfirmationRequired(Vyx::Actions::Action& action, Vyx::Actions::ActionData& data)
+{
+    using Vyx::Actions::Action;
+    QPointer<Action> guarded(&action);
+    Dialogs::MessageWindow* box = nullptr;
+    switch (action.getId()) {
+    case Action::AnswerCall:
+    case Action::Call:
+    case Action::VideoCall:
+        box = Dialogs::MessageWindow::question(
+            tr("Confirm Call"), tr("Starting a call will put ongoing call on hold. Continue?"), isAlwaysOnTop(),
+            QDialogButtonBox::Yes | QDialogButtonBox::No, false, true, nullptr);
+        break;
+    case Action::Share: {
+        const Vyx::Configuration::Config* configuration = m_Session ? m_Session->getConfig() : nullptr;
+        const bool multiple = configuration && configuration->isSet(MultipleSharesValue);
+        const QString text = multiple
+                                 ? tr("You have selected to start multiple shares. By selecting Yes you will stream "
+                                      "your desktop in multiple communications. Note that ending one sharing session "
+                                      "will not end all sharing session. Each session needs to be closed "
+                                      "individually.")
+                                 : tr("Starting a share will end ongoing share. Continue?");
+        box = Dialogs::MessageWindow::question(tr("Confirm Share"), text, isAlwaysOnTop(),
+                                               QDialogButtonBox::Yes | QDialogButtonBox::No, false, false, nullptr);
+        break;
+    }
+    default:
+        // The service asks only for the four above: say so rather than
+        // drop the user's click without a trace.
+        LOG_WARNING() << "Factory: no confirmation is known for action " << Action::enumToString(action.getId())
+                      << "; it is not run";
+        return;
+    }
+    box->setObjectName(QStringLiteral("confirmAction"));
+    closeWithFactory(this, box);
+    if (!guarded) {
+        LOG_ERROR() << "action was deleted while message window opened";
+        box->close();
+        return;
+    }
+    // Yes runs the action once with the data as it was asked; No, closing
+    // or the action's end runs nothing (the functor goes with the action).
+    const Vyx::Actions::ActionData asked = data;
+    auto* functor = new Utils::Functor(
+        [guarded, asked] {
+            if (guarded)
+                guarded->trigger(asked);
+        },
+        &action);
+    CONNECT4(box, &Dialogs::MessageWindow::messageAccepted, functor, &Utils::Functor::exec);
+    CONNECT4(box, &QObject::destroyed, functor, &QObject::deleteLater);
+}
+
+QList<int> Factory::getContactIdsFromAction(QAction* action)
+{
+    if (!action) {
+        LOG_ERROR() << "action"
+                    << " "
+                    << "failed. Returning from failed assertion with return value";
+        return {};
+    }
+    const QVariant value = action->property(ContactIdProperty);
+    bool one = false;
+    const int id = value.toInt(&one);
+    if (one)
+        return {id};
+    if (value.userType() == qMetaTypeId<QList<int>>())
+        return value.value<QList<int>>();
+    QList<int> ids;
+    if (value.userType() == QMetaType::QVariantList) {
+        for (const QVariant& each : value.toList()) {
+            bool number = false;
+            const int listed = each.toInt(&number);
+            if (number)
+                ids << listed;
+        }
+    }
+    return ids;
+}
+
+void Factory::groupMembership(bool add)
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action) {
+        LOG_ERROR() << "action"
+                    << " "
+                    << "failed. Returning from failed assertion";
+        return;
+    }
+    Vyx::Contacts::Contacts* contacts = contactsManager();
+    if (!contacts)
+        return;
+    const int groupId = action->data().toInt();
+    // Removed elsewhere while the menu was open: nothing to join or leave.
+    if (!contacts->getGroup(groupId) || groupId == Vyx::Contacts::IGroup::AllContactsId
+        || groupId == Vyx::Contacts::IGroup::FavoritesId) {
+        LOG_WARNING() << "Group " << groupId << " does not exist (any more); the contacts stay as they are";
+        return;
+    }
+    QList<int> ids;
+    for (int id : getContactIdsFromAction(action)) {
+        if (contacts->getContact(id) && !ids.contains(id))
+            ids << id;
+    }
+    if (ids.isEmpty())
+        return;
+    if (add)
+        contacts->addToGroup(groupId, ids);
+    else
+        contacts->removeFromGroup(groupId, ids);
+}
+
+void Factory::addToGroupTriggered()
+{
+    groupMembership(true);
+}
+
+void Factory::removeFromGroupTriggered()
+{
+    groupMembership(false);
+}
+
+void Factory::editGroupTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    Vyx::Contacts::Contacts* contacts = contactsManager();
+    if (!action || !contacts)
+        return;
+    const Vyx::Contacts::GroupPtr group = contacts->getGroup(action->data().toInt());
+    if (!group) {
+        LOG_WARNING() << "Edit group: group " << action->data().toInt() << " does not exist (any more)";
+        return;
+    }
+    // A name that is null would open the window for a new group.
+    const QString name = group->getName().isNull() ? QStringLiteral("") : group->getName();
+    auto* input = new Widgets::GroupNameInput(name, isAlwaysOnTop(), nullptr);
+    input->setObjectName(QStringLiteral("editGroup"));
+    CONNECT4(input, &Widgets::InputWidget::accepted, group.data(), &Vyx::Contacts::IGroup::setName);
+    closeWithFactory(this, input);
+    input->showAndActivate();
+}
+
+void Factory::removeGroupTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    Vyx::Contacts::Contacts* contacts = contactsManager();
+    if (!action || !contacts)
+        return;
+    const Vyx::Contacts::GroupPtr group = contacts->getGroup(action->data().toInt());
+    if (!group) {
+        LOG_WARNING() << "Remove group: group " << action->data().toInt() << " does not exist (any more)";
+        return;
+    }
+    if (!Vyx::Settings(Vyx::Settings::User).value(RemoveGroupConfirmationKey, true).toBool()) {
+        contacts->removeGroup(group);
+        return;
+    }
+    auto* box = Dialogs::MessageWindow::question(
+        tr("Confirm Deletion"),
+        tr("Are you sure you want to remove %1 group from your list?").arg(shownName(group->getName())),
+        isAlwaysOnTop(), QDialogButtonBox::NoButton, false, false, nullptr);
+    box->setObjectName(QStringLiteral("confirmGroupDeletion"));
+    box->addButton(tr("Remove Group"), QDialogButtonBox::YesRole, true)->setObjectName(QStringLiteral("removeGroup"));
+    box->addButton(tr("Cancel"), QDialogButtonBox::NoRole, false)->setObjectName(QStringLiteral("cancel"));
+    box->setUserData(group->getId());
+    CONNECT4(box, &Dialogs::MessageWindow::messageAccepted, this, &Factory::removeGroupAccepted);
+    closeWithFactory(this, box);
+}
+
+void Factory::onGroupNameRefused(const QString& verb, const QString& reason)
+{
+    namespace Words = Vyx::Backend::Vocabulary::Contacts;
+    if (verb != Words::Verb::AddGroup && verb != Words::Verb::RenameGroup)
+        return;
+    QString text;
+    if (reason == Words::Value::GroupExists)
+        text = tr("A group with this name exists already. Choose another name.");
+    else if (reason == Words::Value::Separator)
+        text = tr("A group name cannot contain \"|\". Choose another name.");
+    else if (reason == Words::Value::ReadOnly)
+        text = tr("The contact list cannot be changed at the moment.");
+    else
+        text = verb == Words::Verb::AddGroup ? tr("The group could not be added.")
+                                             : tr("The group could not be renamed.");
+    auto* box = Dialogs::MessageWindow::warning(verb == Words::Verb::AddGroup ? tr("Add Group") : tr("Edit Group"),
+                                                text, isAlwaysOnTop());
+    box->setObjectName(QStringLiteral("groupNameRefused"));
+    closeWithFactory(this, box);
+}
+
+void Factory::removeGroupAccepted()
+{
+    auto* box = qobject_cast<Dialogs::MessageWindow*>(sender());
+    Vyx::Contacts::Contacts* contacts = contactsManager();
+    if (!box || !contacts)
+        return;
+    const Vyx::Contacts::GroupPtr group = contacts->getGroup(box->userData().toInt());
+    if (!group) {
+        LOG_INFO() << "Remove group: group " << box->userData().toInt() << " is gone already";
+        return;
+    }
+    contacts->removeGroup(group);
 }
 
 } // namespace Providers

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QPointer>
 
+class QAction;
+
 namespace Utils {
 class CommunicationsWindowManager;
 class PresenceHelper;
@@ -69,8 +71,42 @@ public:
     // The communications window manager the factory was given (may be null).
     Utils::CommunicationsWindowManager* windowManager() const;
 
+    // --- Contact actions, confirmations and group commands ---
+
+    // The contacts a group command acts on: the action's "CONTACT_ID",
+    // one id (an int) or a list of ids; empty for a null action.
+    static QList<int> getContactIdsFromAction(QAction* action);
+    // Delete Contact: asks "Confirm Deletion" first unless the user turned
+    // "settings/confirmations/removeContact" off. The question does not
+    // block; on Yes the contact is looked up again by its id and removed
+    // only when it and the session still exist.
+    void removeContact(Vyx::Contacts::IContact* contact);
+    // A name as questions show it: at most 30 characters (a character made
+    // of two UTF-16 units counts once and is never split), then "...";
+    // control characters left out.
+    static QString shownName(const QString& name);
+    // The contact an action acts on: the one contact of its source (a
+    // contact, a composite of contacts or history entries, the active
+    // communications), else null.
+    static Vyx::Contacts::IContact* singleContactOf(Vyx::Actions::Source& source);
+
+public slots:
+    // Run by a Qt action's triggered(): its data is the group id.
+    void addToGroupTriggered();
+    void removeFromGroupTriggered();
+    void editGroupTriggered();
+    void removeGroupTriggered();
+    // Run by the delete-group question's messageAccepted(bool).
+    void removeGroupAccepted();
+
 private:
     void onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
+    void onContactAction(const Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
+    void onActionConfirmationRequired(Vyx::Actions::Action& action, Vyx::Actions::ActionData& data);
+    void groupMembership(bool add);
+    // The service refused a contact command: a group name is told.
+    void onGroupNameRefused(const QString& verb, const QString& reason);
+    Vyx::Contacts::Contacts* contactsManager() const;
     // The session's location sources reach the presence helper.
     void connectLocationSource(Vyx::Sessions::SessionManagerBase* session);
     // The availability menus are enabled while presence can be published:

@@ -12,6 +12,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QSet>
 
 namespace Utils {
 
@@ -305,7 +307,16 @@ void MenuHandler::showPopupMenu(bool forHistoryEntry, bool newComms)
     Q_UNUSED(newComms)
     Vyx::Actions::Provider* provider = providerFor(m_ContactSource);
     const int context = forHistoryEntry ? ActionsHelper::HistoryContext : ActionsHelper::ContactContext;
-    open(m_ActionsHelper->createMenu(provider, nullptr, context, nullptr), PopupMenu);
+    // The group sub-menus go where the anchor stands; the anchor goes then.
+    auto* anchor = new QAction(this);
+    QMenu* menu = m_ActionsHelper->createMenu(provider, anchor, context, nullptr);
+    if (!menu->actions().contains(anchor))
+        menu->addAction(anchor);
+    addGroupActions(provider, menu, anchor, context);
+    menu->removeAction(anchor);
+    delete anchor;
+    menu->setObjectName(forHistoryEntry ? QStringLiteral("historyEntryMenu") : QStringLiteral("contactMenu"));
+    open(menu, PopupMenu);
 }
 
 void MenuHandler::showActiveCommsPopupMenu(bool moreButtonClicked)
@@ -329,6 +340,7 @@ void MenuHandler::popupGroupMenu(QObject* group)
         return;
     }
     auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("groupMenu"));
     menu->addActions(m_ActionsHelper->createGroupActions(typed, menu));
     open(menu, PopupMenu);
 }
@@ -429,6 +441,166 @@ void MenuHandler::open(QMenu* menu, MenuKind kind, bool owned)
              }));
     setVisibleFlag(kind, true);
     emit openMenu(menu);
+}
+
+} // namespace Utils
+
+namespace Utils {
+
+namespace {
+
+// Saved: a contact of the user's list (not a temporary contact, not a
+// directory result).
+bool isSaved(Vyx::Contacts::Contacts* contacts, Vyx::Contacts::IContact* contact)
+{
+    return contact && !contact->isTemporary() && !contact->isSearchResult() && contact->getId() != 0
+           && contacts->getContactEntry(contact);
+}
+
+bool isUserGroup(int id)
+{
+    return id != Vyx::Contacts::IGroup::AllContactsId && id != Vyx::Contacts::IGroup::FavoritesId;
+}
+
+// The user groups every one of the contacts is in.
+QSet<int> commonGroups(Vyx::Contacts::Contacts* contacts, const QList<int>& ids)
+{
+    QSet<int> common;
+    for (int i = 0; i < ids.size(); ++i) {
+        const QList<int> of = contacts->groupsOf(ids.at(i));
+        const QSet<int> groups(of.begin(), of.end());
+        common = i == 0 ? groups : common.intersect(groups);
+        if (common.isEmpty())
+            break;
+    }
+    return common;
+}
+
+// An entry is disabled once its group is gone (removed by another client
+// while the menu is open).
+void disableWhenRemoved(Vyx::Contacts::Contacts* contacts, QAction* entry)
+{
+    CONNECT4(contacts, &Vyx::Contacts::Contacts::groupRemoved, entry, ([entry](Vyx::Contacts::GroupPtr group) {
+                 if (group && group->getId() == entry->data().toInt())
+                     entry->setEnabled(false);
+             }));
+}
+
+} // namespace
+
+void MenuHandler::populateAddRemoveGroupMenus(Vyx::Contacts::Contacts* contacts, QObject* receiver,
+                                              const QList<QObject*>& contactObjects, QMenu* addMenu, QMenu* removeMenu)
+{
+    if (!contacts || !addMenu || !removeMenu)
+        return;
+    QList<int> ids;
+    for (QObject* object : contactObjects) {
+        if (auto* contact = qobject_cast<Vyx::Contacts::IContact*>(object))
+            ids << contact->getId();
+    }
+    const QSet<int> common = commonGroups(contacts, ids);
+    if (!contacts->isReadOnly() && !ids.isEmpty()) {
+        for (const Vyx::Contacts::GroupPtr& group : contacts->groups()) {
+            if (!group || !isUserGroup(group->getId()))
+                continue;
+            const bool in = common.contains(group->getId());
+            // The name is the user's or another client's text: shown as it is.
+            QAction* entry = (in ? removeMenu : addMenu)->addAction(QString(group->getName()).replace('&', "&&"));
+            entry->setData(group->getId());
+            entry->setProperty("CONTACT_ID", QVariant::fromValue(ids));
+            // By name: the receiver (the session factory, a layer above
+            // this one's callers) takes the action as the sender.
+            if (in)
+                connect(entry, SIGNAL(triggered()), receiver, SLOT(removeFromGroupTriggered()));
+            else
+                connect(entry, SIGNAL(triggered()), receiver, SLOT(addToGroupTriggered()));
+            disableWhenRemoved(contacts, entry);
+        }
+    }
+    addMenu->setEnabled(!addMenu->actions().isEmpty());
+    removeMenu->setEnabled(!removeMenu->actions().isEmpty());
+}
+
+void MenuHandler::addGroupActions(Vyx::Actions::Provider* provider, QMenu* menu, QAction* anchor, int context)
+{
+    Vyx::Contacts::Contacts* contacts = m_Session ? m_Session->contactsManager().data() : nullptr;
+    auto* selection = provider ? qobject_cast<Vyx::Actions::SourceComposite*>(provider->getActionSource()) : nullptr;
+    if (!contacts || !menu || !selection || selection->getSourceType() != Vyx::Actions::Source::ContactComposite)
+        return;
+    const QList<Vyx::Contacts::IContact*> selected = selection->getContacts();
+    if (selected.isEmpty())
+        return;
+    QList<QAction*> entries;
+    if (selected.size() == 1) {
+        if (!isSaved(contacts, selected.first()))
+            return;
+        auto* add = new QMenu(tr("Add to Group"), menu);
+        add->setObjectName(QStringLiteral("addToGroupMenu"));
+        auto* remove = new QMenu(tr("Remove from Group"), menu);
+        remove->setObjectName(QStringLiteral("removeFromGroupMenu"));
+        populateAddRemoveGroupMenus(contacts, m_Factory, {selected.first()}, add, remove);
+        entries << add->menuAction() << remove->menuAction();
+    } else {
+        QList<int> ids;
+        for (Vyx::Contacts::IContact* contact : selected) {
+            if (!isSaved(contacts, contact))
+                return;
+            ids << contact->getId();
+        }
+        bool anyGroup = false;
+        for (const Vyx::Contacts::GroupPtr& group : contacts->groups())
+            anyGroup = anyGroup || (group && isUserGroup(group->getId()));
+        if (!anyGroup)
+            return;
+        if (!contacts->isReadOnly()) {
+            const QSet<int> common = commonGroups(contacts, ids);
+            auto* add = new QMenu(tr("Add to Group"), menu);
+            add->setObjectName(QStringLiteral("addToGroupMenu"));
+            auto* remove = new QMenu(tr("Remove from Group"), menu);
+            remove->setObjectName(QStringLiteral("removeFromGroupMenu"));
+            for (const Vyx::Contacts::GroupPtr& group : contacts->groups()) {
+                if (!group || !isUserGroup(group->getId()))
+                    continue;
+                const bool in = common.contains(group->getId());
+                QAction* entry = (in ? remove : add)->addAction(QString(group->getName()).replace('&', "&&"));
+                entry->setData(group->getId());
+                CONNECT4(entry, &QAction::triggered, this,
+                         in ? &MenuHandler::removeContactsFromGroupTriggered
+                            : &MenuHandler::addContactsToGroupTriggered);
+                disableWhenRemoved(contacts, entry);
+            }
+            add->menuAction()->setEnabled(!add->actions().isEmpty());
+            remove->menuAction()->setEnabled(!remove->actions().isEmpty());
+            entries << add->menuAction() << remove->menuAction();
+        }
+        auto* separator = new QAction(menu);
+        separator->setSeparator(true);
+        entries << separator;
+        if (context != ActionsHelper::HistoryContext) {
+            auto* remove = new QAction(tr("Delete Contacts"), menu);
+            remove->setEnabled(!contacts->isReadOnly());
+            CONNECT4(remove, &QAction::triggered, this, &MenuHandler::removeContactsTriggered);
+            entries << remove;
+        }
+    }
+    for (QAction* entry : entries)
+        menu->insertAction(anchor, entry);
+}
+
+void MenuHandler::addContactsToGroupTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    emit addContactsToGroup(action->data().toInt());
+}
+
+void MenuHandler::removeContactsFromGroupTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    emit removeContactsFromGroup(action->data().toInt());
 }
 
 } // namespace Utils

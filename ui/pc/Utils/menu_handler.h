@@ -26,6 +26,9 @@ class Provider;
 namespace Configuration {
 class Config;
 }
+namespace Contacts {
+class Contacts;
+}
 namespace Sessions {
 class SessionManagerBase;
 }
@@ -120,6 +123,29 @@ public:
     Q_INVOKABLE QObject* getCommsWindowAction(QObject* session, int id);
     // Whether the handler's provider offers core action `id`, enabled.
     Q_INVOKABLE bool getButtonEnabled(int id);
+
+    // --- The group sub-menus of contact menus ---
+
+    // Fills "Add to Group" with the user's groups that not every one of the
+    // contacts is in, and "Remove from Group" with those they all are in
+    // (the two built-in groups never); each entry has the group id as its
+    // data and the contacts' ids in "CONTACT_ID", and runs the receiver's
+    // addToGroupTriggered() or removeFromGroupTriggered(). Nothing while the
+    // list is read-only. Each menu is enabled exactly when it has entries;
+    // an entry whose group is removed meanwhile is disabled.
+    static void populateAddRemoveGroupMenus(Vyx::Contacts::Contacts* contacts, QObject* receiver,
+                                            const QList<QObject*>& contactObjects, QMenu* addMenu, QMenu* removeMenu);
+    // Puts the group sub-menus of the provider's contact selection in front
+    // of `anchor`: for one saved contact the two sub-menus (the factory
+    // acts); for several saved contacts the two sub-menus (the main window
+    // acts: addContactsToGroup, removeContactsFromGroup) and, outside the
+    // history (context 4), "Delete Contacts".
+    void addGroupActions(Vyx::Actions::Provider* provider, QMenu* menu, QAction* anchor, int context);
+
+public slots:
+    // Run by an entry of the multi form; its data is the group id.
+    void addContactsToGroupTriggered();
+    void removeContactsFromGroupTriggered();
 
 signals:
     void openMenu(QMenu* menu);

@@ -2,6 +2,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,12 +17,16 @@ InputWidget::InputWidget(const QString& title, const QString& prompt, const QStr
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(prompt, this);
-    label->setObjectName(QStringLiteral("inputPrompt"));
-    layout->addWidget(label);
+    m_Prompt = new QLabel(prompt, this);
+    m_Prompt->setObjectName(QStringLiteral("inputPrompt"));
+    // Names come from outside (the service, other clients): never markup.
+    m_Prompt->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_Prompt);
     m_Edit = new QLineEdit(text, this);
     m_Edit->setObjectName(QStringLiteral("inputEdit"));
     m_Edit->setMaxLength(256);
+    m_Edit->selectAll();
+    m_Edit->setFocus(Qt::OtherFocusReason);
     layout->addWidget(m_Edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_Ok = buttons->button(QDialogButtonBox::Ok);
@@ -34,6 +39,12 @@ InputWidget::InputWidget(const QString& title, const QString& prompt, const QStr
     CONNECT4(buttons, &QDialogButtonBox::accepted, this, &InputWidget::accept);
     CONNECT4(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
     updateOk();
+}
+
+void InputWidget::setTexts(const QString& title, const QString& prompt)
+{
+    setWindowTitle(title);
+    m_Prompt->setText(prompt);
 }
 
 QString InputWidget::text() const
@@ -61,9 +72,26 @@ void InputWidget::accept()
 }
 
 GroupNameInput::GroupNameInput(const QString& name, bool alwaysOnTop, QWidget* parent)
-    : InputWidget(tr("Group Name"), tr("Enter a name for the group:"), name, alwaysOnTop, parent)
+    : InputWidget(QString(), QString(), name, alwaysOnTop, parent)
+    , m_AddMode(name.isNull())
 {
     setObjectName(QStringLiteral("groupNameInput"));
+    retranslate();
+}
+
+void GroupNameInput::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    InputWidget::changeEvent(event);
+}
+
+void GroupNameInput::retranslate()
+{
+    if (m_AddMode)
+        setTexts(tr("Add Group"), tr("Enter a group name"));
+    else
+        setTexts(tr("Edit Group"), tr("Edit group name"));
 }
 
 } // namespace Widgets

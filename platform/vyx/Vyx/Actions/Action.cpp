@@ -59,8 +59,11 @@ void Action::linkQAction(QAction* action, bool followVisibility)
 
 void Action::trigger(const ActionData& data)
 {
-    Q_UNUSED(data);
+    m_RunPropertyType = data.getPropertyType();
+    m_ConfirmedRun = data.getConfirmState() != ActionData::NoConfirmation;
     trigger();
+    m_RunPropertyType = 0;
+    m_ConfirmedRun = false;
 }
 
 void Action::trigger()

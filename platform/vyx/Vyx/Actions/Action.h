@@ -81,8 +81,14 @@ public:
     // The QAction triggers this action and follows its enabled state
     // (and, with `followVisibility`, shows only while it is enabled).
     void linkQAction(QAction* action, bool followVisibility = false);
-    // Runs the action (its provider reports actionTriggered).
+    // Runs the action (its provider reports actionTriggered) with the
+    // data's property kind; data whose confirmation was asked runs it as
+    // confirmed (the provider does not ask again).
     void trigger(const ActionData& data);
+    // While a run of trigger(data) is under way: its property kind, and
+    // whether it is a confirmed run.
+    int runPropertyType() const { return m_RunPropertyType; }
+    bool isConfirmedRun() const { return m_ConfirmedRun; }
     Q_INVOKABLE void trigger();
 
     // Used by providers and enablers.
@@ -99,6 +105,8 @@ private:
     Id m_Id = None;
     bool m_Enabled = true;
     int m_EnablerVotes = 0;
+    int m_RunPropertyType = 0;
+    bool m_ConfirmedRun = false;
     QList<QPointer<QAction>> m_Linked;
 };
 

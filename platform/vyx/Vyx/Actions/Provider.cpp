@@ -1,5 +1,6 @@
 #include "Provider.h"
 
+#include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 
 namespace Vyx {
@@ -8,7 +9,14 @@ namespace Actions {
 ContactActionSource::ContactActionSource(Contacts::IContact* contact, QObject* parent)
     : Source(parent)
     , m_Contact(contact)
-{}
+{
+    // The favourite entries follow the contact's mark; Add Contact and
+    // Delete Contact whether it is listed.
+    if (auto* manager = contact ? qobject_cast<Contacts::Contacts*>(contact->parent()) : nullptr)
+        connect(manager, &Contacts::Contacts::favouritesChanged, this, &Source::actionsChanged);
+    if (contact)
+        connect(contact, &Contacts::IContact::temporaryChanged, this, &Source::actionsChanged);
+}
 
 QList<Action::Id> ContactActionSource::getActions() const
 {
@@ -17,8 +25,20 @@ QList<Action::Id> ContactActionSource::getActions() const
     QList<Action::Id> actions{Action::Chat, Action::Call, Action::DapiCall, Action::VideoCall};
     // The contact card: to see any contact, to edit one of the list.
     actions << Action::ViewProfile;
-    if (!m_Contact->isTemporary() && !m_Contact->isSearchResult() && m_Contact->getId() != 0)
+    const bool listed = !m_Contact->isTemporary() && !m_Contact->isSearchResult() && m_Contact->getId() != 0;
+    if (listed)
         actions << Action::EditProfile;
+    // The contact's own commands: its phone to copy, the favourite mark,
+    // adding one not listed, deleting one listed.
+    if (!m_Contact->getProperty(Contacts::Properties::Phone).toString().isEmpty())
+        actions << Action::CopyProperty;
+    const auto* manager = qobject_cast<const Contacts::Contacts*>(m_Contact->parent());
+    if (listed && manager)
+        actions << (manager->favourites().contains(m_Contact->getId()) ? Action::RemoveFavorite : Action::SetFavorite);
+    if (m_Contact->isTemporary() && !m_Contact->getPrimaryText().isEmpty())
+        actions << Action::AddContact;
+    if (listed && manager)
+        actions << Action::DeleteContact;
     return actions;
 }
 
@@ -150,7 +170,6 @@ void Provider::rebuild()
     beginResetModel();
     qDeleteAll(m_Actions);
     m_Actions.clear();
-    m_Confirmed.clear();
     for (Action::Id id : ids) {
         auto* action = new Action(id, this);
         for (const auto& vote : m_Enablers.value(id)) {
@@ -167,13 +186,20 @@ void Provider::onTriggered(Action* action)
 {
     if (!m_Source)
         return;
-    ActionData data(action->getId());
-    if (m_ConfirmIds.contains(action->getId()) && !m_Confirmed.remove(action)) {
+    // Copy Phone Number copies the contact's phone unless the run names
+    // another property.
+    int property = action->runPropertyType();
+    if (property == 0 && action->getId() == Action::CopyProperty)
+        property = Contacts::Properties::Phone;
+    ActionData data(action->getId(), property);
+    // Asked every time: only the run that the answer starts goes through.
+    if (m_ConfirmIds.contains(action->getId()) && !action->isConfirmedRun()) {
         data.setConfirmState(ActionData::ConfirmationRequired);
-        m_Confirmed.insert(action);
         emit actionConfirmationRequired(*action, data);
         return;
     }
+    if (action->isConfirmedRun())
+        data.setConfirmState(ActionData::Confirmed);
     emit actionTriggered(data, *m_Source);
 }
 

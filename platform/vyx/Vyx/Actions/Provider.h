@@ -88,7 +88,6 @@ private:
     bool m_AcceptList = false;
     QList<Action::Id> m_ConfirmIds;
     QHash<int, QList<QPair<QPointer<QObject>, bool>>> m_Enablers;
-    QSet<Action*> m_Confirmed;
 };
 
 } // namespace Actions

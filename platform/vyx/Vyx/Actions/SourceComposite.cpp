@@ -4,6 +4,8 @@
 #include "Vyx/Actions/Provider.h"
 #include "Vyx/Controllers/CommunicationSession.h"
 
+#include <algorithm>
+
 namespace Vyx {
 namespace Actions {
 
@@ -24,6 +26,14 @@ QList<Action::Id> SourceComposite::getActions() const
             if (offered.contains(id))
                 kept.append(id);
         common = kept;
+    }
+    // The contact's own commands (Copy Phone Number to Delete Contact) act
+    // on exactly one contact: a selection of several does not offer them.
+    if (sources.size() > 1) {
+        common.erase(
+            std::remove_if(common.begin(), common.end(),
+                           [](Action::Id id) { return id >= Action::CopyProperty && id <= Action::DeleteContact; }),
+            common.end());
     }
     return common;
 }

@@ -182,6 +182,10 @@ void Contacts::subscribe(IContact* contact)
 {
     const QString address = m_Requests->addressOf(contact);
     if (address.isEmpty()) {
+        if (contact && m_Contacts.value(contact->getId()) == contact && !contact->isTemporary()) {
+            commandRequest(ContactsWords::Verb::Subscribe, QString::number(contact->getId()), QVariantMap());
+            return;
+        }
         LOG_WARNING() << "No presence request to answer for contact " << (contact ? contact->getId() : -1);
         return;
     }
@@ -192,6 +196,10 @@ void Contacts::unsubscribe(IContact* contact)
 {
     const QString address = m_Requests->addressOf(contact);
     if (address.isEmpty()) {
+        if (contact && m_Contacts.value(contact->getId()) == contact && !contact->isTemporary()) {
+            commandRequest(ContactsWords::Verb::Unsubscribe, QString::number(contact->getId()), QVariantMap());
+            return;
+        }
         LOG_WARNING() << "No presence request to decline for contact " << (contact ? contact->getId() : -1);
         return;
     }
@@ -307,6 +315,7 @@ void Contacts::handleEvent(const Backend::Event& event)
                 members.append(id.toInt());
             group->setMembers(members);
             watchOpen(group);
+            watchName(group);
             m_Groups.append(group);
             for (int id : members)
                 m_Grouped.insert(id);
@@ -351,6 +360,7 @@ void Contacts::handleEvent(const Backend::Event& event)
         auto* group = new IGroup(event.data.value(Backend::Keys::Id).toInt(),
                                  event.data.value(ContactsWords::Field::Name).toString(), this);
         watchOpen(group);
+        watchName(group);
         m_Groups.append(group);
         emit groupAdded(GroupPtr(group));
     } else if (kind == ContactsWords::Event::GroupRemoved) {
@@ -364,6 +374,18 @@ void Contacts::handleEvent(const Backend::Event& event)
                 break;
             }
         }
+    } else if (kind == ContactsWords::Event::GroupRenamed) {
+        const int id = event.objectId.mid(1).toInt();
+        for (IGroup* group : qAsConst(m_Groups)) {
+            if (group->getId() == id) {
+                group->applyName(event.data.value(ContactsWords::Field::Name).toString());
+                emit groupRenamed(id);
+            }
+        }
+    } else if (kind == ContactsWords::Event::Subscription) {
+        const int id = event.objectId.toInt();
+        if (m_Contacts.contains(id))
+            emit subscriptionChanged(id, event.data.value(ContactsWords::Field::Subscribed).toBool());
     } else if (kind == ContactsWords::Event::GroupOpen) {
         applyGroupOpen(event);
     } else if (kind == ContactsWords::Event::PresenceRequest) {
@@ -402,6 +424,15 @@ void Contacts::watchOpen(IGroup* group)
                     if (!reply.success)
                         LOG_WARNING() << "The group's open state was not kept: " << reply.error;
                 });
+    });
+}
+
+void Contacts::watchName(IGroup* group)
+{
+    group->setServed(true);
+    connect(group, &IGroup::renameRequested, this, [this, group](const QString& name) {
+        commandRequest(ContactsWords::Verb::RenameGroup, ContactsWords::Value::GroupTarget.arg(group->getId()),
+                       {{ContactsWords::Field::Name, name}});
     });
 }
 

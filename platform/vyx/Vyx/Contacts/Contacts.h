@@ -80,7 +80,8 @@ public:
     void removeGroup(const GroupPtr& group);
     void setFavourite(const ContactPtr& contact, bool favourite);
     // The contact may watch the user's presence (answers its presence
-    // request), or may not (declines it, or ends what it was allowed).
+    // request; a roster contact without one: subscribe), or may not
+    // (declines it; unsubscribe).
     void subscribe(IContact* contact);
     void unsubscribe(IContact* contact);
 
@@ -141,6 +142,8 @@ public:
 signals:
     void groupAdded(Vyx::Contacts::GroupPtr group);
     void groupRemoved(Vyx::Contacts::GroupPtr group);
+    // A user group has a new name (the service's word).
+    void groupRenamed(int id);
     // Contacts of the roster arrived (one slice of it).
     void contactsAdded(const QList<int>& ids);
     void presenceChanged(int contactId);
@@ -159,6 +162,8 @@ signals:
     void membershipsChanged();
     void avatarChanged();
     void readOnlyChanged(bool readOnly);
+    // The user let a roster contact watch the user's presence, or stopped it.
+    void subscriptionChanged(int id, bool subscribed);
     // A picture file was refused before anything was sent (why).
     void avatarRefused(const QString& reason);
     // The service refused a contact command (verb, reason).
@@ -175,6 +180,8 @@ private:
     // The groups' open state: the user's choice goes to the service, the
     // service's word (at session start and from other sessions) to the group.
     void watchOpen(IGroup* group);
+    // A user group's new name goes to the service (rename-group).
+    void watchName(IGroup* group);
     void applyGroupOpen(const Backend::Event& event);
 
     IContact* m_Own = nullptr;

@@ -11,6 +11,15 @@ IGroup::IGroup(int id, const QString& name, QObject* parent)
 
 void IGroup::setName(const QString& name)
 {
+    if (m_Served) {
+        emit renameRequested(name);
+        return;
+    }
+    applyName(name);
+}
+
+void IGroup::applyName(const QString& name)
+{
     if (name == m_Name)
         return;
     m_Name = name;

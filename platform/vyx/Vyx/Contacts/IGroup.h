@@ -27,7 +27,13 @@ public:
 
     int getId() const { return m_Id; }
     QString getName() const { return m_Name; }
+    // A group of the service (see setServed) is renamed by the service:
+    // setName asks for it (renameRequested) and the name changes when the
+    // service tells it (applyName). Other groups take the name at once.
     void setName(const QString& name);
+    void applyName(const QString& name);
+    void setServed(bool served) { m_Served = served; }
+    bool isServed() const { return m_Served; }
     // Contact ids (of the contacts manager), in list order.
     QList<int> members() const { return m_Members; }
     void setMembers(const QList<int>& ids);
@@ -45,12 +51,14 @@ signals:
     void membersChanged();
     void openChanged();
     void openRequested(bool open);
+    void renameRequested(const QString& name);
 
 private:
     int m_Id;
     QString m_Name;
     QList<int> m_Members;
     bool m_Open = true;
+    bool m_Served = false;
 };
 
 using GroupPtr = Vyx::Utils::SharedPointer<IGroup>;

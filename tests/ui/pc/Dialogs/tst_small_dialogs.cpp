@@ -41,6 +41,8 @@ private slots:
     void groupName();
     void groupNameAcceptAllowed();
     void groupNameCancel();
+    void groupNameModes_data();
+    void groupNameModes();
     void teamTelephonyClose_data();
     void teamTelephonyClose();
     void callCenterAgentSaysWhatItWillDo();
@@ -116,6 +118,49 @@ void TestSmallDialogs::groupNameCancel()
     QTest::mouseClick(child<QPushButton>(input, "cancelButton"), Qt::LeftButton);
     QTRY_VERIFY(input.isNull());
     QCOMPARE(spy.count(), 0);
+}
+
+void TestSmallDialogs::groupNameModes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("new group") << QString() << "Add Group"
+                               << "Enter a group name";
+    QTest::newRow("rename") << "Friends"
+                            << "Edit Group"
+                            << "Edit group name";
+    QTest::newRow("rename a group with markup") << "<i>Friends</i>"
+                                                << "Edit Group"
+                                                << "Edit group name";
+    QTest::newRow("rename a group with an empty name") << ""
+                                                       << "Edit Group"
+                                                       << "Edit group name";
+}
+
+void TestSmallDialogs::groupNameModes()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, prompt);
+    QScopedPointer<Widgets::GroupNameInput> input(new Widgets::GroupNameInput(name, false, nullptr));
+    input->setAttribute(Qt::WA_DeleteOnClose, false);
+    input->show();
+    QCOMPARE(input->windowTitle(), title);
+    QLabel* label = child<QLabel>(input.data(), "inputPrompt");
+    QCOMPARE(label->text(), prompt);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QLineEdit* edit = child<QLineEdit>(input.data(), "inputEdit");
+    QCOMPARE(edit->text(), name);
+    // The current name is selected whole: typing replaces it.
+    QCOMPARE(edit->selectedText(), name);
+    QCOMPARE(edit->maxLength(), 256);
+    // A language change sets the texts of the same mode again.
+    input->setWindowTitle(QStringLiteral("stale"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(input.data(), &change);
+    QCOMPARE(input->windowTitle(), title);
+    QCOMPARE(label->text(), prompt);
 }
 
 void TestSmallDialogs::teamTelephonyClose_data()

@@ -12,6 +12,8 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IGroup.h>
+#include <Vyx/Actions/SourceComposite.h>
+#include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
@@ -102,6 +104,13 @@ private slots:
     void textFieldMenu();
     void groupMenu();
     void providerActionChecked();
+    void groupSubMenus_data();
+    void groupSubMenus();
+    void groupSubMenusOfAReadOnlyList();
+    void groupSubMenusOf200Groups();
+    void groupRemovedWhileItsSubMenuIsOpen();
+    void popupMenuGroupSubMenus_data();
+    void popupMenuGroupSubMenus();
 
 private:
     MenuHandler* handler(const QList<int>& values);
@@ -452,6 +461,218 @@ void TestMenuHandler::providerActionChecked()
     menus->setProviderActionChecked(Providers::MenuActionProvider::SortByFirstName, false);
     QVERIFY(!first->isChecked());
     menus->setProviderActionChecked(4711, true); // no such action: nothing
+}
+
+void TestMenuHandler::groupSubMenus_data()
+{
+    // alice's groups: Team (1) with Bob (2), Carol (3) and 4; Friends (2)
+    // with Erin (5) and 6; External (3) with 7; 8 is in none.
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QStringList>("add");
+    QTest::addColumn<QStringList>("remove");
+    const QStringList all{"Team", "Friends", "External"};
+    QTest::newRow("Bob, in Team") << QList<int>{2} << QStringList{"Friends", "External"} << QStringList{"Team"};
+    QTest::newRow("a contact in no group") << QList<int>{8} << all << QStringList{};
+    QTest::newRow("Bob and Carol, both in Team")
+        << QList<int>{2, 3} << QStringList{"Friends", "External"} << QStringList{"Team"};
+    QTest::newRow("Bob and Erin, no group in common") << QList<int>{2, 5} << all << QStringList{};
+    QTest::newRow("no contact") << QList<int>{} << QStringList{} << QStringList{};
+}
+
+void TestMenuHandler::groupSubMenus()
+{
+    QFETCH(QList<int>, ids);
+    QFETCH(QStringList, add);
+    QFETCH(QStringList, remove);
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    QList<QObject*> selected;
+    for (int id : ids)
+        selected << contacts->getContact(id).data();
+    QMenu addMenu;
+    QMenu removeMenu;
+    MenuHandler::populateAddRemoveGroupMenus(contacts, m_Factory, selected, &addMenu, &removeMenu);
+    QCOMPARE(texts(&addMenu), add);
+    QCOMPARE(texts(&removeMenu), remove);
+    QCOMPARE(addMenu.isEnabled(), !add.isEmpty());
+    QCOMPARE(removeMenu.isEnabled(), !remove.isEmpty());
+    const QHash<QString, int> groupIds{{"Team", 1}, {"Friends", 2}, {"External", 3}};
+    for (QAction* entry : addMenu.actions() + removeMenu.actions()) {
+        QCOMPARE(entry->data().toInt(), groupIds.value(entry->text()));
+        QCOMPARE(entry->property("CONTACT_ID").value<QList<int>>(), ids);
+    }
+}
+
+void TestMenuHandler::groupSubMenusOfAReadOnlyList()
+{
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    Vyx::Service::ContactsArea::setReadOnly(m_Demo.service, QStringLiteral("alice@demo.tavo"), true);
+    m_Demo.service->scheduler()->runUntilIdle();
+    QVERIFY(contacts->isReadOnly());
+    QMenu addMenu;
+    QMenu removeMenu;
+    MenuHandler::populateAddRemoveGroupMenus(contacts, m_Factory, {contacts->getContact(2).data()}, &addMenu,
+                                             &removeMenu);
+    QCOMPARE(texts(&addMenu), QStringList{});
+    QCOMPARE(texts(&removeMenu), QStringList{});
+    QVERIFY(!addMenu.isEnabled() && !removeMenu.isEnabled());
+
+    // The pop-up of two contacts: no sub-menus, "Delete Contacts" disabled.
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({contacts->getContact(2).data(), contacts->getContact(5).data()});
+    delete m_Configuration;
+    m_Configuration = new Vyx::Configuration::Config(document({}), QString());
+    MenuHandler menus(m_Demo.session, m_Factory, m_Menus, m_Configuration, nullptr, &selection, m_Rooms, nullptr,
+                      nullptr);
+    connect(&menus, &MenuHandler::openMenu, this, [this](QMenu* menu) { m_Opened << menu; });
+    menus.showPopupMenu(false, false);
+    QVERIFY(!m_Opened.isEmpty());
+    const QStringList shown = texts(m_Opened.last());
+    QVERIFY(!shown.contains(QStringLiteral("Add to Group")));
+    QVERIFY(!shown.contains(QStringLiteral("Remove from Group")));
+    QAction* removeContacts = entry(m_Opened.last(), QStringLiteral("Delete Contacts"));
+    QVERIFY(removeContacts);
+    QVERIFY(!removeContacts->isEnabled());
+    Vyx::Service::ContactsArea::setReadOnly(m_Demo.service, QStringLiteral("alice@demo.tavo"), false);
+    m_Demo.service->scheduler()->runUntilIdle();
+    QVERIFY(!contacts->isReadOnly());
+}
+
+void TestMenuHandler::groupSubMenusOf200Groups()
+{
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    QStringList made;
+    for (int i = 0; i < 197; ++i) {
+        made << QStringLiteral("Group %1").arg(i, 3, 10, QLatin1Char('0'));
+        contacts->addGroup(made.last());
+    }
+    m_Demo.service->scheduler()->runUntilIdle();
+    QMenu addMenu;
+    QMenu removeMenu;
+    MenuHandler::populateAddRemoveGroupMenus(contacts, m_Factory, {contacts->getContact(2).data()}, &addMenu,
+                                             &removeMenu);
+    // 200 groups: Bob is in one of them.
+    QCOMPARE(addMenu.actions().size(), 199);
+    QCOMPARE(removeMenu.actions().size(), 1);
+    QCOMPARE(texts(&addMenu).mid(2), made);
+    for (const Vyx::Contacts::GroupPtr& group : contacts->groups())
+        if (made.contains(group->getName()))
+            contacts->removeGroup(group);
+    m_Demo.service->scheduler()->runUntilIdle();
+    QCOMPARE(contacts->groups().size(), 5); // the user's three and the two built-in ones
+}
+
+void TestMenuHandler::groupRemovedWhileItsSubMenuIsOpen()
+{
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    QSignalSpy added(contacts, &Vyx::Contacts::Contacts::groupAdded);
+    contacts->addGroup(QStringLiteral("Short-lived"));
+    m_Demo.service->scheduler()->runUntilIdle();
+    QCOMPARE(added.count(), 1);
+    const auto group = added.first().first().value<Vyx::Contacts::GroupPtr>();
+    const int groupId = group->getId();
+    QMenu addMenu;
+    QMenu removeMenu;
+    MenuHandler::populateAddRemoveGroupMenus(contacts, m_Factory, {contacts->getContact(2).data()}, &addMenu,
+                                             &removeMenu);
+    QAction* shortLived = entry(&addMenu, QStringLiteral("Short-lived"));
+    QVERIFY(shortLived && shortLived->isEnabled());
+    // Another client of the account removes it.
+    Vyx::Client other(nullptr, nullptr, QString(), m_Demo.service);
+    QVERIFY(other.signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
+                         QStringLiteral("demo.tavo"), nullptr));
+    m_Demo.service->scheduler()->runUntilIdle();
+    Vyx::Contacts::Contacts* theirs = other.currentSession()->contactsManager().data();
+    theirs->removeGroup(theirs->getGroup(groupId));
+    m_Demo.service->scheduler()->runUntilIdle();
+    QVERIFY(!contacts->getGroup(groupId));
+    QVERIFY(!shortLived->isEnabled());
+    // Chosen all the same (the entry was pressed as it went): nothing, and a word in the log.
+    TestSupport::LogCapture log;
+    const QList<int> groupsOfBob = contacts->groupsOf(2);
+    shortLived->setEnabled(true);
+    shortLived->trigger();
+    m_Demo.service->scheduler()->runUntilIdle();
+    QCOMPARE(contacts->groupsOf(2), groupsOfBob);
+    QCOMPARE(log.count([](const TestSupport::LogCapture::Record& r) {
+        return r.message.contains(QLatin1String("does not exist"));
+    }),
+             1);
+}
+
+void TestMenuHandler::popupMenuGroupSubMenus_data()
+{
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<QStringList>("groupEntries"); // the entries of the group part, in order
+    QTest::newRow("one contact") << QList<int>{2} << false << QStringList{"Add to Group", "Remove from Group"};
+    QTest::newRow("two contacts") << QList<int>{2, 3} << false
+                                  << QStringList{"Add to Group", "Remove from Group", "-", "Delete Contacts"};
+    QTest::newRow("two contacts in the history")
+        << QList<int>{2, 3} << true << QStringList{"Add to Group", "Remove from Group", "-"};
+    QTest::newRow("a temporary contact among them") << QList<int>{2, -1} << false << QStringList{};
+}
+
+void TestMenuHandler::popupMenuGroupSubMenus()
+{
+    QFETCH(QList<int>, ids);
+    QFETCH(bool, history);
+    QFETCH(QStringList, groupEntries);
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    QList<Vyx::Contacts::IContact*> selected;
+    for (int id : ids)
+        selected << (id < 0 ? contacts->getContactByAddress(QStringLiteral("sip:zoe@elsewhere.example"), true, true)
+                            : contacts->getContact(id))
+                        .data();
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts(selected);
+    delete m_Configuration;
+    m_Configuration = new Vyx::Configuration::Config(document({}), QString());
+    MenuHandler menus(m_Demo.session, m_Factory, m_Menus, m_Configuration, nullptr, &selection, m_Rooms, nullptr,
+                      nullptr);
+    connect(&menus, &MenuHandler::openMenu, this, [this](QMenu* menu) { m_Opened << menu; });
+    QSignalSpy addTo(&menus, &MenuHandler::addContactsToGroup);
+    QSignalSpy removeContacts(&menus, &MenuHandler::removeContactsTriggered);
+    menus.showPopupMenu(history, false);
+    QVERIFY(!m_Opened.isEmpty());
+    QMenu* menu = m_Opened.last();
+    const QStringList shown = texts(menu);
+    if (groupEntries.isEmpty()) {
+        QVERIFY(!shown.contains(QStringLiteral("Add to Group")));
+        QVERIFY(!shown.contains(QStringLiteral("Delete Contacts")));
+        return;
+    }
+    // A contact's own commands act on exactly one contact: offered only then.
+    for (const QString& own :
+         {QStringLiteral("Delete Contact"), QStringLiteral("Set as Favorite"), QStringLiteral("Copy Phone Number")}) {
+        if (ids.size() > 1)
+            QVERIFY2(!shown.contains(own), qPrintable(own));
+    }
+    if (ids.size() == 1)
+        QVERIFY(shown.contains(QStringLiteral("Delete Contact")));
+    const int at = shown.indexOf(QStringLiteral("Add to Group"));
+    QVERIFY2(at >= 0, qPrintable(shown.join(QLatin1Char('|'))));
+    QCOMPARE(shown.mid(at, groupEntries.size()), groupEntries);
+    QMenu* addMenu = entry(menu, QStringLiteral("Add to Group"))->menu();
+    QVERIFY(addMenu);
+    QVERIFY(entry(addMenu, QStringLiteral("Friends")));
+    if (ids.size() > 1) {
+        // The main window acts on the selection.
+        entry(addMenu, QStringLiteral("Friends"))->trigger();
+        QCOMPARE(addTo.count(), 1);
+        QCOMPARE(addTo.first().first().toInt(), 2);
+        if (QAction* remove = entry(menu, QStringLiteral("Delete Contacts"))) {
+            remove->trigger();
+            QCOMPARE(removeContacts.count(), 1);
+        }
+    } else {
+        // The factory acts: Bob joins Friends on the service.
+        entry(addMenu, QStringLiteral("Friends"))->trigger();
+        m_Demo.service->scheduler()->runUntilIdle();
+        QVERIFY(contacts->getGroup(2)->members().contains(2));
+        contacts->removeFromGroup(2, {2});
+        m_Demo.service->scheduler()->runUntilIdle();
+        QVERIFY(!contacts->getGroup(2)->members().contains(2));
+    }
 }
 
 QTEST_MAIN(TestMenuHandler)

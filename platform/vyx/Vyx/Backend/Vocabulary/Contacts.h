@@ -112,4 +112,26 @@ inline const QString Open = QStringLiteral("open");
 inline const QString ClosedGroups = QStringLiteral("closed-groups");
 } // namespace Field
 
+// Renaming a group, and the user's own choice whether a contact may watch
+// the user's presence (whether or not it asked): the verbs, and the events
+// that tell every session of the account.
+namespace Verb {
+inline const QString RenameGroup = QStringLiteral("rename-group");
+inline const QString Subscribe = QStringLiteral("subscribe");
+inline const QString Unsubscribe = QStringLiteral("unsubscribe");
+} // namespace Verb
+namespace Event {
+inline const QString GroupRenamed = QStringLiteral("group-renamed");
+inline const QString Subscription = QStringLiteral("subscription");
+} // namespace Event
+namespace Field {
+inline const QString Subscribed = QStringLiteral("subscribed");
+} // namespace Field
+namespace Value {
+// A group name that another group of the account has already, and one
+// holding the character that the service keeps as a separator ("|").
+inline const QString GroupExists = QStringLiteral("group-exists");
+inline const QString Separator = QStringLiteral("separator");
+} // namespace Value
+
 } // namespace Vyx::Backend::Vocabulary::Contacts

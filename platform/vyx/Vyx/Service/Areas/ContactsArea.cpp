@@ -208,7 +208,8 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
     const QString account = from->accountName();
     const bool rosterChange
         = request.verb == ContactsWords::Verb::AddGroup || request.verb == ContactsWords::Verb::RemoveGroup
-          || request.verb == ContactsWords::Verb::AddFavourite || request.verb == ContactsWords::Verb::RemoveFavourite;
+          || request.verb == ContactsWords::Verb::RenameGroup || request.verb == ContactsWords::Verb::AddFavourite
+          || request.verb == ContactsWords::Verb::RemoveFavourite;
     if (rosterChange && isReadOnly(service(), account)) {
         Backend::Reply refused = error(request, ContactsWords::Value::ReadOnly);
         refused.data.insert(ContactsWords::Field::Error, ContactsWords::Value::ReadOnly);
@@ -220,6 +221,9 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
         const QString name = request.arguments.value(ContactsWords::Field::Name).toString().trimmed();
         if (name.isEmpty() || name.size() > 256)
             return error(request, QStringLiteral("a group needs a name of 1 to 256 characters"));
+        const QString refused = checkGroupName(state, name, 0);
+        if (!refused.isEmpty())
+            return groupNameRefusal(request, refused);
         Group group;
         group.id = service()->world().newGroupId(account);
         group.name = name;
@@ -239,6 +243,10 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
         }
         return error(request, QStringLiteral("no group %1").arg(request.target));
     }
+    if (request.verb == ContactsWords::Verb::RenameGroup)
+        return renameGroup(from, state, request);
+    if (request.verb == ContactsWords::Verb::Subscribe || request.verb == ContactsWords::Verb::Unsubscribe)
+        return setSubscription(from, state, request);
     if (request.verb == ContactsWords::Verb::AddFavourite || request.verb == ContactsWords::Verb::RemoveFavourite) {
         bool numeric = false;
         const int id = request.target.toInt(&numeric);
@@ -643,6 +651,83 @@ Backend::Reply ContactsArea::setGroupOpen(Connection* from, AccountState& state,
         if (connection != from)
             connection->send(told);
     }
+    service()->notifyWorldChanged();
+    return ok(request);
+}
+
+// --- Renaming groups, and who may watch the user's presence ---
+
+QString ContactsArea::checkGroupName(const AccountState& state, const QString& name, int except)
+{
+    // "|" separates a contact's groups in the service's records; "/" is an
+    // ordinary character (closing tags of a name in markup hold one).
+    if (name.contains(QLatin1Char('|')))
+        return ContactsWords::Value::Separator;
+    for (const Group& group : state.groups) {
+        if (group.id != except && group.name.compare(name, Qt::CaseInsensitive) == 0)
+            return ContactsWords::Value::GroupExists;
+    }
+    return QString();
+}
+
+Backend::Reply ContactsArea::groupNameRefusal(const Backend::Request& request, const QString& reason)
+{
+    Backend::Reply refused = error(request, reason);
+    refused.data.insert(ContactsWords::Field::Error, reason);
+    return refused;
+}
+
+Backend::Reply ContactsArea::renameGroup(Connection* from, AccountState& state, const Backend::Request& request)
+{
+    const int id = groupIdOf(request.target);
+    Group* group = nullptr;
+    for (Group& candidate : state.groups) {
+        if (candidate.id == id)
+            group = &candidate;
+    }
+    if (!group)
+        return error(request, QStringLiteral("no group %1").arg(request.target.left(64)));
+    const QString name = request.arguments.value(ContactsWords::Field::Name).toString().trimmed();
+    if (name.isEmpty() || name.size() > 256)
+        return error(request, QStringLiteral("a group needs a name of 1 to 256 characters"));
+    const QString refused = checkGroupName(state, name, id);
+    if (!refused.isEmpty())
+        return groupNameRefusal(request, refused);
+    if (group->name == name)
+        return ok(request);
+    group->name = name;
+    service()->sendToAccount(from->accountName(), event(area(), ContactsWords::Event::GroupRenamed, groupObjectId(id),
+                                                        {{ContactsWords::Field::Name, name}}));
+    service()->notifyWorldChanged();
+    return ok(request);
+}
+
+Backend::Reply ContactsArea::setSubscription(Connection* from, AccountState& state, const Backend::Request& request)
+{
+    bool numeric = false;
+    const int id = request.target.toInt(&numeric);
+    const Contact* contact = numeric ? service()->world().data().findContact(id) : nullptr;
+    if (!contact || !state.contacts.contains(id))
+        return error(request, QStringLiteral("no contact %1 on the roster").arg(request.target.left(64)));
+    const QVariantMap record = accountRecord(service(), from->accountName(), *contact);
+    QString key = requestKey(record.value(ContactsWords::Field::Sip).toString());
+    if (key.isEmpty())
+        key = requestKey(record.value(ContactsWords::Field::Jid).toString());
+    if (key.isEmpty())
+        return error(request, QStringLiteral("contact %1 has no address").arg(id));
+    const bool subscribed = request.verb == ContactsWords::Verb::Subscribe;
+    const QString account = from->accountName();
+    // A request still waiting from that address is answered by the choice.
+    QVariantMap& waiting = state.areas[PresenceRequests];
+    if (waiting.contains(key)) {
+        const QString address = waiting.value(key).toMap().value(ContactsWords::Field::Address).toString();
+        waiting.remove(key);
+        service()->sendToAccount(account, event(area(), ContactsWords::Event::RequestRemoved, address,
+                                                {{ContactsWords::Field::Accepted, subscribed}}));
+    }
+    state.areas[Watchers].insert(key, subscribed);
+    service()->sendToAccount(account, event(area(), ContactsWords::Event::Subscription, QString::number(id),
+                                            {{ContactsWords::Field::Subscribed, subscribed}}));
     service()->notifyWorldChanged();
     return ok(request);
 }

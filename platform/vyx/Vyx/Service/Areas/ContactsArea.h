@@ -23,6 +23,13 @@ namespace Service {
 // presence-request <address> {address, name} (at session opening for each
 // request still waiting, and when one arrives), request-removed <address>
 // {accepted}.
+// rename-group <g-id> {name} -> group-renamed <g-id> {name}; add-group and
+// rename-group refuse a name holding "|" ("separator") and one that
+// another group has, letter case aside ("group-exists"). subscribe <id>
+// and unsubscribe <id>: the roster contact may (or may not) watch the
+// user's presence, whether or not it asked (a waiting request is answered
+// so) -> subscription <id> {subscribed}. Each goes to every session of
+// the account and is kept in the world.
 //
 // Contact commands (each refused with the error "read-only" while the
 // account's roster is read-only): add-contact {properties, groups} -> {id}
@@ -84,6 +91,12 @@ public:
     static QVariantList closedGroups(const AccountState& state);
 
 private:
+    // Why a group name is refused ("separator", "group-exists"; empty: it
+    // is not), the group `except` left out of the comparison.
+    static QString checkGroupName(const AccountState& state, const QString& name, int except);
+    Backend::Reply groupNameRefusal(const Backend::Request& request, const QString& reason);
+    Backend::Reply renameGroup(Connection* from, AccountState& state, const Backend::Request& request);
+    Backend::Reply setSubscription(Connection* from, AccountState& state, const Backend::Request& request);
     Backend::Reply handleContactCommand(Connection* from, const Backend::Request& request);
     static bool isKnownGroup(const AccountState& state, int id);
     Backend::Reply setGroupOpen(Connection* from, AccountState& state, const Backend::Request& request);

@@ -262,10 +262,12 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     if (factory) {
         step("actions provider");
         m_ActionsProvider = factory->createActionsProvider(this, true);
-        m_ActionsProvider->setAcceptedActions({Vyx::Actions::Action::Id(3), Vyx::Actions::Action::Id(4),
-                                               Vyx::Actions::Action::Id(5), Vyx::Actions::Action::Id(6),
-                                               Vyx::Actions::Action::Id(15), Vyx::Actions::Action::Id(16)},
-                                              false);
+        // The contact's own commands (12 to 20) are the contact menu's, not buttons.
+        QList<Vyx::Actions::Action::Id> notButtons{Vyx::Actions::Action::Id(3), Vyx::Actions::Action::Id(4),
+                                                   Vyx::Actions::Action::Id(5), Vyx::Actions::Action::Id(6)};
+        for (int id = Vyx::Actions::Action::CopyProperty; id <= Vyx::Actions::Action::DeleteContact; ++id)
+            notButtons << Vyx::Actions::Action::Id(id);
+        m_ActionsProvider->setAcceptedActions(notButtons, false);
         m_ActionsProvider->setActionSource(m_ContactSourceComposite);
         CONNECT4(m_ActionsProvider, &Vyx::Actions::Provider::actionTriggered, this, &MainWindow::commActionTriggered);
         m_DefaultActionsProvider = factory->createActionsProvider(this, true);
