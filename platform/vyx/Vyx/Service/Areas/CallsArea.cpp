@@ -799,7 +799,7 @@ Backend::Reply CallsArea::invite(Connection* from, const Backend::Request& reque
     }
     if (added.isEmpty())
         return error(request, QStringLiteral("nobody new to invite into session \"%1\"").arg(sessionId));
-    // The parties besides the user may not outnumber the account's limit.
+    // The call's party and those invited may not outnumber the account's limit.
     const int limit = groupLimitOf(account);
     if (parties.size() + 1 > limit) {
         Backend::Reply refused = error(request, CallsWords::Value::GroupLimit);
