@@ -98,6 +98,8 @@ private slots:
     void sessionClosedWithCardAndQuestionOpen();
     void syncResultIsReleased();
     void syncResultOfAGoneContactIsIgnored();
+    void syncStoresHostileTextAsText_data();
+    void syncStoresHostileTextAsText();
     void setAlwaysOnTopReachesTheLocationDialog();
 
 private:
@@ -547,6 +549,45 @@ void TestProviderFactory::syncResultOfAGoneContactIsIgnored()
     m_Service->scheduler()->advance(1000);
     TestSupport::flushDeferredDeletes();
     QVERIFY(roster.first());
+}
+
+void TestProviderFactory::syncStoresHostileTextAsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup") << "<b>Chief</b> <img src=x onerror=alert(1)>";
+    QTest::newRow("control characters") << QStringLiteral("A\x01\x1b[31mB\u202eC\tD");
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('w'));
+    QTest::newRow("script") << "<script>document.write('x')</script>";
+}
+
+// What the directory knows of a person is stored as it came: text, whatever
+// it looks like.
+void TestProviderFactory::syncStoresHostileTextAsText()
+{
+    QFETCH(QString, text);
+    Vyx::Service::DemoData data = Vyx::Service::DemoData::builtIn();
+    QString sip;
+    for (Vyx::Service::Contact& person : data.contacts) {
+        if (!person.sip.isEmpty() && person.account.isEmpty()) {
+            person.title = text;
+            person.company = text;
+            sip = person.sip;
+            break;
+        }
+    }
+    QVERIFY(!sip.isEmpty());
+    delete m_Service;
+    m_Service = new Vyx::Service::Service(data, Vyx::Service::Timing::immediate(), this, m_Clock);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Providers::Factory* factory = makeFactory(alice);
+    Vyx::Contacts::IContact contact;
+    contact.setProperty(Vyx::Contacts::Properties::Sip, sip);
+    factory->syncContact(&contact);
+    m_Service->scheduler()->advance(1000);
+    TestSupport::flushDeferredDeletes();
+    QCOMPARE(contact.getProperty(Vyx::Contacts::Properties::Title).toString(), text);
+    QCOMPARE(contact.getProperty(Vyx::Contacts::Properties::Company).toString(), text);
 }
 
 void TestProviderFactory::setAlwaysOnTopReachesTheLocationDialog()
