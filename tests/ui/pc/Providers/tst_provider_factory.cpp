@@ -93,6 +93,7 @@ private slots:
     void groupChatOverTheLimitIsRefused();
     void callSettingsWaitForTheServices_data();
     void callSettingsWaitForTheServices();
+    void callSettingsFollowLaterReports();
     void outlookQuestion_data();
     void outlookQuestion();
     void sessionClosedWithCardAndQuestionOpen();
@@ -395,6 +396,33 @@ void TestProviderFactory::callSettingsWaitForTheServices()
     controller->setServices(services);
     QCOMPARE(entry.isEnabled(), enabled);
     QCOMPARE(entry.isVisible(), enabled);
+}
+
+// Hidden while nothing was told; each later report decides again.
+void TestProviderFactory::callSettingsFollowLaterReports()
+{
+    Providers::Factory bare(nullptr, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>(), nullptr, nullptr);
+    QAction untold(QStringLiteral("Call Settings..."));
+    bare.getCallSettingsEnabler()->aggregate(&untold);
+    QVERIFY(!untold.isEnabled());
+    QVERIFY(!untold.isVisible());
+
+    Vyx::Service::Account* account = m_Service->dataAccount(Alice);
+    QVERIFY(account);
+    for (int value : {199, 200, 381, 201})
+        account->configuration[value] = QStringLiteral("true");
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Providers::Factory* factory = makeFactory(alice);
+    QAction entry(QStringLiteral("Call Settings..."));
+    factory->getCallSettingsEnabler()->aggregate(&entry);
+    QVERIFY(!entry.isVisible());
+    alice->supplementaryServicesController()->setServices({QStringLiteral("do-not-disturb")});
+    QVERIFY(entry.isEnabled());
+    QVERIFY(entry.isVisible());
+    alice->supplementaryServicesController()->setServices({});
+    QVERIFY(!entry.isEnabled());
+    QVERIFY(!entry.isVisible());
 }
 
 void TestProviderFactory::outlookQuestion_data()
