@@ -6,6 +6,7 @@
 #include "Dialogs/message_window.h"
 #include "Utils/menu_handler.h"
 #include "application/application.h"
+#include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "e2e_sign_in.h"
@@ -123,19 +124,32 @@ private slots:
 
     void cleanup()
     {
+        if (Vyx::Service::Account* account = service()->dataAccount(Alice))
+            account->groupCommunicationLimit = 10;
         for (Dialogs::MessageWindow* box : messageWindows())
             box->close();
         QVERIFY(signOut());
         m_Main.clear();
     }
 
-    // Four contacts selected, the menu's Chat: the service refuses a group
-    // of more than alice's limit of 3, and the text says 3.
-    void groupChatOverTheLimit()
+    void groupChatFromTheMenu_data()
     {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("over alice's limit of 3") << 3 << true;
+        QTest::newRow("within the default limit") << 10 << false;
+    }
+
+    // Four contacts selected, the menu's Chat: the service refuses a group
+    // of more than alice's limit of 3, and the text says 3; within the
+    // limit the group chat's window opens.
+    void groupChatFromTheMenu()
+    {
+        QFETCH(int, limit);
+        QFETCH(bool, refused);
         Vyx::Service::Account* account = service()->dataAccount(Alice);
         QVERIFY(account);
-        account->groupCommunicationLimit = 3;
+        account->groupCommunicationLimit = limit;
         m_Main = signInAlice();
         QVERIFY(m_Main);
         QVERIFY(model());
@@ -160,7 +174,15 @@ private slots:
         const QString chosen = TestSupport::clickMenuEntry(menus->currentMenu(), QStringLiteral("Chat"));
         QVERIFY2(chosen.isEmpty(), qPrintable(chosen + QStringLiteral(" in ")
                                               + TestSupport::menuEntries(menus->currentMenu()).join(QLatin1Char('|'))));
+        if (!refused) {
+            QTRY_COMPARE(commsWindows().size(), 1);
+            QTRY_VERIFY(commsWindows().first() && commsWindows().first()->isVisible());
+            QVERIFY(messageWindows().isEmpty());
+            commsWindows().first()->close();
+            return;
+        }
         QTRY_COMPARE(messageWindows().size(), 1);
+        QVERIFY(commsWindows().isEmpty());
         Dialogs::MessageWindow* box = messageWindows().constFirst();
         QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
         QCOMPARE(box->text(), QStringLiteral("Initiating group communication failed. You cannot select more than 3 "
@@ -170,7 +192,6 @@ private slots:
         QVERIFY(ok);
         QTest::mouseClick(ok, Qt::LeftButton);
         QTRY_VERIFY(messageWindows().isEmpty());
-        account->groupCommunicationLimit = 10;
     }
 
     void callSettingsEntry_data()
