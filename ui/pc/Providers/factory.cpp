@@ -189,6 +189,10 @@ void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::So
         const QList<Vyx::Actions::Source*> parts = composite->getSources();
         if (parts.size() == 1)
             contactSource = qobject_cast<Vyx::Actions::ContactActionSource*>(parts.first());
+        // A chat with several contacts is the communication-session
+        // controller's group chat.
+        else if (parts.size() > 1 && data.getId() == Action::Chat)
+            return;
         else if (parts.size() > 1)
             LOG_INFO() << "Factory: action " << Action::enumToString(data.getId()) << " for " << parts.size()
                        << " parties is not offered yet";
