@@ -1232,7 +1232,8 @@ private slots:
                                                      QStringLiteral("connector notification"),
                                                      QStringLiteral("add-in presence"),
                                                      QStringLiteral("voice mails"),
-                                                     QStringLiteral("availability menu in the tray")};
+                                                     QStringLiteral("availability menu in the tray"),
+                                                     QStringLiteral("mail integration question")};
         QTest::newRow("call settings only")
             << QStringLiteral("carol")
             << QStringList{QStringLiteral("forced sign-out"), QStringLiteral("call settings only")};

@@ -60,6 +60,10 @@ private slots:
     void hostileInvitedEvents_data();
     void hostileInvitedEvents();
     void scenarioOfferReachesTheUser();
+    void invitingOverTheLimitIsRefused_data();
+    void invitingOverTheLimitIsRefused();
+    void hostileGroupRequests_data();
+    void hostileGroupRequests();
     void offerFileRefusesBadArguments_data();
     void offerFileRefusesBadArguments();
 
@@ -433,6 +437,78 @@ void TestPlayFileInvite::hostileInvitedEvents()
         QCOMPARE(session->getParticipants()->participant(1)->contactId(),
                  name == QLatin1String("sip:x@demo.tavo") ? -1 : 6);
     }
+}
+
+void TestPlayFileInvite::invitingOverTheLimitIsRefused_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("ids");
+    QTest::addColumn<bool>("refused");
+    // The parties besides alice: bob and those invited.
+    QTest::newRow("two more over a limit of 2") << 2 << "6,3" << true;
+    QTest::newRow("one more within 2") << 2 << "6" << false;
+    QTest::newRow("limit 0: nobody more") << 0 << "6" << true;
+    QTest::newRow("negative limit") << -5 << "6" << true;
+    QTest::newRow("default limit") << 10 << "6,3" << false;
+}
+
+// Contacts added to a call over the account's limit: the service refuses
+// them and the client tells the limit, for an existing session.
+void TestPlayFileInvite::invitingOverTheLimitIsRefused()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, ids);
+    QFETCH(bool, refused);
+    Vyx::Service::Account* account = m_Service->dataAccount(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(account);
+    account->groupCommunicationLimit = limit;
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    QString aliceCall, bobCall;
+    CommunicationSession* session = aliceCallsBob(alice, bob, &aliceCall, &bobCall);
+    QVERIFY(session);
+    QSignalSpy errors(alice->commsSessionController(),
+                      &Vyx::Controllers::CommsSessionController::groupCommunicationError);
+    session->addParticipants(ids, QString());
+    m_Service->scheduler()->runUntilIdle();
+    if (refused) {
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().at(0).toInt(), limit);
+        QCOMPARE(errors.first().at(1).toBool(), true);
+        QVERIFY(!session->isGroup());
+        QCOMPARE(session->getParticipants()->rowCount(), 1);
+    } else {
+        QCOMPARE(errors.size(), 0);
+        QVERIFY(session->isGroup());
+    }
+}
+
+void TestPlayFileInvite::hostileGroupRequests_data()
+{
+    QTest::addColumn<QVariant>("contacts");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no contacts") << QVariant(QVariantList{}) << "needs contacts";
+    QTest::newRow("not a list") << QVariant(QStringLiteral("<b>sip:bob@demo.tavo</b>")) << "needs contacts";
+    QTest::newRow("nothing") << QVariant() << "needs contacts";
+    QVariantList many;
+    for (int i = 0; i < 10000; ++i)
+        many << QStringLiteral("sip:x%1@demo.tavo").arg(i);
+    QTest::newRow("ten thousand") << QVariant(many) << "group-limit";
+}
+
+void TestPlayFileInvite::hostileGroupRequests()
+{
+    QFETCH(QVariant, contacts);
+    QFETCH(QString, error);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    const Vyx::Backend::Reply reply
+        = ask(alice, CallsWords::Verb::Group, QString(), {{CallsWords::Field::Contacts, contacts}});
+    QVERIFY(!reply.success);
+    QVERIFY2(reply.error.contains(error), qPrintable(reply.error));
+    if (error == QLatin1String("group-limit"))
+        QCOMPARE(reply.data.value(CallsWords::Field::Max).toInt(), 10);
 }
 
 void TestPlayFileInvite::scenarioOfferReachesTheUser()

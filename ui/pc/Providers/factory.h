@@ -10,12 +10,21 @@
 class QAction;
 
 namespace Utils {
+class AggregationEnabler;
 class CommunicationsWindowManager;
 class PresenceHelper;
 } // namespace Utils
 
 namespace QML {
 class ContactCard;
+}
+
+namespace Dialogs {
+class MessageWindow;
+}
+
+namespace Vyx::Controllers::Search {
+class ContactSyncResult;
 }
 
 namespace Providers {
@@ -60,13 +69,39 @@ public:
     // every provider it makes for a menu holds them disabled.
     static QList<Vyx::Actions::Action::Id> notOfferedActions();
 
+    // The open contact card of a listed contact (null: none).
+    QML::ContactCard* contactCard(int contactId) const;
+
+    // Decides "Call Settings...": the factory votes once the account's call
+    // services are known (all voters must agree).
+    Utils::AggregationEnabler* getCallSettingsEnabler() const { return m_CallSettingsEnabler; }
+    // Asked at the end of session opening: whether the desktop mail
+    // integration may search contacts and watch the calendar. Asked only
+    // while a setting it decides is missing; the answer stores both.
+    void showOutlookFirstRunDialog();
+    // Completes a contact from the corporate directory (a contact added to
+    // the list); the result arrives at onContactSynchronized.
+    void syncContact(Vyx::Contacts::IContact* contact);
+    // The question of the mail integration while it is open (null: none).
+    Dialogs::MessageWindow* outlookQuestion() const;
+
+signals:
+    void outlookFirstRunQueryAccepted();
+
+public slots:
     // The contact card: of a new contact (null; a conference contact with
     // `conference`), of a directory result to add, or of a listed contact
     // (to edit with `edit`). One card per contact; asked again, it comes
-    // to the front.
-    Q_INVOKABLE void showContactCard(bool conference, Vyx::Contacts::IContact* contact, bool edit);
-    // The open contact card of a listed contact (null: none).
-    QML::ContactCard* contactCard(int contactId) const;
+    // to the front. Without arguments: the add-conference-contact form.
+    void showContactCard(bool conference = true, Vyx::Contacts::IContact* contact = nullptr, bool edit = false);
+    void contactCardClosed(QObject* card);
+    // The service refused a group communication over the account's limit
+    // `max` (existingSession: contacts added to a communication).
+    void cbGroupCommunicationError(int max, bool existingSession);
+    void showProfilePhotosTriggered(bool on);
+    void onSupplementaryServicesReady();
+    void onXmppConnectStateChanged();
+    void onContactSynchronized();
 
     // The communications window manager the factory was given (may be null).
     Utils::CommunicationsWindowManager* windowManager() const;
@@ -112,6 +147,10 @@ private:
     // The availability menus are enabled while presence can be published:
     // the XMPP connection is up, or the account has no XMPP at all.
     void updatePresenceMenus();
+    // Chat is offered on a selection of several contacts (a group chat).
+    void offerGroupChat(Vyx::Actions::Provider* provider);
+    // Whether the account's configuration lets the call services be set.
+    bool callSettingsConfigured() const;
 
     QPointer<Utils::CommunicationsWindowManager> m_WindowManager;
     QPointer<QObject> m_FileTransferController;
@@ -120,11 +159,12 @@ private:
     MediaVolumeHelper* m_MediaVolumeHelper = nullptr;
     Utils::PresenceHelper* m_PresenceHelper = nullptr;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
-    // The open contact cards of listed contacts, by contact id.
     // The open contact cards: of listed contacts by contact id, of new
-    // contacts by a number below 0.
-    QHash<int, QPointer<QML::ContactCard>> m_Cards;
+    // contacts by a number below 0. A card removes its entry when destroyed.
+    QHash<int, QObject*> m_Cards;
     int m_NewCards = 0;
+    Utils::AggregationEnabler* m_CallSettingsEnabler;
+    QPointer<Dialogs::MessageWindow> m_OutlookQuestion;
 };
 
 } // namespace Providers

@@ -265,6 +265,18 @@ void PresenceHelper::sessionReconnectionStateChanged(Vyx::Sessions::SessionManag
     }
 }
 
+void PresenceHelper::setAlwaysOnTop(bool onTop)
+{
+    QWidget* dialog = m_LocationPublish.data();
+    if (!dialog || dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool shown = dialog->isVisible();
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    // Changing a window's flags hides it.
+    if (shown)
+        dialog->show();
+}
+
 void PresenceHelper::createLocationPublish()
 {
     delete m_LocationPublish.data();

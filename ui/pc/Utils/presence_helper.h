@@ -60,6 +60,8 @@ public:
 
     // The location-publish dialog (null without one).
     QWidget* locationPublish() const { return m_LocationPublish.data(); }
+    // The location-publish dialog, when made, stays on top or not.
+    void setAlwaysOnTop(bool onTop);
     bool isInitialLocationHandled() const { return m_InitialLocationHandled; }
     // Publishes `info` as the own location; without `force` an empty
     // location is not published over an empty one.

@@ -11,6 +11,7 @@
 #include "Preferences/preferences_watcher.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
+#include "Utils/Menu/aggregation_enabler.h"
 #include "Tray/tray.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/contact_notification.h"
@@ -314,6 +315,9 @@ void SessionFlow::openSessionHelpers(SessionManagerBase& session)
         m_Menus->updateContactListActions(&session);
         m_Menus->setSessionActive(true);
         m_Menus->setProviderFactory(m_ProvidersFactory);
+        // "Call Settings..." follows the factory's decision.
+        if (QAction* callSettings = m_Menus->getAction(Providers::MenuActionProvider::CallSettings))
+            m_ProvidersFactory->getCallSettingsEnabler()->aggregate(callSettings);
     }
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
@@ -478,6 +482,10 @@ void SessionFlow::finishOpening(SessionManagerBase& session)
         if (m_Tray)
             m_Tray->addMenu(presence->menu());
     }
+    // Last: the desktop mail integration's first-run question, when a
+    // setting it decides is still missing.
+    step("mail integration question");
+    m_ProvidersFactory->showOutlookFirstRunDialog();
 }
 
 // Team telephony: the main window makes its window once the service has

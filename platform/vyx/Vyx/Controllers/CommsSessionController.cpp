@@ -3,11 +3,15 @@
 #include <Vyx/Controllers/SecurityClassificationController.h>
 
 #include <QAction>
+#include <QUuid>
 
 #include <cmath>
 
 #include <Vyx/Backend/Keys.h>
+#include <Vyx/Actions/ActionData.h>
+#include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
+#include <Vyx/Controllers/SupplementaryServicesController.h>
 #include <Vyx/Dapi/DapiCallback.h>
 
 #include <Vyx/Controllers/ChatInterface.h>
@@ -37,6 +41,7 @@ CommsSessionController::CommsSessionController(Sessions::SessionManagerBase* ses
     , m_CallController(new MediaEngine::CallControllerBase(this))
     , m_Dapi(new Dapi::DapiCallback(this))
     , m_Executive(new ExecutiveHandler(this))
+    , m_Services(new SupplementaryServicesController(this))
 {
     qRegisterMetaType<Vyx::Controllers::CommunicationSession*>("Vyx::Controllers::CommunicationSession*");
     qRegisterMetaType<Vyx::MediaEngine::Call>("Vyx::MediaEngine::Call");
@@ -142,6 +147,14 @@ void CommsSessionController::handleEvent(const Backend::Event& event)
 
 void CommsSessionController::handleCallEvent(const Backend::Event& event)
 {
+    if (event.kind == CallsWords::Event::Services) {
+        QStringList services;
+        for (const QVariant& item : event.data.value(CallsWords::Field::Services).toList())
+            if (!item.toString().isEmpty())
+                services.append(item.toString().left(64));
+        m_Services->setServices(services);
+        return;
+    }
     if (event.kind == CallsWords::Event::Executives) {
         m_ExecutiveAddresses.clear();
         for (const QVariant& item : event.data.value(CallsWords::Field::Executives).toList()) {
@@ -348,10 +361,14 @@ void CommsSessionController::invite(CommunicationSession* session, const QVarian
     if (!session)
         return;
     const QString id = session->getId();
+    QPointer<CommsSessionController> self(this);
     request(CallsWords::Verb::Invite, id, {{CallsWords::Field::Contacts, contactIds}},
-            [id](const Backend::Reply& reply) {
-                if (!reply.success)
-                    LOG_WARNING() << "CommsSessionController: nobody added to session " << id << ": " << reply.error;
+            [self, id](const Backend::Reply& reply) {
+                if (reply.success)
+                    return;
+                LOG_WARNING() << "CommsSessionController: nobody added to session " << id << ": " << reply.error;
+                if (self && reply.error == CallsWords::Value::GroupLimit)
+                    emit self->groupCommunicationError(reply.data.value(CallsWords::Field::Max).toInt(), true);
             });
 }
 
@@ -573,6 +590,62 @@ void CommsSessionController::handleActivateSessionOfCall(Vyx::MediaEngine::Call 
 {
     if (CommunicationSession* session = getSession(call))
         emit sessionReady(session);
+}
+
+} // namespace Controllers
+} // namespace Vyx
+
+namespace Vyx {
+namespace Controllers {
+
+void CommsSessionController::actionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source)
+{
+    auto* composite = qobject_cast<Actions::SourceComposite*>(&source);
+    if (!composite || data.getId() != Actions::Action::Chat)
+        return;
+    const QList<Contacts::IContact*> selected = composite->getContacts();
+    if (selected.size() < 2)
+        return;
+    QList<Contacts::ContactPtr> contacts;
+    for (Contacts::IContact* contact : selected) {
+        const Contacts::ContactPtr entry = m_Contacts ? m_Contacts->getContactEntry(contact) : Contacts::ContactPtr();
+        if (entry)
+            contacts.append(entry);
+    }
+    startGroupChat(contacts);
+}
+
+void CommsSessionController::startGroupChat(const QList<Vyx::Contacts::ContactPtr>& contacts)
+{
+    QStringList jids;
+    for (const Contacts::ContactPtr& contact : contacts) {
+        const QString address = addressOf(contact, Contacts::Properties::Sip);
+        if (!address.isEmpty() && !jids.contains(address))
+            jids.append(address);
+    }
+    if (jids.isEmpty() || !channel()) {
+        LOG_INFO() << "CommsSessionController: a group chat needs contacts with an address";
+        return;
+    }
+    QVariantList parties;
+    for (const QString& jid : qAsConst(jids))
+        parties.append(jid);
+    QPointer<CommsSessionController> self(this);
+    request(CallsWords::Verb::Group, QString(), {{CallsWords::Field::Contacts, parties}},
+            [self, jids](const Backend::Reply& reply) {
+                if (!self)
+                    return;
+                if (!reply.success) {
+                    LOG_WARNING() << "CommsSessionController: group chat refused: " << reply.error;
+                    if (reply.error == CallsWords::Value::GroupLimit)
+                        emit self->groupCommunicationError(reply.data.value(CallsWords::Field::Max).toInt(), false);
+                    return;
+                }
+                const QString domain = jids.constFirst().section(QLatin1Char('@'), 1).section(QLatin1Char('/'), 0, 0);
+                const QString room = QStringLiteral("groupchat-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                     + QStringLiteral("@conference.") + domain;
+                self->m_Chats->createPrivateGroupChat(room, jids);
+            });
 }
 
 } // namespace Controllers

@@ -24,9 +24,14 @@ class ShareController;
 namespace Dapi {
 class DapiCallback;
 }
+namespace Actions {
+class ActionData;
+class Source;
+} // namespace Actions
 namespace Controllers {
 
 class ExecutiveHandler;
+class SupplementaryServicesController;
 class XmppChatController;
 
 // The client side of the areas "calls" and "chats": joins each call and
@@ -56,6 +61,8 @@ public:
     MediaEngine::CallControllerBase* callController() const { return m_CallController; }
     Dapi::DapiCallback* dapiCallback() const { return m_Dapi; }
     ExecutiveHandler* executiveHandler() const { return m_Executive; }
+    // The account's supplementary call services (told at session opening).
+    SupplementaryServicesController* supplementaryServices() const { return m_Services; }
 
     void handleEvent(const Backend::Event& event) override;
     // The controller of the area "chats" that feeds the sessions' chats;
@@ -108,6 +115,13 @@ public slots:
     // getDestinationKey() hold the two sessions' addresses. The sender is
     // read; a sender without them does nothing.
     void handleCommsCustomActions();
+    // A provider's triggered action: a chat with several contacts selected
+    // becomes one group chat (refused over the account's limit); the rest
+    // is the program's (the action-provider factory's).
+    void actionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::Source& source);
+    // Starts a group chat with the contacts, after the service agreed to
+    // their number (else groupCommunicationError(max, false)).
+    void startGroupChat(const QList<Vyx::Contacts::ContactPtr>& contacts);
 
 public:
     static const char* getOriginatorKey() { return "originatorUri"; }
@@ -135,6 +149,9 @@ signals:
     void errorJoiningRoom(const QString& name);
     // A room link asked for a room session (createMyRoomSession with addresses).
     void roomSessionRequested(const QString& call, const QString& chat, const QString& webcollab);
+    // A group chat or call, or parties added to a session
+    // (existingSession), would exceed the account's limit `max`.
+    void groupCommunicationError(int max, bool existingSession);
 
 private:
     friend class XmppChatController;
@@ -158,6 +175,7 @@ private:
     MediaEngine::CallControllerBase* m_CallController;
     Dapi::DapiCallback* m_Dapi;
     ExecutiveHandler* m_Executive;
+    SupplementaryServicesController* m_Services;
     QStringList m_ExecutiveAddresses; // as the service last named them
     QList<CommunicationSession*> m_Sessions;
 };

@@ -172,6 +172,16 @@ bool DemoData::loadService(const QByteArray& json, QString* error)
         }
         account.webLinks = object.value(QLatin1String("webLinks")).toObject().toVariantMap();
         account.myRoom = object.value(QLatin1String("myRoom")).toObject().toVariantMap();
+        if (object.contains(QLatin1String("groupCommunicationLimit"))) {
+            const QJsonValue limit = object.value(QLatin1String("groupCommunicationLimit"));
+            if (limit.isDouble() && limit.toDouble() == limit.toInt())
+                account.groupCommunicationLimit = limit.toInt();
+            else
+                LOG_WARNING() << "Account " << account.user << " has a group limit that is no whole number; 10 is used";
+        }
+        for (const QJsonValue& name : object.value(QLatin1String("callServices")).toArray())
+            if (name.isString() && !name.toString().isEmpty())
+                account.callServices << name.toString().left(64);
         if (object.contains(QLatin1String("recordingMode"))) {
             const QJsonValue mode = object.value(QLatin1String("recordingMode"));
             const int value = mode.isDouble() ? mode.toInt(-1) : -1;

@@ -62,6 +62,12 @@ struct Account
     // call): 3 always, the user pauses; 4 on request; 5 on request, with
     // a stop; 0 not at all.
     int recordingMode = 0;
+    // The most contacts a group chat or call of the account may start with
+    // or add ("groupCommunicationLimit" in the demo data).
+    int groupCommunicationLimit = 10;
+    // The names of the account's supplementary call services ("callServices"
+    // in the demo data), told at session opening.
+    QStringList callServices;
 
     QString domain() const;
 };

@@ -347,6 +347,11 @@ QObject* SessionManagerBase::messageSource() const
 namespace Vyx {
 namespace Sessions {
 
+Controllers::SupplementaryServicesController* SessionManagerBase::supplementaryServicesController() const
+{
+    return m_CommsSessionController ? m_CommsSessionController->supplementaryServices() : nullptr;
+}
+
 MediaEngine::CallControllerBase* SessionManagerBase::callController() const
 {
     return m_CommsSessionController ? m_CommsSessionController->callController() : nullptr;

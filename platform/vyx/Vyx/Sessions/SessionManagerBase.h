@@ -31,6 +31,7 @@ class DapiCredentialsControl;
 namespace Controllers {
 class ExecutiveHandler;
 class CommsSessionController;
+class SupplementaryServicesController;
 class SecurityClassificationController;
 class XmppChatController;
 class FileTransferController;
@@ -188,6 +189,8 @@ public:
     Dapi::DapiCallback* getDapiCallObject() const;
     Controllers::ExecutiveHandler* getExecutiveHandler() const;
     Controllers::CommsSessionController* commsSessionController() const { return m_CommsSessionController; }
+    // The account's supplementary call services (the calls area's).
+    Controllers::SupplementaryServicesController* supplementaryServicesController() const;
     // The account's security classes of calls and chats; null before the
     // session opened.
     Controllers::SecurityClassificationController* securityClassificationController() const

@@ -34,6 +34,9 @@ inline const QString Invite = QStringLiteral("invite");
 inline const QString SetVideo = QStringLiteral("set-video");
 // Gives the call a security class {class} of the account's list.
 inline const QString Classify = QStringLiteral("classify");
+// Group communications: a chat or call with several parties at once
+// {contacts: addresses, video} -> {} or the error GroupLimit {max}.
+inline const QString Group = QStringLiteral("group");
 } // namespace Verb
 
 namespace Event {
@@ -59,6 +62,9 @@ inline const QString Invited = QStringLiteral("invited");
 inline const QString Video = QStringLiteral("video");
 // The call's (or a chat's) security class changed {class}.
 inline const QString Classification = QStringLiteral("classification");
+// The account's supplementary call services {services: names} (at session
+// opening; empty: none).
+inline const QString Services = QStringLiteral("services");
 } // namespace Event
 
 namespace Field {
@@ -108,9 +114,14 @@ inline const QString Address = QStringLiteral("address");
 inline const QString Contact = QStringLiteral("contact");
 inline const QString Group = QStringLiteral("group");
 inline const QString Class = QStringLiteral("class");
+inline const QString Services = QStringLiteral("services");
+// The most parties a group communication of the account may have.
+inline const QString Max = QStringLiteral("max");
 } // namespace Field
 
 namespace Value {
+// The error text of a group or invite request over the account's limit.
+inline const QString GroupLimit = QStringLiteral("group-limit");
 inline const QString Ringing = QStringLiteral("ringing");
 inline const QString Active = QStringLiteral("active");
 inline const QString Held = QStringLiteral("held");

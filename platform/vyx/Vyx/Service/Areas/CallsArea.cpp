@@ -533,6 +533,13 @@ bool CallsArea::addExecutive(Service* service, const QString& account, const QSt
 
 void CallsArea::sessionOpened(Connection* connection)
 {
+    // The supplementary call services of the account (none in the demo
+    // unless its data names some).
+    const Account* demo = service()->data().findAccount(connection->accountName().toLower());
+    connection->send(Backend::Event{Calls,
+                                    CallsWords::Event::Services,
+                                    QString(),
+                                    {{CallsWords::Field::Services, demo ? demo->callServices : QStringList()}}});
     connection->send(
         Backend::Event{Calls,
                        CallsWords::Event::Executives,
@@ -792,6 +799,13 @@ Backend::Reply CallsArea::invite(Connection* from, const Backend::Request& reque
     }
     if (added.isEmpty())
         return error(request, QStringLiteral("nobody new to invite into session \"%1\"").arg(sessionId));
+    // The call's party and those invited may not outnumber the account's limit.
+    const int limit = groupLimitOf(account);
+    if (parties.size() + 1 > limit) {
+        Backend::Reply refused = error(request, CallsWords::Value::GroupLimit);
+        refused.data.insert(CallsWords::Field::Max, limit);
+        return refused;
+    }
     QString conference = call->data.value(CallsWords::Field::Conference).toString();
     if (conference.isEmpty())
         conference = QStringLiteral("conf-%1@demo.tavo").arg(call->id);
@@ -913,6 +927,8 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
     }
     if (request.verb == CallsWords::Verb::Invite)
         return invite(from, request);
+    if (request.verb == CallsWords::Verb::Group)
+        return group(from, request);
     if (CallsConference::handles(request))
         return CallsConference::handle(svc, from, request);
     WorldObject* call = world.object(request.target);
@@ -980,6 +996,32 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         return ok(request);
     }
     return error(request, QStringLiteral("calls: unknown verb \"%1\"").arg(request.verb));
+}
+
+} // namespace Service
+} // namespace Vyx
+
+namespace Vyx {
+namespace Service {
+
+int CallsArea::groupLimitOf(const QString& account) const
+{
+    const Account* demo = service()->data().findAccount(account.toLower());
+    return demo ? demo->groupCommunicationLimit : 10;
+}
+
+Backend::Reply CallsArea::group(Connection* from, const Backend::Request& request)
+{
+    const QVariantList contacts = request.arguments.value(CallsWords::Field::Contacts).toList();
+    if (contacts.isEmpty())
+        return error(request, QStringLiteral("a group needs contacts"));
+    const int limit = groupLimitOf(from->accountName());
+    if (contacts.size() > limit) {
+        Backend::Reply refused = error(request, CallsWords::Value::GroupLimit);
+        refused.data.insert(CallsWords::Field::Max, limit);
+        return refused;
+    }
+    return ok(request, {{CallsWords::Field::Contacts, contacts.size()}});
 }
 
 } // namespace Service

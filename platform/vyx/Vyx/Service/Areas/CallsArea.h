@@ -150,6 +150,11 @@ private:
     static void partyInCall(Service* service, WorldObject& call);
     static void partyOutOfCall(Service* service, const WorldObject& call);
     Backend::Reply invite(Connection* from, const Backend::Request& request);
+    // A group chat or call with several contacts: refused with the error
+    // GroupLimit {max} over the account's limit.
+    Backend::Reply group(Connection* from, const Backend::Request& request);
+    // The account's group limit (10 without demo data).
+    int groupLimitOf(const QString& account) const;
     // The operations of a call in progress: play-file, mute, park, record, transfer, join.
     Backend::Reply handleOperation(Connection* from, const Backend::Request& request, WorldObject& call);
     // The blind transfer of `callId` to its "transferTo": the user's call
