@@ -3,6 +3,7 @@
 #include <Vyx/Dapi/DapiErrorInfo.h>
 
 #include <Vyx/Backend/Channel.h>
+#include <Vyx/MediaEngine/IMediaPlayer.h>
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -14,6 +15,7 @@ namespace Vyx {
 namespace Models {
 
 class TimelineEntry;
+class TimelineEntryVoiceMail;
 
 // The session's history: a list model of TimelineEntry objects (newest
 // first), the counts of missed calls, unread chats and unread voice mails,
@@ -79,6 +81,17 @@ public:
     Q_INVOKABLE void clearUnreadVoiceMails();
     Q_INVOKABLE void clearMissedHistory();
 
+    // How voice and video messages get their player (the program's
+    // multimedia back end); without one they end in MediaPlayerMissing.
+    void setMediaPlayerFactory(MediaEngine::MediaPlayerFactory factory) { m_Players = std::move(factory); }
+    MediaEngine::IMediaPlayer* makeMediaPlayer(QObject* parent) const
+    {
+        return m_Players ? m_Players(parent) : nullptr;
+    }
+    // Asks the service for the message's media; the entry hears the answer
+    // (mediaDownloaded).
+    void downloadMedia(TimelineEntryVoiceMail* entry);
+
     // One event of either area (what the channel hands the controllers).
     void handleEvent(const Backend::Event& event);
 
@@ -112,6 +125,7 @@ private:
     int m_MissedChats = 0;
     int m_UnreadMessages = 0;
     QDateTime m_Visited;
+    MediaEngine::MediaPlayerFactory m_Players;
 };
 
 // The history of one kind, for the history view: chats, calls, or voice,

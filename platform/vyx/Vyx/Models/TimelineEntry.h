@@ -65,7 +65,7 @@ public:
 
     // Takes the service's map of the entry; false (nothing changed) for a
     // map that is no entry (no known type).
-    bool update(const QVariantMap& entry);
+    virtual bool update(const QVariantMap& entry);
     void setHasNewComms(bool value)
     {
         if (m_NewComms == value)
