@@ -156,12 +156,38 @@ void Timeline::fetchCallLogs()
     m_History->send(V::Verb::List, {{V::Field::Since, 0}}, [this](const Backend::Reply& reply) {
         if (!reply.success) {
             LOG_WARNING() << "Timeline: the history could not be fetched: " << reply.error;
+            setRetrievalFailed(true);
             emit fetchFailed();
             emit dapiCallLogsRetrievalFailed(0, Dapi::DapiErrorInfo{reply.error, 0});
             return;
         }
+        setRetrievalFailed(false);
         emit dapiCallLogsReceived();
     });
+}
+
+void Timeline::setRetrievalFailed(bool failed)
+{
+    if (m_RetrievalFailed == failed)
+        return;
+    m_RetrievalFailed = failed;
+    emit retrievalFailedChanged();
+}
+
+QStringList Timeline::getUnreadMsgIds(QObject* entry) const
+{
+    const auto* item = qobject_cast<const TimelineEntry*>(entry);
+    if (!item || item->isRead() || !m_ById.contains(item->identifier()))
+        return {};
+    return {item->identifier()};
+}
+
+void TimelineEntry::resetMissedCalls()
+{
+    if (auto* timeline = qobject_cast<Timeline*>(parent())) {
+        if (!isRead())
+            timeline->setReadStatus({m_Id});
+    }
 }
 
 void Timeline::deleteVoiceMail(const QString& identifier)
