@@ -33,6 +33,15 @@ Item {
             entry.stopMedia()
     }
 
+    // A message fetched while its player is open is loaded at once.
+    onState_Changed: {
+        if (entry && state_ === TimelineEntryVoiceMail.MediaReady)
+            Qt.callLater(function() {
+                if (player.entry && player.entry.mediaState === TimelineEntryVoiceMail.MediaReady)
+                    player.entry.loadMedia()
+            })
+    }
+
     function togglePlay() {
         if (entry.mediaState === TimelineEntryVoiceMail.MediaPlaying)
             entry.pauseMedia()
