@@ -3,8 +3,8 @@
 // fetches it; Play, Pause and a click on the progress bar play, pause and
 // seek; another row closes the player and stops playback; a Ctrl click
 // selects without opening; Delete asks and the voice-mail tab's badge counts
-// one less, Backspace deletes nothing; a message that cannot be fetched,
-// saved or played says so in red.
+// one less, Backspace deletes nothing; a fax is fetched and offers its link;
+// a message that cannot be fetched, saved or played says so in red.
 #include "Dialogs/message_window.h"
 #include "application/application.h"
 #include "application/program.h"
@@ -239,6 +239,25 @@ private slots:
         QTRY_COMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("deleted"));
         QTRY_COMPARE(badge->property("text").toInt(), unread - 1);
         QCOMPARE(Vyx::Service::MessageWaitingArea::voiceCount(service(), Alice), qMax(0, voice - 1));
+    }
+
+    // A click on a fax opens its view, which fetches it and offers its link.
+    void faxViewFetchesTheFax()
+    {
+        QPointer<QML::MainWindow> main = openTab(2, QStringLiteral("voice-mail sip:erin@demo.tavo fax\n"));
+        QVERIFY(main);
+        QTRY_VERIFY(messageOf(main, 0));
+        VM* fax = messageOf(main, 0);
+        QCOMPARE(fax->subType(), int(Vyx::Models::TimelineEntry::Fax));
+        PRESS(main->view(), "historyEntry0");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(partOf(main, 0, QStringLiteral("faxOpen"))), PlayLimitMs);
+        QCOMPARE(fax->mediaState(), int(VM::MediaReady));
+        QVERIFY(fax->mediaPath().endsWith(QLatin1String(".pdf")));
+        QVERIFY(partOf(main, 0, QStringLiteral("faxOpen"))
+                    ->property("text")
+                    .toString()
+                    .contains(QStringLiteral("Click to open fax")));
+        QVERIFY(!partOf(main, 0, QStringLiteral("voiceMailMediaPlayer")));
     }
 
     void failuresShowInRed_data()
