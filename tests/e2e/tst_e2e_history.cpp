@@ -65,6 +65,13 @@ QString entryText(QML::MainWindow* main, int row, const QString& part)
     return item ? item->property("text").toString() : QStringLiteral("<no row %1>").arg(row);
 }
 
+// The image of a row's status button (its direction for a call).
+QString statusImage(QML::MainWindow* main, int row)
+{
+    QQuickItem* status = entryPart(main, row, QStringLiteral("historyEntryStatus"));
+    return status && status->isVisible() ? status->property("image_base").toString() : QString();
+}
+
 QML::CommunicationsWindow* callWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -202,16 +209,14 @@ private slots:
         QTRY_VERIFY(window.isNull());
         QTRY_COMPARE(Vyx::Service::HistoryArea::count(service(), Alice), before + 1);
         QTRY_COMPARE(entryText(main, 0, QStringLiteral("historyEntryName")), QStringLiteral("Bob Baker"));
-        QVERIFY(entryText(main, 0, QStringLiteral("historyEntryDetails")).startsWith(QStringLiteral("Outgoing call")));
+        QVERIFY(statusImage(main, 0).endsWith(QStringLiteral("/history_outgoing")));
 
         // A missed call counts on the calls tab and the history button.
         QCOMPARE(tabBadge(main, 1), QString());
         QVERIFY(play(QStringLiteral("missed-call sip:carol@demo.tavo\n")));
         QTRY_COMPARE(tabBadge(main, 1), QStringLiteral("1"));
         QTRY_COMPARE(historyBadge(main), QStringLiteral("1"));
-        QTRY_COMPARE(
-            entryText(main, 0, QStringLiteral("historyEntryDetails")).section(QStringLiteral(" \u00b7 "), 0, 0),
-            QStringLiteral("Missed call"));
+        QTRY_VERIFY(statusImage(main, 0).endsWith(QStringLiteral("/history_missed")));
 
         // The chat tab: its entries, and the calls are seen.
         const QString chatBadge = tabBadge(main, 0);
@@ -220,7 +225,9 @@ private slots:
         QTRY_COMPARE(main->getTimelineFilterFlag(), 0);
         QTRY_COMPARE(tabBadge(main, 1), QString());
         QTRY_COMPARE(historyBadge(main), QString());
-        QTRY_VERIFY(entryText(main, 0, QStringLiteral("historyEntryDetails")).startsWith(QStringLiteral("Chat")));
+        // A chat row has no status image.
+        QTRY_VERIFY(entryPart(main, 0, QStringLiteral("historyEntryStatus"))
+                    && !entryPart(main, 0, QStringLiteral("historyEntryStatus"))->isVisible());
         QCOMPARE(tabBadge(main, 0), chatBadge);
         QCOMPARE(Vyx::Settings(Vyx::Settings::User).value(QStringLiteral("timeline/filterFlag")).toString(),
                  QStringLiteral("chat"));
@@ -243,8 +250,7 @@ private slots:
         // Back to the calls.
         PRESS(main->view(), "timelineTabButton1");
         QTRY_COMPARE(main->getTimelineFilterFlag(), 1);
-        QTRY_VERIFY(
-            entryText(main, 0, QStringLiteral("historyEntryDetails")).startsWith(QStringLiteral("Missed call")));
+        QTRY_VERIFY(statusImage(main, 0).endsWith(QStringLiteral("/history_missed")));
     }
 
     // The history button's menu: Mark Calls as Viewed empties the calls' badge.
@@ -345,8 +351,8 @@ private slots:
         Vyx::Service::HistoryArea::record(service(), Alice, QStringLiteral("chat"), QStringLiteral("incoming"), text, 0,
                                           text);
         QTRY_COMPARE(entryText(main, 0, QStringLiteral("historyEntryName")), text);
-        QCOMPARE(entryText(main, 0, QStringLiteral("historyEntrySnippet")), text.left(200));
-        for (const QString& part : {QStringLiteral("historyEntryName"), QStringLiteral("historyEntrySnippet")}) {
+        QCOMPARE(entryText(main, 0, QStringLiteral("historyEntryAddress")), text);
+        for (const QString& part : {QStringLiteral("historyEntryName"), QStringLiteral("historyEntryAddress")}) {
             QQuickItem* item = entryPart(main, 0, part);
             QVERIFY(item);
             QCOMPARE(item->property("textFormat").toInt(), 0); // Text.PlainText

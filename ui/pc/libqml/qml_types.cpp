@@ -19,6 +19,7 @@
 #include "libqml/items/chat_pane.h"
 #include "libqml/items/qml_tool_tip.h"
 #include "libqml/items/view_share_brev.h"
+#include "libqml/items/voice_mail_video.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/window/qml_view.h"
@@ -37,6 +38,7 @@
 #include <Vyx/Models/Groups.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntry.h>
+#include <Vyx/Models/TimelineEntryVoiceMail.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Sessions/SubSession.h>
@@ -103,7 +105,8 @@ void registerQmlTypes()
     // Still to come: Location.
     // QXmppLogger comes with the QXmpp types library, once the login window
     // is on screen: QML::ensureXmppTypes().
-    // Still to come: VoiceMailVideo, FutureImage.
+    creatable<QML::VoiceMailVideo>(kHalcyra, "VoiceMailVideo");
+    // Still to come: FutureImage.
 
     // Types whose objects the program hands to documents.
     uncreatable<QML::CommunicationsWindow>(kKavrel, "CommunicationsWindow",
@@ -137,7 +140,8 @@ void registerQmlTypes()
                                                     "CommsSessionParticipant cannot be created from QML");
     uncreatable<Models::LeftPaneButtonsModel>(kKavrel, "LeftPaneButtonsModel",
                                               "LeftPaneButtonsModel cannot be created from QML");
-    // Still to come: TimelineEntryVoiceMail.
+    uncreatable<Vyx::Models::TimelineEntryVoiceMail>(kKavrel, "TimelineEntryVoiceMail",
+                                                     "TimelineEntryVoiceMail cannot be created from QML");
     uncreatable<Models::FieldData>(kKavrel, "FieldData", "FieldData cannot be created from QML");
     uncreatable<Vyx::Models::TimelineEntry>(kKavrel, "TimelineEntry", "TimelineEntry cannot be created from QML");
     uncreatable<Vyx::Models::TimelineFilter>(kKavrel, "TimelineFilter", "TimelineFilter cannot be created from QML");

@@ -1,10 +1,13 @@
 #include "Timeline.h"
 
 #include "TimelineEntry.h"
+#include "TimelineEntryVoiceMail.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Timeline.h>
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -28,6 +31,10 @@ public:
               Backend::Channel::ReplyHandler onReply = Backend::Channel::ReplyHandler())
     {
         request(verb, QString(), arguments, onReply);
+    }
+    quint64 sendTo(const QString& verb, const QString& target, Backend::Channel::ReplyHandler onReply)
+    {
+        return request(verb, target, QVariantMap(), onReply);
     }
 
 private:
@@ -149,12 +156,38 @@ void Timeline::fetchCallLogs()
     m_History->send(V::Verb::List, {{V::Field::Since, 0}}, [this](const Backend::Reply& reply) {
         if (!reply.success) {
             LOG_WARNING() << "Timeline: the history could not be fetched: " << reply.error;
+            setRetrievalFailed(true);
             emit fetchFailed();
             emit dapiCallLogsRetrievalFailed(0, Dapi::DapiErrorInfo{reply.error, 0});
             return;
         }
+        setRetrievalFailed(false);
         emit dapiCallLogsReceived();
     });
+}
+
+void Timeline::setRetrievalFailed(bool failed)
+{
+    if (m_RetrievalFailed == failed)
+        return;
+    m_RetrievalFailed = failed;
+    emit retrievalFailedChanged();
+}
+
+QStringList Timeline::getUnreadMsgIds(QObject* entry) const
+{
+    const auto* item = qobject_cast<const TimelineEntry*>(entry);
+    if (!item || item->isRead() || !m_ById.contains(item->identifier()))
+        return {};
+    return {item->identifier()};
+}
+
+void TimelineEntry::resetMissedCalls()
+{
+    if (auto* timeline = qobject_cast<Timeline*>(parent())) {
+        if (!isRead())
+            timeline->setReadStatus({m_Id});
+    }
 }
 
 void Timeline::deleteVoiceMail(const QString& identifier)
@@ -222,6 +255,23 @@ void Timeline::clearMissedHistory()
     clearMissed(V::Value::All);
 }
 
+void Timeline::downloadMedia(TimelineEntryVoiceMail* entry)
+{
+    QPointer<TimelineEntryVoiceMail> guard(entry);
+    const quint64 sent
+        = m_History->sendTo(V::Verb::Download, entry->identifier(), [guard](const Backend::Reply& reply) {
+              if (!guard)
+                  return;
+              if (reply.success)
+                  guard->mediaDownloaded(reply.data.value(V::Field::Path).toString(), QString());
+              else
+                  guard->mediaDownloaded(QString(), reply.data.value(V::Field::Error, reply.error).toString());
+          });
+    // No channel: as if the mailbox could not be reached.
+    if (!sent)
+        entry->mediaDownloaded(QString(), V::Value::Network);
+}
+
 void Timeline::addOrUpdate(const QVariantList& entries)
 {
     const int before = m_Entries.size();
@@ -256,7 +306,10 @@ void Timeline::addOrUpdate(const QVariantList& entries)
             endInsertRows();
             continue;
         }
-        auto* entry = new TimelineEntry(id, this);
+        const QString type = map.value(V::Field::Type).toString();
+        TimelineEntry* entry = type == V::Value::Voice || type == V::Value::Video || type == V::Value::Fax
+                                   ? new TimelineEntryVoiceMail(id, this)
+                                   : new TimelineEntry(id, this);
         if (!entry->update(map)) {
             LOG_WARNING() << "Timeline: entry " << id << " of unknown type refused";
             delete entry;

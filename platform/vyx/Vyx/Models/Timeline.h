@@ -3,6 +3,7 @@
 #include <Vyx/Dapi/DapiErrorInfo.h>
 
 #include <Vyx/Backend/Channel.h>
+#include <Vyx/MediaEngine/IMediaPlayer.h>
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -14,6 +15,7 @@ namespace Vyx {
 namespace Models {
 
 class TimelineEntry;
+class TimelineEntryVoiceMail;
 
 // The session's history: a list model of TimelineEntry objects (newest
 // first), the counts of missed calls, unread chats and unread voice mails,
@@ -33,6 +35,10 @@ class Timeline : public QAbstractListModel
     Q_PROPERTY(int missedChatCount READ missedChatCount NOTIFY countsChanged)
     Q_PROPERTY(int unreadVoiceMailsCount READ unreadVoiceMailsCount NOTIFY countsChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    // The last fetch of the history was refused (the service keeps calls
+    // and messages in one history: both fail together).
+    Q_PROPERTY(bool calllogsRetrievalFailed READ retrievalFailed NOTIFY retrievalFailedChanged)
+    Q_PROPERTY(bool voicemailRetrievalFailed READ retrievalFailed NOTIFY retrievalFailedChanged)
 
 public:
     enum Roles {
@@ -78,6 +84,20 @@ public:
     Q_INVOKABLE void clearMissedChats();
     Q_INVOKABLE void clearUnreadVoiceMails();
     Q_INVOKABLE void clearMissedHistory();
+    bool retrievalFailed() const { return m_RetrievalFailed; }
+    // The identifiers of the entry's unread messages (its own while unread).
+    Q_INVOKABLE QStringList getUnreadMsgIds(QObject* entry) const;
+
+    // How voice and video messages get their player (the program's
+    // multimedia back end); without one they end in MediaPlayerMissing.
+    void setMediaPlayerFactory(MediaEngine::MediaPlayerFactory factory) { m_Players = std::move(factory); }
+    MediaEngine::IMediaPlayer* makeMediaPlayer(QObject* parent) const
+    {
+        return m_Players ? m_Players(parent) : nullptr;
+    }
+    // Asks the service for the message's media; the entry hears the answer
+    // (mediaDownloaded).
+    void downloadMedia(TimelineEntryVoiceMail* entry);
 
     // One event of either area (what the channel hands the controllers).
     void handleEvent(const Backend::Event& event);
@@ -89,6 +109,7 @@ signals:
     void voicemailDeleteFailed();
     void voicemailSetReadStatusFailed();
     void fetchFailed();
+    void retrievalFailedChanged();
     // The call history's fetch was answered, or refused (error: the reply's
     // text and code).
     void dapiCallLogsReceived();
@@ -100,6 +121,7 @@ private:
     void handleTimelineEvent(const Backend::Event& event);
     void addOrUpdate(const QVariantList& entries);
     void remove(const QVariantList& ids);
+    void setRetrievalFailed(bool failed);
     void clearMissed(const QString& kind);
     int rowOf(const QString& identifier) const;
 
@@ -112,6 +134,8 @@ private:
     int m_MissedChats = 0;
     int m_UnreadMessages = 0;
     QDateTime m_Visited;
+    MediaEngine::MediaPlayerFactory m_Players;
+    bool m_RetrievalFailed = false;
 };
 
 // The history of one kind, for the history view: chats, calls, or voice,

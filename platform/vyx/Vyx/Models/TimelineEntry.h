@@ -65,7 +65,11 @@ public:
 
     // Takes the service's map of the entry; false (nothing changed) for a
     // map that is no entry (no known type).
-    bool update(const QVariantMap& entry);
+    virtual bool update(const QVariantMap& entry);
+    // A call entry was acted on: it no longer counts as new (the history
+    // model, its parent, tells the service).
+    Q_INVOKABLE void resetMissedCalls();
+    Q_INVOKABLE bool isCallEntry() const { return m_Type == Call; }
     void setHasNewComms(bool value)
     {
         if (m_NewComms == value)

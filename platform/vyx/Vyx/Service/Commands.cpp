@@ -251,6 +251,31 @@ QList<Condition> makeConditions()
         return count == a.at(1).toInt();
     };
     list.append(history);
+    Condition entry;
+    entry.name = QStringLiteral("entry");
+    entry.synopsis = QStringLiteral("<entry> read|unread|deleted");
+    entry.help = QStringLiteral("the history entry (a message a voice-mail line named) is read, unread, or gone");
+    entry.minArguments = entry.maxArguments = 2;
+    entry.check = [](const QStringList& a) {
+        static const QStringList states{QStringLiteral("read"), QStringLiteral("unread"), QStringLiteral("deleted")};
+        if (a.at(0).trimmed().isEmpty() || a.at(0).size() > 64)
+            return QStringLiteral("entry needs an entry of 1 to 64 characters");
+        return states.contains(a.at(1)) ? QString()
+                                        : QStringLiteral("entry needs an entry and read, unread or deleted");
+    };
+    entry.holds = [](Service* s, const QString& account, const QStringList& a, QString* actual) {
+        const QStringList accounts = accountsFor(s, account);
+        bool holds = !accounts.isEmpty();
+        QString state = QStringLiteral("unknown: no account is signed in");
+        for (const QString& who : accounts) {
+            state = HistoryArea::entryState(s, who, a.at(0));
+            holds = holds && state == a.at(1);
+        }
+        if (actual)
+            *actual = QStringLiteral("%1 is %2").arg(a.at(0).left(64), state);
+        return holds;
+    };
+    list.append(entry);
 
     Condition search;
     search.name = QStringLiteral("search");
@@ -400,11 +425,12 @@ QList<Condition> makeConditions()
 QString checkCondition(const QString& command, const QStringList& a)
 {
     if (a.isEmpty())
-        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, call, history")
+        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, call, history, entry")
             .arg(command);
     const Condition* condition = Commands::findCondition(a.first());
     if (!condition)
-        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, call, history (not \"%2\")")
+        return QStringLiteral(
+                   "%1 needs one of signed-in, signed-out, signing-in, presence, call, history, entry (not \"%2\")")
             .arg(command, a.first());
     const QStringList rest = a.mid(1);
     if (rest.size() < condition->minArguments || rest.size() > condition->maxArguments)
@@ -1072,6 +1098,77 @@ QList<Command> makeTable()
                         = HistoryArea::record(call.service, account, kind, V::Value::Incoming, party, seconds,
                                               kind == V::Value::Chat ? QStringLiteral("New message") : QString());
             }
+        };
+        add(c);
+    }
+    {
+        namespace V = Backend::Vocabulary::Timeline;
+        Command c = command(QStringLiteral("voice-mail"), QStringLiteral("<from> [voice|video|fax] [seconds]"),
+                            QStringLiteral("a new message from the party reaches the mailbox (voice unless named; "
+                                           "the clip lasts that long: voice 1 to 120 s, video 1 to 10 s); the "
+                                           "history and the message-waiting counts follow"),
+                            Command::NeedsSession | Command::MakesObject);
+        c.check = [](const QStringList& a) {
+            static const QStringList kinds{QStringLiteral("voice"), QStringLiteral("video"), QStringLiteral("fax")};
+            if (a.isEmpty() || a.size() > 3)
+                return QStringLiteral("voice-mail needs the party, and may give voice, video or fax and seconds");
+            if (a.at(0).trimmed().isEmpty() || a.at(0).size() > 10000)
+                return QStringLiteral("voice-mail needs a party of 1 to 10000 characters");
+            int at = 1;
+            if (a.size() > at && kinds.contains(a.at(at)))
+                ++at;
+            if (a.size() > at) {
+                bool ok = false;
+                const int seconds = a.at(at).toInt(&ok);
+                if (!ok || seconds < 1 || seconds > 3600)
+                    return QStringLiteral("voice-mail needs seconds from 1 to 3600 (not \"%1\")")
+                        .arg(a.at(at).left(64));
+                ++at;
+            }
+            return at == a.size() ? QString() : QStringLiteral("voice-mail takes <from> [voice|video|fax] [seconds]");
+        };
+        c.run = [](CommandCall& call) {
+            const QStringList& a = call.arguments;
+            const bool kindGiven
+                = a.size() > 1
+                  && (a.at(1) == V::Value::Voice || a.at(1) == V::Value::Video || a.at(1) == V::Value::Fax);
+            const QString kind = kindGiven ? a.at(1) : V::Value::Voice;
+            const int seconds = a.value(kindGiven ? 2 : 1, QStringLiteral("5")).toInt();
+            for (const QString& account : accountsFor(call.service, call.account))
+                call.objectId = HistoryArea::addMessage(call.service, account, kind, a.at(0), seconds);
+        };
+        add(c);
+    }
+    {
+        namespace V = Backend::Vocabulary::Timeline;
+        Command c = command(QStringLiteral("download-fail"), QStringLiteral("<entry> network|disk-full"),
+                            QStringLiteral("the next download of the message fails: the mailbox cannot be reached, "
+                                           "or the cache folder is full"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 2 && !a.at(0).trimmed().isEmpty() && a.at(0).size() <= 64
+                           && (a.at(1) == V::Value::Network || a.at(1) == V::Value::DiskFull)
+                       ? QString()
+                       : QStringLiteral("download-fail needs an entry and network or disk-full");
+        };
+        c.run = [](CommandCall& call) {
+            for (const QString& account : accountsFor(call.service, call.account))
+                HistoryArea::failNextDownload(call.service, account, call.arguments.at(0), call.arguments.at(1));
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("media-cut"), QStringLiteral("<entry>"),
+                            QStringLiteral("the next download of the message is cut short (a third of its media)"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && !a.at(0).trimmed().isEmpty() && a.at(0).size() <= 64
+                       ? QString()
+                       : QStringLiteral("media-cut needs an entry");
+        };
+        c.run = [](CommandCall& call) {
+            for (const QString& account : accountsFor(call.service, call.account))
+                HistoryArea::cutNextDownload(call.service, account, call.arguments.at(0));
         };
         add(c);
     }

@@ -18,6 +18,10 @@ inline const QString Delete = QStringLiteral("delete");             // {ids}
 inline const QString MarkEntriesRead = QStringLiteral("mark-read"); // {ids}
 inline const QString ClearMissed = QStringLiteral("clear-missed");  // {kind}
 inline const QString Visited = QStringLiteral("visited");           // {time}
+// history: {id} of a voice, video or fax message, answered with {path} of
+// its media in the user's cache folder; refused with {error: network,
+// disk-full or not-found}.
+inline const QString Download = QStringLiteral("download");
 } // namespace Verb
 namespace Event {
 inline const QString NewComms = QStringLiteral("new-comms"); // timeline {count}
@@ -44,6 +48,12 @@ inline const QString Name = QStringLiteral("name");
 inline const QString Duration = QStringLiteral("duration");
 inline const QString Snippet = QStringLiteral("snippet");
 inline const QString Read = QStringLiteral("read");
+// A message's media: its MIME type and size in bytes.
+inline const QString MediaType = QStringLiteral("media-type");
+inline const QString MediaSize = QStringLiteral("media-size");
+// download: the reply's file, and a refusal's kind.
+inline const QString Path = QStringLiteral("path");
+inline const QString Error = QStringLiteral("error");
 } // namespace Field
 // Values of Field::Type and Field::Direction, and of the filter and kind.
 namespace Value {
@@ -56,5 +66,13 @@ inline const QString Outgoing = QStringLiteral("outgoing");
 inline const QString Incoming = QStringLiteral("incoming");
 inline const QString Missed = QStringLiteral("missed");
 inline const QString All = QStringLiteral("all");
+// Why a download was refused.
+inline const QString Network = QStringLiteral("network");
+inline const QString DiskFull = QStringLiteral("disk-full");
+inline const QString NotFound = QStringLiteral("not-found");
+// The media types of messages.
+inline const QString Wave = QStringLiteral("audio/x-wav");
+inline const QString Avi = QStringLiteral("video/x-msvideo");
+inline const QString Pdf = QStringLiteral("application/pdf");
 } // namespace Value
 } // namespace Vyx::Backend::Vocabulary::Timeline

@@ -4,12 +4,17 @@
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Timeline.h>
+#include <Hyl/Io/CheckedWriter.h>
+#include <Vyx/Service/Clips.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace Vyx {
 namespace Service {
@@ -30,10 +35,65 @@ const QString KeyChat = QStringLiteral("chat");
 const QString FailDelete = QStringLiteral("delete");
 const QString FailRead = QStringLiteral("read");
 const QString FailFetch = QStringLiteral("fetch");
+// The refusal the next download of an entry meets (id -> kind), and the
+// entries whose next download is cut short.
+const QString KeyDownloadFail = QStringLiteral("download-fail");
+const QString KeyCut = QStringLiteral("cut");
 
 bool isMessage(const QString& type)
 {
     return type == V::Value::Voice || type == V::Value::Video || type == V::Value::Fax;
+}
+
+// A message's media: its type and size; the length of a voice or video
+// message is that of its clip.
+void addMedia(QVariantMap& entry)
+{
+    const QString type = entry.value(V::Field::Type).toString();
+    const int seconds = entry.value(V::Field::Duration).toInt();
+    if (type == V::Value::Voice) {
+        entry[V::Field::Duration] = qBound(1, seconds, Clips::MaxVoiceSeconds);
+        entry[V::Field::MediaType] = V::Value::Wave;
+        entry[V::Field::MediaSize] = Clips::voiceSize(seconds);
+    } else if (type == V::Value::Video) {
+        entry[V::Field::Duration] = qBound(1, seconds, Clips::MaxVideoSeconds);
+        entry[V::Field::MediaType] = V::Value::Avi;
+        entry[V::Field::MediaSize] = Clips::videoSize(seconds);
+    } else if (type == V::Value::Fax) {
+        entry[V::Field::Duration] = 0;
+        entry[V::Field::MediaType] = V::Value::Pdf;
+        entry[V::Field::MediaSize] = qint64(Clips::fax(entry.value(V::Field::Party).toString()).size());
+    }
+}
+
+QByteArray mediaOf(const QVariantMap& entry)
+{
+    const QString type = entry.value(V::Field::Type).toString();
+    if (type == V::Value::Voice)
+        return Clips::voice(entry.value(V::Field::Duration).toInt());
+    if (type == V::Value::Video)
+        return Clips::video(entry.value(V::Field::Duration).toInt());
+    return Clips::fax(entry.value(V::Field::Party).toString());
+}
+
+QString extensionOf(const QString& type)
+{
+    return type == V::Value::Voice   ? QStringLiteral(".wav")
+           : type == V::Value::Video ? QStringLiteral(".avi")
+                                     : QStringLiteral(".pdf");
+}
+
+// The unread voice and video messages among `entries`.
+void countUnread(const QVariantList& entries, int* voice, int* video)
+{
+    for (const QVariant& item : entries) {
+        const QVariantMap entry = item.toMap();
+        if (entry.value(V::Field::Read).toBool())
+            continue;
+        const QString type = entry.value(V::Field::Type).toString();
+        *voice += type == V::Value::Voice ? 1 : 0;
+        *video += type == V::Value::Video ? 1 : 0;
+    }
 }
 
 // What a kind of clear-missed or a filter of list takes in.
@@ -77,6 +137,8 @@ QVariantMap& state(Service* service, const QString& account)
             entry[Backend::Keys::Time] = now - entry.take(QStringLiteral("minutesAgo")).toLongLong() * 60 * 1000;
             if (entry.value(V::Field::Name).toString().isEmpty())
                 entry[V::Field::Name] = partyName(service, entry.value(V::Field::Party).toString());
+            if (isMessage(entry.value(V::Field::Type).toString()))
+                addMedia(entry);
             entries.prepend(entry);
         }
         std::stable_sort(entries.begin(), entries.end(), [](const QVariant& a, const QVariant& b) {
@@ -151,6 +213,15 @@ void markRead(Service* service, const QString& account, const std::function<bool
     area[KeyEntries] = entries;
     service->sendToAccount(
         account, Backend::Event{V::HistoryArea, V::Event::Changed, QString(), {{V::Field::Entries, changed}}});
+    // The changed entries were unread before.
+    int voice = 0;
+    int video = 0;
+    for (const QVariant& item : changed) {
+        const QString type = item.toMap().value(V::Field::Type).toString();
+        voice += type == V::Value::Voice ? 1 : 0;
+        video += type == V::Value::Video ? 1 : 0;
+    }
+    MessageWaitingArea::adjustMessages(service, account, -voice, -video);
     tellCounts(service, account);
 }
 
@@ -178,9 +249,15 @@ QString HistoryArea::record(Service* service, const QString& account, const QStr
                       // What the user did or saw needs no look.
                       {V::Field::Read,
                        direction == V::Value::Outgoing || (type == V::Value::Call && direction == V::Value::Incoming)}};
+    if (isMessage(type))
+        addMedia(entry);
     QVariantList entries = area.value(KeyEntries).toList();
     entries << entry;
     area[KeyEntries] = entries;
+    int voice = 0;
+    int video = 0;
+    countUnread({entry}, &voice, &video);
+    MessageWaitingArea::adjustMessages(service, account, voice, video);
     service->sendToAccount(
         account,
         Backend::Event{V::HistoryArea, V::Event::Added, QString(), {{V::Field::Entries, QVariantList{entry}}}});
@@ -269,21 +346,111 @@ int HistoryArea::fill(Service* service, const QString& account, int count)
         const QString type = types.at(i % types.size());
         const QString direction
             = type == V::Value::Call ? directions.at((i / types.size()) % directions.size()) : V::Value::Incoming;
-        entries << QVariantMap{
-            {Backend::Keys::Id, QStringLiteral("h%1").arg(next++)},
-            {V::Field::Type, type},
-            {V::Field::Direction, direction},
-            {V::Field::Party, QStringLiteral("sip:generated%1@demo.tavo").arg(i % 500)},
-            {V::Field::Name, QStringLiteral("Generated %1").arg(i % 500)},
-            {Backend::Keys::Time, now - qint64(count - i) * 60 * 1000},
-            {V::Field::Duration, direction == V::Value::Missed ? 0 : (i * 37) % 3600},
-            {V::Field::Snippet, type == V::Value::Chat ? QStringLiteral("Message %1").arg(i) : QString()},
-            {V::Field::Read, i % 7 != 0}};
+        QVariantMap entry{{Backend::Keys::Id, QStringLiteral("h%1").arg(next++)},
+                          {V::Field::Type, type},
+                          {V::Field::Direction, direction},
+                          {V::Field::Party, QStringLiteral("sip:generated%1@demo.tavo").arg(i % 500)},
+                          {V::Field::Name, QStringLiteral("Generated %1").arg(i % 500)},
+                          {Backend::Keys::Time, now - qint64(count - i) * 60 * 1000},
+                          {V::Field::Duration, direction == V::Value::Missed ? 0 : (i * 37) % 3600},
+                          {V::Field::Snippet, type == V::Value::Chat ? QStringLiteral("Message %1").arg(i) : QString()},
+                          {V::Field::Read, i % 7 != 0}};
+        if (isMessage(type))
+            addMedia(entry);
+        entries << entry;
     }
     area[KeyEntries] = entries;
     area[KeyNext] = next;
     tellCounts(service, account);
     return count;
+}
+
+QString HistoryArea::addMessage(Service* service, const QString& account, const QString& type, const QString& party,
+                                int seconds)
+{
+    return record(service, account, type, V::Value::Incoming, party, seconds);
+}
+
+void HistoryArea::failNextDownload(Service* service, const QString& account, const QString& id, const QString& kind)
+{
+    QVariantMap& area = state(service, account);
+    QVariantMap failing = area.value(KeyDownloadFail).toMap();
+    failing[id] = kind;
+    area[KeyDownloadFail] = failing;
+}
+
+void HistoryArea::cutNextDownload(Service* service, const QString& account, const QString& id)
+{
+    QVariantMap& area = state(service, account);
+    QStringList cut = area.value(KeyCut).toStringList();
+    if (!cut.contains(id))
+        cut << id;
+    area[KeyCut] = cut;
+}
+
+QString HistoryArea::entryState(Service* service, const QString& account, const QString& id)
+{
+    for (const QVariant& item : entries(service, account)) {
+        const QVariantMap entry = item.toMap();
+        if (entry.value(Backend::Keys::Id).toString() == id)
+            return entry.value(V::Field::Read).toBool() ? QStringLiteral("read") : QStringLiteral("unread");
+    }
+    return QStringLiteral("deleted");
+}
+
+QString HistoryArea::cacheFolder(const QString& account)
+{
+    // The account's own folder; its name keeps only harmless characters.
+    QString name = account;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9@._-]")), QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QLatin1Char('_'));
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/voice-mail/")
+           + name.left(128);
+}
+
+Backend::Reply HistoryArea::download(Connection* from, const Backend::Request& request)
+{
+    Service* svc = service();
+    const QString account = from->accountName();
+    const QString id = request.target;
+    auto refused = [&request](const QString& kind, const QString& text) {
+        Backend::Reply reply = error(request, text);
+        reply.data.insert(V::Field::Error, kind);
+        return reply;
+    };
+    QVariantMap entry;
+    for (const QVariant& item : entries(svc, account)) {
+        if (item.toMap().value(Backend::Keys::Id).toString() == id) {
+            entry = item.toMap();
+            break;
+        }
+    }
+    const QString type = entry.value(V::Field::Type).toString();
+    if (id.isEmpty() || !isMessage(type))
+        return refused(V::Value::NotFound, QStringLiteral("no message \"%1\" to download").arg(id.left(64)));
+    QVariantMap& area = state(svc, account);
+    QVariantMap failing = area.value(KeyDownloadFail).toMap();
+    const QString failure = failing.take(id).toString();
+    area[KeyDownloadFail] = failing;
+    if (failure == V::Value::Network)
+        return refused(failure, QStringLiteral("the message could not be fetched from the mailbox"));
+    if (failure == V::Value::DiskFull)
+        return refused(failure, QStringLiteral("the message could not be saved: no space left on the device"));
+    QStringList cut = area.value(KeyCut).toStringList();
+    const bool cutShort = cut.removeAll(id) > 0;
+    area[KeyCut] = cut;
+    QByteArray media = mediaOf(entry);
+    if (cutShort)
+        media.truncate(media.size() / 3);
+    const QString folder = cacheFolder(account);
+    if (!QDir().mkpath(folder))
+        return refused(V::Value::DiskFull, QStringLiteral("the cache folder %1 cannot be made").arg(folder));
+    const QString path = QDir(folder).filePath(id + extensionOf(type));
+    QString problem;
+    if (!Hyl::Io::CheckedWriter::writeFile(path, media, &problem, QStringLiteral("Voice message")))
+        return refused(V::Value::DiskFull, QStringLiteral("the message could not be saved: %1").arg(problem));
+    return ok(request, {{V::Field::Path, path}, {V::Field::MediaSize, entry.value(V::Field::MediaSize)}});
 }
 
 Backend::Reply HistoryArea::handle(Connection* from, const Backend::Request& request)
@@ -314,14 +481,20 @@ Backend::Reply HistoryArea::handle(Connection* from, const Backend::Request& req
         QVariantMap& area = state(svc, account);
         QVariantList kept;
         QVariantList removed;
+        QVariantList gone;
         for (const QVariant& item : area.value(KeyEntries).toList()) {
             const QString id = item.toMap().value(Backend::Keys::Id).toString();
-            if (ids.contains(id))
+            if (ids.contains(id)) {
                 removed << id;
-            else
+                gone << item;
+            } else
                 kept << item;
         }
         area[KeyEntries] = kept;
+        int voice = 0;
+        int video = 0;
+        countUnread(gone, &voice, &video);
+        MessageWaitingArea::adjustMessages(svc, account, -voice, -video);
         if (!removed.isEmpty()) {
             svc->sendToAccount(
                 account, Backend::Event{V::HistoryArea, V::Event::Removed, QString(), {{V::Field::Ids, removed}}});
@@ -344,6 +517,8 @@ Backend::Reply HistoryArea::handle(Connection* from, const Backend::Request& req
         clearMissed(svc, account, kind);
         return ok(request);
     }
+    if (request.verb == V::Verb::Download)
+        return download(from, request);
     if (request.verb == V::Verb::Visited) {
         bool valid = false;
         const qint64 time = request.arguments.value(Backend::Keys::Time).toLongLong(&valid);

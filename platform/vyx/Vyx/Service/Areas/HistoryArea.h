@@ -19,7 +19,12 @@ namespace Service {
 // added {entries}, changed {entries}, removed {ids}, counts {calls, chats,
 // messages}. An entry is a map: id, type (call, chat, voice, video, fax),
 // direction (outgoing, incoming, missed), party, name, time (ms since 1970),
-// duration (s), snippet, read.
+// duration (s), snippet, read; a voice, video or fax message also
+// media-type and media-size (bytes). download <id> (reply {path, media-size})
+// writes a message's media into the user's cache folder through the checked
+// writer; refused with {error: network, disk-full or not-found}. Unread
+// voice and video messages count in the message-waiting area: a new one
+// adds, reading or deleting it takes away.
 class HistoryArea : public AreaHandler
 {
 public:
@@ -53,6 +58,22 @@ public:
     static int fill(Service* service, const QString& account, int count);
     // The account's entries, oldest first.
     static QVariantList entries(Service* service, const QString& account);
+
+    // A new unread message (voice, video or fax) from `party`; its id.
+    static QString addMessage(Service* service, const QString& account, const QString& type, const QString& party,
+                              int seconds);
+    // The next download of the entry is refused with `kind` (network,
+    // disk-full), once.
+    static void failNextDownload(Service* service, const QString& account, const QString& id, const QString& kind);
+    // The next download of the entry writes only its first third.
+    static void cutNextDownload(Service* service, const QString& account, const QString& id);
+    // "read", "unread" or "deleted" (no such entry).
+    static QString entryState(Service* service, const QString& account, const QString& id);
+    // Where the account's downloaded messages go.
+    static QString cacheFolder(const QString& account);
+
+private:
+    Backend::Reply download(Connection* from, const Backend::Request& request);
 };
 
 } // namespace Service

@@ -82,6 +82,27 @@ void MessageWaitingArea::setMessages(Service* service, const QString& account, i
     service->notifyWorldChanged();
 }
 
+void MessageWaitingArea::adjustMessages(Service* service, const QString& account, int voice, int video)
+{
+    if (voice == 0 && video == 0)
+        return;
+    QVariantMap& state = service->world().account(account).areas[MessageWaiting];
+    state[QStringLiteral("voice")] = qMax(0, state.value(QStringLiteral("voice")).toInt() + voice);
+    state[QStringLiteral("video")] = qMax(0, state.value(QStringLiteral("video")).toInt() + video);
+    service->sendToAccount(account, messagesEvent(state));
+    service->notifyWorldChanged();
+}
+
+int MessageWaitingArea::voiceCount(Service* service, const QString& account)
+{
+    return service->world().account(account).areas.value(MessageWaiting).value(QStringLiteral("voice")).toInt();
+}
+
+int MessageWaitingArea::videoCount(Service* service, const QString& account)
+{
+    return service->world().account(account).areas.value(MessageWaiting).value(QStringLiteral("video")).toInt();
+}
+
 Backend::Reply MessageWaitingArea::handle(Connection* from, const Backend::Request& request)
 {
     Q_UNUSED(from);

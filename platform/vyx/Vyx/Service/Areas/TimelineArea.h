@@ -42,6 +42,11 @@ public:
     // The mailbox now holds these counts (negative counts are taken as 0);
     // an empty account means every account with an open session.
     static void setMessages(Service* service, const QString& account, int voice, int video);
+    // A voice or video message came, or was read or deleted: the account's
+    // counts change by these amounts (never below 0) and its sessions hear.
+    static void adjustMessages(Service* service, const QString& account, int voice, int video);
+    static int voiceCount(Service* service, const QString& account);
+    static int videoCount(Service* service, const QString& account);
 };
 
 } // namespace Service

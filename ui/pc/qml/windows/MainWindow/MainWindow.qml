@@ -171,133 +171,13 @@ Rectangle {
                 onShowTooltip: leftPaneToolTip.showToolTip(text)
                 onHideTooltip: leftPaneToolTip.hideToolTip()
             }
-            // The history: its tabs, then the entries of the tab chosen.
-            Item {
+            // The history: its header and tabs, then the entries of the tab chosen.
+            HistoryContainer {
                 id: historyView
-                objectName: "historyView"
                 anchors.fill: parent
                 visible: activeView.state === "historyView"
-
-                TimelineSelection {
-                    id: timelineSelection
-                    anchors { left: parent.left; right: parent.right; top: parent.top }
-                }
-                ListView {
-                    id: historyList
-                    objectName: "historyList"
-                    anchors { left: parent.left; right: historyScrollBar.left; top: timelineSelection.bottom; bottom: parent.bottom }
-                    clip: true
-                    focus: historyView.visible
-                    model: typeof proxyTimelineModel !== "undefined" ? proxyTimelineModel : null
-                    Keys.onPressed: {
-                        if (event.key === Qt.Key_Delete) {
-                            rootWindow.handleVoicemailDeleteKeyAction(event.key)
-                            event.accepted = true
-                        }
-                    }
-                    delegate: Rectangle {
-                        id: entryRow
-                        readonly property QtObject entry: model.object
-                        readonly property bool selected: typeof timelineSelectionHandler !== "undefined"
-                                                         && timelineSelectionHandler !== null
-                                                         && timelineSelectionHandler.currentIndex === index
-                        objectName: "historyEntry" + index
-                        width: historyList.width
-                        height: entryColumn.implicitHeight + tavoStyle.metrics.controlPadding
-                        color: selected ? tavoStyle.colors.activeBackground : tavoStyle.colors.transparentBackground
-                        Column {
-                            id: entryColumn
-                            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
-                                      leftMargin: tavoStyle.metrics.controlPadding; rightMargin: tavoStyle.metrics.controlPadding }
-                            Text {
-                                objectName: "historyEntryName"
-                                width: parent.width
-                                text: entryRow.entry ? entryRow.entry.displayName : ""
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: entryRow.entry && entryRow.entry.missed ? tavoStyle.colors.errorText : tavoStyle.colors.darkText
-                                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel
-                                       bold: entryRow.entry !== null && entryRow.entry.hasNewComms }
-                            }
-                            Text {
-                                objectName: "historyEntryDetails"
-                                width: parent.width
-                                text: entryRow.entry ? historyView.kindText(entryRow.entry) + " \u00b7 "
-                                                       + qmlHelper.formatHistoryEntryTime(entryRow.entry.time) : ""
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: tavoStyle.colors.mediumText
-                                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontTiny }
-                            }
-                            Text {
-                                objectName: "historyEntrySnippet"
-                                width: parent.width
-                                visible: entryRow.entry !== null && entryRow.entry.snippet !== ""
-                                text: entryRow.entry ? entryRow.entry.snippet.substring(0, 200) : ""
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: tavoStyle.colors.mediumText
-                                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontTiny }
-                            }
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            // Resting on a row for 200 ms shows its hover pop-up.
-                            hoverEnabled: true
-                            onEntered: hoverTimer.restart()
-                            onExited: {
-                                hoverTimer.stop()
-                                rootWindow.hideContactMouseOver()
-                            }
-                            Timer {
-                                id: hoverTimer
-                                interval: 200
-                                onTriggered: rootWindow.showContactMouseOver(entryRow.entry)
-                            }
-                            onClicked: {
-                                historyList.forceActiveFocus()
-                                historyList.currentIndex = index
-                                if (typeof timelineSelectionHandler !== "undefined" && timelineSelectionHandler)
-                                    timelineSelectionHandler.select(index, mouse.modifiers)
-                            }
-                        }
-                    }
-                }
-                ScrollBar {
-                    id: historyScrollBar
-                    objectName: "historyScrollBar"
-                    anchors { right: parent.right; top: timelineSelection.bottom; bottom: parent.bottom }
-                    flickableArea: historyList.visible ? historyList : null
-                    usedWithListView: true
-                }
-                Text {
-                    objectName: "historyEmpty"
-                    anchors.centerIn: parent
-                    visible: historyList.count === 0
-                    text: qsTr("No history") + root.lcp
-                    color: tavoStyle.colors.mediumText
-                    font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
-                }
-
-                // What kind of entry, in words.
-                function kindText(entry) {
-                    if (entry.type === TimelineEntry.Chat)
-                        return qsTr("Chat")
-                    if (entry.type === TimelineEntry.VoiceMail) {
-                        if (entry.subType === TimelineEntry.Video)
-                            return qsTr("Video message")
-                        if (entry.subType === TimelineEntry.Fax)
-                            return qsTr("Fax")
-                        return qsTr("Voice message")
-                    }
-                    if (entry.missed)
-                        return qsTr("Missed call")
-                    var length = entry.duration > 0 ? " (" + qmlHelper.formatHistoryEntryDurationinMsecs(entry.duration * 1000) + ")" : ""
-                    return (entry.direction === TimelineEntry.Outgoing ? qsTr("Outgoing call") : qsTr("Incoming call")) + length
-                }
+                onShowTooltip: leftPaneToolTip.showToolTip(text)
+                onHideTooltip: leftPaneToolTip.hideToolTip()
             }
             // The rooms list, only with a rooms filter; entering the view
             // asks the service for the rooms again.

@@ -79,9 +79,8 @@ Item {
     // type is registered.
     readonly property var stillToCome: [
         "Location",
-        "VoiceMailVideo", "FutureImage",
+        "FutureImage",
         "MessageModel", "Message",
-        "TimelineEntryVoiceMail",
         "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
     ]
 

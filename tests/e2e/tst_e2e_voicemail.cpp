@@ -1,0 +1,300 @@
+// Voice, video and fax messages in the history view of the running program,
+// driven as a person does: a click on a message opens its player, which
+// fetches it; Play, Pause and a click on the progress bar play, pause and
+// seek; another row closes the player and stops playback; a Ctrl click
+// selects without opening; Delete asks and the voice-mail tab's badge counts
+// one less, Backspace deletes nothing; a fax is fetched and offers its link;
+// a message that cannot be fetched, saved or played says so in red.
+#include "Dialogs/message_window.h"
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/mainwindow/main_window.h"
+
+#include "e2e_sign_in.h"
+#include "log_capture.h"
+#include "ui_driver.h"
+
+#include <Vyx/Models/TimelineEntryVoiceMail.h>
+#include <Vyx/Service/Areas/HistoryArea.h>
+#include <Vyx/Service/Areas/TimelineArea.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using VM = Vyx::Models::TimelineEntryVoiceMail;
+
+namespace {
+
+const QString Alice = QStringLiteral("alice@demo.tavo");
+const int PlayLimitMs = 15000;
+
+QQuickItem* row(QML::MainWindow* main, int index)
+{
+    return TestSupport::findItem(main->view(), QStringLiteral("historyEntry%1").arg(index));
+}
+
+QObject* entryOf(QML::MainWindow* main, int index)
+{
+    QQuickItem* item = row(main, index);
+    return item ? item->property("entry").value<QObject*>() : nullptr;
+}
+
+VM* messageOf(QML::MainWindow* main, int index)
+{
+    return qobject_cast<VM*>(entryOf(main, index));
+}
+
+QQuickItem* partOf(QML::MainWindow* main, int index, const QString& name)
+{
+    QQuickItem* item = row(main, index);
+    return item ? TestSupport::findVisualChild(item, name) : nullptr;
+}
+
+bool shown(QQuickItem* item)
+{
+    for (QQuickItem* at = item; at; at = at->parentItem())
+        if (!at->isVisible())
+            return false;
+    return item != nullptr;
+}
+
+// A click at a fraction of an item's width, at its middle.
+void clickAt(QQuickWidget* view, QQuickItem* item, qreal fraction, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPoint point = item->mapToScene(QPointF(item->width() * fraction, item->height() / 2)).toPoint();
+    QTest::mouseMove(view, point);
+    QTest::mouseClick(view, Qt::LeftButton, modifiers, point);
+}
+
+QList<Dialogs::MessageWindow*> shownBoxes(const QString& title)
+{
+    QList<Dialogs::MessageWindow*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<Dialogs::MessageWindow*>(widget))
+            if (box->isVisible() && box->windowTitle() == title)
+                boxes << box;
+    return boxes;
+}
+
+} // namespace
+
+class TestVoiceMailView : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestVoiceMailView(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    std::unique_ptr<TestSupport::LogCapture> m_Log;
+
+    // Signs in, adds the scenario's messages and shows the tab of the filter.
+    QPointer<QML::MainWindow> openTab(int filter, const QString& lines)
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        if (!main)
+            return main;
+        if (!lines.isEmpty() && (!play(lines) || !serviceIdle()))
+            return nullptr;
+        if (!TestSupport::clickItem(main->view(), QStringLiteral("historyButton")).isEmpty())
+            return nullptr;
+        (void)QTest::qWaitFor([&main] { return main->activeView() == QLatin1String("historyView"); });
+        // The tabs laid out side by side before anyone clicks them.
+        (void)QTest::qWaitFor([&main] {
+            QList<qreal> lefts;
+            for (int type : {0, 1, 2}) {
+                QQuickItem* tab = TestSupport::findItem(main->view(), QStringLiteral("timelineTab%1").arg(type));
+                if (!tab || !tab->isVisible() || tab->width() <= 0 || lefts.contains(tab->x()))
+                    return false;
+                lefts << tab->x();
+            }
+            return true;
+        });
+        if (!TestSupport::clickItem(main->view(), QStringLiteral("timelineTabButton%1").arg(filter)).isEmpty())
+            return nullptr;
+        if (!QTest::qWaitFor([&main, filter] { return main->getTimelineFilterFlag() == filter; }))
+            return nullptr;
+        (void)QTest::qWaitFor([&main] { return row(main, 0) != nullptr; });
+        return main;
+    }
+
+    void signOut(QML::MainWindow* main)
+    {
+        QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                             QStringLiteral("Sign Out"))
+                    .isEmpty());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void init() { m_Log.reset(new TestSupport::LogCapture); }
+
+    void cleanup()
+    {
+        const QStringList qml = TestSupport::LogCapture::messagesOf(m_Log->where(
+            [](const TestSupport::LogCapture::Record& r) { return r.message.contains(QLatin1String("qrc:/")); }));
+        m_Log.reset();
+        for (Dialogs::MessageWindow* box : shownBoxes(QStringLiteral("Confirm Deletion")))
+            box->close();
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow())
+            signOut(main);
+        QVERIFY2(qml.isEmpty(), qPrintable(qml.join(QLatin1Char('\n'))));
+    }
+
+    void clickOpensThePlayerWhichPlaysPausesAndSeeks()
+    {
+        QPointer<QML::MainWindow> main = openTab(2, QStringLiteral("voice-mail sip:bob@demo.tavo 4\n"));
+        QVERIFY(main);
+        QTRY_VERIFY(messageOf(main, 0));
+        VM* message = messageOf(main, 0);
+        QCOMPARE(message->contact(), QStringLiteral("sip:bob@demo.tavo"));
+        QCOMPARE(message->mediaState(), int(VM::MediaNone));
+        // A left click opens the player, which fetches the message.
+        PRESS(main->view(), "historyEntry0");
+        QTRY_VERIFY(shown(partOf(main, 0, QStringLiteral("voiceMailMediaPlayer"))));
+        QTRY_COMPARE_WITH_TIMEOUT(message->mediaState(), int(VM::MediaReadyToPlay), PlayLimitMs);
+        QVERIFY(QFile::exists(message->mediaPath()));
+        QTRY_VERIFY(shown(partOf(main, 0, QStringLiteral("voiceMailPlay"))));
+        PRESS(main->view(), "voiceMailPlay");
+        QTRY_COMPARE(message->mediaState(), int(VM::MediaPlaying));
+        QTRY_VERIFY_WITH_TIMEOUT(message->mediaPosition() > 200, PlayLimitMs);
+        // Playing reads it.
+        QTRY_COMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, message->identifier()),
+                     QStringLiteral("read"));
+        QTRY_VERIFY(shown(partOf(main, 0, QStringLiteral("voiceMailPause"))));
+        PRESS(main->view(), "voiceMailPause");
+        QTRY_COMPARE(message->mediaState(), int(VM::MediaPaused));
+        // A click at three quarters of the bar seeks to 3 of the 4 s.
+        QTRY_VERIFY(message->mediaSeekable());
+        QQuickItem* seek = partOf(main, 0, QStringLiteral("voiceMailSeek"));
+        QVERIFY(shown(seek));
+        clickAt(main->view(), seek, 0.75);
+        QTRY_VERIFY2(qAbs(message->mediaPosition() - 3000) < 200,
+                     qPrintable(QString::number(message->mediaPosition())));
+        QQuickItem* bar = partOf(main, 0, QStringLiteral("voiceMailProgressBar"));
+        QTRY_VERIFY(bar->width() > seek->width() * 0.6);
+        PRESS(main->view(), "voiceMailPlay");
+        QTRY_COMPARE(message->mediaState(), int(VM::MediaPlaying));
+        // Another row: the player closes and playback stops.
+        PRESS(main->view(), "historyEntry1");
+        QTRY_VERIFY(!partOf(main, 0, QStringLiteral("voiceMailMediaPlayer")));
+        QCOMPARE(message->mediaState(), int(VM::MediaReadyToPlay));
+        QCOMPARE(message->mediaPosition(), qint64(0));
+    }
+
+    void ctrlClickSelectsWithoutOpening()
+    {
+        QPointer<QML::MainWindow> main = openTab(2, QStringLiteral("voice-mail sip:bob@demo.tavo 2\n"));
+        QVERIFY(main);
+        QTRY_VERIFY(messageOf(main, 0));
+        QVERIFY(
+            TestSupport::clickItem(main->view(), QStringLiteral("historyEntry0"), Qt::LeftButton, Qt::ControlModifier)
+                .isEmpty());
+        QTRY_VERIFY(row(main, 0)->property("selected").toBool());
+        QVERIFY(!row(main, 0)->property("expandVoiceMail").toBool());
+        QVERIFY(!partOf(main, 0, QStringLiteral("voiceMailMediaPlayer")));
+        QCOMPARE(messageOf(main, 0)->mediaState(), int(VM::MediaNone));
+    }
+
+    void deleteAsksAndTheBadgeCountsOneLess()
+    {
+        QPointer<QML::MainWindow> main = openTab(2, QStringLiteral("voice-mail sip:bob@demo.tavo 2\n"));
+        QVERIFY(main);
+        QTRY_VERIFY(messageOf(main, 0));
+        const QString id = messageOf(main, 0)->identifier();
+        QQuickItem* badge = TestSupport::findItem(main->view(), QStringLiteral("timelineTabBadge2"));
+        QVERIFY(badge);
+        const int unread = badge->property("text").toInt();
+        QVERIFY(unread >= 1);
+        const int voice = Vyx::Service::MessageWaitingArea::voiceCount(service(), Alice);
+        QVERIFY(
+            TestSupport::clickItem(main->view(), QStringLiteral("historyEntry0"), Qt::LeftButton, Qt::ControlModifier)
+                .isEmpty());
+        QTRY_VERIFY(row(main, 0)->property("selected").toBool());
+        // Backspace is taken, and deletes nothing.
+        QTest::keyClick(main->view(), Qt::Key_Backspace);
+        QVERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
+        QCOMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("unread"));
+        // Delete asks.
+        QTest::keyClick(main->view(), Qt::Key_Delete);
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Confirm Deletion")).size(), 1);
+        QPushButton* yes
+            = shownBoxes(QStringLiteral("Confirm Deletion")).first()->buttonBox()->button(QDialogButtonBox::Yes);
+        QVERIFY(yes);
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QTRY_COMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("deleted"));
+        QTRY_COMPARE(badge->property("text").toInt(), unread - 1);
+        QCOMPARE(Vyx::Service::MessageWaitingArea::voiceCount(service(), Alice), qMax(0, voice - 1));
+    }
+
+    // A click on a fax opens its view, which fetches it and offers its link.
+    void faxViewFetchesTheFax()
+    {
+        QPointer<QML::MainWindow> main = openTab(2, QStringLiteral("voice-mail sip:erin@demo.tavo fax\n"));
+        QVERIFY(main);
+        QTRY_VERIFY(messageOf(main, 0));
+        VM* fax = messageOf(main, 0);
+        QCOMPARE(fax->subType(), int(Vyx::Models::TimelineEntry::Fax));
+        PRESS(main->view(), "historyEntry0");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(partOf(main, 0, QStringLiteral("faxOpen"))), PlayLimitMs);
+        QCOMPARE(fax->mediaState(), int(VM::MediaReady));
+        QVERIFY(fax->mediaPath().endsWith(QLatin1String(".pdf")));
+        QVERIFY(partOf(main, 0, QStringLiteral("faxOpen"))
+                    ->property("text")
+                    .toString()
+                    .contains(QStringLiteral("Click to open fax")));
+        QVERIFY(!partOf(main, 0, QStringLiteral("voiceMailMediaPlayer")));
+    }
+
+    void failuresShowInRed_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cut short") << "media-cut $id"
+                                   << "Unable to play the message. Please try again later or contact your "
+                                      "administrator.";
+        QTest::newRow("mailbox unreachable")
+            << "download-fail $id network"
+            << "Unable to download the message. Please try again later or contact your administrator.";
+        QTest::newRow("cache folder full") << "download-fail $id disk-full"
+                                           << "Unable to download the message. Local storage may be full.";
+    }
+
+    void failuresShowInRed()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, text);
+        QPointer<QML::MainWindow> main = openTab(2, QStringLiteral("voice-mail sip:bob@demo.tavo 2\n"));
+        QVERIFY(main);
+        QTRY_VERIFY(messageOf(main, 0));
+        QVERIFY(play(line.replace(QLatin1String("$id"), messageOf(main, 0)->identifier()) + QLatin1Char('\n')));
+        QVERIFY(serviceIdle());
+        PRESS(main->view(), "historyEntry0");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(partOf(main, 0, QStringLiteral("historyEntryMediaError"))), PlayLimitMs);
+        QQuickItem* error = partOf(main, 0, QStringLiteral("historyEntryMediaError"));
+        QCOMPARE(error->property("text").toString(), text);
+        QCOMPARE(error->property("color").value<QColor>(), QColor(QStringLiteral("#FF0000")));
+        QVERIFY(!partOf(main, 0, QStringLiteral("voiceMailMediaPlayer")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestVoiceMailView>(argc, argv);
+}
+
+#include "tst_e2e_voicemail.moc"

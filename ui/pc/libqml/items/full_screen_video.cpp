@@ -1,0 +1,36 @@
+#include "full_screen_video.h"
+
+#include <QKeyEvent>
+
+namespace QML {
+
+FullScreenVideo::FullScreenVideo(QWidget* parent)
+    : QVideoWidget(parent)
+{
+    setObjectName(QStringLiteral("FullScreenVideo"));
+    setAspectRatioMode(Qt::KeepAspectRatio);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void FullScreenVideo::leave()
+{
+    emit exitFullScreen();
+    hide();
+}
+
+void FullScreenVideo::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space)
+        emit spacePressed();
+    else if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_F11)
+        leave();
+    QVideoWidget::keyPressEvent(event);
+}
+
+void FullScreenVideo::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    leave();
+    QVideoWidget::mouseDoubleClickEvent(event);
+}
+
+} // namespace QML
