@@ -11,7 +11,9 @@
 #include "Preferences/preferences_watcher.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
+#include "Providers/default_call_action_provider.h"
 #include "Tray/tray.h"
+#include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/contact_notification.h"
 #include "Utils/window_manager.h"
@@ -315,11 +317,36 @@ void SessionFlow::openSessionHelpers(SessionManagerBase& session)
         m_Menus->setSessionActive(true);
         m_Menus->setProviderFactory(m_ProvidersFactory);
     }
+    createDefaultCallProvider(session);
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
     m_OpeningStage = OpeningReleaseLogin;
     m_OpeningStep->start();
+}
+
+Providers::DefaultCallActionProvider* SessionFlow::defaultCallActionProvider() const
+{
+    return m_DefaultCall.data();
+}
+
+void SessionFlow::createDefaultCallProvider(SessionManagerBase& session)
+{
+    delete m_DefaultCall.data();
+    const Vyx::Configuration::Config* configuration = session.getConfig();
+    // Configuration value 5: the account chooses its default kind of call.
+    constexpr int DefaultCallTypeValue = 5;
+    if (!configuration || !configuration->isSet(DefaultCallTypeValue))
+        return;
+    step("default call type");
+    m_DefaultCall = new Providers::DefaultCallActionProvider(this);
+    m_DefaultCall->initialize(m_ProvidersFactory);
+    // Elsewhere the choice also goes to an external meeting program; this
+    // platform has none to tell.
+    if (!m_NoMeetingProgramLogged) {
+        m_NoMeetingProgramLogged = true;
+        LOG_DEBUG() << "Default call type: no external meeting program on this platform to hand it to";
+    }
 }
 
 void SessionFlow::releaseLoginWindow()
@@ -346,6 +373,14 @@ void SessionFlow::createMainWindow(SessionManagerBase& session)
     step("main window wiring");
     QML::MainWindow* main = m_MainWindow.data();
     CONNECT4(main, &QML::MainWindow::tavoLinkClicked, this, &SessionFlow::tavoLinkClicked);
+    if (Providers::DefaultCallActionProvider* defaultCall = m_DefaultCall.data()) {
+        step("default call type");
+        main->setDefaultAction(defaultCall->getDefaultCallAction());
+        CONNECT4(defaultCall, &Providers::DefaultCallActionProvider::defaultCallActionChanged, main,
+                 &QML::MainWindow::setDefaultAction);
+        if (Utils::MenuBarHandler* menuBar = main->menuBarHandler())
+            menuBar->setDefaultCallProvider(defaultCall);
+    }
     CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &QAction::triggered, main,
              &QML::MainWindow::showAndActivate);
     if (m_PreferencesWatcher)
@@ -472,6 +507,12 @@ void SessionFlow::finishOpening(SessionManagerBase& session)
                  &Utils::CommunicationsWindowManager::checkVoiceMails);
     }
 
+    // So does the "Default Call Type" menu.
+    if (QMenu* defaultCall = m_DefaultCall ? m_DefaultCall->getMenu() : nullptr) {
+        step("default call type in the tray");
+        if (m_Tray)
+            m_Tray->addMenu(defaultCall);
+    }
     // The availability menu also sits in the tray's menu.
     if (Utils::PresenceHelper* presence = m_ProvidersFactory->getPresenceHelper()) {
         step("availability menu in the tray");
@@ -626,6 +667,8 @@ void SessionFlow::sessionClosed()
         m_ApiController->Uninitialize();
     }
 
+    // The default-call choices go with the session (their menu with them).
+    delete m_DefaultCall.data();
     // The factory first, then the windows manager with its windows.
     delete m_ProvidersFactory;
     m_ProvidersFactory = nullptr;
