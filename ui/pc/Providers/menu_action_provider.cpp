@@ -7,6 +7,7 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -82,6 +83,8 @@ MenuActionProvider::MenuActionProvider(QObject* parent, QML::ViewTimer* guestLin
     getAction(Exit)->setMenuRole(QAction::QuitRole);
     CONNECT4(getAction(CopyGuestJoinLink), &QAction::triggered, this, &MenuActionProvider::copyGuestJoinLink);
     CONNECT4(getAction(ResetGuestJoinLink), &QAction::triggered, this, &MenuActionProvider::resetGuestJoinLink);
+    for (int id : {RetrieveParkedCall, RetrieveParkedCallFromPhone})
+        CONNECT4(getAction(id), &QAction::triggered, this, &MenuActionProvider::retrieveParkedCall);
 }
 
 MenuActionProvider::~MenuActionProvider() = default;
@@ -168,6 +171,7 @@ void MenuActionProvider::setSessionActive(bool active)
     m_GuestLinkWanted = false;
     m_GuestLinkTimer->stop();
     setMyRoomController(nullptr);
+    setCallController(nullptr);
     if (m_GuestHandler)
         disconnect(m_GuestHandler, nullptr, this, nullptr);
     m_GuestHandler = nullptr;
@@ -177,6 +181,26 @@ void MenuActionProvider::setSessionActive(bool active)
 void MenuActionProvider::setMyRoomController(Vyx::MyRoom::Controller* controller)
 {
     m_MyRoom = controller;
+}
+
+void MenuActionProvider::setCallController(Vyx::Controllers::CommsSessionController* controller)
+{
+    m_Calls = controller;
+}
+
+void MenuActionProvider::retrieveParkedCall()
+{
+    if (!m_Calls) {
+        LOG_WARNING() << "Retrieve Parked Call: no session";
+        return;
+    }
+    const QStringList parked = m_Calls->parkedCalls();
+    if (parked.isEmpty()) {
+        LOG_INFO() << "Retrieve Parked Call: no call waits in a park";
+        return;
+    }
+    LOG_INFO() << "Retrieve Parked Call: picking up the call parked at " << parked.first();
+    m_Calls->createCall(parked.first(), false);
 }
 
 void MenuActionProvider::copyGuestJoinLink()
@@ -253,6 +277,7 @@ void MenuActionProvider::updateSessionActions(Vyx::Sessions::SessionManagerBase*
     }
     applySessionActions(session->getConfig(), session->guestHandler());
     setMyRoomController(session->myroomController());
+    setCallController(session->commsSessionController());
 }
 
 void MenuActionProvider::applySessionActions(const Vyx::Configuration::Config* configuration,

@@ -19,6 +19,9 @@ namespace Vyx {
 namespace MyRoom {
 class Controller;
 }
+namespace Controllers {
+class CommsSessionController;
+}
 namespace Actions {
 class Provider;
 }
@@ -174,17 +177,24 @@ protected:
     // The session's my-room controller, which "Copy Guest Join Link" and
     // "Reset Guest Join Link" ask (null: none).
     void setMyRoomController(Vyx::MyRoom::Controller* controller);
+    // The session's communication-session controller, whose parked calls
+    // Retrieve Parked Call picks up (null: none).
+    void setCallController(Vyx::Controllers::CommsSessionController* controller);
 
 private:
     void setVisible(int id, bool visible);
     // The user chose Copy or Reset Guest Join Link.
     void copyGuestJoinLink();
     void resetGuestJoinLink();
+    // The user chose Retrieve Parked Call: a call to the park code of the
+    // call parked first picks it up.
+    void retrieveParkedCall();
 
     QMap<int, QAction*> m_Actions;
     QPointer<Vyx::Actions::Provider> m_CoreProvider;
     QPointer<Vyx::Services::Xmpp::XmppGuestHandler> m_GuestHandler;
     QPointer<Vyx::MyRoom::Controller> m_MyRoom;
+    QPointer<Vyx::Controllers::CommsSessionController> m_Calls;
     QML::ViewTimer* m_GuestLinkTimer;
     // The user asked for the link to copy and it has not come yet.
     bool m_GuestLinkWanted = false;

@@ -8,6 +8,9 @@
 
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
 #include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
@@ -210,6 +213,8 @@ private slots:
     void lateGuestLinkIsDropped();
     void resetGuestJoinLinkMakesANewLink();
     void profilePhotosHaveOneDefault();
+    void retrieveParkedCallPicksItUp_data();
+    void retrieveParkedCallPicksItUp();
     void noGuestHandlerHidesGuestLinks();
     void coreProviderRunsLinkedActions_data();
     void coreProviderRunsLinkedActions();
@@ -675,6 +680,79 @@ void TestMenuActionProvider::unlinkedActionsRunNothing()
     for (int id : {0, 1, 14, 15, 20, 21})
         provider->getAction(id)->trigger();
     QCOMPARE(ran, 0);
+}
+
+void TestMenuActionProvider::retrieveParkedCallPicksItUp_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("park");
+    QTest::newRow("parked, with the program") << 6 << true;
+    QTest::newRow("parked, with the phone") << 7 << true;
+    QTest::newRow("nothing parked") << 6 << false;
+}
+
+// Alice calls Bob (his profile answers after 3 s), parks the call and
+// picks it up with Retrieve Parked Call.
+void TestMenuActionProvider::retrieveParkedCallPicksItUp()
+{
+    QFETCH(int, id);
+    QFETCH(bool, park);
+    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice"));
+    QVERIFY(demo.session);
+    Vyx::Controllers::CommsSessionController* comms = demo.session->commsSessionController();
+    QVERIFY(comms);
+    QObject owner;
+    auto* provider = new MenuActionProvider(&owner, new DrivenViewTimer);
+    provider->updateSessionActions(demo.session);
+    Vyx::Service::Scheduler* scheduler = demo.service->scheduler();
+    using Vyx::MediaEngine::CallBasePtr;
+    QString code;
+    Vyx::MediaEngine::Call parkedCall;
+    if (park) {
+        comms->createCall(QStringLiteral("bob@demo.tavo"), false);
+        scheduler->runUntilIdle();
+        scheduler->advance(3000);
+        scheduler->runUntilIdle();
+        QCOMPARE(comms->getSessions().size(), 1);
+        Vyx::MediaEngine::Call call = comms->getSessions().first()->getCall();
+        QVERIFY(call);
+        QCOMPARE(call->getCallState(), CallBasePtr::InACall);
+        QSignalSpy parkedChanged(comms, &Vyx::Controllers::CommsSessionController::parkedCallsChanged);
+        call->park(QString());
+        scheduler->runUntilIdle();
+        QCOMPARE(parkedChanged.count(), 1);
+        QCOMPARE(comms->parkedCalls().size(), 1);
+        code = comms->parkedCalls().first();
+        parkedCall = call;
+        QCOMPARE(parkedCall->getCallState(), CallBasePtr::NotInACall);
+    }
+    const int before = comms->getSessions().size();
+    TestSupport::LogCapture log;
+    provider->getAction(id)->trigger();
+    scheduler->runUntilIdle();
+    if (!park) {
+        QCOMPARE(comms->getSessions().size(), before);
+        QCOMPARE(log.countAtLeast(0, QStringLiteral("no call waits in a park")), 1);
+        demo.client->signout();
+        return;
+    }
+    // A new call to the park code, in call with Bob at once; the code is
+    // used up.
+    Vyx::MediaEngine::Call picked;
+    for (Vyx::Controllers::CommunicationSession* session : comms->getSessions()) {
+        if (session->getCall() && session->getCall()->getCallState() == CallBasePtr::InACall)
+            picked = session->getCall();
+    }
+    QVERIFY(picked);
+    QVERIFY(picked != parkedCall);
+    QCOMPARE(picked->getPeer(), QStringLiteral("bob@demo.tavo"));
+    QVERIFY(!code.isEmpty());
+    QVERIFY(comms->parkedCalls().isEmpty());
+    // Nothing left to pick up.
+    provider->getAction(id)->trigger();
+    scheduler->runUntilIdle();
+    QCOMPARE(log.countAtLeast(0, QStringLiteral("no call waits in a park")), 1);
+    demo.client->signout();
 }
 
 QTEST_MAIN(TestMenuActionProvider)
