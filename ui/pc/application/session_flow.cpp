@@ -338,7 +338,6 @@ void SessionFlow::createDefaultCallProvider(SessionManagerBase& session)
     constexpr int DefaultCallTypeValue = 5;
     if (!configuration || !configuration->isSet(DefaultCallTypeValue))
         return;
-    step("default call type");
     m_DefaultCall = new Providers::DefaultCallActionProvider(this);
     m_DefaultCall->initialize(m_ProvidersFactory);
     // Elsewhere the choice also goes to an external meeting program; this
@@ -374,7 +373,6 @@ void SessionFlow::createMainWindow(SessionManagerBase& session)
     QML::MainWindow* main = m_MainWindow.data();
     CONNECT4(main, &QML::MainWindow::tavoLinkClicked, this, &SessionFlow::tavoLinkClicked);
     if (Providers::DefaultCallActionProvider* defaultCall = m_DefaultCall.data()) {
-        step("default call type");
         main->setDefaultAction(defaultCall->getDefaultCallAction());
         CONNECT4(defaultCall, &Providers::DefaultCallActionProvider::defaultCallActionChanged, main,
                  &QML::MainWindow::setDefaultAction);
@@ -507,9 +505,8 @@ void SessionFlow::finishOpening(SessionManagerBase& session)
                  &Utils::CommunicationsWindowManager::checkVoiceMails);
     }
 
-    // So does the "Default Call Type" menu.
+    // The "Default Call Type" menu sits in the tray's menu too.
     if (QMenu* defaultCall = m_DefaultCall ? m_DefaultCall->getMenu() : nullptr) {
-        step("default call type in the tray");
         if (m_Tray)
             m_Tray->addMenu(defaultCall);
     }
