@@ -9,6 +9,7 @@
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/MyRoom/Controller.h>
+#include <Vyx/Services/CallCenter/AgentHandler.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Settings.h>
@@ -276,6 +277,14 @@ void MenuActionProvider::updateSessionActions(Vyx::Sessions::SessionManagerBase*
         return;
     }
     applySessionActions(session->getConfig(), session->guestHandler());
+    // Call Center shows once the service assigns the agent service (also
+    // when it did before this session's menus were set up).
+    if (Vyx::Services::CallCenter::AgentHandler* agent = session->callCenterAgentHandler()) {
+        CONNECT4(agent, &Vyx::Services::CallCenter::AgentHandler::callCenterServiceAssigned, this,
+                 &MenuActionProvider::showCallCenterAction);
+        if (agent->isAssigned())
+            showCallCenterAction();
+    }
     setMyRoomController(session->myroomController());
     setCallController(session->commsSessionController());
 }

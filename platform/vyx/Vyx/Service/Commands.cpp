@@ -30,6 +30,7 @@
 #include <optional>
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
+#include <Vyx/Service/Areas/CallCenterArea.h>
 #include <Vyx/Service/Areas/MyRoomArea.h>
 #include <Vyx/Service/Areas/ShareArea.h>
 #include <Vyx/Service/Areas/WebLinksArea.h>
@@ -1236,6 +1237,15 @@ QList<Command> makeTable()
                              .arg(MyRoomArea::MaxTextLength);
         };
         c.run = [](CommandCall& call) { MyRoomArea::setGuestLink(call.service, call.account, call.arguments.first()); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("call-center-assign"), QString(),
+                            QStringLiteral("the account becomes a call-centre agent (Window > Call Center shows)"));
+        c.check = [](const QStringList& a) {
+            return a.isEmpty() ? QString() : QStringLiteral("call-center-assign takes no arguments");
+        };
+        c.run = [](CommandCall& call) { CallCenterArea::assign(call.service, call.account); };
         add(c);
     }
     {

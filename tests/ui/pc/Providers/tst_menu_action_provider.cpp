@@ -213,6 +213,8 @@ private slots:
     void lateGuestLinkIsDropped();
     void resetGuestJoinLinkMakesANewLink();
     void profilePhotosHaveOneDefault();
+    void callCenterShowsOnceAssigned_data();
+    void callCenterShowsOnceAssigned();
     void retrieveParkedCallPicksItUp_data();
     void retrieveParkedCallPicksItUp();
     void noGuestHandlerHidesGuestLinks();
@@ -680,6 +682,39 @@ void TestMenuActionProvider::unlinkedActionsRunNothing()
     for (int id : {0, 1, 14, 15, 20, 21})
         provider->getAction(id)->trigger();
     QCOMPARE(ran, 0);
+}
+
+void TestMenuActionProvider::callCenterShowsOnceAssigned_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("assign");
+    QTest::newRow("assigned during the session") << false << true;
+    QTest::newRow("assigned before the menus") << true << false;
+    QTest::newRow("never") << false << false;
+}
+
+void TestMenuActionProvider::callCenterShowsOnceAssigned()
+{
+    QFETCH(bool, before);
+    QFETCH(bool, assign);
+    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice"));
+    QVERIFY(demo.session);
+    Vyx::Service::Script script(demo.service);
+    if (before) {
+        QVERIFY(script.run(QStringLiteral("call-center-assign"), nullptr, nullptr));
+        demo.service->scheduler()->runUntilIdle();
+    }
+    QObject owner;
+    auto* provider = new MenuActionProvider(&owner, new DrivenViewTimer);
+    provider->updateSessionActions(demo.session);
+    QAction* callCenter = provider->getAction(MenuActionProvider::CallCenter);
+    QCOMPARE(callCenter->isVisible(), before);
+    if (assign) {
+        QVERIFY(script.run(QStringLiteral("call-center-assign"), nullptr, nullptr));
+        demo.service->scheduler()->runUntilIdle();
+    }
+    QCOMPARE(callCenter->isVisible(), before || assign);
+    demo.client->signout();
 }
 
 void TestMenuActionProvider::retrieveParkedCallPicksItUp_data()
