@@ -49,6 +49,7 @@ private slots:
     void knockingGuestsAreAnswered_data();
     void knockingGuestsAreAnswered();
     void answeringNoWaitingGuestChangesNothing();
+    void guestLinkDelayFailureAndReset();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -231,6 +232,21 @@ void TestMyRoom::scenarioCommandsAreChecked_data()
     QTest::newRow("guest link none") << "guest-link" << false;
     QTest::newRow("guest link two") << "guest-link a b" << false;
     QTest::newRow("guest link huge") << QStringLiteral("guest-link ") + QString(5000, QLatin1Char('g')) << false;
+    QTest::newRow("guest link delay") << "guest-link-delay 2500" << true;
+    QTest::newRow("guest link delay 0") << "guest-link-delay 0" << true;
+    QTest::newRow("guest link delay negative") << "guest-link-delay -1" << false;
+    QTest::newRow("guest link delay text") << "guest-link-delay soon" << false;
+    QTest::newRow("guest link delay huge") << "guest-link-delay 99999999999" << false;
+    QTest::newRow("guest link delay none") << "guest-link-delay" << false;
+    QTest::newRow("guest link fail on") << "guest-link-fail on" << true;
+    QTest::newRow("guest link fail off") << "guest-link-fail off" << true;
+    QTest::newRow("guest link fail maybe") << "guest-link-fail maybe" << false;
+    QTest::newRow("configure") << "configure 80 true" << true;
+    QTest::newRow("configure text") << "configure 131 \"im\"" << true;
+    QTest::newRow("configure no id") << "configure x true" << false;
+    QTest::newRow("configure negative") << "configure -5 true" << false;
+    QTest::newRow("configure no value") << "configure 80" << false;
+    QTest::newRow("configure huge value") << QStringLiteral("configure 80 ") + QString(5000, QLatin1Char('v')) << false;
     QTest::newRow("guest knocks") << "guest-knocks myroom-alice@rooms.demo.tavo \"Gus\"" << true;
     QTest::newRow("guest knocks without name") << "guest-knocks myroom-alice@rooms.demo.tavo" << false;
     QTest::newRow("guest knocks control character") << QStringLiteral("guest-knocks r \"G\x01us\"") << false;
@@ -351,6 +367,45 @@ void TestMyRoom::answeringNoWaitingGuestChangesNothing()
     QCOMPARE(rooms()->waitingGuests(room), QStringList{QStringLiteral("Gus")});
     QCOMPARE(Vyx::Service::MyRoomArea::waitingGuests(m_Service, QStringLiteral("alice@demo.tavo"), room),
              QStringList{QStringLiteral("Gus")});
+}
+
+// The scripted guest link: its reply comes after the delay, a failure
+// answers with no link, a reset makes a new one (and says so first).
+void TestMyRoom::guestLinkDelayFailureAndReset()
+{
+    QVERIFY(signIn(QStringLiteral("alice@demo.tavo")));
+    XmppGuestHandler* guests = m_Session->guestHandler();
+    // Alice has a link: the handler offers the link commands.
+    QVERIFY(guests->isFeatureEnabled());
+    QCOMPARE(run(QStringLiteral("guest-link-delay 2500")), QString());
+    QSignalSpy requested(guests, &XmppGuestHandler::requestingInvitationData);
+    QSignalSpy generated(guests, &XmppGuestHandler::invitationGenerated);
+    QSignalSpy resetting(guests, &XmppGuestHandler::resettingInvitation);
+    rooms()->copyInvitation();
+    QCOMPARE(requested.count(), 1);
+    m_Service->scheduler()->advance(2499);
+    QCOMPARE(generated.count(), 0);
+    m_Service->scheduler()->advance(1);
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(generated.count(), 1);
+    const QString link = QStringLiteral("https://guest.demo.tavo/join?room=4711&key=a1");
+    QCOMPARE(generated.takeFirst().at(1).toString(), link + QStringLiteral("#go"));
+
+    QCOMPARE(run(QStringLiteral("guest-link-delay 0")), QString());
+    rooms()->resetInvitation();
+    QCOMPARE(resetting.count(), 1);
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(generated.count(), 1);
+    QCOMPARE(generated.takeFirst().at(1).toString(), link + QStringLiteral("&reset=1"));
+    rooms()->resetInvitation();
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(generated.takeFirst().at(1).toString(), link + QStringLiteral("&reset=2"));
+    QCOMPARE(askGuestLink(), link + QStringLiteral("&reset=2"));
+
+    QCOMPARE(run(QStringLiteral("guest-link-fail on")), QString());
+    QCOMPARE(askGuestLink(), QString());
+    QCOMPARE(run(QStringLiteral("guest-link-fail off")), QString());
+    QCOMPARE(askGuestLink(), link + QStringLiteral("&reset=2"));
 }
 
 QTEST_GUILESS_MAIN(TestMyRoom)

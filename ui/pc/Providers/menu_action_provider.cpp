@@ -1,17 +1,25 @@
 #include "menu_action_provider.h"
 
+#include "Providers/profile_picture_helper.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
+#include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/MyRoom/Controller.h>
+#include <Vyx/Services/CallCenter/AgentHandler.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Settings.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QUrl>
 
 namespace Providers {
 
@@ -48,17 +56,36 @@ enum ConfigurationValue {
 
 MenuActionProvider* MenuActionProvider::create(QObject* parent)
 {
-    return new MenuActionProviderWin(parent);
+    return new MenuActionProvider(parent);
 }
 
-MenuActionProvider::MenuActionProvider(QObject* parent)
+MenuActionProvider::MenuActionProvider(QObject* parent, QML::ViewTimer* guestLinkTimer)
     : Vyx::Actions::Source(parent)
+    , m_GuestLinkTimer(guestLinkTimer ? guestLinkTimer : new QML::SingleShotViewTimer(this))
 {
-    m_GuestLinkTimer.setSingleShot(true);
-    // A coarse timer may fire 5% early: the server gets its full time.
-    m_GuestLinkTimer.setTimerType(Qt::PreciseTimer);
-    m_GuestLinkTimer.setInterval(GuestLinkTimeoutMs);
-    CONNECT4(&m_GuestLinkTimer, &QTimer::timeout, this, &MenuActionProvider::releaseCopyInvitation);
+    m_GuestLinkTimer->setParent(this);
+    CONNECT4(m_GuestLinkTimer, &QML::ViewTimer::timeout, this, &MenuActionProvider::releaseCopyInvitation);
+
+    for (int id = About; id <= TestCall; ++id)
+        addAction(id);
+    for (int id : {ShowOfflineContacts, ShowProfilePhotos, ShowStatus})
+        getAction(id)->setCheckable(true);
+    for (int id : {CallCenter, RetrieveParkedCall, RetrieveParkedCallFromPhone, PullCall, CopyGuestJoinLink,
+                   ResetGuestJoinLink, TestCall})
+        getAction(id)->setVisible(false);
+    retranslate();
+
+    // Nobody is signed in yet.
+    setSignOutAvailable(false);
+    getAction(Preferences)->setProperty("tab", 0);
+    getAction(AlwaysOnTop)->setCheckable(true);
+    getAction(About)->setMenuRole(QAction::AboutRole);
+    getAction(Preferences)->setMenuRole(QAction::PreferencesRole);
+    getAction(Exit)->setMenuRole(QAction::QuitRole);
+    CONNECT4(getAction(CopyGuestJoinLink), &QAction::triggered, this, &MenuActionProvider::copyGuestJoinLink);
+    CONNECT4(getAction(ResetGuestJoinLink), &QAction::triggered, this, &MenuActionProvider::resetGuestJoinLink);
+    for (int id : {RetrieveParkedCall, RetrieveParkedCallFromPhone})
+        CONNECT4(getAction(id), &QAction::triggered, this, &MenuActionProvider::retrieveParkedCall);
 }
 
 MenuActionProvider::~MenuActionProvider() = default;
@@ -138,7 +165,80 @@ void MenuActionProvider::retranslate()
 
 void MenuActionProvider::setSessionActive(bool active)
 {
-    Q_UNUSED(active)
+    if (active)
+        return;
+    // A link that comes after the sign-out is not copied, and the guest
+    // link commands have nothing to ask until the next session.
+    m_GuestLinkWanted = false;
+    m_GuestLinkTimer->stop();
+    setMyRoomController(nullptr);
+    setCallController(nullptr);
+    if (m_GuestHandler)
+        disconnect(m_GuestHandler, nullptr, this, nullptr);
+    m_GuestHandler = nullptr;
+    enableGuestActions(false);
+}
+
+void MenuActionProvider::setMyRoomController(Vyx::MyRoom::Controller* controller)
+{
+    m_MyRoom = controller;
+}
+
+void MenuActionProvider::setCallController(Vyx::Controllers::CommsSessionController* controller)
+{
+    m_Calls = controller;
+}
+
+void MenuActionProvider::retrieveParkedCall()
+{
+    if (!m_Calls) {
+        LOG_WARNING() << "Retrieve Parked Call: no session";
+        return;
+    }
+    const QStringList parked = m_Calls->parkedCalls();
+    if (parked.isEmpty()) {
+        LOG_INFO() << "Retrieve Parked Call: no call waits in a park";
+        return;
+    }
+    LOG_INFO() << "Retrieve Parked Call: picking up the call parked at " << parked.first();
+    m_Calls->createCall(parked.first(), false);
+}
+
+void MenuActionProvider::copyGuestJoinLink()
+{
+    if (!m_MyRoom) {
+        LOG_WARNING() << "Copy Guest Join Link: no session";
+        return;
+    }
+    m_GuestLinkWanted = true;
+    m_MyRoom->copyInvitation();
+}
+
+void MenuActionProvider::resetGuestJoinLink()
+{
+    if (!m_MyRoom) {
+        LOG_WARNING() << "Reset Guest Join Link: no session";
+        return;
+    }
+    m_GuestLinkWanted = false;
+    m_MyRoom->resetInvitation();
+}
+
+QString MenuActionProvider::guestLinkProblem(const QString& link)
+{
+    if (link.isEmpty())
+        return QStringLiteral("the service gave no link");
+    if (link.size() > MaxGuestLinkLength)
+        return QStringLiteral("the link is longer than %1 characters").arg(MaxGuestLinkLength);
+    for (const QChar c : link) {
+        if (c.category() == QChar::Other_Control || c.isSpace())
+            return QStringLiteral("the link holds blanks or control characters");
+    }
+    const QUrl url(link, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return QStringLiteral("the link is no http or https address");
+    return QString();
 }
 
 void MenuActionProvider::setSignOutAvailable(bool available)
@@ -177,6 +277,16 @@ void MenuActionProvider::updateSessionActions(Vyx::Sessions::SessionManagerBase*
         return;
     }
     applySessionActions(session->getConfig(), session->guestHandler());
+    // Call Center shows once the service assigns the agent service (also
+    // when it did before this session's menus were set up).
+    if (Vyx::Services::CallCenter::AgentHandler* agent = session->callCenterAgentHandler()) {
+        CONNECT4(agent, &Vyx::Services::CallCenter::AgentHandler::callCenterServiceAssigned, this,
+                 &MenuActionProvider::showCallCenterAction);
+        if (agent->isAssigned())
+            showCallCenterAction();
+    }
+    setMyRoomController(session->myroomController());
+    setCallController(session->commsSessionController());
 }
 
 void MenuActionProvider::applySessionActions(const Vyx::Configuration::Config* configuration,
@@ -201,7 +311,8 @@ void MenuActionProvider::applySessionActions(const Vyx::Configuration::Config* c
 
     if (m_GuestHandler && m_GuestHandler != guestHandler)
         disconnect(m_GuestHandler, nullptr, this, nullptr);
-    m_GuestLinkTimer.stop();
+    m_GuestLinkTimer->stop();
+    m_GuestLinkWanted = false;
     if (guestHandler && m_GuestHandler != guestHandler) {
         using Vyx::Services::Xmpp::XmppGuestHandler;
         CONNECT4(guestHandler, &XmppGuestHandler::requestingInvitationData, this,
@@ -212,8 +323,10 @@ void MenuActionProvider::applySessionActions(const Vyx::Configuration::Config* c
         CONNECT4(guestHandler, &XmppGuestHandler::enableFeatureActions, this, &MenuActionProvider::enableGuestActions);
     }
     m_GuestHandler = guestHandler;
+    // The handler may have offered the links before this session's menus
+    // were set up: they follow what it says now.
     if (guestHandler)
-        enableGuestActions(false);
+        enableGuestActions(guestHandler->isFeatureEnabled());
     retranslate();
 }
 
@@ -241,22 +354,36 @@ void MenuActionProvider::waitForInvitation(const QString& room)
     Q_UNUSED(room)
     if (QAction* copy = getAction(CopyGuestJoinLink))
         copy->setEnabled(false);
-    // A second request waits its own full time.
-    m_GuestLinkTimer.start();
+    // One timer, restarted: a second request waits its own full time, and
+    // the first request's time cannot offer Copy while the second waits.
+    m_GuestLinkTimer->start(GuestLinkTimeoutMs);
 }
 
 void MenuActionProvider::invitationReady(const QString& room, const QString& invitation)
 {
     Q_UNUSED(room)
-    Q_UNUSED(invitation)
-    m_GuestLinkTimer.stop();
+    const bool wanted = m_GuestLinkWanted && m_GuestLinkTimer->isActive();
+    m_GuestLinkWanted = false;
+    m_GuestLinkTimer->stop();
     if (QAction* copy = getAction(CopyGuestJoinLink))
         copy->setEnabled(true);
+    if (!wanted)
+        return;
+    const QString problem = guestLinkProblem(invitation);
+    if (!problem.isEmpty()) {
+        LOG_WARNING() << "Guest join link not copied: " << problem;
+        return;
+    }
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(invitation);
+    LOG_INFO() << "Guest join link copied";
 }
 
 void MenuActionProvider::releaseCopyInvitation()
 {
-    m_GuestLinkTimer.stop();
+    // A link that comes later is not copied.
+    m_GuestLinkWanted = false;
+    m_GuestLinkTimer->stop();
     QAction* copy = getAction(CopyGuestJoinLink);
     if (copy && !copy->isEnabled()) {
         LOG_ERROR() << "Server did not reply. Enable.";
@@ -334,30 +461,9 @@ QMenu* MenuActionProvider::fillSortContactsMenu(QMenu* menu, QWidget* parent)
     menu->addSeparator();
     add(getAction(ShowOfflineContacts),
         settings.value(QStringLiteral("contactlist/showOfflineContacts"), true).toBool());
-    add(getAction(ShowProfilePhotos), settings.value(QStringLiteral("contactlist/showProfilePhotos"), false).toBool());
+    add(getAction(ShowProfilePhotos), ProfilePictureHelper::storedShowProfilePictures());
     add(getAction(ShowStatus), settings.value(QStringLiteral("contactlist/showPresenceStatus"), false).toBool());
     return menu;
-}
-
-MenuActionProviderWin::MenuActionProviderWin(QObject* parent)
-    : MenuActionProvider(parent)
-{
-    for (int id = About; id <= TestCall; ++id)
-        addAction(id);
-    for (int id : {ShowOfflineContacts, ShowProfilePhotos, ShowStatus})
-        getAction(id)->setCheckable(true);
-    for (int id : {CallCenter, RetrieveParkedCall, RetrieveParkedCallFromPhone, PullCall, CopyGuestJoinLink,
-                   ResetGuestJoinLink, TestCall})
-        getAction(id)->setVisible(false);
-    retranslate();
-
-    // Nobody is signed in yet.
-    setSignOutAvailable(false);
-    getAction(Preferences)->setProperty("tab", 0);
-    getAction(AlwaysOnTop)->setCheckable(true);
-    getAction(About)->setMenuRole(QAction::AboutRole);
-    getAction(Preferences)->setMenuRole(QAction::PreferencesRole);
-    getAction(Exit)->setMenuRole(QAction::QuitRole);
 }
 
 } // namespace Providers

@@ -6,13 +6,22 @@
 
 #include <QMap>
 #include <QPointer>
-#include <QTimer>
 
 class QAction;
 class QMenu;
 class QWidget;
 
+namespace QML {
+class ViewTimer;
+}
+
 namespace Vyx {
+namespace MyRoom {
+class Controller;
+}
+namespace Controllers {
+class CommsSessionController;
+}
 namespace Actions {
 class Provider;
 }
@@ -42,6 +51,12 @@ class Factory;
 // session's factory makes a core provider over it, and the actions that
 // stand for core actions (parked calls, Add Contact, Test Call, the guest
 // join link, Call Center, Update Password) run those.
+//
+// Always on Top and the contact list's show switches (11 to 13) are
+// checkable;
+// Call Center, the parked-call actions, the guest join link and Test Call
+// stay hidden until a session shows them; Preferences carries the page to
+// open as its dynamic property "tab" (an int, 0 for the first page).
 class MenuActionProvider : public Vyx::Actions::Source
 {
     Q_OBJECT
@@ -75,11 +90,17 @@ public:
     Q_ENUM(ActionId)
 
     // How long "Copy Guest Join Link" waits for the link before it is
-    // offered again.
+    // offered again; a later answer is dropped.
     static constexpr int GuestLinkTimeoutMs = 3000;
+    // The longest guest join link put on the clipboard.
+    static constexpr int MaxGuestLinkLength = 2048;
 
-    // A new provider of this platform, owned by `parent`.
+    // A new provider, owned by `parent`.
     static MenuActionProvider* create(QObject* parent);
+
+    // `guestLinkTimer` (taken over; null: a real single-shot timer) times
+    // the wait for a guest join link.
+    explicit MenuActionProvider(QObject* parent, QML::ViewTimer* guestLinkTimer = nullptr);
 
     ~MenuActionProvider() override;
 
@@ -99,7 +120,8 @@ public:
     // Re-applies every action's text in the current language (and with the
     // current application name).
     virtual void retranslate();
-    // Called with true after a session opened and with false at sign-out.
+    // Called with true after a session opened and with false at sign-out
+    // (a guest join link still awaited is then dropped).
     virtual void setSessionActive(bool active);
     // Sign Out has something to end only while a sign-in runs or a session
     // is open: the shell says so at each sign-in, failure and close (the
@@ -126,6 +148,11 @@ public:
     // it hides if it has no parent).
     QMenu* fillSortContactsMenu(QMenu* menu, QWidget* parent);
 
+    // Why a guest join link from the service is not put on the clipboard
+    // (empty, not http or https, longer than MaxGuestLinkLength), or an
+    // empty text when it may be.
+    static QString guestLinkProblem(const QString& link);
+
 public slots:
     // The guest join link was asked for: Copy waits for it (at most
     // GuestLinkTimeoutMs).
@@ -139,8 +166,6 @@ public slots:
     void showCallCenterAction();
 
 protected:
-    explicit MenuActionProvider(QObject* parent);
-
     // Makes the action of an id (once) and gives it its text.
     QAction* addAction(int id);
     // The visibility rules of a session with this configuration (null: all
@@ -149,26 +174,30 @@ protected:
                              Vyx::Services::Xmpp::XmppGuestHandler* guestHandler);
     void applyContactListActions(const Vyx::Configuration::Config* configuration);
 
+    // The session's my-room controller, which "Copy Guest Join Link" and
+    // "Reset Guest Join Link" ask (null: none).
+    void setMyRoomController(Vyx::MyRoom::Controller* controller);
+    // The session's communication-session controller, whose parked calls
+    // Retrieve Parked Call picks up (null: none).
+    void setCallController(Vyx::Controllers::CommsSessionController* controller);
+
 private:
     void setVisible(int id, bool visible);
+    // The user chose Copy or Reset Guest Join Link.
+    void copyGuestJoinLink();
+    void resetGuestJoinLink();
+    // The user chose Retrieve Parked Call: a call to the park code of the
+    // call parked first picks it up.
+    void retrieveParkedCall();
 
     QMap<int, QAction*> m_Actions;
     QPointer<Vyx::Actions::Provider> m_CoreProvider;
     QPointer<Vyx::Services::Xmpp::XmppGuestHandler> m_GuestHandler;
-    QTimer m_GuestLinkTimer;
-};
-
-// The provider of this platform: the actions above with their texts,
-// Always on Top and the contact list's show switches (11 to 13) checkable;
-// Call Center, the parked-call actions, the guest join link and Test Call
-// hidden until the session shows them; Preferences carrying the page to
-// open as its dynamic property "tab" (an int, 0 for the first page).
-class MenuActionProviderWin : public MenuActionProvider
-{
-    Q_OBJECT
-
-public:
-    explicit MenuActionProviderWin(QObject* parent);
+    QPointer<Vyx::MyRoom::Controller> m_MyRoom;
+    QPointer<Vyx::Controllers::CommsSessionController> m_Calls;
+    QML::ViewTimer* m_GuestLinkTimer;
+    // The user asked for the link to copy and it has not come yet.
+    bool m_GuestLinkWanted = false;
 };
 
 } // namespace Providers

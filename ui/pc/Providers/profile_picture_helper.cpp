@@ -13,8 +13,13 @@ namespace Providers {
 ProfilePictureHelper::ProfilePictureHelper(QObject* parent)
     : QObject(parent)
 {
+    setShowProfilePictures(storedShowProfilePictures());
+}
+
+bool ProfilePictureHelper::storedShowProfilePictures()
+{
     const Vyx::Settings settings(Vyx::Settings::User);
-    setShowProfilePictures(settings.value(QLatin1String(ShowKey), true).toBool());
+    return settings.value(QLatin1String(ShowKey), true).toBool();
 }
 
 void ProfilePictureHelper::setShowProfilePictures(bool show)

@@ -15,6 +15,10 @@ class ProfilePictureHelper : public QObject
 public:
     explicit ProfilePictureHelper(QObject* parent);
 
+    // The user's stored choice: shown unless switched off (the one place
+    // that reads it, for this helper and the Contacts menu alike).
+    static bool storedShowProfilePictures();
+
     // 1 when pictures are shown, else 0.
     int showProfilePictures() const { return m_Show ? 1 : 0; }
     // Stores the choice and tells the views, also when it did not change.

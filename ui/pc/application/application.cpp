@@ -1,6 +1,7 @@
 #include "application.h"
 #include "application/instance_message.h"
 
+#include "Providers/default_call_action_provider.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "application/ApplicationInfo.h"
@@ -171,8 +172,8 @@ Providers::MenuActionProvider* Application::menuActionProvider() const
 
 Providers::DefaultCallActionProvider* Application::defaultCallActionProvider() const
 {
-    // Call types come with calls; until then there is none.
-    return nullptr;
+    SessionFlow* flow = sessionFlow();
+    return flow ? flow->defaultCallActionProvider() : nullptr;
 }
 
 QPointer<QML::MainWindow> Application::mainWindow() const
@@ -394,6 +395,8 @@ bool Application::event(QEvent* e)
     switch (e->type()) {
     case QEvent::LanguageChange:
         m_MenuActionProvider->retranslate();
+        if (Providers::DefaultCallActionProvider* defaultCall = defaultCallActionProvider())
+            defaultCall->retranslate();
         if (m_Startup)
             m_Startup->languageChanged();
         break;

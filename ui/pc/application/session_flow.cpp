@@ -11,8 +11,10 @@
 #include "Preferences/preferences_watcher.h"
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
+#include "Providers/default_call_action_provider.h"
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Tray/tray.h"
+#include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/contact_notification.h"
 #include "Utils/window_manager.h"
@@ -319,11 +321,35 @@ void SessionFlow::openSessionHelpers(SessionManagerBase& session)
         if (QAction* callSettings = m_Menus->getAction(Providers::MenuActionProvider::CallSettings))
             m_ProvidersFactory->getCallSettingsEnabler()->aggregate(callSettings);
     }
+    createDefaultCallProvider(session);
     step("communications windows initialised");
     m_CommsWindowManager->Initialize(&session, m_ProvidersFactory);
 
     m_OpeningStage = OpeningReleaseLogin;
     m_OpeningStep->start();
+}
+
+Providers::DefaultCallActionProvider* SessionFlow::defaultCallActionProvider() const
+{
+    return m_DefaultCall.data();
+}
+
+void SessionFlow::createDefaultCallProvider(SessionManagerBase& session)
+{
+    delete m_DefaultCall.data();
+    const Vyx::Configuration::Config* configuration = session.getConfig();
+    // Configuration value 5: the account chooses its default kind of call.
+    constexpr int DefaultCallTypeValue = 5;
+    if (!configuration || !configuration->isSet(DefaultCallTypeValue))
+        return;
+    m_DefaultCall = new Providers::DefaultCallActionProvider(this);
+    m_DefaultCall->initialize(m_ProvidersFactory);
+    // Elsewhere the choice also goes to an external meeting program; this
+    // platform has none to tell.
+    if (!m_NoMeetingProgramLogged) {
+        m_NoMeetingProgramLogged = true;
+        LOG_DEBUG() << "Default call type: no external meeting program on this platform to hand it to";
+    }
 }
 
 void SessionFlow::releaseLoginWindow()
@@ -350,6 +376,13 @@ void SessionFlow::createMainWindow(SessionManagerBase& session)
     step("main window wiring");
     QML::MainWindow* main = m_MainWindow.data();
     CONNECT4(main, &QML::MainWindow::tavoLinkClicked, this, &SessionFlow::tavoLinkClicked);
+    if (Providers::DefaultCallActionProvider* defaultCall = m_DefaultCall.data()) {
+        main->setDefaultAction(defaultCall->getDefaultCallAction());
+        CONNECT4(defaultCall, &Providers::DefaultCallActionProvider::defaultCallActionChanged, main,
+                 &QML::MainWindow::setDefaultAction);
+        if (Utils::MenuBarHandler* menuBar = main->menuBarHandler())
+            menuBar->setDefaultCallProvider(defaultCall);
+    }
     CONNECT4(m_Menus->getAction(Providers::MenuActionProvider::OpenApplication), &QAction::triggered, main,
              &QML::MainWindow::showAndActivate);
     if (m_PreferencesWatcher)
@@ -476,6 +509,11 @@ void SessionFlow::finishOpening(SessionManagerBase& session)
                  &Utils::CommunicationsWindowManager::checkVoiceMails);
     }
 
+    // The "Default Call Type" menu sits in the tray's menu too.
+    if (QMenu* defaultCall = m_DefaultCall ? m_DefaultCall->getMenu() : nullptr) {
+        if (m_Tray)
+            m_Tray->addMenu(defaultCall);
+    }
     // The availability menu also sits in the tray's menu.
     if (Utils::PresenceHelper* presence = m_ProvidersFactory->getPresenceHelper()) {
         step("availability menu in the tray");
@@ -634,6 +672,8 @@ void SessionFlow::sessionClosed()
         m_ApiController->Uninitialize();
     }
 
+    // The default-call choices go with the session (their menu with them).
+    delete m_DefaultCall.data();
     // The factory first, then the windows manager with its windows.
     delete m_ProvidersFactory;
     m_ProvidersFactory = nullptr;

@@ -24,6 +24,7 @@ namespace Preferences {
 class Watcher;
 }
 namespace Providers {
+class DefaultCallActionProvider;
 class Factory;
 class MenuActionProvider;
 } // namespace Providers
@@ -90,6 +91,9 @@ public:
     MediaEngineConfigurator* mediaEngineConfigurator() const { return m_MediaEngineConfigurator.data(); }
     Utils::ContactNotification::ContactOnlinePlayer* contactOnlinePlayer() const { return m_ContactOnlinePlayer; }
     Providers::Factory* providersFactory() const { return m_ProvidersFactory; }
+    // The session's "Default Call Type" choices (configuration value 5),
+    // else null.
+    Providers::DefaultCallActionProvider* defaultCallActionProvider() const;
     QPointer<QML::MainWindow> mainWindow() const;
     bool hasSession() const;
     // The settings folder of the signed-in account (an empty path before).
@@ -153,6 +157,8 @@ private:
     // over the passes that follow); the presence-request and team-telephony
     // windows; the main window shown, the add-ins and the tray.
     void openSessionHelpers(Vyx::Sessions::SessionManagerBase& session);
+    // The "Default Call Type" choices when the session offers them.
+    void createDefaultCallProvider(Vyx::Sessions::SessionManagerBase& session);
     // The login window goes in a pass of its own; the main window is made
     // in the pass after it is gone.
     void releaseLoginWindow();
@@ -205,6 +211,10 @@ private:
     // Owned; made when a session opens, deleted when it closes.
     Utils::CommunicationsWindowManager* m_CommsWindowManager = nullptr;
     Providers::Factory* m_ProvidersFactory = nullptr;
+    QPointer<Providers::DefaultCallActionProvider> m_DefaultCall;
+    // The default call type has no external meeting program to go to here:
+    // said once in the log.
+    bool m_NoMeetingProgramLogged = false;
     // A child of the application; deleted when the session closes.
     QPointer<MediaEngineConfigurator> m_MediaEngineConfigurator;
     // The sound of contacts coming online; owned, deleted when the session closes.

@@ -1,4 +1,6 @@
 #include "CommsSessionController.h"
+
+#include <QRegularExpression>
 #include <Vyx/Controllers/FileTransferController.h>
 #include <Vyx/Controllers/SecurityClassificationController.h>
 
@@ -165,6 +167,22 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
                 m_ExecutiveAddresses.append(address);
         }
         resolveExecutives();
+        return;
+    }
+    if (event.kind == CallsWords::Event::ParkedCalls) {
+        QStringList codes;
+        for (const QVariant& item : event.data.value(CallsWords::Field::Extensions).toList()) {
+            const QString code = item.toString();
+            static const QRegularExpression digits(QStringLiteral("^[0-9]{1,16}$"));
+            if (digits.match(code).hasMatch())
+                codes.append(code);
+            else
+                LOG_WARNING() << "CommsSessionController: refused park code \"" << code.left(64) << "\"";
+        }
+        if (codes != m_ParkedCalls) {
+            m_ParkedCalls = codes;
+            emit parkedCallsChanged();
+        }
         return;
     }
     if (event.kind == CallsWords::Event::DivertedElsewhere) {

@@ -78,6 +78,9 @@ public:
     // While the executive handler names an executive of the user, the call
     // goes out as that executive.
     void createCall(const QString& address, bool video = false);
+    // The park codes where calls the user parked wait (a call to one picks
+    // the parked call up), oldest first as the service names them.
+    QStringList parkedCalls() const { return m_ParkedCalls; }
     // The address of the executive the user's calls go out as (empty: as
     // the user, also when the chosen contact is no executive any more).
     QString executiveCallAddress() const;
@@ -135,6 +138,7 @@ public:
     bool transferOrJoin(int kind, const QString& originatorUri, const QString& destinationUri);
 
 signals:
+    void parkedCallsChanged();
     void sessionCreated(Vyx::Controllers::CommunicationSession* session, bool incoming);
     void sessionReady(Vyx::Controllers::CommunicationSession* session);
     void sessionModified(Vyx::Controllers::CommunicationSession* session);
@@ -177,6 +181,7 @@ private:
     ExecutiveHandler* m_Executive;
     SupplementaryServicesController* m_Services;
     QStringList m_ExecutiveAddresses; // as the service last named them
+    QStringList m_ParkedCalls;
     QList<CommunicationSession*> m_Sessions;
 };
 

@@ -38,6 +38,26 @@ void Controller::copyInvitation()
     }
 }
 
+void Controller::resetInvitation()
+{
+    const QString room
+        = m_Contacts ? m_Contacts->ownContact() ? m_Contacts->ownContact()->getJid() : QString() : QString();
+    if (m_GuestHandler)
+        emit m_GuestHandler->resettingInvitation(room);
+    const quint64 id = request(MyRoomWords::Verb::ResetGuestLink, QString(), QVariantMap(),
+                               [this, room](const Backend::Reply& reply) {
+                                   QString link;
+                                   if (reply.success)
+                                       link = reply.data.value(MyRoomWords::Field::Link).toString();
+                                   else
+                                       LOG_WARNING() << "My room: the guest link was not reset: " << reply.error;
+                                   if (m_GuestHandler)
+                                       emit m_GuestHandler->invitationGenerated(room, link);
+                               });
+    if (id == 0)
+        LOG_WARNING() << "My room: the guest link cannot be reset now";
+}
+
 void Controller::admitGuest(const QString& room, const QString& name)
 {
     if (request(MyRoomWords::Verb::Admit, room, {{MyRoomWords::Field::Name, name}},
@@ -75,6 +95,8 @@ void Controller::handleEvent(const Backend::Event& event)
             if (title.userType() == QMetaType::QString)
                 room->setRoomTitle(title.toString());
         }
+        if (m_GuestHandler)
+            m_GuestHandler->setFeatureEnabled(event.data.value(MyRoomWords::Field::GuestLinks).toBool());
         if (!m_Ready) {
             m_Ready = true;
             emit myRoomReady();

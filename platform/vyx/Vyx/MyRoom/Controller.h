@@ -37,6 +37,10 @@ public:
     // (room, link) with the answer (an empty link when there is none or
     // the request failed).
     void copyInvitation();
+    // Replaces the guest link by a new one: the guest handler emits
+    // resettingInvitation(room) at once and invitationGenerated(room, new
+    // link) with the answer (empty when it failed).
+    void resetInvitation();
 
     // Answers a guest waiting at `room` (guestWaiting); guestAnswered
     // follows when the service took it, a warning in the log when not.

@@ -26,6 +26,14 @@ public:
     // Runs from the scheduler; the reply is sent when it returns. Events
     // it sends (Service::send, broadcast) follow the reply.
     virtual Backend::Reply handle(Connection* from, const Backend::Request& request) = 0;
+    // How long the service thinks before it answers this request (ms; 0:
+    // the next pass of the event loop). Asked when the request arrives.
+    virtual int replyDelay(Connection* from, const Backend::Request& request) const
+    {
+        Q_UNUSED(from);
+        Q_UNUSED(request);
+        return 0;
+    }
     // A session opened: send what the client needs to start with.
     virtual void sessionOpened(Connection* connection) { Q_UNUSED(connection); }
 

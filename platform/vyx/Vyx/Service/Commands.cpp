@@ -30,6 +30,7 @@
 #include <optional>
 #include <Vyx/Backend/Vocabulary/Calls.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
+#include <Vyx/Service/Areas/CallCenterArea.h>
 #include <Vyx/Service/Areas/MyRoomArea.h>
 #include <Vyx/Service/Areas/ShareArea.h>
 #include <Vyx/Service/Areas/WebLinksArea.h>
@@ -1333,6 +1334,66 @@ QList<Command> makeTable()
                              .arg(MyRoomArea::MaxTextLength);
         };
         c.run = [](CommandCall& call) { MyRoomArea::setGuestLink(call.service, call.account, call.arguments.first()); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("call-center-assign"), QString(),
+                            QStringLiteral("the account becomes a call-centre agent (Window > Call Center shows)"));
+        c.check = [](const QStringList& a) {
+            return a.isEmpty() ? QString() : QStringLiteral("call-center-assign takes no arguments");
+        };
+        c.run = [](CommandCall& call) { CallCenterArea::assign(call.service, call.account); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("configure"), QStringLiteral("<id> true|false|<text>"),
+                            QStringLiteral("the account's configuration value from its next sign-in on"));
+        c.check = [](const QStringList& a) {
+            bool ok = false;
+            const int id = a.value(0).toInt(&ok);
+            return a.size() == 2 && ok && id >= 0 && id <= 9999 && a.at(1).size() <= 4096
+                       ? QString()
+                       : QStringLiteral("configure needs a value id from 0 to 9999 and a value");
+        };
+        c.run = [](CommandCall& call) {
+            const QString text = call.arguments.at(1);
+            const QVariant value = text == QLatin1String("true")    ? QVariant(true)
+                                   : text == QLatin1String("false") ? QVariant(false)
+                                                                    : QVariant(text);
+            for (const QString& name : call.service->accountsMeant(call.account))
+                call.service->world().account(name).areas[QStringLiteral("configuration")].insert(
+                    call.arguments.first(), value);
+            call.service->notifyWorldChanged();
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("guest-link-delay"), QStringLiteral("<ms>"),
+                            QStringLiteral("the room's guest link comes that many milliseconds after it is asked for"));
+        c.check = [](const QStringList& a) {
+            bool ok = false;
+            const int ms = a.value(0).toInt(&ok);
+            return a.size() == 1 && ok && ms >= 0 && ms <= MyRoomArea::MaxLinkDelayMs
+                       ? QString()
+                       : QStringLiteral("guest-link-delay needs milliseconds from 0 to %1")
+                             .arg(MyRoomArea::MaxLinkDelayMs);
+        };
+        c.run = [](CommandCall& call) {
+            MyRoomArea::setGuestLinkDelay(call.service, call.account, call.arguments.first().toInt());
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("guest-link-fail"), QStringLiteral("on|off"),
+                            QStringLiteral("asking for or resetting the room's guest link fails (on) or works (off)"));
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && (a.first() == QLatin1String("on") || a.first() == QLatin1String("off"))
+                       ? QString()
+                       : QStringLiteral("guest-link-fail needs on or off");
+        };
+        c.run = [](CommandCall& call) {
+            MyRoomArea::setGuestLinkFails(call.service, call.account, call.arguments.first() == QLatin1String("on"));
+        };
         add(c);
     }
     // A contact offers the user a file (area "files").

@@ -6,6 +6,7 @@
 #include <Vyx/Service/Protocol.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
 #include <Vyx/Utils/ConfigurationIds.h>
 
 namespace Vyx {
@@ -251,6 +252,10 @@ int Connection::check(int state)
         m_Configuration = data.configuration;
         for (auto it = account->configuration.begin(); it != account->configuration.end(); ++it)
             m_Configuration.insert(it.key(), it.value());
+        // Values a scenario gave the account for its next sign-ins.
+        const QVariantMap scripted = m_Service->world().account(m_Account).areas.value(QStringLiteral("configuration"));
+        for (auto it = scripted.begin(); it != scripted.end(); ++it)
+            m_Configuration.insert(it.key().toInt(), it.value());
         return -1;
     }
     case State::FetchingConfiguration: {
@@ -485,8 +490,11 @@ void Connection::request(const Backend::Request& request)
 {
     if (!m_Service)
         return;
-    // Answered from the event loop, never inside the call that asked.
-    m_Service->scheduler()->post(0, this, [this, request] {
+    // Answered from the event loop, never inside the call that asked (and
+    // after the area's thinking time).
+    const AreaHandler* area = m_Service->handler(request.area);
+    const int delay = area ? qMax(0, area->replyDelay(this, request)) : 0;
+    m_Service->scheduler()->post(delay, this, [this, request] {
         Backend::Reply reply;
         reply.id = request.id;
         AreaHandler* handler = m_Service ? m_Service->handler(request.area) : nullptr;

@@ -14,6 +14,7 @@
 #include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Areas/SearchArea.h>
+#include <Vyx/Service/Areas/CallCenterArea.h>
 #include <Vyx/Service/Areas/MyRoomArea.h>
 #include <Vyx/Service/Areas/ShareArea.h>
 #include <Vyx/Service/Areas/WebLinksArea.h>
@@ -114,6 +115,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new MessageWaitingArea(this));
     addHandler(new WebLinksArea(this));
     addHandler(new MyRoomArea(this));
+    addHandler(new CallCenterArea(this));
     addHandler(new ShareArea(this));
     addHandler(new MediaArea(this));
     addHandler(new BlfArea(this));

@@ -3,6 +3,7 @@
 #include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Services/WebButtonHandler.h>
+#include <Vyx/Services/CallCenter/AgentHandler.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/MediaEngine/MediaDevices.h>
@@ -239,6 +240,8 @@ void SessionManagerBase::onOpened()
     m_GuestHandler = new Services::Xmpp::XmppGuestHandler(this);
     m_MyRoom = new MyRoom::Controller(contactsManager(), m_GuestHandler, this);
     m_Channel->addController(m_MyRoom);
+    m_CallCenter = new Services::CallCenter::AgentHandler(this);
+    m_Channel->addController(m_CallCenter);
 }
 
 Controllers::XmppChatController* SessionManagerBase::xmppChatController() const

@@ -60,6 +60,9 @@ class WebButtonHandler;
 namespace Xmpp {
 class XmppGuestHandler;
 }
+namespace CallCenter {
+class AgentHandler;
+}
 } // namespace Services
 namespace Utils {
 namespace Credentials {
@@ -208,6 +211,9 @@ public:
     Controllers::XmppChatController* xmppChatController() const;
     // The user's personal meeting room (area "my-room"); null until the session is open.
     MyRoom::Controller* myroomController() const { return m_MyRoom; }
+    // The call-centre agent handler (its callCenterServiceAssigned shows the
+    // Call Center command); null until the session is open.
+    Services::CallCenter::AgentHandler* callCenterAgentHandler() const { return m_CallCenter; }
     Controllers::FileTransferController* fileTransferController() const { return m_FileTransfers; }
     // Team telephony's watched lines (null before the session is open).
     Sip::Utils::IServiceHolder* blfServiceHolder() const { return m_BlfServiceHolder; }
@@ -311,6 +317,7 @@ private:
     Controllers::Search::SearchController* m_SearchController = nullptr;
     Services::Xmpp::XmppGuestHandler* m_GuestHandler = nullptr;
     MyRoom::Controller* m_MyRoom = nullptr;
+    Services::CallCenter::AgentHandler* m_CallCenter = nullptr;
     Dapi::DapiCredentialsControl* m_CredentialsControl = nullptr;
     QPointer<QObject> m_ErrorInfoHandler;
     bool m_LdapLoginFailed = false;

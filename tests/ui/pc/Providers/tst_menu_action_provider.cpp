@@ -1,14 +1,24 @@
 #include "Providers/menu_action_provider.h"
+#include "Providers/profile_picture_helper.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
 
+#include "../libqml/components/mainwindow/driven_view_timer.h"
+#include "demo_session.h"
 #include "log_capture.h"
 
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
+#include <Vyx/MyRoom/Controller.h>
+#include <Vyx/Service/Script.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
 #include <Vyx/Settings.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -44,12 +54,12 @@ QByteArray document(const QList<int>& trueValues)
 }
 
 // Reaches the session rules without a signed-in session.
-class SessionProvider : public Providers::MenuActionProviderWin
+class SessionProvider : public Providers::MenuActionProvider
 {
 public:
-    using MenuActionProviderWin::applyContactListActions;
-    using MenuActionProviderWin::applySessionActions;
-    using MenuActionProviderWin::MenuActionProviderWin;
+    using MenuActionProvider::applyContactListActions;
+    using MenuActionProvider::applySessionActions;
+    using MenuActionProvider::MenuActionProvider;
 };
 
 QStringList menuTexts(const QMenu* menu)
@@ -114,11 +124,10 @@ private slots:
         QCOMPARE(provider->getAction(id), action);
     }
 
-    void platformProvider()
+    void everyIdHasAnAction()
     {
         QObject owner;
         MenuActionProvider* provider = MenuActionProvider::create(&owner);
-        QVERIFY(qobject_cast<Providers::MenuActionProviderWin*>(provider));
         QCOMPARE(provider->actionIds(),
                  (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
     }
@@ -197,6 +206,17 @@ private slots:
     void sortMenuFollowsSettings_data();
     void sortMenuFollowsSettings();
     void guestLinkWaitsForTheServer();
+    void laterGuestLinkRequestWaitsItsOwnTime();
+    void guestLinkFromTheService_data();
+    void guestLinkFromTheService();
+    void lateGuestLinkIsDropped_data();
+    void lateGuestLinkIsDropped();
+    void resetGuestJoinLinkMakesANewLink();
+    void profilePhotosHaveOneDefault();
+    void callCenterShowsOnceAssigned_data();
+    void callCenterShowsOnceAssigned();
+    void retrieveParkedCallPicksItUp_data();
+    void retrieveParkedCallPicksItUp();
     void noGuestHandlerHidesGuestLinks();
     void coreProviderRunsLinkedActions_data();
     void coreProviderRunsLinkedActions();
@@ -326,16 +346,24 @@ void TestMenuActionProvider::sortMenuFollowsSettings_data()
 {
     QTest::addColumn<QVariantMap>("settings");
     QTest::addColumn<QList<bool>>("checked"); // 9, 10, 11, 12, 13
-    QTest::newRow("nothing stored") << QVariantMap{} << QList<bool>{false, true, true, false, false};
-    QTest::newRow("first name") << QVariantMap{{QStringLiteral("contactlist/sort"), QStringLiteral("first name")}}
-                                << QList<bool>{true, false, true, false, false};
-    QTest::newRow("garbage sort") << QVariantMap{{QStringLiteral("contactlist/sort"),
-                                                  QStringLiteral("first name\n<b>")}}
-                                  << QList<bool>{false, true, true, false, false};
+    const QString sort = QStringLiteral("contactlist/sort");
+    // Pictures show unless switched off: the entry says so on a fresh profile.
+    QTest::newRow("nothing stored") << QVariantMap{} << QList<bool>{false, true, true, true, false};
+    QTest::newRow("first name") << QVariantMap{{sort, QStringLiteral("first name")}}
+                                << QList<bool>{true, false, true, true, false};
+    QTest::newRow("last name") << QVariantMap{{sort, QStringLiteral("last name")}}
+                               << QList<bool>{false, true, true, true, false};
+    QTest::newRow("garbage sort") << QVariantMap{{sort, QStringLiteral("first name\n<b>")}}
+                                  << QList<bool>{false, true, true, true, false};
+    QTest::newRow("number") << QVariantMap{{sort, 1}} << QList<bool>{false, true, true, true, false};
+    QTest::newRow("negative") << QVariantMap{{sort, -1}} << QList<bool>{false, true, true, true, false};
+    QTest::newRow("empty") << QVariantMap{{sort, QString()}} << QList<bool>{false, true, true, true, false};
+    QTest::newRow("huge") << QVariantMap{{sort, QString(100000, QLatin1Char('f'))}}
+                          << QList<bool>{false, true, true, true, false};
     QTest::newRow("switches") << QVariantMap{{QStringLiteral("contactlist/showOfflineContacts"), false},
-                                             {QStringLiteral("contactlist/showProfilePhotos"), true},
+                                             {QStringLiteral("contactlist/showProfilePhotos"), false},
                                              {QStringLiteral("contactlist/showPresenceStatus"), true}}
-                              << QList<bool>{false, true, false, true, true};
+                              << QList<bool>{false, true, false, false, true};
 }
 
 void TestMenuActionProvider::sortMenuFollowsSettings()
@@ -367,7 +395,9 @@ void TestMenuActionProvider::sortMenuFollowsSettings()
 void TestMenuActionProvider::guestLinkWaitsForTheServer()
 {
     QObject owner;
-    auto* provider = new SessionProvider(&owner);
+    auto* timer = new DrivenViewTimer;
+    auto* provider = new SessionProvider(&owner, timer);
+    QCOMPARE(timer->parent(), provider);
     Vyx::Services::Xmpp::XmppGuestHandler guests;
     provider->applySessionActions(nullptr, &guests);
     QAction* copy = provider->getAction(MenuActionProvider::CopyGuestJoinLink);
@@ -376,7 +406,7 @@ void TestMenuActionProvider::guestLinkWaitsForTheServer()
     QVERIFY(reset->isVisible());
     // Disabled until the handler says guest links may be asked for.
     QVERIFY(!copy->isEnabled());
-    emit guests.enableFeatureActions(true);
+    guests.setFeatureEnabled(true);
     QVERIFY(copy->isEnabled());
     QVERIFY(reset->isEnabled());
 
@@ -391,15 +421,198 @@ void TestMenuActionProvider::guestLinkWaitsForTheServer()
     emit guests.resettingInvitation(QStringLiteral("room"));
     QVERIFY(copy->isEnabled());
 
-    // No answer: offered again after the timeout, with a line in the log.
+    // No answer: offered again after 3000 ms, not before, with a line in the log.
     TestSupport::LogCapture log;
-    QElapsedTimer elapsed;
-    elapsed.start();
     emit guests.requestingInvitationData(QStringLiteral("room"));
     QVERIFY(!copy->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(copy->isEnabled(), MenuActionProvider::GuestLinkTimeoutMs * 3);
-    QVERIFY(elapsed.elapsed() >= MenuActionProvider::GuestLinkTimeoutMs - 50);
-    QVERIFY(log.countAtLeast(0, QStringLiteral("Server did not reply. Enable.")) == 1);
+    timer->advanceBy(2999);
+    QVERIFY(!copy->isEnabled());
+    QCOMPARE(log.countAtLeast(0, QStringLiteral("Server did not reply. Enable.")), 0);
+    timer->advanceBy(1);
+    QVERIFY(copy->isEnabled());
+    QCOMPARE(log.countAtLeast(0, QStringLiteral("Server did not reply. Enable.")), 1);
+    // A session whose handler already offers the links starts with them on.
+    Vyx::Services::Xmpp::XmppGuestHandler offering;
+    offering.setFeatureEnabled(true);
+    provider->applySessionActions(nullptr, &offering);
+    QVERIFY(copy->isEnabled());
+    QVERIFY(reset->isEnabled());
+}
+
+void TestMenuActionProvider::laterGuestLinkRequestWaitsItsOwnTime()
+{
+    QObject owner;
+    auto* timer = new DrivenViewTimer;
+    auto* provider = new SessionProvider(&owner, timer);
+    Vyx::Services::Xmpp::XmppGuestHandler guests;
+    guests.setFeatureEnabled(true);
+    provider->applySessionActions(nullptr, &guests);
+    QAction* copy = provider->getAction(MenuActionProvider::CopyGuestJoinLink);
+    TestSupport::LogCapture log;
+    emit guests.requestingInvitationData(QStringLiteral("room"));
+    timer->advanceBy(2000);
+    // A second request 2000 ms into the first.
+    emit guests.requestingInvitationData(QStringLiteral("room"));
+    // The first request's 3000 ms are over: the second still waits.
+    timer->advanceBy(1000);
+    QVERIFY(!copy->isEnabled());
+    QCOMPARE(log.countAtLeast(0, QStringLiteral("Server did not reply")), 0);
+    // The second's 3000 ms.
+    timer->advanceBy(2000);
+    QVERIFY(copy->isEnabled());
+    QCOMPARE(log.countAtLeast(0, QStringLiteral("Server did not reply. Enable.")), 1);
+}
+
+void TestMenuActionProvider::guestLinkFromTheService_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("https") << QStringLiteral("https://guest.demo.tavo/join?room=4711&key=a1#go") << true << QString();
+    QTest::newRow("http") << QStringLiteral("http://guest.example/j/1") << true << QString();
+    QTest::newRow("2048 characters") << QStringLiteral("https://g.example/") + QString(2048 - 18, QLatin1Char('k'))
+                                     << true << QString();
+    QTest::newRow("empty") << QString() << false << QStringLiteral("no link");
+    QTest::newRow("2049 characters") << QStringLiteral("https://g.example/") + QString(2049 - 18, QLatin1Char('k'))
+                                     << false << QStringLiteral("longer than");
+    QTest::newRow("100,000 characters") << QStringLiteral("https://g.example/") + QString(100000, QLatin1Char('k'))
+                                        << false << QStringLiteral("longer than");
+    QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false << QStringLiteral("http");
+    QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false << QStringLiteral("http");
+    QTest::newRow("no scheme") << QStringLiteral("guest.example/j/1") << false << QStringLiteral("http");
+    QTest::newRow("markup") << QStringLiteral("<a href=\"https://x.example\">x</a>") << false
+                            << QStringLiteral("blanks");
+    QTest::newRow("script") << QStringLiteral("<script>alert(1)</script>") << false << QStringLiteral("http");
+    QTest::newRow("no host") << QStringLiteral("https://") << false << QStringLiteral("http");
+    QTest::newRow("control character") << QStringLiteral("https://g.example/j\n1") << false
+                                       << QStringLiteral("control");
+    QTest::newRow("blank") << QStringLiteral("https://g.example/j 1") << false << QStringLiteral("blanks");
+}
+
+// The user chooses Copy Guest Join Link in alice's session; the service
+// answers with `link` in its place.
+void TestMenuActionProvider::guestLinkFromTheService()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, copied);
+    QFETCH(QString, why);
+    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice"));
+    QVERIFY(demo.session);
+    QObject owner;
+    auto* timer = new DrivenViewTimer;
+    auto* provider = new MenuActionProvider(&owner, timer);
+    provider->updateSessionActions(demo.session);
+    QAction* copy = provider->getAction(MenuActionProvider::CopyGuestJoinLink);
+    QVERIFY(copy->isVisible());
+    QVERIFY(copy->isEnabled());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    Vyx::Service::Script script(demo.service);
+    QVERIFY(script.run(QStringLiteral("guest-link-delay 1000"), nullptr, nullptr));
+
+    TestSupport::LogCapture log;
+    copy->trigger();
+    QVERIFY(!copy->isEnabled());
+    // The service's answer is overtaken by the one of the table.
+    emit demo.session->guestHandler()->invitationGenerated(QStringLiteral("room"), link);
+    QVERIFY(copy->isEnabled());
+    QCOMPARE(clipboard->text(), copied ? link : QStringLiteral("before"));
+    if (!copied)
+        QCOMPARE(log.countAtLeast(0, QStringLiteral("Guest join link not copied: ")), 1);
+    if (!why.isEmpty())
+        QVERIFY(log.countAtLeast(0, why) >= 1);
+    // The real answer after it is dropped.
+    demo.service->scheduler()->advance(1000);
+    demo.service->scheduler()->runUntilIdle();
+    QCOMPARE(clipboard->text(), copied ? link : QStringLiteral("before"));
+    demo.client->signout();
+}
+
+void TestMenuActionProvider::lateGuestLinkIsDropped_data()
+{
+    QTest::addColumn<bool>("signOut");
+    QTest::addColumn<int>("serviceDelay");
+    QTest::newRow("after 3000 ms") << false << 3500;
+    QTest::newRow("after sign-out") << true << 1000;
+    QTest::newRow("in time") << false << 2999;
+}
+
+void TestMenuActionProvider::lateGuestLinkIsDropped()
+{
+    QFETCH(bool, signOut);
+    QFETCH(int, serviceDelay);
+    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice"));
+    QVERIFY(demo.session);
+    QObject owner;
+    auto* timer = new DrivenViewTimer;
+    auto* provider = new MenuActionProvider(&owner, timer);
+    provider->updateSessionActions(demo.session);
+    provider->setSessionActive(true);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    Vyx::Service::Script script(demo.service);
+    QVERIFY(script.run(QStringLiteral("guest-link-delay %1").arg(serviceDelay), nullptr, nullptr));
+    QAction* copy = provider->getAction(MenuActionProvider::CopyGuestJoinLink);
+    copy->trigger();
+    if (signOut)
+        provider->setSessionActive(false);
+    // Both clocks move together.
+    timer->advanceBy(serviceDelay);
+    demo.service->scheduler()->advance(serviceDelay);
+    demo.service->scheduler()->runUntilIdle();
+    const bool inTime = !signOut && serviceDelay < 3000;
+    QCOMPARE(clipboard->text(),
+             inTime ? QStringLiteral("https://guest.demo.tavo/join?room=4711&key=a1#go") : QStringLiteral("before"));
+    // Offered again in the session; nothing to ask after it.
+    QCOMPARE(copy->isEnabled(), !signOut);
+    demo.client->signout();
+}
+
+void TestMenuActionProvider::resetGuestJoinLinkMakesANewLink()
+{
+    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice"));
+    QVERIFY(demo.session);
+    QObject owner;
+    auto* provider = new MenuActionProvider(&owner, new DrivenViewTimer);
+    provider->updateSessionActions(demo.session);
+    QSignalSpy resetting(demo.session->guestHandler(), &Vyx::Services::Xmpp::XmppGuestHandler::resettingInvitation);
+    provider->getAction(MenuActionProvider::ResetGuestJoinLink)->trigger();
+    QCOMPARE(resetting.count(), 1);
+    demo.service->scheduler()->runUntilIdle();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    provider->getAction(MenuActionProvider::CopyGuestJoinLink)->trigger();
+    demo.service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("https://guest.demo.tavo/join?room=4711&key=a1&reset=1"));
+    // A failing service: nothing copied, Copy offered again, the log says why.
+    Vyx::Service::Script script(demo.service);
+    QVERIFY(script.run(QStringLiteral("guest-link-fail on"), nullptr, nullptr));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    TestSupport::LogCapture log;
+    provider->getAction(MenuActionProvider::CopyGuestJoinLink)->trigger();
+    demo.service->scheduler()->runUntilIdle();
+    QTRY_VERIFY(log.countAtLeast(0, QStringLiteral("Guest join link not copied: ")) == 1);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QVERIFY(provider->getAction(MenuActionProvider::CopyGuestJoinLink)->isEnabled());
+    demo.client->signout();
+}
+
+void TestMenuActionProvider::profilePhotosHaveOneDefault()
+{
+    Vyx::Settings(Vyx::Settings::User).remove(QStringLiteral("contactlist"));
+    QObject owner;
+    MenuActionProvider* provider = MenuActionProvider::create(&owner);
+    // The menu before the helper: the helper stores what it read.
+    QMenu* menu = provider->fillSortContactsMenu(nullptr, nullptr);
+    QAction* photos = provider->getAction(MenuActionProvider::ShowProfilePhotos);
+    // On a fresh profile the pictures show and the entry says so: the first
+    // click switches them off.
+    QVERIFY(photos->isChecked());
+    Providers::ProfilePictureHelper pictures(&owner);
+    QCOMPARE(pictures.showProfilePictures(), 1);
+    photos->trigger();
+    QVERIFY(!photos->isChecked());
+    delete menu;
 }
 
 void TestMenuActionProvider::noGuestHandlerHidesGuestLinks()
@@ -469,6 +682,112 @@ void TestMenuActionProvider::unlinkedActionsRunNothing()
     for (int id : {0, 1, 14, 15, 20, 21})
         provider->getAction(id)->trigger();
     QCOMPARE(ran, 0);
+}
+
+void TestMenuActionProvider::callCenterShowsOnceAssigned_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("assign");
+    QTest::newRow("assigned during the session") << false << true;
+    QTest::newRow("assigned before the menus") << true << false;
+    QTest::newRow("never") << false << false;
+}
+
+void TestMenuActionProvider::callCenterShowsOnceAssigned()
+{
+    QFETCH(bool, before);
+    QFETCH(bool, assign);
+    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice"));
+    QVERIFY(demo.session);
+    Vyx::Service::Script script(demo.service);
+    if (before) {
+        QVERIFY(script.run(QStringLiteral("call-center-assign"), nullptr, nullptr));
+        demo.service->scheduler()->runUntilIdle();
+    }
+    QObject owner;
+    auto* provider = new MenuActionProvider(&owner, new DrivenViewTimer);
+    provider->updateSessionActions(demo.session);
+    QAction* callCenter = provider->getAction(MenuActionProvider::CallCenter);
+    QCOMPARE(callCenter->isVisible(), before);
+    if (assign) {
+        QVERIFY(script.run(QStringLiteral("call-center-assign"), nullptr, nullptr));
+        demo.service->scheduler()->runUntilIdle();
+    }
+    QCOMPARE(callCenter->isVisible(), before || assign);
+    demo.client->signout();
+}
+
+void TestMenuActionProvider::retrieveParkedCallPicksItUp_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("park");
+    QTest::newRow("parked, with the program") << 6 << true;
+    QTest::newRow("parked, with the phone") << 7 << true;
+    QTest::newRow("nothing parked") << 6 << false;
+}
+
+// Alice calls Bob (his profile answers after 3 s), parks the call and
+// picks it up with Retrieve Parked Call.
+void TestMenuActionProvider::retrieveParkedCallPicksItUp()
+{
+    QFETCH(int, id);
+    QFETCH(bool, park);
+    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice"));
+    QVERIFY(demo.session);
+    Vyx::Controllers::CommsSessionController* comms = demo.session->commsSessionController();
+    QVERIFY(comms);
+    QObject owner;
+    auto* provider = new MenuActionProvider(&owner, new DrivenViewTimer);
+    provider->updateSessionActions(demo.session);
+    Vyx::Service::Scheduler* scheduler = demo.service->scheduler();
+    using Vyx::MediaEngine::CallBasePtr;
+    QString code;
+    Vyx::MediaEngine::Call parkedCall;
+    if (park) {
+        comms->createCall(QStringLiteral("bob@demo.tavo"), false);
+        scheduler->runUntilIdle();
+        scheduler->advance(3000);
+        scheduler->runUntilIdle();
+        QCOMPARE(comms->getSessions().size(), 1);
+        Vyx::MediaEngine::Call call = comms->getSessions().first()->getCall();
+        QVERIFY(call);
+        QCOMPARE(call->getCallState(), CallBasePtr::InACall);
+        QSignalSpy parkedChanged(comms, &Vyx::Controllers::CommsSessionController::parkedCallsChanged);
+        call->park(QString());
+        scheduler->runUntilIdle();
+        QCOMPARE(parkedChanged.count(), 1);
+        QCOMPARE(comms->parkedCalls().size(), 1);
+        code = comms->parkedCalls().first();
+        parkedCall = call;
+        QCOMPARE(parkedCall->getCallState(), CallBasePtr::NotInACall);
+    }
+    const int before = comms->getSessions().size();
+    TestSupport::LogCapture log;
+    provider->getAction(id)->trigger();
+    scheduler->runUntilIdle();
+    if (!park) {
+        QCOMPARE(comms->getSessions().size(), before);
+        QCOMPARE(log.countAtLeast(0, QStringLiteral("no call waits in a park")), 1);
+        demo.client->signout();
+        return;
+    }
+    // A new call to the park code, in call with Bob at once; the code is
+    // used up.
+    Vyx::MediaEngine::Call picked;
+    for (Vyx::Controllers::CommunicationSession* session : comms->getSessions()) {
+        if (session->getCall() && session->getCall()->getCallState() == CallBasePtr::InACall)
+            picked = session->getCall();
+    }
+    QVERIFY(picked);
+    QVERIFY(picked != parkedCall);
+    QCOMPARE(picked->getPeer(), QStringLiteral("bob@demo.tavo"));
+    QVERIFY(!code.isEmpty());
+    QVERIFY(comms->parkedCalls().isEmpty());
+    // Nothing left to pick up.
+    provider->getAction(id)->trigger();
+    scheduler->runUntilIdle();
+    QCOMPARE(log.countAtLeast(0, QStringLiteral("no call waits in a park")), 1);
+    demo.client->signout();
 }
 
 QTEST_MAIN(TestMenuActionProvider)

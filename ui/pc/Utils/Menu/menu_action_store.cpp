@@ -2,6 +2,7 @@
 
 #include "Utils/presence_helper.h"
 
+#include "Providers/default_call_action_provider.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
@@ -403,6 +404,8 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
         setActionDetails(subMenu->menuAction(), item);
         if (item.getId() == MenuId::ERetrieveParkedCall && m_Session && m_MenuActionProvider)
             m_MenuActionProvider->fillRetrieveParkedCallMenu(menu, subMenu);
+        if (item.getId() == MenuId::EDefaultCallType)
+            fillDefaultCallMenu(subMenu);
         if (m_Session)
             hideIfEmpty(subMenu);
         break;
@@ -779,6 +782,28 @@ void MenuActionStore::placeActionGroup(QMenu* menu, const MenuBarLayoutItem& ite
     // executive assistant, voicemail, call settings): placed once the window
     // gives their source.
     LOG_DEBUG() << "left to the window: " << itemToString(item);
+}
+
+void MenuActionStore::setDefaultCallProvider(Providers::DefaultCallActionProvider* provider)
+{
+    m_DefaultCallProvider = provider;
+    for (const QPointer<QMenu>& menu : m_Menus.values(MenuId::EDefaultCallType)) {
+        if (menu)
+            fillDefaultCallMenu(menu);
+    }
+}
+
+void MenuActionStore::fillDefaultCallMenu(QMenu* menu)
+{
+    CHECK_RETURN(menu);
+    // The provider's own choices: one checked state with its menu and the
+    // tray's.
+    for (QAction* action : menu->actions())
+        menu->removeAction(action);
+    QMenu* choices = m_DefaultCallProvider ? m_DefaultCallProvider->getMenu() : nullptr;
+    if (choices)
+        menu->addActions(choices->actions());
+    hideIfEmpty(menu);
 }
 
 void MenuActionStore::hideIfEmpty(QMenu* menu)

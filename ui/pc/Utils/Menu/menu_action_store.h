@@ -34,8 +34,9 @@ class QMenu;
 class QWidget;
 
 namespace Providers {
+class DefaultCallActionProvider;
 class MenuActionProvider;
-}
+} // namespace Providers
 
 namespace Utils {
 
@@ -64,6 +65,11 @@ public:
     // where the description asks for it (set before the menus are built).
     void setPresenceHelper(PresenceHelper* helper);
     PresenceHelper* presenceHelper() const;
+
+    // The session's default-call provider, whose choices fill the
+    // "Default Call Type" sub-menus (already built ones too; null: none,
+    // the sub-menus then stay empty and hidden).
+    void setDefaultCallProvider(Providers::DefaultCallActionProvider* provider);
 
     virtual void setTextFieldActionsHandler(QObject* handler);
     TextFieldActionsHandler* textFieldActionsHandler() const;
@@ -141,6 +147,9 @@ private:
     void followOwnPresenceBlock(QMenu* menu, QAction* action);
     void hideIfEmpty(QMenu* menu);
     static void showWhileNotEmpty(QMenu* menu);
+    void fillDefaultCallMenu(QMenu* menu);
+
+    QPointer<Providers::DefaultCallActionProvider> m_DefaultCallProvider;
 };
 
 } // namespace Utils

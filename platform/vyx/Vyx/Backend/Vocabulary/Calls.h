@@ -55,6 +55,10 @@ inline const QString Executives = QStringLiteral("executives");
 // The user's session of the call became active away from the program
 // (answered on another device of the user): the program comes forward.
 inline const QString BackgroundActive = QStringLiteral("background-active");
+// The park codes where calls the user parked wait {extensions: [code]}, at
+// session opening (when any) and whenever one is parked or picked up. A call
+// placed to one of them picks the parked call up.
+inline const QString ParkedCalls = QStringLiteral("parked-calls");
 // Parties were added to the session: <session> {parties: [{address, name,
 // contact}], session, peer}; the session is a group from then on.
 inline const QString Invited = QStringLiteral("invited");
@@ -96,6 +100,7 @@ inline const QString Remote = QStringLiteral("remote");
 inline const QString Muted = QStringLiteral("muted");
 inline const QString PeerMuted = QStringLiteral("peerMuted");
 inline const QString Extension = QStringLiteral("extension");
+inline const QString Extensions = QStringLiteral("extensions");
 inline const QString Parked = QStringLiteral("parked");
 inline const QString Mode = QStringLiteral("mode");
 inline const QString Stop = QStringLiteral("stop");

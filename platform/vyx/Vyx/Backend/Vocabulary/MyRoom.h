@@ -12,6 +12,8 @@ inline const QString Area = QStringLiteral("my-room");
 namespace Verb {
 // Asks for the room's guest link; replies {link} (empty: none).
 inline const QString GuestLink = QStringLiteral("guest-link");
+// Makes a new guest link in place of the old one; replies {link}.
+inline const QString ResetGuestLink = QStringLiteral("reset-guest-link");
 // Lets a guest who knocked in: <room> {name}; replies ok, or {error} when no
 // such guest waits.
 inline const QString Admit = QStringLiteral("admit");
@@ -20,7 +22,8 @@ inline const QString Refuse = QStringLiteral("refuse");
 } // namespace Verb
 
 namespace Event {
-// At session opening: {room: {key: text}, title, jid}.
+// At session opening: {room: {key: text}, title, jid, guest-links (whether
+// guest links may be asked for)}.
 inline const QString Ready = QStringLiteral("ready");
 // A moderator operation in a session failed: <session> {kind 0-4}.
 inline const QString MeetMeError = QStringLiteral("meetme-error");
@@ -38,6 +41,12 @@ inline const QString Room = QStringLiteral("room");
 inline const QString Title = QStringLiteral("title");
 inline const QString Jid = QStringLiteral("jid");
 inline const QString Link = QStringLiteral("link");
+inline const QString GuestLinks = QStringLiteral("guest-links");
+// The account's scripted guest-link behaviour: the reply's delay in ms, and
+// whether the next requests fail.
+inline const QString LinkDelay = QStringLiteral("link-delay");
+inline const QString LinkFails = QStringLiteral("link-fails");
+inline const QString LinkResets = QStringLiteral("link-resets");
 inline const QString Kind = QStringLiteral("kind");
 inline const QString By = QStringLiteral("by");
 inline const QString Name = QStringLiteral("name");

@@ -354,6 +354,31 @@ void tellCall(Service* service, const WorldObject& call, const QString& kind, co
     service->sendToAccount(call.account, Backend::Event{Calls, kind, call.id, withSession(call, data)});
 }
 
+// The account's parked calls: {code: {peer, link, video}}, in the account's
+// "calls" state.
+const QString KeyParked = QStringLiteral("parked");
+
+QVariantMap parkedOf(Service* service, const QString& account)
+{
+    return service->world().account(account).areas.value(Calls).value(KeyParked).toMap();
+}
+
+void tellParked(Service* service, const QString& account)
+{
+    service->sendToAccount(
+        account, Backend::Event{Calls,
+                                CallsWords::Event::ParkedCalls,
+                                QString(),
+                                {{CallsWords::Field::Extensions, QStringList(parkedOf(service, account).keys())}}});
+}
+
+void setParked(Service* service, const QString& account, const QVariantMap& parked)
+{
+    service->world().account(account).areas[Calls].insert(KeyParked, parked);
+    service->notifyWorldChanged();
+    tellParked(service, account);
+}
+
 } // namespace
 
 bool CallsArea::remoteMute(Service* service, const QString& callId, bool on)
@@ -545,6 +570,12 @@ void CallsArea::sessionOpened(Connection* connection)
                        CallsWords::Event::Executives,
                        QString(),
                        {{CallsWords::Field::Executives, executivesOf(service(), connection->accountName())}}});
+    if (!parkedOf(service(), connection->accountName()).isEmpty())
+        connection->send(Backend::Event{
+            Calls,
+            CallsWords::Event::ParkedCalls,
+            QString(),
+            {{CallsWords::Field::Extensions, QStringList(parkedOf(service(), connection->accountName()).keys())}}});
 }
 
 QStringList CallsArea::executivesOf(Service* service, const QString& account)
@@ -662,6 +693,13 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
             other->data.insert(CallsWords::Field::Parked, extension);
             setState(svc, *other, CallsWords::Value::HeldByPeer);
         }
+        // The code waits on the parker's account until a call to it picks
+        // the party up.
+        QVariantMap parked = parkedOf(svc, call.account);
+        parked.insert(extension, QVariantMap{{Backend::Keys::Peer, call.data.value(Backend::Keys::Peer)},
+                                             {KeyLink, other ? other->id : QString()},
+                                             {CallsWords::Field::Video, call.data.value(CallsWords::Field::Video)}});
+        setParked(svc, call.account, parked);
         const QString id = callId;
         svc->scheduler()->post(0, svc, [svc, id] { end(svc, id, CallsWords::Value::Parked); });
         return ok(request, {{CallsWords::Field::Extension, extension}});
@@ -871,6 +909,42 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
                 return error(request,
                              QStringLiteral("\"%1\" is no executive of yours")
                                  .arg(request.arguments.value(CallsWords::Field::Executive).toString().left(64)));
+        }
+        // A call to a park code of the user picks the parked call up: the
+        // party is back, in call at once.
+        QVariantMap parked = parkedOf(svc, from->accountName());
+        if (parked.contains(to)) {
+            const QVariantMap waiting = parked.take(to).toMap();
+            setParked(svc, from->accountName(), parked);
+            const QString peer = waiting.value(Backend::Keys::Peer).toString();
+            const QString session = sessionFor(svc, from->accountName(), to);
+            WorldObject& call = world.createObject(QStringLiteral("call"), from->accountName());
+            call.state = CallsWords::Value::Ringing;
+            call.data = {{CallsWords::Field::To, to},
+                         {Backend::Keys::Peer, peer},
+                         {CallsWords::Field::Video, video},
+                         {Backend::Keys::Session, session}};
+            const QString id = call.id;
+            from->send(event(area(), CallsWords::Event::Outgoing, id,
+                             withSession(call, withRecordingMode(
+                                                   svc, from->accountName(),
+                                                   {{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}}))));
+            WorldObject* held = world.object(waiting.value(KeyLink).toString());
+            if (held && held->kind == QLatin1String("call")) {
+                held->data.remove(CallsWords::Field::Parked);
+                held->data.insert(KeyLink, id);
+                call.data.insert(KeyLink, held->id);
+                const QString heldId = held->id;
+                svc->scheduler()->post(0, svc, [svc, heldId] {
+                    if (WorldObject* back = svc->world().object(heldId))
+                        setState(svc, *back, CallsWords::Value::Active);
+                });
+            }
+            svc->scheduler()->post(0, svc, [svc, id] {
+                if (WorldObject* picked = svc->world().object(id))
+                    setState(svc, *picked, CallsWords::Value::Active);
+            });
+            return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
         }
         const QString session = sessionFor(svc, from->accountName(), to);
         WorldObject& call = world.createObject(QStringLiteral("call"), from->accountName());

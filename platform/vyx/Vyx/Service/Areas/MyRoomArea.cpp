@@ -60,6 +60,45 @@ bool MyRoomArea::setGuestLink(Service* service, const QString& account, const QS
     return true;
 }
 
+QString MyRoomArea::guestLink(Service* service, const QString& account)
+{
+    const QVariantMap state = service->world().account(account).areas.value(MyRoomWords::Area);
+    if (state.contains(MyRoomWords::Field::Link))
+        return state.value(MyRoomWords::Field::Link).toString();
+    if (const Account* data = service->data().findAccount(account))
+        return textOf(data->myRoom.value(GuestLinkKey));
+    return QString();
+}
+
+bool MyRoomArea::setGuestLinkDelay(Service* service, const QString& account, int ms)
+{
+    if (ms < 0 || ms > MaxLinkDelayMs)
+        return false;
+    for (const QString& name : service->accountsMeant(account))
+        service->world().account(name).areas[MyRoomWords::Area].insert(MyRoomWords::Field::LinkDelay, ms);
+    service->notifyWorldChanged();
+    return true;
+}
+
+void MyRoomArea::setGuestLinkFails(Service* service, const QString& account, bool fail)
+{
+    for (const QString& name : service->accountsMeant(account))
+        service->world().account(name).areas[MyRoomWords::Area].insert(MyRoomWords::Field::LinkFails, fail);
+    service->notifyWorldChanged();
+}
+
+int MyRoomArea::replyDelay(Connection* from, const Backend::Request& request) const
+{
+    if (!from || (request.verb != MyRoomWords::Verb::GuestLink && request.verb != MyRoomWords::Verb::ResetGuestLink))
+        return 0;
+    return service()
+        ->world()
+        .account(from->accountName())
+        .areas.value(MyRoomWords::Area)
+        .value(MyRoomWords::Field::LinkDelay)
+        .toInt();
+}
+
 bool MyRoomArea::reportMeetMeError(Service* service, const QString& account, const QString& session, int kind)
 {
     if (kind < MyRoomWords::Value::FirstErrorKind || kind > MyRoomWords::Value::LastErrorKind)
@@ -137,14 +176,28 @@ Backend::Reply MyRoomArea::handle(Connection* from, const Backend::Request& requ
                                       {{MyRoomWords::Field::Name, name}, {MyRoomWords::Field::Admitted, admitted}}});
         return ok(request, {{MyRoomWords::Field::Name, name}});
     }
-    if (request.verb == MyRoomWords::Verb::GuestLink) {
+    if (request.verb == MyRoomWords::Verb::GuestLink || request.verb == MyRoomWords::Verb::ResetGuestLink) {
         const QString account = from->accountName();
-        const QVariantMap state = service()->world().account(account).areas.value(MyRoomWords::Area);
-        QString link;
-        if (state.contains(MyRoomWords::Field::Link)) {
-            link = state.value(MyRoomWords::Field::Link).toString();
-        } else if (const Account* data = service()->data().findAccount(account)) {
-            link = textOf(data->myRoom.value(GuestLinkKey));
+        QVariantMap& state = service()->world().account(account).areas[MyRoomWords::Area];
+        if (state.value(MyRoomWords::Field::LinkFails).toBool())
+            return error(request, QStringLiteral("the guest link service failed"));
+        QString link = guestLink(service(), account);
+        if (request.verb == MyRoomWords::Verb::ResetGuestLink) {
+            if (link.isEmpty())
+                return error(request, QStringLiteral("no guest link"));
+            // A new key on the same room: the old link no longer works.
+            const int resets = state.value(MyRoomWords::Field::LinkResets).toInt() + 1;
+            QString base = link.section(QLatin1Char('#'), 0, 0);
+            for (const QLatin1String marker : {QLatin1String("&reset="), QLatin1String("?reset=")}) {
+                const int at = base.indexOf(marker);
+                if (at >= 0)
+                    base.truncate(at);
+            }
+            link = base + (base.contains(QLatin1Char('?')) ? QLatin1String("&reset=") : QLatin1String("?reset="))
+                   + QString::number(resets);
+            state.insert(MyRoomWords::Field::LinkResets, resets);
+            state.insert(MyRoomWords::Field::Link, link);
+            service()->notifyWorldChanged();
         }
         return ok(request, {{MyRoomWords::Field::Link, link}});
     }
@@ -161,7 +214,8 @@ void MyRoomArea::sessionOpened(Connection* connection)
                        MyRoomWords::Event::Ready,
                        QString(),
                        {{MyRoomWords::Field::Room, roomData(data->myRoom)},
-                        {MyRoomWords::Field::Title, textOf(data->myRoom.value(MyRoomWords::Field::Title))}}});
+                        {MyRoomWords::Field::Title, textOf(data->myRoom.value(MyRoomWords::Field::Title))},
+                        {MyRoomWords::Field::GuestLinks, !guestLink(service(), connection->accountName()).isEmpty()}}});
 }
 
 } // namespace Service

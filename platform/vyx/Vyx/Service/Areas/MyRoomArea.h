@@ -13,8 +13,9 @@ namespace Service {
 // Verbs: "guest-link" replies {link}, the room's guest link (the one a
 // scenario set, else the demo data's; empty when none); "admit" and
 // "refuse" <room> {name} answer a guest who knocked ({error} when no such
-// guest waits).
-// Events: "ready" {room: {key: text}, title} at session opening;
+// guest waits); "reset-guest-link" makes a new link and replies {link}.
+// A scenario may delay the guest-link replies or make them fail.
+// Events: "ready" {room: {key: text}, title, guest-links} at session opening;
 // "meetme-error" <session> {kind 0-4}; "kicked" <session> {by};
 // "guest-waiting" <room> {name}; "guest-answered" <room> {name, admitted}.
 class MyRoomArea : public AreaHandler
@@ -27,6 +28,17 @@ public:
     QString area() const override { return Backend::Vocabulary::MyRoom::Area; }
     Backend::Reply handle(Connection* from, const Backend::Request& request) override;
     void sessionOpened(Connection* connection) override;
+    int replyDelay(Connection* from, const Backend::Request& request) const override;
+
+    // The longest scripted delay of a guest-link reply (ms).
+    static constexpr int MaxLinkDelayMs = 600000;
+    // The account's guest-link replies come `ms` late from now on (every
+    // account when empty); false outside 0 to MaxLinkDelayMs.
+    static bool setGuestLinkDelay(Service* service, const QString& account, int ms);
+    // The account's guest-link requests fail (or work again) from now on.
+    static void setGuestLinkFails(Service* service, const QString& account, bool fail);
+    // The account's guest link now (empty: none).
+    static QString guestLink(Service* service, const QString& account);
 
     // The room data the client receives: keys 52 to 58 whose values are
     // texts of at most MaxTextLength characters; everything else left out.

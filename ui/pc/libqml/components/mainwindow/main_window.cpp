@@ -1087,14 +1087,35 @@ void MainWindow::triggerDefaultAction(QString text, bool setText)
     // The number typed is called (action 4) through the dial pad's
     // provider, whose source is the same dialled-number contact; else the
     // selection is called.
+    if (m_DefaultAction != Vyx::Actions::Action::Call && triggerDialpadAction(m_DefaultAction))
+        return;
     if (triggerDialpadAction(Vyx::Actions::Action::Call))
         return;
-    Vyx::Actions::Action* call
-        = m_DefaultActionsProvider ? m_DefaultActionsProvider->getActionById(Vyx::Actions::Action::Call) : nullptr;
-    if (call && call->isEnabled())
+    auto offered = [this](Vyx::Actions::Action::Id id) -> Vyx::Actions::Action* {
+        Vyx::Actions::Action* action = m_DefaultActionsProvider ? m_DefaultActionsProvider->getActionById(id) : nullptr;
+        return action && action->isEnabled() ? action : nullptr;
+    };
+    // The user's default kind of call, else a plain call.
+    Vyx::Actions::Action* call = offered(m_DefaultAction);
+    if (!call)
+        call = offered(Vyx::Actions::Action::Call);
+    if (call)
         call->trigger();
     else
         LOG_INFO() << "Search field: nothing to call";
+}
+
+void MainWindow::setDefaultAction(Vyx::Actions::Action::Id defaultAction)
+{
+    switch (defaultAction) {
+    case Vyx::Actions::Action::Call:
+    case Vyx::Actions::Action::DapiCall:
+    case Vyx::Actions::Action::VideoCall: m_DefaultAction = defaultAction; break;
+    default:
+        LOG_INFO() << "Default call: " << int(defaultAction) << " is no kind of call; a plain call it is";
+        m_DefaultAction = Vyx::Actions::Action::Call;
+        break;
+    }
 }
 
 void MainWindow::commActionTriggered(Vyx::Actions::ActionData& data)

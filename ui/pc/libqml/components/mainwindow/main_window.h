@@ -7,6 +7,8 @@
 #include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/mainwindow/contact_mouse_over.h"
 
+#include <Vyx/Actions/Action.h>
+
 #include <QItemSelection>
 #include <QPoint>
 #include <QPointer>
@@ -368,6 +370,11 @@ public slots:
     // video when that is offered.
     void testCallTriggered();
     void changeAvatar();
+    // The kind of call a double click, Enter in the search field or the dial
+    // pad places (core action 4, 5 or 6; the user's "Default Call Type").
+    // A kind the selection does not offer places a plain call.
+    void setDefaultAction(Vyx::Actions::Action::Id defaultAction);
+    Vyx::Actions::Action::Id defaultAction() const { return m_DefaultAction; }
 
     void preferencesChanged();
     // The session closed: the window goes (from the event loop).
@@ -494,6 +501,7 @@ private:
     // The selection's every action, for the default action (the bottom
     // bar's provider leaves the call out: the row's own buttons call).
     Vyx::Actions::Provider* m_DefaultActionsProvider = nullptr;
+    Vyx::Actions::Action::Id m_DefaultAction = Vyx::Actions::Action::Call;
     QPointer<Vyx::Client> m_Client;
     QPointer<Utils::MyRoomHelper> m_MyRoomHelper;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
