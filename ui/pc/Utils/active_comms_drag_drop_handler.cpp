@@ -91,7 +91,9 @@ ActiveCommsDragDropHandler::ActiveCommsDragDropHandler(
     , m_Contacts(contacts)
     , m_UiHelper(new CommunicationSessionUiHelper(contacts, this))
     , m_OfferTransfer(offerTransfer)
-{}
+{
+    qRegisterMetaType<Dialogs::MessageWindow*>();
+}
 
 ActiveCommsDragDropHandler::~ActiveCommsDragDropHandler()
 {
