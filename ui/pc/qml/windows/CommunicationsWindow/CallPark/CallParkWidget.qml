@@ -52,7 +52,14 @@ Rectangle {
                 objectName: "callParkOwnExtension"
                 property bool checked: true
                 width: 14; height: 14; radius: 7
-                color: checked ? tavoStyle.colors.highlightText : tavoStyle.colors.whiteBackground
+                color: tavoStyle.colors.whiteBackground
+                // The chosen one has a dot.
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 6; height: 6; radius: 3
+                    visible: ownChoice.checked
+                    color: tavoStyle.colors.blackBackground
+                }
                 MouseArea { anchors.fill: parent; onClicked: ownChoice.checked = true }
             }
             Text {
@@ -66,7 +73,13 @@ Rectangle {
             Rectangle {
                 objectName: "callParkTypedExtension"
                 width: 14; height: 14; radius: 7
-                color: !ownChoice.checked ? tavoStyle.colors.highlightText : tavoStyle.colors.whiteBackground
+                color: tavoStyle.colors.whiteBackground
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 6; height: 6; radius: 3
+                    visible: !ownChoice.checked
+                    color: tavoStyle.colors.blackBackground
+                }
                 MouseArea { anchors.fill: parent; onClicked: { ownChoice.checked = false; field.forceActiveFocus() } }
             }
             Rectangle {
