@@ -38,6 +38,8 @@ private slots:
     void parkAtATypedExtension();
     void secondIncomingCallWaits_data();
     void secondIncomingCallWaits();
+    void helpDeskCallsBackWhileTheCallGoesOn_data();
+    void helpDeskCallsBackWhileTheCallGoesOn();
     void hostileRequestsAreRefused_data();
     void hostileRequestsAreRefused();
     void hostileScenarioLinesAreRefused_data();
@@ -256,6 +258,43 @@ void TestConsultation::secondIncomingCallWaits()
     }
     QCOMPARE(waiting->getCall()->getCallState(), CallBasePtr::InACall);
     QCOMPARE(opened.size(), 1);
+}
+
+void TestConsultation::helpDeskCallsBackWhileTheCallGoesOn_data()
+{
+    QTest::addColumn<bool>("hangUpFirst");
+    QTest::newRow("the call goes on: a waiting call") << false;
+    QTest::newRow("the call ended before: nobody calls") << true;
+}
+
+// The demo profile's callsBackAfterMs: Help Desk answers after 500 ms and
+// calls back from its phone 4000 ms after the call was placed.
+void TestConsultation::helpDeskCallsBackWhileTheCallGoesOn()
+{
+    QFETCH(bool, hangUpFirst);
+    comms(m_Alice)->createCall(QStringLiteral("sip:helpdesk@demo.tavo"));
+    run();
+    CommunicationSession* desk = comms(m_Alice)->getSessions().last();
+    m_World->service()->scheduler()->advance(500);
+    run();
+    QCOMPARE(desk->getCall()->getCallState(), CallBasePtr::InACall);
+    if (hangUpFirst) {
+        desk->endCall();
+        run();
+    }
+    m_World->service()->scheduler()->advance(3499);
+    run();
+    QCOMPARE(comms(m_Alice)->getSessions().size(), 1);
+    m_World->service()->scheduler()->advance(1);
+    run();
+    if (hangUpFirst) {
+        QVERIFY(comms(m_Alice)->getSessions().size() <= 1);
+        return;
+    }
+    QCOMPARE(comms(m_Alice)->getSessions().size(), 2);
+    CommunicationSession* back = comms(m_Alice)->getSessions().last();
+    QCOMPARE(back->getPeerAddress(), QStringLiteral("sip:+15550100@demo.tavo"));
+    QCOMPARE(back->getCall()->getCallState(), CallBasePtr::WaitingForUs);
 }
 
 void TestConsultation::hostileRequestsAreRefused_data()

@@ -920,6 +920,20 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         } else if (profile.answersAfterMs >= 0) {
             later(svc, id, profile.answersAfterMs, [svc, id] { remoteAnswer(svc, id); });
         }
+        // The party calls back from its phone while the call goes on: the
+        // user's client shows a waiting call.
+        if (profile.callsBackAfterMs >= 0 && !party->phone.isEmpty()) {
+            QString digits = party->phone;
+            digits.remove(QRegularExpression(QStringLiteral("[^0-9+]")));
+            const QString back = QStringLiteral("sip:%1@demo.tavo").arg(digits);
+            const QString account = from->accountName();
+            later(svc, id, profile.callsBackAfterMs, [svc, id, back, account] {
+                const WorldObject* call = svc->world().object(id);
+                const QList<Connection*> connections = svc->openConnections(account);
+                if (call && inProgress(*call) && !connections.isEmpty())
+                    offer(svc, connections.first(), back, false);
+            });
+        }
         watchRinging(svc, id);
         svc->notifyWorldChanged();
         return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
