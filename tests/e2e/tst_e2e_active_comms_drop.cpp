@@ -7,12 +7,16 @@
 // drag-enter, move and drop on the view at the target's centre (the
 // offscreen platform has no drag of its own: QDrag::exec returns at once
 // there). The question box that follows is answered with a mouse click.
+// Also a waiting second call answered from its window's in-call strip.
 
 #include "application/application.h"
 #include "application/program.h"
 #include "Dialogs/message_window.h"
 #include "Models/active_comms_model.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/communicationswindow/notifications_widget.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "Utils/communications_window_manager.h"
 #include "libqml/items/declarative_drag_area.h"
 #include "Utils/selection_handlers.h"
 
@@ -326,6 +330,46 @@ private slots:
                                .toStringList()
                                .contains(QStringLiteral("sip:carol@demo.tavo")));
         }
+    }
+
+    // A second party calls while a call goes on: its row, double-clicked,
+    // brings its window, whose strip shows the answer buttons; Audio asks
+    // first ("Confirm Call"), then the call goes on hold and the waiting
+    // one is answered.
+    void waitingCallIsAnsweredFromTheStrip()
+    {
+        const QString bob = QStringLiteral("sip:bob@demo.tavo");
+        const QString carol = QStringLiteral("sip:carol@demo.tavo");
+        QVERIFY(answeredCallTo(QStringLiteral("bob")));
+        QVERIFY(play(QStringLiteral("call-waiting carol\n")));
+        QTRY_VERIFY(rowOf(carol));
+        CommunicationSession* waiting
+            = qobject_cast<CommunicationSession*>(rowOf(carol)->property("activecomm").value<QObject*>());
+        QVERIFY(waiting && waiting->getCall());
+        QTRY_COMPARE(waiting->getCall()->getCallState(), CallBasePtr::WaitingForUs);
+        QVERIFY(TestSupport::activate(m_Main));
+        QQuickItem* row = rowOf(carol);
+        const QPoint point = row->mapToScene(QPointF(12, row->height() / 2)).toPoint();
+        QTest::mouseMove(view(), point);
+        QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, point);
+        QML::CommunicationsWindow* window = nullptr;
+        QTRY_VERIFY((window = m_Main->commsWindowManager()->windowOfSession(waiting->getId())) && window->isVisible());
+        auto* strip = window->findChild<QML::NotificationsWidget*>(QStringLiteral("NotificationsWidget"));
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->isVisible());
+        QCOMPARE(strip->height(), 40);
+        QTRY_VERIFY(TestSupport::findItem(strip, QStringLiteral("stripAnswerButtons"))->isVisible());
+        PRESS(strip, "audioButton");
+        QTRY_VERIFY(shownQuestion());
+        Dialogs::MessageWindow* box = shownQuestion();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Confirm Call"));
+        QPushButton* yes = box->buttonBox()->button(QDialogButtonBox::Yes);
+        QVERIFY(yes);
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QTRY_COMPARE(callTo(carol) ? callTo(carol)->state : QString(), CallsWords::Value::Active);
+        QCOMPARE(callTo(bob)->state, CallsWords::Value::Held);
+        // Answered: the strip has nothing left to show.
+        QTRY_VERIFY(!strip->isVisible());
     }
 
     void twoContactsOntoAConferenceJoinAtOnce()
