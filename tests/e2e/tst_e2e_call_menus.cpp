@@ -12,6 +12,7 @@
 #include "application/program.h"
 #include "Dialogs/message_window.h"
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/communicationswindow/notifications_widget.h"
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
 #include "libqml/components/mainwindow/main_window.h"
 
@@ -185,8 +186,14 @@ private slots:
         QTest::keyClicks(window, QStringLiteral("12#"));
         QTRY_COMPARE(worldValue(bobCall, QStringLiteral("dtmfReceived")).toString(), QStringLiteral("12#"));
 
-        // Park: alice's call ends, bob waits in the park.
+        // Park: the strip asks where (the own extension by default); its
+        // Park parks: alice's call ends, bob waits in the park.
         QVERIFY2(optionsEntry(window, QStringLiteral("Park Call")).isEmpty(), "Park Call");
+        auto* strip = window->findChild<QML::NotificationsWidget*>(QStringLiteral("NotificationsWidget"));
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->isVisible());
+        QTRY_VERIFY(TestSupport::findItem(strip, QStringLiteral("stripParkPanel"))->isVisible());
+        PRESS(strip, "callParkButton");
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
         QTRY_COMPARE(atBob->getCall()->getCallState(), CallBasePtr::OnHoldByPeer);
         QVERIFY(!worldValue(bobCall, QStringLiteral("parked")).toString().isEmpty());

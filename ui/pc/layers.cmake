@@ -56,6 +56,8 @@ set(TAVO_LAYER_windows
   Utils/chat_room_actions
   Utils/tavo_url_handler
   Utils/external_service_verification
+  # Its question box is a dialog of the windows layer.
+  Utils/active_comms_drag_drop_handler
   libqml/components/
   Dialogs/
   Widgets/Preferences/

@@ -259,6 +259,9 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
                 m_Executive->setModes(executive->getId(), data.value(CallsWords::Field::NameMode).toString(),
                                       data.value(CallsWords::Field::NumberMode).toString());
         }
+        // Call waiting: it rings while another call of the user goes on.
+        if (incoming && data.value(CallsWords::Field::Waiting).toBool())
+            call->setCallState(MediaEngine::CallBasePtr::WaitingForUs);
         session->setCall(call);
         m_CallController->addCall(call);
         session->setState(session->getState() | CommunicationSession::CallMedia);
@@ -277,7 +280,25 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
             call->setConferenceUri(event.data.value(CallsWords::Field::Conference).toString());
         const bool answered = state == MediaEngine::CallBasePtr::InACall
                               && (call->getCallState() == MediaEngine::CallBasePtr::Calling
-                                  || call->getCallState() == MediaEngine::CallBasePtr::Incoming);
+                                  || call->getCallState() == MediaEngine::CallBasePtr::Incoming
+                                  || call->getCallState() == MediaEngine::CallBasePtr::WaitingForUs);
+        // A consultation call: its session and the first call's are the
+        // two sides of a transfer.
+        const QString firstCall = event.data.value(CallsWords::Field::ConsultationOf).toString();
+        if (!firstCall.isEmpty()) {
+            for (CommunicationSession* other : qAsConst(m_Sessions)) {
+                if (other != session && other->getCall() && other->getCall()->objectId() == firstCall) {
+                    other->setCallTransferAssociatedSession(session, false);
+                    session->setCallTransferAssociatedSession(other, true);
+                }
+            }
+        }
+        // A waiting call keeps showing as waiting until it is answered.
+        if (state == MediaEngine::CallBasePtr::Incoming
+            && call->getCallState() == MediaEngine::CallBasePtr::WaitingForUs) {
+            emit sessionModified(session);
+            return;
+        }
         call->setCallState(state);
         if (answered) {
             emit session->opened();
@@ -308,6 +329,14 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
         else
             LOG_WARNING() << "CommsSessionController: call " << event.objectId.left(64)
                           << " got a recording state that is none of -1 to 2; ignored";
+    } else if (event.kind == CallsWords::Event::Transfer) {
+        if (event.data.value(CallsWords::Field::Result).toString() == CallsWords::Value::Done) {
+            emit session->transferDone();
+        } else {
+            bool ok = false;
+            const int code = event.data.value(CallsWords::Field::Code).toInt(&ok);
+            emit session->transferFailed(call, ok ? code : 0);
+        }
     } else if (event.kind == CallsWords::Event::Transferred) {
         call->setTransferredTo(event.data.value(CallsWords::Field::To).toString());
         emit callTransferred(session);
@@ -372,6 +401,46 @@ void CommsSessionController::handleFailure(const Backend::Event& event)
     } else {
         LOG_WARNING() << "CommsSessionController: unknown call failure " << kind << "; ignored";
     }
+}
+
+CommunicationSession* CommsSessionController::getSession(int contactId) const
+{
+    CommunicationSession* found = nullptr;
+    for (CommunicationSession* session : m_Sessions) {
+        const Contacts::ContactPtr contact = session->getContact();
+        if (!contact || contact->getId() != contactId)
+            continue;
+        if (!session->isGroup())
+            return session;
+        if (!found)
+            found = session;
+    }
+    return found;
+}
+
+void CommsSessionController::consult(CommunicationSession* session, const QString& to, bool video)
+{
+    if (!session || !session->getCall())
+        return;
+    const QString callId = session->getCall()->objectId();
+    request(CallsWords::Verb::Consult, callId, {{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}},
+            [callId](const Backend::Reply& reply) {
+                if (!reply.success)
+                    LOG_WARNING() << "CommsSessionController: no consultation beside " << callId << ": " << reply.error;
+            });
+}
+
+void CommsSessionController::transferToThis(const MediaEngine::Call& first, const MediaEngine::Call& second)
+{
+    if (!first || !second)
+        return;
+    const QString callId = first->objectId();
+    request(CallsWords::Verb::TransferToThis, callId, {{CallsWords::Field::Consultation, second->objectId()}},
+            [callId](const Backend::Reply& reply) {
+                if (!reply.success)
+                    LOG_WARNING() << "CommsSessionController: the transfer of " << callId
+                                  << " was refused: " << reply.error;
+            });
 }
 
 void CommsSessionController::invite(CommunicationSession* session, const QVariantList& contactIds)

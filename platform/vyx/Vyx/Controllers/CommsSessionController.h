@@ -55,6 +55,14 @@ public:
     CommunicationSession* findSession(const QString& id) const;
     // The session of a call (null when none has it).
     CommunicationSession* getSession(const MediaEngine::Call& call) const;
+    // The session with the contact of that id (the oldest one that is no
+    // group; null when none).
+    CommunicationSession* getSession(int contactId) const;
+    // A consultation call to `to` beside the session's call; the new
+    // session becomes its transfer partner when the service names it.
+    void consult(CommunicationSession* session, const QString& to, bool video);
+    // The attended transfer of `first` to the party of `second`.
+    void transferToThis(const MediaEngine::Call& first, const MediaEngine::Call& second);
 
     // The calls of all sessions, the web services' phone calls and the
     // executives' settings, fed by the calls area.

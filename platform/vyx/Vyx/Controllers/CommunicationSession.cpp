@@ -322,6 +322,58 @@ void CommunicationSession::setHasAssociatedFirstCall(bool associated)
     emit hasAssociatedFirstCallChanged();
 }
 
+void CommunicationSession::setCallTransferAssociatedSession(CommunicationSession* other, bool otherIsFirst)
+{
+    if (other == this)
+        other = nullptr;
+    const bool hadSecond = hasAssociatedSecondCall();
+    m_TransferPartner = other;
+    setHasAssociatedFirstCall(other && otherIsFirst);
+    if (hadSecond != hasAssociatedSecondCall())
+        emit hasAssociatedSecondCallChanged();
+}
+
+void CommunicationSession::transferCall(const QString& to)
+{
+    if (!m_Call || !m_Controller) {
+        LOG_WARNING() << "Session " << m_Id << ": no call to transfer";
+        return;
+    }
+    if (!to.trimmed().isEmpty()) {
+        m_Call->transfer(to.trimmed());
+        return;
+    }
+    CommunicationSession* partner = m_TransferPartner.data();
+    if (!partner || !partner->getCall()) {
+        LOG_WARNING() << "Session " << m_Id << ": no consultation call to transfer to";
+        return;
+    }
+    // The first call is the one transferred; the consultation gives the target.
+    const MediaEngine::Call first = m_AssociatedFirstCall ? partner->getCall() : m_Call;
+    const MediaEngine::Call second = m_AssociatedFirstCall ? m_Call : partner->getCall();
+    m_Controller->transferToThis(first, second);
+}
+
+void CommunicationSession::createSecondCall(const QString& to, bool audioOnly)
+{
+    if (!m_Call || !m_Controller || to.trimmed().isEmpty()) {
+        LOG_WARNING() << "Session " << m_Id << ": no consultation call without a call and an address";
+        return;
+    }
+    m_Controller->consult(this, to.trimmed(), !audioOnly);
+}
+
+void CommunicationSession::parkCall(const QString& extension)
+{
+    if (!m_Call)
+        return;
+    const QString id = m_Id;
+    m_Call->park(extension.trimmed(), [id](bool ok, const QString& error) {
+        if (!ok)
+            LOG_WARNING() << "Session " << id << ": the call was not parked: " << error;
+    });
+}
+
 void CommunicationSession::setMyRoomSession(bool myRoom, bool own)
 {
     if (myRoom == m_MyRoom && own == m_OwnMyRoom)

@@ -112,8 +112,9 @@ public:
     // The personal room's dial-in number is known (set with the room).
     bool myRoomConfNumberDefined() const { return m_MyRoomConfNumber; }
     void setMyRoomConfNumberDefined(bool defined);
-    // A second call of the same party rides on this session (none yet).
-    bool hasAssociatedSecondCall() const { return false; }
+    // This session's call is the first of a transfer whose consultation
+    // (second) call is the partner session's.
+    bool hasAssociatedSecondCall() const { return m_TransferPartner && !m_AssociatedFirstCall; }
     bool chatRecordingEnabled() const { return false; }
     bool callRecordingEnabled() const { return m_RecordingMode >= 3; }
     // A conference the user holds in this session (the calls area's
@@ -209,6 +210,19 @@ public:
     // answers); without, a single party is only listed (by `uri`). Ids that
     // are no numbers are left out with a warning.
     void addParticipants(const QString& contactIds, const QString& uri);
+    // Transfers the call: to `to` without consulting; with an empty `to`,
+    // to the transfer partner's party (the attended transfer of the two
+    // calls: both parties are connected and the user's calls end). The
+    // service's answer comes as transferDone() or transferFailed().
+    Q_INVOKABLE void transferCall(const QString& to);
+    // Completes the attended transfer from the consultation call.
+    Q_INVOKABLE void transferCallToThis() { transferCall(QString()); }
+    // A consultation call to `to` beside this session's call (held
+    // meanwhile); its session becomes this one's transfer partner.
+    Q_INVOKABLE void createSecondCall(const QString& to, bool audioOnly);
+    // Parks the call at `extension` (digits, at most 20), or at the user's
+    // own extension when it is empty.
+    Q_INVOKABLE void parkCall(const QString& extension);
     // A file dropped on the session's window: offered to the party of a
     // one-to-one session (a local file only); false, with the reason in
     // *reason, when it is not sent.
@@ -223,6 +237,11 @@ public:
     // The chat of a room session (the room's address).
     XmppChat* ensureRoomChat(const QString& roomJid);
     void setHasAssociatedFirstCall(bool associated);
+    // The consultation controller's sessions of a transfer: `other`'s call
+    // is the first call of the transfer (`otherIsFirst`, this session then
+    // holds the consultation call) or its second; null forgets the partner.
+    Q_INVOKABLE void setCallTransferAssociatedSession(Vyx::Controllers::CommunicationSession* other, bool otherIsFirst);
+    CommunicationSession* getCallTransferAssociatedSession() const { return m_TransferPartner.data(); }
     // The service added parties (event "invited"): they are listed and the
     // session becomes a group.
     void partiesInvited(const QVariantList& parties);
@@ -251,6 +270,8 @@ signals:
     void closed();
     // Transferring the call failed with the network's code.
     void transferFailed(Vyx::MediaEngine::Call call, int code);
+    // An attended transfer of this session's call completed.
+    void transferDone();
     void callRecordingStateChanged();
     void allowedToInviteChanged();
     void myRoomChanged();
@@ -294,6 +315,7 @@ private:
     bool m_MeetMeLocked = false;
     QPointer<MyRoom::MeetMeDapiActionsHandler> m_MeetMeActions;
     BrevHandler* m_BrevHandler;
+    QPointer<CommunicationSession> m_TransferPartner;
 };
 
 } // namespace Controllers

@@ -162,10 +162,13 @@ QList<Condition> makeConditions()
     Condition call;
     call.name = QStringLiteral("call");
     call.synopsis = QStringLiteral(
-        "<call id> ringing|active|held|held-by-peer|diverted|ended|muted|parked|recording|video|audio|played <bytes>");
+        "<call id> ringing|active|held|held-by-peer|diverted|ended|muted|parked|recording|video|audio|transferred|"
+        "consulting|played <bytes>");
     call.help = QStringLiteral("the call is in that state; muted: either side's microphone is off; parked: the "
                                "call waits in a park; recording: it is being recorded; video or audio: it has "
-                               "video or not; played: the far party played that many bytes of sound files into it");
+                               "video or not; transferred: the user's party was handed to someone else and the call "
+                               "goes on; consulting: a consultation call goes on beside it; played: the far party "
+                               "played that many bytes of sound files into it");
     call.minArguments = 2;
     call.maxArguments = 3;
     call.check = [](const QStringList& a) {
@@ -181,10 +184,12 @@ QList<Condition> makeConditions()
             CallsWords::Value::Ringing,    CallsWords::Value::Active,   CallsWords::Value::Held,
             CallsWords::Value::HeldByPeer, CallsWords::Value::Diverted, CallsWords::Event::Ended,
             CallsWords::Field::Muted,      CallsWords::Field::Parked,   CallsWords::Field::Recording,
-            CallsWords::Value::VideoCall,  CallsWords::Value::Audio};
+            CallsWords::Value::VideoCall,  CallsWords::Value::Audio,    CallsWords::Value::TransferredAway,
+            CallsWords::Value::Consulting};
         return states.contains(a.at(1)) ? QString()
                                         : QStringLiteral("call needs an id and ringing, active, held, held-by-peer, "
-                                                         "diverted, ended, muted, parked, recording, video or audio");
+                                                         "diverted, ended, muted, parked, recording, video, audio, "
+                                                         "transferred or consulting");
     };
     call.holds = [](Service* s, const QString&, const QStringList& a, QString* actual) {
         const WorldObject* object = s->world().object(a.at(0));
@@ -202,6 +207,20 @@ QList<Condition> makeConditions()
                 *actual = object ? QStringLiteral("%1 is %2")
                                        .arg(a.at(0), video ? QStringLiteral("video") : QStringLiteral("audio"))
                                  : QStringLiteral("%1 has ended").arg(a.at(0));
+            return holds;
+        }
+        if (a.at(1) == CallsWords::Value::TransferredAway || a.at(1) == CallsWords::Value::Consulting) {
+            bool holds = false;
+            if (object && a.at(1) == CallsWords::Value::TransferredAway) {
+                holds = object->data.contains(CallsWords::Field::TransferTo);
+            } else if (object) {
+                const WorldObject* second
+                    = s->world().object(object->data.value(CallsWords::Field::Consultation).toString());
+                holds = second && second->kind == QLatin1String("call");
+            }
+            if (actual)
+                *actual
+                    = QStringLiteral("%1 is %2%3").arg(a.at(0), holds ? QString() : QStringLiteral("not "), a.at(1));
             return holds;
         }
         if (a.at(1) == CallsWords::Field::Muted || a.at(1) == CallsWords::Field::Parked
@@ -846,6 +865,40 @@ QList<Command> makeTable()
         c.run = [](CommandCall& call) {
             if (!CallsArea::transferResult(call.service, call.arguments.at(0), call.arguments.at(1)))
                 LOG_WARNING() << "Script: call \"" << call.arguments.at(0) << "\" has no transfer pending";
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("transfer-fail"), QStringLiteral("<call id> <code>"),
+                            QStringLiteral("the network fails the call's transfer with that code (1 to 999999): a "
+                                           "blind transfer on its way at once, else the next attended one"),
+                            Command::NeedsSession | Command::IdArguments);
+        c.idArguments = {0};
+        c.check = [](const QStringList& a) {
+            bool number = false;
+            const int code = a.size() == 2 && a.at(1).size() <= 6 ? a.at(1).toInt(&number) : 0;
+            return number && code > 0 ? QString() : QStringLiteral("transfer-fail needs one call id and a code");
+        };
+        c.run = [](CommandCall& call) {
+            if (!CallsArea::failNextTransfer(call.service, call.arguments.at(0), call.arguments.at(1).toInt()))
+                LOG_WARNING() << "Script: no call \"" << call.arguments.at(0) << "\" to fail a transfer of";
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("call-waiting"), QStringLiteral("<from>"),
+                            QStringLiteral("a second party calls while a call goes on (an address, or a directory "
+                                           "contact: carol); the program shows it as waiting; makes a call object"),
+                            Command::NeedsSession | Command::MakesObject);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && !a.first().trimmed().isEmpty() && a.first().size() <= 1024
+                       ? QString()
+                       : QStringLiteral("call-waiting needs one address");
+        };
+        c.run = [](CommandCall& call) {
+            const Contact* contact = contactNamed(call.service->data(), call.arguments.first());
+            const QString from = contact && !contact->sip.isEmpty() ? contact->sip : call.arguments.first();
+            call.objectId = call.script->incomingCall(from, false, call.account);
         };
         add(c);
     }

@@ -256,6 +256,10 @@ bool DemoData::loadDirectory(const QByteArray& json, QString* error)
         contact.profile.busy = profile.value(QLatin1String("busy")).toBool(false);
         contact.profile.declines = profile.value(QLatin1String("declines")).toBool(false);
         contact.profile.voicemail = profile.value(QLatin1String("voicemail")).toBool(false);
+        {
+            const int back = profile.value(QLatin1String("callsBackAfterMs")).toInt(-1);
+            contact.profile.callsBackAfterMs = back < 0 ? -1 : qMin(back, 3600000);
+        }
         contact.profile.chatReply = profile.value(QLatin1String("chatReply")).toString();
         contact.profile.chatReplyAfterMs
             = qBound(0, profile.value(QLatin1String("chatReplyAfterMs")).toInt(1500), 3600000);

@@ -82,6 +82,10 @@ struct Profile
     bool voicemail = false;  // sends every call to voice mail
     QString chatReply;       // answers every chat message with this text
     int chatReplyAfterMs = 1500;
+    // Calls the user back (from its phone number) this many ms after a
+    // call of the user's to it was placed, while that call goes on: a
+    // waiting second call (-1: never).
+    int callsBackAfterMs = -1;
     // Presence on a schedule: every `presenceEveryMs` the next entry of
     // `presenceSchedule` (presence number, status text), round and round.
     int presenceEveryMs = 0;
@@ -90,7 +94,7 @@ struct Profile
     bool isEmpty() const
     {
         return answersAfterMs < 0 && !busy && !declines && !voicemail && chatReply.isEmpty()
-               && presenceSchedule.isEmpty();
+               && presenceSchedule.isEmpty() && callsBackAfterMs < 0;
     }
 };
 

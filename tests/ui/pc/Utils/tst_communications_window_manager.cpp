@@ -1125,13 +1125,14 @@ void TestCommunicationsWindowManager::eachWaitingCallGetsItsOwnQuestion()
     QCOMPARE(secondBox->text(), QStringLiteral("Answering a call will put ongoing call on hold. Continue?"));
 
     // The third call is answered while the question about the second is
-    // open: the second stays unanswered and ringing, one box is shown.
+    // open: the second stays unanswered and ringing (both wait beside the
+    // call that goes on), one box is shown.
     QVERIFY(TestSupport::clickItem(popupOf(third), QStringLiteral("audioButton")).isEmpty());
     m_Service->scheduler()->runUntilIdle();
     QCOMPARE(boxes().size(), 1);
     QVERIFY(secondBox && secondBox->isVisible() && !secondBox->isAnswered());
-    QCOMPARE(secondSession->getCall()->getCallState(), CallBasePtr::Incoming);
-    QCOMPARE(thirdSession->getCall()->getCallState(), CallBasePtr::Incoming);
+    QCOMPARE(secondSession->getCall()->getCallState(), CallBasePtr::WaitingForUs);
+    QCOMPARE(thirdSession->getCall()->getCallState(), CallBasePtr::WaitingForUs);
 
     // No to the second: only the second call ends, then the third is asked about.
     QTest::mouseClick(secondBox->buttonBox()->button(QDialogButtonBox::No), Qt::LeftButton);
@@ -1141,7 +1142,7 @@ void TestCommunicationsWindowManager::eachWaitingCallGetsItsOwnQuestion()
             || secondSession->getCall()->getCallState() == CallBasePtr::NotInACall);
     QTRY_COMPARE(boxes().size(), 1);
     QVERIFY(thirdSession);
-    QCOMPARE(thirdSession->getCall()->getCallState(), CallBasePtr::Incoming);
+    QCOMPARE(thirdSession->getCall()->getCallState(), CallBasePtr::WaitingForUs);
 
     // Yes to the third: it is answered.
     QTest::mouseClick(boxes().first()->buttonBox()->button(QDialogButtonBox::Yes), Qt::LeftButton);
@@ -1195,7 +1196,7 @@ void TestCommunicationsWindowManager::confirmedCallHoldsTheOngoingOneFirst()
     QCOMPARE(replies.size(), 1);
     QVERIFY(!replies.first().first().value<Vyx::Backend::Reply>().success);
     QCOMPARE(secondCall->state, QStringLiteral("ringing"));
-    QCOMPARE(secondSession->getCall()->getCallState(), CallBasePtr::Incoming);
+    QCOMPARE(secondSession->getCall()->getCallState(), CallBasePtr::WaitingForUs);
     QTRY_COMPARE(boxes().size(), 1);
     QCOMPARE(boxes().first()->windowTitle(), QStringLiteral("Call Not Answered"));
     QCOMPARE(boxes().first()->text(),

@@ -37,12 +37,29 @@ void DeclarativeDropArea::dragEnterEvent(QDragEnterEvent* event)
     if (!matches)
         return;
     DeclarativeDragDropEvent dragDropEvent(event, this);
+    m_Taken = false;
+    event->ignore();
     emit dragEnter(&dragDropEvent);
+    m_Taken = event->isAccepted();
+    m_TakenAction = event->dropAction();
+}
+
+void DeclarativeDropArea::dragMoveEvent(QDragMoveEvent* event)
+{
+    // The platform follows each entry with moves and goes by their answer:
+    // a drag taken at the entry stays taken, with the same action.
+    if (!m_Taken) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(m_TakenAction);
+    event->accept();
 }
 
 void DeclarativeDropArea::dragLeaveEvent(QDragLeaveEvent* event)
 {
     Q_UNUSED(event)
+    m_Taken = false;
     emit dragLeave();
 }
 
@@ -50,6 +67,7 @@ void DeclarativeDropArea::dropEvent(QDropEvent* event)
 {
     if (thread() != QThread::currentThread())
         return;
+    m_Taken = false;
     DeclarativeDragDropEvent dragDropEvent(event, this);
     emit drop(&dragDropEvent);
 }

@@ -33,10 +33,15 @@ signals:
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     bool m_Enabled = true;
     QStringList m_MimeTypes;
+    // The drag the area took at its entry (the moves over it keep it), and
+    // the action it took it with.
+    bool m_Taken = false;
+    Qt::DropAction m_TakenAction = Qt::IgnoreAction;
 };

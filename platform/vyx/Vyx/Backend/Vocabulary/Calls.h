@@ -37,6 +37,14 @@ inline const QString Classify = QStringLiteral("classify");
 // Group communications: a chat or call with several parties at once
 // {contacts: addresses, video} -> {} or the error GroupLimit {max}.
 inline const QString Group = QStringLiteral("group");
+
+// A consultation call beside a call in progress: <call> {to} -> {call,
+// session}; the first call is held and the new one is its consultation.
+inline const QString Consult = QStringLiteral("consult");
+// Completes an attended transfer: <call> {consultation: the second call};
+// the far parties of both calls are connected and the user's two calls
+// end as "transferred" (event "transfer" {result: done|failed, code}).
+inline const QString TransferToThis = QStringLiteral("transfer-to-this");
 } // namespace Verb
 
 namespace Event {
@@ -69,6 +77,10 @@ inline const QString Classification = QStringLiteral("classification");
 // The account's supplementary call services {services: names} (at session
 // opening; empty: none).
 inline const QString Services = QStringLiteral("services");
+
+// An attended transfer's outcome, to every party: {result: done|failed,
+// code (failed only)}; the far parties also hear {remote: true, to}.
+inline const QString Transfer = QStringLiteral("transfer");
 } // namespace Event
 
 namespace Field {
@@ -122,6 +134,14 @@ inline const QString Class = QStringLiteral("class");
 inline const QString Services = QStringLiteral("services");
 // The most parties a group communication of the account may have.
 inline const QString Max = QStringLiteral("max");
+
+inline const QString Consultation = QStringLiteral("consultation");
+inline const QString ConsultationOf = QStringLiteral("consultationOf");
+inline const QString Result = QStringLiteral("result");
+// An incoming call that rings while another call of the user goes on.
+inline const QString Waiting = QStringLiteral("waiting");
+// The code the next attended transfer of the call fails with.
+inline const QString FailTransfer = QStringLiteral("failTransfer");
 } // namespace Field
 
 namespace Value {
@@ -155,7 +175,13 @@ inline const QString Joined = QStringLiteral("joined");
 inline const QString Ok = QStringLiteral("ok");
 inline const QString Audio = QStringLiteral("audio");
 inline const QString VideoCall = QStringLiteral("video");
+inline const QString Done = QStringLiteral("done");
+inline const QString Failed = QStringLiteral("failed");
+inline const QString Consulting = QStringLiteral("consulting");
 } // namespace Value
+
+// The longest park extension the user may type (digits only).
+inline constexpr int MaxParkExtensionDigits = 20;
 
 // The server configuration values of the security classes: the classes a
 // call may carry, those a chat may carry (each a list of names), and

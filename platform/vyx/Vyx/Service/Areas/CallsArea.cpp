@@ -217,6 +217,15 @@ QString CallsArea::offer(Service* service, Connection* connection, const QString
         if (it.key() == CallsWords::Field::Executive)
             call.data.insert(it.key(), it.value());
     }
+    // Call waiting: another call of the user goes on while this one rings.
+    for (const WorldObject& other : service->world().objects()) {
+        if (other.kind == QLatin1String("call") && other.id != id && other.account == call.account
+            && (other.state == CallsWords::Value::Active || other.state == CallsWords::Value::Held
+                || other.state == CallsWords::Value::HeldByPeer)) {
+            data.insert(CallsWords::Field::Waiting, true);
+            break;
+        }
+    }
     connection->send(Backend::Event{Calls, CallsWords::Event::Incoming, id,
                                     withSession(call, withRecordingMode(service, connection->accountName(), data))});
     watchRinging(service, id);
@@ -680,7 +689,7 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
     }
     if (request.verb == CallsWords::Verb::Park) {
         QString extension = request.arguments.value(CallsWords::Field::To).toString().trimmed();
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,16}$"));
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,%1}$").arg(CallsWords::MaxParkExtensionDigits));
         if (extension.isEmpty())
             extension
                 = QStringLiteral("7%1").arg(callId.section(QLatin1Char('-'), 1).toInt() % 100, 2, 10, QLatin1Char('0'));
@@ -734,6 +743,10 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
         svc->scheduler()->post(TransferAfterMs, svc, [svc, id] { completeTransfer(svc, id); });
         return ok(request);
     }
+    if (request.verb == CallsWords::Verb::Consult)
+        return consult(from, request, call);
+    if (request.verb == CallsWords::Verb::TransferToThis)
+        return transferToThis(from, request, call);
     if (request.verb == CallsWords::Verb::ExecutivePush || request.verb == CallsWords::Verb::ExecutiveTransfer) {
         // Both go as a blind transfer: to the executive the call came in
         // for (push), or to another executive of the user (transfer).
@@ -995,6 +1008,20 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         } else if (profile.answersAfterMs >= 0) {
             later(svc, id, profile.answersAfterMs, [svc, id] { remoteAnswer(svc, id); });
         }
+        // The party calls back from its phone while the call goes on: the
+        // user's client shows a waiting call.
+        if (profile.callsBackAfterMs >= 0 && !party->phone.isEmpty()) {
+            QString digits = party->phone;
+            digits.remove(QRegularExpression(QStringLiteral("[^0-9+]")));
+            const QString back = QStringLiteral("sip:%1@demo.tavo").arg(digits);
+            const QString account = from->accountName();
+            later(svc, id, profile.callsBackAfterMs, [svc, id, back, account] {
+                const WorldObject* call = svc->world().object(id);
+                const QList<Connection*> connections = svc->openConnections(account);
+                if (call && inProgress(*call) && !connections.isEmpty())
+                    offer(svc, connections.first(), back, false);
+            });
+        }
         watchRinging(svc, id);
         svc->notifyWorldChanged();
         return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
@@ -1020,7 +1047,7 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         CallsWords::Verb::PlayFile, CallsWords::Verb::Mute,          CallsWords::Verb::Unmute,
         CallsWords::Verb::Park,     CallsWords::Verb::Record,        CallsWords::Verb::Transfer,
         CallsWords::Verb::Join,     CallsWords::Verb::ExecutivePush, CallsWords::Verb::ExecutiveTransfer,
-        CallsWords::Verb::SetVideo};
+        CallsWords::Verb::SetVideo, CallsWords::Verb::Consult,       CallsWords::Verb::TransferToThis};
     if (operations.contains(request.verb))
         return handleOperation(from, request, *call);
     if (request.verb == CallsWords::Verb::Answer) {
@@ -1070,6 +1097,134 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         return ok(request);
     }
     return error(request, QStringLiteral("calls: unknown verb \"%1\"").arg(request.verb));
+}
+
+// --- consultation calls and attended transfers ---------------------------------
+
+Backend::Reply CallsArea::consult(Connection* from, const Backend::Request& request, WorldObject& call)
+{
+    Service* svc = service();
+    const QString callId = call.id;
+    const QString to = request.arguments.value(CallsWords::Field::To).toString().trimmed();
+    if (to.isEmpty() || to.size() > 1024)
+        return error(request, QStringLiteral("a consultation needs an address"));
+    if (call.data.contains(CallsWords::Field::ConsultationOf))
+        return error(request, QStringLiteral("call \"%1\" is a consultation itself").arg(callId));
+    if (WorldObject* before = svc->world().object(call.data.value(CallsWords::Field::Consultation).toString()))
+        if (before->kind == QLatin1String("call"))
+            return error(request, QStringLiteral("call \"%1\" has a consultation already").arg(callId));
+    // The first call waits on hold while the user consults.
+    if (call.state == CallsWords::Value::Active) {
+        setState(svc, call, CallsWords::Value::Held);
+        if (WorldObject* other = linkedCall(svc, call))
+            setState(svc, *other, CallsWords::Value::HeldByPeer);
+    }
+    Backend::Request place = request;
+    place.verb = CallsWords::Verb::Place;
+    place.target.clear();
+    place.arguments = {{CallsWords::Field::To, to},
+                       {CallsWords::Field::Video, request.arguments.value(CallsWords::Field::Video).toBool()}};
+    const Backend::Reply placed = handle(from, place);
+    const QString second = placed.data.value(CallsWords::Field::Call).toString();
+    WorldObject* made = svc->world().object(second);
+    WorldObject* first = svc->world().object(callId);
+    if (!made || !first)
+        return placed;
+    made->data.insert(CallsWords::Field::ConsultationOf, callId);
+    first->data.insert(CallsWords::Field::Consultation, second);
+    // The client pairs the two sessions of the transfer.
+    tellCall(svc, *made, CallsWords::Event::State,
+             {{CallsWords::Field::State, made->state}, {CallsWords::Field::ConsultationOf, callId}});
+    svc->notifyWorldChanged();
+    return placed;
+}
+
+Backend::Reply CallsArea::transferToThis(Connection* from, const Backend::Request& request, WorldObject& call)
+{
+    Q_UNUSED(from);
+    Service* svc = service();
+    World& world = svc->world();
+    const QString firstId = call.id;
+    const QString secondId = request.arguments.value(CallsWords::Field::Consultation).toString();
+    WorldObject* second = world.object(secondId);
+    if (!second || second->kind != QLatin1String("call") || second->account != call.account || secondId == firstId)
+        return error(request, QStringLiteral("no consultation call \"%1\"").arg(secondId.left(64)));
+    if (!inProgress(*second))
+        return error(request, QStringLiteral("call \"%1\" is not in progress").arg(secondId));
+    // The network refuses the transfer (a scenario's transfer-fail): both
+    // calls stay as they are and every party hears why.
+    const int failCode
+        = call.data.value(CallsWords::Field::FailTransfer, second->data.value(CallsWords::Field::FailTransfer, 0))
+              .toInt();
+    if (failCode != 0) {
+        call.data.remove(CallsWords::Field::FailTransfer);
+        second->data.remove(CallsWords::Field::FailTransfer);
+        const QVariantMap failed{{CallsWords::Field::Result, CallsWords::Value::Failed},
+                                 {CallsWords::Field::Code, failCode}};
+        for (const QString& id : {firstId, secondId}) {
+            const WorldObject* mine = world.object(id);
+            tellCall(svc, *mine, CallsWords::Event::Transfer, failed);
+            if (const WorldObject* theirs = linkedCall(svc, *mine))
+                tellCall(svc, *theirs, CallsWords::Event::Transfer, failed);
+        }
+        svc->notifyWorldChanged();
+        return ok(request, failed);
+    }
+    const QString firstPeer = call.data.value(Backend::Keys::Peer).toString();
+    const QString secondPeer = second->data.value(Backend::Keys::Peer).toString();
+    WorldObject* farFirst = linkedCall(svc, call);
+    WorldObject* farSecond = linkedCall(svc, *second);
+    const QVariantMap done{{CallsWords::Field::Result, CallsWords::Value::Done}};
+    tellCall(svc, call, CallsWords::Event::Transfer, done);
+    tellCall(svc, *second, CallsWords::Event::Transfer, done);
+    // The far parties talk to each other from now on: each one's call
+    // stays and hears whom it reaches now.
+    call.data.remove(KeyLink);
+    second->data.remove(KeyLink);
+    QStringList farIds;
+    if (farFirst) {
+        farFirst->data.remove(KeyLink);
+        farFirst->data.insert(CallsWords::Field::TransferTo, secondPeer);
+        farIds << farFirst->id;
+    }
+    if (farSecond) {
+        farSecond->data.remove(KeyLink);
+        farSecond->data.insert(CallsWords::Field::TransferTo, firstPeer);
+        farIds << farSecond->id;
+    }
+    if (farFirst && farSecond) {
+        farFirst->data.insert(KeyLink, farSecond->id);
+        farSecond->data.insert(KeyLink, farFirst->id);
+    }
+    for (const QString& id : qAsConst(farIds)) {
+        WorldObject* theirs = world.object(id);
+        const QString now = theirs->data.value(CallsWords::Field::TransferTo).toString();
+        QVariantMap told = done;
+        told.insert(CallsWords::Field::Remote, true);
+        told.insert(CallsWords::Field::To, now);
+        tellCall(svc, *theirs, CallsWords::Event::Transfer, told);
+        tellCall(svc, *theirs, CallsWords::Event::Transferred,
+                 {{CallsWords::Field::To, now}, {CallsWords::Field::Remote, true}});
+        if (theirs->state != CallsWords::Value::Active)
+            setState(svc, *theirs, CallsWords::Value::Active);
+    }
+    end(svc, secondId, CallsWords::Value::TransferredAway);
+    end(svc, firstId, CallsWords::Value::TransferredAway);
+    return ok(request, done);
+}
+
+bool CallsArea::failNextTransfer(Service* service, const QString& callId, int code)
+{
+    WorldObject* call = service->world().object(callId);
+    if (!call || call->kind != QLatin1String("call") || code == 0)
+        return false;
+    // A blind transfer on its way fails at once; otherwise the next
+    // attended transfer of the call does.
+    if (call->data.contains(CallsWords::Field::TransferTo))
+        return transferResult(service, callId, QString::number(code));
+    call->data.insert(CallsWords::Field::FailTransfer, code);
+    service->notifyWorldChanged();
+    return true;
 }
 
 } // namespace Service

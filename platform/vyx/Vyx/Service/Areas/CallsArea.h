@@ -19,7 +19,11 @@ struct WorldObject;
 // ends as "parked"); record <call> {mode 3 to 5, stop} (events "recording"
 // {state}); transfer <call> {to} (event "transferred", or "failure" {kind:
 // transfer, code}); join <call> {originator, destination} (the two calls
-// of the user's sessions become one conference).
+// of the user's sessions become one conference); consult <call> {to} ->
+// {call, session} (a consultation call; the first is held);
+// transfer-to-this <call> {consultation} (attended transfer: event
+// "transfer" {result: done|failed, code} to every party). An incoming call
+// while another call goes on carries {waiting: true} (call waiting).
 // Events (each with {session, peer}): incoming <call> {from, video};
 // outgoing <call> {to, video}; state <call> {state: ringing|active|held|
 // held-by-peer}; diverted <call> {to}; diverted-elsewhere <call> {from}
@@ -140,6 +144,12 @@ public:
     static bool classify(Service* service, const QString& objectId, const QString& name, bool fromList,
                          QString* error = nullptr);
 
+    // The network fails the call's transfer with `code` (not 0): a blind
+    // transfer on its way at once, else the next attended one
+    // (transfer-to-this answers "transfer" {failed, code}). False for an
+    // unknown call.
+    static bool failNextTransfer(Service* service, const QString& callId, int code);
+
     // Removes the session when no call or chat is left in it.
     static void dropSessionIfEmpty(Service* service, const QString& sessionId);
 
@@ -161,6 +171,11 @@ private:
     // ends as "transferred"; the far party's call rings at the target when
     // it is an account signed in here, and stays with it.
     static void completeTransfer(Service* service, const QString& callId);
+    // consult <call> {to}: the call is held and a consultation call to
+    // `to` placed beside it; transfer-to-this <call> {consultation}: the
+    // attended transfer of the call to the consultation's party.
+    Backend::Reply consult(Connection* from, const Backend::Request& request, WorldObject& call);
+    Backend::Reply transferToThis(Connection* from, const Backend::Request& request, WorldObject& call);
 };
 
 } // namespace Service

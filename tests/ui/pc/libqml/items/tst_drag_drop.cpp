@@ -108,6 +108,8 @@ private slots:
     void hostilePayloadsAreRefused_data();
     void hostilePayloadsAreRefused();
     void dropAreaFiltersByType();
+    void movesKeepTheDragTheEntryTook_data();
+    void movesKeepTheDragTheEntryTook();
     void emptyRequestsStartNoDrag_data();
     void emptyRequestsStartNoDrag();
     void mergeSelections_data();
@@ -175,7 +177,7 @@ void TestDragDrop::init()
     m_ActiveSelectionModel = std::make_unique<QItemSelectionModel>(m_ActiveModel.get());
     m_ActiveSelection
         = std::make_unique<Utils::ActiveSelectionHandler>(m_ActiveModel.get(), m_ActiveSelectionModel.get(), nullptr);
-    m_DragDrop = std::make_unique<Utils::ActiveCommsDragDropHandler>(contacts, nullptr);
+    m_DragDrop = std::make_unique<Utils::ActiveCommsDragDropHandler>(nullptr, contacts, false, nullptr);
     m_Shell = std::make_unique<FakeShell>();
 
     m_View = std::make_unique<QQuickWidget>();
@@ -583,6 +585,43 @@ void TestDragDrop::dropAreaFiltersByType()
     QVERIFY(contactEnter.isAccepted());
     QCoreApplication::sendEvent(m_View.get(), &leave);
     QCOMPARE(root()->property("leaves").toInt(), 1);
+}
+
+void TestDragDrop::movesKeepTheDragTheEntryTook_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("contacts: taken as a move") << QString::fromLatin1(kContactType) << true;
+    QTest::newRow("plain text: refused") << QStringLiteral("text/plain") << false;
+}
+
+// The platform follows a drag's entry with moves and goes by the moves'
+// answer: what the entry took stays taken, with its action, until it
+// leaves.
+void TestDragDrop::movesKeepTheDragTheEntryTook()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, taken);
+    QMimeData data;
+    data.setData(format, "5");
+    const QPoint at = centreOf(QStringLiteral("callButton"));
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_View.get(), &enter);
+    for (const QPoint& step : {at, at + QPoint(3, 2)}) {
+        QDragMoveEvent move(step, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        move.setAccepted(false);
+        QCoreApplication::sendEvent(m_View.get(), &move);
+        QCOMPARE(move.isAccepted(), taken);
+        if (taken)
+            QCOMPARE(move.dropAction(), Qt::MoveAction);
+    }
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(m_View.get(), &leave);
+    // Gone with the leave: a move that comes without an entry is refused.
+    QDragMoveEvent stray(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    stray.setAccepted(false);
+    QCoreApplication::sendEvent(m_View.get(), &stray);
+    QVERIFY(!stray.isAccepted());
 }
 
 void TestDragDrop::emptyRequestsStartNoDrag_data()

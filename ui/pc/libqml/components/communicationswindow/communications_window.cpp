@@ -1,4 +1,5 @@
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/communicationswindow/notifications_widget.h"
 
 #include "Widgets/Custom/video_call.h"
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
@@ -215,7 +216,7 @@ void CommunicationsWindow::makePanes()
     m_VideoWidget->setAttribute(Qt::WA_StyledBackground);
     m_VideoWidget->setStyleSheet(QStringLiteral("background-color: black;"));
     m_VideoWidget->setAcceptDrops(false);
-    m_NotificationsWidget = new View(theme(), m_Engine, this);
+    m_NotificationsWidget = new NotificationsWidget(m_Session.data(), theme(), m_Engine, this);
     m_NotificationsWidget->setObjectName(QStringLiteral("NotificationsWidget"));
     m_NotificationsWidget->setResizeMode(QQuickWidget::SizeRootObjectToView);
     m_NotificationsWidget->setMinimumHeight(StripMinimumHeight);
@@ -491,6 +492,14 @@ bool CommunicationsWindow::Activate()
         if (chat->metaObject()->indexOfSignal("preferenceActivated()") >= 0)
             connect(chat, SIGNAL(preferenceActivated()), this, SLOT(openPreferences()));
     }
+    // The strip works out whether it is needed once now, again whenever the
+    // window shows or hides (queued: after the window is laid out), and
+    // asks for a new layout when it shows.
+    m_NotificationsWidget->checkIfNeedsToBeVisible();
+    CONNECT5(this, &CommunicationsWindow::windowVisible, m_NotificationsWidget,
+             &NotificationsWidget::checkIfNeedsToBeVisible, Qt::QueuedConnection);
+    CONNECT4(m_NotificationsWidget, &NotificationsWidget::resizeWindow, this,
+             &CommunicationsWindow::onUpdateWindowState);
     onUpdateWindowState();
     Utils::WindowGeometry::positionCascadingWindow(this);
     return true;

@@ -80,6 +80,7 @@ namespace QML {
 class View;
 class ContactMouseOver;
 class CommunicationWindowDialpad;
+class NotificationsWidget;
 
 class CommsChatBinding;
 class CommsSessionState;
@@ -516,7 +517,7 @@ private:
     View* m_SecurityBar = nullptr;
     View* m_WebCollabWidget = nullptr;
     Widgets::Custom::VideoCall* m_VideoWidget = nullptr;
-    View* m_NotificationsWidget = nullptr;
+    NotificationsWidget* m_NotificationsWidget = nullptr;
     CommunicationWindowDialpad* m_Dialpad = nullptr;
 
     // The share road: the floating share windows, the dismissal box and the

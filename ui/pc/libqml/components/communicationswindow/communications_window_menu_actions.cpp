@@ -2,6 +2,7 @@
 
 #include "Dialogs/message_window.h"
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/communicationswindow/notifications_widget.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
@@ -359,8 +360,14 @@ void CommunicationsWindowMenuActions::muteMicrophoneTriggered()
 
 void CommunicationsWindowMenuActions::parkTriggered()
 {
-    if (m_Window)
+    if (m_Window) {
         m_Window->showAndActivate();
+        // The window's strip asks where: the own extension or a typed one.
+        if (auto* strip = qobject_cast<QML::NotificationsWidget*>(m_Window->notificationsWidget())) {
+            strip->callParkTriggered();
+            return;
+        }
+    }
     if (m_Session && m_Session->getCall())
         m_Session->getCall()->park(QString());
 }

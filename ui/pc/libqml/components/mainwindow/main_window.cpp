@@ -456,7 +456,12 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                  &MainWindow::executiveCallContactChanged);
     }
     m_CommsSessionUiHelper = new Utils::CommunicationSessionUiHelper(contacts, this);
-    m_ActiveCommsDragDrop = new Utils::ActiveCommsDragDropHandler(contacts, this);
+    {
+        // Drops offer a transfer when the server's configuration value 74 is set.
+        const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
+        m_ActiveCommsDragDrop = new Utils::ActiveCommsDragDropHandler(s ? s->commsSessionController() : nullptr,
+                                                                      contacts, config && config->isSet(74), this);
+    }
     m_GuestHelper = new Utils::GuestHelper(s ? s->myroomController() : nullptr, this);
 
     m_SearchTimer = searchTimer ? searchTimer : new SingleShotViewTimer(this);

@@ -6,7 +6,8 @@ import "qrc:/windows/Notifications"
 // One active communication: its title and status, the answers while its
 // call waits for the user, else its call buttons and "More". Digits typed
 // on the selected row during a call are sent as tones; a drag carries the
-// selected communications and contacts. Nothing may be dropped on it yet.
+// selected communications and contacts, and contacts or communications
+// dropped on it join or take over its communication.
 Rectangle {
     id: row
     objectName: "activeComm" + rowIndex
@@ -164,8 +165,8 @@ Rectangle {
         }
     }
 
-    // Contacts or communications dropped here: the handler decides (it
-    // refuses every drop for now).
+    // Contacts or communications dropped here: the handler decides, adds
+    // several at once and asks about one.
     Kavrel.DropArea {
         objectName: "activeCommDropArea"
         anchors.fill: parent
@@ -180,8 +181,8 @@ Rectangle {
                 event.accept(Qt.MoveAction)
         }
         onDrop: {
-            if (activeCommsDragDropHandler.handleDropOnActiveComm(row.activecomm, event.data.text, isContactDrop(event)))
-                rootWindow.clearSearchField()
+            activeCommsDragDropHandler.handleDropOnActiveComm(row.activecomm, event.data.text, isContactDrop(event))
+            rootWindow.clearSearchField()
         }
     }
 
