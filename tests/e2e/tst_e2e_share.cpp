@@ -135,14 +135,15 @@ private slots:
         // The chosen display's live preview: loaded, and fetched again.
         QQuickItem* preview = TestSupport::findItem(selector, QStringLiteral("shareSelectorPreview"));
         QVERIFY(preview);
-        QTRY_COMPARE(preview->property("status").toInt(), 1); // Image.Ready
-        QVERIFY(preview->property("implicitWidth").toReal() > 0 && preview->property("implicitHeight").toReal() > 0);
-        QVERIFY(preview->property("implicitWidth").toReal() <= 240
-                && preview->property("implicitHeight").toReal() <= 135);
-        const QUrl firstPreview = preview->property("source").toUrl();
-        QCOMPARE(firstPreview.scheme(), QStringLiteral("image"));
-        QTRY_VERIFY(preview->property("source").toUrl() != firstPreview);
-        QTRY_COMPARE(preview->property("status").toInt(), 1);
+        QTRY_VERIFY(preview->property("imageLoaded").toBool());
+        // Within the 185-pixel preview area, its margins of 10 kept.
+        QVERIFY(preview->width() > 0 && preview->height() > 0);
+        QVERIFY(preview->height() <= 185 - 20);
+        QCOMPARE(preview->property("reloadInterval").toInt(), 400);
+        // Fetched again: a new picture is delivered.
+        QSignalSpy reloaded(preview, SIGNAL(loadingSuccess()));
+        QVERIFY(reloaded.wait(5000));
+        QVERIFY(preview->property("imageLoaded").toBool());
         // The selector floats over the desktop: off the shared picture.
         QVERIFY(window->shareWindowModel());
         QVERIFY(window->shareWindowModel()->isSuppressed(window->shareSelectorWindowId()));

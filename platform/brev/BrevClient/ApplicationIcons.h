@@ -26,6 +26,7 @@ public:
     explicit ApplicationIcons(QObject* parent = nullptr);
 
     QImage getApplicationIcon(qint64 pid) const;
+    Q_INVOKABLE bool hasIcon(qint64 pid) const { return !getApplicationIcon(pid).isNull(); }
     // Reads the icon of each process again.
     void requestIcons(const QList<qint64>& pids);
     void requestIcon(qint64 pid);
