@@ -81,10 +81,7 @@ private slots:
 private:
     SessionManagerBase* signIn(const QString& user);
     void settle() { m_Service->scheduler()->runUntilIdle(); }
-    WebcollabBase* share() const
-    {
-        return m_Hers ? qobject_cast<WebcollabBase*>(m_Hers->getWebCollab()) : nullptr;
-    }
+    WebcollabBase* share() const { return m_Hers ? qobject_cast<WebcollabBase*>(m_Hers->getWebCollab()) : nullptr; }
     // A selector for alice's session with driven clocks, its document loaded.
     BrevShareSelector* openSelector();
 
@@ -276,9 +273,8 @@ void TestShareSelector::cancelGivesCompositionBackThenCancels()
     // The open selector turned composition off.
     QVERIFY(!share()->isAeroEnabled());
     bool aeroAtCancel = false;
-    connect(selector, &BrevShareSelector::cancelled, this, [this, &aeroAtCancel]() {
-        aeroAtCancel = share()->isAeroEnabled();
-    });
+    connect(selector, &BrevShareSelector::cancelled, this,
+            [this, &aeroAtCancel]() { aeroAtCancel = share()->isAeroEnabled(); });
     QSignalSpy cancelled(selector, &BrevShareSelector::cancelled);
     QCOMPARE(TestSupport::clickItem(selector, QStringLiteral("shareSelectorCancel")), QString());
     QCOMPARE(cancelled.count(), 1);
@@ -370,8 +366,7 @@ void TestShareSelector::tooltipPlacement_data()
     QTest::newRow("bottom right corner") << area << QPoint(1200, 790) << QPoint(1200 - 405, 790 - 350);
     const QRect narrow(0, 0, 600, 800);
     QTest::newRow("neither side: left edge plus 5, 5 lower") << narrow << QPoint(300, 100) << QPoint(5, 105);
-    QTest::newRow("neither side at the bottom: above by 5 more")
-        << narrow << QPoint(300, 700) << QPoint(5, 700 - 355);
+    QTest::newRow("neither side at the bottom: above by 5 more") << narrow << QPoint(300, 700) << QPoint(5, 700 - 355);
     const QRect second(1280, 100, 1024, 700);
     QTest::newRow("second screen, right edge") << second << QPoint(2200, 200) << QPoint(2200 - 405, 200);
     QTest::newRow("second screen, top left") << second << QPoint(1280, 100) << QPoint(1285, 100);
