@@ -136,14 +136,33 @@ void WebcollabBase::startSharing(qint64 source)
     });
 }
 
+QVariant WebcollabBase::chosenSource() const
+{
+    const BrevClient::ScrapingObject* source = m_Sources ? m_Sources->currentSource() : nullptr;
+    if (!source)
+        return qint64(0);
+    return QVariantMap{{ShareWords::Field::Kind,
+                        source->isApplication() ? ShareWords::Value::Application : ShareWords::Value::Display},
+                       {ShareWords::Field::Id, source->getScrapingTarget()}};
+}
+
 void WebcollabBase::startShare()
 {
-    if (m_State == SharePaused)
+    if (m_State == SharePaused) {
+        // The source chosen meanwhile (the selector opened during the share).
+        if (m_Sources && m_Sources->currentSource())
+            send(ShareWords::Verb::Select, {{ShareWords::Field::Source, chosenSource()}},
+                 [](bool ok, const QString& error) {
+                     if (!ok)
+                         LOG_WARNING() << "Webcollab: the source did not change: " << error;
+                 });
         send(ShareWords::Verb::Resume);
-    else
-        startSharing(m_Sources && m_Sources->currentSource() && !m_Sources->currentSource()->isApplication()
-                         ? m_Sources->currentSource()->getScrapingTarget()
-                         : 0);
+        return;
+    }
+    send(ShareWords::Verb::Start, {{ShareWords::Field::Source, chosenSource()}}, [](bool ok, const QString& error) {
+        if (!ok)
+            LOG_WARNING() << "Webcollab: the share did not start: " << error;
+    });
 }
 
 void WebcollabBase::stopShare()

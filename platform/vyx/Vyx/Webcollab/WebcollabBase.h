@@ -102,7 +102,9 @@ public:
 
     // Shares a display (the share selector's choice; 0 the first).
     Q_INVOKABLE void startSharing(qint64 source = 0);
-    // Starts or resumes sharing; pauses it (the pane's Pause button).
+    // Starts sharing the chosen source (the first display when none is
+    // chosen), or resumes a paused share with the source chosen meanwhile;
+    // pauses it (the pane's Pause button).
     Q_INVOKABLE void startShare();
     Q_INVOKABLE void stopShare();
     // Ends the share for everyone.
@@ -160,6 +162,8 @@ protected:
     }
     virtual void errorApplied() {}
     void send(const QString& verb, const QVariantMap& arguments = QVariantMap(), const Done& done = Done());
+    // The chosen source as the service names it: {kind, id}, or 0.
+    QVariant chosenSource() const;
 
 private:
     Sender m_Sender;

@@ -16,8 +16,11 @@ struct WorldObject;
 // of that session, when signed in to this service, views it in the session
 // it has with the sharer (whose media bit 4 the client sets).
 //
-// Verbs (target: the requester's session): "start" {source} shares the
-// display (the floor holder's state 7, everyone else's 9); "pause" (8 and
+// Verbs (target: the requester's session): "start" {source} shares a
+// display (a number), or {kind: display|application|window, id} (the floor
+// holder's state 7, everyone else's 9; a source that has gone is refused
+// with "source-gone"); "select" {source} switches a running share to
+// another source (the sharer only); "pause" (8 and
 // 5) and "resume"; "stop" ends the share for everyone (state 0); "kick"
 // {jid} (owner only) dismisses a viewer; "allow-participant-share" {on}
 // (owner only) lets viewers start sharing in their turn.
