@@ -138,6 +138,32 @@ qint64 ApplicationScraperModel::addDemoApplication(const QString& name)
     return pid;
 }
 
+void ApplicationScraperModel::addApplication(qint64 pid, const QString& name)
+{
+    if (pid == 0)
+        return;
+    for (Source& source : m_Added) {
+        if (source.target == pid) {
+            source.name = name;
+            refresh();
+            return;
+        }
+    }
+    m_Added.append(Source{pid, name});
+    refresh();
+}
+
+void ApplicationScraperModel::removeApplication(qint64 pid)
+{
+    for (int i = 0; i < m_Added.size(); ++i) {
+        if (m_Added.at(i).target == pid) {
+            m_Added.removeAt(i);
+            refresh();
+            return;
+        }
+    }
+}
+
 qint64 ApplicationScraperModel::removeDemoApplication(const QString& name)
 {
     for (int i = 0; i < m_Added.size(); ++i) {

@@ -75,6 +75,10 @@ public:
     // the name is empty or, on removal, unknown).
     qint64 addDemoApplication(const QString& name);
     qint64 removeDemoApplication(const QString& name);
+    // An application the service reports open on the desktop, by its pid
+    // (a pid listed already only takes the name); and gone again.
+    void addApplication(qint64 pid, const QString& name);
+    void removeApplication(qint64 pid);
 
 signals:
     // After each refresh: the pids listed now.

@@ -76,6 +76,7 @@ private slots:
     void selectSwitchesTheSharedSource();
     void selectIsTheSharersAlone();
     void chosenApplicationIsShared();
+    void appWindowsListedAndSharedWhileOpen();
 
 private:
     // Sends a verb of the share area for alice's session; the reply's error
@@ -389,6 +390,14 @@ void TestShare::scenarioCommandsAreChecked_data()
     QTest::newRow("share-inactive over a day") << "share-inactive share-1 86401" << false;
     QTest::newRow("share-kick") << "share-kick share-1" << true;
     QTest::newRow("share-kick without share") << "share-kick" << false;
+    QTest::newRow("app-window") << "app-window \"Drawing\"" << true;
+    QTest::newRow("app-window with markup") << "app-window \"<b>Drawing</b>\"" << true;
+    QTest::newRow("app-window without a name") << "app-window" << false;
+    QTest::newRow("app-window with an empty name") << "app-window \"\"" << false;
+    QTest::newRow("app-window with 257 characters") << "app-window " + QString(257, QLatin1Char('w')) << false;
+    QTest::newRow("app-window with two names") << "app-window a b" << false;
+    QTest::newRow("app-window-closed") << "app-window-closed \"Drawing\"" << true;
+    QTest::newRow("app-window-closed without a name") << "app-window-closed" << false;
 }
 
 void TestShare::scenarioCommandsAreChecked()
@@ -806,6 +815,34 @@ void TestShare::chosenApplicationIsShared()
     m_Service->scheduler()->advance(200);
     QVERIFY(!frames.isEmpty());
     QCOMPARE(frames.last().first().value<QImage>().pixelColor(20, 100), spreadsheet.pixelColor(20, 100));
+}
+
+// The scenario's application windows: listed by every share's sources
+// (also one made later), shared while open, refused once closed.
+void TestShare::appWindowsListedAndSharedWhileOpen()
+{
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    WebcollabBase* hers = mine->shareController()->ensureWebcollab(mine);
+    BrevClient::ApplicationScraperModel* applications = hers->sources()->applications();
+    QAbstractItemModelTester tester(applications, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const int before = applications->rowCount();
+    QCOMPARE(run(QStringLiteral("app-window \"<b>Drawing</b>\"")), QString());
+    QCOMPARE(applications->rowCount(), before + 1);
+    BrevClient::ScrapingObject* drawing = applications->at(before);
+    QCOMPARE(drawing->name(), QStringLiteral("<b>Drawing</b>"));
+    const qint64 pid = drawing->getScrapingTarget();
+    // Bob's share, made after the window opened, lists his own.
+    WebcollabBase* his = theirs->shareController()->ensureWebcollab(theirs);
+    QCOMPARE(his->sources()->applications()->rowCount(), before + 1);
+    QCOMPARE(request(mine, QStringLiteral("start"), source("application", pid)), QString());
+    QCOMPARE(hers->getState(), 7);
+    QCOMPARE(run(QStringLiteral("app-window-closed \"<b>Drawing</b>\"")), QString());
+    QCOMPARE(applications->rowCount(), before);
+    QVERIFY(!applications->find(pid));
+    QCOMPARE(request(mine, QStringLiteral("select"), source("application", pid)), QStringLiteral("source-gone"));
+    QCOMPARE(his->sources()->applications()->rowCount(), before);
 }
 
 QTEST_MAIN(TestShare)

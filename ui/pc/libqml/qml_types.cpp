@@ -151,7 +151,7 @@ void registerQmlTypes()
     // Still to come: PresenceRulesHandler.
     uncreatable<BrevClient::ScrapingObject>(kHalcyra, "ScrapingObject", "ScrapingObject cannot be created from QML");
     uncreatable<BrevClient::WindowInformationObject>(kHalcyra, "WindowInformation",
-                                                     "WindowInformation cannot be created from QML");
+                                                     "WindowInformationObject cannot be created from QML");
     uncreatable<Utils::MenuBarHandler>(kHalcyra, "MenuBarHandler", "MenuBarHandler object cannot be created from QML");
     uncreatable<Utils::MenuBar::ActionId>(kHalcyra, "MenuBarActionId",
                                           "ActionId helper object cannot be created from QML");

@@ -34,7 +34,10 @@ void FutureImage::setReloadTimer(ViewTimer* timer)
 
 bool FutureImage::imageLoaded() const
 {
-    return m_Future && m_Future->getState() == FutureBase::Delivered;
+    // What the item has heard, not the future's state of this instant (a
+    // worker may have delivered it already): the property changes with its
+    // notification.
+    return m_Loaded;
 }
 
 void FutureImage::setBackgroundColor(const QColor& color)
@@ -109,6 +112,7 @@ void FutureImage::setImage(const BrevClient::ImageFuturePointer& future)
     if (m_Future)
         disconnect(m_Future.data(), nullptr, this, nullptr);
     m_Future = future;
+    m_Loaded = false;
     if (!future) {
         emit imageLoadedChanged();
         update();
@@ -122,6 +126,7 @@ void FutureImage::setImage(const BrevClient::ImageFuturePointer& future)
     switch (future->getState()) {
     case FutureBase::Delivered:
         disconnect(from, nullptr, this, nullptr);
+        m_Loaded = true;
         doUpdate();
         emit loadingSuccess();
         break;
@@ -139,6 +144,7 @@ void FutureImage::futureSucceeded(FutureBase* from)
     if (from != m_Future.data())
         return;
     disconnect(from, nullptr, this, nullptr);
+    m_Loaded = true;
     doUpdate();
     emit loadingSuccess();
 }
@@ -170,6 +176,8 @@ void FutureImage::paint(QPainter* painter)
     const QRectF area(0, 0, width(), height());
     painter->fillRect(area, m_Background);
     if (!m_Future || area.isEmpty())
+        return;
+    if (!m_Loaded)
         return;
     const std::optional<QImage> image = m_Future->getValue();
     if (!image || image->isNull())

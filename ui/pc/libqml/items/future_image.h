@@ -15,7 +15,8 @@ class ViewTimer;
 // backgroundColor. The picture comes from a source (a window, an
 // application, a display or a share source object); with reloadInterval n
 // above 0 the source is fetched again n ms after each delivered picture.
-// imageLoaded is true while the current future is delivered.
+// imageLoaded is true once the item has heard that the current future was
+// delivered.
 class FutureImage : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -74,6 +75,7 @@ private:
     void startReloadTimer();
 
     BrevClient::ImageFuturePointer m_Future;
+    bool m_Loaded = false;
     ImageSource m_Source;
     QColor m_Background = Qt::transparent;
     int m_ReloadInterval = 0;

@@ -45,6 +45,10 @@ inline const QString Inactive = QStringLiteral("inactive");
 inline const QString Kicked = QStringLiteral("kicked");
 // The owner's share room closed: <share> {session}.
 inline const QString RoomClosed = QStringLiteral("room-closed");
+// On the user's own desktop a (demo) application's window opened or
+// closed: {name, pid}. The share selector lists it while open.
+inline const QString AppWindow = QStringLiteral("app-window");
+inline const QString AppWindowClosed = QStringLiteral("app-window-closed");
 } // namespace Event
 
 namespace Field {
@@ -65,6 +69,7 @@ inline const QString Share = QStringLiteral("share");
 // A source's kind and id: {kind, id}.
 inline const QString Kind = QStringLiteral("kind");
 inline const QString Id = QStringLiteral("id");
+inline const QString Pid = QStringLiteral("pid");
 } // namespace Field
 
 namespace Value {

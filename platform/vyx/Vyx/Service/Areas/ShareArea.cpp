@@ -1,5 +1,6 @@
 #include "ShareArea.h"
 
+#include <BrevClient/Desktop.h>
 #include <BrevClient/FrameCodec.h>
 #include <BrevClient/ScrapingObjectManager.h>
 #include <BrevClient/ScreenCapture.h>
@@ -36,6 +37,12 @@ const QString KeyGeneration = QStringLiteral("generation");
 const QString KeyAllow = QStringLiteral("allow");
 const QString KeyPainted = QStringLiteral("painted");
 const QString KeySourceKind = QStringLiteral("sourceKind");
+// The (demo) application windows the scenario opens on a user's desktop.
+const QString AppWindowKind = QStringLiteral("app-window");
+const QString KeyName = QStringLiteral("name");
+const QString KeyPid = QStringLiteral("pid");
+// Their pids, from the first one up (within the demo applications' range).
+constexpr qint64 FirstAppWindowPid = BrevClient::Desktop::DemoPidBase + 500;
 
 // A share's source: a kind (display, application, window) and its id.
 struct Source
@@ -84,11 +91,16 @@ std::optional<Source> sourceOf(const QVariant& value)
 }
 
 // The source's picture now (nothing when it has gone or cannot be read).
-std::optional<QImage> pictureOf(const Source& source, quint64 tick)
+std::optional<QImage> pictureOf(Service* service, const Source& source, quint64 tick)
 {
     using Manager = BrevClient::ScrapingObjectManager;
-    if (source.kind == ShareWords::Value::Application)
+    if (source.kind == ShareWords::Value::Application) {
+        // An application window the scenario opened: while it is open.
+        if (source.id >= FirstAppWindowPid && source.id < BrevClient::Desktop::DemoPidEnd
+            && !ShareArea::applicationOpen(service, source.id))
+            return std::nullopt;
         return Manager::getApplicationImage(source.id);
+    }
     if (source.kind == ShareWords::Value::Window)
         return Manager::getWindowImage(source.id);
     return BrevClient::ScreenCapture::getDisplayImage(source.id, tick);
@@ -192,7 +204,8 @@ void ShareArea::sendFrame(const QString& shareId, quint64 generation)
     QImage picture;
     if (share->data.value(KeyPainted).toBool()) {
         picture = BrevClient::ScreenCapture::testPicture(tick, share->data.value(KeyFloorName).toString());
-    } else if (auto captured = pictureOf(Source{share->data.value(KeySourceKind, ShareWords::Value::Display).toString(),
+    } else if (auto captured = pictureOf(service(),
+                                         Source{share->data.value(KeySourceKind, ShareWords::Value::Display).toString(),
                                                 share->data.value(KeySource).toLongLong()},
                                          tick)) {
         picture = *captured;
@@ -238,7 +251,7 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
         if (!source)
             return error(request, QStringLiteral("no source %1 to share")
                                       .arg(request.arguments.value(ShareWords::Field::Source).toString().left(64)));
-        if (!pictureOf(*source, 0))
+        if (!pictureOf(service(), *source, 0))
             return error(request, ShareWords::Value::SourceGone);
     }
     if (request.verb == ShareWords::Verb::Select) {
@@ -364,6 +377,62 @@ QString ShareArea::contactShares(Service* service, const QString& account, const
     area->tellEveryone(*service->world().object(id));
     area->scheduleFrame(id, 1);
     return id;
+}
+
+qint64 ShareArea::openAppWindow(Service* service, const QString& account, const QString& name)
+{
+    if (name.trimmed().isEmpty() || account.isEmpty())
+        return 0;
+    qint64 pid = 0;
+    qint64 next = FirstAppWindowPid;
+    for (const WorldObject& object : service->world().objects()) {
+        if (object.kind != AppWindowKind)
+            continue;
+        next = qMax(next, object.data.value(KeyPid).toLongLong() + 1);
+        if (object.account == account && object.data.value(KeyName).toString() == name)
+            pid = object.data.value(KeyPid).toLongLong();
+    }
+    if (!pid) {
+        if (next >= BrevClient::Desktop::DemoPidEnd)
+            return 0;
+        WorldObject& made = service->world().createObject(AppWindowKind, account);
+        made.data.insert(KeyName, name);
+        made.data.insert(KeyPid, next);
+        pid = next;
+        service->notifyWorldChanged();
+    }
+    service->sendToAccount(account, Backend::Event{ShareWords::Area,
+                                                   ShareWords::Event::AppWindow,
+                                                   QString(),
+                                                   {{ShareWords::Field::Name, name}, {ShareWords::Field::Pid, pid}}});
+    return pid;
+}
+
+qint64 ShareArea::closeAppWindow(Service* service, const QString& account, const QString& name)
+{
+    for (const WorldObject& object : service->world().objects()) {
+        if (object.kind != AppWindowKind || object.account != account || object.data.value(KeyName).toString() != name)
+            continue;
+        const qint64 pid = object.data.value(KeyPid).toLongLong();
+        service->world().removeObject(object.id);
+        service->notifyWorldChanged();
+        service->sendToAccount(account,
+                               Backend::Event{ShareWords::Area,
+                                              ShareWords::Event::AppWindowClosed,
+                                              QString(),
+                                              {{ShareWords::Field::Name, name}, {ShareWords::Field::Pid, pid}}});
+        return pid;
+    }
+    return 0;
+}
+
+bool ShareArea::applicationOpen(Service* service, qint64 pid)
+{
+    for (const WorldObject& object : service->world().objects()) {
+        if (object.kind == AppWindowKind && object.data.value(KeyPid).toLongLong() == pid)
+            return true;
+    }
+    return false;
 }
 
 bool ShareArea::setState(Service* service, const QString& shareId, int state)

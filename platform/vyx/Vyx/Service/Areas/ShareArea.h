@@ -60,6 +60,14 @@ public:
     static bool reportInactive(Service* service, const QString& shareId, int seconds);
     // The account's side of the share is dismissed by its owner.
     static bool kick(Service* service, const QString& shareId, const QString& account);
+    // A (demo) application's window opens or closes on the account's own
+    // desktop: the account's clients are told (event "app-window" or
+    // "app-window-closed" {name, pid}); while open it can be shared. The
+    // pid (0 when refused: an empty name, too many, or none of that name).
+    static qint64 openAppWindow(Service* service, const QString& account, const QString& name);
+    static qint64 closeAppWindow(Service* service, const QString& account, const QString& name);
+    // Whether a source of kind "application" can be shared by the account.
+    static bool applicationOpen(Service* service, qint64 pid);
     // The state the account's side of the share has (0 when not in it).
     static int stateOf(Service* service, const QString& shareId, const QString& account);
 

@@ -107,7 +107,13 @@ void TestFutureImage::completedOnAWorkerThread()
     QVERIFY(!item.imageLoaded());
     std::thread worker([future]() { future->deliver(filled({8, 8}, Qt::green)); });
     worker.join();
+    // Delivered on the worker, not yet heard here: the property (and the
+    // bindings on it) change only with the notification.
+    QCOMPARE(future->getState(), int(FutureBase::Delivered));
+    QVERIFY(!item.imageLoaded());
+    QSignalSpy changed(&item, &FutureImage::imageLoadedChanged);
     QTRY_COMPARE(success.count(), 1);
+    QCOMPARE(changed.count(), 1);
     QVERIFY(item.imageLoaded());
 }
 

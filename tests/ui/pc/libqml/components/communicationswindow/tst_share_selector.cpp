@@ -22,6 +22,7 @@
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Webcollab/ShareController.h>
@@ -77,6 +78,7 @@ private slots:
     void applicationIconFetchedAgainOnEachReport();
     void namesFromOutsideShownAsPlainText_data();
     void namesFromOutsideShownAsPlainText();
+    void applicationWindowsComeAndGoWhileOpen();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -473,6 +475,32 @@ void TestShareSelector::namesFromOutsideShownAsPlainText()
     QQuickItem* title = TestSupport::findItem(selector->tooltip(), QStringLiteral("tooltipApplicationName"));
     QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
     QCOMPARE(title->property("text").toString(), name.left(256));
+    QCOMPARE(documentWarnings(), QStringList());
+}
+
+void TestShareSelector::applicationWindowsComeAndGoWhileOpen()
+{
+    BrevShareSelector* selector = openSelector();
+    QVERIFY(selector);
+    QQuickItem* grid = TestSupport::findItem(selector, QStringLiteral("shareSelectorApplications"));
+    QCOMPARE(grid->property("count").toInt(), 3);
+    Vyx::Service::Script script(m_Service.get());
+    QString problem;
+    QVERIFY(script.run(QStringLiteral("app-window \"Drawing\""), nullptr, &problem));
+    settle();
+    QTRY_COMPARE(grid->property("count").toInt(), 4);
+    // The grid makes the row at its next layout.
+    QTRY_VERIFY(TestSupport::findItem(selector, QStringLiteral("shareSelectorApplication3")));
+    QQuickItem* row = TestSupport::findItem(selector, QStringLiteral("shareSelectorApplication3"));
+    QCOMPARE(TestSupport::findVisualChild(row, QStringLiteral("applicationName"))->property("text").toString(),
+             QStringLiteral("Drawing"));
+    // Its icon arrives, and it can be chosen.
+    QQuickItem* icon = TestSupport::findVisualChild(row, QStringLiteral("applicationIcon"));
+    QTRY_COMPARE(icon->property("status").toInt(), 1); // Image.Ready
+    QTRY_VERIFY(row->property("selectable").toBool());
+    QVERIFY(script.run(QStringLiteral("app-window-closed \"Drawing\""), nullptr, &problem));
+    settle();
+    QTRY_COMPARE(grid->property("count").toInt(), 3);
     QCOMPARE(documentWarnings(), QStringList());
 }
 

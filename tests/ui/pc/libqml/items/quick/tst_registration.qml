@@ -79,10 +79,10 @@ Item {
     // type is registered.
     readonly property var stillToCome: [
         "Location",
-        "VoiceMailVideo", "FutureImage",
+        "VoiceMailVideo",
         "MessageModel", "Message",
         "TimelineEntryVoiceMail",
-        "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
+        "PresenceRulesHandler",
     ]
 
     TestCase {
