@@ -27,6 +27,7 @@
 #include <Vyx/Webcollab/WindowModel.h>
 
 #include <QAbstractButton>
+#include <QQuickItem>
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -144,6 +145,28 @@ private slots:
         QSignalSpy reloaded(preview, SIGNAL(loadingSuccess()));
         QVERIFY(reloaded.wait(5000));
         QVERIFY(preview->property("imageLoaded").toBool());
+        // Hovering the display opens its preview tooltip beside the cursor
+        // (after 700 ms); leaving it closes the tooltip. The hand moves the
+        // mouse: move events at the view (the offscreen platform has no
+        // cursor of its own to move).
+        {
+            const auto moveTo = [&selector](const QPoint& to) {
+                QMouseEvent move(QEvent::MouseMove, to, selector->mapToGlobal(to), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(selector, &move);
+            };
+            QQuickItem* display = TestSupport::findItem(selector, QStringLiteral("shareSelectorDisplay0"));
+            QVERIFY(display);
+            const QPoint over = display->mapToScene(QPointF(display->width() / 2, display->height() / 2)).toPoint();
+            moveTo(over + QPoint(-3, 0));
+            moveTo(over);
+            QTRY_VERIFY(selector->tooltip()->isVisible());
+            QCOMPARE(selector->tooltip()->imageUrl(), QStringLiteral("image://previews/displays/0"));
+            QQuickItem* previewArea = TestSupport::findItem(selector, QStringLiteral("shareSelectorPreviewArea"));
+            QVERIFY(previewArea);
+            moveTo(previewArea->mapToScene(QPointF(5, 5)).toPoint());
+            QTRY_VERIFY(!selector->tooltip()->isVisible());
+        }
         // The selector floats over the desktop: off the shared picture.
         QVERIFY(window->shareWindowModel());
         QVERIFY(window->shareWindowModel()->isSuppressed(window->shareSelectorWindowId()));
