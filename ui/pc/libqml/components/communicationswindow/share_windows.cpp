@@ -55,9 +55,10 @@ BrevShareSelector::BrevShareSelector(Style* theme, Vyx::Controllers::Communicati
         if (m_Hovered)
             showTooltip(m_Hovered.data());
     });
-    // Always on top, with no minimise button.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowStaysOnTopHint);
+    // Always on top, with no minimise button (the hints customised, so that
+    // the window manager is told which buttons there are).
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(tr("Share"));
     setMinimumSize(MinimumWidth, MinimumHeight);
     setResizeMode(QQuickWidget::SizeRootObjectToView);

@@ -172,7 +172,11 @@ void TestShareSelector::windowTraits()
     QCOMPARE(selector->windowTitle(), QStringLiteral("Share"));
     QCOMPARE(selector->minimumSize(), QSize(653, 450));
     QVERIFY(selector->windowFlags() & Qt::WindowStaysOnTopHint);
+    // No minimise button: without customised hints the window manager
+    // draws every button whatever the flags say.
+    QVERIFY(selector->windowFlags() & Qt::CustomizeWindowHint);
     QVERIFY(!(selector->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(selector->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(selector->session(), m_Hers);
     // Kept on its screen when shown.
     QVERIFY(selector->screen()->availableGeometry().contains(selector->frameGeometry()));
