@@ -79,6 +79,8 @@ private slots:
     void namesFromOutsideShownAsPlainText_data();
     void namesFromOutsideShownAsPlainText();
     void applicationWindowsComeAndGoWhileOpen();
+    void participantShareError_data();
+    void participantShareError();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -506,6 +508,45 @@ void TestShareSelector::applicationWindowsComeAndGoWhileOpen()
     settle();
     QTRY_COMPARE(grid->property("count").toInt(), 3);
     QCOMPARE(documentWarnings(), QStringList());
+}
+
+void TestShareSelector::participantShareError_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("owner");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("a participant of a group") << true << false << true;
+    QTest::newRow("the group's owner") << true << true << false;
+    QTest::newRow("a one-to-one session") << false << false << false;
+}
+
+// A participant of a group whose owner keeps sharing to himself sees only
+// the error text and a disabled "Start Sharing".
+void TestShareSelector::participantShareError()
+{
+    QFETCH(bool, group);
+    QFETCH(bool, owner);
+    QFETCH(bool, error);
+    m_Hers->setState(group ? m_Hers->getState() | CommunicationSession::GroupMedia
+                           : m_Hers->getState() & ~uint(CommunicationSession::GroupMedia));
+    m_Hers->setSessionOwner(owner);
+    QVERIFY(!share()->participantShareAllowed());
+    BrevShareSelector* selector = openSelector();
+    QVERIFY(selector);
+    QQuickItem* text = TestSupport::findItem(selector, QStringLiteral("shareSelectorParticipantError"));
+    QVERIFY(text);
+    QCOMPARE(text->isVisible(), error);
+    QCOMPARE(text->property("text").toString(),
+             QStringLiteral("Owner has disabled sharing for participants. Sharing is view only."));
+    QCOMPARE(TestSupport::findItem(selector, QStringLiteral("shareSelectorPreviewArea"))->isVisible(), !error);
+    QCOMPARE(TestSupport::findItem(selector, QStringLiteral("shareSelectorDisplays"))->isVisible(), !error);
+    QQuickItem* start = TestSupport::findItem(selector, QStringLiteral("shareSelectorShare"));
+    QCOMPARE(start->isEnabled(), !error);
+    // Pressed anyway: nothing starts.
+    QSignalSpy accepted(selector, &BrevShareSelector::accepted);
+    QTest::mouseClick(selector, Qt::LeftButton, Qt::NoModifier,
+                      start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint());
+    QCOMPARE(accepted.count(), error ? 0 : 1);
 }
 
 QTEST_MAIN(TestShareSelector)
