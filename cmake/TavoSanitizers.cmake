@@ -7,6 +7,17 @@
 # libraries are then built with fuzzer coverage and the same sanitizers.
 option(TAVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(TAVO_FUZZ "Build the libFuzzer targets (clang)" OFF)
+# TAVO_TSAN=ON builds everything with ThreadSanitizer instead (it cannot be
+# joined with the address sanitizer); scripts/sanitize.sh --thread.
+option(TAVO_TSAN "Build with ThreadSanitizer" OFF)
+
+if(TAVO_TSAN AND (TAVO_SANITIZE OR TAVO_FUZZ))
+  message(FATAL_ERROR "TAVO_TSAN cannot be joined with TAVO_SANITIZE or TAVO_FUZZ")
+endif()
+if(TAVO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 if(TAVO_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "TAVO_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")

@@ -7,15 +7,32 @@
 #   scripts/sanitize.sh --ci       what CI runs: the platform libraries' tests
 #                                  (files, credentials, the service) and the
 #                                  parser replays they hold
+#   scripts/sanitize.sh --thread   ThreadSanitizer (CMake option TAVO_TSAN)
+#                                  into ${BUILD_DIR:-build-tsan}: the
+#                                  screen-sharing library and its tests (the
+#                                  futures' stress test among them); more
+#                                  test names may follow as ctest -R patterns
 #
 # tests/run-isolated.sh sets the sanitizers' options; Qt's own exit-time
 # allocations are suppressed in tests/sanitizers/lsan.supp.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$top/build-asan}
 jobs=${JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+if [ "${1:-}" = "--thread" ]; then
+  shift
+  build=${BUILD_DIR:-$top/build-tsan}
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_TSAN=ON >/dev/null
+  [ "${CONFIGURE_ONLY:-}" = 1 ] && exit 0
+  cd "$build"
+  cmake --build . -j "$jobs" --target tst_brev_future tst_brev_sources
+  pattern='^tst_brev_'
+  for extra in "$@"; do pattern="$pattern|$extra"; done
+  TAVO_TSAN=1 ctest --output-on-failure -j "$jobs" -R "$pattern"
+  exit
+fi
+build=${BUILD_DIR:-$top/build-asan}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON >/dev/null
 cd "$build"
 if [ "${1:-}" = "--ci" ]; then

@@ -28,4 +28,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0:dete
 if [ -n "${TAVO_ASAN_OPTIONS_EXTRA:-}" ]; then ASAN_OPTIONS="$ASAN_OPTIONS:$TAVO_ASAN_OPTIONS_EXTRA"; fi
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/tests/sanitizers/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# In a ThreadSanitizer build (TAVO_TSAN): a race ends the test; races inside
+# Qt's own libraries (built without the sanitizer) are suppressed.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tests/sanitizers/tsan.supp}"
 "$@"

@@ -27,6 +27,7 @@
 #include <Vyx/Webcollab/WindowModel.h>
 
 #include <QAbstractButton>
+#include <QQuickItem>
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -135,14 +136,37 @@ private slots:
         // The chosen display's live preview: loaded, and fetched again.
         QQuickItem* preview = TestSupport::findItem(selector, QStringLiteral("shareSelectorPreview"));
         QVERIFY(preview);
-        QTRY_COMPARE(preview->property("status").toInt(), 1); // Image.Ready
-        QVERIFY(preview->property("implicitWidth").toReal() > 0 && preview->property("implicitHeight").toReal() > 0);
-        QVERIFY(preview->property("implicitWidth").toReal() <= 240
-                && preview->property("implicitHeight").toReal() <= 135);
-        const QUrl firstPreview = preview->property("source").toUrl();
-        QCOMPARE(firstPreview.scheme(), QStringLiteral("image"));
-        QTRY_VERIFY(preview->property("source").toUrl() != firstPreview);
-        QTRY_COMPARE(preview->property("status").toInt(), 1);
+        QTRY_VERIFY(preview->property("imageLoaded").toBool());
+        // Within the 185-pixel preview area, its margins of 10 kept.
+        QVERIFY(preview->width() > 0 && preview->height() > 0);
+        QVERIFY(preview->height() <= 185 - 20);
+        QCOMPARE(preview->property("reloadInterval").toInt(), 400);
+        // Fetched again: a new picture is delivered.
+        QSignalSpy reloaded(preview, SIGNAL(loadingSuccess()));
+        QVERIFY(reloaded.wait(5000));
+        QVERIFY(preview->property("imageLoaded").toBool());
+        // Hovering the display opens its preview tooltip beside the cursor
+        // (after 700 ms); leaving it closes the tooltip. The hand moves the
+        // mouse: move events at the view (the offscreen platform has no
+        // cursor of its own to move).
+        {
+            const auto moveTo = [&selector](const QPoint& to) {
+                QMouseEvent move(QEvent::MouseMove, to, selector->mapToGlobal(to), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(selector, &move);
+            };
+            QQuickItem* display = TestSupport::findItem(selector, QStringLiteral("shareSelectorDisplay0"));
+            QVERIFY(display);
+            const QPoint over = display->mapToScene(QPointF(display->width() / 2, display->height() / 2)).toPoint();
+            moveTo(over + QPoint(-3, 0));
+            moveTo(over);
+            QTRY_VERIFY(selector->tooltip()->isVisible());
+            QCOMPARE(selector->tooltip()->imageUrl(), QStringLiteral("image://previews/displays/0"));
+            QQuickItem* previewArea = TestSupport::findItem(selector, QStringLiteral("shareSelectorPreviewArea"));
+            QVERIFY(previewArea);
+            moveTo(previewArea->mapToScene(QPointF(5, 5)).toPoint());
+            QTRY_VERIFY(!selector->tooltip()->isVisible());
+        }
         // The selector floats over the desktop: off the shared picture.
         QVERIFY(window->shareWindowModel());
         QVERIFY(window->shareWindowModel()->isSuppressed(window->shareSelectorWindowId()));

@@ -25,6 +25,10 @@
 #include <Vyx/Webcollab/WebcollabBase.h>
 #include <Vyx/Webcollab/WindowModel.h>
 
+#include <BrevClient/ScraperModels.h>
+#include <BrevClient/ScrapingObjectManager.h>
+#include <BrevClient/ShareSources.h>
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
@@ -67,8 +71,17 @@ private slots:
     void encodeFitsLargeFramesIntoTheLimits();
     void testPictureMoves();
     void suppressionListFollowsWindows();
+    void startRefusesASourceThatHasGone_data();
+    void startRefusesASourceThatHasGone();
+    void selectSwitchesTheSharedSource();
+    void selectIsTheSharersAlone();
+    void chosenApplicationIsShared();
+    void appWindowsListedAndSharedWhileOpen();
 
 private:
+    // Sends a verb of the share area for alice's session; the reply's error
+    // ("" when accepted).
+    QString request(CommunicationSession* session, const QString& verb, const QVariantMap& arguments);
     SessionManagerBase* signIn(const QString& user);
     Vyx::Controllers::CommsSessionController* comms(SessionManagerBase* s) const { return s->commsSessionController(); }
     // alice calls bob; her session and his.
@@ -377,6 +390,14 @@ void TestShare::scenarioCommandsAreChecked_data()
     QTest::newRow("share-inactive over a day") << "share-inactive share-1 86401" << false;
     QTest::newRow("share-kick") << "share-kick share-1" << true;
     QTest::newRow("share-kick without share") << "share-kick" << false;
+    QTest::newRow("app-window") << "app-window \"Drawing\"" << true;
+    QTest::newRow("app-window with markup") << "app-window \"<b>Drawing</b>\"" << true;
+    QTest::newRow("app-window without a name") << "app-window" << false;
+    QTest::newRow("app-window with an empty name") << "app-window \"\"" << false;
+    QTest::newRow("app-window with 257 characters") << "app-window " + QString(257, QLatin1Char('w')) << false;
+    QTest::newRow("app-window with two names") << "app-window a b" << false;
+    QTest::newRow("app-window-closed") << "app-window-closed \"Drawing\"" << true;
+    QTest::newRow("app-window-closed without a name") << "app-window-closed" << false;
 }
 
 void TestShare::scenarioCommandsAreChecked()
@@ -651,6 +672,177 @@ void TestShare::suppressionListFollowsWindows()
     QCOMPARE(model.suppressionList(), (QList<qint64>{7}));
     QCOMPARE(changed.size(), 3);
     QVERIFY(!model.data(model.index(5, 0)).isValid());
+}
+
+QString TestShare::request(CommunicationSession* session, const QString& verb, const QVariantMap& arguments)
+{
+    Vyx::Backend::Channel* channel = session->shareController()->channel();
+    if (!channel)
+        return QStringLiteral("no channel");
+    QString answer = QStringLiteral("no answer");
+    channel->request(QStringLiteral("share"), verb, session->getId(), arguments, this,
+                     [&answer](const Vyx::Backend::Reply& reply) { answer = reply.success ? QString() : reply.error; });
+    idle();
+    return answer;
+}
+
+namespace {
+// The demo applications and windows of the offscreen desktop.
+constexpr qint64 Notes = 4101;
+constexpr qint64 Spreadsheet = 4102;
+constexpr qint64 MinimisedTerminal = 4103;
+constexpr qint64 NotesWindow = 0x7100001;
+
+QVariantMap source(const QString& kind, const QVariant& id)
+{
+    return {{QStringLiteral("source"), QVariantMap{{QStringLiteral("kind"), kind}, {QStringLiteral("id"), id}}}};
+}
+} // namespace
+
+void TestShare::startRefusesASourceThatHasGone_data()
+{
+    QTest::addColumn<QVariantMap>("arguments");
+    QTest::addColumn<QString>("error");
+    const QString gone = QStringLiteral("source-gone");
+    QTest::newRow("no source: the first display") << QVariantMap() << QString();
+    QTest::newRow("display 0 by number") << QVariantMap{{QStringLiteral("source"), 0}} << QString();
+    QTest::newRow("display 0") << source("display", 0) << QString();
+    QTest::newRow("display 42") << source("display", 42) << gone;
+    QTest::newRow("display 42 by number") << QVariantMap{{QStringLiteral("source"), 42}} << gone;
+    QTest::newRow("application") << source("application", Notes) << QString();
+    QTest::newRow("application minimised") << source("application", MinimisedTerminal) << gone;
+    QTest::newRow("application gone") << source("application", 999999) << gone;
+    QTest::newRow("application 0") << source("application", 0) << gone;
+    QTest::newRow("window") << source("window", NotesWindow) << QString();
+    QTest::newRow("window gone") << source("window", 77) << gone;
+    QTest::newRow("unknown kind") << source("printer", 1) << QStringLiteral("no source");
+    QTest::newRow("markup kind") << source("<b>display</b>", 0) << QStringLiteral("no source");
+    QTest::newRow("id as text") << source("display", QStringLiteral("0")) << QStringLiteral("no source");
+    QTest::newRow("id a fraction") << source("application", 4101.5) << QStringLiteral("no source");
+    QTest::newRow("id beyond 64 bits") << source("application", 1.0e30) << QStringLiteral("no source");
+    QTest::newRow("source a list") << QVariantMap{{QStringLiteral("source"), QVariantList{0}}}
+                                   << QStringLiteral("no source");
+}
+
+void TestShare::startRefusesASourceThatHasGone()
+{
+    QFETCH(QVariantMap, arguments);
+    QFETCH(QString, error);
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    WebcollabBase* share = mine->shareController()->ensureWebcollab(mine);
+    const QString answer = request(mine, QStringLiteral("start"), arguments);
+    if (error.isEmpty()) {
+        QCOMPARE(answer, QString());
+        QCOMPARE(share->getState(), 7);
+        return;
+    }
+    QVERIFY2(answer.startsWith(error), qPrintable(answer));
+    QCOMPARE(share->getState(), 0);
+    QCOMPARE(shareOf(theirs), nullptr);
+}
+
+void TestShare::selectSwitchesTheSharedSource()
+{
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    mine->shareController()->ensureWebcollab(mine);
+    QCOMPARE(request(mine, QStringLiteral("start"), source("display", 0)), QString());
+    WebcollabBase* his = shareOf(theirs);
+    QVERIFY(his);
+    QSignalSpy frames(his, &WebcollabBase::frameChanged);
+    m_Service->scheduler()->advance(200);
+    QVERIFY(!frames.isEmpty());
+    const QImage notes = BrevClient::ScrapingObjectManager::getApplicationImage(Notes).value();
+    QVERIFY(frames.last().first().value<QImage>().pixelColor(20, 100) != notes.pixelColor(20, 100));
+    QCOMPARE(request(mine, QStringLiteral("select"), source("application", Notes)), QString());
+    frames.clear();
+    m_Service->scheduler()->advance(200);
+    QVERIFY(!frames.isEmpty());
+    const QImage shown = frames.last().first().value<QImage>();
+    QCOMPARE(shown.size(), notes.size());
+    QCOMPARE(shown.pixelColor(20, 100), notes.pixelColor(20, 100));
+    QCOMPARE(shareOf(mine)->getState(), 7);
+    // A source that has gone: refused, the share goes on as it was.
+    QCOMPARE(request(mine, QStringLiteral("select"), source("application", MinimisedTerminal)),
+             QStringLiteral("source-gone"));
+    frames.clear();
+    m_Service->scheduler()->advance(200);
+    QCOMPARE(frames.last().first().value<QImage>().pixelColor(20, 100), notes.pixelColor(20, 100));
+}
+
+void TestShare::selectIsTheSharersAlone()
+{
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    mine->shareController()->ensureWebcollab(mine);
+    // No share yet.
+    QVERIFY(!request(mine, QStringLiteral("select"), source("display", 0)).isEmpty());
+    QCOMPARE(request(mine, QStringLiteral("start"), source("display", 0)), QString());
+    QVERIFY(!request(theirs, QStringLiteral("select"), source("application", Notes)).isEmpty());
+}
+
+// The share's chosen source goes to the service with the start, and a
+// source chosen while paused with the resume.
+void TestShare::chosenApplicationIsShared()
+{
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    WebcollabBase* hers = mine->shareController()->ensureWebcollab(mine);
+    hers->setCurrentScraper(hers->sources()->applications()->find(Notes));
+    mine->getBrevHandler()->startShare();
+    idle();
+    QCOMPARE(hers->getState(), 7);
+    WebcollabBase* his = shareOf(theirs);
+    QSignalSpy frames(his, &WebcollabBase::frameChanged);
+    m_Service->scheduler()->advance(200);
+    QVERIFY(!frames.isEmpty());
+    const QImage notes = BrevClient::ScrapingObjectManager::getApplicationImage(Notes).value();
+    const QImage spreadsheet = BrevClient::ScrapingObjectManager::getApplicationImage(Spreadsheet).value();
+    QCOMPARE(frames.last().first().value<QImage>().pixelColor(20, 100), notes.pixelColor(20, 100));
+    hers->stopShare();
+    idle();
+    QCOMPARE(hers->getState(), 8);
+    hers->setCurrentScraper(hers->sources()->applications()->find(Spreadsheet));
+    mine->getBrevHandler()->startShare();
+    idle();
+    QCOMPARE(hers->getState(), 7);
+    frames.clear();
+    m_Service->scheduler()->advance(200);
+    QVERIFY(!frames.isEmpty());
+    QCOMPARE(frames.last().first().value<QImage>().pixelColor(20, 100), spreadsheet.pixelColor(20, 100));
+}
+
+// The scenario's application windows: listed by every share's sources
+// (also one made later), shared while open, refused once closed.
+void TestShare::appWindowsListedAndSharedWhileOpen()
+{
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    WebcollabBase* hers = mine->shareController()->ensureWebcollab(mine);
+    BrevClient::ApplicationScraperModel* applications = hers->sources()->applications();
+    QAbstractItemModelTester tester(applications, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const int before = applications->rowCount();
+    QCOMPARE(run(QStringLiteral("app-window \"<b>Drawing</b>\"")), QString());
+    QCOMPARE(applications->rowCount(), before + 1);
+    BrevClient::ScrapingObject* drawing = applications->at(before);
+    QCOMPARE(drawing->name(), QStringLiteral("<b>Drawing</b>"));
+    const qint64 pid = drawing->getScrapingTarget();
+    // Bob's share, made after the window opened, lists his own.
+    WebcollabBase* his = theirs->shareController()->ensureWebcollab(theirs);
+    QCOMPARE(his->sources()->applications()->rowCount(), before + 1);
+    QCOMPARE(request(mine, QStringLiteral("start"), source("application", pid)), QString());
+    QCOMPARE(hers->getState(), 7);
+    QCOMPARE(run(QStringLiteral("app-window-closed \"<b>Drawing</b>\"")), QString());
+    QCOMPARE(applications->rowCount(), before);
+    QVERIFY(!applications->find(pid));
+    QCOMPARE(request(mine, QStringLiteral("select"), source("application", pid)), QStringLiteral("source-gone"));
+    QCOMPARE(his->sources()->applications()->rowCount(), before);
 }
 
 QTEST_MAIN(TestShare)

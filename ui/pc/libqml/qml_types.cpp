@@ -19,6 +19,7 @@
 #include "libqml/items/chat_pane.h"
 #include "libqml/items/qml_tool_tip.h"
 #include "libqml/items/view_share_brev.h"
+#include "libqml/items/future_image.h"
 #include "libqml/items/voice_mail_video.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/loginwindow/login_window.h"
@@ -28,6 +29,7 @@
 #include "Utils/qml_helper.h"
 #include "Widgets/Notifications/communication_notification.h"
 
+#include <BrevClient/ScrapingObject.h>
 #include <Vyx/Actions/Action.h>
 #include <Vyx/ApiProvider/ConnectorData.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -106,7 +108,7 @@ void registerQmlTypes()
     // QXmppLogger comes with the QXmpp types library, once the login window
     // is on screen: QML::ensureXmppTypes().
     creatable<QML::VoiceMailVideo>(kHalcyra, "VoiceMailVideo");
-    // Still to come: FutureImage.
+    creatable<QML::FutureImage>(kKavrel, "FutureImage");
 
     // Types whose objects the program hands to documents.
     uncreatable<QML::CommunicationsWindow>(kKavrel, "CommunicationsWindow",
@@ -149,7 +151,10 @@ void registerQmlTypes()
     uncreatable<Vyx::Contacts::IContact>(kHalcyra, "Contact", "Contact cannot be created from QML");
     uncreatable<Vyx::Sessions::SubSession>(kHalcyra, "SubSession", "SubSession cannot be created from QML");
     uncreatable<Vyx::Models::WebButtonGroups>(kHalcyra, "WebGroupsModel", "WebGroupsModel cannot be created from QML");
-    // Still to come: PresenceRulesHandler, ScrapingObject, WindowInformation.
+    // Still to come: PresenceRulesHandler.
+    uncreatable<BrevClient::ScrapingObject>(kHalcyra, "ScrapingObject", "ScrapingObject cannot be created from QML");
+    uncreatable<BrevClient::WindowInformationObject>(kHalcyra, "WindowInformation",
+                                                     "WindowInformationObject cannot be created from QML");
     uncreatable<Utils::MenuBarHandler>(kHalcyra, "MenuBarHandler", "MenuBarHandler object cannot be created from QML");
     uncreatable<Utils::MenuBar::ActionId>(kHalcyra, "MenuBarActionId",
                                           "ActionId helper object cannot be created from QML");

@@ -1824,6 +1824,43 @@ QList<Command> makeTable()
         add(c);
     }
     {
+        // The user's own desktop: a demo application's window opens or
+        // closes (the share selector's list follows).
+        Command c = command(QStringLiteral("app-window"), QStringLiteral("\"<name>\""),
+                            QStringLiteral("an application's window opens on the user's desktop; it can be shared "
+                                           "while open"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && !a.first().trimmed().isEmpty() && a.first().size() <= 256
+                       ? QString()
+                       : QStringLiteral("app-window needs a name of 1 to 256 characters");
+        };
+        c.run = [](CommandCall& call) {
+            for (const QString& account : accountsFor(call.service, call.account)) {
+                if (!ShareArea::openAppWindow(call.service, account, call.arguments.at(0)))
+                    LOG_WARNING() << "Script: app-window: refused for " << account;
+            }
+        };
+        add(c);
+    }
+    {
+        Command c
+            = command(QStringLiteral("app-window-closed"), QStringLiteral("\"<name>\""),
+                      QStringLiteral("the application's window that app-window opened closes"), Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && !a.first().trimmed().isEmpty() && a.first().size() <= 256
+                       ? QString()
+                       : QStringLiteral("app-window-closed needs a name of 1 to 256 characters");
+        };
+        c.run = [](CommandCall& call) {
+            for (const QString& account : accountsFor(call.service, call.account)) {
+                if (!ShareArea::closeAppWindow(call.service, account, call.arguments.at(0)))
+                    LOG_WARNING() << "Script: app-window-closed: no window " << call.arguments.at(0).left(64);
+            }
+        };
+        add(c);
+    }
+    {
         // Contact commands: another device of the user adds a contact; the
         // roster becomes read-only or writable again.
         Command c = command(QStringLiteral("contact-added"), QStringLiteral("\"<name>\" <address>"),

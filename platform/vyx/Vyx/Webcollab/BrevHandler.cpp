@@ -55,7 +55,7 @@ void BrevHandler::requestSharePass()
         emit stoppedOnError({403, QStringLiteral("the owner does not let participants share")});
         return;
     }
-    share->startSharing(0);
+    share->startShare();
 }
 
 } // namespace Controllers

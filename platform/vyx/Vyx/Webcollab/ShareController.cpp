@@ -1,5 +1,9 @@
 #include "ShareController.h"
 
+#include <BrevClient/Desktop.h>
+#include <BrevClient/ScraperModels.h>
+#include <BrevClient/ShareSources.h>
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Share.h>
@@ -40,7 +44,41 @@ WebcollabBase* ShareController::ensureWebcollab(CommunicationSession* session)
         },
         session);
     session->setWebCollab(share);
+    applyAppWindows(share);
     return share;
+}
+
+void ShareController::applyAppWindow(const Backend::Event& event)
+{
+    bool number = false;
+    const qint64 pid = event.data.value(ShareWords::Field::Pid).toLongLong(&number);
+    const QString name = event.data.value(ShareWords::Field::Name).toString().left(256);
+    if (!number || !BrevClient::Desktop::isDemoPid(pid) || name.trimmed().isEmpty()) {
+        LOG_WARNING() << "ShareController: an application window without a demo pid or a name; ignored";
+        return;
+    }
+    const bool open = event.kind == ShareWords::Event::AppWindow;
+    for (int i = m_AppWindows.size() - 1; i >= 0; --i) {
+        if (m_AppWindows.at(i).first == pid)
+            m_AppWindows.removeAt(i);
+    }
+    if (open)
+        m_AppWindows.append({pid, name});
+    for (CommunicationSession* session : m_Sessions->getSessions()) {
+        auto* share = qobject_cast<WebcollabBase*>(session->getWebCollab());
+        if (!share)
+            continue;
+        if (open)
+            share->sources()->applications()->addApplication(pid, name);
+        else
+            share->sources()->applications()->removeApplication(pid);
+    }
+}
+
+void ShareController::applyAppWindows(WebcollabBase* share) const
+{
+    for (const auto& window : m_AppWindows)
+        share->sources()->applications()->addApplication(window.first, window.second);
 }
 
 void ShareController::startIn(CommunicationSession* session, qint64 source)
@@ -54,6 +92,10 @@ void ShareController::handleEvent(const Backend::Event& event)
 {
     if (!m_Sessions)
         return;
+    if (event.kind == ShareWords::Event::AppWindow || event.kind == ShareWords::Event::AppWindowClosed) {
+        applyAppWindow(event);
+        return;
+    }
     const QString sessionId = event.data.value(Backend::Keys::Session).toString();
     CommunicationSession* session = m_Sessions->findSession(sessionId);
     if (!session && event.kind == ShareWords::Event::State

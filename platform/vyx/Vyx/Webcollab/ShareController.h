@@ -2,6 +2,8 @@
 
 #include <Vyx/Backend/Channel.h>
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 
 namespace Vyx {
@@ -32,7 +34,13 @@ public:
     static void startIn(Controllers::CommunicationSession* session, qint64 source);
 
 private:
+    // The desktop's application windows the service reports open, for the
+    // sources of every share (those made later too).
+    void applyAppWindow(const Backend::Event& event);
+    void applyAppWindows(WebcollabBase* share) const;
+
     QPointer<Controllers::CommsSessionController> m_Sessions;
+    QList<QPair<qint64, QString>> m_AppWindows;
 };
 
 } // namespace Webcollab

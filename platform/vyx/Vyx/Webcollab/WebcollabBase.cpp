@@ -1,6 +1,8 @@
 #include "WebcollabBase.h"
 
 #include <BrevClient/FrameCodec.h>
+#include <BrevClient/ScrapingObject.h>
+#include <BrevClient/ShareSources.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Webcollab/BrevSession.h>
 #include <Vyx/Webcollab/WindowModel.h>
@@ -69,6 +71,63 @@ void WebcollabBase::send(const QString& verb, const QVariantMap& arguments, cons
         done(false, QStringLiteral("no link to the service"));
 }
 
+BrevClient::ShareSources* WebcollabBase::sources() const
+{
+    if (!m_Sources) {
+        auto* self = const_cast<WebcollabBase*>(this);
+        m_Sources = new BrevClient::ShareSources(self);
+        connect(m_Sources, &BrevClient::ShareSources::currentScraperChanged, self,
+                &WebcollabBase::currentScraperChanged);
+        connect(m_Sources, &BrevClient::ShareSources::canStartChanged, self, &WebcollabBase::canStartChanged);
+    }
+    return m_Sources;
+}
+
+QObject* WebcollabBase::displayScraperModel() const
+{
+    return sources()->displayScraperModel();
+}
+
+QObject* WebcollabBase::applicationScraperModel() const
+{
+    return sources()->applicationScraperModel();
+}
+
+QObject* WebcollabBase::applicationIcons() const
+{
+    return sources()->applicationIcons();
+}
+
+QObject* WebcollabBase::currentScraper() const
+{
+    return sources()->currentScraper();
+}
+
+void WebcollabBase::setCurrentScraper(QObject* scraper)
+{
+    sources()->setCurrentScraper(scraper);
+}
+
+bool WebcollabBase::canStart() const
+{
+    return sources()->canStart();
+}
+
+void WebcollabBase::setDefaultScraper()
+{
+    sources()->setDefaultScraper();
+}
+
+QImage WebcollabBase::sharePreview() const
+{
+    return m_Sources ? m_Sources->sharePreview() : QImage();
+}
+
+void WebcollabBase::setAero(bool on)
+{
+    m_Aero = on;
+}
+
 void WebcollabBase::startSharing(qint64 source)
 {
     send(ShareWords::Verb::Start, {{ShareWords::Field::Source, source}}, [](bool ok, const QString& error) {
@@ -77,12 +136,33 @@ void WebcollabBase::startSharing(qint64 source)
     });
 }
 
+QVariant WebcollabBase::chosenSource() const
+{
+    const BrevClient::ScrapingObject* source = m_Sources ? m_Sources->currentSource() : nullptr;
+    if (!source)
+        return qint64(0);
+    return QVariantMap{{ShareWords::Field::Kind,
+                        source->isApplication() ? ShareWords::Value::Application : ShareWords::Value::Display},
+                       {ShareWords::Field::Id, source->getScrapingTarget()}};
+}
+
 void WebcollabBase::startShare()
 {
-    if (m_State == SharePaused)
+    if (m_State == SharePaused) {
+        // The source chosen meanwhile (the selector opened during the share).
+        if (m_Sources && m_Sources->currentSource())
+            send(ShareWords::Verb::Select, {{ShareWords::Field::Source, chosenSource()}},
+                 [](bool ok, const QString& error) {
+                     if (!ok)
+                         LOG_WARNING() << "Webcollab: the source did not change: " << error;
+                 });
         send(ShareWords::Verb::Resume);
-    else
-        startSharing(0);
+        return;
+    }
+    send(ShareWords::Verb::Start, {{ShareWords::Field::Source, chosenSource()}}, [](bool ok, const QString& error) {
+        if (!ok)
+            LOG_WARNING() << "Webcollab: the share did not start: " << error;
+    });
 }
 
 void WebcollabBase::stopShare()

@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace BrevClient {
+class ShareSources;
+}
+
 namespace Vyx {
 namespace Webcollab {
 
@@ -30,6 +34,14 @@ class WebcollabBase : public QObject
     Q_PROPERTY(bool participantShareAllowed READ participantShareAllowed NOTIFY stateChanged)
     Q_PROPERTY(bool isPreparingShare READ isPreparingShare NOTIFY preparingShareChanged)
     Q_PROPERTY(bool isUsingNewLibrary READ isUsingNewLibrary CONSTANT)
+    // What a share may show (the share selector's): the models of displays
+    // and applications, the applications' icons (iconLoaded(pid)), the
+    // chosen source and whether it can be shared.
+    Q_PROPERTY(QObject* displayScraperModel READ displayScraperModel CONSTANT)
+    Q_PROPERTY(QObject* applicationScraperModel READ applicationScraperModel CONSTANT)
+    Q_PROPERTY(QObject* applicationIcons READ applicationIcons CONSTANT)
+    Q_PROPERTY(QObject* currentScraper READ currentScraper WRITE setCurrentScraper NOTIFY currentScraperChanged)
+    Q_PROPERTY(bool canStart READ canStart NOTIFY canStartChanged)
 
 public:
     enum State {
@@ -70,9 +82,29 @@ public:
     // The last frame of the share the user views (null when none).
     QImage lastFrame() const { return m_LastFrame; }
 
+    // The share's sources, made when first asked for.
+    BrevClient::ShareSources* sources() const;
+    QObject* displayScraperModel() const;
+    QObject* applicationScraperModel() const;
+    QObject* applicationIcons() const;
+    QObject* currentScraper() const;
+    void setCurrentScraper(QObject* scraper);
+    bool canStart() const;
+    // Chooses the first display.
+    Q_INVOKABLE void setDefaultScraper();
+    // The picture of the chosen source now (the control panel's preview).
+    Q_INVOKABLE QImage sharePreview() const;
+    // Desktop composition: this desktop has none to switch, so these only
+    // remember what was asked.
+    Q_INVOKABLE void setAero(bool on);
+    Q_INVOKABLE bool isAeroEnabled() const { return m_Aero; }
+    Q_INVOKABLE bool isAeroSupported() const { return false; }
+
     // Shares a display (the share selector's choice; 0 the first).
     Q_INVOKABLE void startSharing(qint64 source = 0);
-    // Starts or resumes sharing; pauses it (the pane's Pause button).
+    // Starts sharing the chosen source (the first display when none is
+    // chosen), or resumes a paused share with the source chosen meanwhile;
+    // pauses it (the pane's Pause button).
     Q_INVOKABLE void startShare();
     Q_INVOKABLE void stopShare();
     // Ends the share for everyone.
@@ -118,6 +150,8 @@ signals:
     void notifyUserLeft(QString jid);
     void roomClosed();
     void currentSharerChanged(QString jid, QString name);
+    void currentScraperChanged();
+    void canStartChanged();
 
 protected:
     // After every state change (the share session follows it).
@@ -128,6 +162,8 @@ protected:
     }
     virtual void errorApplied() {}
     void send(const QString& verb, const QVariantMap& arguments = QVariantMap(), const Done& done = Done());
+    // The chosen source as the service names it: {kind, id}, or 0.
+    QVariant chosenSource() const;
 
 private:
     Sender m_Sender;
@@ -142,6 +178,8 @@ private:
     QImage m_LastFrame;
     quint64 m_FramesShown = 0;
     quint64 m_FramesRefused = 0;
+    mutable BrevClient::ShareSources* m_Sources = nullptr;
+    bool m_Aero = true;
 };
 
 // The share as the screen-sharing library runs it: a share session (its

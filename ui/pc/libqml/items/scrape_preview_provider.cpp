@@ -1,7 +1,10 @@
 #include "libqml/items/scrape_preview_provider.h"
 
-#include <BrevClient/ScreenCapture.h>
+#include <BrevClient/ApplicationIcons.h>
+#include <BrevClient/ScrapingObjectManager.h>
 #include <Hyl/Core/Logging/Log.h>
+
+#include <QThread>
 
 #include <limits>
 
@@ -23,7 +26,11 @@ bool isDecimal(const QString& text)
 ScrapePreviewProvider::ScrapePreviewProvider(QObject* webCollaboration)
     : QQuickImageProvider(QQuickImageProvider::Image)
     , m_WebCollaboration(webCollaboration)
-{}
+{
+    if (webCollaboration)
+        m_Icons = qobject_cast<BrevClient::ApplicationIcons*>(
+            webCollaboration->property("applicationIcons").value<QObject*>());
+}
 
 ScrapePreviewProvider::Id ScrapePreviewProvider::parseId(const QString& id)
 {
@@ -54,13 +61,27 @@ ScrapePreviewProvider::Id ScrapePreviewProvider::parseId(const QString& id)
 
 QImage ScrapePreviewProvider::imageFor(const Id& id) const
 {
-    if (id.kind == QLatin1String("displays")) {
-        if (id.number > quint64(std::numeric_limits<qint64>::max()))
+    using Manager = BrevClient::ScrapingObjectManager;
+    if (id.number > quint64(std::numeric_limits<qint64>::max()))
+        return QImage();
+    const qint64 number = qint64(id.number);
+    if (id.kind == QLatin1String("windows"))
+        return Manager::getWindowImage(number).value_or(QImage());
+    if (id.kind == QLatin1String("applications"))
+        return Manager::getApplicationImage(number).value_or(QImage());
+    if (id.kind == QLatin1String("displays"))
+        return Manager::getDisplayImage(number).value_or(QImage());
+    if (id.kind == QLatin1String("appicons"))
+        return m_Icons ? m_Icons->getApplicationIcon(number) : QImage();
+    if (id.kind == QLatin1String("sharepreview")) {
+        // The share lives on the user-interface thread: asked only there.
+        QObject* share = m_WebCollaboration.data();
+        if (!share || QThread::currentThread() != share->thread())
             return QImage();
-        return BrevClient::ScreenCapture::getDisplayImage(qint64(id.number)).value_or(QImage());
+        QImage preview;
+        QMetaObject::invokeMethod(share, "sharePreview", Qt::DirectConnection, Q_RETURN_ARG(QImage, preview));
+        return preview;
     }
-    // Windows, applications, their icons and the share's own preview are
-    // not captured on this desktop yet: no picture.
     LOG_DEBUG() << "no preview for the kind " << id.kind.left(64);
     return QImage();
 }

@@ -4,6 +4,10 @@
 #include <QQuickImageProvider>
 #include <QString>
 
+namespace BrevClient {
+class ApplicationIcons;
+}
+
 namespace QML {
 
 // Serves "image://previews/<kind>/<number>[/anything]": the pictures of the
@@ -26,7 +30,9 @@ public:
         bool valid = false;
     };
 
-    // webCollaboration: the share of the session (may be null).
+    // webCollaboration: the share of the session (may be null); its
+    // "applicationIcons" serve "appicons", its sharePreview()
+    // "sharepreview".
     explicit ScrapePreviewProvider(QObject* webCollaboration);
 
     static Id parseId(const QString& id);
@@ -37,6 +43,7 @@ private:
     QImage imageFor(const Id& id) const;
 
     QPointer<QObject> m_WebCollaboration;
+    QPointer<BrevClient::ApplicationIcons> m_Icons;
 };
 
 } // namespace QML

@@ -11,8 +11,13 @@ namespace Vyx::Backend::Vocabulary::Share {
 inline const QString Area = QStringLiteral("share");
 
 namespace Verb {
-// The user shares a display in the session: <session> {source}.
+// The user shares a source in the session: <session> {source}, the source
+// a display number or {kind: display|application|window, id}; a source
+// that has gone is refused with the error SourceGone.
 inline const QString Start = QStringLiteral("start");
+// The sharer switches the running share to another source: <session>
+// {source} (as for start).
+inline const QString Select = QStringLiteral("select");
 // The sharer pauses and resumes; stop ends the share for everyone: <session>.
 inline const QString Pause = QStringLiteral("pause");
 inline const QString Resume = QStringLiteral("resume");
@@ -40,6 +45,10 @@ inline const QString Inactive = QStringLiteral("inactive");
 inline const QString Kicked = QStringLiteral("kicked");
 // The owner's share room closed: <share> {session}.
 inline const QString RoomClosed = QStringLiteral("room-closed");
+// On the user's own desktop a (demo) application's window opened or
+// closed: {name, pid}. The share selector lists it while open.
+inline const QString AppWindow = QStringLiteral("app-window");
+inline const QString AppWindowClosed = QStringLiteral("app-window-closed");
 } // namespace Event
 
 namespace Field {
@@ -57,9 +66,19 @@ inline const QString Type = QStringLiteral("type");
 inline const QString Code = QStringLiteral("code");
 inline const QString Seconds = QStringLiteral("seconds");
 inline const QString Share = QStringLiteral("share");
+// A source's kind and id: {kind, id}.
+inline const QString Kind = QStringLiteral("kind");
+inline const QString Id = QStringLiteral("id");
+inline const QString Pid = QStringLiteral("pid");
 } // namespace Field
 
 namespace Value {
+// The kinds of a share's source.
+inline const QString Display = QStringLiteral("display");
+inline const QString Application = QStringLiteral("application");
+inline const QString Window = QStringLiteral("window");
+// The error of a start or select whose source has gone.
+inline const QString SourceGone = QStringLiteral("source-gone");
 // The states of a share by number, as both sides name them.
 enum State : int {
     None = 0,

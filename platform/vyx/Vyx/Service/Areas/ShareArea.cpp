@@ -1,6 +1,8 @@
 #include "ShareArea.h"
 
+#include <BrevClient/Desktop.h>
 #include <BrevClient/FrameCodec.h>
+#include <BrevClient/ScrapingObjectManager.h>
 #include <BrevClient/ScreenCapture.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/Keys.h>
@@ -9,6 +11,8 @@
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
+
+#include <optional>
 
 namespace ShareWords = Vyx::Backend::Vocabulary::Share;
 using ShareState = Vyx::Backend::Vocabulary::Share::Value::State;
@@ -32,6 +36,75 @@ const QString KeyTick = QStringLiteral("tick");
 const QString KeyGeneration = QStringLiteral("generation");
 const QString KeyAllow = QStringLiteral("allow");
 const QString KeyPainted = QStringLiteral("painted");
+const QString KeySourceKind = QStringLiteral("sourceKind");
+// The (demo) application windows the scenario opens on a user's desktop.
+const QString AppWindowKind = QStringLiteral("app-window");
+const QString KeyName = QStringLiteral("name");
+const QString KeyPid = QStringLiteral("pid");
+// Their pids, from the first one up (within the demo applications' range).
+constexpr qint64 FirstAppWindowPid = BrevClient::Desktop::DemoPidBase + 500;
+
+// A share's source: a kind (display, application, window) and its id.
+struct Source
+{
+    QString kind;
+    qint64 id = 0;
+};
+
+// A whole number of a request (not text, not a fraction).
+bool wholeNumber(const QVariant& value, qint64* out)
+{
+    const int type = value.userType();
+    if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt) {
+        *out = value.toLongLong();
+        return true;
+    }
+    if (type == QMetaType::Double) {
+        const double number = value.toDouble();
+        if (number != number || number < -9.0e18 || number > 9.0e18 || double(qint64(number)) != number)
+            return false;
+        *out = qint64(number);
+        return true;
+    }
+    return false;
+}
+
+// The source a request names: a display number, or {kind, id}; nothing
+// when it names none.
+std::optional<Source> sourceOf(const QVariant& value)
+{
+    qint64 id = 0;
+    if (!value.isValid())
+        return Source{ShareWords::Value::Display, 0};
+    if (wholeNumber(value, &id))
+        return Source{ShareWords::Value::Display, id};
+    if (value.userType() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = value.toMap();
+    const QString kind = map.value(ShareWords::Field::Kind).toString();
+    if (kind != ShareWords::Value::Display && kind != ShareWords::Value::Application
+        && kind != ShareWords::Value::Window)
+        return std::nullopt;
+    if (!wholeNumber(map.value(ShareWords::Field::Id), &id))
+        return std::nullopt;
+    return Source{kind, id};
+}
+
+// The source's picture now (nothing when it has gone or cannot be read).
+std::optional<QImage> pictureOf(Service* service, const Source& source, quint64 tick)
+{
+    using Manager = BrevClient::ScrapingObjectManager;
+    if (source.kind == ShareWords::Value::Application) {
+        // An application window the scenario opened: while it is open.
+        if (source.id >= FirstAppWindowPid && source.id < BrevClient::Desktop::DemoPidEnd
+            && !ShareArea::applicationOpen(service, source.id))
+            return std::nullopt;
+        return Manager::getApplicationImage(source.id);
+    }
+    if (source.kind == ShareWords::Value::Window)
+        return Manager::getWindowImage(source.id);
+    return BrevClient::ScreenCapture::getDisplayImage(source.id, tick);
+}
 
 QString displayNameOf(Service* service, const QString& accountOrAddress)
 {
@@ -131,8 +204,10 @@ void ShareArea::sendFrame(const QString& shareId, quint64 generation)
     QImage picture;
     if (share->data.value(KeyPainted).toBool()) {
         picture = BrevClient::ScreenCapture::testPicture(tick, share->data.value(KeyFloorName).toString());
-    } else if (auto captured
-               = BrevClient::ScreenCapture::getDisplayImage(share->data.value(KeySource).toLongLong(), tick)) {
+    } else if (auto captured = pictureOf(service(),
+                                         Source{share->data.value(KeySourceKind, ShareWords::Value::Display).toString(),
+                                                share->data.value(KeySource).toLongLong()},
+                                         tick)) {
         picture = *captured;
     }
     const QVariantMap frame = BrevClient::FrameCodec::encode(picture);
@@ -171,12 +246,27 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
 {
     const QString account = from->accountName();
     WorldObject* share = shareOfSession(account, request.target);
-    if (request.verb == ShareWords::Verb::Start) {
-        bool number = false;
-        const qint64 source = request.arguments.value(ShareWords::Field::Source, 0).toLongLong(&number);
-        if (!number || !BrevClient::ScreenCapture::getDisplayImage(source))
-            return error(request, QStringLiteral("no display %1 to share")
+    if (request.verb == ShareWords::Verb::Start || request.verb == ShareWords::Verb::Select) {
+        const std::optional<Source> source = sourceOf(request.arguments.value(ShareWords::Field::Source));
+        if (!source)
+            return error(request, QStringLiteral("no source %1 to share")
                                       .arg(request.arguments.value(ShareWords::Field::Source).toString().left(64)));
+        if (!pictureOf(service(), *source, 0))
+            return error(request, ShareWords::Value::SourceGone);
+    }
+    if (request.verb == ShareWords::Verb::Select) {
+        if (!share)
+            return error(request, QStringLiteral("no share in session %1").arg(request.target.left(64)));
+        if (share->data.value(KeyFloor).toString() != account)
+            return error(request, QStringLiteral("only the sharer chooses what is shared"));
+        const Source source = *sourceOf(request.arguments.value(ShareWords::Field::Source));
+        share->data.insert(KeySourceKind, source.kind);
+        share->data.insert(KeySource, source.id);
+        service()->notifyWorldChanged();
+        return ok(request);
+    }
+    if (request.verb == ShareWords::Verb::Start) {
+        const Source source = *sourceOf(request.arguments.value(ShareWords::Field::Source));
         const WorldObject* session = service()->world().object(request.target);
         if (!session || session->kind != QLatin1String("session") || session->account != account)
             return error(request, QStringLiteral("no session %1 of the user").arg(request.target.left(64)));
@@ -196,7 +286,8 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
         }
         share->data.insert(KeyFloor, account);
         share->data.insert(KeyFloorName, displayNameOf(service(), account));
-        share->data.insert(KeySource, source);
+        share->data.insert(KeySourceKind, source.kind);
+        share->data.insert(KeySource, source.id);
         share->data.insert(KeySharerState, int(ShareState::Sharing));
         share->data.insert(KeyViewerState, int(ShareState::ViewingShare));
         const quint64 generation = share->data.value(KeyGeneration).toULongLong() + 1;
@@ -286,6 +377,62 @@ QString ShareArea::contactShares(Service* service, const QString& account, const
     area->tellEveryone(*service->world().object(id));
     area->scheduleFrame(id, 1);
     return id;
+}
+
+qint64 ShareArea::openAppWindow(Service* service, const QString& account, const QString& name)
+{
+    if (name.trimmed().isEmpty() || account.isEmpty())
+        return 0;
+    qint64 pid = 0;
+    qint64 next = FirstAppWindowPid;
+    for (const WorldObject& object : service->world().objects()) {
+        if (object.kind != AppWindowKind)
+            continue;
+        next = qMax(next, object.data.value(KeyPid).toLongLong() + 1);
+        if (object.account == account && object.data.value(KeyName).toString() == name)
+            pid = object.data.value(KeyPid).toLongLong();
+    }
+    if (!pid) {
+        if (next >= BrevClient::Desktop::DemoPidEnd)
+            return 0;
+        WorldObject& made = service->world().createObject(AppWindowKind, account);
+        made.data.insert(KeyName, name);
+        made.data.insert(KeyPid, next);
+        pid = next;
+        service->notifyWorldChanged();
+    }
+    service->sendToAccount(account, Backend::Event{ShareWords::Area,
+                                                   ShareWords::Event::AppWindow,
+                                                   QString(),
+                                                   {{ShareWords::Field::Name, name}, {ShareWords::Field::Pid, pid}}});
+    return pid;
+}
+
+qint64 ShareArea::closeAppWindow(Service* service, const QString& account, const QString& name)
+{
+    for (const WorldObject& object : service->world().objects()) {
+        if (object.kind != AppWindowKind || object.account != account || object.data.value(KeyName).toString() != name)
+            continue;
+        const qint64 pid = object.data.value(KeyPid).toLongLong();
+        service->world().removeObject(object.id);
+        service->notifyWorldChanged();
+        service->sendToAccount(account,
+                               Backend::Event{ShareWords::Area,
+                                              ShareWords::Event::AppWindowClosed,
+                                              QString(),
+                                              {{ShareWords::Field::Name, name}, {ShareWords::Field::Pid, pid}}});
+        return pid;
+    }
+    return 0;
+}
+
+bool ShareArea::applicationOpen(Service* service, qint64 pid)
+{
+    for (const WorldObject& object : service->world().objects()) {
+        if (object.kind == AppWindowKind && object.data.value(KeyPid).toLongLong() == pid)
+            return true;
+    }
+    return false;
 }
 
 bool ShareArea::setState(Service* service, const QString& shareId, int state)

@@ -16,8 +16,11 @@ struct WorldObject;
 // of that session, when signed in to this service, views it in the session
 // it has with the sharer (whose media bit 4 the client sets).
 //
-// Verbs (target: the requester's session): "start" {source} shares the
-// display (the floor holder's state 7, everyone else's 9); "pause" (8 and
+// Verbs (target: the requester's session): "start" {source} shares a
+// display (a number), or {kind: display|application|window, id} (the floor
+// holder's state 7, everyone else's 9; a source that has gone is refused
+// with "source-gone"); "select" {source} switches a running share to
+// another source (the sharer only); "pause" (8 and
 // 5) and "resume"; "stop" ends the share for everyone (state 0); "kick"
 // {jid} (owner only) dismisses a viewer; "allow-participant-share" {on}
 // (owner only) lets viewers start sharing in their turn.
@@ -57,6 +60,14 @@ public:
     static bool reportInactive(Service* service, const QString& shareId, int seconds);
     // The account's side of the share is dismissed by its owner.
     static bool kick(Service* service, const QString& shareId, const QString& account);
+    // A (demo) application's window opens or closes on the account's own
+    // desktop: the account's clients are told (event "app-window" or
+    // "app-window-closed" {name, pid}); while open it can be shared. The
+    // pid (0 when refused: an empty name, too many, or none of that name).
+    static qint64 openAppWindow(Service* service, const QString& account, const QString& name);
+    static qint64 closeAppWindow(Service* service, const QString& account, const QString& name);
+    // Whether a source of kind "application" can be shared by the account.
+    static bool applicationOpen(Service* service, qint64 pid);
     // The state the account's side of the share has (0 when not in it).
     static int stateOf(Service* service, const QString& shareId, const QString& account);
 

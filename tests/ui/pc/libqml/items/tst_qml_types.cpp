@@ -29,6 +29,9 @@ private:
         {"Kavrel", "View"},
         {"Kavrel", "QMenu"},
         {"Halcyra", "MenuBarTextId"},
+        {"Kavrel", "FutureImage"},
+        {"Halcyra", "ScrapingObject"},
+        {"Halcyra", "WindowInformation"},
     };
 };
 

@@ -4,7 +4,9 @@
 
 #include "libqml/items/scrape_preview_provider.h"
 
+#include <BrevClient/ApplicationIcons.h>
 #include <BrevClient/ScreenCapture.h>
+#include <Vyx/Webcollab/WebcollabBase.h>
 
 #include <QtTest>
 
@@ -78,6 +80,7 @@ private slots:
         QTest::newRow("display beyond 63 bits") << QStringLiteral("displays/18446744073709551615");
         QTest::newRow("unknown display") << QStringLiteral("displays/999999");
         QTest::newRow("share preview without a share") << QStringLiteral("sharepreview/3");
+        QTest::newRow("icon without a share") << QStringLiteral("appicons/4101");
     }
 
     void refusedIdsGiveEmptyImages()
@@ -139,6 +142,64 @@ private slots:
         const double ratio = double(image.width()) / image.height();
         QVERIFY2(qAbs(ratio - wholeRatio) <= wholeRatio * 0.05 + 2.0 / image.height(),
                  qPrintable(QStringLiteral("%1 against %2").arg(ratio).arg(wholeRatio)));
+    }
+
+    // Every kind with a share: the demo applications and windows of the
+    // offscreen desktop (Notes 4101 with window 0x7100001; the minimised
+    // Terminal 4103 with window 0x7100004), their icons, and the preview of
+    // the share's chosen source.
+    void servesEachKind_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("image");
+        QTest::newRow("window") << QStringLiteral("windows/%1").arg(0x7100001) << true;
+        QTest::newRow("minimised window") << QStringLiteral("windows/%1").arg(0x7100004) << false;
+        QTest::newRow("unknown window") << QStringLiteral("windows/5") << false;
+        QTest::newRow("application") << QStringLiteral("applications/4101") << true;
+        QTest::newRow("application, extra parts") << QStringLiteral("applications/4101/77/x") << true;
+        QTest::newRow("minimised application") << QStringLiteral("applications/4103") << false;
+        QTest::newRow("gone application") << QStringLiteral("applications/999999") << false;
+        QTest::newRow("application beyond 63 bits") << QStringLiteral("applications/9223372036854775808") << false;
+        QTest::newRow("icon") << QStringLiteral("appicons/4101") << true;
+        QTest::newRow("icon, a second part fetches again") << QStringLiteral("appicons/4101/918273") << true;
+        QTest::newRow("icon of no application") << QStringLiteral("appicons/999999") << false;
+        QTest::newRow("icon 0") << QStringLiteral("appicons/0") << false;
+        QTest::newRow("share preview") << QStringLiteral("sharepreview/1") << true;
+        QTest::newRow("share preview, extra parts") << QStringLiteral("sharepreview/2/3") << true;
+        QTest::newRow("display") << QStringLiteral("displays/0") << true;
+    }
+
+    void servesEachKind()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, image);
+        Vyx::Webcollab::WebcollabNew share({});
+        share.setDefaultScraper();
+        auto* icons = qobject_cast<BrevClient::ApplicationIcons*>(share.applicationIcons());
+        QVERIFY(icons);
+        QTRY_VERIFY(!icons->getApplicationIcon(4101).isNull());
+        ScrapePreviewProvider provider(&share);
+        QSize size;
+        const QImage got = provider.requestImage(id, &size, QSize(-1, -1));
+        QCOMPARE(!got.isNull(), image);
+        QCOMPARE(size, got.size());
+    }
+
+    // The share preview follows the chosen source.
+    void sharePreviewFollowsTheChoice()
+    {
+        Vyx::Webcollab::WebcollabNew share({});
+        ScrapePreviewProvider provider(&share);
+        QVERIFY(provider.requestImage(QStringLiteral("sharepreview/1"), nullptr, QSize(-1, -1)).isNull());
+        share.setDefaultScraper();
+        const QImage display = provider.requestImage(QStringLiteral("sharepreview/2"), nullptr, QSize(-1, -1));
+        QVERIFY(!display.isNull());
+        auto* applications = qobject_cast<QAbstractItemModel*>(share.applicationScraperModel());
+        QVERIFY(applications);
+        share.setCurrentScraper(applications->data(applications->index(0, 0), Qt::UserRole + 1).value<QObject*>());
+        const QImage application = provider.requestImage(QStringLiteral("sharepreview/3"), nullptr, QSize(-1, -1));
+        QVERIFY(!application.isNull());
+        QVERIFY(application != display);
     }
 };
 

@@ -4,15 +4,20 @@
 #include "Utils/window_geometry.h"
 #include "Utils/window_utils.h"
 
+#include <BrevClient/ScraperModels.h>
 #include <BrevClient/ScreenCapture.h>
+#include <BrevClient/ShareSources.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Webcollab/BrevHandler.h>
 #include <Vyx/Settings.h>
 #include <Vyx/Webcollab/ShareController.h>
 #include <Vyx/Webcollab/WebcollabBase.h>
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQmlContext>
@@ -21,22 +26,57 @@
 namespace QML {
 
 const char* const BrevShareSelector::Document = "qrc:/windows/CommunicationsWindow/WebCollab/BrevShareSelector.qml";
+const char* const ShareSelectorTooltip::Document
+    = "qrc:/windows/CommunicationsWindow/WebCollab/ShareSelectorTooltip.qml";
 const char* const ShareControlPanel::Document = "qrc:/windows/CommunicationsWindow/WebCollab/ShareControlPanel.qml";
 const char* const ShareControlPanel::SizeKey = "sharecontrolpanel/size";
 const char* const WebcollabSharingNotification::Document
     = "qrc:/windows/Notifications/WebcollabSharingNotification.qml";
 
-BrevShareSelector::BrevShareSelector(Style* theme, Vyx::Controllers::CommunicationSession* session, QWidget* parent)
+namespace {
+Vyx::Webcollab::WebcollabBase* shareOf(Vyx::Controllers::CommunicationSession* session)
+{
+    return session ? qobject_cast<Vyx::Webcollab::WebcollabBase*>(session->getWebCollab()) : nullptr;
+}
+} // namespace
+
+BrevShareSelector::BrevShareSelector(Style* theme, Vyx::Controllers::CommunicationSession* session, QWidget* parent,
+                                     ViewTimer* hoverTimer, ViewTimer* tooltipHideTimer)
     : View(theme, parent)
     , m_Session(session)
+    , m_Tooltip(new ShareSelectorTooltip(theme, nullptr, tooltipHideTimer))
+    , m_HoverTimer(hoverTimer ? hoverTimer : new SingleShotViewTimer)
 {
     setObjectName(QStringLiteral("BrevShareSelector"));
+    m_HoverTimer->setParent(this);
+    if (session)
+        CONNECT4(session, &QObject::destroyed, this, &BrevShareSelector::sessionDeleted);
+    CONNECT4(m_HoverTimer, &ViewTimer::timeout, this, [this]() {
+        if (m_Hovered)
+            showTooltip(m_Hovered.data());
+    });
+    // Always on top, with no minimise button (the hints customised, so that
+    // the window manager is told which buttons there are).
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(tr("Share"));
+    setMinimumSize(MinimumWidth, MinimumHeight);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     context()->setContextProperty(QStringLiteral("selector"), this);
-    // The engine takes the provider.
-    engine()->addImageProvider(QStringLiteral("previews"),
-                               new ScrapePreviewProvider(session ? session->getWebCollab() : nullptr));
+    // The engines take the providers; the tooltip's has no share.
+    QObject* share = session ? session->getWebCollab() : nullptr;
+    engine()->addImageProvider(QStringLiteral("previews"), new ScrapePreviewProvider(share));
+    m_Tooltip->engine()->addImageProvider(QStringLiteral("previews"), new ScrapePreviewProvider(nullptr));
+}
+
+BrevShareSelector::~BrevShareSelector()
+{
+    delete m_Tooltip;
+}
+
+QObject* BrevShareSelector::session() const
+{
+    return m_Session.data();
 }
 
 bool BrevShareSelector::loadDocument()
@@ -60,12 +100,83 @@ QVariantList BrevShareSelector::displayIds() const
     return ids;
 }
 
+void BrevShareSelector::showTooltip(QObject* previewTarget)
+{
+    if (Vyx::Webcollab::WebcollabBase* share = shareOf(m_Session)) {
+        m_Tooltip->setAeroSupported(share->isAeroSupported());
+        m_Tooltip->setAeroEnabled(share->isAeroEnabled());
+    }
+    m_Tooltip->setPreviewTarget(previewTarget);
+    m_Tooltip->placeBesideCursor();
+    m_Tooltip->show();
+}
+
+void BrevShareSelector::hideTooltip()
+{
+    m_Tooltip->hide();
+}
+
+void BrevShareSelector::hoverStarted(QObject* previewTarget)
+{
+    m_Hovered = previewTarget;
+    m_HoverTimer->start(HoverDelayMs);
+}
+
+void BrevShareSelector::hoverEnded()
+{
+    m_Hovered.clear();
+    m_HoverTimer->stop();
+    hideTooltip();
+}
+
+void BrevShareSelector::reEnableAero()
+{
+    using Share = Vyx::Webcollab::WebcollabBase;
+    Share* share = shareOf(m_Session);
+    if (!share)
+        return;
+    const int state = share->getState();
+    if (state == Share::None || state == Share::Joined || state == Share::ViewingShare)
+        share->setAero(true);
+}
+
 void BrevShareSelector::accept(int display)
 {
     if (m_Answered || display < 0 || display >= BrevClient::ScreenCapture::displays().size())
         return;
+    Vyx::Webcollab::WebcollabBase* share = shareOf(m_Session);
+    if (!share) {
+        m_Answered = true;
+        Vyx::Webcollab::ShareController::startIn(m_Session.data(), display);
+        emit accepted();
+        return;
+    }
+    startChosen(share->sources()->displays()->find(display));
+}
+
+void BrevShareSelector::startChosen(QObject* scraper)
+{
+    Vyx::Webcollab::WebcollabBase* share = shareOf(m_Session);
+    auto* source = qobject_cast<BrevClient::ScrapingObject*>(scraper);
+    if (m_Answered || !share || !source || !m_Session)
+        return;
+    Vyx::Controllers::CommunicationSession* session = m_Session.data();
+    // A participant of a group whose owner keeps the share to himself.
+    if (session->isGroup() && !session->isSessionOwner() && !share->participantShareAllowed())
+        return;
+    share->setCurrentScraper(source);
+    if (!share->canStart())
+        return;
     m_Answered = true;
-    Vyx::Webcollab::ShareController::startIn(m_Session.data(), display);
+    Vyx::Controllers::BrevHandler* handler = session->getBrevHandler();
+    if (session->isSessionOwner() || !session->isGroup() || !handler) {
+        if (handler)
+            handler->startShare();
+        else
+            share->startShare();
+    } else {
+        handler->requestSharePass();
+    }
     emit accepted();
 }
 
@@ -74,11 +185,14 @@ void BrevShareSelector::cancel()
     if (m_Answered)
         return;
     m_Answered = true;
+    reEnableAero();
+    hideTooltip();
     emit cancelled();
 }
 
 void BrevShareSelector::closeEvent(QCloseEvent* event)
 {
+    reEnableAero();
     cancel();
     View::closeEvent(event);
 }
@@ -91,6 +205,86 @@ void BrevShareSelector::keyPressEvent(QKeyEvent* event)
         return;
     }
     View::keyPressEvent(event);
+}
+
+void BrevShareSelector::showEvent(QShowEvent* event)
+{
+    Utils::WindowGeometry::keepOnScreen(this, width(), height());
+    View::showEvent(event);
+}
+
+ShareSelectorTooltip::ShareSelectorTooltip(Style* theme, QWidget* parent, ViewTimer* hideTimer)
+    : View(theme, parent)
+    , m_HideTimer(hideTimer ? hideTimer : new SingleShotViewTimer)
+{
+    setObjectName(QStringLiteral("ShareSelectorTooltip"));
+    m_HideTimer->setParent(this);
+    setResizeMode(QQuickWidget::SizeViewToRootObject);
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    CONNECT4(m_HideTimer, &ViewTimer::timeout, this, &QWidget::hide);
+    context()->setContextProperty(QStringLiteral("rootWindow"), this);
+    if (!load(QUrl(QString::fromLatin1(Document))))
+        LOG_ERROR() << "ShareSelectorTooltip: the document did not load";
+}
+
+void ShareSelectorTooltip::setPreviewTarget(QObject* target)
+{
+    if (target != m_Target.data()) {
+        m_Target = target;
+        emit previewTargetChanged(target);
+        emit imageUrlChanged();
+    }
+    m_HideTimer->start(HideAfterMs);
+}
+
+QString ShareSelectorTooltip::imageUrl() const
+{
+    const QString url = QStringLiteral("image://previews/%1/%2");
+    if (auto* source = qobject_cast<BrevClient::ScrapingObject*>(m_Target.data()))
+        return url.arg(source->isApplication() ? QStringLiteral("applications") : QStringLiteral("displays"))
+            .arg(source->getScrapingTarget());
+    if (auto* window = qobject_cast<BrevClient::WindowInformationObject*>(m_Target.data()))
+        return url.arg(QStringLiteral("windows")).arg(window->getWindowId());
+    return url;
+}
+
+void ShareSelectorTooltip::setAeroEnabled(bool on)
+{
+    if (on == m_AeroEnabled)
+        return;
+    m_AeroEnabled = on;
+    emit aeroEnabledChanged();
+}
+
+QPoint ShareSelectorTooltip::placement(const QPoint& cursor, const QSize& size, const QRect& area)
+{
+    const int px = cursor.x() - area.x();
+    const int py = cursor.y() - area.y();
+    const int w = size.width();
+    const int h = size.height();
+    int dx = 0;
+    int extra = 0;
+    if (px + w + 5 <= area.width()) {
+        dx = 5;
+    } else if (px - w - 5 >= 5) {
+        dx = -(w + 5);
+    } else {
+        dx = 5 - px;
+        extra = 5;
+    }
+    const int dy = py + h + extra <= area.height() ? extra : -(h + extra);
+    return cursor + QPoint(dx, dy);
+}
+
+void ShareSelectorTooltip::placeBesideCursor()
+{
+    const QPoint cursor = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(cursor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    move(placement(cursor, size(), screen->availableGeometry()));
 }
 
 ShareControlPanel::ShareControlPanel(Style* theme, Vyx::Controllers::CommunicationSession* session, QObject* texts,

@@ -14,45 +14,129 @@ class CommunicationSession;
 
 namespace QML {
 
-// The share source selector: a small top-level window that lists the
-// displays that can be shared. Share starts the chosen one in the session
-// and emits accepted(); Cancel, Escape or closing the window emit
-// cancelled(). Its document is
+class ShareSelectorTooltip;
+
+// The share source selector ("Share"): an always-on-top window without a
+// minimise button, at least 653 x 450, kept on its screen when shown. Its
+// document lists the displays and the applications of the session's share
+// (`session.webcollab`) with a live preview of the chosen one; hovering a
+// source for 700 ms opens the preview tooltip beside the cursor. "Start
+// Sharing" (startChosen) makes the chosen source the share's and starts it;
+// Cancel, Escape or closing the window emit cancelled(). Every close gives
+// the desktop composition back (reEnableAero). Its document is
 // "qrc:/windows/CommunicationsWindow/WebCollab/BrevShareSelector.qml"
 // (context "selector": this object).
 class BrevShareSelector : public View
 {
     Q_OBJECT
+    Q_PROPERTY(QObject* session READ session NOTIFY sessionDeleted)
     Q_PROPERTY(QVariantList displays READ displays CONSTANT)
     Q_PROPERTY(QVariantList displayIds READ displayIds CONSTANT)
 
 public:
     static const char* const Document;
+    static constexpr int MinimumWidth = 653;
+    static constexpr int MinimumHeight = 450;
+    // A source is hovered this long before its tooltip opens.
+    static constexpr int HoverDelayMs = 700;
 
-    BrevShareSelector(Style* theme, Vyx::Controllers::CommunicationSession* session, QWidget* parent = nullptr);
+    // hoverTimer and tooltipHideTimer: waits that tests drive (null: real
+    // timers); the selector owns them.
+    BrevShareSelector(Style* theme, Vyx::Controllers::CommunicationSession* session, QWidget* parent = nullptr,
+                      ViewTimer* hoverTimer = nullptr, ViewTimer* tooltipHideTimer = nullptr);
+    ~BrevShareSelector() override;
 
+    QObject* session() const;
     // The displays by name, in their order (the index is the source).
     QVariantList displays() const;
     // Their ids, in the same order (the previews' "displays/<id>").
     QVariantList displayIds() const;
     bool loadDocument();
+    ShareSelectorTooltip* tooltip() const { return m_Tooltip; }
+    ViewTimer* hoverTimer() const { return m_HoverTimer; }
+
+    Q_INVOKABLE void showTooltip(QObject* previewTarget);
+    Q_INVOKABLE void hideTooltip();
+    // Gives the desktop composition back when the share is in state 0, 5
+    // or 9 (none, joined, viewing).
+    Q_INVOKABLE void reEnableAero();
+    // A row is hovered: its tooltip opens after HoverDelayMs unless the
+    // mouse leaves first (hoverEnded).
+    Q_INVOKABLE void hoverStarted(QObject* previewTarget);
+    Q_INVOKABLE void hoverEnded();
 
 public slots:
     // Shares the display of that index and closes (out of range: nothing).
     void accept(int display);
+    // Makes the chosen source (a ScrapingObject of the share's models) the
+    // share's and starts it: as the session's owner, or by asking for the
+    // presenter role; then accepted(). Nothing when it cannot be shared.
+    void startChosen(QObject* scraper);
     void cancel();
 
 signals:
+    void sessionDeleted();
     void accepted();
     void cancelled();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
+    ShareSelectorTooltip* m_Tooltip;
+    ViewTimer* m_HoverTimer;
+    QPointer<QObject> m_Hovered;
     bool m_Answered = false;
+};
+
+// The preview tooltip of a hovered share source: a tooltip window beside
+// the cursor with the source's name and live preview
+// ("qrc:/windows/CommunicationsWindow/WebCollab/ShareSelectorTooltip.qml",
+// context "rootWindow": this object). It hides itself HideAfterMs after
+// its target was last set.
+class ShareSelectorTooltip : public View
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* previewTarget READ previewTarget WRITE setPreviewTarget NOTIFY previewTargetChanged)
+    Q_PROPERTY(QString imageUrl READ imageUrl NOTIFY imageUrlChanged)
+    Q_PROPERTY(bool isAeroEnabled READ isAeroEnabled NOTIFY aeroEnabledChanged)
+    Q_PROPERTY(bool isAeroSupported READ isAeroSupported CONSTANT)
+
+public:
+    static const char* const Document;
+    static constexpr int HideAfterMs = 5000;
+
+    // hideTimer: a wait tests drive (null: a real timer); owned.
+    explicit ShareSelectorTooltip(Style* theme, QWidget* parent = nullptr, ViewTimer* hideTimer = nullptr);
+
+    QObject* previewTarget() const { return m_Target.data(); }
+    void setPreviewTarget(QObject* target);
+    QString imageUrl() const;
+    bool isAeroEnabled() const { return m_AeroEnabled; }
+    bool isAeroSupported() const { return m_AeroSupported; }
+    void setAeroSupported(bool on) { m_AeroSupported = on; }
+    void setAeroEnabled(bool on);
+    ViewTimer* hideTimer() const { return m_HideTimer; }
+
+    // Moves the tooltip beside the cursor, within the available area of
+    // the screen under it.
+    void placeBesideCursor();
+    // Where a tooltip of that size goes for the cursor in that area.
+    static QPoint placement(const QPoint& cursor, const QSize& size, const QRect& area);
+
+signals:
+    void previewTargetChanged(QObject* target);
+    void imageUrlChanged();
+    void aeroEnabledChanged();
+
+private:
+    QPointer<QObject> m_Target;
+    ViewTimer* m_HideTimer;
+    bool m_AeroEnabled = false;
+    bool m_AeroSupported = false;
 };
 
 // The floating share control panel ("Share Controls"): a frameless window

@@ -79,9 +79,8 @@ Item {
     // type is registered.
     readonly property var stillToCome: [
         "Location",
-        "FutureImage",
         "MessageModel", "Message",
-        "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
+        "PresenceRulesHandler",
     ]
 
     TestCase {

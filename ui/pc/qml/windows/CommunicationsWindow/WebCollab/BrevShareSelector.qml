@@ -1,84 +1,206 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import Kavrel 1.0
 import "qrc:/controls/Button"
 
-// The share source selector: one entry per display that can be shared;
-// Share starts the chosen one, Cancel closes without sharing.
+// The share source selector: a live preview of the chosen source, the
+// displays and the applications that can be shared, "Start Sharing" and
+// "Cancel". A participant of a group whose owner keeps sharing to himself
+// sees only why.
 Rectangle {
     id: root
     objectName: "shareSelector"
-    width: 360
-    height: 80 + list.height + preview.height + 8
+    width: 653
+    height: 450
     color: tavoStyle.colors.whiteBackground
 
-    property int chosen: 0
-    // Bumped every 400 ms: the chosen display's preview is fetched again.
-    property int previewTick: 0
+    readonly property var session: selector.session
+    readonly property var webCollab: session ? session.webcollab : null
+    readonly property var brevHandler: session ? session.brevHandler : null
+    // The source chosen here; Start Sharing hands it to the share.
+    property var currentScraper: null
+    readonly property bool participantShareError: !!session && session.isGroup && !session.isSessionOwner
+                                                  && !(webCollab && webCollab.participantShareAllowed)
 
-    Text {
-        id: title
-        objectName: "shareSelectorTitle"
-        x: 12; y: 10
-        textFormat: Text.PlainText
-        color: tavoStyle.colors.blackText
-        font { family: tavoStyle.fontFamily; pixelSize: 14; bold: true }
-        text: qsTr("Choose what to share") + rootView.languageChangeProperty
+    function chooseDisplay(scraper) {
+        root.currentScraper = scraper
     }
-    Column {
-        id: list
-        objectName: "shareSelectorDisplays"
-        anchors { top: title.bottom; topMargin: 8; left: parent.left; leftMargin: 12; right: parent.right; rightMargin: 12 }
-        spacing: 4
-        Repeater {
-            model: selector.displays
-            delegate: Rectangle {
-                objectName: "shareSelectorDisplay" + index
-                width: list.width
-                height: 28
-                radius: 3
-                color: root.chosen === index ? tavoStyle.colors.activeBackground : tavoStyle.colors.transparentBackground
-                Text {
-                    anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-                    textFormat: Text.PlainText
-                    color: tavoStyle.colors.blackText
-                    font { family: tavoStyle.fontFamily; pixelSize: 12 }
-                    text: qsTr("Display %1: %2").arg(index + 1).arg(modelData)
-                }
-                MouseArea { anchors.fill: parent; onClicked: root.chosen = index; onDoubleClicked: selector.accept(index) }
+
+    onCurrentScraperChanged: {
+        preview.visibleLoading = true
+        if (currentScraper)
+            preview.loadFromScraper(currentScraper)
+    }
+
+    Connections {
+        target: root.webCollab
+        ignoreUnknownSignals: true
+        function onCurrentScraperChanged() { root.currentScraper = root.webCollab.currentScraper }
+    }
+
+    Component.onCompleted: {
+        if (!webCollab)
+            return
+        if (!webCollab.canStart)
+            webCollab.setDefaultScraper()
+        webCollab.setAero(false)
+        currentScraper = webCollab.currentScraper
+    }
+
+    // The preview of the chosen source.
+    Rectangle {
+        id: previewArea
+        objectName: "shareSelectorPreviewArea"
+        visible: !root.participantShareError
+        anchors { top: parent.top; left: parent.left; right: parent.right }
+        height: 185
+        color: tavoStyle.colors.darkBackground
+
+        Text {
+            id: previewTitle
+            x: 10; y: 6
+            textFormat: Text.PlainText
+            color: tavoStyle.colors.whiteText
+            font { family: tavoStyle.fontFamily; pixelSize: 12 }
+            text: qsTr("Preview") + rootView.languageChangeProperty
+        }
+        FutureImage {
+            id: preview
+            objectName: "shareSelectorPreview"
+            property bool visibleLoading: true
+            anchors { fill: parent; margins: 10; topMargin: previewTitle.height + 12 }
+            reloadInterval: 400
+            onLoadingSuccess: visibleLoading = false
+            onLoadingFailed: {
+                // A chosen application that cannot be captured: the share's
+                // default source instead.
+                if (root.currentScraper && root.currentScraper.type === 2 && root.webCollab)
+                    root.webCollab.setDefaultScraper()
+            }
+        }
+        Column {
+            objectName: "shareSelectorLoading"
+            anchors.centerIn: preview
+            visible: !preview.imageLoaded
+            spacing: 6
+            AnimatedImage {
+                anchors.horizontalCenter: parent.horizontalCenter
+                source: "qrc:/loading_icon.gif"
+                playing: parent.visible
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
+                color: tavoStyle.colors.whiteText
+                font { family: tavoStyle.fontFamily; pixelSize: 12 }
+                text: qsTr("Loading Preview") + rootView.languageChangeProperty
             }
         }
     }
-    Timer {
-        interval: 400
-        repeat: true
-        running: root.visible && selector.displayIds.length > 0
-        onTriggered: root.previewTick = root.previewTick + 1
+
+    Text {
+        id: chooseTitle
+        visible: !root.participantShareError
+        anchors { top: previewArea.bottom; topMargin: 8; left: parent.left; leftMargin: 10 }
+        textFormat: Text.PlainText
+        color: tavoStyle.colors.darkText
+        font { family: tavoStyle.fontFamily; pixelSize: 13; bold: true }
+        text: qsTr("Select Display or Application") + rootView.languageChangeProperty
     }
-    Image {
-        id: preview
-        objectName: "shareSelectorPreview"
-        anchors { top: list.bottom; topMargin: 8; horizontalCenter: parent.horizontalCenter }
-        width: 240
-        height: 135
-        fillMode: Image.PreserveAspectFit
-        asynchronous: false
-        cache: false
-        sourceSize { width: 240; height: 135 }
-        source: selector.displayIds.length > root.chosen
-                ? "image://previews/displays/" + selector.displayIds[root.chosen] + "/" + root.previewTick : ""
+
+    Item {
+        id: grids
+        visible: !root.participantShareError
+        anchors { top: chooseTitle.bottom; topMargin: 6; left: parent.left; leftMargin: 10; right: parent.right
+                  rightMargin: 10; bottom: buttonDivider.top; bottomMargin: 6 }
+
+        GridView {
+            id: displayGrid
+            objectName: "shareSelectorDisplays"
+            readonly property int columns: count === 1 ? 1 : 2
+            anchors { top: parent.top; bottom: parent.bottom; left: parent.left }
+            width: columns * cellWidth + 12
+            cellWidth: 85
+            cellHeight: 85
+            clip: true
+            model: root.webCollab ? root.webCollab.displayScraperModel : null
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: DisplayDelegate {
+                objectName: "shareSelectorDisplay" + index
+                source: scrapingObject
+                selected: root.currentScraper === scrapingObject
+                onClicked: root.chooseDisplay(scrapingObject)
+                onHovered: selector.hoverStarted(scrapingObject)
+                onHoverExited: selector.hoverEnded()
+            }
+        }
+        Rectangle {
+            id: gridDivider
+            anchors { top: parent.top; bottom: parent.bottom; left: displayGrid.right; leftMargin: 4 }
+            width: 1
+            color: tavoStyle.colors.mediumDivider
+        }
+        GridView {
+            id: applicationGrid
+            objectName: "shareSelectorApplications"
+            anchors { top: parent.top; bottom: parent.bottom; left: gridDivider.right; leftMargin: 8; right: parent.right }
+            cellWidth: 60
+            cellHeight: 85
+            clip: true
+            model: root.webCollab ? root.webCollab.applicationScraperModel : null
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: ApplicationSelectorDelegate {
+                objectName: "shareSelectorApplication" + index
+                source: scrapingObject
+                icons: root.webCollab ? root.webCollab.applicationIcons : null
+                selected: root.currentScraper === scrapingObject
+                onClicked: {
+                    if (selectable)
+                        root.chooseDisplay(scrapingObject)
+                    else
+                        selector.showTooltip(scrapingObject)
+                }
+                onHovered: selector.hoverStarted(scrapingObject)
+                onHoverExited: selector.hoverEnded()
+            }
+        }
+    }
+
+    Text {
+        id: participantError
+        objectName: "shareSelectorParticipantError"
+        visible: root.participantShareError
+        anchors { top: parent.top; topMargin: 20; left: parent.left; leftMargin: 20; right: parent.right; rightMargin: 20 }
+        horizontalAlignment: Text.AlignRight
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        color: tavoStyle.colors.errorText
+        font { family: tavoStyle.fontFamily; pixelSize: 12 }
+        text: qsTr("Owner has disabled sharing for participants. Sharing is view only.") + rootView.languageChangeProperty
+    }
+
+    Rectangle {
+        id: buttonDivider
+        anchors { left: parent.left; right: parent.right; bottom: buttons.top; bottomMargin: 10 }
+        height: 1
+        color: tavoStyle.colors.mediumDivider
     }
     Row {
-        anchors { right: parent.right; rightMargin: 12; bottom: parent.bottom; bottomMargin: 10 }
+        id: buttons
+        anchors { right: parent.right; rightMargin: 10; bottom: parent.bottom; bottomMargin: 10 }
         spacing: 8
         TextButton {
-            objectName: "shareSelectorCancel"
-            label: qsTr("Cancel") + rootView.languageChangeProperty
-            onClicked: selector.cancel()
+            objectName: "shareSelectorShare"
+            width: 100; height: 30
+            label: qsTr("Start Sharing") + rootView.languageChangeProperty
+            enabled: !!root.webCollab && root.webCollab.canStart && !!root.currentScraper && !root.participantShareError
+            onClicked: selector.startChosen(root.currentScraper)
         }
         TextButton {
-            objectName: "shareSelectorShare"
-            label: qsTr("Share") + rootView.languageChangeProperty
-            enabled: selector.displays.length > 0
-            onClicked: selector.accept(root.chosen)
+            objectName: "shareSelectorCancel"
+            width: 100; height: 30
+            label: qsTr("Cancel") + rootView.languageChangeProperty
+            onClicked: selector.cancel()
         }
     }
 }

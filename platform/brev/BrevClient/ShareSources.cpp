@@ -1,0 +1,73 @@
+#include "ShareSources.h"
+
+namespace BrevClient {
+
+ShareSources::ShareSources(QObject* parent)
+    : QObject(parent)
+    , m_Displays(new DisplayScraperModel(this))
+    , m_Applications(new ApplicationScraperModel(this))
+    , m_Icons(new ApplicationIcons(this))
+{
+    connect(m_Applications, &ApplicationScraperModel::applicationsListed, m_Icons, &ApplicationIcons::requestIcons);
+    connect(m_Displays, &QAbstractItemModel::rowsRemoved, this, &ShareSources::updateCanStart);
+    connect(m_Applications, &QAbstractItemModel::rowsRemoved, this, &ShareSources::updateCanStart);
+    m_Icons->requestIcons([this] {
+        QList<qint64> pids;
+        for (int row = 0; row < m_Applications->rowCount(); ++row)
+            pids.append(m_Applications->at(row)->getScrapingTarget());
+        return pids;
+    }());
+}
+
+void ShareSources::setCurrentScraper(QObject* scraper)
+{
+    auto* source = qobject_cast<ScrapingObject*>(scraper);
+    if (source && source->parent() != m_Displays && source->parent() != m_Applications)
+        source = nullptr;
+    if (source == m_Current)
+        return;
+    if (m_Current)
+        disconnect(m_Current, &QObject::destroyed, this, nullptr);
+    m_Current = source;
+    if (source)
+        connect(source, &QObject::destroyed, this, &ShareSources::currentScraperChanged);
+    emit currentScraperChanged();
+    updateCanStart();
+}
+
+bool ShareSources::canStart() const
+{
+    return m_CanStart;
+}
+
+void ShareSources::updateCanStart()
+{
+    const ScrapingObject* source = m_Current.data();
+    const bool listed = source
+                        && (source->isApplication() ? m_Applications->find(source->getScrapingTarget()) == source
+                                                    : m_Displays->find(source->getScrapingTarget()) == source);
+    if (listed == m_CanStart)
+        return;
+    m_CanStart = listed;
+    emit canStartChanged();
+}
+
+QImage ShareSources::sharePreview() const
+{
+    if (!m_Current)
+        return QImage();
+    return m_Current->getImage().value_or(QImage());
+}
+
+void ShareSources::setDefaultScraper()
+{
+    setCurrentScraper(m_Displays->at(0));
+}
+
+void ShareSources::refresh()
+{
+    m_Displays->refresh();
+    m_Applications->refresh();
+}
+
+} // namespace BrevClient
