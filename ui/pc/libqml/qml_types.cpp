@@ -27,6 +27,7 @@
 #include "Utils/qml_helper.h"
 #include "Widgets/Notifications/communication_notification.h"
 
+#include <Vyx/Services/PresenceRulesHandler.h>
 #include <Vyx/Actions/Action.h>
 #include <Vyx/ApiProvider/ConnectorData.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -145,7 +146,9 @@ void registerQmlTypes()
     uncreatable<Vyx::Contacts::IContact>(kHalcyra, "Contact", "Contact cannot be created from QML");
     uncreatable<Vyx::Sessions::SubSession>(kHalcyra, "SubSession", "SubSession cannot be created from QML");
     uncreatable<Vyx::Models::WebButtonGroups>(kHalcyra, "WebGroupsModel", "WebGroupsModel cannot be created from QML");
-    // Still to come: PresenceRulesHandler, ScrapingObject, WindowInformation.
+    uncreatable<Vyx::Services::PresenceRulesHandler>(kHalcyra, "PresenceRulesHandler",
+                                                     "PresenceRulesHandler cannot be created from QML");
+    // Still to come: ScrapingObject, WindowInformation.
     uncreatable<Utils::MenuBarHandler>(kHalcyra, "MenuBarHandler", "MenuBarHandler object cannot be created from QML");
     uncreatable<Utils::MenuBar::ActionId>(kHalcyra, "MenuBarActionId",
                                           "ActionId helper object cannot be created from QML");

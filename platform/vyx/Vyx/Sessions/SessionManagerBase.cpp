@@ -239,6 +239,11 @@ void SessionManagerBase::onOpened()
     m_GuestHandler = new Services::Xmpp::XmppGuestHandler(this);
     m_MyRoom = new MyRoom::Controller(contactsManager(), m_GuestHandler, this);
     m_Channel->addController(m_MyRoom);
+    // A room the my-room area started is entered as a session of its own.
+    connect(m_MyRoom, &MyRoom::Controller::roomStarted, this, [this](const QString& room, bool own) {
+        if (Controllers::XmppChatController* chats = xmppChatController())
+            chats->joinMyRoom(room, own);
+    });
 }
 
 Controllers::XmppChatController* SessionManagerBase::xmppChatController() const
