@@ -1629,6 +1629,7 @@ void MainWindow::showCallCenterAgentDialog()
     m_CallCenterAgentDialog = new Dialogs::CallCenterAgentDialog(
         session(), m_ProvidersFactory ? m_ProvidersFactory->isAlwaysOnTop() : false, nullptr);
     m_CallCenterAgentDialog->initWidget();
+    m_CallCenterAgentDialog->showAndActivate();
 }
 
 void MainWindow::openCallSettings()

@@ -211,6 +211,9 @@ public:
     QObject* activeCall() const { return m_ActiveCall.data(); }
     // What the dial pad's call buttons dial (null without a session).
     Vyx::Contacts::IContact* dialContact() const { return m_DialContact; }
+    // What Calls > Test Call dials (null without a session): its number
+    // follows the language.
+    Vyx::Contacts::IContact* testCallContact() const { return m_TestCallContact; }
 
     QObject* webButtonHandler() const;
     Utils::WebButtonUiHelper* webButtonUiHelper() const { return m_WebButtonUiHelper; }

@@ -193,7 +193,7 @@ Rectangle {
 
                             TextInput {
                                 id: numberField
-                                objectName: "forwardNumber"
+                                objectName: "forwardNumber_" + modelData
                                 anchors { fill: parent; leftMargin: 4; rightMargin: 4 }
                                 verticalAlignment: TextInput.AlignVCenter
                                 clip: true
