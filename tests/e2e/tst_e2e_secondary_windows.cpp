@@ -185,6 +185,32 @@ private slots:
             Vyx::Service::ChatsArea::occupantsOf(service(), QStringLiteral("myroom-alice@rooms.demo.tavo")).size(), 1);
     }
 
+    // Join My Room from the rooms button's menu opens the room's window.
+    void joinMyRoomFromTheRoomsButton()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QTRY_VERIFY(main->isMyRoomReady());
+        QTRY_VERIFY(main->isXmppConnected());
+        QVERIFY(commsWindows().isEmpty());
+        const QString problem = TestSupport::clickItem(main->view(), QStringLiteral("roomsButton"), Qt::RightButton);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QMenu* menu = nullptr;
+        const auto openMenu = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* open = qobject_cast<QMenu*>(w))
+                    if (open->isVisible() && TestSupport::menuEntries(open).contains(QStringLiteral("Join My Room")))
+                        return open;
+            return static_cast<QMenu*>(nullptr);
+        };
+        QTRY_VERIFY((menu = openMenu()) != nullptr);
+        const QString chosen = TestSupport::clickMenuEntry(menu, QStringLiteral("Join My Room"));
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        QTRY_COMPARE(commsWindows().size(), 1);
+        QTRY_VERIFY(commsWindows().first() && commsWindows().first()->isVisible());
+        QVERIFY(m_App->session()->commsSessionController()->commsList().first()->isOwnMyRoomSession());
+    }
+
     // The forwarding rule for Busy, chosen and typed in "Configure
     // Presence" and saved with OK; with Busy set, bob's call goes to the
     // number and alice's program does not ring.

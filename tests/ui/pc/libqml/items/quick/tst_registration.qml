@@ -82,7 +82,7 @@ Item {
         "VoiceMailVideo", "FutureImage",
         "MessageModel", "Message",
         "TimelineEntryVoiceMail",
-        "PresenceRulesHandler", "ScrapingObject", "WindowInformation",
+        "ScrapingObject", "WindowInformation",
     ]
 
     TestCase {
