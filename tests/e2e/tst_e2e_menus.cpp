@@ -433,9 +433,11 @@ private slots:
         // Every account has the demo service's values 5, 6, 85 and 128 and
         // the service's 129. alice adds 157 (the directory), 159 (team
         // telephony), 212 (call history), 421 (web links) and 126 (visual
-        // voice mail); bob adds 421 alone. Neither has 62 (my room).
+        // voice mail) and 62 (my room: Conversations > My Room starts it);
+        // bob adds 421 alone.
         QTest::newRow("alice") << QStringLiteral("alice") << false
-                               << QStringList{"Window > Dialpad",
+                               << QStringList{"Conversations > My Room",
+                                              "Window > Dialpad",
                                               "Window > Team Telephony",
                                               "Window > Enterprise Directory",
                                               "Window > Web Links",
@@ -443,7 +445,7 @@ private slots:
                                               "Window > History - Chats >",
                                               "Window > History - Voicemail >",
                                               "Window > Show Availability Panel"}
-                               << QStringList{"Conversations > My Room"};
+                               << QStringList{};
         QTest::newRow("bob") << QStringLiteral("bob") << false
                              << QStringList{"Window > Dialpad", "Window > History - Chats >",
                                             "Window > Show Availability Panel", "Window > Web Links"}
@@ -556,8 +558,10 @@ private slots:
         QPointer<QML::MainWindow> main = signIn();
         QVERIFY(main);
         QTRY_VERIFY(main->isXmppConnected());
+        // alice has presence rules (values 372 and 15): "Configure" ends each menu.
         const QStringList expected{QStringLiteral("[x] Available|Ctrl+Shift+A"), QStringLiteral("Away|Ctrl+Shift+Y"),
-                                   QStringLiteral("Busy|Ctrl+Shift+B"), QStringLiteral("Offline|Ctrl+Shift+O")};
+                                   QStringLiteral("Busy|Ctrl+Shift+B"), QStringLiteral("Offline|Ctrl+Shift+O"),
+                                   QStringLiteral("Configure|")};
 
         QVERIFY(TestSupport::activate(main));
         QMenu* window = openBarMenu(TestSupport::menuBarOf(main), QStringLiteral("Window"));

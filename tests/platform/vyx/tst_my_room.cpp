@@ -6,6 +6,9 @@
 #include "demo_world.h"
 
 #include <Vyx/Backend/Vocabulary/MyRoom.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Service/Areas/ChatsArea.h>
 #include <Vyx/Client.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/MyRoom/Controller.h>
@@ -50,6 +53,9 @@ private slots:
     void knockingGuestsAreAnswered();
     void answeringNoWaitingGuestChangesNothing();
     void guestLinkDelayFailureAndReset();
+
+    void startingARoomJoinsItsSession_data();
+    void startingARoomJoinsItsSession();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -406,6 +412,69 @@ void TestMyRoom::guestLinkDelayFailureAndReset()
     QCOMPARE(askGuestLink(), QString());
     QCOMPARE(run(QStringLiteral("guest-link-fail off")), QString());
     QCOMPARE(askGuestLink(), link + QStringLiteral("&reset=2"));
+}
+
+void TestMyRoom::startingARoomJoinsItsSession_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("roomId");
+    // The room joined; empty: refused, no session.
+    QTest::addColumn<QString>("joined");
+    QTest::addColumn<bool>("own");
+    const QString alicesRoom = QStringLiteral("myroom-alice@rooms.demo.tavo");
+    QTest::newRow("own room without an id") << "alice@demo.tavo" << QString() << alicesRoom << true;
+    QTest::newRow("own room by its address, other case") << "alice@demo.tavo"
+                                                         << "  MyRoom-Alice@Rooms.Demo.Tavo " << alicesRoom << true;
+    QTest::newRow("another's existing room") << "alice@demo.tavo"
+                                             << "standup@conference.demo.tavo"
+                                             << "standup@conference.demo.tavo" << false;
+    QTest::newRow("unknown room") << "alice@demo.tavo"
+                                  << "nowhere@conference.demo.tavo" << QString() << false;
+    QTest::newRow("markup") << "alice@demo.tavo"
+                            << "<b>room</b>" << QString() << false;
+    QTest::newRow("control characters") << "alice@demo.tavo"
+                                        << "a\u0001@b\nc" << QString() << false;
+    QTest::newRow("10,000 characters") << "alice@demo.tavo" << QString(10000, QLatin1Char('r')) + "@x" << QString()
+                                       << false;
+    QTest::newRow("no room of one's own") << "carol@demo.tavo" << QString() << QString() << false;
+}
+
+void TestMyRoom::startingARoomJoinsItsSession()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, roomId);
+    QFETCH(QString, joined);
+    QFETCH(bool, own);
+    Vyx::Service::ChatsArea::createRoom(m_Service, QStringLiteral("standup@conference.demo.tavo"),
+                                        QStringLiteral("bob@demo.tavo"), {});
+    QVERIFY(signIn(user));
+    QSignalSpy started(rooms(), &Controller::roomStarted);
+    QSignalSpy failed(rooms(), &Controller::startFailed);
+    rooms()->startMyRoom(roomId);
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(started.size() + failed.size(), 1);
+    Vyx::Controllers::CommsSessionController* comms = m_Session->commsSessionController();
+    QVERIFY(comms);
+    if (joined.isEmpty()) {
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!failed.first().at(1).toString().isEmpty());
+        QVERIFY(comms->commsList().isEmpty());
+        return;
+    }
+    QCOMPARE(started.first().at(0).toString(), joined);
+    QCOMPARE(started.first().at(1).toBool(), own);
+    // The session joins the room: one session, a my-room one, the user's
+    // own only for the own room; the service has the user in the room.
+    QTRY_COMPARE(comms->commsList().size(), 1);
+    Vyx::Controllers::CommunicationSession* session = comms->commsList().first();
+    QVERIFY(session->isMyRoomSession());
+    QCOMPARE(session->isOwnMyRoomSession(), own);
+    QTRY_VERIFY(Vyx::Service::ChatsArea::occupantsOf(m_Service, joined).size() >= 1);
+    // Started again, the same session is used.
+    rooms()->startMyRoom(roomId);
+    m_Service->scheduler()->runUntilIdle();
+    QTRY_COMPARE(started.size(), 2);
+    QCOMPARE(comms->commsList().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMyRoom)

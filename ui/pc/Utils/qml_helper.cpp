@@ -2,6 +2,7 @@
 
 #include "Utils/actions_helper.h"
 
+#include <Vyx/Services/PresenceRulesHandler.h>
 #include <Vyx/Actions/Provider.h>
 
 #include "Utils/string_helper.h"
@@ -21,12 +22,6 @@ namespace {
 
 const char TranslationContext[] = "QML::QmlHelper";
 
-QmlHelper::CoreAccess& defaultAccess()
-{
-    static QmlHelper::CoreAccess access;
-    return access;
-}
-
 QString contactPresencePath(const char* name, bool large)
 {
     return QStringLiteral("qrc:/presence/presence_") + QLatin1String(name)
@@ -45,23 +40,8 @@ QString durationText(const QTime& time)
 
 } // namespace
 
-void QmlHelper::setDefaultCoreAccess(const CoreAccess& access)
-{
-    defaultAccess() = access;
-}
-
-QmlHelper::CoreAccess QmlHelper::defaultCoreAccess()
-{
-    return defaultAccess();
-}
-
 QmlHelper::QmlHelper(QObject* parent)
-    : QmlHelper(defaultAccess(), parent)
-{}
-
-QmlHelper::QmlHelper(const CoreAccess& access, QObject* parent)
     : QObject(parent)
-    , m_Core(access)
 {
     fillTables();
 }
@@ -253,9 +233,8 @@ QColor QmlHelper::getSaturatedColor(QColor color, double saturationFactor)
 
 QString QmlHelper::getIconForPresenceRules(int state)
 {
-    if (!m_Core.presenceRulesStateToPresenceState)
-        return QString();
-    return getPresenceIcon(m_Core.presenceRulesStateToPresenceState(state), false);
+    const int presence = Vyx::Services::PresenceRulesData::PresenceStateToIMPState(state);
+    return presence ? getPresenceIcon(presence, false) : QString();
 }
 
 QString QmlHelper::getTimelineStatusImageBase(QObject* entry)

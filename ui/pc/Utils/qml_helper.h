@@ -26,35 +26,10 @@ class QmlHelper : public QObject
     Q_OBJECT
 
 public:
-    // The helper's view of the core library's objects. The layer in place of
-    // the core library fills it in once its classes exist; an empty member
-    // makes the operations that need it answer empty.
-    //
-    // Only tests set this member today, so in the program
-    // getIconForPresenceRules answers empty. The member goes away when the
-    // real class it stands for arrives, and the operation then asks that
-    // class directly (the history's operations read
-    // Vyx::Models::TimelineEntry so already):
-    //   presenceRulesStateToPresenceState
-    //                              Vyx::Services::PresenceRulesData, with the
-    //                              presence rules.
-    // Do not fill them with fixed answers in the meantime: a made-up group
-    // name or tool tip would hide that the real source is still missing.
-    struct CoreAccess
-    {
-        // The presence state that stands for a presence-rules state.
-        std::function<int(int rulesState)> presenceRulesStateToPresenceState;
-    };
-
-    // The core access of helpers made with the one-argument constructor.
-    static void setDefaultCoreAccess(const CoreAccess& access);
-    static CoreAccess defaultCoreAccess();
-
     // Group ids with a fixed, translated name.
     enum { AllContactsGroupId = 16777203, FavoritesGroupId = 16777204 };
 
     explicit QmlHelper(QObject* parent = nullptr);
-    QmlHelper(const CoreAccess& access, QObject* parent);
 
     // Whether a resource ("qrc:/..." or ":/...") or a file exists.
     Q_INVOKABLE bool checkResource(QString resource);
@@ -92,6 +67,8 @@ public:
     // The colour with its saturation multiplied by the factor, limited to
     // 0..255.
     Q_INVOKABLE QColor getSaturatedColor(QColor color, double saturationFactor);
+    // The small icon of the presence state a presence-rules state stands
+    // for (Vyx::Services::PresenceRulesData); empty for other states.
     Q_INVOKABLE QString getIconForPresenceRules(int state);
     // An image base completed by the button control with its state suffixes.
     Q_INVOKABLE QString getTimelineStatusImageBase(QObject* entry);
@@ -100,7 +77,6 @@ public:
 private:
     void fillTables();
 
-    CoreAccess m_Core;
     QMap<int, QString> m_PresenceIconsSmall;
     QMap<int, QString> m_PresenceIconsLarge;
     QMap<int, QString> m_OwnPresenceIcons;

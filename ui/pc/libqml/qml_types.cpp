@@ -30,6 +30,7 @@
 #include "Widgets/Notifications/communication_notification.h"
 
 #include <BrevClient/ScrapingObject.h>
+#include <Vyx/Services/PresenceRulesHandler.h>
 #include <Vyx/Actions/Action.h>
 #include <Vyx/ApiProvider/ConnectorData.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -151,10 +152,11 @@ void registerQmlTypes()
     uncreatable<Vyx::Contacts::IContact>(kHalcyra, "Contact", "Contact cannot be created from QML");
     uncreatable<Vyx::Sessions::SubSession>(kHalcyra, "SubSession", "SubSession cannot be created from QML");
     uncreatable<Vyx::Models::WebButtonGroups>(kHalcyra, "WebGroupsModel", "WebGroupsModel cannot be created from QML");
-    // Still to come: PresenceRulesHandler.
     uncreatable<BrevClient::ScrapingObject>(kHalcyra, "ScrapingObject", "ScrapingObject cannot be created from QML");
     uncreatable<BrevClient::WindowInformationObject>(kHalcyra, "WindowInformation",
                                                      "WindowInformationObject cannot be created from QML");
+    uncreatable<Vyx::Services::PresenceRulesHandler>(kHalcyra, "PresenceRulesHandler",
+                                                     "PresenceRulesHandler cannot be created from QML");
     uncreatable<Utils::MenuBarHandler>(kHalcyra, "MenuBarHandler", "MenuBarHandler object cannot be created from QML");
     uncreatable<Utils::MenuBar::ActionId>(kHalcyra, "MenuBarActionId",
                                           "ActionId helper object cannot be created from QML");

@@ -289,6 +289,14 @@ XmppChat* XmppChatController::roomChat(const QString& roomJid) const
     return session ? qobject_cast<XmppChat*>(session->getChat()) : nullptr;
 }
 
+XmppChat* XmppChatController::joinMyRoom(const QString& roomJid, bool own)
+{
+    XmppChat* chat = joinRoom(roomJid, QString(), true);
+    if (CommunicationSession* session = chat ? roomSession(roomKey(roomJid)) : nullptr)
+        session->setMyRoomSession(true, own);
+    return chat;
+}
+
 XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& password, bool existingOnly)
 {
     const QString room = roomKey(roomJid);

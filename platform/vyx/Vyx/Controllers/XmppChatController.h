@@ -58,6 +58,9 @@ public:
     // refused (RoomNotFound) instead of being created.
     XmppChat* joinRoom(const QString& roomJid, const QString& password = QString(), bool existingOnly = false);
     XmppChat* roomChat(const QString& roomJid) const;
+    // Enters a room the my-room area started: its session is a my-room
+    // session (the user's own when `own`).
+    XmppChat* joinMyRoom(const QString& roomJid, bool own);
     void sendRoomMessage(const QString& roomJid, const QString& text);
     void sendRoomTyping(const QString& roomJid, bool typing);
 

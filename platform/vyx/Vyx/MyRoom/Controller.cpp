@@ -16,6 +16,19 @@ Controller::Controller(Vyx::Utils::SharedPointer<Contacts::Contacts> contacts,
     , m_GuestHandler(guestHandler)
 {}
 
+void Controller::startMyRoom(const QString& room)
+{
+    request(MyRoomWords::Verb::StartMyRoom, room.trimmed(), QVariantMap(), [this, room](const Backend::Reply& reply) {
+        const QString started = reply.data.value(MyRoomWords::Field::Room).toString();
+        if (!reply.success || started.isEmpty()) {
+            LOG_WARNING() << "My room: the room \"" << room.left(200) << "\" was not started: " << reply.error;
+            emit startFailed(room, reply.error);
+            return;
+        }
+        emit roomStarted(started, reply.data.value(MyRoomWords::Field::Own).toBool());
+    });
+}
+
 void Controller::copyInvitation()
 {
     const QString room

@@ -42,6 +42,11 @@ public:
     // link) with the answer (empty when it failed).
     void resetInvitation();
 
+    // Asks the service to start a room as a conference session: `room`
+    // (an address) or, when empty, the user's own room. roomStarted
+    // follows with the room to join, or startFailed with the reason.
+    Q_INVOKABLE void startMyRoom(const QString& room = QString());
+
     // Answers a guest waiting at `room` (guestWaiting); guestAnswered
     // follows when the service took it, a warning in the log when not.
     Q_INVOKABLE void admitGuest(const QString& room, const QString& name);
@@ -64,6 +69,10 @@ signals:
     // A waiting guest was admitted or turned away, from any of the user's
     // clients.
     void guestAnswered(const QString& room, const QString& name, bool admitted);
+    // The service made the room ready: the session joins it (own: the
+    // user's own room).
+    void roomStarted(const QString& room, bool own);
+    void startFailed(const QString& room, const QString& reason);
 
 private:
     Vyx::Utils::SharedPointer<Contacts::Contacts> m_Contacts;

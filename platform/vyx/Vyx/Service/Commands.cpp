@@ -8,6 +8,7 @@
 #include <Vyx/Service/Areas/BlfArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
+#include <Vyx/Service/Areas/PresenceRulesArea.h>
 #include <Vyx/Backend/Vocabulary/Timeline.h>
 #include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
@@ -439,6 +440,38 @@ QList<Condition> makeConditions()
         return holds;
     };
     list.append(contact);
+
+    // Presence rules: the action of the account's rule for a state.
+    Condition rule;
+    rule.name = QStringLiteral("rule");
+    rule.synopsis = QStringLiteral("<state 0|2|4|5> ring|forward|voicemail|reject");
+    rule.help = QStringLiteral("the presence rule of the state (of every open session's account without @account) "
+                               "takes that action");
+    rule.minArguments = rule.maxArguments = 2;
+    static const QStringList ruleActions{QStringLiteral("ring"), QStringLiteral("forward"), QStringLiteral("voicemail"),
+                                         QStringLiteral("reject")};
+    rule.check = [](const QStringList& a) {
+        static const QStringList states{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("4"),
+                                        QStringLiteral("5")};
+        return states.contains(a.at(0)) && ruleActions.contains(a.at(1))
+                   ? QString()
+                   : QStringLiteral("rule needs a state (0, 2, 4 or 5) and ring, forward, voicemail or reject");
+    };
+    rule.holds = [](Service* s, const QString& account, const QStringList& a, QString* actual) {
+        const QStringList accounts = accountsFor(s, account);
+        const int wanted = ruleActions.indexOf(a.at(1));
+        bool holds = !accounts.isEmpty();
+        QString found;
+        for (const QString& who : accounts) {
+            const int action = PresenceRulesArea::actionOf(s, who, a.at(0).toInt());
+            holds = holds && action == wanted;
+            found = ruleActions.value(action, QStringLiteral("none"));
+        }
+        if (actual)
+            *actual = QStringLiteral("the rule of state %1 is %2").arg(a.at(0), found);
+        return holds;
+    };
+    list.append(rule);
     return list;
 }
 
@@ -1676,6 +1709,26 @@ QList<Command> makeTable()
                 area->failNextSync(call.arguments.at(0).toInt(), textFrom(call, 1));
         };
         add(syncFail);
+    }
+    {
+        // Presence rules: the next load or save fails.
+        Command c
+            = command(QStringLiteral("rules-fail"), QStringLiteral("load|save <code> \"<text>\""),
+                      QStringLiteral("the next loading or saving of presence rules fails with the code and text"));
+        c.check = [](const QStringList& a) {
+            bool isNumber = false;
+            if (a.size() >= 2)
+                a.at(1).toInt(&isNumber);
+            return a.size() >= 2 && (a.at(0) == QLatin1String("load") || a.at(0) == QLatin1String("save")) && isNumber
+                       ? QString()
+                       : QStringLiteral("rules-fail needs load or save, a code and a text");
+        };
+        c.run = [](CommandCall& call) {
+            if (PresenceRulesArea* area = PresenceRulesArea::of(call.service))
+                area->failNext(call.arguments.at(0) == QLatin1String("save"), call.arguments.at(1).toInt(),
+                               textFrom(call, 2));
+        };
+        add(c);
     }
     {
         // A demo conference of the user's.

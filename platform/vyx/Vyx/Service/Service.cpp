@@ -9,6 +9,7 @@
 #include <Vyx/Service/Areas/FilesArea.h>
 #include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
+#include <Vyx/Service/Areas/PresenceRulesArea.h>
 #include <Vyx/Service/Areas/BlfArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/HistoryArea.h>
@@ -120,6 +121,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new MediaArea(this));
     addHandler(new BlfArea(this));
     addHandler(new SearchArea(this));
+    addHandler(new PresenceRulesArea(this));
     startPresenceSchedules();
 }
 

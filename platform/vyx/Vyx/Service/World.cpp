@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include <Vyx/Backend/Vocabulary/Presence.h>
+
 namespace Vyx {
 namespace Service {
 
@@ -58,7 +60,13 @@ bool World::watches(const QString& accountName, int contactId) const
     const auto it = m_Accounts.constFind(accountName.toLower());
     if (it == m_Accounts.constEnd())
         return false;
-    return it->ownContact == contactId || it->contacts.contains(contactId);
+    if (it->ownContact == contactId || it->contacts.contains(contactId))
+        return true;
+    // Presence on demand: directory people the account's sessions show.
+    return it->areas.value(Backend::Vocabulary::Presence::Area)
+        .value(Backend::Vocabulary::Presence::Field::OnDemand)
+        .toList()
+        .contains(contactId);
 }
 
 WorldObject& World::createObject(const QString& kind, const QString& accountName)

@@ -242,6 +242,12 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_MyRoom);
     m_CallCenter = new Services::CallCenter::AgentHandler(this);
     m_Channel->addController(m_CallCenter);
+
+    // A room the my-room area started is entered as a session of its own.
+    connect(m_MyRoom, &MyRoom::Controller::roomStarted, this, [this](const QString& room, bool own) {
+        if (Controllers::XmppChatController* chats = xmppChatController())
+            chats->joinMyRoom(room, own);
+    });
 }
 
 Controllers::XmppChatController* SessionManagerBase::xmppChatController() const

@@ -38,21 +38,6 @@ public:
     QString name;
 };
 
-QML::QmlHelper::CoreAccess fakeCore()
-{
-    QML::QmlHelper::CoreAccess core;
-    // Rules states 0..2 stand for available, busy and do not disturb.
-    core.presenceRulesStateToPresenceState = [](int rulesState) {
-        switch (rulesState) {
-        case 0: return 7;
-        case 1: return 11;
-        case 2: return 19;
-        default: return 0;
-        }
-    };
-    return core;
-}
-
 } // namespace
 
 class TestQmlHelper : public QObject
@@ -90,8 +75,6 @@ private slots:
     void tooltip_data();
     void tooltip();
     void presenceRulesIcon();
-    void withoutCoreAccessAnswersEmpty();
-    void defaultCoreAccess();
     void focusHelper();
     void invokableFromMetaObject();
 };
@@ -392,7 +375,7 @@ void TestQmlHelper::timelineImages()
     QFETCH(QString, status);
     QFETCH(QString, voicemail);
     // The real history entries, whatever core access the helper has.
-    QML::QmlHelper helper(QML::QmlHelper::CoreAccess(), nullptr);
+    QML::QmlHelper helper;
     const auto entry = historyEntry(type, direction);
     QCOMPARE(helper.getTimelineStatusImageBase(entry.get()), status);
     QCOMPARE(helper.getVoicemailTypeIndicatorImage(entry.get()), voicemail);
@@ -405,7 +388,7 @@ void TestQmlHelper::timelineImages()
 
 void TestQmlHelper::historySubTypeNames()
 {
-    QML::QmlHelper helper(QML::QmlHelper::CoreAccess(), nullptr);
+    QML::QmlHelper helper;
     QCOMPARE(helper.getHistoryEntrySubTypeString(0), QStringLiteral("Audio"));
     QCOMPARE(helper.getHistoryEntrySubTypeString(1), QStringLiteral("Video"));
     QCOMPARE(helper.getHistoryEntrySubTypeString(2), QStringLiteral("Fax"));
@@ -415,7 +398,7 @@ void TestQmlHelper::historySubTypeNames()
 
 void TestQmlHelper::groupNames()
 {
-    QML::QmlHelper helper(fakeCore(), nullptr);
+    QML::QmlHelper helper;
     // The real groups of the contacts manager; a look-alike is no group.
     Vyx::Contacts::IGroup all(16777203, QStringLiteral("internal all"));
     Vyx::Contacts::IGroup favourites(16777204, QStringLiteral("internal favs"));
@@ -452,7 +435,7 @@ void TestQmlHelper::tooltip()
 {
     QFETCH(int, actionId);
     QFETCH(QString, text);
-    QML::QmlHelper helper(fakeCore(), nullptr);
+    QML::QmlHelper helper;
     Vyx::Actions::Provider provider;
     FakeGroup notAProvider(1, QString());
     QCOMPARE(helper.getTooltip(actionId, &provider), text);
@@ -462,27 +445,16 @@ void TestQmlHelper::tooltip()
 
 void TestQmlHelper::presenceRulesIcon()
 {
-    QML::QmlHelper helper(fakeCore(), nullptr);
-    QCOMPARE(helper.getIconForPresenceRules(0), QStringLiteral("qrc:/presence/presence_present_small.png"));
-    QCOMPARE(helper.getIconForPresenceRules(1), QStringLiteral("qrc:/presence/presence_busy_small.png"));
-    QCOMPARE(helper.getIconForPresenceRules(2), QStringLiteral("qrc:/presence/presence_dnd_small.png"));
-    QCOMPARE(helper.getIconForPresenceRules(9), QString());
-}
-
-void TestQmlHelper::withoutCoreAccessAnswersEmpty()
-{
-    QML::QmlHelper helper(QML::QmlHelper::CoreAccess(), nullptr);
-    QCOMPARE(helper.getIconForPresenceRules(0), QString());
-}
-
-void TestQmlHelper::defaultCoreAccess()
-{
-    QML::QmlHelper::setDefaultCoreAccess(fakeCore());
     QML::QmlHelper helper;
-    QCOMPARE(helper.getIconForPresenceRules(0), QStringLiteral("qrc:/presence/presence_present_small.png"));
-    QML::QmlHelper::setDefaultCoreAccess(QML::QmlHelper::CoreAccess());
-    QML::QmlHelper later;
-    QCOMPARE(later.getIconForPresenceRules(0), QString());
+    // The rules' states: available, busy, away, offline; no others.
+    QCOMPARE(helper.getIconForPresenceRules(0), helper.getPresenceIcon(10, false));
+    QCOMPARE(helper.getIconForPresenceRules(2), QStringLiteral("qrc:/presence/presence_busy_small.png"));
+    QCOMPARE(helper.getIconForPresenceRules(4), helper.getPresenceIcon(5, false));
+    QCOMPARE(helper.getIconForPresenceRules(5), helper.getPresenceIcon(2, false));
+    QVERIFY(!helper.getIconForPresenceRules(0).isEmpty());
+    QVERIFY(!helper.getIconForPresenceRules(4).isEmpty());
+    QCOMPARE(helper.getIconForPresenceRules(1), QString());
+    QCOMPARE(helper.getIconForPresenceRules(9), QString());
 }
 
 void TestQmlHelper::focusHelper()

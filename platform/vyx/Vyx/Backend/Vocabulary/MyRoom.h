@@ -19,6 +19,9 @@ inline const QString ResetGuestLink = QStringLiteral("reset-guest-link");
 inline const QString Admit = QStringLiteral("admit");
 // Turns a guest who knocked away: <room> {name}; replies as "admit".
 inline const QString Refuse = QStringLiteral("refuse");
+// Joins a room as a conference session: [room] (empty: the user's own
+// room); replies {room: address, own}, or {error} for no such room.
+inline const QString StartMyRoom = QStringLiteral("start-my-room");
 } // namespace Verb
 
 namespace Event {
@@ -53,6 +56,8 @@ inline const QString Name = QStringLiteral("name");
 inline const QString Admitted = QStringLiteral("admitted");
 // The waiting guests in the world: {room: [name]}.
 inline const QString Waiting = QStringLiteral("waiting");
+// Whether the room started is the user's own.
+inline const QString Own = QStringLiteral("own");
 } // namespace Field
 
 namespace Value {

@@ -20,6 +20,11 @@ namespace Verb {
 inline const QString Publish = QStringLiteral("publish");
 inline const QString SetStatusText = QStringLiteral("set-status-text");
 inline const QString SetLocation = QStringLiteral("set-location");
+// Presence on demand: {ids: [contact id]} of directory people outside the
+// roster; "changed" events come for them while watched. Replies {watched:
+// [id]}, the ids now watched on demand.
+inline const QString Watch = QStringLiteral("watch");
+inline const QString Unwatch = QStringLiteral("unwatch");
 } // namespace Verb
 
 namespace Event {
@@ -43,7 +48,14 @@ inline const QString Changes = QStringLiteral("changes");
 inline const QString Date = QStringLiteral("date");
 inline const QString Devices = QStringLiteral("devices");
 inline const QString Resource = QStringLiteral("resource");
+inline const QString Ids = QStringLiteral("ids");
+inline const QString Watched = QStringLiteral("watched");
+// The presence area's state in the world: the ids watched on demand.
+inline const QString OnDemand = QStringLiteral("onDemand");
 } // namespace Field
+
+// The most ids one watch request takes.
+inline constexpr int MaxWatchedIds = 500;
 
 // The fields of a location record (set-location, location,
 // location-detected); "text" (Keys::Text) is the place as watchers read it.

@@ -1,4 +1,5 @@
 #include "CallsArea.h"
+#include "PresenceRulesArea.h"
 
 #include "CallsConference.h"
 #include "ChatsArea.h"
@@ -25,6 +26,7 @@
 #include <Vyx/Backend/Vocabulary/Chats.h>
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
+namespace RulesWords = Vyx::Backend::Vocabulary::PresenceRules;
 
 namespace Vyx {
 namespace Service {
@@ -33,6 +35,10 @@ namespace {
 
 const QString Calls = CallsWords::Area;
 const QString KeyLink = CallsWords::Field::Link;
+// A call a presence rule forwarded: the address first called.
+const QString KeyForwardedFrom = QStringLiteral("forwardedFrom");
+// How long a call a presence rule ends (voice mail, do not disturb) lasts.
+constexpr int RuleDelayMs = 500;
 const QString KeyAnsweredAt = QStringLiteral("answeredAt");
 // The calls rung by an invitation into a conference.
 const QString KeyInvitedCalls = QStringLiteral("invitedCalls");
@@ -975,8 +981,32 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         from->send(event(area(), CallsWords::Event::Outgoing, id,
                          withSession(call, withRecordingMode(svc, from->accountName(), placed))));
 
+        // The callee's presence rule decides first (the one place where
+        // rules act on a call to the user): forwarded calls go on to the
+        // rule's number, voice mail and do not disturb end the call.
+        QString dest = to;
+        const QString called = accountOf(to);
+        if (called != from->accountName().toLower() && svc->data().findAccount(called)) {
+            const PresenceRulesArea::Decision rule = PresenceRulesArea::actionFor(svc, called);
+            if (rule.action == RulesWords::Value::VoiceMail || rule.action == RulesWords::Value::Reject) {
+                const QString reason = rule.action == RulesWords::Value::VoiceMail ? CallsWords::Value::Voicemail
+                                                                                   : CallsWords::Value::Busy;
+                later(svc, id, RuleDelayMs, [svc, id, reason] { end(svc, id, reason); });
+                svc->notifyWorldChanged();
+                return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
+            }
+            if (rule.action == RulesWords::Value::Forward) {
+                dest = rule.param;
+                WorldObject* placedCall = world.object(id);
+                placedCall->data.insert(CallsWords::Field::To, dest);
+                placedCall->data.insert(KeyForwardedFrom, to);
+                from->send(event(area(), CallsWords::Event::Transferred, id,
+                                 withSession(*placedCall, {{CallsWords::Field::To, dest}})));
+            }
+        }
+
         // Another account signed in to this service: its client rings.
-        const QString callee = accountOf(to);
+        const QString callee = accountOf(dest);
         const QList<Connection*> theirs = svc->openConnections(callee);
         if (!theirs.isEmpty() && callee != from->accountName().toLower()) {
             const QString other = offer(svc, theirs.first(), addressOf(from->accountName()), video);
@@ -987,7 +1017,7 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         }
 
         // Otherwise the remote party's profile decides what happens next.
-        const Contact* party = world.data().findContactByAddress(to);
+        const Contact* party = world.data().findContactByAddress(dest);
         const Profile profile = party ? party->profile : Profile();
         if (!party) {
             later(svc, id, UnreachableAfterMs, [svc, id] { end(svc, id, CallsWords::Value::Unreachable); });

@@ -200,12 +200,7 @@ QVariantList ChatsArea::roomsFor(Service* service, const QString& accountName)
     QString mine;
     if (const Account* data = service->data().findAccount(me)) {
         if (!data->myRoom.isEmpty()) {
-            // The personal room's address is the room data's key 58 when it
-            // has one, else the one its vCard names.
-            mine = data->myRoom.value(QStringLiteral("58")).toString().trimmed().toLower();
-            if (mine.isEmpty() || !mine.contains(QLatin1Char('@')))
-                mine = QStringLiteral("myroom-") + me.section(QLatin1Char('@'), 0, 0) + QLatin1Char('@')
-                       + conferenceDomain();
+            mine = myRoomAddress(service, me);
             QString title = data->myRoom.value(QStringLiteral("title")).toString();
             if (title.isEmpty() || title.size() > MaxNameLength)
                 title = QStringLiteral("My Room");
@@ -232,6 +227,20 @@ QVariantList ChatsArea::roomsFor(Service* service, const QString& accountName)
                                  {ChatsWords::Field::Mine, false}});
     }
     return rooms;
+}
+
+QString ChatsArea::myRoomAddress(Service* service, const QString& account)
+{
+    const QString me = account.toLower();
+    const Account* data = service->data().findAccount(me);
+    if (!data || data->myRoom.isEmpty())
+        return QString();
+    // The personal room's address is the room data's key 58 when it has
+    // one, else the one its vCard names.
+    QString mine = data->myRoom.value(QStringLiteral("58")).toString().trimmed().toLower();
+    if (mine.isEmpty() || !mine.contains(QLatin1Char('@')))
+        mine = QStringLiteral("myroom-") + me.section(QLatin1Char('@'), 0, 0) + QLatin1Char('@') + conferenceDomain();
+    return mine;
 }
 
 WorldObject* ChatsArea::findRoom(Service* service, const QString& jid)

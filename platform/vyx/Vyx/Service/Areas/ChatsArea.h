@@ -73,6 +73,10 @@ public:
     // Makes a room (owner an account); returns its object id.
     static QString createRoom(Service* service, const QString& jid, const QString& owner, const QVariantMap& settings);
     static WorldObject* findRoom(Service* service, const QString& jid);
+    // The account's personal room address: its room data's key 58 when that
+    // is an address, else "myroom-<user>@" the conference domain; empty for
+    // an account without room data.
+    static QString myRoomAddress(Service* service, const QString& account);
     // The rooms `account` lists (the reply of list-rooms): its personal room
     // (mine), then the open rooms and the rooms it belongs to, {jid, name,
     // owner, public, mine}. A room still being configured is left out.

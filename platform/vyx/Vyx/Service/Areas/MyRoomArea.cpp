@@ -1,5 +1,7 @@
 #include "MyRoomArea.h"
 
+#include "ChatsArea.h"
+
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/DemoData.h>
@@ -175,6 +177,25 @@ Backend::Reply MyRoomArea::handle(Connection* from, const Backend::Request& requ
                                       request.target,
                                       {{MyRoomWords::Field::Name, name}, {MyRoomWords::Field::Admitted, admitted}}});
         return ok(request, {{MyRoomWords::Field::Name, name}});
+    }
+    if (request.verb == MyRoomWords::Verb::StartMyRoom) {
+        const QString account = from->accountName().toLower();
+        const QString own = ChatsArea::myRoomAddress(service(), account);
+        const QString wanted = request.target.trimmed().toLower();
+        const QString room = wanted.isEmpty() ? own : wanted;
+        if (room.isEmpty())
+            return error(request, QStringLiteral("you have no room"));
+        if (room.size() > MaxTextLength || !room.contains(QLatin1Char('@')))
+            return error(request, QStringLiteral("\"%1\" is no room address").arg(room.left(200)));
+        const bool mine = room == own;
+        // The own room is there from the first start; another must exist.
+        if (!ChatsArea::findRoom(service(), room)) {
+            if (!mine)
+                return error(request, QStringLiteral("no room \"%1\"").arg(room.left(200)));
+            ChatsArea::createRoom(service(), room, account, {});
+            service()->notifyWorldChanged();
+        }
+        return ok(request, {{MyRoomWords::Field::Room, room}, {MyRoomWords::Field::Own, mine}});
     }
     if (request.verb == MyRoomWords::Verb::GuestLink || request.verb == MyRoomWords::Verb::ResetGuestLink) {
         const QString account = from->accountName();

@@ -13,8 +13,11 @@ namespace Service {
 // Verbs: "guest-link" replies {link}, the room's guest link (the one a
 // scenario set, else the demo data's; empty when none); "admit" and
 // "refuse" <room> {name} answer a guest who knocked ({error} when no such
-// guest waits); "reset-guest-link" makes a new link and replies {link}.
-// A scenario may delay the guest-link replies or make them fail.
+// guest waits); "reset-guest-link" makes a new link and replies {link};
+// "start-my-room" [room] makes the user's own room (once) and replies
+// {room, own}: the client then joins it as its conference session; another
+// room must exist. A scenario may delay the guest-link replies or make them
+// fail.
 // Events: "ready" {room: {key: text}, title, guest-links} at session opening;
 // "meetme-error" <session> {kind 0-4}; "kicked" <session> {by};
 // "guest-waiting" <room> {name}; "guest-answered" <room> {name, admitted}.

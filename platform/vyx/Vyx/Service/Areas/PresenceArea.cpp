@@ -142,6 +142,39 @@ Backend::Reply PresenceArea::handle(Connection* from, const Backend::Request& re
                                        {{PresenceWords::Field::Location, account.location}}));
         return AreaHandler::ok(request);
     }
+    if (request.verb == PresenceWords::Verb::Watch || request.verb == PresenceWords::Verb::Unwatch) {
+        const QVariant idsValue = request.arguments.value(PresenceWords::Field::Ids);
+        if (idsValue.userType() != QMetaType::QVariantList || idsValue.toList().size() > PresenceWords::MaxWatchedIds)
+            return error(request, QStringLiteral("presence: %1 needs a list of at most %2 contact ids")
+                                      .arg(request.verb)
+                                      .arg(PresenceWords::MaxWatchedIds));
+        const bool watch = request.verb == PresenceWords::Verb::Watch;
+        QVariantMap& state = account.areas[PresenceWords::Area];
+        QVariantList watched = state.value(PresenceWords::Field::OnDemand).toList();
+        QList<int> told;
+        for (const QVariant& each : idsValue.toList()) {
+            // Whole numbers of directory contacts; anything else is passed over.
+            if (each.userType() != QMetaType::Int && each.userType() != QMetaType::LongLong
+                && each.userType() != QMetaType::Double)
+                continue;
+            const double number = each.toDouble();
+            const int id = int(number);
+            if (number != id || !service()->data().findContact(id))
+                continue;
+            if (watch && !watched.contains(id)) {
+                watched.append(id);
+                told.append(id);
+            } else if (!watch) {
+                watched.removeAll(id);
+            }
+        }
+        state.insert(PresenceWords::Field::OnDemand, watched);
+        // What a newly watched person shows now.
+        for (int id : told)
+            from->send(
+                event(area(), PresenceWords::Event::Changed, QString::number(id), presenceRecord(world.presence(id))));
+        return AreaHandler::ok(request, {{PresenceWords::Field::Watched, watched}});
+    }
     return error(request, QStringLiteral("presence: unknown verb \"%1\"").arg(request.verb));
 }
 

@@ -13,7 +13,7 @@ CallSettings::CallSettings(Vyx::Sessions::SessionManagerBase* session, int page,
     : Window(false, parent)
     , m_Session(session)
 {
-    Q_UNUSED(page)
+    m_Page = page >= 1 && page <= LastPage ? page : 0;
     setObjectName(QStringLiteral("CallSettings"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Call Settings"));
@@ -26,6 +26,34 @@ CallSettings::CallSettings(Vyx::Sessions::SessionManagerBase* session, int page,
 QString CallSettings::userName() const
 {
     return m_Session ? m_Session->getUsername() : QString();
+}
+
+void CallSettings::setAccountOnly(bool accountOnly)
+{
+    if (m_AccountOnly == accountOnly)
+        return;
+    m_AccountOnly = accountOnly;
+    emit accountOnlyChanged();
+}
+
+void CallSettings::showPage(int page)
+{
+    const int shown = page >= 1 && page <= LastPage ? page : 0;
+    if (shown == m_Page)
+        return;
+    m_Page = shown;
+    emit pageChanged();
+}
+
+QString CallSettings::pageTitle() const
+{
+    switch (m_Page) {
+    case 1: return tr("Anywhere");
+    case 2: return tr("Remote Office");
+    case 3: return tr("Simultaneous Ring");
+    case 4: return tr("Call Forwarding");
+    default: return tr("Call Settings");
+    }
 }
 
 QString CallSettings::displayName() const

@@ -2,6 +2,7 @@
 
 #include "Models/error_info_model.h"
 
+#include "Dialogs/call_center_agent_dialog.h"
 #include "Dialogs/message_window.h"
 #include "Models/active_comms_model.h"
 #include "Models/dialpad_buttons_model.h"
@@ -34,7 +35,10 @@
 #include "Utils/web_button_ui_helper.h"
 #include "Utils/window_geometry.h"
 #include "Utils/window_manager_chat_helper.h"
+#include "libqml/components/callsettings/call_settings.h"
 #include "libqml/components/mainwindow/contact_mouse_over.h"
+#include "libqml/components/presencerules/presence_rules_window.h"
+#include "libqml/components/xmppconsole/xmpp_debug_console.h"
 #include "libqml/items/webview/webview_types.h"
 #include "libqml/window/qml_view.h"
 
@@ -60,6 +64,7 @@
 #include <Vyx/Models/SearchGroups.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntry.h>
+#include <Vyx/Services/PresenceRulesHandler.h>
 #include <Vyx/Services/WebButtonHandler.h>
 #include <Vyx/Sessions/MessageWaiting.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -338,14 +343,16 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_MenuBarHandler = new Utils::MenuBarHandler(layout, m_MenuHandler, this);
     setMenuBar(m_MenuBarHandler->createMenuBar());
     m_MenuHandler->setMenuActionStore(m_MenuBarHandler);
-    // The menu bar's my-room invitations do something once the session has a room.
+    // The menu bar's My Room and my-room invitations do something once the
+    // session has a room.
     if (s && s->myroomController()) {
         CONNECT4(s->myroomController(), &Vyx::MyRoom::Controller::myRoomReady, this, &MainWindow::myRoomReady);
         if (s->myroomController()->isReady())
             myRoomReady();
         const QList<QPair<int, void (MainWindow::*)()>> invitations{
             {Utils::MenuBar::ActionId::ECopyMyRoomInvitation, &MainWindow::copyInvitation},
-            {Utils::MenuBar::ActionId::EEmailMyRoomInvitation, &MainWindow::sendInvitation}};
+            {Utils::MenuBar::ActionId::EEmailMyRoomInvitation, &MainWindow::sendInvitation},
+            {Utils::MenuBar::ActionId::EOpenMyRoom, qOverload<>(&MainWindow::startMyRoom)}};
         for (const auto& entry : invitations) {
             if (QAction* action = m_MenuBarHandler->getAction(entry.first)) {
                 action->setEnabled(true);
@@ -382,6 +389,13 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         if (QAction* testCall
             = m_MenuActions ? m_MenuActions->getAction(Providers::MenuActionProvider::TestCall) : nullptr)
             CONNECT4(testCall, &QAction::triggered, this, &MainWindow::testCallTriggered);
+    }
+    // Window > Call Center and Calls > Call Settings.
+    if (m_MenuActions) {
+        if (QAction* callCenter = m_MenuActions->getAction(Providers::MenuActionProvider::CallCenter))
+            CONNECT4(callCenter, &QAction::triggered, this, &MainWindow::showCallCenterAgentDialog);
+        if (QAction* callSettings = m_MenuActions->getAction(Providers::MenuActionProvider::CallSettings))
+            CONNECT4(callSettings, &QAction::triggered, this, qOverload<>(&MainWindow::openCallSettings));
     }
 
     // The left pane's buttons, from the service's configuration.
@@ -506,6 +520,20 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         CONNECT4(crashKey, &QShortcut::activated, this, &MainWindow::crash);
     }
 
+    step("xmpp console shortcut");
+    auto* consoleKey
+        = new QShortcut(Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sShowXmppDebugConsole), this);
+    consoleKey->setObjectName(QStringLiteral("xmppConsoleShortcut"));
+    CONNECT4(consoleKey, &QShortcut::activated, this, &MainWindow::showXmppDebugConsole);
+
+    // Join My Room (menus, the rooms button, a drop on it): the room starts.
+    CONNECT4(this, qOverload<>(&MainWindow::startMyRoom), this, [this] { startRoom(QString()); });
+    CONNECT4(this, QOverload<QString>::of(&MainWindow::startMyRoom), this, &MainWindow::startRoom);
+
+    // Presence rules, when the session has them.
+    if (s && client && client->getConfig() && client->getConfig()->isSet(372) && client->getConfig()->isSet(15))
+        presenceRulesEnabled();
+
     // The hover pop-up of the lists, kept hidden until a row asks for it.
     if (factory) {
         step("contact mouse over");
@@ -530,6 +558,8 @@ MainWindow::~MainWindow()
     if (view())
         view()->setSource(QUrl());
     delete m_BlfWindow.data();
+    delete m_CallCenterAgentDialog.data();
+    delete m_PresenceRulesWindow.data();
     delete m_ContactMouseOver.data();
     for (const QPointer<QMenu>& menu : qAsConst(m_ExecutiveMenus))
         delete menu.data();
@@ -1555,8 +1585,118 @@ void MainWindow::searchTextChanged(QString text)
     searchTextChanged(text, true);
 }
 
+XmppDebugConsole* MainWindow::xmppDebugConsole() const
+{
+    return m_XmppDebugConsole.data();
+}
+
+Dialogs::CallCenterAgentDialog* MainWindow::callCenterAgentDialog() const
+{
+    return m_CallCenterAgentDialog.data();
+}
+
+CallSettings* MainWindow::callSettingsWindow() const
+{
+    return m_CallSettings.data();
+}
+
+PresenceRulesWindow* MainWindow::presenceRulesWindow() const
+{
+    return m_PresenceRulesWindow.data();
+}
+
+Vyx::Services::PresenceRulesHandler* MainWindow::presenceRulesHandler() const
+{
+    return m_PresenceRulesHandler.data();
+}
+
+void MainWindow::presenceRulesEnabled()
+{
+    // The handler follows the XMPP connection itself (xmppConnected).
+    m_PresenceRulesHandler = new Vyx::Services::PresenceRulesHandler(session(), this);
+    Utils::PresenceHelper* helper = m_ProvidersFactory ? m_ProvidersFactory->getPresenceHelper() : nullptr;
+    if (!helper)
+        return;
+    helper->createConfigureAction();
+    connect(helper, &Utils::PresenceHelper::configureActionTriggered, this, &MainWindow::showPresenceRulesWindow,
+            Qt::UniqueConnection);
+}
+
+void MainWindow::showPresenceRulesWindow()
+{
+    if (!m_PresenceRulesWindow)
+        m_PresenceRulesWindow
+            = new PresenceRulesWindow(m_PresenceRulesHandler.data(), m_ProvidersFactory.data(), nullptr);
+    if (!m_PresenceRulesWindow->isVisible() && m_PresenceRulesHandler)
+        m_PresenceRulesHandler->requestPresenceRules();
+    m_PresenceRulesWindow->showAndActivate();
+}
+
+void MainWindow::showXmppDebugConsole()
+{
+    Vyx::Sessions::SessionManagerBase* s = session();
+    QObject* xmpp = s ? s->xmppSession() : nullptr;
+    if (!xmpp) {
+        LOG_ERROR() << "No XMPP available.";
+        return;
+    }
+    if (!m_XmppDebugConsole) {
+        m_XmppDebugConsole = new XmppDebugConsole(xmpp, nullptr);
+        // The console goes when the session starts signing out.
+        XmppDebugConsole* console = m_XmppDebugConsole.data();
+        CONNECT4(s, &Vyx::Sessions::SessionManagerBase::stateChange, console,
+                 [console](Vyx::Sessions::SessionManagerBase*, Vyx::Sessions::SessionManagerBase::State state) {
+                     if (state >= Vyx::Sessions::SessionManagerBase::SigningOut)
+                         console->closeOnSignOut();
+                 });
+    }
+    m_XmppDebugConsole->connectAndShow();
+}
+
+void MainWindow::showCallCenterAgentDialog()
+{
+    // A fresh dialog each time: the one still open goes first.
+    delete m_CallCenterAgentDialog.data();
+    m_CallCenterAgentDialog = new Dialogs::CallCenterAgentDialog(
+        session(), m_ProvidersFactory ? m_ProvidersFactory->isAlwaysOnTop() : false, nullptr);
+    m_CallCenterAgentDialog->initWidget();
+    m_CallCenterAgentDialog->showAndActivate();
+}
+
+void MainWindow::openCallSettings()
+{
+    openCallSettings(0);
+}
+
+void MainWindow::openCallSettings(int page)
+{
+    if (!m_CallSettings) {
+        m_CallSettings = new CallSettings(session(), page, nullptr);
+        m_CallSettings->setAccountOnly(false);
+    }
+    m_CallSettings->showAndActivate();
+    m_CallSettings->showPage(page);
+}
+
+void MainWindow::startRoom(const QString& roomId)
+{
+    Vyx::Sessions::SessionManagerBase* s = session();
+    Vyx::MyRoom::Controller* rooms = s ? s->myroomController() : nullptr;
+    if (!rooms) {
+        LOG_WARNING() << "My room: no room service in this session";
+        return;
+    }
+    rooms->startMyRoom(roomId);
+}
+
 void MainWindow::preferencesChanged()
 {
+    // The language may have changed: so may the test call's number.
+    if (m_TestCallContact) {
+        const Vyx::Configuration::Config* config = m_Client ? m_Client->getConfig() : nullptr;
+        m_TestCallContact->setProperty(Vyx::Contacts::Properties::Address,
+                                       testCallNumber(config ? config->getValue(72) : QVariant(), activeLanguage()));
+    }
     // The language may have changed: the web links' group names follow.
     if (Vyx::Sessions::SessionManagerBase* s = m_WebButtonUiHelper ? session() : nullptr)
         if (s->webButtonHandler())

@@ -56,6 +56,9 @@ class TimelineFilter;
 namespace Sessions {
 class SessionManagerBase;
 }
+namespace Services {
+class PresenceRulesHandler;
+}
 } // namespace Vyx
 namespace Models {
 class ActiveCommsFilter;
@@ -67,6 +70,9 @@ class LeftPaneButtonsSortModel;
 } // namespace Models
 namespace Widgets {
 class GroupNameInput;
+}
+namespace Dialogs {
+class CallCenterAgentDialog;
 }
 namespace Providers {
 class Factory;
@@ -95,6 +101,10 @@ class SearchManager;
 } // namespace Utils
 
 namespace QML {
+
+class CallSettings;
+class PresenceRulesWindow;
+class XmppDebugConsole;
 
 // The signed-in user's main window, drawn by
 // "qrc:/windows/MainWindow/MainWindow.qml": the own presence block, the
@@ -203,6 +213,9 @@ public:
     QObject* activeCall() const { return m_ActiveCall.data(); }
     // What the dial pad's call buttons dial (null without a session).
     Vyx::Contacts::IContact* dialContact() const { return m_DialContact; }
+    // What Calls > Test Call dials (null without a session): its number
+    // follows the language.
+    Vyx::Contacts::IContact* testCallContact() const { return m_TestCallContact; }
 
     QObject* webButtonHandler() const;
     Utils::WebButtonUiHelper* webButtonUiHelper() const { return m_WebButtonUiHelper; }
@@ -395,6 +408,23 @@ public slots:
     void createBlfWindow(bool available);
     // Shows the team-telephony window again (the user hid it).
     void showBlfWindow();
+    // The XMPP console (shortcut 66): made once, raised again while it
+    // lives, closed when the session signs out. Nothing without XMPP.
+    void showXmppDebugConsole();
+    // Window > Call Center: a fresh call-centre agent dialog each time (a
+    // living one is closed first).
+    void showCallCenterAgentDialog();
+    // The call-settings window at `page` (0 the first; pages outside 1 to 4
+    // also the first): made once, raised and turned to the page again.
+    void openCallSettings(int page);
+    void openCallSettings();
+    // The session has presence rules (configuration values 372 and 15): a
+    // new rules handler, and "Configure" in the availability menus opens
+    // the rules window.
+    void presenceRulesEnabled();
+    // "Configure Presence": made once, the rules fetched again whenever it
+    // was not on screen.
+    void showPresenceRulesWindow();
     void onMessages(const QVariant& messages, const QVariant& details);
     // The menu bar's Mark as Viewed entries of the history.
     void clearMissedCalls();
@@ -457,6 +487,12 @@ private slots:
 public:
     // The team-telephony window (null until the service offers it).
     BlfWindow* blfWindow() const { return m_BlfWindow.data(); }
+    // The secondary windows while they live (null otherwise).
+    XmppDebugConsole* xmppDebugConsole() const;
+    Dialogs::CallCenterAgentDialog* callCenterAgentDialog() const;
+    CallSettings* callSettingsWindow() const;
+    PresenceRulesWindow* presenceRulesWindow() const;
+    Vyx::Services::PresenceRulesHandler* presenceRulesHandler() const;
 
 protected:
     // Losing the activation hides the hover pop-up; a language change
@@ -556,6 +592,15 @@ private:
     QPointer<ContactMouseOver> m_ContactMouseOver;
     bool m_Activated = false;
     QPointer<BlfWindow> m_BlfWindow;
+    QPointer<XmppDebugConsole> m_XmppDebugConsole;
+    QPointer<Dialogs::CallCenterAgentDialog> m_CallCenterAgentDialog;
+    QPointer<CallSettings> m_CallSettings;
+    QPointer<Vyx::Services::PresenceRulesHandler> m_PresenceRulesHandler;
+    QPointer<PresenceRulesWindow> m_PresenceRulesWindow;
+    // Join My Room, the rooms button and the menu bar's My Room: the
+    // my-room area starts the room (the user's own for an empty id) and the
+    // session joins it.
+    void startRoom(const QString& roomId);
     Models::LeftPaneButtonsModel* m_LeftPaneButtonsModel = nullptr;
     Models::LeftPaneButtonsSortModel* m_LeftPaneButtonsSorted = nullptr;
     Models::DialpadButtonsModel* m_DialpadButtonsModel = nullptr;

@@ -17,7 +17,8 @@ Rectangle {
         spacing: tavoStyle.metrics.dialogParagraphSpacing
 
         Text {
-            text: qsTr("Call Settings") + root.lcp
+            objectName: "pageTitle"
+            text: callSettings.pageTitle + root.lcp
             color: tavoStyle.colors.darkText
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontHeading; bold: true }
         }
@@ -31,6 +32,8 @@ Rectangle {
             font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel }
         }
         Text {
+            objectName: "accountOnlyNote"
+            visible: callSettings.accountOnly
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("This account manages its call services only. Close this window to sign out.") + root.lcp
@@ -42,7 +45,7 @@ Rectangle {
     LoginButton {
         objectName: "closeButton"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: tavoStyle.metrics.callSettingsMargin }
-        text: qsTr("Close and Sign Out") + root.lcp
+        text: (callSettings.accountOnly ? qsTr("Close and Sign Out") : qsTr("Close")) + root.lcp
         onClicked: rootWindow.close()
     }
 }

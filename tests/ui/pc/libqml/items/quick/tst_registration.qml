@@ -80,7 +80,6 @@ Item {
     readonly property var stillToCome: [
         "Location",
         "MessageModel", "Message",
-        "PresenceRulesHandler",
     ]
 
     TestCase {

@@ -1,0 +1,215 @@
+// The main window's secondary windows over a signed-in demo session: a
+// fresh call-centre dialog each time, one call-settings window turned to
+// the page asked for, the presence rules window from "Configure" (the rules
+// fetched only when it was not on screen), and the test-call number after a
+// language change.
+
+#include "Dialogs/call_center_agent_dialog.h"
+#include "Providers/factory.h"
+#include "Providers/menu_action_provider.h"
+#include "Utils/presence_helper.h"
+#include "application/ApplicationInfo.h"
+#include "libqml/components/callsettings/call_settings.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "libqml/components/presencerules/presence_rules_window.h"
+#include "libqml/qml_types.h"
+#include "libqml/style/qml_style.h"
+#include "libqml/window/qml_view.h"
+
+#include "demo_session.h"
+#include "ui_driver.h"
+
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Services/PresenceRulesHandler.h>
+#include <Vyx/Settings.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtTest>
+
+using Vyx::Services::PresenceRulesHandler;
+
+class TestMainWindowSecondary : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSupport::DemoSignIn m_Demo;
+    Providers::Factory* m_Factory = nullptr;
+    Providers::MenuActionProvider* m_Menus = nullptr;
+    QPointer<QML::MainWindow> m_Main;
+
+    QML::MainWindow* makeWindow()
+    {
+        m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
+        if (!m_Demo.session)
+            return nullptr;
+        m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
+        m_Main = new QML::MainWindow(m_Demo.client, m_Factory, m_Menus, nullptr, nullptr, false, nullptr);
+        return m_Main;
+    }
+
+    void run() { m_Demo.service->scheduler()->runUntilIdle(); }
+
+    // The "Configure" entry of the first availability menu (null when none).
+    QAction* configureEntry() const
+    {
+        Utils::PresenceHelper* helper = m_Factory ? m_Factory->getPresenceHelper() : nullptr;
+        if (!helper || !helper->menu())
+            return nullptr;
+        for (QAction* action : helper->menu()->actions())
+            if (action->text() == QLatin1String("Configure"))
+                return action;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ApplicationInfo::initResources();
+        registerQmlTypes();
+        new QML::Style(this);
+        m_Menus = Providers::MenuActionProvider::create(this);
+    }
+
+    void cleanup()
+    {
+        Vyx::Settings(Vyx::Settings::Application).remove(QStringLiteral("settings/language/active"));
+        delete m_Main.data();
+        delete m_Factory;
+        m_Factory = nullptr;
+    }
+
+    // Window > Call Center twice: the first dialog goes, a new one comes.
+    void callCenterTwiceGivesAFreshDialog()
+    {
+        QVERIFY(makeWindow());
+        QAction* callCenter = m_Menus->getAction(Providers::MenuActionProvider::CallCenter);
+        QVERIFY(callCenter);
+        callCenter->trigger();
+        QPointer<Dialogs::CallCenterAgentDialog> first = m_Main->callCenterAgentDialog();
+        QVERIFY(first);
+        QTRY_VERIFY(first->isVisible());
+        callCenter->trigger();
+        QVERIFY(first.isNull());
+        QPointer<Dialogs::CallCenterAgentDialog> second = m_Main->callCenterAgentDialog();
+        QVERIFY(second);
+        QTRY_VERIFY(second->isVisible());
+        // The main window's end takes it along.
+        delete m_Main.data();
+        QVERIFY(second.isNull());
+    }
+
+    // Asked twice, call settings raise the same window at the new page
+    // (pages outside 1 to 4 are the first); it is no account-only window.
+    void callSettingsAtAPage_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("first page") << 0 << 0 << "Call Settings";
+        QTest::newRow("anywhere") << 1 << 1 << "Anywhere";
+        QTest::newRow("call forwarding") << 4 << 4 << "Call Forwarding";
+        QTest::newRow("do not disturb: no page of its own") << 5 << 0 << "Call Settings";
+        QTest::newRow("negative") << -1 << 0 << "Call Settings";
+    }
+
+    void callSettingsAtAPage()
+    {
+        QFETCH(int, page);
+        QFETCH(int, shown);
+        QFETCH(QString, title);
+        QVERIFY(makeWindow());
+        m_Main->openCallSettings(3);
+        QPointer<QML::CallSettings> window = m_Main->callSettingsWindow();
+        QVERIFY(window);
+        QCOMPARE(window->page(), 3);
+        m_Main->openCallSettings(page);
+        QCOMPARE(m_Main->callSettingsWindow(), window.data());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->page(), shown);
+        QQuickItem* heading = TestSupport::findItem(window->view(), QStringLiteral("pageTitle"));
+        QVERIFY(heading);
+        QTRY_COMPARE(heading->property("text").toString(), title);
+        QQuickItem* note = TestSupport::findItem(window->view(), QStringLiteral("accountOnlyNote"));
+        QVERIFY(note && !note->isVisible());
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        // Closed, the next request makes a new one.
+        m_Main->openCallSettings();
+        QVERIFY(m_Main->callSettingsWindow());
+        QCOMPARE(m_Main->callSettingsWindow()->page(), 0);
+        delete m_Main->callSettingsWindow();
+    }
+
+    // "Configure" opens the rules window; the rules are fetched when it was
+    // not on screen, not again while it is.
+    void configureOpensTheRulesWindow()
+    {
+        QVERIFY(makeWindow());
+        QVERIFY(m_Main->presenceRulesHandler());
+        QAction* configure = configureEntry();
+        QVERIFY(configure);
+        configure->trigger();
+        QPointer<QML::PresenceRulesWindow> window = m_Main->presenceRulesWindow();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Configure Presence"));
+        PresenceRulesHandler* handler = m_Main->presenceRulesHandler();
+        QCOMPARE(handler->transactionState(), int(PresenceRulesHandler::Fetching));
+        run();
+        QTRY_COMPARE(handler->transactionState(), int(PresenceRulesHandler::Fetched));
+
+        // While visible: the same window, no new fetch.
+        configure->trigger();
+        QCOMPARE(m_Main->presenceRulesWindow(), window.data());
+        QCOMPARE(handler->transactionState(), int(PresenceRulesHandler::Fetched));
+
+        // Hidden, then asked for: fetched again.
+        window->hide();
+        configure->trigger();
+        QCOMPARE(m_Main->presenceRulesWindow(), window.data());
+        QCOMPARE(handler->transactionState(), int(PresenceRulesHandler::Fetching));
+        run();
+
+        // Closed, the next request makes a new window.
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        configure->trigger();
+        QVERIFY(m_Main->presenceRulesWindow());
+        QPointer<QML::PresenceRulesWindow> again = m_Main->presenceRulesWindow();
+        delete m_Main.data();
+        QVERIFY(again.isNull());
+    }
+
+    // The test call dials the number of the language in force.
+    void testCallNumberFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("German") << "de"
+                                << "+49 30 5550 0199";
+        QTest::newRow("French") << "fr"
+                                << "+33 1 5550 0199";
+        QTest::newRow("without a number of its own: the first") << "ja"
+                                                                << "+1 555 0100";
+        QTest::newRow("markup") << "<b>de</b>"
+                                << "+1 555 0100";
+    }
+
+    void testCallNumberFollowsTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, number);
+        QVERIFY(makeWindow());
+        QVERIFY(m_Main->testCallContact());
+        Vyx::Settings(Vyx::Settings::Application).setValue(QStringLiteral("settings/language/active"), language);
+        m_Main->preferencesChanged();
+        QCOMPARE(m_Main->testCallContact()->getProperty(Vyx::Contacts::Properties::Address).toString(), number);
+    }
+};
+
+QTEST_MAIN(TestMainWindowSecondary)
+#include "tst_main_window_secondary.moc"
