@@ -9,6 +9,7 @@
 #include "application/application.h"
 #include "application/program.h"
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/communicationswindow/notifications_widget.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "e2e_sign_in.h"
@@ -263,6 +264,12 @@ private slots:
             10000);
         QVERIFY(TestSupport::activate(window));
         CHOOSE(TestSupport::menuBarOf(window), "Communication", "Park Call");
+        // The in-call strip asks where: the own extension, as it offers.
+        auto* strip = window->findChild<QML::NotificationsWidget*>(QStringLiteral("NotificationsWidget"));
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->isVisible());
+        QTRY_VERIFY(TestSupport::findItem(strip, QStringLiteral("stripParkPanel"))->isVisible());
+        PRESS(strip, "callParkButton");
         Vyx::Controllers::CommsSessionController* comms = m_App->session()->commsSessionController();
         QTRY_COMPARE(comms->parkedCalls().size(), 1);
 

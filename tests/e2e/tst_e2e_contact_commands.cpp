@@ -23,6 +23,7 @@
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/ContactsImpl.h>
 #include <Vyx/Contacts/IContact.h>
+#include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/Models/ContactListModel.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -687,6 +688,11 @@ private slots:
         m_Main = signInAlice();
         QVERIFY(m_Main);
         init();
+        // The directory's matching comes once its search is ready.
+        Vyx::Controllers::Search::SearchController* search
+            = m_App->client()->currentSession() ? m_App->client()->currentSession()->searchController() : nullptr;
+        QVERIFY(search);
+        QTRY_VERIFY_WITH_TIMEOUT(search->isSearchAvailable(7), 20000);
 
         CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
         QML::ContactCard* card = nullptr;

@@ -133,7 +133,9 @@ private slots:
         QTest::newRow("bob, 250 ms") << "Bob Baker" << 250 << true;
         QTest::newRow("carol, 250 ms") << "Carol Chen" << 250 << true;
         QTest::newRow("bob, 150 ms") << "Bob Baker" << 150 << false;
-        QTest::newRow("bob, 190 ms") << "Bob Baker" << 190 << false;
+        // One frame (10 ms) short of the 200: a timer started between two
+        // frames counts from the frame before.
+        QTest::newRow("bob, 180 ms") << "Bob Baker" << 180 << false;
     }
 
     // The pointer resting on a contact row: after 200 ms the pop-up shows
