@@ -33,41 +33,6 @@
 
 namespace {
 
-// Opens a menu of the menu bar with the mouse, then its submenu, and clicks
-// the submenu's entry.
-QString chooseSubmenuEntry(QMenuBar* bar, const QString& title, const QString& submenu, const QString& entry)
-{
-    QMenu* menu = TestSupport::barMenu(bar, title);
-    if (!menu)
-        return QStringLiteral("no menu ") + title;
-    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
-    QTest::mouseMove(bar, titleCentre);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
-        return title + QStringLiteral(" did not open");
-    for (QAction* action : menu->actions()) {
-        if (!action->menu() || action->text().remove(QLatin1Char('&')) != submenu)
-            continue;
-        if (!action->isVisible() || !action->isEnabled()) {
-            menu->close();
-            return submenu + QStringLiteral(" is not available");
-        }
-        const QPoint centre = menu->actionGeometry(action).center();
-        QTest::mouseMove(menu, centre);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
-        QMenu* sub = action->menu();
-        if (!QTest::qWaitFor([sub] { return sub->isVisible(); })) {
-            menu->close();
-            return submenu + QStringLiteral(" did not open");
-        }
-        const QString problem = TestSupport::clickMenuEntry(sub, entry);
-        menu->close();
-        return problem;
-    }
-    menu->close();
-    return QStringLiteral("no submenu ") + submenu;
-}
-
 // The sub-menu titled `title` of a menu (null when it has none shown).
 QMenu* subMenu(const QMenu* menu, const QString& title)
 {
@@ -90,13 +55,6 @@ QStringList checkedEntries(const QMenu* menu)
 }
 
 } // namespace
-
-#define CHOOSE_SUB(bar, title, submenu, entry)                                                                         \
-    do {                                                                                                               \
-        const QString subProblem                                                                                       \
-            = chooseSubmenuEntry((bar), QStringLiteral(title), QStringLiteral(submenu), QStringLiteral(entry));        \
-        QVERIFY2(subProblem.isEmpty(), qPrintable(subProblem));                                                        \
-    } while (0)
 
 class TestAppMenuActionsE2e : public TestSupport::ProgramTest
 {
@@ -277,8 +235,8 @@ private slots:
         // With calls from the program and from a phone, both ways stand in
         // a sub-menu.
         const QString fromHere = QStringLiteral("With ") + QCoreApplication::applicationName();
-        const QString problem = chooseSubmenuEntry(TestSupport::menuBarOf(m_Main), QStringLiteral("Calls"),
-                                                   QStringLiteral("Retrieve Parked Call"), fromHere);
+        const QString problem = TestSupport::chooseSubmenuEntry(TestSupport::menuBarOf(m_Main), QStringLiteral("Calls"),
+                                                                QStringLiteral("Retrieve Parked Call"), fromHere);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_VERIFY(comms->parkedCalls().isEmpty());
         // In call with Frank again.

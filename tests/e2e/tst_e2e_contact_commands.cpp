@@ -84,35 +84,6 @@ QPushButton* buttonOf(QWidget* window, const QString& text)
     return nullptr;
 }
 
-// Opens a menu of the menu bar, then its submenu `title`, with the mouse,
-// and clicks the submenu's entry.
-QString chooseFromBarSubmenu(QMenuBar* bar, const QString& menuTitle, const QString& title, const QString& entry)
-{
-    QMenu* menu = TestSupport::barMenu(bar, menuTitle);
-    if (!menu)
-        return QStringLiteral("no menu ") + menuTitle;
-    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
-    QTest::mouseMove(bar, titleCentre);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
-        return menuTitle + QStringLiteral(" did not open");
-    QMenu* sub = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->menu() && action->text().remove(QLatin1Char('&')) == title)
-            sub = action->menu();
-    if (!sub)
-        return QStringLiteral("no submenu ") + title;
-    const QPoint centre = menu->actionGeometry(sub->menuAction()).center();
-    QTest::mouseMove(menu, centre);
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
-    if (!QTest::qWaitFor([sub] { return sub->isVisible(); }))
-        return QStringLiteral("the submenu ") + title + QStringLiteral(" did not open");
-    const QString problem = TestSupport::clickMenuEntry(sub, entry);
-    if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
-        menu->close();
-    return problem;
-}
-
 QML::ContactCard* shownCard()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -1194,8 +1165,9 @@ private slots:
     {
         QVERIFY(clickRow(QStringLiteral("Carol Chen")).isEmpty());
         QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Carol Chen")});
-        const QString deleted = chooseFromBarSubmenu(TestSupport::menuBarOf(m_Main), QStringLiteral("Contacts"),
-                                                     QStringLiteral("Profile"), QStringLiteral("Delete Contacts"));
+        const QString deleted
+            = TestSupport::chooseSubmenuEntry(TestSupport::menuBarOf(m_Main), QStringLiteral("Contacts"),
+                                              QStringLiteral("Profile"), QStringLiteral("Delete Contacts"));
         QVERIFY2(deleted.isEmpty(), qPrintable(deleted));
         QTRY_COMPARE(shownBoxes(QStringLiteral("Confirm Deletion")).size(), 1);
         QPointer<Dialogs::MessageWindow> question = shownBoxes(QStringLiteral("Confirm Deletion")).first();

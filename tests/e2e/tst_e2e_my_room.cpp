@@ -24,51 +24,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
-namespace {
-
-// Opens a menu of the menu bar with the mouse, then its submenu, and clicks
-// the submenu's entry.
-QString chooseSubmenuEntry(QMenuBar* bar, const QString& title, const QString& submenu, const QString& entry)
-{
-    QMenu* menu = TestSupport::barMenu(bar, title);
-    if (!menu)
-        return QStringLiteral("no menu ") + title;
-    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
-    QTest::mouseMove(bar, titleCentre);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
-        return title + QStringLiteral(" did not open");
-    for (QAction* action : menu->actions()) {
-        if (!action->menu() || action->text().remove(QLatin1Char('&')) != submenu)
-            continue;
-        if (!action->isVisible() || !action->isEnabled()) {
-            menu->close();
-            return submenu + QStringLiteral(" is not available");
-        }
-        const QPoint centre = menu->actionGeometry(action).center();
-        QTest::mouseMove(menu, centre);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
-        QMenu* sub = action->menu();
-        if (!QTest::qWaitFor([sub] { return sub->isVisible(); })) {
-            menu->close();
-            return submenu + QStringLiteral(" did not open");
-        }
-        const QString problem = TestSupport::clickMenuEntry(sub, entry);
-        menu->close();
-        return problem;
-    }
-    menu->close();
-    return QStringLiteral("no submenu ") + submenu;
-}
-
-} // namespace
-
-#define CHOOSE_SUB(bar, title, submenu, entry)                                                                         \
-    do {                                                                                                               \
-        const QString subProblem                                                                                       \
-            = chooseSubmenuEntry((bar), QStringLiteral(title), QStringLiteral(submenu), QStringLiteral(entry));        \
-        QVERIFY2(subProblem.isEmpty(), qPrintable(subProblem));                                                        \
-    } while (0)
+namespace {} // namespace
 
 class TestMyRoomE2e : public TestSupport::ProgramTest
 {

@@ -218,6 +218,42 @@ inline QString chooseMenuEntry(QMenuBar* bar, const QString& title, const QStrin
     return problem.isEmpty() ? problem : title + QStringLiteral(": ") + problem;
 }
 
+// Opens a menu of the menu bar with the mouse, then its submenu, and clicks
+// the submenu's entry; an empty text when it went so, else what went wrong.
+inline QString chooseSubmenuEntry(QMenuBar* bar, const QString& title, const QString& submenu, const QString& entry)
+{
+    QMenu* menu = barMenu(bar, title);
+    if (!menu)
+        return QStringLiteral("no menu ") + title;
+    const QPoint titleCentre = bar->actionGeometry(menu->menuAction()).center();
+    QTest::mouseMove(bar, titleCentre);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleCentre);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return title + QStringLiteral(" did not open");
+    for (QAction* action : menu->actions()) {
+        if (!action->menu() || action->text().remove(QLatin1Char('&')) != submenu)
+            continue;
+        if (!action->isVisible() || !action->isEnabled()) {
+            menu->close();
+            return submenu + QStringLiteral(" is not available");
+        }
+        const QPoint centre = menu->actionGeometry(action).center();
+        QTest::mouseMove(menu, centre);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+        QMenu* sub = action->menu();
+        if (!QTest::qWaitFor([sub] { return sub->isVisible(); })) {
+            menu->close();
+            return submenu + QStringLiteral(" did not open");
+        }
+        const QString problem = clickMenuEntry(sub, entry);
+        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
+            menu->close();
+        return problem;
+    }
+    menu->close();
+    return QStringLiteral("no submenu ") + submenu;
+}
+
 } // namespace TestSupport
 
 #define PRESS(view, name)                                                                                              \
@@ -237,4 +273,11 @@ inline QString chooseMenuEntry(QMenuBar* bar, const QString& title, const QStrin
         const QString chooseProblem                                                                                    \
             = TestSupport::chooseMenuEntry((bar), QStringLiteral(title), QStringLiteral(entry));                       \
         QVERIFY2(chooseProblem.isEmpty(), qPrintable(chooseProblem));                                                  \
+    } while (0)
+
+#define CHOOSE_SUB(bar, title, submenu, entry)                                                                         \
+    do {                                                                                                               \
+        const QString subProblem = TestSupport::chooseSubmenuEntry((bar), QStringLiteral(title),                       \
+                                                                   QStringLiteral(submenu), QStringLiteral(entry));    \
+        QVERIFY2(subProblem.isEmpty(), qPrintable(subProblem));                                                        \
     } while (0)
