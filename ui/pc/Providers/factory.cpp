@@ -550,17 +550,23 @@ void Factory::removeFromGroupTriggered()
     groupMembership(false);
 }
 
-void Factory::editGroupTriggered()
+Vyx::Contacts::GroupPtr Factory::groupOfSender(const char* command) const
 {
     auto* action = qobject_cast<QAction*>(sender());
     Vyx::Contacts::Contacts* contacts = contactsManager();
     if (!action || !contacts)
-        return;
+        return Vyx::Contacts::GroupPtr();
     const Vyx::Contacts::GroupPtr group = contacts->getGroup(action->data().toInt());
-    if (!group) {
-        LOG_WARNING() << "Edit group: group " << action->data().toInt() << " does not exist (any more)";
+    if (!group)
+        LOG_WARNING() << command << ": group " << action->data().toInt() << " does not exist (any more)";
+    return group;
+}
+
+void Factory::editGroupTriggered()
+{
+    const Vyx::Contacts::GroupPtr group = groupOfSender("Edit group");
+    if (!group)
         return;
-    }
     // A name that is null would open the window for a new group.
     const QString name = group->getName().isNull() ? QStringLiteral("") : group->getName();
     auto* input = new Widgets::GroupNameInput(name, isAlwaysOnTop(), nullptr);
@@ -572,15 +578,10 @@ void Factory::editGroupTriggered()
 
 void Factory::removeGroupTriggered()
 {
-    auto* action = qobject_cast<QAction*>(sender());
+    const Vyx::Contacts::GroupPtr group = groupOfSender("Remove group");
     Vyx::Contacts::Contacts* contacts = contactsManager();
-    if (!action || !contacts)
+    if (!group || !contacts)
         return;
-    const Vyx::Contacts::GroupPtr group = contacts->getGroup(action->data().toInt());
-    if (!group) {
-        LOG_WARNING() << "Remove group: group " << action->data().toInt() << " does not exist (any more)";
-        return;
-    }
     if (!Vyx::Settings(Vyx::Settings::User).value(RemoveGroupConfirmationKey, true).toBool()) {
         contacts->removeGroup(group);
         return;

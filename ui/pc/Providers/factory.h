@@ -142,6 +142,9 @@ private:
     // The service refused a contact command: a group name is told.
     void onGroupNameRefused(const QString& verb, const QString& reason);
     Vyx::Contacts::Contacts* contactsManager() const;
+    // The group a group command's action (the sender) names; null, and a
+    // warning naming `command`, when it is gone.
+    Vyx::Contacts::GroupPtr groupOfSender(const char* command) const;
     // The session's location sources reach the presence helper.
     void connectLocationSource(Vyx::Sessions::SessionManagerBase* session);
     // The availability menus are enabled while presence can be published:
