@@ -169,6 +169,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(message->mediaState(), int(VM::MediaReadyToPlay), PlayLimitMs);
         QVERIFY(QFile::exists(message->mediaPath()));
         QTRY_VERIFY(shown(partOf(main, 0, QStringLiteral("voiceMailPlay"))));
+        // The player lies below the row's lines, which it leaves readable:
+        // the row grows by the player's height.
+        QQuickItem* player = partOf(main, 0, QStringLiteral("voiceMailMediaPlayer"));
+        QQuickItem* address = partOf(main, 0, QStringLiteral("historyEntryAddress"));
+        QVERIFY(player && address);
+        QTRY_VERIFY(player->height() >= 25);
+        QVERIFY(player->mapToScene(QPointF(0, 0)).y() >= address->mapToScene(QPointF(0, address->height())).y());
+        QTRY_VERIFY(row(main, 0)->height() >= 49 + player->height());
         PRESS(main->view(), "voiceMailPlay");
         QTRY_COMPARE(message->mediaState(), int(VM::MediaPlaying));
         QTRY_VERIFY_WITH_TIMEOUT(message->mediaPosition() > 200, PlayLimitMs);

@@ -8,7 +8,7 @@ Item {
     objectName: "faxView"
     property QtObject entry: null
     readonly property int state_: entry ? entry.mediaState : TimelineEntryVoiceMail.MediaNone
-    height: link.height + 10
+    implicitHeight: link.height + 10
 
     Component.onCompleted: {
         if (!entry)

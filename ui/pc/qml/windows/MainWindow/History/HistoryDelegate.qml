@@ -224,7 +224,9 @@ Rectangle {
         objectName: "historyEntryMediaArea"
         anchors { left: parent.left; right: parent.right; top: textColumn.bottom }
         active: row.isVoicemailEntry && row.isCurrent && row.expandVoiceMail
-        height: active && item ? item.height : 0
+        // The item's own (implicit) height: a Loader of set height sizes its
+        // item to it, so following `height` would keep both at 0.
+        height: active && item ? item.implicitHeight : 0
         sourceComponent: row.mediaFailed ? errorText
                        : (row.isVoicemailEntry && row.entry.subType === TimelineEntry.Fax ? faxView : player)
     }

@@ -20,7 +20,7 @@ Item {
     readonly property real videoHeight: video.aspectRatio > 0
                                         ? Math.min(width / video.aspectRatio, Math.max(0, maximumHeight - rowHeight)) : 0
 
-    height: isVideo ? Math.max(rowHeight, videoHeight + rowHeight) : rowHeight
+    implicitHeight: isVideo ? Math.max(rowHeight, videoHeight + rowHeight) : rowHeight
 
     Component.onCompleted: {
         if (!entry)
