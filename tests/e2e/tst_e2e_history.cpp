@@ -19,8 +19,14 @@
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Settings.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QQmlContext>
@@ -251,6 +257,39 @@ private slots:
         PRESS(main->view(), "timelineTabButton1");
         QTRY_COMPARE(main->getTimelineFilterFlag(), 1);
         QTRY_VERIFY(statusImage(main, 0).endsWith(QStringLiteral("/history_missed")));
+    }
+
+    // A history entry's menu copies the party's phone number; a paste into
+    // the search field shows it.
+    void copyPhoneNumberThenPaste()
+    {
+        QPointer<QML::MainWindow> main = openHistory();
+        QVERIFY(main);
+        // The entry's party is looked up in the roster, which comes in slices.
+        Vyx::Contacts::Contacts* roster = m_App->session() ? m_App->session()->contactsManager().data() : nullptr;
+        QVERIFY(roster);
+        QTRY_VERIFY(roster->rosterReceived()
+                    && roster->getContactByAddress(QStringLiteral("sip:carol@demo.tavo"), false, false));
+        QVERIFY(play(QStringLiteral("missed-call sip:carol@demo.tavo\n")));
+        QTRY_COMPARE(entryText(main, 0, QStringLiteral("historyEntryName")), QStringLiteral("Carol Chen"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("historyEntry0"), Qt::RightButton).isEmpty());
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        const QString chosen = TestSupport::clickMenuEntry(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
+                                                           QStringLiteral("Copy Phone Number"));
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        // Carol's number, as the directory gives it.
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("+1 555 0103"));
+
+        PRESS(main->view(), "contactsButton");
+        QTRY_COMPARE(main->activeView(), QStringLiteral("contactsView"));
+        PRESS(main->view(), "searchInput");
+        QTest::keyClick(main->view(), Qt::Key_V, Qt::ControlModifier);
+        QQuickItem* input = TestSupport::findItem(main->view(), QStringLiteral("searchInput"));
+        QVERIFY(input);
+        QTRY_COMPARE(input->property("text").toString(), QStringLiteral("+1 555 0103"));
+        QTest::keyClick(main->view(), Qt::Key_Escape);
+        QTRY_COMPARE(input->property("text").toString(), QString());
     }
 
     // The history button's menu: Mark Calls as Viewed empties the calls' badge.
