@@ -23,6 +23,8 @@
 #include <QDialogButtonBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QMenu>
+#include <QApplication>
 #include <QtTest>
 
 #include <memory>
@@ -204,14 +206,28 @@ private slots:
         QCOMPARE(message->mediaPosition(), qint64(0));
     }
 
+    // A Ctrl click, or the right button (which opens the entry's menu),
+    // selects the message without opening its player.
+    void ctrlClickSelectsWithoutOpening_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl click") << int(Qt::LeftButton) << int(Qt::ControlModifier);
+        QTest::newRow("right button") << int(Qt::RightButton) << int(Qt::NoModifier);
+    }
+
     void ctrlClickSelectsWithoutOpening()
     {
+        QFETCH(int, button);
+        QFETCH(int, modifiers);
         QPointer<QML::MainWindow> main = openTab(2, QStringLiteral("voice-mail sip:bob@demo.tavo 2\n"));
         QVERIFY(main);
         QTRY_VERIFY(messageOf(main, 0));
-        QVERIFY(
-            TestSupport::clickItem(main->view(), QStringLiteral("historyEntry0"), Qt::LeftButton, Qt::ControlModifier)
-                .isEmpty());
+        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("historyEntry0"), Qt::MouseButton(button),
+                                       Qt::KeyboardModifiers(modifiers))
+                    .isEmpty());
+        if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menu->close();
         QTRY_VERIFY(row(main, 0)->property("selected").toBool());
         QVERIFY(!row(main, 0)->property("expandVoiceMail").toBool());
         QVERIFY(!partOf(main, 0, QStringLiteral("voiceMailMediaPlayer")));

@@ -102,8 +102,9 @@ Rectangle {
             }
         }
         onClicked: {
+            // Only a plain left click opens a message's player.
             if (!row.isSelected || !row.expandVoiceMail)
-                row.expandVoiceMail = !(mouse.modifiers & Qt.ControlModifier)
+                row.expandVoiceMail = mouse.button === Qt.LeftButton && !(mouse.modifiers & Qt.ControlModifier)
             if (row.handler && ((mouse.button === Qt.RightButton && !row.isSelected)
                                 || (mouse.button === Qt.LeftButton && !row.pressSelected)))
                 row.handler.select(index, mouse.modifiers)
