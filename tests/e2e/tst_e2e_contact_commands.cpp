@@ -294,6 +294,20 @@ private:
         return path;
     }
 
+    // After the removal question: removed from the list and from the other
+    // client, or, answered No, still on both.
+    void checkRemoval(const QString& name, const QString& address, bool removed) const
+    {
+        if (removed) {
+            QTRY_VERIFY(rowOf(name) < 0);
+            QTRY_VERIFY(!elsewhere()->getContactByJid(address));
+        } else {
+            QVERIFY(serviceIdle());
+            QVERIFY(rowOf(name) >= 0);
+            QVERIFY(elsewhere()->getContactByJid(address));
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -403,14 +417,7 @@ private slots:
         QCOMPARE(question->focusWidget(), question->buttonBox()->button(QDialogButtonBox::No));
         QTest::mouseClick(answer, Qt::LeftButton);
         QTRY_VERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
-        if (yes) {
-            QTRY_VERIFY(rowOf(name) < 0);
-            QTRY_VERIFY(!elsewhere()->getContactByJid(address));
-        } else {
-            QVERIFY(serviceIdle());
-            QVERIFY(rowOf(name) >= 0);
-            QVERIFY(elsewhere()->getContactByJid(address));
-        }
+        checkRemoval(name, address, yes);
     }
 
     // Sorting by first or last name orders each group's contacts.
@@ -1149,14 +1156,7 @@ private slots:
         QTest::mouseClick(question->buttonBox()->button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No),
                           Qt::LeftButton);
         QTRY_VERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
-        if (yes) {
-            QTRY_VERIFY(rowOf(name) < 0);
-            QTRY_VERIFY(!elsewhere()->getContactByJid(address));
-        } else {
-            QVERIFY(serviceIdle());
-            QVERIFY(rowOf(name) >= 0);
-            QVERIFY(elsewhere()->getContactByJid(address));
-        }
+        checkRemoval(name, address, yes);
     }
 
     // Signing out while the removal question is open: the window goes, the
