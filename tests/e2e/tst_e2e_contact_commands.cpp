@@ -639,6 +639,47 @@ private slots:
         QVERIFY(shownBoxes(QStringLiteral("Match Found")).isEmpty());
     }
 
+    // An IM address two people of the directory share: leaving the field
+    // asks the directory, which finds both, and the card says so ("Multiple
+    // Matches Found", OK); nothing is taken from the directory, and Add then
+    // adds what was typed.
+    void severalMatchesOnLeavingTheImAddressField()
+    {
+        CHOOSE(TestSupport::menuBarOf(m_Main), "Contacts", "New Contact");
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QVERIFY(card->syncingPossible());
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Q. Office"));
+        TYPE_INTO(card->view(), "cardInput12", QStringLiteral("quist.office@demo.tavo"));
+        QTRY_COMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput12"))->property("text").toString(),
+                     QStringLiteral("quist.office@demo.tavo"));
+        QVERIFY(shownBoxes(QStringLiteral("Multiple Matches Found")).isEmpty());
+        QTest::keyClick(card->view(), Qt::Key_Tab);
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Multiple Matches Found")).size(), 1);
+        Dialogs::MessageWindow* box = shownBoxes(QStringLiteral("Multiple Matches Found")).first();
+        QCOMPARE(box->text(), QStringLiteral("Multiple matching contacts were found in the directory. To make sure "
+                                             "you import the correct information, please search the directory by "
+                                             "name and add a contact from the search results."));
+        QVERIFY(shownBoxes(QStringLiteral("Match Found")).isEmpty());
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(shownBoxes(QStringLiteral("Multiple Matches Found")).isEmpty());
+        // Still adding, nothing imported, the match may run again.
+        QVERIFY(!guard.isNull());
+        QVERIFY(card->addMode());
+        QVERIFY(card->syncingPossible());
+        QCOMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
+                 QStringLiteral("Q. Office"));
+        QVERIFY(TestSupport::activate(card));
+        QTRY_VERIFY(footerPlaced(card));
+        PRESS(card->view(), "cardAdd");
+        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY(elsewhere()->getContactByJid(QStringLiteral("quist.office@demo.tavo")));
+        QCOMPARE(elsewhere()->getContactByJid(QStringLiteral("quist.office@demo.tavo"))->getName(),
+                 QStringLiteral("Q. Office"));
+        QVERIFY(shownBoxes(QStringLiteral("Multiple Matches Found")).isEmpty());
+    }
+
     // In the automatic directory mode (value 23) Add writes the directory's
     // data in without a question and keeps the card open on the contact that
     // joined the list.

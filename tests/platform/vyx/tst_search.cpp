@@ -60,6 +60,8 @@ private slots:
     void syncAnswersWithProperties_data();
     void syncAnswersWithProperties();
     void syncFailure();
+    void syncOnASharedImAddressFindsSeveral_data();
+    void syncOnASharedImAddressFindsSeveral();
     void resultsAfterSignOutAreDropped();
     void scenarioCommandsAreChecked_data();
     void scenarioCommandsAreChecked();
@@ -503,6 +505,46 @@ void TestSearchArea::syncFailure()
     QCOMPARE(done.count(), 0);
     QVERIFY(result->getProperties().isEmpty());
     QVERIFY(!controller()->syncContact(nullptr));
+    delete result;
+}
+
+// Two partners of the corporate directory share one office IM address: a
+// match on it finds both, so the card says "Multiple Matches Found".
+void TestSearchArea::syncOnASharedImAddressFindsSeveral_data()
+{
+    QTest::addColumn<QString>("jid");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<bool>("several");
+    QTest::addColumn<QString>("phone");
+    QTest::newRow("the shared address") << "quist.office@demo.tavo"
+                                        << "" << true << "+1 555 3036";
+    QTest::newRow("in capitals") << "QUIST.OFFICE@DEMO.TAVO"
+                                 << "" << true << "+1 555 3036";
+    QTest::newRow("one partner by e-mail") << ""
+                                           << "petra.quist@demo.tavo" << false << "+1 555 3037";
+    QTest::newRow("an address of one person") << "aaron.abbott@demo.tavo"
+                                              << "" << false << "+1 555 3000";
+    QTest::newRow("the shared address with markup") << "<b>quist.office@demo.tavo</b>"
+                                                    << "" << false << "";
+}
+
+void TestSearchArea::syncOnASharedImAddressFindsSeveral()
+{
+    QFETCH(QString, jid);
+    QFETCH(QString, email);
+    QFETCH(bool, several);
+    QFETCH(QString, phone);
+    Vyx::Contacts::IContact contact(-1, nullptr);
+    contact.setProperty(Vyx::Contacts::Properties::Jid, jid);
+    contact.setProperty(Vyx::Contacts::Properties::Email, email);
+    Vyx::Controllers::Search::ContactSyncResult* result
+        = controller()->syncContact(&contact, {QStringLiteral("jid"), QStringLiteral("phone")});
+    QVERIFY(result);
+    QSignalSpy done(result, &Vyx::Controllers::Search::ContactSyncResult::syncDone);
+    m_Service->scheduler()->advance(1000);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(result->hasMultipleMatches(), several);
+    QCOMPARE(result->getProperties().value(Vyx::Contacts::Properties::Phone).toString(), phone);
     delete result;
 }
 
