@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@ private slots:
     void pendingHasNoValue();
     void workerCompletionReachesTheUserInterfaceThreadQueued();
     void concurrentCompletionAndReading();
+    void concurrentCompletionAndReadingOfPlainValues();
     void releasedByTheWorkerAfterItsReaderWent();
 };
 
@@ -144,6 +146,54 @@ void TstBrevFuture::concurrentCompletionAndReading()
     QCOMPARE(torn.load(), 0);
     for (const auto& future : futures)
         QVERIFY(future->getState() == FutureBase::Delivered || future->getState() == FutureBase::Failed);
+}
+
+// The same race with a value whose copy is compiled here, not inside Qt's
+// libraries (which the thread sanitizer does not see into): under the
+// sanitizer an access to the value outside the future's mutex is reported.
+void TstBrevFuture::concurrentCompletionAndReadingOfPlainValues()
+{
+    using Row = std::array<int, 64>;
+    constexpr int Futures = 300;
+    constexpr int Writers = 3;
+    constexpr int Readers = 3;
+    std::vector<Future<Row>::Pointer> futures;
+    for (int i = 0; i < Futures; ++i)
+        futures.push_back(Future<Row>::create());
+    std::atomic<int> wins{0};
+    std::atomic<int> torn{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < Writers; ++w) {
+        threads.emplace_back([&, w]() {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int i = 0; i < Futures; ++i) {
+                Row row;
+                row.fill(i * Writers + w);
+                if (futures[size_t(i)]->deliver(row))
+                    wins.fetch_add(1);
+            }
+        });
+    }
+    for (int r = 0; r < Readers; ++r) {
+        threads.emplace_back([&]() {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < Futures; ++i) {
+                    const std::optional<Row> value = futures[size_t(i)]->getValue();
+                    if (value && (value->front() != value->back() || value->front() / Writers != i))
+                        torn.fetch_add(1);
+                }
+            }
+        });
+    }
+    go.store(true);
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(wins.load(), Futures);
+    QCOMPARE(torn.load(), 0);
 }
 
 void TstBrevFuture::releasedByTheWorkerAfterItsReaderWent()
