@@ -16,6 +16,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/items/view_share_brev.h"
 
+#include <BrevClient/ScreenCapture.h>
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
@@ -190,6 +191,27 @@ private slots:
         QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelPauseResume")), QString());
         QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Sharing));
         QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
+        // Mute: her call's microphone goes off through the share, bob's
+        // call hears it; a second press turns it on again.
+        {
+            QVERIFY(mine->getCall() && atBob->getCall());
+            QQuickItem* mute = TestSupport::findItem(panel, QStringLiteral("sharePanelMute"));
+            QVERIFY(mute && mute->isVisible());
+            QTRY_VERIFY(mute->isEnabled());
+            QVERIFY(!mine->getCall()->isMicrophoneMuted());
+            QCOMPARE(mute->property("tip").toString(), QStringLiteral("Mute Microphone"));
+            QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelMute")), QString());
+            QTRY_VERIFY(mine->getCall()->isMicrophoneMuted());
+            QTRY_VERIFY(atBob->getCall()->isPeerMuted());
+            QVERIFY(shareOf(mine)->isAudioMuted());
+            QTRY_VERIFY(mute->property("active").toBool());
+            QCOMPARE(mute->property("tip").toString(), QStringLiteral("Unmute Microphone"));
+            QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelMute")), QString());
+            QTRY_VERIFY(!mine->getCall()->isMicrophoneMuted());
+            QTRY_VERIFY(!atBob->getCall()->isPeerMuted());
+            QTRY_VERIFY(!mute->property("active").toBool());
+            QCOMPARE(stateOf(mine), int(WebcollabBase::Sharing));
+        }
         QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelStop")), QString());
         QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));
         QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
@@ -298,6 +320,75 @@ private slots:
         QCOMPARE(chooseSubMenuEntry(bar, communication, sharing, QStringLiteral("End Sharing")), QString());
         QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));
         QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
+    }
+
+    // A display plugged in while the selector is open joins its list (two
+    // columns from then on); unplugging the chosen one falls back to the
+    // first display; unplugging the shared one ends the share, and the
+    // window says so.
+    void displaysComeAndGo()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window && atBob);
+        // Bob writes too: the window holds their chat beside the call (its
+        // transcript takes the share's notices).
+        QVERIFY(play(QStringLiteral("@alice message sip:bob@demo.tavo \"Plugging in a display\"\n")));
+        QTRY_VERIFY(window->getSession()->getState() & CommunicationSession::ChatMedia);
+        PRESS(window->pane(QStringLiteral("Footer")), "footerShareButton");
+        QTRY_VERIFY(window->shareSelector() && window->shareSelector()->isVisible());
+        QPointer<QML::BrevShareSelector> selector = window->shareSelector();
+        QQuickItem* displays = TestSupport::findItem(selector, QStringLiteral("shareSelectorDisplays"));
+        QVERIFY(displays);
+        QTRY_COMPARE(displays->property("count").toInt(), 1);
+        QCOMPARE(displays->property("columns").toInt(), 1);
+        QVERIFY(!TestSupport::findItem(selector, QStringLiteral("shareSelectorDisplay1")));
+        // The demo displays are numbered from 8 up.
+        const int second = 8;
+        QVERIFY(play(QStringLiteral("display-added %1\n").arg(second)));
+        QTRY_COMPARE(displays->property("count").toInt(), 2);
+        QCOMPARE(displays->property("columns").toInt(), 2);
+        QTRY_VERIFY(TestSupport::findItem(selector, QStringLiteral("shareSelectorDisplay1")));
+        // Chosen, then unplugged: the first display is chosen instead.
+        QQuickItem* document = TestSupport::findItem(selector, QStringLiteral("shareSelector"));
+        QVERIFY(document);
+        const auto chosen = [document]() -> qint64 {
+            QObject* scraper = document->property("currentScraper").value<QObject*>();
+            return scraper ? scraper->property("scrapingTarget").toLongLong() : -1;
+        };
+        QQuickItem* start = TestSupport::findItem(selector, QStringLiteral("shareSelectorShare"));
+        QVERIFY(start);
+        PRESS(selector, "shareSelectorDisplay1");
+        QTRY_COMPARE(chosen(), qint64(second));
+        QVERIFY(play(QStringLiteral("display-removed %1\n").arg(second)));
+        QTRY_COMPARE(displays->property("count").toInt(), 1);
+        QTRY_COMPARE(chosen(), qint64(0));
+        QTRY_VERIFY(start->isEnabled());
+        // Plugged in again and shared; then unplugged while shared.
+        QVERIFY(play(QStringLiteral("display-added %1\n").arg(second)));
+        QTRY_VERIFY(TestSupport::findItem(selector, QStringLiteral("shareSelectorDisplay1")));
+        PRESS(selector, "shareSelectorDisplay1");
+        QTRY_COMPARE(chosen(), qint64(second));
+        PRESS(selector, "shareSelectorShare");
+        CommunicationSession* mine = window->getSession();
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::Sharing));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::ViewingShare));
+        QSignalSpy frames(shareOf(atBob), &WebcollabBase::frameChanged);
+        QVERIFY(frames.wait(5000));
+        // Bob sees the plugged display's own picture.
+        const QImage plugged = BrevClient::ScreenCapture::demoDisplayImage(second);
+        const QImage seen = frames.last().first().value<QImage>();
+        QCOMPARE(seen.size(), plugged.size());
+        QCOMPARE(seen.pixelColor(5, seen.height() - 5), plugged.pixelColor(5, plugged.height() - 5));
+        QTRY_VERIFY(window->shareControlPanel() && window->shareControlPanel()->isVisible());
+        QVERIFY(play(QStringLiteral("display-removed %1\n").arg(second)));
+        QTRY_COMPARE(stateOf(mine), int(WebcollabBase::None));
+        QTRY_COMPARE(stateOf(atBob), int(WebcollabBase::None));
+        QTRY_COMPARE(window->brevError(),
+                     QStringLiteral("Unable to share selected application. Ensure that the application is not "
+                                    "minimized or closed and try again."));
+        QTRY_VERIFY(!window->shareControlPanel());
     }
 
     // Closing the window of a call while alice shares asks first: Cancel

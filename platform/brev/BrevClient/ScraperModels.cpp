@@ -3,6 +3,8 @@
 #include "Desktop.h"
 #include "ScreenCapture.h"
 
+#include <algorithm>
+
 namespace BrevClient {
 
 namespace {
@@ -97,9 +99,34 @@ DisplayScraperModel::DisplayScraperModel(QObject* parent)
 void DisplayScraperModel::refresh()
 {
     QList<Source> sources;
-    for (const Display& display : ScreenCapture::displays())
-        sources.append(Source{display.id, QString::number(display.id + 1)});
+    for (const Display& display : ScreenCapture::displays()) {
+        if (!m_Removed.contains(display.id))
+            sources.append(Source{display.id, QString::number(display.id + 1)});
+    }
+    for (const qint64 id : qAsConst(m_Added)) {
+        if (!std::any_of(sources.cbegin(), sources.cend(), [id](const Source& s) { return s.target == id; }))
+            sources.append(Source{id, QString::number(id + 1)});
+    }
     setSources(sources);
+}
+
+void DisplayScraperModel::addDisplay(qint64 id)
+{
+    m_Removed.removeAll(id);
+    const QList<Display> screens = ScreenCapture::displays();
+    const bool screen
+        = std::any_of(screens.cbegin(), screens.cend(), [id](const Display& display) { return display.id == id; });
+    if (!screen && ScreenCapture::isDemoDisplay(id) && !m_Added.contains(id))
+        m_Added.append(id);
+    refresh();
+}
+
+void DisplayScraperModel::removeDisplay(qint64 id)
+{
+    m_Added.removeAll(id);
+    if (!m_Removed.contains(id))
+        m_Removed.append(id);
+    refresh();
 }
 
 ApplicationScraperModel::ApplicationScraperModel(QObject* parent)

@@ -51,7 +51,9 @@ private:
     QList<ScrapingObject*> m_Rows;
 };
 
-// The displays (from the screens; named by number, "Display %1").
+// The displays (from the screens; named by number, "Display %1"), with the
+// demo displays plugged in while running (addDisplay) and without those
+// unplugged (removeDisplay).
 class DisplayScraperModel : public ScraperModel
 {
     Q_OBJECT
@@ -59,6 +61,15 @@ class DisplayScraperModel : public ScraperModel
 public:
     explicit DisplayScraperModel(QObject* parent = nullptr);
     void refresh() override;
+
+    // A display comes or goes (the service tells which); an id outside the
+    // screens and the demo displays is not added.
+    void addDisplay(qint64 id);
+    void removeDisplay(qint64 id);
+
+private:
+    QList<qint64> m_Added;
+    QList<qint64> m_Removed;
 };
 
 // The applications with windows (Desktop::applications()), and the demo

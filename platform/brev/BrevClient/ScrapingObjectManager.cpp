@@ -97,7 +97,12 @@ std::optional<QImage> ScrapingObjectManager::getDisplayImage(qint64 display)
 {
     if (ScreenCapture::readsScreens() && !onUserInterfaceThread())
         return std::nullopt;
-    return ScreenCapture::getDisplayImage(display);
+    if (std::optional<QImage> screen = ScreenCapture::getDisplayImage(display))
+        return screen;
+    // A display plugged in while running (the demo service's).
+    if (ScreenCapture::isDemoDisplay(display))
+        return ScreenCapture::demoDisplayImage(display);
+    return std::nullopt;
 }
 
 std::optional<QImage> ScrapingObjectManager::getApplicationImage(qint64 pid)
@@ -139,7 +144,9 @@ ImageFuturePointer ScrapingObjectManager::asyncGetDisplayImage(qint64 display)
         return future;
     }
     QThreadPool::globalInstance()->start([future, display]() {
-        const std::optional<QImage> image = ScreenCapture::getDisplayImage(display);
+        std::optional<QImage> image = ScreenCapture::getDisplayImage(display);
+        if (!image && ScreenCapture::isDemoDisplay(display))
+            image = ScreenCapture::demoDisplayImage(display);
         if (image)
             future->deliver(*image);
         else

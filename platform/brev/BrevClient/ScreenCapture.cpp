@@ -41,6 +41,26 @@ std::optional<QImage> ScreenCapture::getDisplayImage(qint64 display, quint64 tic
     return testPicture(tick);
 }
 
+bool ScreenCapture::isDemoDisplay(qint64 id)
+{
+    if (id < FirstDemoDisplay || id > LastDemoDisplay)
+        return false;
+    if (!readsScreens())
+        return true;
+    return id >= QGuiApplication::screens().size();
+}
+
+QImage ScreenCapture::demoDisplayImage(qint64 id, quint64 tick)
+{
+    QImage image = testPicture(tick, QStringLiteral("Display %1").arg(id + 1));
+    // A tint of its own, so that two displays' pictures differ.
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, image.height() - 40, image.width(), 40),
+                     QColor::fromHsv(int(quint64(id) * 67 % 360), 160, 200));
+    painter.end();
+    return image;
+}
+
 QImage ScreenCapture::testPicture(quint64 tick, const QString& caption)
 {
     QImage image(TestWidth, TestHeight, QImage::Format_RGB32);

@@ -27,6 +27,14 @@ public:
     static constexpr int TestWidth = 640;
     static constexpr int TestHeight = 360;
 
+    // Displays plugged in while running (the demo service's scenario) get
+    // ids from FirstDemoDisplay to LastDemoDisplay, past the screens; they
+    // show a painted picture of their own (demoDisplayImage).
+    static constexpr qint64 FirstDemoDisplay = 8;
+    static constexpr qint64 LastDemoDisplay = 23;
+    static bool isDemoDisplay(qint64 id);
+    static QImage demoDisplayImage(qint64 id, quint64 tick = 0);
+
     // The displays that can be shared (one painted display where none can
     // be read).
     static QList<Display> displays();

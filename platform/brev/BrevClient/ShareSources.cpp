@@ -9,7 +9,7 @@ ShareSources::ShareSources(QObject* parent)
     , m_Icons(new ApplicationIcons(this))
 {
     connect(m_Applications, &ApplicationScraperModel::applicationsListed, m_Icons, &ApplicationIcons::requestIcons);
-    connect(m_Displays, &QAbstractItemModel::rowsRemoved, this, &ShareSources::updateCanStart);
+    connect(m_Displays, &QAbstractItemModel::rowsRemoved, this, &ShareSources::displayRemoved);
     connect(m_Applications, &QAbstractItemModel::rowsRemoved, this, &ShareSources::updateCanStart);
     m_Icons->requestIcons([this] {
         QList<qint64> pids;
@@ -32,6 +32,18 @@ void ShareSources::setCurrentScraper(QObject* scraper)
     if (source)
         connect(source, &QObject::destroyed, this, &ShareSources::currentScraperChanged);
     emit currentScraperChanged();
+    updateCanStart();
+}
+
+void ShareSources::displayRemoved()
+{
+    // The chosen display was unplugged: the first display left takes its
+    // place (none when none is left).
+    const ScrapingObject* source = m_Current.data();
+    if (source && !source->isApplication() && m_Displays->find(source->getScrapingTarget()) != source) {
+        setDefaultScraper();
+        return;
+    }
     updateCanStart();
 }
 

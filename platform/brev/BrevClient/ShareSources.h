@@ -12,7 +12,7 @@ namespace BrevClient {
 // application models, the applications' icons, the chosen source
 // (currentScraper) and its preview. canStart says whether the chosen
 // source can be shared (it is still listed); setDefaultScraper() chooses
-// the first display.
+// the first display, as happens when the chosen display is unplugged.
 class ShareSources : public QObject
 {
     Q_OBJECT
@@ -53,6 +53,7 @@ signals:
 
 private:
     void updateCanStart();
+    void displayRemoved();
 
     DisplayScraperModel* m_Displays;
     ApplicationScraperModel* m_Applications;

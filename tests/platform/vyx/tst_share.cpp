@@ -3,9 +3,11 @@
 // the owner dismisses a viewer; the scenario commands and the condition;
 // hostile frames and reports (sizes, formats, frames after the stop, error
 // types and codes out of range, names with markup and control characters);
-// the window model's suppression list under the model tester.
+// the window model's suppression list under the model tester; the share's
+// mute, refused beside a desk-phone call.
 
 #include "demo_credentials.h"
+#include "log_capture.h"
 
 #include <BrevClient/FrameCodec.h>
 #include <BrevClient/ScreenCapture.h>
@@ -77,6 +79,15 @@ private slots:
     void selectIsTheSharersAlone();
     void chosenApplicationIsShared();
     void appWindowsListedAndSharedWhileOpen();
+    void muteFollowsTheCallKind_data();
+    void muteFollowsTheCallKind();
+    void muteIsTheSharersAlone_data();
+    void muteIsTheSharersAlone();
+    void clientGivesItsCallKind_data();
+    void clientGivesItsCallKind();
+    void displaysComeAndGo();
+    void unpluggedSharedDisplayEndsTheShare_data();
+    void unpluggedSharedDisplayEndsTheShare();
 
 private:
     // Sends a verb of the share area for alice's session; the reply's error
@@ -398,6 +409,18 @@ void TestShare::scenarioCommandsAreChecked_data()
     QTest::newRow("app-window with two names") << "app-window a b" << false;
     QTest::newRow("app-window-closed") << "app-window-closed \"Drawing\"" << true;
     QTest::newRow("app-window-closed without a name") << "app-window-closed" << false;
+    QTest::newRow("display-added") << "display-added 8" << true;
+    QTest::newRow("display-added, the last demo display") << "display-added 23" << true;
+    QTest::newRow("display-added past the demo displays") << "display-added 24" << false;
+    QTest::newRow("display-added negative") << "display-added -1" << false;
+    QTest::newRow("display-added as text") << "display-added eight" << false;
+    QTest::newRow("display-added a fraction") << "display-added 8.5" << false;
+    QTest::newRow("display-added beyond 64 bits") << "display-added 18446744073709551616" << false;
+    QTest::newRow("display-added without a number") << "display-added" << false;
+    QTest::newRow("display-added with two numbers") << "display-added 8 9" << false;
+    QTest::newRow("display-removed") << "display-removed 0" << true;
+    QTest::newRow("display-removed with markup") << "display-removed <b>0</b>" << false;
+    QTest::newRow("display-removed without a number") << "display-removed" << false;
 }
 
 void TestShare::scenarioCommandsAreChecked()
@@ -843,6 +866,256 @@ void TestShare::appWindowsListedAndSharedWhileOpen()
     QVERIFY(!applications->find(pid));
     QCOMPARE(request(mine, QStringLiteral("select"), source("application", pid)), QStringLiteral("source-gone"));
     QCOMPARE(his->sources()->applications()->rowCount(), before);
+}
+
+// The share's mute mutes the call's microphone on both sides, except beside
+// a desk-phone call (kinds 5 and 6), whose kind the start gave.
+void TestShare::muteFollowsTheCallKind_data()
+{
+    QTest::addColumn<QVariantMap>("arguments");
+    QTest::addColumn<QString>("startError");
+    QTest::addColumn<QString>("muteError");
+    const QString dapi = QStringLiteral("dapi-call");
+    const QString noKind = QStringLiteral("no call kind");
+    const auto kind = [](const QVariant& value) {
+        QVariantMap arguments = source("display", 0);
+        arguments.insert(QStringLiteral("call-kind"), value);
+        return arguments;
+    };
+    QTest::newRow("no kind given") << source("display", 0) << QString() << QString();
+    QTest::newRow("audio") << kind(0) << QString() << QString();
+    QTest::newRow("video") << kind(1) << QString() << QString();
+    QTest::newRow("video conference") << kind(2) << QString() << QString();
+    QTest::newRow("video share sent") << kind(3) << QString() << QString();
+    QTest::newRow("video share received") << kind(4) << QString() << QString();
+    QTest::newRow("desk-phone call") << kind(5) << QString() << dapi;
+    QTest::newRow("desk-phone conference") << kind(6) << QString() << dapi;
+    QTest::newRow("desk-phone as a whole double") << kind(5.0) << QString() << dapi;
+    QTest::newRow("kind as text") << kind(QStringLiteral("5")) << noKind << QString();
+    QTest::newRow("kind -1") << kind(-1) << noKind << QString();
+    QTest::newRow("kind 7") << kind(7) << noKind << QString();
+    QTest::newRow("kind a fraction") << kind(5.5) << noKind << QString();
+    QTest::newRow("kind beyond 64 bits") << kind(1.0e30) << noKind << QString();
+    QTest::newRow("kind a list") << kind(QVariantList{5}) << noKind << QString();
+    QTest::newRow("kind markup") << kind(QStringLiteral("<b>dapi</b>")) << noKind << QString();
+}
+
+void TestShare::muteFollowsTheCallKind()
+{
+    QFETCH(QVariantMap, arguments);
+    QFETCH(QString, startError);
+    QFETCH(QString, muteError);
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    theirs->acceptCall();
+    idle();
+    QVERIFY(mine->getCall() && theirs->getCall());
+    QCOMPARE(mine->getCall()->getCallState(), Vyx::MediaEngine::CallBasePtr::InACall);
+    WebcollabBase* hers = mine->shareController()->ensureWebcollab(mine);
+    const QString started = request(mine, QStringLiteral("start"), arguments);
+    if (!startError.isEmpty()) {
+        QVERIFY2(started.startsWith(startError), qPrintable(started));
+        QCOMPARE(hers->getState(), 0);
+        QVERIFY(!request(mine, QStringLiteral("mute"), {{QStringLiteral("on"), true}}).isEmpty());
+        QVERIFY(!mine->getCall()->isMicrophoneMuted());
+        return;
+    }
+    QCOMPARE(started, QString());
+    QCOMPARE(hers->getState(), 7);
+    WebcollabBase* his = shareOf(theirs);
+    QVERIFY(his);
+    QCOMPARE(request(mine, QStringLiteral("mute"), {{QStringLiteral("on"), true}}), muteError);
+    const bool muted = muteError.isEmpty();
+    QCOMPARE(mine->getCall()->isMicrophoneMuted(), muted);
+    QCOMPARE(theirs->getCall()->isPeerMuted(), muted);
+    QCOMPARE(hers->isAudioMuted(), muted);
+    QCOMPARE(his->isAudioMuted(), muted);
+    QCOMPARE(request(mine, QStringLiteral("mute"), {{QStringLiteral("on"), false}}), muteError);
+    QVERIFY(!mine->getCall()->isMicrophoneMuted());
+    QVERIFY(!theirs->getCall()->isPeerMuted());
+    QVERIFY(!hers->isAudioMuted());
+    // The share goes on either way.
+    QCOMPARE(hers->getState(), 7);
+}
+
+void TestShare::muteIsTheSharersAlone_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QVariantMap>("arguments");
+    QTest::addColumn<QString>("error");
+    const QVariantMap on{{QStringLiteral("on"), true}};
+    QTest::newRow("no share yet") << "nobody" << on << "no share";
+    QTest::newRow("the viewer") << "bob" << on << "only the sharer";
+    QTest::newRow("on missing") << "alice" << QVariantMap() << "mute needs on";
+    QTest::newRow("on as text") << "alice" << QVariantMap{{QStringLiteral("on"), QStringLiteral("true")}}
+                                << "mute needs on";
+    QTest::newRow("on a number") << "alice" << QVariantMap{{QStringLiteral("on"), 1}} << "mute needs on";
+    QTest::newRow("on a list") << "alice" << QVariantMap{{QStringLiteral("on"), QVariantList{true}}} << "mute needs on";
+}
+
+void TestShare::muteIsTheSharersAlone()
+{
+    QFETCH(QString, who);
+    QFETCH(QVariantMap, arguments);
+    QFETCH(QString, error);
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    theirs->acceptCall();
+    idle();
+    mine->shareController()->ensureWebcollab(mine);
+    theirs->shareController()->ensureWebcollab(theirs);
+    if (who != QLatin1String("nobody"))
+        QCOMPARE(request(mine, QStringLiteral("start"), source("display", 0)), QString());
+    const QString answer = request(who == QLatin1String("bob") ? theirs : mine, QStringLiteral("mute"), arguments);
+    QVERIFY2(answer.startsWith(error), qPrintable(answer));
+    QVERIFY(!mine->getCall()->isMicrophoneMuted());
+    QVERIFY(!theirs->getCall()->isMicrophoneMuted());
+}
+
+// The client's start names the kind of the session's call: beside a
+// desk-phone call its mute is refused and the microphone stays as it was.
+void TestShare::clientGivesItsCallKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("muted");
+    QTest::newRow("audio") << int(Vyx::MediaEngine::CallBasePtr::Audio) << true;
+    QTest::newRow("video") << int(Vyx::MediaEngine::CallBasePtr::Video) << true;
+    QTest::newRow("desk-phone call") << int(Vyx::MediaEngine::CallBasePtr::Dapi) << false;
+    QTest::newRow("desk-phone conference") << int(Vyx::MediaEngine::CallBasePtr::DapiConference) << false;
+}
+
+void TestShare::clientGivesItsCallKind()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, muted);
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    theirs->acceptCall();
+    idle();
+    mine->getCall()->setType(kind);
+    mine->getBrevHandler()->startShare();
+    idle();
+    WebcollabBase* hers = shareOf(mine);
+    QVERIFY(hers);
+    QCOMPARE(hers->getState(), 7);
+    TestSupport::LogCapture log;
+    hers->mute(true);
+    idle();
+    QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("not muted: dapi-call")),
+             muted ? 0 : 1);
+    QCOMPARE(mine->getCall()->isMicrophoneMuted(), muted);
+    QCOMPARE(hers->isAudioMuted(), muted);
+}
+
+// Displays plugged in and unplugged by the scenario: every share's display
+// list follows (one made later too), a plugged demo display can be shared,
+// an unplugged one (a screen too) cannot; refusals change nothing.
+void TestShare::displaysComeAndGo()
+{
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    WebcollabBase* hers = mine->shareController()->ensureWebcollab(mine);
+    BrevClient::DisplayScraperModel* displays = hers->sources()->displays();
+    QAbstractItemModelTester tester(displays, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(displays->rowCount(), 1);
+    QCOMPARE(request(mine, QStringLiteral("start"), source("display", 8)), QStringLiteral("source-gone"));
+    QCOMPARE(run(QStringLiteral("display-added 8")), QString());
+    QCOMPARE(displays->rowCount(), 2);
+    QVERIFY(displays->find(8));
+    QCOMPARE(displays->find(8)->name(), QStringLiteral("9"));
+    QVERIFY(BrevClient::ScrapingObjectManager::getDisplayImage(8));
+    // Bob's share, made after it was plugged in, lists his own.
+    WebcollabBase* his = theirs->shareController()->ensureWebcollab(theirs);
+    QVERIFY(his->sources()->displays()->find(8));
+    // Refused: plugged twice, a screen that is plugged, a display never
+    // plugged; the lists stay as they were.
+    {
+        TestSupport::LogCapture log;
+        QCOMPARE(run(QStringLiteral("display-added 8")), QString());
+        QCOMPARE(run(QStringLiteral("display-added 0")), QString());
+        QCOMPARE(run(QStringLiteral("display-removed 9")), QString());
+        QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("display-added: refused")), 4);
+        QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("display-removed: no display")),
+                 2);
+        QCOMPARE(displays->rowCount(), 2);
+    }
+    // Shared: its own picture reaches bob.
+    QCOMPARE(request(mine, QStringLiteral("start"), source("display", 8)), QString());
+    QSignalSpy frames(his, &WebcollabBase::frameChanged);
+    m_Service->scheduler()->advance(200);
+    QVERIFY(!frames.isEmpty());
+    const QImage demo = BrevClient::ScreenCapture::demoDisplayImage(8);
+    const QImage shown = frames.last().first().value<QImage>();
+    QCOMPARE(shown.size(), demo.size());
+    QCOMPARE(shown.pixelColor(5, shown.height() - 5), demo.pixelColor(5, demo.height() - 5));
+    QCOMPARE(request(mine, QStringLiteral("stop"), {}), QString());
+    // The screen unplugged: gone from the list and no longer shared; then
+    // plugged in again.
+    QCOMPARE(run(QStringLiteral("display-removed 0")), QString());
+    QVERIFY(!displays->find(0));
+    QCOMPARE(displays->rowCount(), 1);
+    QCOMPARE(request(mine, QStringLiteral("start"), source("display", 0)), QStringLiteral("source-gone"));
+    QCOMPARE(run(QStringLiteral("display-added 0")), QString());
+    QVERIFY(displays->find(0));
+    QCOMPARE(request(mine, QStringLiteral("start"), source("display", 0)), QString());
+}
+
+// Unplugging the display a share shows ends the share for everyone, and
+// tells the sharer first (the window's "unable to share" text); the chosen
+// display of a share's sources falls back to the first one left.
+void TestShare::unpluggedSharedDisplayEndsTheShare_data()
+{
+    QTest::addColumn<qint64>("display");
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("a plugged demo display") << qint64(8) << false;
+    QTest::newRow("a plugged demo display, paused") << qint64(8) << true;
+    QTest::newRow("the screen") << qint64(0) << false;
+}
+
+void TestShare::unpluggedSharedDisplayEndsTheShare()
+{
+    QFETCH(qint64, display);
+    QFETCH(bool, paused);
+    CommunicationSession* mine = nullptr;
+    CommunicationSession* theirs = nullptr;
+    QVERIFY(callBob(&mine, &theirs));
+    QCOMPARE(run(QStringLiteral("display-added 8")), QString());
+    WebcollabBase* hers = mine->shareController()->ensureWebcollab(mine);
+    hers->setCurrentScraper(hers->sources()->displays()->find(display));
+    QVERIFY(hers->currentScraper());
+    QVERIFY(hers->canStart());
+    mine->getBrevHandler()->startShare();
+    idle();
+    QCOMPARE(hers->getState(), 7);
+    WebcollabBase* his = shareOf(theirs);
+    QVERIFY(his);
+    if (paused) {
+        hers->stopShare();
+        idle();
+        QCOMPARE(hers->getState(), 8);
+    }
+    // Another display going leaves the share as it is.
+    QCOMPARE(run(QStringLiteral("display-removed %1").arg(display == 8 ? 0 : 8)), QString());
+    QCOMPARE(hers->getState(), paused ? 8 : 7);
+    QSignalSpy gone(hers, &WebcollabBase::stoppedForContentDestroyed);
+    QSignalSpy stopped(hers, &WebcollabBase::shareStopped);
+    QSignalSpy hisGone(his, &WebcollabBase::stoppedForContentDestroyed);
+    QCOMPARE(run(QStringLiteral("display-removed %1").arg(display)), QString());
+    QCOMPARE(gone.size(), 1);
+    QCOMPARE(stopped.size(), 1);
+    QCOMPARE(hisGone.size(), 0);
+    QCOMPARE(hers->getState(), 0);
+    QCOMPARE(his->getState(), 0);
+    QVERIFY(!(theirs->getState() & CommunicationSession::ShareMedia));
+    // No display is left: nothing is chosen and nothing can start.
+    QCOMPARE(hers->sources()->displays()->rowCount(), 0);
+    QVERIFY(!hers->canStart());
+    QCOMPARE(run(QStringLiteral("display-added %1").arg(display)), QString());
+    QCOMPARE(hers->sources()->displays()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestShare)

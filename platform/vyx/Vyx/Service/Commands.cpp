@@ -16,6 +16,7 @@
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
+#include <BrevClient/ScreenCapture.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Service/World.h>
 
@@ -1912,6 +1913,47 @@ QList<Command> makeTable()
             }
         };
         add(c);
+    }
+    {
+        // The user's own desktop: a display is plugged in or unplugged (the
+        // share selector's displays follow; a share of an unplugged display
+        // ends).
+        const auto displayCheck = [](const QString& name) {
+            return [name](const QStringList& a) {
+                bool number = false;
+                const int id = a.size() == 1 ? a.first().toInt(&number) : -1;
+                return number && id >= 0 && id <= BrevClient::ScreenCapture::LastDemoDisplay
+                           ? QString()
+                           : QStringLiteral("%1 needs a display number of 0 to %2")
+                                 .arg(name)
+                                 .arg(BrevClient::ScreenCapture::LastDemoDisplay);
+            };
+        };
+        Command added = command(QStringLiteral("display-added"), QStringLiteral("<n>"),
+                                QStringLiteral("a display is plugged in on the user's desktop (8 to 23, or a screen "
+                                               "unplugged before); it can be shared"),
+                                Command::NeedsSession);
+        added.check = displayCheck(QStringLiteral("display-added"));
+        added.run = [](CommandCall& call) {
+            for (const QString& account : accountsFor(call.service, call.account)) {
+                if (!ShareArea::addDisplay(call.service, account, call.arguments.at(0).toInt()))
+                    LOG_WARNING() << "Script: display-added: refused for " << account;
+            }
+        };
+        add(added);
+        Command removed = command(QStringLiteral("display-removed"), QStringLiteral("<n>"),
+                                  QStringLiteral("a display of the user's desktop is unplugged; a share showing it "
+                                                 "ends"),
+                                  Command::NeedsSession);
+        removed.check = displayCheck(QStringLiteral("display-removed"));
+        removed.run = [](CommandCall& call) {
+            for (const QString& account : accountsFor(call.service, call.account)) {
+                if (!ShareArea::removeDisplay(call.service, account, call.arguments.at(0).toInt()))
+                    LOG_WARNING() << "Script: display-removed: no display " << call.arguments.at(0).left(16) << " for "
+                                  << account;
+            }
+        };
+        add(removed);
     }
     {
         // Contact commands: another device of the user adds a contact; the

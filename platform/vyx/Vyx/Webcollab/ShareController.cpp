@@ -2,6 +2,7 @@
 
 #include <BrevClient/Desktop.h>
 #include <BrevClient/ScraperModels.h>
+#include <BrevClient/ScreenCapture.h>
 #include <BrevClient/ShareSources.h>
 
 #include <Hyl/Core/Logging/Log.h>
@@ -36,10 +37,17 @@ WebcollabBase* ShareController::ensureWebcollab(CommunicationSession* session)
                     done(false, QStringLiteral("signed out"));
                 return;
             }
+            QVariantMap sent = arguments;
+            // The service keeps the kind of the call the share runs beside
+            // (a share beside a desk-phone call has no sound of its own).
+            if (verb == ShareWords::Verb::Start || verb == ShareWords::Verb::Select) {
+                const MediaEngine::Call call = guard->getCall();
+                sent.insert(ShareWords::Field::CallKind, call ? call->getType() : 0);
+            }
             Backend::Channel::ReplyHandler onReply;
             if (done)
                 onReply = [done](const Backend::Reply& reply) { done(reply.success, reply.error); };
-            if (self->request(verb, guard->getId(), arguments, onReply) == 0 && done)
+            if (self->request(verb, guard->getId(), sent, onReply) == 0 && done)
                 done(false, QStringLiteral("the link to the service is closed"));
         },
         session);
@@ -79,6 +87,40 @@ void ShareController::applyAppWindows(WebcollabBase* share) const
 {
     for (const auto& window : m_AppWindows)
         share->sources()->applications()->addApplication(window.first, window.second);
+    for (const auto& change : m_DisplayChanges) {
+        if (change.second)
+            share->sources()->displays()->addDisplay(change.first);
+        else
+            share->sources()->displays()->removeDisplay(change.first);
+    }
+}
+
+void ShareController::applyDisplay(const Backend::Event& event)
+{
+    const QVariant value = event.data.value(ShareWords::Field::Id);
+    bool number = false;
+    const qint64 id = value.toLongLong(&number);
+    if (!number || value.userType() == QMetaType::QString || value.userType() == QMetaType::Double || id < 0
+        || id > BrevClient::ScreenCapture::LastDemoDisplay) {
+        LOG_WARNING() << "ShareController: a display without a number of 0 to "
+                      << BrevClient::ScreenCapture::LastDemoDisplay << "; ignored";
+        return;
+    }
+    const bool plugged = event.kind == ShareWords::Event::DisplayAdded;
+    for (int i = m_DisplayChanges.size() - 1; i >= 0; --i) {
+        if (m_DisplayChanges.at(i).first == id)
+            m_DisplayChanges.removeAt(i);
+    }
+    m_DisplayChanges.append({id, plugged});
+    for (CommunicationSession* session : m_Sessions->getSessions()) {
+        auto* share = qobject_cast<WebcollabBase*>(session->getWebCollab());
+        if (!share)
+            continue;
+        if (plugged)
+            share->sources()->displays()->addDisplay(id);
+        else
+            share->sources()->displays()->removeDisplay(id);
+    }
 }
 
 void ShareController::startIn(CommunicationSession* session, qint64 source)
@@ -94,6 +136,10 @@ void ShareController::handleEvent(const Backend::Event& event)
         return;
     if (event.kind == ShareWords::Event::AppWindow || event.kind == ShareWords::Event::AppWindowClosed) {
         applyAppWindow(event);
+        return;
+    }
+    if (event.kind == ShareWords::Event::DisplayAdded || event.kind == ShareWords::Event::DisplayRemoved) {
+        applyDisplay(event);
         return;
     }
     const QString sessionId = event.data.value(Backend::Keys::Session).toString();
@@ -129,6 +175,8 @@ void ShareController::handleEvent(const Backend::Event& event)
         share->applyKicked();
     } else if (event.kind == ShareWords::Event::RoomClosed) {
         share->applyRoomClosed();
+    } else if (event.kind == ShareWords::Event::ContentGone) {
+        share->applyContentGone();
     } else if (event.kind == ShareWords::Event::Floor) {
         share->applyState(event.objectId, event.data);
     } else {

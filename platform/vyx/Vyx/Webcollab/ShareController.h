@@ -38,9 +38,12 @@ private:
     // sources of every share (those made later too).
     void applyAppWindow(const Backend::Event& event);
     void applyAppWindows(WebcollabBase* share) const;
+    // The displays the service reports plugged in or unplugged, in order.
+    void applyDisplay(const Backend::Event& event);
 
     QPointer<Controllers::CommsSessionController> m_Sessions;
     QList<QPair<qint64, QString>> m_AppWindows;
+    QList<QPair<qint64, bool>> m_DisplayChanges;
 };
 
 } // namespace Webcollab

@@ -187,6 +187,14 @@ void WebcollabBase::allowParticipantShare(bool on)
     send(ShareWords::Verb::AllowParticipantShare, {{ShareWords::Field::On, on}});
 }
 
+void WebcollabBase::mute(bool on)
+{
+    send(ShareWords::Verb::Mute, {{ShareWords::Field::On, on}}, [on](bool ok, const QString& error) {
+        if (!ok)
+            LOG_WARNING() << "Webcollab: the share's sound was not " << (on ? "muted" : "unmuted") << ": " << error;
+    });
+}
+
 QString WebcollabBase::getJoinLink() const
 {
     return m_ShareId.isEmpty() ? QString() : QStringLiteral("https://demo.tavo/share/") + m_ShareId;
@@ -250,13 +258,15 @@ void WebcollabBase::applyState(const QString& shareId, const QVariantMap& data)
     m_State = int(state);
     m_Owner = data.value(ShareWords::Field::Owner).toBool();
     m_AllowParticipants = data.value(ShareWords::Field::Allow).toBool();
+    const bool wasMuted = m_Muted;
+    m_Muted = data.value(ShareWords::Field::Muted).toBool();
     m_FloorHolder = data.value(ShareWords::Field::Holder).toBool();
     m_FloorJid = plainName(data.value(ShareWords::Field::Floor));
     m_FloorName = plainName(data.value(ShareWords::Field::Name));
     if (m_State != ViewingShare)
         m_LastFrame = QImage();
     stateApplied(old, m_State);
-    if (old != m_State || data.contains(ShareWords::Field::Owner))
+    if (old != m_State || data.contains(ShareWords::Field::Owner) || wasMuted != m_Muted)
         emit stateChanged();
     if (wasHolder != m_FloorHolder || oldJid != m_FloorJid)
         emit isFloorHolderChanged();
@@ -319,6 +329,11 @@ void WebcollabBase::applyKicked()
 void WebcollabBase::applyRoomClosed()
 {
     emit roomClosed();
+}
+
+void WebcollabBase::applyContentGone()
+{
+    emit stoppedForContentDestroyed();
 }
 
 WebcollabNew::WebcollabNew(Sender sender, QObject* parent)

@@ -34,6 +34,8 @@ class WebcollabBase : public QObject
     Q_PROPERTY(bool participantShareAllowed READ participantShareAllowed NOTIFY stateChanged)
     Q_PROPERTY(bool isPreparingShare READ isPreparingShare NOTIFY preparingShareChanged)
     Q_PROPERTY(bool isUsingNewLibrary READ isUsingNewLibrary CONSTANT)
+    // The share's sound (the microphone of the sharer's call) is muted.
+    Q_PROPERTY(bool isAudioMuted READ isAudioMuted NOTIFY stateChanged)
     // What a share may show (the share selector's): the models of displays
     // and applications, the applications' icons (iconLoaded(pid)), the
     // chosen source and whether it can be shared.
@@ -76,6 +78,7 @@ public:
     QString floorHolderName() const { return m_FloorName; }
     bool participantShareAllowed() const { return m_AllowParticipants; }
     bool isPreparingShare() const { return m_Preparing; }
+    bool isAudioMuted() const { return m_Muted; }
     virtual bool isUsingNewLibrary() const { return false; }
     // The share's id in the service ("share-1"; empty before the first state).
     QString shareId() const { return m_ShareId; }
@@ -112,6 +115,9 @@ public:
     // The owner dismisses a viewer; lets viewers share in their turn.
     Q_INVOKABLE void kick(const QString& jid);
     Q_INVOKABLE void allowParticipantShare(bool on);
+    // The sharer mutes or unmutes the share's sound (the control panel's
+    // mute button); the service refuses it beside a desk-phone call.
+    Q_INVOKABLE void mute(bool on);
     Q_INVOKABLE QString getJoinLink() const;
     Q_INVOKABLE void acceptParticipantSession();
     Q_INVOKABLE void rejectParticipantSession();
@@ -131,6 +137,8 @@ public:
     void applyInactive(const QVariant& seconds);
     void applyKicked();
     void applyRoomClosed();
+    // The shared source went (its display was unplugged): the share ends.
+    void applyContentGone();
 
     // Frames decoded and refused so far.
     quint64 framesShown() const { return m_FramesShown; }
@@ -175,6 +183,7 @@ private:
     QString m_FloorName;
     bool m_AllowParticipants = false;
     bool m_Preparing = false;
+    bool m_Muted = false;
     QImage m_LastFrame;
     quint64 m_FramesShown = 0;
     quint64 m_FramesRefused = 0;

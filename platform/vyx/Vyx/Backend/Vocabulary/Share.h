@@ -26,6 +26,11 @@ inline const QString Stop = QStringLiteral("stop");
 inline const QString Kick = QStringLiteral("kick");
 // The share's owner lets viewers take the floor, or not: <session> {on}.
 inline const QString AllowParticipantShare = QStringLiteral("allow-participant-share");
+// The sharer mutes or unmutes the share's sound, the microphone of the
+// session's call: <session> {on}; refused with the error DapiCall when the
+// share runs beside a desk-phone call (the call kinds DapiCallKind and
+// DapiConferenceCallKind, given with start or select).
+inline const QString Mute = QStringLiteral("mute");
 } // namespace Verb
 
 namespace Event {
@@ -49,6 +54,13 @@ inline const QString RoomClosed = QStringLiteral("room-closed");
 // closed: {name, pid}. The share selector lists it while open.
 inline const QString AppWindow = QStringLiteral("app-window");
 inline const QString AppWindowClosed = QStringLiteral("app-window-closed");
+// On the user's own desktop a display was plugged in or unplugged: {id,
+// name}. The share selector lists it while plugged in.
+inline const QString DisplayAdded = QStringLiteral("display-added");
+inline const QString DisplayRemoved = QStringLiteral("display-removed");
+// The sharer's shared source went (its display was unplugged): <share>
+// {session}, just before the share ends for everyone.
+inline const QString ContentGone = QStringLiteral("content-gone");
 } // namespace Event
 
 namespace Field {
@@ -70,6 +82,11 @@ inline const QString Share = QStringLiteral("share");
 inline const QString Kind = QStringLiteral("kind");
 inline const QString Id = QStringLiteral("id");
 inline const QString Pid = QStringLiteral("pid");
+// The kind of the session's call beside the share (start and select, a
+// number of CallKind; 0 when there is no call), kept by the service.
+inline const QString CallKind = QStringLiteral("call-kind");
+// The share's sound is muted (state events).
+inline const QString Muted = QStringLiteral("muted");
 } // namespace Field
 
 namespace Value {
@@ -79,6 +96,15 @@ inline const QString Application = QStringLiteral("application");
 inline const QString Window = QStringLiteral("window");
 // The error of a start or select whose source has gone.
 inline const QString SourceGone = QStringLiteral("source-gone");
+// The error of a mute of a share beside a desk-phone call.
+inline const QString DapiCall = QStringLiteral("dapi-call");
+// The kinds of call a share may run beside, by number (the client's call
+// types): 0 audio, 1 video, 2 video conference, 3 and 4 video share sent
+// and received, 5 a desk-phone call, 6 a desk-phone conference.
+inline constexpr int FirstCallKind = 0;
+inline constexpr int DapiCallKind = 5;
+inline constexpr int DapiConferenceCallKind = 6;
+inline constexpr int LastCallKind = DapiConferenceCallKind;
 // The states of a share by number, as both sides name them.
 enum State : int {
     None = 0,

@@ -369,6 +369,20 @@ void tellCall(Service* service, const WorldObject& call, const QString& kind, co
     service->sendToAccount(call.account, Backend::Event{Calls, kind, call.id, withSession(call, data)});
 }
 
+// The user mutes or unmutes the microphone of `call`: the call hears
+// "muted" {on}, the far party's own call "muted" {on, remote: true}.
+void muteCall(Service* service, WorldObject& call, bool on)
+{
+    call.data.insert(CallsWords::Field::Muted, on);
+    tellCall(service, call, CallsWords::Event::Muted, {{CallsWords::Field::On, on}});
+    if (WorldObject* other = linkedCall(service, call)) {
+        other->data.insert(CallsWords::Field::PeerMuted, on);
+        tellCall(service, *other, CallsWords::Event::Muted,
+                 {{CallsWords::Field::On, on}, {CallsWords::Field::Remote, true}});
+    }
+    service->notifyWorldChanged();
+}
+
 // The account's parked calls: {code: {peer, link, video}}, in the account's
 // "calls" state.
 const QString KeyParked = QStringLiteral("parked");
@@ -395,6 +409,22 @@ void setParked(Service* service, const QString& account, const QVariantMap& park
 }
 
 } // namespace
+
+bool CallsArea::muteInSession(Service* service, const QString& account, const QString& sessionId, bool on)
+{
+    World& world = service->world();
+    QString callId;
+    for (const WorldObject& object : world.objects()) {
+        if (object.kind == QLatin1String("call") && object.account == account
+            && object.data.value(Backend::Keys::Session).toString() == sessionId && inProgress(object))
+            callId = object.id;
+    }
+    WorldObject* call = callId.isEmpty() ? nullptr : world.object(callId);
+    if (!call)
+        return false;
+    muteCall(service, *call, on);
+    return true;
+}
 
 bool CallsArea::remoteMute(Service* service, const QString& callId, bool on)
 {
@@ -682,15 +712,7 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
         return ok(request);
     }
     if (request.verb == CallsWords::Verb::Mute || request.verb == CallsWords::Verb::Unmute) {
-        const bool on = request.verb == CallsWords::Verb::Mute;
-        call.data.insert(CallsWords::Field::Muted, on);
-        tellCall(svc, call, CallsWords::Event::Muted, {{CallsWords::Field::On, on}});
-        if (other) {
-            other->data.insert(CallsWords::Field::PeerMuted, on);
-            tellCall(svc, *other, CallsWords::Event::Muted,
-                     {{CallsWords::Field::On, on}, {CallsWords::Field::Remote, true}});
-        }
-        svc->notifyWorldChanged();
+        muteCall(svc, call, request.verb == CallsWords::Verb::Mute);
         return ok(request);
     }
     if (request.verb == CallsWords::Verb::Park) {

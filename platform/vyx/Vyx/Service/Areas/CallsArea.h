@@ -83,6 +83,9 @@ public:
     // The far party mutes or unmutes its microphone (event "muted" {on,
     // remote: true}); false for an unknown call.
     static bool remoteMute(Service* service, const QString& callId, bool on);
+    // The account mutes or unmutes the microphone of its call in progress in
+    // the session, as the call's own mute does; false when it has none.
+    static bool muteInSession(Service* service, const QString& account, const QString& sessionId, bool on);
     // The network reports the call's recording state (-1 none, 0 stopped,
     // 1 recording, 2 paused; event "recording" {state}); false for an
     // unknown call or a state outside -1 to 2.

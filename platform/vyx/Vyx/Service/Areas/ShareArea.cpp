@@ -12,6 +12,7 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace ShareWords = Vyx::Backend::Vocabulary::Share;
@@ -37,6 +38,9 @@ const QString KeyGeneration = QStringLiteral("generation");
 const QString KeyAllow = QStringLiteral("allow");
 const QString KeyPainted = QStringLiteral("painted");
 const QString KeySourceKind = QStringLiteral("sourceKind");
+// The kind of the session's call beside the share (a number of CallKind).
+const QString KeyCallKind = QStringLiteral("callKind");
+const QString KeyMuted = QStringLiteral("muted");
 // The (demo) application windows the scenario opens on a user's desktop.
 const QString AppWindowKind = QStringLiteral("app-window");
 const QString KeyName = QStringLiteral("name");
@@ -90,8 +94,49 @@ std::optional<Source> sourceOf(const QVariant& value)
     return Source{kind, id};
 }
 
+// The account's displays plugged in and unplugged (the scenario's), in the
+// account's "share" state.
+const QString KeyDisplaysAdded = QStringLiteral("displaysAdded");
+const QString KeyDisplaysRemoved = QStringLiteral("displaysRemoved");
+
+QList<qint64> displayList(Service* service, const QString& account, const QString& key)
+{
+    QList<qint64> ids;
+    const QVariantList list = service->world().account(account).areas.value(ShareWords::Area).value(key).toList();
+    for (const QVariant& id : list)
+        ids.append(id.toLongLong());
+    return ids;
+}
+
+void setDisplayList(Service* service, const QString& account, const QString& key, const QList<qint64>& ids)
+{
+    QVariantList list;
+    for (const qint64 id : ids)
+        list.append(id);
+    service->world().account(account).areas[ShareWords::Area].insert(key, list);
+}
+
+bool isScreen(qint64 id)
+{
+    const QList<BrevClient::Display> screens = BrevClient::ScreenCapture::displays();
+    return std::any_of(screens.cbegin(), screens.cend(), [id](const BrevClient::Display& d) { return d.id == id; });
+}
+
+// The account's display now: a screen not unplugged, or a demo display
+// plugged in; nothing for any other.
+std::optional<QImage> displayPicture(Service* service, const QString& account, qint64 id, quint64 tick)
+{
+    if (!account.isEmpty() && displayList(service, account, KeyDisplaysRemoved).contains(id))
+        return std::nullopt;
+    if (auto screen = BrevClient::ScreenCapture::getDisplayImage(id, tick))
+        return screen;
+    if (!account.isEmpty() && displayList(service, account, KeyDisplaysAdded).contains(id))
+        return BrevClient::ScreenCapture::demoDisplayImage(id, tick);
+    return std::nullopt;
+}
+
 // The source's picture now (nothing when it has gone or cannot be read).
-std::optional<QImage> pictureOf(Service* service, const Source& source, quint64 tick)
+std::optional<QImage> pictureOf(Service* service, const QString& account, const Source& source, quint64 tick)
 {
     using Manager = BrevClient::ScrapingObjectManager;
     if (source.kind == ShareWords::Value::Application) {
@@ -103,7 +148,26 @@ std::optional<QImage> pictureOf(Service* service, const Source& source, quint64 
     }
     if (source.kind == ShareWords::Value::Window)
         return Manager::getWindowImage(source.id);
-    return BrevClient::ScreenCapture::getDisplayImage(source.id, tick);
+    return displayPicture(service, account, source.id, tick);
+}
+
+// The call kind a start or select names: absent (nothing to change), a
+// whole number of the kinds, or refused (false).
+bool callKindOf(const QVariantMap& arguments, std::optional<int>* kind)
+{
+    if (!arguments.contains(ShareWords::Field::CallKind))
+        return true;
+    qint64 number = 0;
+    if (!wholeNumber(arguments.value(ShareWords::Field::CallKind), &number) || number < ShareWords::Value::FirstCallKind
+        || number > ShareWords::Value::LastCallKind)
+        return false;
+    *kind = int(number);
+    return true;
+}
+
+bool dapiKind(int kind)
+{
+    return kind == ShareWords::Value::DapiCallKind || kind == ShareWords::Value::DapiConferenceCallKind;
 }
 
 QString displayNameOf(Service* service, const QString& accountOrAddress)
@@ -169,6 +233,7 @@ void ShareArea::tell(WorldObject& share, const QString& account)
         {ShareWords::Field::Holder, account == floor},
         {ShareWords::Field::Name, share.data.value(KeyFloorName)},
         {ShareWords::Field::Allow, share.data.value(KeyAllow).toBool()},
+        {ShareWords::Field::Muted, share.data.value(KeyMuted).toBool()},
         {Backend::Keys::Session, session},
         {Backend::Keys::Peer, sessionObject ? sessionObject->data.value(Backend::Keys::Peer) : QVariant(QString())}};
     service()->sendToAccount(account, event(ShareWords::Area, ShareWords::Event::State, share.id, data));
@@ -204,7 +269,7 @@ void ShareArea::sendFrame(const QString& shareId, quint64 generation)
     QImage picture;
     if (share->data.value(KeyPainted).toBool()) {
         picture = BrevClient::ScreenCapture::testPicture(tick, share->data.value(KeyFloorName).toString());
-    } else if (auto captured = pictureOf(service(),
+    } else if (auto captured = pictureOf(service(), share->data.value(KeyFloor).toString(),
                                          Source{share->data.value(KeySourceKind, ShareWords::Value::Display).toString(),
                                                 share->data.value(KeySource).toLongLong()},
                                          tick)) {
@@ -246,12 +311,16 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
 {
     const QString account = from->accountName();
     WorldObject* share = shareOfSession(account, request.target);
+    std::optional<int> callKind;
     if (request.verb == ShareWords::Verb::Start || request.verb == ShareWords::Verb::Select) {
         const std::optional<Source> source = sourceOf(request.arguments.value(ShareWords::Field::Source));
         if (!source)
             return error(request, QStringLiteral("no source %1 to share")
                                       .arg(request.arguments.value(ShareWords::Field::Source).toString().left(64)));
-        if (!pictureOf(service(), *source, 0))
+        if (!callKindOf(request.arguments, &callKind))
+            return error(request, QStringLiteral("no call kind %1")
+                                      .arg(request.arguments.value(ShareWords::Field::CallKind).toString().left(64)));
+        if (!pictureOf(service(), account, *source, 0))
             return error(request, ShareWords::Value::SourceGone);
     }
     if (request.verb == ShareWords::Verb::Select) {
@@ -262,6 +331,8 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
         const Source source = *sourceOf(request.arguments.value(ShareWords::Field::Source));
         share->data.insert(KeySourceKind, source.kind);
         share->data.insert(KeySource, source.id);
+        if (callKind)
+            share->data.insert(KeyCallKind, *callKind);
         service()->notifyWorldChanged();
         return ok(request);
     }
@@ -288,6 +359,7 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
         share->data.insert(KeyFloorName, displayNameOf(service(), account));
         share->data.insert(KeySourceKind, source.kind);
         share->data.insert(KeySource, source.id);
+        share->data.insert(KeyCallKind, callKind.value_or(0));
         share->data.insert(KeySharerState, int(ShareState::Sharing));
         share->data.insert(KeyViewerState, int(ShareState::ViewingShare));
         const quint64 generation = share->data.value(KeyGeneration).toULongLong() + 1;
@@ -328,6 +400,19 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
         if (!kick(service(), id, jid))
             return error(request, QStringLiteral("%1 does not view the share").arg(jid.left(64)));
         return ok(request);
+    }
+    if (request.verb == ShareWords::Verb::Mute) {
+        const QVariant on = request.arguments.value(ShareWords::Field::On);
+        if (on.userType() != QMetaType::Bool)
+            return error(request, QStringLiteral("mute needs on: true or false"));
+        if (!floor)
+            return error(request, QStringLiteral("only the sharer mutes the share's sound"));
+        if (dapiKind(share->data.value(KeyCallKind).toInt()))
+            return error(request, ShareWords::Value::DapiCall);
+        share->data.insert(KeyMuted, on.toBool());
+        CallsArea::muteInSession(service(), account, request.target, on.toBool());
+        tellEveryone(*share);
+        return ok(request, {{ShareWords::Field::Muted, on.toBool()}});
     }
     if (request.verb == ShareWords::Verb::AllowParticipantShare) {
         if (!owner)
@@ -433,6 +518,75 @@ bool ShareArea::applicationOpen(Service* service, qint64 pid)
             return true;
     }
     return false;
+}
+
+bool ShareArea::addDisplay(Service* service, const QString& account, qint64 id)
+{
+    if (account.isEmpty())
+        return false;
+    QList<qint64> removed = displayList(service, account, KeyDisplaysRemoved);
+    QList<qint64> added = displayList(service, account, KeyDisplaysAdded);
+    if (removed.contains(id)) {
+        removed.removeAll(id);
+        setDisplayList(service, account, KeyDisplaysRemoved, removed);
+    } else if (BrevClient::ScreenCapture::isDemoDisplay(id) && !isScreen(id) && !added.contains(id)) {
+        added.append(id);
+        setDisplayList(service, account, KeyDisplaysAdded, added);
+    } else {
+        return false;
+    }
+    service->notifyWorldChanged();
+    service->sendToAccount(
+        account, Backend::Event{ShareWords::Area,
+                                ShareWords::Event::DisplayAdded,
+                                QString(),
+                                {{ShareWords::Field::Id, id}, {ShareWords::Field::Name, QString::number(id + 1)}}});
+    return true;
+}
+
+bool ShareArea::removeDisplay(Service* service, const QString& account, qint64 id)
+{
+    if (account.isEmpty())
+        return false;
+    QList<qint64> removed = displayList(service, account, KeyDisplaysRemoved);
+    QList<qint64> added = displayList(service, account, KeyDisplaysAdded);
+    if (added.contains(id)) {
+        added.removeAll(id);
+        setDisplayList(service, account, KeyDisplaysAdded, added);
+    } else if (isScreen(id) && !removed.contains(id)) {
+        removed.append(id);
+        setDisplayList(service, account, KeyDisplaysRemoved, removed);
+    } else {
+        return false;
+    }
+    service->notifyWorldChanged();
+    service->sendToAccount(
+        account,
+        Backend::Event{ShareWords::Area, ShareWords::Event::DisplayRemoved, QString(), {{ShareWords::Field::Id, id}}});
+    // The shares that showed it end; their sharer hears why first.
+    ShareArea* area = of(service);
+    if (!area)
+        return true;
+    QStringList ended;
+    for (const WorldObject& object : service->world().objects()) {
+        if (object.kind != Kind || object.data.value(KeyFloor).toString() != account
+            || object.data.value(KeyPainted).toBool()
+            || object.data.value(KeySourceKind, ShareWords::Value::Display).toString() != ShareWords::Value::Display
+            || object.data.value(KeySource).toLongLong() != id)
+            continue;
+        const int state = object.data.value(KeySharerState).toInt();
+        if (state == ShareState::Sharing || state == ShareState::SharePaused)
+            ended.append(object.id);
+    }
+    for (const QString& shareId : qAsConst(ended)) {
+        WorldObject* share = service->world().object(shareId);
+        service->sendToAccount(account, Backend::Event{ShareWords::Area,
+                                                       ShareWords::Event::ContentGone,
+                                                       shareId,
+                                                       {{Backend::Keys::Session, area->sessionOf(*share, account)}}});
+        area->end(shareId);
+    }
+    return true;
 }
 
 bool ShareArea::setState(Service* service, const QString& shareId, int state)

@@ -23,8 +23,12 @@ struct WorldObject;
 // another source (the sharer only); "pause" (8 and
 // 5) and "resume"; "stop" ends the share for everyone (state 0); "kick"
 // {jid} (owner only) dismisses a viewer; "allow-participant-share" {on}
-// (owner only) lets viewers start sharing in their turn.
-// Events: "state" <share> {state, owner, floor, name, allow, session, peer};
+// (owner only) lets viewers start sharing in their turn; "mute" {on} (the
+// sharer only) mutes the share's sound, the microphone of the sharer's call
+// in the session, refused with "dapi-call" beside a desk-phone call (the
+// "call-kind" a start or select gave, kept with the share).
+// Events: "state" <share> {state, owner, floor, name, allow, muted, session,
+// peer};
 // "floor"; "frame" {width, height, format, bytes, session} to every viewer
 // while the share runs, at most frameRate() a second (the sharer's display
 // read from the X server, or a painted moving test picture);
@@ -68,6 +72,15 @@ public:
     static qint64 closeAppWindow(Service* service, const QString& account, const QString& name);
     // Whether a source of kind "application" can be shared by the account.
     static bool applicationOpen(Service* service, qint64 pid);
+    // A display is plugged in or unplugged on the account's own desktop:
+    // the account's clients are told ("display-added" {id, name} or
+    // "display-removed" {id}). Plugged in: a demo display
+    // (BrevClient::ScreenCapture::FirstDemoDisplay to LastDemoDisplay) or a
+    // screen unplugged before. Unplugged: a plugged demo display or a
+    // screen; the share showing it ends, its sharer told "content-gone"
+    // first. False when refused.
+    static bool addDisplay(Service* service, const QString& account, qint64 id);
+    static bool removeDisplay(Service* service, const QString& account, qint64 id);
     // The state the account's side of the share has (0 when not in it).
     static int stateOf(Service* service, const QString& shareId, const QString& account);
 

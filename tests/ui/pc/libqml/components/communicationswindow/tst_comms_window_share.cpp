@@ -126,6 +126,8 @@ private slots:
     void previewSwitchReturnsToTheEarlierSize();
     void gripStopsAtTheLimits_data();
     void gripStopsAtTheLimits();
+    void panelMuteFollowsTheCallKind_data();
+    void panelMuteFollowsTheCallKind();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -780,4 +782,51 @@ void TestCommsWindowShare::gripStopsAtTheLimits()
     QCOMPARE(panelItem(panel, "sharePanelResizeGrip")->cursor().shape(), Qt::SizeFDiagCursor);
     QCOMPARE(drag(panel, "sharePanelResizeGrip", delta), QString());
     QTRY_COMPARE(panel->size(), after);
+}
+
+// The panel's mute button: shown beside calls of every kind but the two
+// desk-phone kinds; a press mutes the call's microphone through the share.
+void TestCommsWindowShare::panelMuteFollowsTheCallKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("shown");
+    using Call = Vyx::MediaEngine::CallBasePtr;
+    QTest::newRow("audio") << int(Call::Audio) << true;
+    QTest::newRow("video") << int(Call::Video) << true;
+    QTest::newRow("video conference") << int(Call::VideoConference) << true;
+    QTest::newRow("desk-phone call") << int(Call::Dapi) << false;
+    QTest::newRow("desk-phone conference") << int(Call::DapiConference) << false;
+}
+
+void TestCommsWindowShare::panelMuteFollowsTheCallKind()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, shown);
+    QVERIFY(m_Hers->getCall());
+    m_Hers->getCall()->setType(kind);
+    CommunicationsWindow* w = aliceShares();
+    QVERIFY(w);
+    QPointer<ShareControlPanel> panel = w->shareControlPanel();
+    QVERIFY(panel);
+    QQuickItem* mute = panelItem(panel, "sharePanelMute");
+    QVERIFY(mute);
+    QTRY_COMPARE(mute->isVisible(), shown);
+    QCOMPARE(panelItem(panel, "sharePanelMuteDivider")->isVisible(), shown);
+    if (!shown) {
+        QVERIFY(!TestSupport::clickItem(panel, QStringLiteral("sharePanelMute")).isEmpty());
+        settle();
+        QVERIFY(!m_Hers->getCall()->isMicrophoneMuted());
+        return;
+    }
+    QVERIFY(mute->isEnabled());
+    QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelMute")), QString());
+    settle();
+    QTRY_VERIFY(m_Hers->getCall()->isMicrophoneMuted());
+    QVERIFY(m_His->getCall()->isPeerMuted());
+    QTRY_VERIFY(mute->property("active").toBool());
+    QCOMPARE(mute->property("tip").toString(), QStringLiteral("Unmute Microphone"));
+    QCOMPARE(TestSupport::clickItem(panel, QStringLiteral("sharePanelMute")), QString());
+    settle();
+    QTRY_VERIFY(!m_Hers->getCall()->isMicrophoneMuted());
+    QVERIFY(!m_His->getCall()->isPeerMuted());
 }

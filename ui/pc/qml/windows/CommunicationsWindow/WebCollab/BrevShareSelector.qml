@@ -38,6 +38,29 @@ Rectangle {
         function onCurrentScraperChanged() { root.currentScraper = root.webCollab.currentScraper }
     }
 
+    // Whether the chosen display is still listed (the display grid's rows).
+    function chosenDisplayListed() {
+        var displays = root.webCollab.displayScraperModel
+        for (var i = 0; i < displays.count; ++i) {
+            if (displays.get(i) === root.currentScraper)
+                return true
+        }
+        return false
+    }
+
+    // A chosen display that was unplugged gives way to the share's default
+    // (the first display left). Applications (type 2) are not displays.
+    Connections {
+        target: root.webCollab ? root.webCollab.displayScraperModel : null
+        ignoreUnknownSignals: true
+        function onCountChanged() {
+            if (!root.currentScraper || root.currentScraper.type === 2 || root.chosenDisplayListed())
+                return
+            root.webCollab.setDefaultScraper()
+            root.currentScraper = root.webCollab.currentScraper
+        }
+    }
+
     Component.onCompleted: {
         if (!webCollab)
             return

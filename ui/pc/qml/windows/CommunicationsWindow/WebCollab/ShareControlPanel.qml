@@ -186,7 +186,12 @@ Item {
             active: muted
             enabled: root.muteShown && root.call.state === Call.InACall && root.call.enableSoundControls
                      && !root.preparing
-            onClicked: muted ? root.call.unmuteMicrophone() : root.call.muteMicrophone()
+            // Through the share: the service mutes the call's microphone
+            // with the share's sound (never beside a desk-phone call).
+            onClicked: {
+                if (root.webcollab)
+                    root.webcollab.mute(!muted)
+            }
             onEntered: toolTip.show(this, tip)
             onExited: toolTip.hide(this)
         }
