@@ -1043,6 +1043,16 @@ void TestShare::displaysComeAndGo()
                  2);
         QCOMPARE(displays->rowCount(), 2);
     }
+    // The chosen display unplugged: the first display is chosen instead.
+    hers->setCurrentScraper(displays->find(8));
+    QVERIFY(hers->canStart());
+    QSignalSpy choice(hers, &WebcollabBase::currentScraperChanged);
+    QCOMPARE(run(QStringLiteral("display-removed 8")), QString());
+    QVERIFY(!choice.isEmpty());
+    QCOMPARE(hers->currentScraper(), static_cast<QObject*>(displays->find(0)));
+    QVERIFY(hers->canStart());
+    QCOMPARE(run(QStringLiteral("display-added 8")), QString());
+    QCOMPARE(displays->rowCount(), 2);
     // Shared: its own picture reaches bob.
     QCOMPARE(request(mine, QStringLiteral("start"), source("display", 8)), QString());
     QSignalSpy frames(his, &WebcollabBase::frameChanged);
