@@ -344,8 +344,8 @@ private slots:
         QTRY_COMPARE(displays->property("count").toInt(), 1);
         QCOMPARE(displays->property("columns").toInt(), 1);
         QVERIFY(!TestSupport::findItem(selector, QStringLiteral("shareSelectorDisplay1")));
-        // The demo displays are numbered from 8 up.
-        const int second = 8;
+        // The demo displays are numbered from 64 up.
+        const int second = 64;
         QVERIFY(play(QStringLiteral("display-added %1\n").arg(second)));
         QTRY_COMPARE(displays->property("count").toInt(), 2);
         QCOMPARE(displays->property("columns").toInt(), 2);

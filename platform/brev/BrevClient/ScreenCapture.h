@@ -30,8 +30,8 @@ public:
     // Displays plugged in while running (the demo service's scenario) get
     // ids from FirstDemoDisplay to LastDemoDisplay, past the screens; they
     // show a painted picture of their own (demoDisplayImage).
-    static constexpr qint64 FirstDemoDisplay = 8;
-    static constexpr qint64 LastDemoDisplay = 23;
+    static constexpr qint64 FirstDemoDisplay = 64;
+    static constexpr qint64 LastDemoDisplay = 79;
     static bool isDemoDisplay(qint64 id);
     static QImage demoDisplayImage(qint64 id, quint64 tick = 0);
 

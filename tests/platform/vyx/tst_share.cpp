@@ -409,15 +409,15 @@ void TestShare::scenarioCommandsAreChecked_data()
     QTest::newRow("app-window with two names") << "app-window a b" << false;
     QTest::newRow("app-window-closed") << "app-window-closed \"Drawing\"" << true;
     QTest::newRow("app-window-closed without a name") << "app-window-closed" << false;
-    QTest::newRow("display-added") << "display-added 8" << true;
-    QTest::newRow("display-added, the last demo display") << "display-added 23" << true;
-    QTest::newRow("display-added past the demo displays") << "display-added 24" << false;
+    QTest::newRow("display-added") << "display-added 64" << true;
+    QTest::newRow("display-added, the last demo display") << "display-added 79" << true;
+    QTest::newRow("display-added past the demo displays") << "display-added 80" << false;
     QTest::newRow("display-added negative") << "display-added -1" << false;
     QTest::newRow("display-added as text") << "display-added eight" << false;
-    QTest::newRow("display-added a fraction") << "display-added 8.5" << false;
+    QTest::newRow("display-added a fraction") << "display-added 64.5" << false;
     QTest::newRow("display-added beyond 64 bits") << "display-added 18446744073709551616" << false;
     QTest::newRow("display-added without a number") << "display-added" << false;
-    QTest::newRow("display-added with two numbers") << "display-added 8 9" << false;
+    QTest::newRow("display-added with two numbers") << "display-added 64 65" << false;
     QTest::newRow("display-removed") << "display-removed 0" << true;
     QTest::newRow("display-removed with markup") << "display-removed <b>0</b>" << false;
     QTest::newRow("display-removed without a number") << "display-removed" << false;
@@ -1022,43 +1022,43 @@ void TestShare::displaysComeAndGo()
     BrevClient::DisplayScraperModel* displays = hers->sources()->displays();
     QAbstractItemModelTester tester(displays, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(displays->rowCount(), 1);
-    QCOMPARE(request(mine, QStringLiteral("start"), source("display", 8)), QStringLiteral("source-gone"));
-    QCOMPARE(run(QStringLiteral("display-added 8")), QString());
+    QCOMPARE(request(mine, QStringLiteral("start"), source("display", 64)), QStringLiteral("source-gone"));
+    QCOMPARE(run(QStringLiteral("display-added 64")), QString());
     QCOMPARE(displays->rowCount(), 2);
-    QVERIFY(displays->find(8));
-    QCOMPARE(displays->find(8)->name(), QStringLiteral("9"));
-    QVERIFY(BrevClient::ScrapingObjectManager::getDisplayImage(8));
+    QVERIFY(displays->find(64));
+    QCOMPARE(displays->find(64)->name(), QStringLiteral("65"));
+    QVERIFY(BrevClient::ScrapingObjectManager::getDisplayImage(64));
     // Bob's share, made after it was plugged in, lists his own.
     WebcollabBase* his = theirs->shareController()->ensureWebcollab(theirs);
-    QVERIFY(his->sources()->displays()->find(8));
+    QVERIFY(his->sources()->displays()->find(64));
     // Refused: plugged twice, a screen that is plugged, a display never
     // plugged; the lists stay as they were.
     {
         TestSupport::LogCapture log;
-        QCOMPARE(run(QStringLiteral("display-added 8")), QString());
+        QCOMPARE(run(QStringLiteral("display-added 64")), QString());
         QCOMPARE(run(QStringLiteral("display-added 0")), QString());
-        QCOMPARE(run(QStringLiteral("display-removed 9")), QString());
+        QCOMPARE(run(QStringLiteral("display-removed 65")), QString());
         QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("display-added: refused")), 4);
         QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("display-removed: no display")),
                  2);
         QCOMPARE(displays->rowCount(), 2);
     }
     // The chosen display unplugged: the first display is chosen instead.
-    hers->setCurrentScraper(displays->find(8));
+    hers->setCurrentScraper(displays->find(64));
     QVERIFY(hers->canStart());
     QSignalSpy choice(hers, &WebcollabBase::currentScraperChanged);
-    QCOMPARE(run(QStringLiteral("display-removed 8")), QString());
+    QCOMPARE(run(QStringLiteral("display-removed 64")), QString());
     QVERIFY(!choice.isEmpty());
     QCOMPARE(hers->currentScraper(), static_cast<QObject*>(displays->find(0)));
     QVERIFY(hers->canStart());
-    QCOMPARE(run(QStringLiteral("display-added 8")), QString());
+    QCOMPARE(run(QStringLiteral("display-added 64")), QString());
     QCOMPARE(displays->rowCount(), 2);
     // Shared: its own picture reaches bob.
-    QCOMPARE(request(mine, QStringLiteral("start"), source("display", 8)), QString());
+    QCOMPARE(request(mine, QStringLiteral("start"), source("display", 64)), QString());
     QSignalSpy frames(his, &WebcollabBase::frameChanged);
     m_Service->scheduler()->advance(200);
     QVERIFY(!frames.isEmpty());
-    const QImage demo = BrevClient::ScreenCapture::demoDisplayImage(8);
+    const QImage demo = BrevClient::ScreenCapture::demoDisplayImage(64);
     const QImage shown = frames.last().first().value<QImage>();
     QCOMPARE(shown.size(), demo.size());
     QCOMPARE(shown.pixelColor(5, shown.height() - 5), demo.pixelColor(5, demo.height() - 5));
@@ -1081,8 +1081,8 @@ void TestShare::unpluggedSharedDisplayEndsTheShare_data()
 {
     QTest::addColumn<qint64>("display");
     QTest::addColumn<bool>("paused");
-    QTest::newRow("a plugged demo display") << qint64(8) << false;
-    QTest::newRow("a plugged demo display, paused") << qint64(8) << true;
+    QTest::newRow("a plugged demo display") << qint64(64) << false;
+    QTest::newRow("a plugged demo display, paused") << qint64(64) << true;
     QTest::newRow("the screen") << qint64(0) << false;
 }
 
@@ -1093,7 +1093,7 @@ void TestShare::unpluggedSharedDisplayEndsTheShare()
     CommunicationSession* mine = nullptr;
     CommunicationSession* theirs = nullptr;
     QVERIFY(callBob(&mine, &theirs));
-    QCOMPARE(run(QStringLiteral("display-added 8")), QString());
+    QCOMPARE(run(QStringLiteral("display-added 64")), QString());
     WebcollabBase* hers = mine->shareController()->ensureWebcollab(mine);
     hers->setCurrentScraper(hers->sources()->displays()->find(display));
     QVERIFY(hers->currentScraper());
@@ -1109,7 +1109,7 @@ void TestShare::unpluggedSharedDisplayEndsTheShare()
         QCOMPARE(hers->getState(), 8);
     }
     // Another display going leaves the share as it is.
-    QCOMPARE(run(QStringLiteral("display-removed %1").arg(display == 8 ? 0 : 8)), QString());
+    QCOMPARE(run(QStringLiteral("display-removed %1").arg(display == 64 ? 0 : 64)), QString());
     QCOMPARE(hers->getState(), paused ? 8 : 7);
     QSignalSpy gone(hers, &WebcollabBase::stoppedForContentDestroyed);
     QSignalSpy stopped(hers, &WebcollabBase::shareStopped);

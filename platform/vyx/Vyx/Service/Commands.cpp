@@ -1930,7 +1930,7 @@ QList<Command> makeTable()
             };
         };
         Command added = command(QStringLiteral("display-added"), QStringLiteral("<n>"),
-                                QStringLiteral("a display is plugged in on the user's desktop (8 to 23, or a screen "
+                                QStringLiteral("a display is plugged in on the user's desktop (64 to 79, or a screen "
                                                "unplugged before); it can be shared"),
                                 Command::NeedsSession);
         added.check = displayCheck(QStringLiteral("display-added"));
