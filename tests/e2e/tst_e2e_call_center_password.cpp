@@ -14,6 +14,7 @@
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "e2e_sign_in.h"
+#include "log_capture.h"
 #include "ui_driver.h"
 
 #include <Vyx/Client.h>
@@ -148,6 +149,7 @@ private slots:
     // and the login window then signs bob in with it untouched.
     void bobChangesPasswordAndClosesWhileSending()
     {
+        TestSupport::LogCapture log;
         QPointer<QML::MainWindow> main = TestSupport::signInByKeys(m_App, "bob", "bob");
         QVERIFY(main);
         QPointer<Dialogs::PasswordChangeNotification> window;
@@ -178,6 +180,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((again = m_App->mainWindow()) && again->isVisible(), 20000);
         QVERIFY(m_App->session() && m_App->session()->isSignedIn());
         QCOMPARE(m_App->session()->getUsername(), QStringLiteral("bob@demo.tavo"));
+        // The new password was never written to the log.
+        log.stop();
+        QVERIFY(log.records().size() > 10);
+        QCOMPARE(log.count([](const TestSupport::LogCapture::Record& r) {
+            return r.message.contains(QStringLiteral("b0b-new"));
+        }),
+                 0);
     }
 
     // A change that gets no answer: the network text, OK closes.
