@@ -337,6 +337,64 @@ private slots:
         QCOMPARE(failedSpy.count(), failed);
     }
 
+    // The frame's close (or the window manager's at sign-out) in each mode,
+    // with and without a session: what is reported, once.
+    void closeReports_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("userInitiated");
+        QTest::addColumn<QString>("reach"); // notice, form, ok, network
+        QTest::addColumn<int>("successful");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("dismissed");
+        QTest::newRow("session, notice") << true << false << "notice" << 0 << 0 << 1;
+        QTest::newRow("session, form from the notice") << true << false << "form" << 0 << 0 << 1;
+        QTest::newRow("session, form from the menu") << true << true << "form" << 0 << 0 << 0;
+        QTest::newRow("session, after success") << true << false << "ok" << 0 << 0 << 0;
+        QTest::newRow("session, after network error") << true << false << "network" << 0 << 0 << 0;
+        QTest::newRow("no session, notice") << false << false << "notice" << 0 << 1 << 0;
+        QTest::newRow("no session, form") << false << true << "form" << 0 << 1 << 0;
+        QTest::newRow("no session, after success") << false << false << "ok" << 1 << 0 << 0;
+        QTest::newRow("no session, after network error") << false << false << "network" << 0 << 1 << 0;
+    }
+
+    void closeReports()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, userInitiated);
+        QFETCH(QString, reach);
+        QFETCH(int, successful);
+        QFETCH(int, failed);
+        QFETCH(int, dismissed);
+        QPointer<PasswordChangeNotification> window
+            = new PasswordChangeNotification(credentials("bob"), 2, 5, signedIn, false, nullptr);
+        window->setUserInitiated(userInitiated);
+        if (userInitiated)
+            window->showUpdateForm();
+        else
+            window->showExpiryNotice();
+        QSignalSpy successSpy(window.data(), &PasswordChangeNotification::pwdUpdateSuccessful);
+        QSignalSpy failedSpy(window.data(), &PasswordChangeNotification::pwdUpdateFailedOrCancelled);
+        QSignalSpy dismissedSpy(window.data(), &PasswordChangeNotification::expiryNotifyCancelled);
+        if (reach != QLatin1String("notice") && window->mode() == PasswordChangeNotification::ExpiryNotice)
+            QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        if (reach == QLatin1String("ok") || reach == QLatin1String("network")) {
+            typeInto(window->oldPasswordEdit(), "bob");
+            typeInto(window->newPasswordEdit(), "b0b");
+            typeInto(window->newPasswordEdit2(), "b0b");
+            QTest::mouseClick(window->okButton(), Qt::LeftButton);
+            if (reach == QLatin1String("ok"))
+                window->passwordChangeResult(true, {});
+            else
+                window->pwdUpdateNetworkError();
+        }
+        QVERIFY(window->close());
+        QTRY_VERIFY(!window);
+        QCOMPARE(successSpy.count(), successful);
+        QCOMPARE(failedSpy.count(), failed);
+        QCOMPARE(dismissedSpy.count(), dismissed);
+    }
+
     // Cancel reports once, though it closes the window (whose closing
     // reports too).
     void cancelReportsOnce()
