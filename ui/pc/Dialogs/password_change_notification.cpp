@@ -317,6 +317,10 @@ void PasswordChangeNotification::finishPendingClose()
         return;
     m_CloseWhenAnswered = false;
     close();
+    // A postponed deletion is not posted a second time by the close.
+    if (m_DeletionPostponed)
+        QMetaObject::invokeMethod(
+            this, [this] { delete this; }, Qt::QueuedConnection);
 }
 
 void PasswordChangeNotification::showForgotLink()
@@ -363,6 +367,21 @@ void PasswordChangeNotification::closeEvent(QCloseEvent* event)
         }
     }
     Widgets::PopupWindow::closeEvent(event);
+}
+
+bool PasswordChangeNotification::event(QEvent* event)
+{
+    // The session's end deletes its windows later: while the change is
+    // under way this one waits for the answer (which closes and so deletes
+    // it), so that a confirmed change is still stored.
+    if (event->type() == QEvent::DeferredDelete && m_Mode == Sending) {
+        LOG_INFO() << "The password window stays until the change is answered";
+        m_CloseWhenAnswered = true;
+        m_DeletionPostponed = true;
+        hide();
+        return true;
+    }
+    return Widgets::PopupWindow::event(event);
 }
 
 void PasswordChangeNotification::changeEvent(QEvent* event)

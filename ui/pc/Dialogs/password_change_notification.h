@@ -19,8 +19,9 @@ namespace Dialogs {
 // sendCredentials(); the core library answers through passwordChangeResult()
 // or pwdUpdateNetworkError(). Without an open session the window is
 // application-modal. It deletes itself when closed and reports how the
-// matter ended exactly once. Closed while the change is under way, it hides
-// and closes when the answer has come, so a confirmed change is stored.
+// matter ended exactly once. Closed (or deleted with the session) while the
+// change is under way, it hides and closes when the answer has come, so a
+// confirmed change is stored.
 class PasswordChangeNotification : public Widgets::PopupWindow
 {
     Q_OBJECT
@@ -72,6 +73,7 @@ public slots:
     void onCancelled();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -93,6 +95,7 @@ private:
     bool m_UserInitiated = false;
     bool m_Reported = false;
     bool m_CloseWhenAnswered = false;
+    bool m_DeletionPostponed = false;
     Mode m_Mode = ExpiryNotice;
     QString m_Message;
 

@@ -282,9 +282,10 @@ private slots:
             QCOMPARE(saved.count(), 0);
     }
 
-    // Closed while the change is under way: the window goes out of sight,
-    // the answer that comes later is still handled (a confirmed change is
-    // stored), and the outcome is reported once.
+    // Closed while the change is under way, then deleted with the session:
+    // the window goes out of sight, the answer that comes later is still
+    // handled (a confirmed change is stored), and the outcome is reported
+    // once.
     void closeWhileSending_data()
     {
         QTest::addColumn<bool>("signedIn");
@@ -319,6 +320,11 @@ private slots:
         QCOMPARE(window->mode(), PasswordChangeNotification::Sending);
         QVERIFY(!window->close());
         QVERIFY(!window->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window);
+        // The session's end deletes the windows of the session (deferred):
+        // the window waiting for the answer stays until it came.
+        window->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window);
         QCOMPARE(successSpy.count() + failedSpy.count(), 0);
