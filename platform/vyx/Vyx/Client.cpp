@@ -359,6 +359,11 @@ void Client::changePassword(const QString& oldPassword, const QString& newPasswo
     }
     trace(QStringLiteral("password change"));
     m_BackEnd->changePassword(account, oldPassword, newPassword, this, [this](bool ok, const QString& error, int code) {
+        if (!ok && code == 0) {
+            trace(QStringLiteral("password change got no answer"));
+            emit pwdUpdateNetworkError();
+            return;
+        }
         trace(ok ? QStringLiteral("password changed") : QStringLiteral("password change refused (%1)").arg(code));
         emit passwordChangeResult(ok, Dapi::DapiErrorInfo{error, code});
     });

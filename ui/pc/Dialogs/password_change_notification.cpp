@@ -3,8 +3,11 @@
 #include "Utils/string_helper.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Dialogs {
@@ -66,6 +70,8 @@ void PasswordChangeNotification::setupForm()
     m_TextLabel->setObjectName(QStringLiteral("textLabel"));
     m_TextLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_TextLabel->setWordWrap(true);
+    // The service's error texts are shown as they are, never as markup.
+    m_TextLabel->setTextFormat(Qt::PlainText);
     layout->addWidget(m_TextLabel);
     layout->addSpacing(10);
 
@@ -94,6 +100,7 @@ void PasswordChangeNotification::setupForm()
     m_WarningLabel = new QLabel(m_Content);
     m_WarningLabel->setObjectName(QStringLiteral("warningLabel"));
     m_WarningLabel->setWordWrap(true);
+    m_WarningLabel->setTextFormat(Qt::PlainText);
     QPalette palette = m_WarningLabel->palette();
     palette.setColor(QPalette::Active, QPalette::WindowText, QColor(255, 0, 0));
     palette.setColor(QPalette::Inactive, QPalette::WindowText, QColor(255, 0, 0));
@@ -101,6 +108,19 @@ void PasswordChangeNotification::setupForm()
     m_WarningLabel->setPalette(palette);
     m_WarningLabel->hide();
     layout->addWidget(m_WarningLabel);
+
+    m_RememberCheckBox = new QCheckBox(m_Content);
+    m_RememberCheckBox->setObjectName(QStringLiteral("rememberPwdcheckBox"));
+    m_RememberCheckBox->hide();
+    layout->addWidget(m_RememberCheckBox);
+    m_ForgotLink = new QLabel(m_Content);
+    m_ForgotLink->setObjectName(QStringLiteral("forgotPwdLink"));
+    m_ForgotLink->setTextFormat(Qt::RichText);
+    m_ForgotLink->setOpenExternalLinks(true);
+    m_ForgotLink->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
+                                          | Qt::LinksAccessibleByKeyboard);
+    m_ForgotLink->hide();
+    layout->addWidget(m_ForgotLink);
     layout->addSpacing(5);
 
     m_Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, m_Content);
@@ -162,16 +182,12 @@ void PasswordChangeNotification::setMode(Mode mode)
     m_Mode = mode;
     m_InputWidget->setVisible(mode == UpdateForm);
     setTitle(mode == Failed || mode == NetworkError ? tr("Password update failed") : tr("Update Password"));
-    cancelButton()->setText(tr("Cancel"));
-    switch (mode) {
-    case ExpiryNotice: okButton()->setText(tr("Update Now")); break;
-    case UpdateForm:
-    case Sending: okButton()->setText(tr("Update")); break;
-    default: okButton()->setText(tr("OK")); break;
-    }
+    applyButtonTexts();
     okButton()->setEnabled(true);
     cancelButton()->setEnabled(true);
     cancelButton()->show();
+    m_RememberCheckBox->hide();
+    m_ForgotLink->hide();
     clearWarnings();
 
     switch (mode) {
@@ -181,6 +197,13 @@ void PasswordChangeNotification::setMode(Mode mode)
         m_NewPassEdit->clear();
         m_NewPassEdit2->clear();
         m_OldPassEdit->setFocus();
+        m_RememberCheckBox->setText(tr("Remember Password"));
+        m_RememberCheckBox->setCheckable(true);
+        m_RememberCheckBox->setChecked(Vyx::Settings(Vyx::Settings::Application)
+                                           .value(QString(Vyx::SettingsKey::LoginSavePassword), false)
+                                           .toBool());
+        m_RememberCheckBox->show();
+        showForgotLink();
         break;
     case Sending:
         setMessage(tr("Sending request, please wait..."));
@@ -196,6 +219,17 @@ void PasswordChangeNotification::setMode(Mode mode)
     case ExpiryNotice: break;
     }
     adjustSize();
+}
+
+void PasswordChangeNotification::applyButtonTexts()
+{
+    cancelButton()->setText(tr("Cancel"));
+    switch (m_Mode) {
+    case ExpiryNotice: okButton()->setText(tr("Update Now")); break;
+    case UpdateForm:
+    case Sending: okButton()->setText(tr("Update")); break;
+    default: okButton()->setText(tr("OK")); break;
+    }
 }
 
 void PasswordChangeNotification::clearWarnings()
@@ -238,6 +272,8 @@ void PasswordChangeNotification::okClicked()
         }
         clearWarnings();
         setMode(Sending);
+        Vyx::Settings(Vyx::Settings::Application)
+            .setValue(QString(Vyx::SettingsKey::LoginSavePassword), m_RememberCheckBox->isChecked());
         LOG_INFO() << "Sending the password change";
         emit sendCredentials(m_OldPassEdit->text(), m_NewPassEdit2->text());
         return;
@@ -250,6 +286,9 @@ void PasswordChangeNotification::okClicked()
 
 void PasswordChangeNotification::passwordChangeResult(bool succeeded, const Vyx::Dapi::DapiErrorInfo& error)
 {
+    // Only the answer to this window's own request counts.
+    if (m_Mode != Sending)
+        return;
     if (succeeded) {
         LOG_INFO() << "The password was changed";
         Vyx::Utils::Credentials::CredentialsData data = m_Credentials.getCredentials(m_Type);
@@ -258,16 +297,45 @@ void PasswordChangeNotification::passwordChangeResult(bool succeeded, const Vyx:
         emit saveCredentials(m_Credentials);
         setMessage(tr("The password has been changed successfully."));
         setMode(Succeeded);
-        return;
+    } else {
+        LOG_WARNING() << "The password change was refused (" << error.code << ")";
+        setMessage(error.text + QLatin1Char('\n') + tr("Error Code:") + QString::number(error.code));
+        setMode(Failed);
     }
-    LOG_WARNING() << "The password change was refused (" << error.code << ")";
-    setMessage(error.text + QLatin1Char('\n') + tr("Error Code:") + QString::number(error.code));
-    setMode(Failed);
+    finishPendingClose();
 }
 
 void PasswordChangeNotification::pwdUpdateNetworkError()
 {
     setMode(NetworkError);
+    finishPendingClose();
+}
+
+void PasswordChangeNotification::finishPendingClose()
+{
+    if (!m_CloseWhenAnswered)
+        return;
+    m_CloseWhenAnswered = false;
+    close();
+    // A postponed deletion is not posted a second time by the close.
+    if (m_DeletionPostponed)
+        QMetaObject::invokeMethod(
+            this, [this] { delete this; }, Qt::QueuedConnection);
+}
+
+void PasswordChangeNotification::showForgotLink()
+{
+    const QUrl url = Utils::StringHelper::forgotPasswordUrl();
+    const QString scheme = url.scheme().toLower();
+    if (url.isEmpty() || !url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        m_ForgotLink->clear();
+        m_ForgotLink->hide();
+        return;
+    }
+    m_ForgotLink->setText(
+        QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), tr("Forgot Password?").toHtmlEscaped()));
+    m_ForgotLink->show();
 }
 
 void PasswordChangeNotification::onCancelled()
@@ -278,6 +346,14 @@ void PasswordChangeNotification::onCancelled()
 
 void PasswordChangeNotification::closeEvent(QCloseEvent* event)
 {
+    // While the change is under way the window only goes out of sight: a
+    // change the service confirms later is still stored, then it closes.
+    if (m_Mode == Sending) {
+        m_CloseWhenAnswered = true;
+        event->ignore();
+        hide();
+        return;
+    }
     // The frame's close button and the sign-out's closing report too, once.
     if (!m_Reported) {
         m_Reported = true;
@@ -293,6 +369,21 @@ void PasswordChangeNotification::closeEvent(QCloseEvent* event)
     Widgets::PopupWindow::closeEvent(event);
 }
 
+bool PasswordChangeNotification::event(QEvent* event)
+{
+    // The session's end deletes its windows later: while the change is
+    // under way this one waits for the answer (which closes and so deletes
+    // it), so that a confirmed change is still stored.
+    if (event->type() == QEvent::DeferredDelete && m_Mode == Sending) {
+        LOG_INFO() << "The password window stays until the change is answered";
+        m_CloseWhenAnswered = true;
+        m_DeletionPostponed = true;
+        hide();
+        return true;
+    }
+    return Widgets::PopupWindow::event(event);
+}
+
 void PasswordChangeNotification::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange && m_TextLabel) {
@@ -300,9 +391,24 @@ void PasswordChangeNotification::changeEvent(QEvent* event)
         m_NewPassLabel->setText(tr("New Password"));
         m_NewPassLabel2->setText(tr("Verify New Password"));
         const QString message = m_Message;
+        // The typed passwords and the remember choice stay.
+        const QString old = m_OldPassEdit->text();
+        const QString new1 = m_NewPassEdit->text();
+        const QString new2 = m_NewPassEdit2->text();
+        const bool remember = m_RememberCheckBox->isChecked();
         setMode(m_Mode);
+        if (m_Mode == UpdateForm) {
+            m_OldPassEdit->setText(old);
+            m_NewPassEdit->setText(new1);
+            m_NewPassEdit2->setText(new2);
+            m_RememberCheckBox->setChecked(remember);
+        }
         if (!message.isNull() && m_Mode != UpdateForm)
             setMessage(message);
+        // The button box retranslates its standard buttons after this
+        // window (children get the event later): the mode's texts go back
+        // on afterwards.
+        QTimer::singleShot(0, this, &PasswordChangeNotification::applyButtonTexts);
     }
     Widgets::PopupWindow::changeEvent(event);
 }

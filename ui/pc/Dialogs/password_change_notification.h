@@ -5,6 +5,7 @@
 #include <Vyx/Dapi/DapiErrorInfo.h>
 #include <Vyx/Utils/Credentials/UserCredentials.h>
 
+class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,9 @@ namespace Dialogs {
 // sendCredentials(); the core library answers through passwordChangeResult()
 // or pwdUpdateNetworkError(). Without an open session the window is
 // application-modal. It deletes itself when closed and reports how the
-// matter ended exactly once.
+// matter ended exactly once. Closed (or deleted with the session) while the
+// change is under way, it hides and closes when the answer has come, so a
+// confirmed change is stored.
 class PasswordChangeNotification : public Widgets::PopupWindow
 {
     Q_OBJECT
@@ -51,6 +54,8 @@ public:
     QLineEdit* newPasswordEdit() const { return m_NewPassEdit; }
     QLineEdit* newPasswordEdit2() const { return m_NewPassEdit2; }
     QLabel* warningLabel() const { return m_WarningLabel; }
+    QCheckBox* rememberCheckBox() const { return m_RememberCheckBox; }
+    QLabel* forgotLink() const { return m_ForgotLink; }
     QPushButton* okButton() const;
     QPushButton* cancelButton() const;
 
@@ -68,6 +73,7 @@ public slots:
     void onCancelled();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -77,6 +83,10 @@ private:
     void setMessage(const QString& text);
     void showWarning(QLineEdit* field, const QString& text);
     void clearWarnings();
+    void showForgotLink();
+    void applyButtonTexts();
+    // Closes a window the user closed while sending, once the answer came.
+    void finishPendingClose();
 
     Vyx::Utils::Credentials::UserCredentials m_Credentials;
     int m_Type;
@@ -84,6 +94,8 @@ private:
     bool m_SignedIn;
     bool m_UserInitiated = false;
     bool m_Reported = false;
+    bool m_CloseWhenAnswered = false;
+    bool m_DeletionPostponed = false;
     Mode m_Mode = ExpiryNotice;
     QString m_Message;
 
@@ -97,6 +109,8 @@ private:
     QLabel* m_NewPassLabel = nullptr;
     QLabel* m_NewPassLabel2 = nullptr;
     QLabel* m_WarningLabel = nullptr;
+    QCheckBox* m_RememberCheckBox = nullptr;
+    QLabel* m_ForgotLink = nullptr;
     QDialogButtonBox* m_Buttons = nullptr;
 };
 

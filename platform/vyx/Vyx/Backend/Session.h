@@ -130,7 +130,8 @@ public:
     // Changes an account's password; `done` (while `context` lives) gets
     // the outcome from the event loop: success, or the error's text and
     // code (404 unknown account, 401 wrong current password, 400 empty new
-    // password).
+    // password; code 0 without a text when no answer came: a network
+    // failure).
     virtual void changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
                                 QObject* context, PasswordChangeDone done)
         = 0;

@@ -1433,6 +1433,34 @@ QList<Command> makeTable()
         add(c);
     }
     {
+        Command c = command(QStringLiteral("call-center-fail"), QStringLiteral("get|put|none"),
+                            QStringLiteral("the account's next call-centre fetch (get) or publish (put) fails; none: "
+                                           "neither"));
+        c.check = [](const QStringList& a) {
+            return a.size() == 1
+                           && (a.first() == QLatin1String("get") || a.first() == QLatin1String("put")
+                               || a.first() == QLatin1String("none"))
+                       ? QString()
+                       : QStringLiteral("call-center-fail needs get, put or none");
+        };
+        c.run = [](CommandCall& call) { CallCenterArea::failNext(call.service, call.account, call.arguments.first()); };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("password-change-fail"), QStringLiteral("network|none"),
+                            QStringLiteral("the account's next password change gets no answer (network) or is "
+                                           "answered again (none)"));
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && (a.first() == QLatin1String("network") || a.first() == QLatin1String("none"))
+                       ? QString()
+                       : QStringLiteral("password-change-fail needs network or none");
+        };
+        c.run = [](CommandCall& call) {
+            call.service->failNextPasswordChange(call.account, call.arguments.first() == QLatin1String("network"));
+        };
+        add(c);
+    }
+    {
         Command c = command(QStringLiteral("configure"), QStringLiteral("<id> true|false|<text>"),
                             QStringLiteral("the account's configuration value from its next sign-in on"));
         c.check = [](const QStringList& a) {

@@ -58,6 +58,10 @@ struct Account
     // contact's keys "52" to "58" as texts, "title" and "guestLink"; empty:
     // no room.
     QVariantMap myRoom;
+    // The account's call-centre agent record (area "call-center"): basic,
+    // state, code, codesRequired, defaultReason, states, codes, queues (see
+    // Vocabulary/CallCenter.h); empty: no agent until a scenario assigns one.
+    QVariantMap callCenter;
     // How the account's calls are recorded (area "calls", told with each
     // call): 3 always, the user pauses; 4 on request; 5 on request, with
     // a stop; 0 not at all.

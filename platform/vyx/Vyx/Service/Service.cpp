@@ -319,7 +319,11 @@ void Service::changePassword(const QString& account, const QString& oldPassword,
 {
     m_Scheduler->post(0, context, [this, account, oldPassword, newPassword, done] {
         Account* found = dataAccount(account);
-        if (!found) {
+        QVariantMap& scripted = m_World->account(account.toLower()).areas[QStringLiteral("password-change")];
+        if (scripted.take(QStringLiteral("failNext")).toString() == QLatin1String("network")) {
+            LOG_INFO() << "Password change of " << account << " got no answer (scripted)";
+            done(false, QString(), 0);
+        } else if (!found) {
             done(false, QStringLiteral("Unknown account."), 404);
         } else if (found->password != oldPassword) {
             LOG_INFO() << "Password change of " << account << " refused: wrong current password";
@@ -333,6 +337,17 @@ void Service::changePassword(const QString& account, const QString& oldPassword,
             done(true, QString(), 0);
         }
     });
+}
+
+void Service::failNextPasswordChange(const QString& account, bool fail)
+{
+    for (const QString& name : accountsMeant(account)) {
+        QVariantMap& scripted = m_World->account(name).areas[QStringLiteral("password-change")];
+        if (fail)
+            scripted.insert(QStringLiteral("failNext"), QStringLiteral("network"));
+        else
+            scripted.remove(QStringLiteral("failNext"));
+    }
 }
 
 void Service::announceNewVersion(bool mandatory, const QUrl& url)

@@ -113,6 +113,7 @@ public:
     // Something in the world changed (presence, calls): conditions of
     // scenarios are looked at again.
     void notifyWorldChanged() { emit worldChanged(); }
+    void failNextPasswordChange(const QString& account, bool fail);
 
     // Sends an event to every open session of `account`.
     void sendToAccount(const QString& account, const Backend::Event& event);
@@ -120,8 +121,10 @@ public:
     // Changes the password of an account (the web services' password
     // change); `done` (with `context` alive) gets the outcome from the event
     // loop: success, or the error's text and code (404 unknown account, 401
-    // wrong current password, 400 empty new password). A new password also
-    // ends the account's expiry notice.
+    // wrong current password, 400 empty new password; code 0 without text:
+    // no answer came, as a network failure). A new password also ends the
+    // account's expiry notice. failNextPasswordChange() makes the account's
+    // next change get no answer.
     void changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
                         QObject* context, std::function<void(bool ok, const QString& error, int code)> done) override;
 

@@ -4,7 +4,13 @@
 #include "Dialogs/password_change_notification.h"
 #include "Dialogs/simple_credentials_dialog.h"
 
+#include "log_capture.h"
+
+#include <Vyx/Settings.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
+
+#include <QCheckBox>
+#include <QEvent>
 
 #include <QApplication>
 #include <QLabel>
@@ -70,6 +76,13 @@ private slots:
         QTest::newRow("before signing in")
             << std::numeric_limits<int>::min() << false << "You must change your password before logging in.";
         QTest::newRow("asked by the user") << 0 << true << "Enter the information below to update your password.";
+        QTest::newRow("1 day") << 1 << false << "Your password expires in 1 day(s). Please update your password.";
+        QTest::newRow("most days") << std::numeric_limits<int>::max() << false
+                                   << "Your password expires in 2147483647 day(s). Please update your password.";
+        QTest::newRow("1 day ago") << -1 << false << "Your password expired 1 day(s) ago. Please update your password.";
+        QTest::newRow("one above the lowest") << std::numeric_limits<int>::min() + 1 << false
+                                              << "Your password expired 2147483647 day(s) ago. Please update your "
+                                                 "password.";
     }
 
     void expiryTexts()
@@ -267,6 +280,276 @@ private slots:
         QCOMPARE(dismissedSpy.count(), dismissed);
         if (result != QLatin1String("ok"))
             QCOMPARE(saved.count(), 0);
+    }
+
+    // Closed while the change is under way, then deleted with the session:
+    // the window goes out of sight, the answer that comes later is still
+    // handled (a confirmed change is stored), and the outcome is reported
+    // once.
+    void closeWhileSending_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<int>("successful");
+        QTest::addColumn<int>("failed");
+        QTest::newRow("signed out, confirmed") << false << "ok" << 1 << 1 << 0;
+        QTest::newRow("signed out, refused") << false << "refused" << 0 << 0 << 1;
+        QTest::newRow("signed out, network") << false << "network" << 0 << 0 << 1;
+        QTest::newRow("signed in, confirmed") << true << "ok" << 1 << 0 << 0;
+        QTest::newRow("signed in, network") << true << "network" << 0 << 0 << 0;
+    }
+
+    void closeWhileSending()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, result);
+        QFETCH(int, saves);
+        QFETCH(int, successful);
+        QFETCH(int, failed);
+        QPointer<PasswordChangeNotification> window
+            = new PasswordChangeNotification(credentials("bob"), 2, 5, signedIn, false, nullptr);
+        window->showUpdateForm();
+        QSignalSpy saved(window.data(), &PasswordChangeNotification::saveCredentials);
+        QSignalSpy successSpy(window.data(), &PasswordChangeNotification::pwdUpdateSuccessful);
+        QSignalSpy failedSpy(window.data(), &PasswordChangeNotification::pwdUpdateFailedOrCancelled);
+        typeInto(window->oldPasswordEdit(), "bob");
+        typeInto(window->newPasswordEdit(), "b0b");
+        typeInto(window->newPasswordEdit2(), "b0b");
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QCOMPARE(window->mode(), PasswordChangeNotification::Sending);
+        QVERIFY(!window->close());
+        QVERIFY(!window->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window);
+        // The session's end deletes the windows of the session (deferred):
+        // the window waiting for the answer stays until it came.
+        window->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window);
+        QCOMPARE(successSpy.count() + failedSpy.count(), 0);
+        if (result == QLatin1String("ok"))
+            window->passwordChangeResult(true, {});
+        else if (result == QLatin1String("refused"))
+            window->passwordChangeResult(false, {QStringLiteral("No."), 401});
+        else
+            window->pwdUpdateNetworkError();
+        QTRY_VERIFY(!window);
+        QCOMPARE(saved.count(), saves);
+        if (saves)
+            QCOMPARE(saved.first().at(0).value<UserCredentials>().getCredentials(2).getPassword(),
+                     QStringLiteral("b0b"));
+        QCOMPARE(successSpy.count(), successful);
+        QCOMPARE(failedSpy.count(), failed);
+    }
+
+    // The frame's close (or the window manager's at sign-out) in each mode,
+    // with and without a session: what is reported, once.
+    void closeReports_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("userInitiated");
+        QTest::addColumn<QString>("reach"); // notice, form, ok, network
+        QTest::addColumn<int>("successful");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("dismissed");
+        QTest::newRow("session, notice") << true << false << "notice" << 0 << 0 << 1;
+        QTest::newRow("session, form from the notice") << true << false << "form" << 0 << 0 << 1;
+        QTest::newRow("session, form from the menu") << true << true << "form" << 0 << 0 << 0;
+        QTest::newRow("session, after success") << true << false << "ok" << 0 << 0 << 0;
+        QTest::newRow("session, after network error") << true << false << "network" << 0 << 0 << 0;
+        QTest::newRow("no session, notice") << false << false << "notice" << 0 << 1 << 0;
+        QTest::newRow("no session, form") << false << true << "form" << 0 << 1 << 0;
+        QTest::newRow("no session, after success") << false << false << "ok" << 1 << 0 << 0;
+        QTest::newRow("no session, after network error") << false << false << "network" << 0 << 1 << 0;
+    }
+
+    void closeReports()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, userInitiated);
+        QFETCH(QString, reach);
+        QFETCH(int, successful);
+        QFETCH(int, failed);
+        QFETCH(int, dismissed);
+        QPointer<PasswordChangeNotification> window
+            = new PasswordChangeNotification(credentials("bob"), 2, 5, signedIn, false, nullptr);
+        window->setUserInitiated(userInitiated);
+        if (userInitiated)
+            window->showUpdateForm();
+        else
+            window->showExpiryNotice();
+        QSignalSpy successSpy(window.data(), &PasswordChangeNotification::pwdUpdateSuccessful);
+        QSignalSpy failedSpy(window.data(), &PasswordChangeNotification::pwdUpdateFailedOrCancelled);
+        QSignalSpy dismissedSpy(window.data(), &PasswordChangeNotification::expiryNotifyCancelled);
+        if (reach != QLatin1String("notice") && window->mode() == PasswordChangeNotification::ExpiryNotice)
+            QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        if (reach == QLatin1String("ok") || reach == QLatin1String("network")) {
+            typeInto(window->oldPasswordEdit(), "bob");
+            typeInto(window->newPasswordEdit(), "b0b");
+            typeInto(window->newPasswordEdit2(), "b0b");
+            QTest::mouseClick(window->okButton(), Qt::LeftButton);
+            if (reach == QLatin1String("ok"))
+                window->passwordChangeResult(true, {});
+            else
+                window->pwdUpdateNetworkError();
+        }
+        QVERIFY(window->close());
+        QTRY_VERIFY(!window);
+        QCOMPARE(successSpy.count(), successful);
+        QCOMPARE(failedSpy.count(), failed);
+        QCOMPARE(dismissedSpy.count(), dismissed);
+    }
+
+    // Cancel reports once, though it closes the window (whose closing
+    // reports too).
+    void cancelReportsOnce()
+    {
+        QPointer<PasswordChangeNotification> window
+            = new PasswordChangeNotification(credentials("bob"), 2, 5, false, false, nullptr);
+        window->showExpiryNotice();
+        QSignalSpy failedSpy(window.data(), &PasswordChangeNotification::pwdUpdateFailedOrCancelled);
+        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window);
+        QCOMPARE(failedSpy.count(), 1);
+    }
+
+    // A language change while the form is shown keeps what was typed.
+    void languageChangeKeepsTyping()
+    {
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, nullptr);
+        window->setUserInitiated(true);
+        window->showUpdateForm();
+        typeInto(window->oldPasswordEdit(), "bob");
+        typeInto(window->newPasswordEdit(), "new");
+        typeInto(window->newPasswordEdit2(), "ne");
+        QTest::mouseClick(window->rememberCheckBox(), Qt::LeftButton);
+        const bool remember = window->rememberCheckBox()->isChecked();
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(window, &change);
+        QCOMPARE(window->mode(), PasswordChangeNotification::UpdateForm);
+        QCOMPARE(window->oldPasswordEdit()->text(), QStringLiteral("bob"));
+        QCOMPARE(window->newPasswordEdit()->text(), QStringLiteral("new"));
+        QCOMPARE(window->newPasswordEdit2()->text(), QStringLiteral("ne"));
+        QCOMPARE(window->rememberCheckBox()->isChecked(), remember);
+        QTRY_COMPARE(window->okButton()->text(), QStringLiteral("Update"));
+        QCOMPARE(window->cancelButton()->text(), QStringLiteral("Cancel"));
+        QCOMPARE(window->message(), QStringLiteral("Enter the information below to update your password."));
+    }
+
+    // The forgot-password link shows only for a configured web address, as
+    // a link whose target is that address.
+    void forgotLink_data()
+    {
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("none") << QString() << false;
+        QTest::newRow("blanks") << "   " << false;
+        QTest::newRow("web address") << "https://help.demo.tavo/forgot" << true;
+        QTest::newRow("markup in the query") << "http://help.demo.tavo/f?a=\"><b>x</b>" << true;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+    }
+
+    void forgotLink()
+    {
+        QFETCH(QString, configured);
+        QFETCH(bool, shown);
+        Vyx::Settings(Vyx::Settings::Defaults).setValue(QStringLiteral("defaults/forgot_password_url"), configured);
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, nullptr);
+        window->showExpiryNotice();
+        QVERIFY(!window->forgotLink()->isVisible());
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QCOMPARE(window->forgotLink()->isVisible(), shown);
+        if (shown) {
+            QCOMPARE(window->forgotLink()->textFormat(), Qt::RichText);
+            QVERIFY(window->forgotLink()->openExternalLinks());
+            QVERIFY(window->forgotLink()->text().contains(QStringLiteral(">Forgot Password?</a>")));
+            QVERIFY(!window->forgotLink()->text().contains(QStringLiteral("<b>")));
+            QVERIFY(window->forgotLink()->textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
+        }
+        Vyx::Settings(Vyx::Settings::Defaults).remove(QStringLiteral("defaults/forgot_password_url"));
+    }
+
+    // "Remember Password" starts from the stored choice and is stored when
+    // the change is sent.
+    void rememberPassword_data()
+    {
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("click");
+        QTest::newRow("off, left") << false << false;
+        QTest::newRow("off, ticked") << false << true;
+        QTest::newRow("on, unticked") << true << true;
+    }
+
+    void rememberPassword()
+    {
+        QFETCH(bool, before);
+        QFETCH(bool, click);
+        Vyx::Settings(Vyx::Settings::Application).setValue(QStringLiteral("login/savepassword"), before);
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, nullptr);
+        window->showUpdateForm();
+        QVERIFY(window->rememberCheckBox()->isVisible());
+        QCOMPARE(window->rememberCheckBox()->text(), QStringLiteral("Remember Password"));
+        QCOMPARE(window->rememberCheckBox()->isChecked(), before);
+        if (click)
+            QTest::mouseClick(window->rememberCheckBox(), Qt::LeftButton);
+        typeInto(window->oldPasswordEdit(), "bob");
+        typeInto(window->newPasswordEdit(), "x");
+        typeInto(window->newPasswordEdit2(), "x");
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QCOMPARE(window->mode(), PasswordChangeNotification::Sending);
+        QCOMPARE(Vyx::Settings(Vyx::Settings::Application).value(QStringLiteral("login/savepassword")).toBool(),
+                 before != click);
+    }
+
+    // Passwords from the keyboard are sent as typed, never logged; the
+    // service's error texts are shown as plain wrapped text.
+    void hostilePasswords_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('k'));
+        QTest::newRow("non-ASCII") << QStringLiteral("p\u00e4ss\u5bc6\u7801");
+        QTest::newRow("blanks only") << "     ";
+        QTest::newRow("markup") << "<b>pw</b>&amp;";
+        QTest::newRow("equal to the current") << "bob";
+    }
+
+    void hostilePasswords()
+    {
+        QFETCH(QString, password);
+        TestSupport::LogCapture log;
+        auto* window = new PasswordChangeNotification(credentials("bob"), 2, 5, true, false, nullptr);
+        window->showUpdateForm();
+        QSignalSpy sent(window, &PasswordChangeNotification::sendCredentials);
+        typeInto(window->oldPasswordEdit(), "bob");
+        for (QLineEdit* edit : {window->newPasswordEdit(), window->newPasswordEdit2()}) {
+            edit->setFocus();
+            bool ascii = password.size() <= 100;
+            for (QChar c : password)
+                ascii = ascii && c.unicode() < 128;
+            if (!ascii)
+                edit->insert(password); // as a paste or an input method would
+            else
+                QTest::keyClicks(edit, password);
+        }
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(sent.first().at(1).toString(), password);
+        const QString error = QStringLiteral("<b>Refused</b> ") + QString(10000, QLatin1Char('e'));
+        window->passwordChangeResult(false, {error, 400});
+        QCOMPARE(window->textLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(window->textLabel()->wordWrap());
+        QVERIFY(window->message().startsWith(QStringLiteral("<b>Refused</b> ")));
+        QVERIFY(window->width() < 2000);
+        log.stop();
+        QVERIFY(!log.records().isEmpty());
+        for (const TestSupport::LogCapture::Record& record : log.records()) {
+            const QString& text = record.message;
+            if (password.trimmed().size() >= 4)
+                QVERIFY2(!text.contains(password), qPrintable(text.left(200)));
+            QVERIFY(!text.contains(QStringLiteral("b0b")));
+        }
     }
 
     // --- the user-name and password prompt ----------------------------------------------

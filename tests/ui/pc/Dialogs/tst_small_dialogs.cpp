@@ -1,7 +1,6 @@
 // The small dialogs the main and communications windows open: pressed
 // through their buttons and typed into as a person does.
 
-#include "Dialogs/call_center_agent_dialog.h"
 #include "Dialogs/file_dialog.h"
 #include "Dialogs/team_telephony_close_dialog.h"
 #include "Widgets/group_name_input.h"
@@ -45,7 +44,6 @@ private slots:
     void groupNameModes();
     void teamTelephonyClose_data();
     void teamTelephonyClose();
-    void callCenterAgentSaysWhatItWillDo();
     void fileDialogModes_data();
     void fileDialogModes();
     void fileDialogReportsTheChoiceQueued();
@@ -200,18 +198,6 @@ void TestSmallDialogs::teamTelephonyClose()
         QCOMPARE(stored.toBool(), keepAsking);
     else
         QVERIFY(!stored.isValid());
-}
-
-void TestSmallDialogs::callCenterAgentSaysWhatItWillDo()
-{
-    QPointer<Dialogs::CallCenterAgentDialog> dialog = new Dialogs::CallCenterAgentDialog(nullptr, false, nullptr);
-    dialog->initWidget();
-    dialog->initWidget();
-    dialog->show();
-    QCOMPARE(dialog->findChildren<QLabel*>(QStringLiteral("description")).size(), 1);
-    QVERIFY(child<QLabel>(dialog, "description")->text().contains(QStringLiteral("call center")));
-    QTest::mouseClick(child<QPushButton>(dialog, "closeButton"), Qt::LeftButton);
-    QTRY_VERIFY(dialog.isNull());
 }
 
 void TestSmallDialogs::fileDialogModes_data()

@@ -697,7 +697,8 @@ void TestMenuActionProvider::callCenterShowsOnceAssigned()
 {
     QFETCH(bool, before);
     QFETCH(bool, assign);
-    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("alice"));
+    // Carol is no agent of the demo (alice and bob are from the start).
+    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(this, QStringLiteral("carol"));
     QVERIFY(demo.session);
     Vyx::Service::Script script(demo.service);
     if (before) {

@@ -1659,8 +1659,8 @@ void MainWindow::showCallCenterAgentDialog()
     delete m_CallCenterAgentDialog.data();
     m_CallCenterAgentDialog = new Dialogs::CallCenterAgentDialog(
         session(), m_ProvidersFactory ? m_ProvidersFactory->isAlwaysOnTop() : false, nullptr);
+    // It shows itself when the agent's queues have arrived, or could not.
     m_CallCenterAgentDialog->initWidget();
-    m_CallCenterAgentDialog->showAndActivate();
 }
 
 void MainWindow::openCallSettings()
