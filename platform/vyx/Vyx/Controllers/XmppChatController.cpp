@@ -289,6 +289,34 @@ XmppChat* XmppChatController::roomChat(const QString& roomJid) const
     return session ? qobject_cast<XmppChat*>(session->getChat()) : nullptr;
 }
 
+void XmppChatController::privateChat(const QString& roomJid, const QString& nick)
+{
+    const QString room = roomKey(roomJid);
+    if (room.isEmpty() || nick.trimmed().isEmpty() || !channel() || !m_Sessions)
+        return;
+    QPointer<XmppChatController> self(this);
+    request(
+        ChatsWords::Verb::PrivateChat, room, {{ChatsWords::Field::Nick, nick}}, [self](const Backend::Reply& reply) {
+            if (!self || !self->m_Sessions)
+                return;
+            if (!reply.success) {
+                LOG_WARNING() << "XmppChatController: private chat refused: " << reply.error;
+                return;
+            }
+            const QString to = reply.data.value(ChatsWords::Field::To).toString();
+            const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
+            const QString chatId = reply.data.value(ChatsWords::Field::Chat).toString();
+            if (to.isEmpty() || sessionId.isEmpty() || chatId.isEmpty()) {
+                LOG_WARNING() << "XmppChatController: a private chat's answer without party, session or chat; ignored";
+                return;
+            }
+            CommunicationSession* session = self->m_Sessions->sessionFor(sessionId, to, false);
+            session->ensureChat(chatId);
+            session->setState(session->getState() | CommunicationSession::ChatMedia);
+            self->m_Sessions->activateSession(session);
+        });
+}
+
 XmppChat* XmppChatController::joinMyRoom(const QString& roomJid, bool own)
 {
     XmppChat* chat = joinRoom(roomJid, QString(), true);

@@ -88,6 +88,10 @@ public slots:
     void kickParticipant(const QString& roomJid, const QString& jid);
     void promoteParticipant(const QString& roomJid, const QString& jid);
     void demoteParticipant(const QString& roomJid, const QString& jid);
+    // A one-to-one chat with the room's occupant `nick` through the room
+    // (its party is "<room>/<nick>"): its session's window opens, empty
+    // until someone writes; asked again, the same chat comes back.
+    void privateChat(const QString& roomJid, const QString& nick);
     // A pending guest of the room becomes a guest (affiliation 4).
     void admitParticipant(const QString& roomJid, const QString& jid);
     // A new room of the user's own with the room's default settings (no
