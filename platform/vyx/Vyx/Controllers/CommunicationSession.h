@@ -236,6 +236,13 @@ public:
     ChatInterface* ensureChat(const QString& chatId);
     // The chat of a room session (the room's address).
     XmppChat* ensureRoomChat(const QString& roomJid);
+    // A one-to-one chat session grows into the room `roomJid`: its chat,
+    // with the messages so far, becomes the room's, and the session goes by
+    // the room's address (a local id until the service names it). Null when
+    // the session has no one-to-one chat or has a call.
+    XmppChat* growIntoRoom(const QString& roomJid);
+    // Adding people would grow this one-to-one chat into a room.
+    bool canGrowIntoRoom() const;
     void setHasAssociatedFirstCall(bool associated);
     // The consultation controller's sessions of a transfer: `other`'s call
     // is the first call of the transfer (`otherIsFirst`, this session then
@@ -289,6 +296,8 @@ signals:
     void shareInvitationChanged();
 
 private:
+    // A room chat sends and types to the room, and its close ends the session.
+    void wireRoomChat(XmppChat* chat, const QString& roomJid);
     QString m_Id;
     QString m_Peer;
     QString m_PeerName;

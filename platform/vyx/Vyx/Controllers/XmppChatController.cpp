@@ -592,6 +592,15 @@ XmppChat* XmppChatController::createPrivateGroupChat(const QString& roomJid, con
     return chat;
 }
 
+XmppChat* XmppChatController::growIntoGroupChat(CommunicationSession* session, const QString& roomJid,
+                                                const QStringList& jids)
+{
+    const QString room = roomKey(roomJid);
+    if (!session || !Vyx::Utils::Jid::isValid(room) || roomSession(room) || !session->growIntoRoom(room))
+        return nullptr;
+    return createPrivateGroupChat(room, jids);
+}
+
 void XmppChatController::admitParticipant(const QString& roomJid, const QString& jid)
 {
     if (!jid.isEmpty())

@@ -98,6 +98,9 @@ public slots:
     // configuration asked), into which the accounts `jids` are invited:
     // their programs enter it as well.
     XmppChat* createPrivateGroupChat(const QString& roomJid, const QStringList& jids);
+    // The same for a one-to-one chat's session, which becomes the room's:
+    // its chat and window stay, with the messages so far.
+    XmppChat* growIntoGroupChat(CommunicationSession* session, const QString& roomJid, const QStringList& jids);
     // Asks for the vCard of `jid` (vCardReceived answers; `force`: not
     // from a cache, which this controller does not keep).
     bool requestVCard(const QString& jid, bool force);
