@@ -406,6 +406,8 @@ private slots:
         }
         QVERIFY(opened && opened->getSession());
         QCOMPARE(opened->getSession()->getPeerAddress(), room + QStringLiteral("/bob"));
+        // Titled by bob's nick in the room.
+        QTRY_COMPARE(opened->windowTitle2(), QStringLiteral("bob"));
         QTRY_VERIFY(opened->isVisible());
         QQuickWidget* chat = opened->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);

@@ -686,6 +686,9 @@ void TestRoomOccupants::privateMessagesBothWays()
     Vyx::Controllers::CommunicationSession* bobs = sessionWith(m_Bob, Lobby + QStringLiteral("/alice"));
     QVERIFY(bobs && bobs->getChat());
     QCOMPARE(bobs->getChat()->getLastMessage(), QStringLiteral("psst <b>bob</b>"));
+    // Each side's session goes by the other's nick in the room.
+    QCOMPARE(alices->privateChatNick(), QStringLiteral("bob"));
+    QCOMPARE(bobs->privateChatNick(), QStringLiteral("alice"));
     // Nobody else in the room heard it: no room message, and bob's own
     // address never met alice's chat.
     QVERIFY(events(m_Bob, ChatsWords::Event::RoomMessage).isEmpty());

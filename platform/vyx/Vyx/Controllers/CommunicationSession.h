@@ -80,6 +80,10 @@ public:
     QString getId() const { return m_Id; }
     QString getPeerAddress() const { return m_Peer; }
     QString getPeerName() const { return m_PeerName; }
+    // A private chat through a room ("<room>/<nick>"): the occupant's nick
+    // in the room (empty for any other session).
+    QString privateChatNick() const { return m_PrivateChatNick; }
+    void setPrivateChatNick(const QString& nick) { m_PrivateChatNick = nick; }
     bool isIncoming() const { return m_Incoming; }
     uint getState() const { return m_State; }
     Contacts::ContactPtr getContact() const { return m_Contact; }
@@ -301,6 +305,7 @@ private:
     QString m_Id;
     QString m_Peer;
     QString m_PeerName;
+    QString m_PrivateChatNick;
     bool m_Incoming;
     uint m_State = NoMedia;
     bool m_ChatAccepted = false;

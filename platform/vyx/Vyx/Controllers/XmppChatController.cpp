@@ -78,6 +78,10 @@ void XmppChatController::onMessage(const Backend::Event& event)
         return;
     }
     CommunicationSession* session = m_Sessions->sessionFor(sessionId, peer, true);
+    // From an occupant of a room the user is in: a private chat through it.
+    if (session->privateChatNick().isEmpty() && !Vyx::Utils::Jid::resource(peer).isEmpty()
+        && roomSession(Vyx::Utils::Jid::toBare(peer)) && roomSession(Vyx::Utils::Jid::toBare(peer)) != session)
+        session->setPrivateChatNick(Vyx::Utils::Jid::resource(peer));
     ChatInterface* chat = session->ensureChat(event.objectId);
     const QString from = event.data.value(Backend::Keys::From).toString();
     const QString text = event.data.value(Backend::Keys::Text).toString();
@@ -311,6 +315,7 @@ void XmppChatController::privateChat(const QString& roomJid, const QString& nick
                 return;
             }
             CommunicationSession* session = self->m_Sessions->sessionFor(sessionId, to, false);
+            session->setPrivateChatNick(Vyx::Utils::Jid::resource(to));
             session->ensureChat(chatId);
             session->setState(session->getState() | CommunicationSession::ChatMedia);
             self->m_Sessions->activateSession(session);
