@@ -373,6 +373,70 @@ private slots:
                      "the room's configuration was asked for");
     }
 
+    // In her own room alice picks "Private Chat" from bob's row: a window of
+    // its own opens on the chat with bob through the room; what she types
+    // reaches bob's client from her place in the room, and his answer shows
+    // in her window. The room hears neither.
+    void privateChatFromARowsMenu()
+    {
+        cleanup();
+        const QString room = QStringLiteral("myroom-alice@rooms.demo.tavo");
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QTRY_VERIFY(main->isMyRoomReady());
+        QVERIFY(TestSupport::activate(main));
+        CHOOSE(TestSupport::menuBarOf(main), "Conversations", "My Room");
+        QTRY_COMPARE(commsWindows().size(), 1);
+        m_Window = commsWindows().first();
+        QTRY_VERIFY(m_Window && m_Window->isVisible() && m_Window->participants() && pane() && pane()->isVisible());
+        QVERIFY(m_Window->getSession()->isOwnMyRoomSession());
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        QVERIFY(bob);
+        QTRY_VERIFY(Vyx::Service::ChatsArea::occupantsOf(service(), room).size() == 1);
+        QVERIFY(bob->xmppChatController()->joinRoom(room));
+        QVERIFY(rowShows(Bob));
+
+        const QString problem = chooseFromRowMenu(Bob, QStringLiteral("Private Chat"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(commsWindows().size(), 2);
+        QPointer<QML::CommunicationsWindow> opened;
+        for (const QPointer<QML::CommunicationsWindow>& window : commsWindows()) {
+            if (window && window != m_Window)
+                opened = window;
+        }
+        QVERIFY(opened && opened->getSession());
+        QCOMPARE(opened->getSession()->getPeerAddress(), room + QStringLiteral("/bob"));
+        // Titled by bob's nick in the room.
+        QTRY_COMPARE(opened->windowTitle2(), QStringLiteral("bob"));
+        QTRY_VERIFY(opened->isVisible());
+        QQuickWidget* chat = opened->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(chat);
+        QTRY_VERIFY(TestSupport::findItem(chat, QStringLiteral("chatInput")));
+        QVERIFY(TestSupport::clickItem(chat, QStringLiteral("chatInput")).isEmpty());
+        QTest::keyClicks(chat, QStringLiteral("only for you"));
+        QTest::keyClick(chat, Qt::Key_Return);
+
+        // Bob's client reads it in a chat with alice as the room shows her.
+        Vyx::Controllers::CommunicationSession* bobs = nullptr;
+        QTRY_VERIFY([&] {
+            for (Vyx::Controllers::CommunicationSession* session : bob->commsSessionController()->getSessions()) {
+                if (session->getPeerAddress() == room + QStringLiteral("/alice"))
+                    bobs = session;
+            }
+            return bobs && bobs->getChat() && bobs->getChat()->getLastMessage() == QLatin1String("only for you");
+        }());
+        // Not as a room message: bob's room chat has none.
+        Vyx::Controllers::XmppChat* bobsRoom = bob->xmppChatController()->roomChat(room);
+        QVERIFY(bobsRoom);
+        QVERIFY(bobsRoom->messages().isEmpty());
+
+        bob->commsSessionController()->sendChatMessage(bobs, QStringLiteral("<i>thanks</i>"));
+        QTRY_COMPARE(opened->getSession()->getChat()->getLastMessage(), QStringLiteral("<i>thanks</i>"));
+        // Both ways in the one window; the room's own window has neither.
+        QCOMPARE(commsWindows().size(), 2);
+        QVERIFY(m_Window->getSession()->getChat()->messages().isEmpty());
+    }
+
     // A pending guest's row offers Accept and Decline: accepted, the guest
     // becomes a participant; declined, the guest goes. Bob sees both.
     void guestAcceptAndDecline_data()

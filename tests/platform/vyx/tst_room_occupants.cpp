@@ -60,6 +60,9 @@ private slots:
     void invite();
     void privateChat_data();
     void privateChat();
+    void privateMessagesBothWays();
+    void privateMessageRouting_data();
+    void privateMessageRouting();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -68,6 +71,8 @@ private:
     Vyx::Backend::Reply ask(SessionManagerBase* session, const QString& verb, const QVariantMap& arguments);
     // The events of `kind` a session received so far.
     QList<QVariantMap> events(SessionManagerBase* session, const QString& kind) const;
+    // The one-to-one messages a session received so far (any chat).
+    QList<QVariantMap> chatMessages(SessionManagerBase* session) const;
     void settle() { m_World->run(); }
 
     std::unique_ptr<TestSupport::DemoWorld> m_World;
@@ -139,6 +144,16 @@ QList<QVariantMap> TestRoomOccupants::events(SessionManagerBase* session, const 
     QList<QVariantMap> list;
     for (const Vyx::Backend::Event& event : m_Events.value(session)) {
         if (event.area == ChatsWords::Area && event.kind == kind && event.objectId == Lobby)
+            list.append(event.data);
+    }
+    return list;
+}
+
+QList<QVariantMap> TestRoomOccupants::chatMessages(SessionManagerBase* session) const
+{
+    QList<QVariantMap> list;
+    for (const Vyx::Backend::Event& event : m_Events.value(session)) {
+        if (event.area == ChatsWords::Area && event.kind == ChatsWords::Event::Message)
             list.append(event.data);
     }
     return list;
@@ -640,6 +655,102 @@ void TestRoomOccupants::privateChat()
         QVERIFY(events(inRoom, ChatsWords::Event::OccupantChanged).isEmpty());
         QVERIFY(events(inRoom, ChatsWords::Event::OccupantLeft).isEmpty());
     }
+}
+
+namespace {
+Vyx::Controllers::CommunicationSession* sessionWith(SessionManagerBase* session, const QString& peer)
+{
+    for (Vyx::Controllers::CommunicationSession* candidate : session->commsSessionController()->getSessions()) {
+        if (candidate->getPeerAddress() == peer)
+            return candidate;
+    }
+    return nullptr;
+}
+} // namespace
+
+// A private chat opened from the room reaches the occupant's program, which
+// reads it from the sender's place in the room, and the answer comes back
+// into the same chat.
+void TestRoomOccupants::privateMessagesBothWays()
+{
+    QVERIFY(enterBoth(false));
+    settle();
+    m_Alice->xmppChatController()->privateChat(Lobby, QStringLiteral("bob"));
+    settle();
+    Vyx::Controllers::CommunicationSession* alices = sessionWith(m_Alice, Lobby + QStringLiteral("/bob"));
+    QVERIFY(alices && alices->getChat());
+    // Opened, nothing written, nothing told.
+    QVERIFY(!sessionWith(m_Bob, Lobby + QStringLiteral("/alice")));
+    m_Alice->commsSessionController()->sendChatMessage(alices, QStringLiteral("psst <b>bob</b>"));
+    settle();
+    Vyx::Controllers::CommunicationSession* bobs = sessionWith(m_Bob, Lobby + QStringLiteral("/alice"));
+    QVERIFY(bobs && bobs->getChat());
+    QCOMPARE(bobs->getChat()->getLastMessage(), QStringLiteral("psst <b>bob</b>"));
+    // Each side's session goes by the other's nick in the room.
+    QCOMPARE(alices->privateChatNick(), QStringLiteral("bob"));
+    QCOMPARE(bobs->privateChatNick(), QStringLiteral("alice"));
+    // Nobody else in the room heard it: no room message, and bob's own
+    // address never met alice's chat.
+    QVERIFY(events(m_Bob, ChatsWords::Event::RoomMessage).isEmpty());
+    QVERIFY(!sessionWith(m_Bob, QStringLiteral("sip:alice@demo.tavo")));
+    m_Bob->commsSessionController()->sendChatMessage(bobs, QStringLiteral("yes?"));
+    settle();
+    QCOMPARE(alices->getChat()->getLastMessage(), QStringLiteral("yes?"));
+    QCOMPARE(m_Alice->commsSessionController()->getSessions().count(alices), 1);
+    const QList<QVariantMap> received = chatMessages(m_Alice);
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().value(QStringLiteral("from")).toString(), Lobby + QStringLiteral("/bob"));
+}
+
+// Only "<room>/<nick>" of a room the sender is in reaches an occupant, and
+// only an account's program: anything else is no private message.
+void TestRoomOccupants::privateMessageRouting_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("bobReads");
+
+    QTest::newRow("alice to bob's nick") << "alice" << Lobby + "/bob" << true;
+    QTest::newRow("the room's address in capitals") << "alice"
+                                                    << "LOBBY@conference.demo.tavo/bob" << true;
+    QTest::newRow("nick in other capitals") << "alice" << Lobby + "/BOB" << false;
+    QTest::newRow("a scripted occupant") << "alice" << Lobby + "/Zed" << false;
+    QTest::newRow("nobody of that nick") << "alice" << Lobby + "/nobody" << false;
+    QTest::newRow("no nick") << "alice" << Lobby + "/" << false;
+    QTest::newRow("no room") << "alice"
+                             << "/bob" << false;
+    QTest::newRow("a room that is not") << "alice"
+                                        << "nowhere@conference.demo.tavo/bob" << false;
+    QTest::newRow("carol, not in the room") << "carol" << Lobby + "/bob" << false;
+    QTest::newRow("markup nick") << "alice" << Lobby + "/<b>bob</b>" << false;
+    QTest::newRow("line break in the nick") << "alice" << Lobby + "/bob\nbob" << false;
+    QTest::newRow("10,000 characters") << "alice" << Lobby + "/" + QString(10000, QLatin1Char('b')) << false;
+}
+
+void TestRoomOccupants::privateMessageRouting()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, to);
+    QFETCH(bool, bobReads);
+    QVERIFY(enterBoth(false));
+    QCOMPARE(ChatsArea::scriptOccupant(m_Service, Lobby, QStringLiteral("Zed"), QStringLiteral("join"), 0), QString());
+    SessionManagerBase* from = sender == QLatin1String("alice") ? m_Alice : signIn(QStringLiteral("carol@demo.tavo"));
+    QVERIFY(from);
+    settle();
+    m_Events.clear();
+    bool sent = false;
+    from->channel()->request(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                             {{ChatsWords::Field::To, to}, {QStringLiteral("text"), QStringLiteral("hello")}}, this,
+                             [&sent](const Vyx::Backend::Reply& reply) { sent = reply.success; });
+    settle();
+    QVERIFY(sent);
+    const QList<QVariantMap> received = chatMessages(m_Bob);
+    QCOMPARE(received.size(), bobReads ? 1 : 0);
+    if (bobReads)
+        QCOMPARE(received.first().value(QStringLiteral("from")).toString(), Lobby + QStringLiteral("/alice"));
+    // Never through bob's own address either.
+    QVERIFY(
+        ChatsArea::findChat(m_Service, Bob, QStringLiteral("sip:") + sender + QStringLiteral("@demo.tavo")).isEmpty());
 }
 
 QTEST_MAIN(TestRoomOccupants)

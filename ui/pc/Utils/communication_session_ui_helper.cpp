@@ -77,6 +77,9 @@ QString CommunicationSessionUiHelper::oneToOneTitle(CommunicationSession* sessio
                     ? tr("Transfer Call: %1").arg(StringHelper::isolate(contact->getName()))
                     : contact->getName();
     }
+    // A private chat through a room goes by the occupant's nick.
+    if (!session->privateChatNick().isEmpty())
+        title = session->privateChatNick();
     if (!title.isEmpty() && m_CallServicesEnabler) {
         const QString park = m_CallServicesEnabler->getRetrieveCallParkCode();
         const QString pull = m_CallServicesEnabler->getCallPullCode();

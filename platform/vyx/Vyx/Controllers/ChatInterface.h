@@ -95,6 +95,8 @@ public:
     void setSubject(const QString& subject);
 
     void setTypingSender(TypingSender sender) { m_TypingSender = std::move(sender); }
+    // A chat that grows into a room sends to the room from then on.
+    void setSender(Sender sender) { m_Sender = std::move(sender); }
     // Sends a text: it shows at once, without id, and gets its id and time
     // when the service confirms it (confirmSent), or is marked as not sent
     // (sendingFailed).

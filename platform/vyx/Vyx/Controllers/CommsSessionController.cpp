@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QUuid>
+#include <Vyx/Utils/Jid.h>
 
 #include <cmath>
 
@@ -457,6 +458,37 @@ void CommsSessionController::invite(CommunicationSession* session, const QVarian
                 if (self && reply.error == CallsWords::Value::GroupLimit)
                     emit self->groupCommunicationError(reply.data.value(CallsWords::Field::Max).toInt(), true);
             });
+}
+
+void CommsSessionController::growChat(CommunicationSession* session, const QVariantList& contactIds)
+{
+    if (!session || !m_Sessions.contains(session) || !session->canGrowIntoRoom() || !m_Contacts)
+        return;
+    // The room asks accounts in by their XMPP addresses.
+    const QString peer = Vyx::Utils::Jid::fromAddress(session->getPeerAddress());
+    QStringList jids{peer};
+    for (const QVariant& id : contactIds) {
+        const QString address
+            = Vyx::Utils::Jid::fromAddress(addressOf(m_Contacts->getContact(id.toInt()), Contacts::Properties::Sip));
+        if (address.isEmpty()) {
+            LOG_WARNING() << "CommsSessionController: contact " << id.toInt() << " has no chat address; not invited";
+            continue;
+        }
+        if (!jids.contains(address))
+            jids.append(address);
+    }
+    if (peer.isEmpty() || jids.size() < 2) {
+        LOG_INFO() << "CommsSessionController: nobody new to add to the chat with " << session->getPeerAddress();
+        return;
+    }
+    const QString domain = peer.section(QLatin1Char('@'), 1).section(QLatin1Char('/'), 0, 0);
+    if (domain.isEmpty()) {
+        LOG_WARNING() << "CommsSessionController: the chat's party has no domain; the chat stays one-to-one";
+        return;
+    }
+    const QString room = QStringLiteral("groupchat-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                         + QStringLiteral("@conference.") + domain;
+    m_Chats->growIntoGroupChat(session, room, jids);
 }
 
 bool CommsSessionController::sendFile(CommunicationSession* session, const QString& path, QString* reason)

@@ -98,6 +98,10 @@ public:
     void sendChatMessage(CommunicationSession* session, const QString& text);
     // Asks the service to add the contacts (ids) to the session's call.
     void invite(CommunicationSession* session, const QVariantList& contactIds);
+    // A one-to-one chat with more people: the session grows into a new
+    // "groupchat-..." room of the user's, keeping its messages as the room's
+    // history context, and its party and the contacts (ids) are invited.
+    void growChat(CommunicationSession* session, const QVariantList& contactIds);
     // A meet-me request for the session's conference (calls area verbs
     // mute {jid}, mute-all {on}, lock {on}, dismiss {jids}).
     void meetMe(CommunicationSession* session, const QString& verb, const QVariantMap& arguments);

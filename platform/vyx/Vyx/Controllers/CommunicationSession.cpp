@@ -108,6 +108,10 @@ void CommunicationSession::addParticipants(const QString& contactIds, const QStr
         else
             LOG_WARNING() << "Session " << m_Id << ": no contact id \"" << part.left(64) << "\" to add";
     }
+    if (m_Controller && canGrowIntoRoom() && !ids.isEmpty()) {
+        m_Controller->growChat(this, ids);
+        return;
+    }
     if (m_Controller && isAllowedToInvite() && !ids.isEmpty()) {
         m_Controller->invite(this, ids);
         return;
@@ -232,7 +236,8 @@ void CommunicationSession::callRecordStopClicked()
 
 bool CommunicationSession::isAllowedToInvite() const
 {
-    return callInProgress(m_Call) && (!m_MyRoom || m_OwnMyRoom);
+    // A call takes more parties; a one-to-one chat grows into a room.
+    return (callInProgress(m_Call) && (!m_MyRoom || m_OwnMyRoom)) || canGrowIntoRoom();
 }
 
 bool CommunicationSession::canTransferBySelf(const QString& ownAddress) const
@@ -276,20 +281,44 @@ ChatInterface* CommunicationSession::ensureChat(const QString& chatId)
     return m_Chat;
 }
 
+bool CommunicationSession::canGrowIntoRoom() const
+{
+    auto* chat = qobject_cast<XmppChat*>(m_Chat);
+    return chat && !chat->isRoom() && !chat->isGroupChat() && !isGroup() && !m_MyRoom && !callInProgress(m_Call);
+}
+
+XmppChat* CommunicationSession::growIntoRoom(const QString& roomJid)
+{
+    auto* chat = qobject_cast<XmppChat*>(m_Chat);
+    if (!canGrowIntoRoom() || !chat->becomeRoom(roomJid))
+        return nullptr;
+    // The room lists its people by their places in it: the party of the
+    // one-to-one chat comes back as an occupant (and from the history).
+    m_Participants->forget(m_Peer);
+    m_Peer = roomJid;
+    m_Id = QStringLiteral("local-room:") + roomJid;
+    wireRoomChat(chat, roomJid);
+    return chat;
+}
+
 XmppChat* CommunicationSession::ensureRoomChat(const QString& roomJid)
 {
     if (m_Chat)
         return qobject_cast<XmppChat*>(m_Chat);
+    auto* chat = new XmppChat(roomJid, roomJid, nullptr, this);
+    m_Chat = chat;
+    wireRoomChat(chat, roomJid);
+    return chat;
+}
+
+void CommunicationSession::wireRoomChat(XmppChat* chat, const QString& roomJid)
+{
     QPointer<CommsSessionController> controller = m_Controller;
     QPointer<CommunicationSession> self(this);
-    auto* chat = new XmppChat(
-        roomJid, roomJid,
-        [controller, self, roomJid](const QString& text) {
-            if (controller && self)
-                controller->chatsController()->sendRoomMessage(roomJid, text);
-        },
-        this);
-    m_Chat = chat;
+    chat->setSender([controller, self, roomJid](const QString& text) {
+        if (controller && self)
+            controller->chatsController()->sendRoomMessage(roomJid, text);
+    });
     chat->setTypingSender([controller, roomJid](bool typing) {
         if (controller)
             controller->chatsController()->sendRoomTyping(roomJid, typing);
@@ -298,7 +327,6 @@ XmppChat* CommunicationSession::ensureRoomChat(const QString& roomJid)
         if (self)
             self->close();
     });
-    return chat;
 }
 
 void CommunicationSession::closeChat()

@@ -80,6 +80,10 @@ public:
     QString getId() const { return m_Id; }
     QString getPeerAddress() const { return m_Peer; }
     QString getPeerName() const { return m_PeerName; }
+    // A private chat through a room ("<room>/<nick>"): the occupant's nick
+    // in the room (empty for any other session).
+    QString privateChatNick() const { return m_PrivateChatNick; }
+    void setPrivateChatNick(const QString& nick) { m_PrivateChatNick = nick; }
     bool isIncoming() const { return m_Incoming; }
     uint getState() const { return m_State; }
     Contacts::ContactPtr getContact() const { return m_Contact; }
@@ -236,6 +240,13 @@ public:
     ChatInterface* ensureChat(const QString& chatId);
     // The chat of a room session (the room's address).
     XmppChat* ensureRoomChat(const QString& roomJid);
+    // A one-to-one chat session grows into the room `roomJid`: its chat,
+    // with the messages so far, becomes the room's, and the session goes by
+    // the room's address (a local id until the service names it). Null when
+    // the session has no one-to-one chat or has a call.
+    XmppChat* growIntoRoom(const QString& roomJid);
+    // Adding people would grow this one-to-one chat into a room.
+    bool canGrowIntoRoom() const;
     void setHasAssociatedFirstCall(bool associated);
     // The consultation controller's sessions of a transfer: `other`'s call
     // is the first call of the transfer (`otherIsFirst`, this session then
@@ -289,9 +300,12 @@ signals:
     void shareInvitationChanged();
 
 private:
+    // A room chat sends and types to the room, and its close ends the session.
+    void wireRoomChat(XmppChat* chat, const QString& roomJid);
     QString m_Id;
     QString m_Peer;
     QString m_PeerName;
+    QString m_PrivateChatNick;
     bool m_Incoming;
     uint m_State = NoMedia;
     bool m_ChatAccepted = false;

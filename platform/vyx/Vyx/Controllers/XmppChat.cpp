@@ -21,6 +21,17 @@ void XmppChat::setState(State state)
     emit chatStateChanged(state);
 }
 
+bool XmppChat::becomeRoom(const QString& roomJid)
+{
+    if (isRoom() || roomJid.isEmpty())
+        return false;
+    m_Room = roomJid;
+    m_State = Idle;
+    setObjectId(roomJid);
+    setGroupChat(true);
+    return true;
+}
+
 void XmppChat::close()
 {
     if (m_State == Left)

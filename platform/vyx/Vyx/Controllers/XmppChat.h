@@ -24,6 +24,10 @@ public:
     bool isRoom() const override { return !m_Room.isEmpty(); }
     QString roomJid() const { return m_Room; }
     int getState() const { return m_State; }
+    // A one-to-one chat grows into the room `roomJid`: the same chat, its
+    // messages kept as the room's history context, becomes the room's
+    // (group, not yet entered). False for a chat that is a room already.
+    bool becomeRoom(const QString& roomJid);
     void setState(State state);
     // The user's affiliation in the room (7 owner, 6 administrator, 5 and below members; 0 unknown).
     int getOwnAffiliation() const { return m_OwnAffiliation; }

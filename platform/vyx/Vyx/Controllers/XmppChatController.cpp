@@ -78,6 +78,10 @@ void XmppChatController::onMessage(const Backend::Event& event)
         return;
     }
     CommunicationSession* session = m_Sessions->sessionFor(sessionId, peer, true);
+    // From an occupant of a room the user is in: a private chat through it.
+    if (session->privateChatNick().isEmpty() && !Vyx::Utils::Jid::resource(peer).isEmpty()
+        && roomSession(Vyx::Utils::Jid::toBare(peer)) && roomSession(Vyx::Utils::Jid::toBare(peer)) != session)
+        session->setPrivateChatNick(Vyx::Utils::Jid::resource(peer));
     ChatInterface* chat = session->ensureChat(event.objectId);
     const QString from = event.data.value(Backend::Keys::From).toString();
     const QString text = event.data.value(Backend::Keys::Text).toString();
@@ -287,6 +291,35 @@ XmppChat* XmppChatController::roomChat(const QString& roomJid) const
 {
     CommunicationSession* session = roomSession(roomJid);
     return session ? qobject_cast<XmppChat*>(session->getChat()) : nullptr;
+}
+
+void XmppChatController::privateChat(const QString& roomJid, const QString& nick)
+{
+    const QString room = roomKey(roomJid);
+    if (room.isEmpty() || nick.trimmed().isEmpty() || !channel() || !m_Sessions)
+        return;
+    QPointer<XmppChatController> self(this);
+    request(
+        ChatsWords::Verb::PrivateChat, room, {{ChatsWords::Field::Nick, nick}}, [self](const Backend::Reply& reply) {
+            if (!self || !self->m_Sessions)
+                return;
+            if (!reply.success) {
+                LOG_WARNING() << "XmppChatController: private chat refused: " << reply.error;
+                return;
+            }
+            const QString to = reply.data.value(ChatsWords::Field::To).toString();
+            const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
+            const QString chatId = reply.data.value(ChatsWords::Field::Chat).toString();
+            if (to.isEmpty() || sessionId.isEmpty() || chatId.isEmpty()) {
+                LOG_WARNING() << "XmppChatController: a private chat's answer without party, session or chat; ignored";
+                return;
+            }
+            CommunicationSession* session = self->m_Sessions->sessionFor(sessionId, to, false);
+            session->setPrivateChatNick(Vyx::Utils::Jid::resource(to));
+            session->ensureChat(chatId);
+            session->setState(session->getState() | CommunicationSession::ChatMedia);
+            self->m_Sessions->activateSession(session);
+        });
 }
 
 XmppChat* XmppChatController::joinMyRoom(const QString& roomJid, bool own)
@@ -562,6 +595,15 @@ XmppChat* XmppChatController::createPrivateGroupChat(const QString& roomJid, con
     if (!invited.isEmpty())
         request(ChatsWords::Verb::Invite, room, {{ChatsWords::Field::Jids, invited}});
     return chat;
+}
+
+XmppChat* XmppChatController::growIntoGroupChat(CommunicationSession* session, const QString& roomJid,
+                                                const QStringList& jids)
+{
+    const QString room = roomKey(roomJid);
+    if (!session || !Vyx::Utils::Jid::isValid(room) || roomSession(room) || !session->growIntoRoom(room))
+        return nullptr;
+    return createPrivateGroupChat(room, jids);
 }
 
 void XmppChatController::admitParticipant(const QString& roomJid, const QString& jid)

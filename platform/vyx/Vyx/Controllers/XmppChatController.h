@@ -88,12 +88,19 @@ public slots:
     void kickParticipant(const QString& roomJid, const QString& jid);
     void promoteParticipant(const QString& roomJid, const QString& jid);
     void demoteParticipant(const QString& roomJid, const QString& jid);
+    // A one-to-one chat with the room's occupant `nick` through the room
+    // (its party is "<room>/<nick>"): its session's window opens, empty
+    // until someone writes; asked again, the same chat comes back.
+    void privateChat(const QString& roomJid, const QString& nick);
     // A pending guest of the room becomes a guest (affiliation 4).
     void admitParticipant(const QString& roomJid, const QString& jid);
     // A new room of the user's own with the room's default settings (no
     // configuration asked), into which the accounts `jids` are invited:
     // their programs enter it as well.
     XmppChat* createPrivateGroupChat(const QString& roomJid, const QStringList& jids);
+    // The same for a one-to-one chat's session, which becomes the room's:
+    // its chat and window stay, with the messages so far.
+    XmppChat* growIntoGroupChat(CommunicationSession* session, const QString& roomJid, const QStringList& jids);
     // Asks for the vCard of `jid` (vCardReceived answers; `force`: not
     // from a cache, which this controller does not keep).
     bool requestVCard(const QString& jid, bool force);

@@ -41,6 +41,8 @@ struct SessionShape
     QString roomJid;
     bool roomOwner = false;
     QString lastMessage;
+    // A private chat through a room: the occupant's nick.
+    QString privateChatNick;
     // A share: its state (-1 none) and whether the user holds the floor.
     int shareState = -1;
     bool floorHolder = false;
@@ -106,6 +108,7 @@ CommunicationSession* TestCommunicationSessionUiHelper::build(const SessionShape
     session->setParent(m_Owner.get());
     session->setHasAssociatedFirstCall(shape.associatedFirstCall);
     session->setMyRoomSession(shape.myRoom, shape.contact == SessionShape::Own);
+    session->setPrivateChatNick(shape.privateChatNick);
     if (shape.callKind >= 0) {
         auto* call = new CallBasePtr(QStringLiteral("call-1"), QStringLiteral("sip:bob@demo.tavo"), shape.incoming,
                                      shape.callKind == 1, {});
@@ -184,6 +187,13 @@ void TestCommunicationSessionUiHelper::titles_data()
     s.contact = SessionShape::NoContact;
     s.chat = true;
     QTest::newRow("one-to-one without contact") << s << QString();
+    s.privateChatNick = QStringLiteral("bob");
+    QTest::newRow("private chat through a room: the occupant's nick") << s << QStringLiteral("bob");
+    s.privateChatNick = QStringLiteral("<b>Zed</b>\u202E");
+    QTest::newRow("private chat, a nick with markup and bidi text: as it is")
+        << s << QStringLiteral("<b>Zed</b>\u202E");
+    s.contact = SessionShape::Bob;
+    QTest::newRow("private chat with a contact: still the nick") << s << QStringLiteral("<b>Zed</b>\u202E");
 
     s = SessionShape();
     s.state = 1 | 8;

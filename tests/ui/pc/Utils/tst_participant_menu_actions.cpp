@@ -290,7 +290,8 @@ void TestParticipantMenuActions::contactEntries()
 
     CommsSessionParticipants model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    const int row = model.add(address, QStringLiteral("Bob"), -1);
+    // A room's participant is named by its nick.
+    const int row = model.add(address, QStringLiteral("bob"), -1);
     QVERIFY(row >= 0);
     CommsSessionParticipant* participant = model.participant(row);
     participant->setChatAffiliation(affiliation);
@@ -319,7 +320,8 @@ void TestParticipantMenuActions::contactEntries()
     if (!privateChat)
         return;
     // "Private Chat" comes after a separator, first of the contact entries,
-    // and opens the chat with that participant's contact.
+    // and opens the chat with that participant through the room: bob, in
+    // the room as "bob", is its party as "<room>/bob", not his own address.
     const int at = texts.indexOf(QStringLiteral("Private Chat"));
     QVERIFY(at > 0);
     QCOMPARE(texts.at(at - 1), QString());
@@ -329,10 +331,21 @@ void TestParticipantMenuActions::contactEntries()
             entry = action;
     }
     QVERIFY(entry && entry->isEnabled());
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(bob);
+    bob->xmppChatController()->joinRoom(Lobby);
+    settle();
+    QSignalSpy ready(alice->commsSessionController(), &Vyx::Controllers::CommsSessionController::sessionReady);
     entry->trigger();
-    QCOMPARE(triggered, QList<int>{int(Id::Chat)});
-    auto* source = qobject_cast<Vyx::Actions::ContactActionSource*>(provider.getActionSource());
-    QVERIFY(source && source->contact());
+    settle();
+    QVERIFY(triggered.isEmpty());
+    QCOMPARE(ready.size(), 1);
+    auto* opened = ready.first().first().value<Vyx::Controllers::CommunicationSession*>();
+    QVERIFY(opened && opened != session);
+    QCOMPARE(opened->getPeerAddress(), Lobby + QStringLiteral("/bob"));
+    QVERIFY(opened->getChat());
+    QVERIFY(!opened->getChat()->objectId().isEmpty());
+    QVERIFY(opened->getState() & Vyx::Controllers::CommunicationSession::ChatMedia);
 }
 
 void TestParticipantMenuActions::entriesReachTheService()

@@ -247,9 +247,14 @@ void ParticipantMenuActions::addContactEntries(QMenu* menu, Participant* partici
         menu->addAction(entry);
         return entry;
     };
-    if (privateChat) {
-        if (QAction* chat = add(Vyx::Actions::Action::Chat, true))
-            chat->setText(tr("Private Chat"));
+    if (privateChat && m_Chats) {
+        // The chat goes through the room, to the occupant as the room shows
+        // it, not to the contact's own address (which the contact's own
+        // chat action would take).
+        menu->addSeparator();
+        QAction* chat = menu->addAction(tr("Private Chat"));
+        setParticipantIds(chat, {participant});
+        connect(chat, &QAction::triggered, this, &ParticipantMenuActions::privateChatTriggered);
     }
     add(Vyx::Actions::Action::ViewProfile, true);
     add(Vyx::Actions::Action::EditProfile, false);
@@ -482,6 +487,15 @@ void ParticipantMenuActions::promoteTriggered()
     const QList<Participant*> participants = participantsOf(action);
     if (m_Chats && !participants.isEmpty())
         m_Chats->promoteParticipant(action->property(RoomJid).toString(), participants.first()->address());
+}
+
+void ParticipantMenuActions::privateChatTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    const QList<Participant*> participants = participantsOf(action);
+    // A room's participant goes by its nick.
+    if (m_Chats && !participants.isEmpty())
+        m_Chats->privateChat(action->property(RoomJid).toString(), participants.first()->name());
 }
 
 void ParticipantMenuActions::demoteTriggered()

@@ -93,6 +93,9 @@ public slots:
     void dismissTriggered();
     void promoteTriggered();
     void demoteTriggered();
+    // "Private Chat": a one-to-one chat with the action's first participant
+    // through the room ("<room>/<nick>"), in a window of its own.
+    void privateChatTriggered();
     // A new room of the user's own ("groupchat-..." beside the room) into
     // which the selected participants' accounts are invited.
     void privateGroupChatTriggered();

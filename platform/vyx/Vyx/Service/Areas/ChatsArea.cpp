@@ -359,6 +359,21 @@ Backend::Reply ChatsArea::send(Connection* from, const Backend::Request& request
     const QString messageId = svc->world().newId(QStringLiteral("message"));
     const qint64 time = svc->wallTime();
     keepMessage(svc, id, CallsArea::addressOf(from->accountName()), text, messageId, time);
+    QString privateSender;
+    const QString privateCallee = throughRoom(svc, from->accountName(), to, &privateSender);
+    if (!privateSender.isEmpty()) {
+        // A private chat through a room: the occupant's programs read it
+        // from the sender's own place in the room (a scripted occupant or
+        // a nick nobody has reads nothing).
+        if (!privateCallee.isEmpty() && privateCallee != from->accountName().toLower()) {
+            for (Connection* connection : svc->openConnections(privateCallee))
+                deliver(svc, connection, privateSender, text, messageId, time);
+        }
+        return ok(request, {{ChatsWords::Field::Chat, id},
+                            {Backend::Keys::Session, session},
+                            {Backend::Keys::Id, messageId},
+                            {Backend::Keys::Time, time}});
+    }
     const QString callee = CallsArea::accountOf(to);
     const QList<Connection*> theirs = svc->openConnections(callee);
     if (!theirs.isEmpty() && callee != from->accountName().toLower()) {
@@ -391,10 +406,12 @@ Backend::Reply ChatsArea::typing(Connection* from, const Backend::Request& reque
     if (to.isEmpty())
         return error(request, QStringLiteral("a typing notice needs an address"));
     const bool typing = request.arguments.value(KeyTyping).toBool();
-    const QString callee = CallsArea::accountOf(to);
-    if (callee == from->accountName().toLower())
+    QString privateSender;
+    const QString privateCallee = throughRoom(svc, from->accountName(), to, &privateSender);
+    const QString callee = privateSender.isEmpty() ? CallsArea::accountOf(to) : privateCallee;
+    if (callee.isEmpty() || callee == from->accountName().toLower())
         return ok(request);
-    const QString sender = CallsArea::addressOf(from->accountName());
+    const QString sender = privateSender.isEmpty() ? CallsArea::addressOf(from->accountName()) : privateSender;
     // Only a party that has the chat hears it: typing opens no chat.
     const QString chatId = findChat(svc, callee, sender);
     const WorldObject* chat = chatId.isEmpty() ? nullptr : svc->world().object(chatId);
@@ -718,6 +735,28 @@ Backend::Reply ChatsArea::privateChat(Connection* from, const Backend::Request& 
     const QString session = svc->world().object(id)->data.value(Backend::Keys::Session).toString();
     svc->notifyWorldChanged();
     return ok(request, {{ChatsWords::Field::Chat, id}, {Backend::Keys::Session, session}, {KeyTo, to}});
+}
+
+QString ChatsArea::throughRoom(Service* service, const QString& account, const QString& to, QString* sender)
+{
+    sender->clear();
+    const int slash = to.indexOf(QLatin1Char('/'));
+    if (slash <= 0 || slash == to.size() - 1)
+        return QString();
+    const WorldObject* room = findRoom(service, to.left(slash));
+    const QString me = account.toLower();
+    if (!room || !room->data.value(KeyOccupants).toStringList().contains(me))
+        return QString();
+    const QString mine
+        = room->data.value(KeyRoster).toMap().value(me).toMap().value(ChatsWords::Field::Nick).toString();
+    if (mine.isEmpty())
+        return QString();
+    const QString roomJid = room->data.value(KeyJid).toString();
+    *sender = roomJid + QLatin1Char('/') + mine;
+    const QVariantMap occupant = occupantNamed(service, roomJid, to.mid(slash + 1));
+    const QString jid = occupant.value(ChatsWords::Field::Jid).toString();
+    // A scripted occupant has no program to read it.
+    return service->data().findAccount(jid) ? jid : QString();
 }
 
 QVariantList ChatsArea::occupantsOf(Service* service, const QString& roomJid)

@@ -100,6 +100,11 @@ public:
                                   int affiliation = 0);
     // The occupant of the room with that nick (empty map when absent).
     static QVariantMap occupantNamed(Service* service, const QString& roomJid, const QString& nick);
+    // "<room>/<nick>" names an occupant of a room `account` is in: `sender`
+    // becomes the account's own "<room>/<nick>", and the answer is the
+    // occupant's account (empty for a scripted occupant or an unknown nick).
+    // Any other address leaves `sender` empty.
+    static QString throughRoom(Service* service, const QString& account, const QString& to, QString* sender);
     // Longest nick the room keeps.
     static constexpr int MaxNickLength = 16 * 1024;
 

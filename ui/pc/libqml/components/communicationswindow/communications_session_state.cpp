@@ -378,6 +378,12 @@ void CommsSessionState::contactNameOrPresenceChanged()
         setRoomTitle();
         return;
     }
+    // A private chat through a room goes by the occupant's nick, without
+    // the presence of an address nobody lists.
+    if (!session->privateChatNick().isEmpty()) {
+        setTitle(session->privateChatNick(), false);
+        return;
+    }
     const Vyx::Contacts::ContactPtr contact = session->getContact();
     if (!contact)
         return;

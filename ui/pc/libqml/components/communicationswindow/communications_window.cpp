@@ -24,6 +24,8 @@
 #include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Data/Message.h>
+#include <Vyx/Utils/Jid.h>
 #include <Vyx/MyRoom/MeetMeDapiActionsHandler.h>
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
@@ -543,6 +545,49 @@ bool CommunicationsWindow::ActivateChat()
 void CommunicationsWindow::chatBecameGroup()
 {
     note(QStringLiteral("chatBecameGroup"));
+    // A one-to-one chat grown into a room is titled by the room from now on.
+    m_State->activateChat();
+    setRoomTitle();
+    // Who spoke in the chat so far is in the room's context at once.
+    addParticipantsFromChatHistory();
+}
+
+void CommunicationsWindow::addParticipantsFromChatHistory()
+{
+    if (!m_Session || !m_Session->isGroup())
+        return;
+    if (!m_MessageModel) {
+        LOG_CAT_FN(4, "AppLogger", "QML::CommunicationsWindow::addParticipantsFromChatHistory")
+            << "m_MessageModel failed. Returning from failed assertion";
+        return;
+    }
+    if (!m_Participants) {
+        LOG_CAT_FN(4, "AppLogger", "QML::CommunicationsWindow::addParticipantsFromChatHistory")
+            << "m_Participants failed. Returning from failed assertion";
+        return;
+    }
+    const QString own = m_SessionManager ? Vyx::Utils::Jid::fromAddress(m_SessionManager->getUsername()) : QString();
+    // A room's own messages come from "<room>/<nick>": the room is no person.
+    const QString room = Vyx::Utils::Jid::fromAddress(m_Session->getPeerAddress());
+    const Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts
+        = m_SessionManager ? m_SessionManager->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
+    QSet<QString> seen;
+    for (const Vyx::Data::Message::Data& message : m_MessageModel->getMessages()) {
+        if (message.getDirection() != Vyx::Data::Message::Received)
+            continue;
+        const QString jid = Vyx::Utils::Jid::fromAddress(message.getSender());
+        if (jid.isEmpty() || jid == own || jid == room || seen.contains(jid))
+            continue;
+        seen.insert(jid);
+        if (m_Participants->find(jid))
+            continue;
+        const Vyx::Contacts::ContactPtr contact
+            = contacts ? contacts->getMatchingContact(jid, true, false) : Vyx::Contacts::ContactPtr();
+        const QString name = contact && !contact->getDisplayName().isEmpty() ? contact->getDisplayName() : jid;
+        m_Participants->add(jid, name, contact ? contact->getId() : -1);
+        if (Vyx::Data::CommsSessionParticipant* participant = m_Participants->find(jid))
+            participant->setState(participant->getState() | Vyx::Data::CommsSessionParticipant::Chat);
+    }
 }
 
 void CommunicationsWindow::updateSession()
@@ -1530,9 +1575,12 @@ void CommunicationsWindow::setMessageModel(Models::Chat::MessageModel* model)
 {
     if (m_MessageModel == model)
         return;
-    if (m_MessageModel)
+    if (m_MessageModel) {
         disconnect(m_MessageModel, &Models::Chat::MessageModel::incomingMessage, this,
                    &CommunicationsWindow::incomingMessage);
+        disconnect(m_MessageModel, &Models::Chat::MessageModel::htmlChanged, this,
+                   &CommunicationsWindow::addParticipantsFromChatHistory);
+    }
     m_MessageModel = model;
     if (model) {
         model->setParent(this);
@@ -1541,9 +1589,13 @@ void CommunicationsWindow::setMessageModel(Models::Chat::MessageModel* model)
             LOG_ERROR() << "No web view for the chat transcript";
     }
     m_ChatBinding->setModel(model);
-    if (model)
+    if (model) {
         connect(model, &Models::Chat::MessageModel::incomingMessage, this, &CommunicationsWindow::incomingMessage,
                 Qt::UniqueConnection);
+        // A group's transcript names who is in it.
+        connect(model, &Models::Chat::MessageModel::htmlChanged, this,
+                &CommunicationsWindow::addParticipantsFromChatHistory, Qt::UniqueConnection);
+    }
     emit messageModelChanged();
     if (model && m_Session && m_Session->getChat())
         model->updateMessagesFrom(0);

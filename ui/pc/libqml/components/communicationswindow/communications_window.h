@@ -166,6 +166,9 @@ public:
     void AddShareNotifications(bool isOwner);
     void RemoveShareNotifications();
     void chatBecameGroup();
+    // A group's transcript: each party who wrote in it (bare address, not
+    // the user, not the room itself) becomes a participant once.
+    void addParticipantsFromChatHistory();
     void showAndActivate() override;
     // The newest title, also while it waits for the activation of an
     // alerted window (the task bar keeps the old one meanwhile).

@@ -20,6 +20,10 @@
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Models/ChatModel.h>
 #include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+#include <Vyx/Data/Message.h>
+#include <QAbstractItemModelTester>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
@@ -61,6 +65,8 @@ private slots:
     void insertFileIntoCallWithoutAPathOpensTheChooser();
     void historyAgeSelectedMarksAndLoads_data();
     void historyAgeSelectedMarksAndLoads();
+    void participantsFromChatHistory_data();
+    void participantsFromChatHistory();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -427,6 +433,72 @@ void TestCommsWindowDrops::historyAgeSelectedMarksAndLoads()
     QCOMPARE(reset.size(), withModel ? 1 : 0);
     if (withModel)
         QCOMPARE(int(kept->messageAge()), age);
+}
+
+// A group's transcript: each party who wrote in it becomes a participant,
+// once, by its bare address; not the user, not the room's own occupants'
+// room messages, and nothing for senders that are no address. A
+// one-to-one chat lists nobody from its history.
+void TestCommsWindowDrops::participantsFromChatHistory_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QStringList>("senders");
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("two parties, one twice and from two places")
+        << true << QStringList{"sip:bob@demo.tavo", "bob@demo.tavo/desk", "sip:carol@demo.tavo"}
+        << QStringList{"bob@demo.tavo", "carol@demo.tavo"};
+    QTest::newRow("the room's own occupants") << true << QStringList{"lobby@conference.demo.tavo/Zed"} << QStringList();
+    QTest::newRow("the user") << true << QStringList{"sip:alice@demo.tavo", "alice@demo.tavo/other"} << QStringList();
+    QTest::newRow("markup") << true << QStringList{"<b>x</b>@demo.tavo", "x@<i>demo</i>.tavo"} << QStringList();
+    QTest::newRow("empty and blank") << true << QStringList{"", "   "} << QStringList();
+    QTest::newRow("control characters") << true << QStringList{QStringLiteral("bo\u0001b@demo.tavo")} << QStringList();
+    QTest::newRow("two @") << true << QStringList{"a@b@demo.tavo"} << QStringList();
+    QTest::newRow("10,000 characters") << true << QStringList{QString(10000, QLatin1Char('b')) + "@demo.tavo"}
+                                       << QStringList();
+    QTest::newRow("one-to-one") << false << QStringList{"sip:carol@demo.tavo"} << QStringList();
+}
+
+void TestCommsWindowDrops::participantsFromChatHistory()
+{
+    QFETCH(bool, group);
+    QFETCH(QStringList, senders);
+    QFETCH(QStringList, listed);
+    CommunicationSession* session = nullptr;
+    if (group) {
+        QVERIFY(m_Alice->xmppChatController()->joinRoom(QStringLiteral("lobby@conference.demo.tavo")));
+        settle();
+        for (CommunicationSession* candidate : m_Alice->commsSessionController()->getSessions())
+            session = candidate;
+    } else {
+        session = aliceCallsBob();
+        QVERIFY(session);
+        session->ensureChat(QStringLiteral("chat-history"));
+    }
+    QVERIFY(session && session->getChat());
+    QCOMPARE(session->isGroup(), group);
+    CommunicationsWindow* w = window(session);
+    w->setParticipants(session->getParticipants());
+    QAbstractItemModelTester tester(session->getParticipants(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const int before = session->getParticipants()->rowCount();
+    auto* model = new Models::Chat::MessageModel(m_Alice->contactsManager(), false, w->theme(), {}, w);
+    model->setSourceModel(session->getChat()->getChatModel());
+    w->setMessageModel(model);
+    int id = 0;
+    for (const QString& sender : senders)
+        session->getChat()->addMessage(
+            Vyx::Data::Message::Data(QStringLiteral("m%1").arg(++id), Vyx::Data::Message::Received,
+                                     QDateTime::currentDateTime(), sender, QStringLiteral("hello")));
+    // Also when the page is not rebuilt: asked once more, nobody comes twice.
+    w->addParticipantsFromChatHistory();
+    QStringList added;
+    for (int row = 0; row < session->getParticipants()->rowCount(); ++row)
+        added << session->getParticipants()->participant(row)->address();
+    QCOMPARE(added.size(), before + listed.size());
+    for (const QString& address : listed) {
+        QVERIFY2(added.contains(address), qPrintable(added.join(QLatin1Char(' '))));
+        QVERIFY(session->getParticipants()->find(address)->getState() & Vyx::Data::CommsSessionParticipant::Chat);
+    }
 }
 
 QTEST_MAIN(TestCommsWindowDrops)

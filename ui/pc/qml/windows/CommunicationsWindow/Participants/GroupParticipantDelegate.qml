@@ -75,11 +75,20 @@ Rectangle {
     }
 
     onMutedChanged: muteWaiting = false
-    // The contact's "Contact Added" flash: 300 ms in, 1400 ms held, 300 ms
-    // out; made only for a row with a contact.
+    // What only a row with a contact shows: the presence beside the picture
+    // and the "Contact Added" flash (300 ms in, 1400 ms held, 300 ms out).
+    // Rows of people without a contact make none of it.
     Loader {
         active: row.contact !== null
+        anchors { left: avatarFrame.right; leftMargin: 4; verticalCenter: parent.verticalCenter }
         sourceComponent: Item {
+            width: 18
+            height: 17
+            Image {
+                objectName: "participantPresence"
+                visible: !row.guest && row.contact.presence !== undefined && row.contact.presence !== null
+                source: visible ? qmlHelper.getPresenceIcon(row.contact.presence.internalPresence, false) : ""
+            }
             Connections {
                 target: row.contact
                 ignoreUnknownSignals: true
@@ -135,137 +144,143 @@ Rectangle {
     Rectangle {
         id: avatarFrame
         objectName: "participantAvatar"
-        anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
+        x: 4
+        y: 4
         width: 26
         height: 26
         color: tavoStyle.colors.whiteBackground
         border { width: 1; color: tavoStyle.colors.mediumDivider }
         Image {
-            anchors { fill: parent; margins: 1 }
+            x: 1
+            y: 1
+            width: 24
+            height: 24
             source: row.contact && row.contact.presence && row.contact.presence.avatar !== ""
                     ? row.contact.presence.avatar : "qrc:/presence/avatar.png"
-            fillMode: Image.PreserveAspectCrop
+            // The square default picture is drawn as it is; a contact's own
+            // is cropped to the square.
+            fillMode: row.contact ? Image.PreserveAspectCrop : Image.Stretch
             sourceSize { width: 24; height: 24 }
         }
     }
-    // The presence of a participant with a contact (not for guests).
+    // Name above, place below, between the picture (and a contact's
+    // presence) and the status buttons.
+    Text {
+        objectName: "participantName"
+        anchors { left: avatarFrame.right; leftMargin: row.contact !== null ? 26 : 4; right: callButton.left
+                  rightMargin: 4; bottom: parent.verticalCenter }
+        text: row.contact && row.contact.uiName !== undefined && row.contact.uiName !== ""
+              ? row.contact.uiName : row.name
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: row.added ? tavoStyle.colors.whiteText : tavoStyle.colors.blackText
+        font { family: tavoStyle.fontFamily; pixelSize: 12 }
+    }
+    Text {
+        objectName: "participantAffiliation"
+        anchors { left: avatarFrame.right; leftMargin: row.contact !== null ? 26 : 4; right: callButton.left
+                  rightMargin: 4; top: parent.verticalCenter }
+        text: (row.added ? qsTr("Contact Added") : row.affiliationText()) + rootWindow.languageChangeProperty
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: row.added ? tavoStyle.colors.whiteText : tavoStyle.colors.mediumText
+        font { family: tavoStyle.fontFamily; pixelSize: 9 }
+    }
+
+    // The status buttons, from the right: a guest's "Accept" and "Decline",
+    // the chat state, the call button. What a row rarely shows (the mute
+    // control of those who may mute, the talking pulse, a guest's buttons)
+    // is made only while it shows, so that a long list stays quick to show.
     Loader {
-        id: presenceIcon
-        anchors { left: avatarFrame.right; leftMargin: 4; verticalCenter: parent.verticalCenter }
-        active: !row.guest && row.contact !== null && row.contact.presence !== undefined
-                && row.contact.presence !== null
-        width: active ? 18 : 0
-        height: 17
-        sourceComponent: Image {
-            objectName: "participantPresence"
-            source: qmlHelper.getPresenceIcon(row.contact.presence.internalPresence, false)
-        }
-    }
-    Column {
-        anchors { left: presenceIcon.right; leftMargin: 4; right: buttons.left; rightMargin: 4
-                  verticalCenter: parent.verticalCenter }
-        Text {
-            objectName: "participantName"
-            width: parent.width
-            text: row.contact && row.contact.uiName !== undefined && row.contact.uiName !== ""
-                  ? row.contact.uiName : row.name
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: row.added ? tavoStyle.colors.whiteText : tavoStyle.colors.blackText
-            font { family: tavoStyle.fontFamily; pixelSize: 12 }
-        }
-        Text {
-            objectName: "participantAffiliation"
-            width: parent.width
-            text: (row.added ? qsTr("Contact Added") : row.affiliationText()) + rootWindow.languageChangeProperty
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: row.added ? tavoStyle.colors.whiteText : tavoStyle.colors.mediumText
-            font { family: tavoStyle.fontFamily; pixelSize: 9 }
-        }
-    }
-
-    // The status buttons; those a row rarely shows are made only while it
-    // shows them, so that a long list stays quick to show.
-    Row {
-        id: buttons
+        id: guestButtons
         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-        spacing: 4
-
-        // In the call: mute or unmute for those who may, else what it is.
+        active: row.pendingGuest && row.mayAdmit
+        visible: active
+        width: active && item ? item.implicitWidth : 0
+        sourceComponent: guestButtonsComponent
+    }
+    // In the chat or the share.
+    Text {
+        id: chatState
+        objectName: "participantChatState"
+        anchors { right: guestButtons.left; rightMargin: guestButtons.width > 0 ? 4 : 0
+                  verticalCenter: parent.verticalCenter }
+        visible: row.inChat && !row.pendingGuest
+        width: visible ? implicitWidth : 0
+        text: visible ? qsTr("In %1").arg((row.partState & CommsSessionParticipant.Webcollab) !== 0
+                                          ? qsTr("Share") : qsTr("Chat")) + rootWindow.languageChangeProperty
+                      : ""
+        textFormat: Text.PlainText
+        color: tavoStyle.colors.mediumText
+        font { family: tavoStyle.fontFamily; pixelSize: 9 }
+    }
+    // In the call: mute or unmute for those who may, else what it is.
+    Text {
+        id: callButton
+        objectName: "participantCallButton"
+        anchors { right: chatState.left; rightMargin: chatState.width > 0 ? 4 : 0
+                  verticalCenter: parent.verticalCenter }
+        visible: row.inCall && !row.pendingGuest
+        width: visible ? 22 : 0
+        height: 22
+        enabled: row.mayMute && !row.muteWaiting && typeof participantActions !== "undefined"
+                 && participantActions !== null
+        readonly property string tip: !visible ? ""
+                                      : row.mayMute ? qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute")
+                                                                                         : qsTr("Mute"))
+                                      : row.muted ? qsTr("Muted Participant") : qsTr("In Call")
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        text: row.talking ? "\u25C9" : row.muted ? "\u2715" : "\u260E"
+        textFormat: Text.PlainText
+        color: row.talking ? tavoStyle.colors.activeBackground : tavoStyle.colors.darkText
+        font { family: tavoStyle.fontFamily; pixelSize: 13 }
+        opacity: talkingPulse.item ? talkingPulse.item.level : 1.0
         Loader {
-            active: row.inCall && !row.pendingGuest
-            visible: active
-            sourceComponent: callButtonComponent
+            anchors.fill: parent
+            z: -1
+            active: row.mayMute && callButton.visible
+            sourceComponent: muteControlComponent
         }
-        // In the chat or the share.
-        Text {
-            objectName: "participantChatState"
-            visible: row.inChat && !row.pendingGuest
-            anchors.verticalCenter: parent.verticalCenter
-            text: visible ? qsTr("In %1").arg((row.partState & CommsSessionParticipant.Webcollab) !== 0
-                                              ? qsTr("Share") : qsTr("Chat")) + rootWindow.languageChangeProperty
-                          : ""
-            textFormat: Text.PlainText
-            color: tavoStyle.colors.mediumText
-            font { family: tavoStyle.fontFamily; pixelSize: 9 }
-        }
+        // The active speaker's pulse, made while the participant talks.
         Loader {
-            active: row.pendingGuest && row.mayAdmit
-            visible: active
-            sourceComponent: guestButtonsComponent
+            id: talkingPulse
+            active: row.talking
+            sourceComponent: talkingPulseComponent
         }
     }
 
+    // The call button's own press and hover, for those who may mute.
     Component {
-        id: callButtonComponent
+        id: muteControlComponent
         Rectangle {
-            id: callButton
-            objectName: "participantCallButton"
-            width: 22
-            height: 22
             radius: 3
-            enabled: row.mayMute && !row.muteWaiting && typeof participantActions !== "undefined"
-                     && participantActions !== null
-            color: callMouse.containsMouse && enabled ? tavoStyle.colors.hoverBackground : "transparent"
+            color: callMouse.containsMouse ? tavoStyle.colors.hoverBackground : "transparent"
             Connections {
                 target: row.participant
                 ignoreUnknownSignals: true
                 function onMuteTriggered() { row.muteWaiting = true }
                 function onParticipantError() { row.muteWaiting = false }
             }
-            property string tip: row.mayMute ? qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute") : qsTr("Mute"))
-                                             : row.muted ? qsTr("Muted Participant") : qsTr("In Call")
-            Text {
-                objectName: "participantCallState"
-                anchors.centerIn: parent
-                text: row.talking ? "\u25C9" : row.muted ? "\u2715" : "\u260E"
-                textFormat: Text.PlainText
-                color: row.talking ? tavoStyle.colors.activeBackground : tavoStyle.colors.darkText
-                font { family: tavoStyle.fontFamily; pixelSize: 13 }
-                opacity: talkingPulse.item ? talkingPulse.item.level : 1.0
-                // The active speaker's pulse, made while the participant talks.
-                Loader {
-                    id: talkingPulse
-                    active: row.talking
-                    sourceComponent: Item {
-                        property real level: 1.0
-                        SequentialAnimation on level {
-                            running: true
-                            loops: Animation.Infinite
-                            NumberAnimation { to: 0.4; duration: 400 }
-                            NumberAnimation { to: 1.0; duration: 400 }
-                        }
-                    }
-                }
-            }
             MouseArea {
                 id: callMouse
                 anchors.fill: parent
                 hoverEnabled: true
                 onClicked: participantActions.muteParticipant(row.participant)
+            }
+        }
+    }
+    Component {
+        id: talkingPulseComponent
+        Item {
+            property real level: 1.0
+            SequentialAnimation on level {
+                running: true
+                loops: Animation.Infinite
+                NumberAnimation { to: 0.4; duration: 400 }
+                NumberAnimation { to: 1.0; duration: 400 }
             }
         }
     }

@@ -75,6 +75,7 @@ Item {
         anchors { left: parent.left; right: scrollBar.left; top: meetMeError.bottom; bottom: parent.bottom }
         clip: true
         focus: true
+        cacheBuffer: 0
         boundsBehavior: Flickable.StopAtBounds
         model: rootWindow.participants
         currentIndex: participants.handler ? participants.handler.currentIndex : -1

@@ -30,8 +30,13 @@ Rectangle {
                                          ? rootWindow.getMyRoomInfo() : ""
     property bool dialInShown: false
 
-    implicitHeight: 40 + (mutedLine.visible ? mutedLine.height : 0) + (dialInToggle.visible ? dialInToggle.height : 0)
-            + dialInArea.height
+    // The muted line and the dial-in information are rare: made only while
+    // they show.
+    implicitHeight: 40 + (mutedLine.item ? mutedLine.item.height : 0) + (dialIn.item ? dialIn.item.height : 0)
+    // The text selected in the dial-in information (for the own menu's "Copy").
+    function selectedDialIn() {
+        return dialIn.item ? dialIn.item.selectedText : ""
+    }
     color: tavoStyle.colors.whiteBackground
 
     Timer {
@@ -45,7 +50,7 @@ Rectangle {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
         enabled: own.menuOffered
-        onClicked: rootWindow.showOwnParticipantPopupMenu(dialInText.selectedText)
+        onClicked: rootWindow.showOwnParticipantPopupMenu(own.selectedDialIn())
     }
     Rectangle {
         id: avatarFrame
@@ -103,62 +108,71 @@ Rectangle {
             id: moreMouse
             anchors.fill: parent
             hoverEnabled: true
-            onClicked: rootWindow.showOwnParticipantPopupMenu(dialInText.selectedText)
+            onClicked: rootWindow.showOwnParticipantPopupMenu(own.selectedDialIn())
         }
     }
-    Text {
+    Loader {
         id: mutedLine
-        objectName: "mutedOnServer"
         anchors { left: parent.left; leftMargin: 8; top: parent.top; topMargin: 38 }
-        visible: own.mutedOnServer && !own.unmuteSent
-        text: qsTr("Muted line on server") + rootWindow.languageChangeProperty
-        textFormat: Text.PlainText
-        color: tavoStyle.colors.errorText
-        font { family: tavoStyle.fontFamily; pixelSize: 11; underline: mutedMouse.containsMouse }
-        MouseArea {
-            id: mutedMouse
-            anchors.fill: parent
-            hoverEnabled: true
-            onClicked: {
-                if (own.session && own.session.call)
-                    own.session.call.appendDTMFSequence("*1")
-                own.unmuteSent = true
-                unmuteTimer.restart()
+        active: own.mutedOnServer && !own.unmuteSent
+        sourceComponent: Text {
+            objectName: "mutedOnServer"
+            text: qsTr("Muted line on server") + rootWindow.languageChangeProperty
+            textFormat: Text.PlainText
+            color: tavoStyle.colors.errorText
+            font { family: tavoStyle.fontFamily; pixelSize: 11; underline: mutedMouse.containsMouse }
+            MouseArea {
+                id: mutedMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: {
+                    if (own.session && own.session.call)
+                        own.session.call.appendDTMFSequence("*1")
+                    own.unmuteSent = true
+                    unmuteTimer.restart()
+                }
             }
         }
     }
-    Text {
-        id: dialInToggle
-        objectName: "dialInToggle"
-        anchors { left: parent.left; leftMargin: 8; top: mutedLine.visible ? mutedLine.bottom : parent.top
-                  topMargin: mutedLine.visible ? 2 : 38 }
-        visible: own.dialInInfo !== ""
-        text: (own.dialInShown ? qsTr("Hide Dial-in Information") : qsTr("Show Dial-in Information"))
-              + rootWindow.languageChangeProperty
-        textFormat: Text.PlainText
-        color: tavoStyle.colors.activeBackground
-        font { family: tavoStyle.fontFamily; pixelSize: 11 }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: own.dialInShown = !own.dialInShown
-        }
-    }
-    Item {
-        id: dialInArea
-        anchors { left: parent.left; right: parent.right; top: dialInToggle.bottom }
-        height: own.dialInShown && dialInToggle.visible ? dialInText.implicitHeight + 4 : 0
-        clip: true
-        Behavior on height { NumberAnimation { duration: 300 } }
-        TextEdit {
-            id: dialInText
-            anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 8; rightMargin: 4 }
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.Wrap
-            textFormat: TextEdit.PlainText
-            text: own.dialInInfo
-            color: tavoStyle.colors.darkText
-            font { family: tavoStyle.fontFamily; pixelSize: 11 }
+    Loader {
+        id: dialIn
+        anchors { left: parent.left; right: parent.right; top: mutedLine.item ? mutedLine.bottom : parent.top
+                  topMargin: mutedLine.item ? 2 : 38 }
+        active: own.dialInInfo !== ""
+        sourceComponent: Column {
+            readonly property string selectedText: dialInText.selectedText
+            Text {
+                id: dialInToggle
+                objectName: "dialInToggle"
+                x: 8
+                text: (own.dialInShown ? qsTr("Hide Dial-in Information") : qsTr("Show Dial-in Information"))
+                      + rootWindow.languageChangeProperty
+                textFormat: Text.PlainText
+                color: tavoStyle.colors.activeBackground
+                font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: own.dialInShown = !own.dialInShown
+                }
+            }
+            Item {
+                id: dialInArea
+                width: parent.width
+                height: own.dialInShown ? dialInText.implicitHeight + 4 : 0
+                clip: true
+                Behavior on height { NumberAnimation { duration: 300 } }
+                TextEdit {
+                    id: dialInText
+                    anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 8; rightMargin: 4 }
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    text: own.dialInInfo
+                    color: tavoStyle.colors.darkText
+                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                }
+            }
         }
     }
 }
