@@ -104,8 +104,9 @@ void IServiceHolder::handleEvent(const Backend::Event& event)
                 LOG_WARNING() << "IServiceHolder: refused watched line";
                 continue;
             }
-            apply(id, state);
+            // The caller first: whoever follows the line's state reads it.
             setCaller(id, line);
+            apply(id, state);
             lines.append(id);
         }
         m_Lines = lines;
@@ -120,8 +121,8 @@ void IServiceHolder::handleEvent(const Backend::Event& event)
             LOG_WARNING() << "IServiceHolder: refused line state";
             return;
         }
-        apply(id, state);
         setCaller(id, event.data);
+        apply(id, state);
     } else {
         LOG_WARNING() << "IServiceHolder: unknown event " << event.kind;
     }
