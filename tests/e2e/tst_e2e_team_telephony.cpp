@@ -301,6 +301,32 @@ private slots:
         QTRY_COMPARE(alicesCallCount(), 0);
     }
 
+    // The row's menu: a right click on a ringing colleague offers "Answer
+    // Call", which picks the line up; a quiet line offers no answer.
+    void contactMenuAnswersTheRingingLine()
+    {
+        QQuickItem* row = lineRow(QStringLiteral("Carol Chen"));
+        QVERIFY(row);
+        const QString name = row->objectName();
+        QVERIFY(TestSupport::clickItem(blf()->view(), name, Qt::RightButton).isEmpty());
+        QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("blfContactMenu")));
+        QMenu* menu = TestSupport::openPopupMenu(QStringLiteral("blfContactMenu"));
+        QVERIFY(!TestSupport::menuEntries(menu).contains(QStringLiteral("Answer Call")));
+        QVERIFY(TestSupport::menuEntries(menu).contains(QStringLiteral("Call")));
+        menu->close();
+        QTRY_VERIFY(!TestSupport::openPopupMenu(QStringLiteral("blfContactMenu")));
+        QVERIFY(play(QStringLiteral("line carol ringing caller \"Yan\" sip:yan@elsewhere.example\n")));
+        QTRY_COMPARE(row->property("ringing").toBool(), true);
+        QVERIFY2(TestSupport::chooseFromItemMenu(blf()->view(), name, QStringLiteral("blfContactMenu"),
+                                                 QStringLiteral("Answer Call"))
+                     .isEmpty(),
+                 "Answer Call");
+        QTRY_VERIFY(callTo(QStringLiteral("sip:yan@elsewhere.example")));
+        QTRY_COMPARE(service()->world().lineState(3), 2);
+        QVERIFY(play(QStringLiteral("hang-up %1\n").arg(callTo(QStringLiteral("sip:yan@elsewhere.example"))->id)));
+        QTRY_COMPARE(alicesCallCount(), 0);
+    }
+
     // An active call dragged onto carol's row: the question, then Transfer
     // moves the call: carol's line rings.
     void activeCallDroppedOntoALine()

@@ -89,7 +89,9 @@ Rectangle {
         id: stateIcon
         objectName: "blfRowIcon"
         anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
-        source: qmlHelper.getBlfIcon(row.lineState)
+        // The state's picture, where this build has one.
+        readonly property string picture: qmlHelper.getBlfIcon(row.lineState)
+        source: picture !== "" && qmlHelper.checkResource(picture) ? picture : ""
         visible: source !== ""
     }
 
