@@ -8,6 +8,7 @@
 
 #include "Dialogs/team_telephony_close_dialog.h"
 #include "Providers/factory.h"
+#include "Utils/selection_handlers.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/blf_window/blf_window.h"
 #include "libqml/qml_types.h"
@@ -281,6 +282,27 @@ private slots:
         window->changePrimarySortField(sort == QLatin1String("first name") ? 1 : 0);
         QVERIFY(window->listModel()->index(0, 0).data().toString() != order.first()
                 || window->listModel()->index(4, 0).data().toString() != order.last());
+        delete window;
+    }
+
+    // A click selects a row; Tab and Backtab move the selection.
+    void clickAndTabSelect()
+    {
+        QPointer<QML::BlfWindow> window = newWindow();
+        window->applySettings();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QAbstractItemModel* list = window->listModel();
+        auto idAt = [list](int row) { return QString::number(list->index(row, 0).data(296).toInt()); };
+        QVERIFY2(TestSupport::clickItem(window->view(), QStringLiteral("blfRow1")).isEmpty(), "blfRow1");
+        QTRY_COMPARE(window->selectionHandler()->selectionAsString(), idAt(1));
+        QTest::keyClick(window->view(), Qt::Key_Tab);
+        QTRY_COMPARE(window->selectionHandler()->selectionAsString(), idAt(2));
+        QTest::keyClick(window->view(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(window->selectionHandler()->selectionAsString(), idAt(1));
+        // The selected row takes the selection colour.
+        QQuickItem* row = TestSupport::findItem(window->view(), QStringLiteral("blfRow1"));
+        QVERIFY(row);
+        QVERIFY(row->property("selected").toBool());
         delete window;
     }
 
