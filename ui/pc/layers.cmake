@@ -58,6 +58,7 @@ set(TAVO_LAYER_windows
   Utils/external_service_verification
   # Its question box is a dialog of the windows layer.
   Utils/active_comms_drag_drop_handler
+  Utils/blf_contacts_drag_drop_handler
   libqml/components/
   Dialogs/
   Widgets/Preferences/

@@ -35,6 +35,7 @@
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/Controllers/SupplementaryServicesController.h>
@@ -229,6 +230,14 @@ void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::So
     if (address.isEmpty())
         address = contact->getProperty(Vyx::Contacts::Properties::Sip).toString();
     switch (data.getId()) {
+    case Action::AnswerCall:
+    case Action::AnswerCallFromPhone:
+        // A watched colleague's ringing line: its call comes to the user.
+        if (Vyx::Sessions::Sip::Utils::IServiceHolder* blf = m_Session ? m_Session->getBlfController() : nullptr)
+            blf->pickup(contact->getId());
+        else
+            LOG_WARNING() << "Factory: no team telephony to pick the line up";
+        break;
     case Action::Call:
     case Action::DapiCall: comms->createCall(address, false); break;
     case Action::VideoCall: comms->createCall(address, true); break;

@@ -329,7 +329,10 @@ void MenuHandler::showActiveCommsPopupMenu(bool moreButtonClicked)
 void MenuHandler::showBlfContactMenu(QObject* contact)
 {
     Vyx::Actions::Provider* provider = providerFor(contact);
-    open(m_ActionsHelper->createMenu(provider, nullptr, ActionsHelper::TeamTelephonyContext, nullptr), PlainMenu);
+    QMenu* menu = m_ActionsHelper->createMenu(provider, nullptr, ActionsHelper::TeamTelephonyContext, nullptr);
+    if (menu)
+        menu->setObjectName(QStringLiteral("blfContactMenu"));
+    open(menu, PlainMenu);
 }
 
 void MenuHandler::popupGroupMenu(QObject* group)

@@ -14,15 +14,22 @@ ContactActionSource::ContactActionSource(Contacts::IContact* contact, QObject* p
     // Delete Contact whether it is listed.
     if (auto* manager = contact ? qobject_cast<Contacts::Contacts*>(contact->parent()) : nullptr)
         connect(manager, &Contacts::Contacts::favouritesChanged, this, &Source::actionsChanged);
-    if (contact)
+    if (contact) {
         connect(contact, &Contacts::IContact::temporaryChanged, this, &Source::actionsChanged);
+        // Answer while the contact's watched line rings.
+        connect(contact, &Contacts::IContact::blfStateChanged, this, &Source::actionsChanged);
+    }
 }
 
 QList<Action::Id> ContactActionSource::getActions() const
 {
     if (!m_Contact)
         return {};
-    QList<Action::Id> actions{Action::Chat, Action::Call, Action::DapiCall, Action::VideoCall};
+    QList<Action::Id> actions;
+    // A watched colleague's ringing line can be picked up.
+    if (m_Contact->getBlfState() == Contacts::IContact::BlfRinging)
+        actions << Action::AnswerCall;
+    actions << Action::Chat << Action::Call << Action::DapiCall << Action::VideoCall;
     // The contact card: to see any contact, to edit one of the list.
     actions << Action::ViewProfile;
     const bool listed = !m_Contact->isTemporary() && !m_Contact->isSearchResult() && m_Contact->getId() != 0;

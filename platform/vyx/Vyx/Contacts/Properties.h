@@ -56,6 +56,9 @@ enum Key {
     Address = 20,
     // The address of the chat of the contact's own meeting room.
     ConferenceChat = 58,
+    // Where calls transferred to the contact go (team telephony); the call
+    // address when empty.
+    TransferAddress = 25,
 };
 Q_ENUM_NS(Key)
 

@@ -161,6 +161,29 @@ QList<Condition> makeConditions()
         return state == presenceNumber(a.at(1));
     };
     list.append(presence);
+    Condition line;
+    line.name = QStringLiteral("line");
+    line.synopsis = QStringLiteral("<contact> offline|idle|ringing|ringing-out|in-call");
+    line.help = QStringLiteral("the contact's line (team telephony) is in that state");
+    line.minArguments = line.maxArguments = 2;
+    line.check = [](const QStringList& a) {
+        return BlfArea::stateNumber(a.at(1))
+                   ? QString()
+                   : QStringLiteral("line needs a contact and offline, idle, ringing, ringing-out or in-call");
+    };
+    line.holds = [](Service* s, const QString&, const QStringList& a, QString* actual) {
+        const Contact* contact = contactNamed(s->data(), a.at(0));
+        if (!contact) {
+            if (actual)
+                *actual = QStringLiteral("there is no contact \"%1\"").arg(a.at(0));
+            return false;
+        }
+        const int state = s->world().lineState(contact->id);
+        if (actual)
+            *actual = QStringLiteral("the line of %1 is in state %2").arg(a.at(0)).arg(state);
+        return state == BlfArea::stateNumber(a.at(1));
+    };
+    list.append(line);
     Condition call;
     call.name = QStringLiteral("call");
     call.synopsis = QStringLiteral(
@@ -479,12 +502,12 @@ QList<Condition> makeConditions()
 QString checkCondition(const QString& command, const QStringList& a)
 {
     if (a.isEmpty())
-        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, call, history, entry")
+        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, line, call, history, entry")
             .arg(command);
     const Condition* condition = Commands::findCondition(a.first());
     if (!condition)
-        return QStringLiteral(
-                   "%1 needs one of signed-in, signed-out, signing-in, presence, call, history, entry (not \"%2\")")
+        return QStringLiteral("%1 needs one of signed-in, signed-out, signing-in, presence, line, call, history, entry "
+                              "(not \"%2\")")
             .arg(command, a.first());
     const QStringList rest = a.mid(1);
     if (rest.size() < condition->minArguments || rest.size() > condition->maxArguments)
@@ -1540,13 +1563,20 @@ QList<Command> makeTable()
     }
     {
         Command c = command(
-            QStringLiteral("line"), QStringLiteral("<contact> offline|idle|ringing|ringing-out|in-call"),
-            QStringLiteral(
-                "the contact's line (team telephony) is in that state; every session watching it hears of it"));
+            QStringLiteral("line"),
+            QStringLiteral("<contact> offline|idle|ringing|ringing-out|in-call [caller \"<name>\" <address>]"),
+            QStringLiteral("the contact's line (team telephony) is in that state; every session watching it hears "
+                           "of it; a ringing line can name who calls it"));
         c.check = [](const QStringList& a) {
-            return a.size() == 2 && BlfArea::stateNumber(a.at(1))
-                       ? QString()
-                       : QStringLiteral("line needs a contact and offline, idle, ringing, ringing-out or in-call");
+            if ((a.size() != 2 && a.size() != 5) || !BlfArea::stateNumber(a.at(1)))
+                return QStringLiteral("line needs a contact and offline, idle, ringing, ringing-out or in-call");
+            if (a.size() == 5) {
+                if (a.at(2) != QLatin1String("caller") || BlfArea::stateNumber(a.at(1)) != 3)
+                    return QStringLiteral("only a ringing line takes caller \"<name>\" <address>");
+                if (a.at(4).trimmed().isEmpty() || a.at(3).size() > 256 || a.at(4).size() > 256)
+                    return QStringLiteral("line ... caller needs a name and an address of at most 256 characters");
+            }
+            return QString();
         };
         c.run = [](CommandCall& call) {
             const Contact* contact = contactNamed(call.service->data(), call.arguments.at(0));
@@ -1554,7 +1584,8 @@ QList<Command> makeTable()
                 LOG_WARNING() << "Script: no contact \"" << call.arguments.at(0) << "\"; no line state sent";
                 return;
             }
-            BlfArea::setLineState(call.service, contact->id, BlfArea::stateNumber(call.arguments.at(1)));
+            BlfArea::setLineState(call.service, contact->id, BlfArea::stateNumber(call.arguments.at(1)),
+                                  call.arguments.value(3), call.arguments.value(4).trimmed());
         };
         add(c);
     }

@@ -281,6 +281,33 @@ bool DemoData::loadDirectory(const QByteArray& json, QString* error)
                           << ": a presence schedule needs everyMs of at least 1000; the schedule is dropped";
             contact.profile.presenceSchedule.clear();
         }
+        {
+            static const QStringList words{QStringLiteral("offline"), QStringLiteral("idle"), QStringLiteral("ringing"),
+                                           QStringLiteral("ringing-out"), QStringLiteral("in-call")};
+            const QJsonObject lines = profile.value(QLatin1String("lineSchedule")).toObject();
+            contact.profile.lineEveryMs = lines.value(QLatin1String("everyMs")).toInt(0);
+            for (const QJsonValue& entry : lines.value(QLatin1String("states")).toArray()) {
+                const QJsonArray step = entry.isArray() ? entry.toArray() : QJsonArray{entry};
+                const int state = words.indexOf(step.at(0).toString()) + 1;
+                if (state < 1) {
+                    LOG_WARNING() << "Directory contact " << contact.id << ": scheduled line state "
+                                  << step.at(0).toString().left(32) << " is unknown; skipped";
+                    continue;
+                }
+                Profile::LineStep line;
+                line.state = state;
+                if (state == 3) {
+                    line.callerName = step.at(1).toString().left(256);
+                    line.callerAddress = step.at(2).toString().left(256);
+                }
+                contact.profile.lineSchedule.append(line);
+            }
+            if (!contact.profile.lineSchedule.isEmpty() && contact.profile.lineEveryMs < 1000) {
+                LOG_WARNING() << "Directory contact " << contact.id
+                              << ": a line schedule needs everyMs of at least 1000; the schedule is dropped";
+                contact.profile.lineSchedule.clear();
+            }
+        }
         if (contact.id <= 0 || contact.name.isEmpty()) {
             LOG_WARNING() << "Directory contact without a positive id or a name is skipped";
             continue;

@@ -94,11 +94,22 @@ struct Profile
     // `presenceSchedule` (presence number, status text), round and round.
     int presenceEveryMs = 0;
     QList<QPair<int, QString>> presenceSchedule;
+    // The line (team telephony) on a schedule: every `lineEveryMs` the next
+    // entry of `lineSchedule` (line state 1 to 5, and for a ringing line
+    // the caller's name and address), round and round.
+    struct LineStep
+    {
+        int state = 2;
+        QString callerName;
+        QString callerAddress;
+    };
+    int lineEveryMs = 0;
+    QList<LineStep> lineSchedule;
 
     bool isEmpty() const
     {
         return answersAfterMs < 0 && !busy && !declines && !voicemail && chatReply.isEmpty()
-               && presenceSchedule.isEmpty() && callsBackAfterMs < 0;
+               && presenceSchedule.isEmpty() && lineSchedule.isEmpty() && callsBackAfterMs < 0;
     }
 };
 

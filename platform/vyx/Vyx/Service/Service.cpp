@@ -171,7 +171,29 @@ void Service::startPresenceSchedules()
     for (const Contact& contact : data().contacts) {
         if (!contact.profile.presenceSchedule.isEmpty() && contact.profile.presenceEveryMs >= 1000)
             schedulePresence(contact.id, 0);
+        if (!contact.profile.lineSchedule.isEmpty() && contact.profile.lineEveryMs >= 1000)
+            scheduleLine(contact.id, 0);
     }
+}
+
+// Demo colleagues whose profile has a line schedule: their watched line
+// moves on its own (rings, goes into a call, comes back idle).
+void Service::scheduleLine(int contactId, int step)
+{
+    const Contact* contact = data().findContact(contactId);
+    CHECK_RETURN(contact);
+    m_Scheduler->postBackground(contact->profile.lineEveryMs, this, [this, contactId, step] {
+        const Contact* party = data().findContact(contactId);
+        CHECK_RETURN(party);
+        const auto& schedule = party->profile.lineSchedule;
+        const Profile::LineStep& entry = schedule.at(step % schedule.size());
+        // A person signed in has real calls; a line that a transfer made
+        // ring waits for its pickup. The schedule goes on either way.
+        const bool signedIn = !party->account.isEmpty() && !openConnections(party->account).isEmpty();
+        if (!signedIn && !world().lineCaller(contactId).contains(QStringLiteral("waitingCall")))
+            BlfArea::setLineState(this, contactId, entry.state, entry.callerName, entry.callerAddress);
+        scheduleLine(contactId, (step + 1) % schedule.size());
+    });
 }
 
 void Service::schedulePresence(int contactId, int step)

@@ -148,6 +148,7 @@ signals:
 private:
     void startPresenceSchedules();
     void schedulePresence(int contactId, int step);
+    void scheduleLine(int contactId, int step);
     void onConnectionOpened(Connection* connection);
     // Ends the calls of an account that has no open connection left.
     void endCallsOfSignedOut(const QString& account);

@@ -98,6 +98,15 @@ public:
     // out, 5 in a call; 2 until set.
     int lineState(int contactId) const { return m_LineStates.value(contactId, 2); }
     void setLineState(int contactId, int state) { m_LineStates.insert(contactId, state); }
+    // Who calls a ringing line: {name, address}; empty while it does not ring.
+    QVariantMap lineCaller(int contactId) const { return m_LineCallers.value(contactId); }
+    void setLineCaller(int contactId, const QVariantMap& caller)
+    {
+        if (caller.isEmpty())
+            m_LineCallers.remove(contactId);
+        else
+            m_LineCallers.insert(contactId, caller);
+    }
 
 private:
     DemoData m_Data;
@@ -105,6 +114,7 @@ private:
     QHash<int, PresenceState> m_Presence;
     qint64 m_PresenceEpoch = 0;
     QHash<int, int> m_LineStates;
+    QHash<int, QVariantMap> m_LineCallers;
     QMap<QString, WorldObject> m_Objects;
     QHash<QString, int> m_NextObject;
     int m_NextOwnId = -1;

@@ -217,6 +217,9 @@ public:
     Controllers::FileTransferController* fileTransferController() const { return m_FileTransfers; }
     // Team telephony's watched lines (null before the session is open).
     Sip::Utils::IServiceHolder* blfServiceHolder() const { return m_BlfServiceHolder; }
+    // The team-telephony controller (the same object): remote callers of
+    // ringing lines and their pickup.
+    Sip::Utils::IServiceHolder* getBlfController() const { return m_BlfServiceHolder; }
     // The directory search and the contact synchronisation (null before
     // the session is open).
     Controllers::Search::SearchController* searchController() const { return m_SearchController; }

@@ -8,6 +8,7 @@
 #include "Utils/blf_call_alert_handler.h"
 #include "application/ApplicationInfo.h"
 #include "libqml/components/blf_window/blf_window.h"
+#include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
 #include <Vyx/Client.h>
@@ -103,6 +104,8 @@ private slots:
     void initTestCase()
     {
         ApplicationInfo::initResources();
+        // The window's rows are drag and drop areas with a tool tip.
+        registerQmlTypes();
         m_Style = new QML::Style(this);
     }
     void windowShowsForARingAndHidesAfter();
@@ -388,6 +391,8 @@ void TestBlfCallAlertHandler::windowShowsForARingAndHidesAfter()
 
 void TestBlfCallAlertHandler::windowClosedByTheUserHides()
 {
+    // Closing without the question (the user turned it off) hides at once.
+    setUser(QStringLiteral("settings/closeTeamTelephonyWindow"), false);
     QML::BlfWindow window(m_Model, m_Session, nullptr, nullptr, nullptr, false, false, nullptr);
     window.applySettings();
     QVERIFY(window.isVisible());

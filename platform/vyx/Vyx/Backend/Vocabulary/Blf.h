@@ -8,6 +8,11 @@ namespace Vyx::Backend::Vocabulary::Blf {
 
 inline const QString Area = QStringLiteral("blf");
 
+namespace Verb {
+// pickup <contact id>: takes the ringing call of a watched line.
+inline const QString Pickup = QStringLiteral("pickup");
+} // namespace Verb
+
 namespace Event {
 inline const QString Lines = QStringLiteral("lines");
 inline const QString State = QStringLiteral("state");
@@ -16,6 +21,11 @@ inline const QString State = QStringLiteral("state");
 namespace Field {
 inline const QString Lines = QStringLiteral("lines");
 inline const QString State = QStringLiteral("state");
+// {name, address} of who calls a ringing line.
+inline const QString Caller = QStringLiteral("caller");
+inline const QString Name = QStringLiteral("name");
+inline const QString Address = QStringLiteral("address");
+inline const QString Error = QStringLiteral("error");
 } // namespace Field
 
 namespace Value {
@@ -24,6 +34,8 @@ inline const QString Idle = QStringLiteral("idle");
 inline const QString Ringing = QStringLiteral("ringing");
 inline const QString RingingOut = QStringLiteral("ringing-out");
 inline const QString InCall = QStringLiteral("in-call");
+// The refusal of a pickup whose line does not ring.
+inline const QString NotRinging = QStringLiteral("not-ringing");
 } // namespace Value
 
 } // namespace Vyx::Backend::Vocabulary::Blf

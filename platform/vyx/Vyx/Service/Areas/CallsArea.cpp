@@ -1,4 +1,5 @@
 #include "CallsArea.h"
+#include "BlfArea.h"
 #include "PresenceRulesArea.h"
 
 #include "CallsConference.h"
@@ -665,7 +666,12 @@ void CallsArea::completeTransfer(Service* service, const QString& callId)
                                           {{CallsWords::Field::Transferred, addressOf(call->account)}});
             world.object(ringing)->data.insert(KeyLink, otherId);
             world.object(otherId)->data.insert(KeyLink, ringing);
+        } else if (theirs.isEmpty()) {
+            // A colleague nobody is signed in for: their watched line rings.
+            BlfArea::ringForTransfer(service, to, addressOf(other->account), other->id);
         }
+    } else {
+        BlfArea::ringForTransfer(service, to, call->data.value(Backend::Keys::Peer).toString(), QString());
     }
     end(service, callId, CallsWords::Value::TransferredAway);
 }

@@ -2,6 +2,7 @@
 // and own picture.
 
 #include "libqml/components/mainwindow/main_window.h"
+#include "libqml/components/blf_window/blf_window.h"
 
 #include "Dialogs/file_dialog.h"
 #include "Dialogs/message_window.h"
@@ -272,6 +273,9 @@ void MainWindow::applyPrimarySortField(int field)
         .setValue(SortKey, byFirstName ? QStringLiteral("first name") : QStringLiteral("last name"));
     if (auto* list = qobject_cast<Vyx::Models::ContactListModel*>(m_ContactsSortProxy))
         list->setPrimarySortField(field);
+    // The team-telephony window sorts its lines the same way.
+    if (m_BlfWindow)
+        m_BlfWindow->changePrimarySortField(field);
     if (m_MenuHandler) {
         m_MenuHandler->setProviderActionChecked(Providers::MenuActionProvider::SortByFirstName, byFirstName);
         m_MenuHandler->setProviderActionChecked(Providers::MenuActionProvider::SortByLastName, !byFirstName);

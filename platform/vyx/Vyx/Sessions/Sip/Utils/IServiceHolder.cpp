@@ -4,6 +4,8 @@
 #include <Vyx/Backend/Vocabulary/Blf.h>
 #include <Vyx/Backend/Keys.h>
 
+#include <QPointer>
+
 namespace BlfWords = Vyx::Backend::Vocabulary::Blf;
 
 namespace Vyx {
@@ -49,6 +51,45 @@ void IServiceHolder::apply(int id, Contacts::IContact::BlfState state)
         m_Pending.insert(id, state);
 }
 
+QString IServiceHolder::getBlfRemoteCallerName(int contactId) const
+{
+    return m_Callers.value(contactId);
+}
+
+void IServiceHolder::pickup(int contactId)
+{
+    const QPointer<IServiceHolder> self(this);
+    request(BlfWords::Verb::Pickup, QString::number(contactId), QVariantMap(),
+            [self, contactId](const Backend::Reply& reply) {
+                if (!self || reply.error.isEmpty())
+                    return;
+                LOG_WARNING() << "IServiceHolder: pickup refused: " << reply.error;
+                emit self->pickupRefused(contactId, reply.error);
+            });
+}
+
+void IServiceHolder::setCaller(int id, const QVariantMap& line)
+{
+    const QVariantMap caller = line.value(BlfWords::Field::Caller).toMap();
+    // Text from the network: at most a line's worth, no control characters.
+    QString name = caller.value(BlfWords::Field::Name).toString();
+    if (name.trimmed().isEmpty())
+        name = caller.value(BlfWords::Field::Address).toString();
+    name = name.left(256);
+    for (QChar& c : name) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = QLatin1Char(' ');
+    }
+    name = name.simplified();
+    if (m_Callers.value(id) == name)
+        return;
+    if (name.isEmpty())
+        m_Callers.remove(id);
+    else
+        m_Callers.insert(id, name);
+    emit remoteCallerChanged(id);
+}
+
 void IServiceHolder::handleEvent(const Backend::Event& event)
 {
     CHECK_RETURN(m_Contacts);
@@ -63,6 +104,8 @@ void IServiceHolder::handleEvent(const Backend::Event& event)
                 LOG_WARNING() << "IServiceHolder: refused watched line";
                 continue;
             }
+            // The caller first: whoever follows the line's state reads it.
+            setCaller(id, line);
             apply(id, state);
             lines.append(id);
         }
@@ -78,6 +121,7 @@ void IServiceHolder::handleEvent(const Backend::Event& event)
             LOG_WARNING() << "IServiceHolder: refused line state";
             return;
         }
+        setCaller(id, event.data);
         apply(id, state);
     } else {
         LOG_WARNING() << "IServiceHolder: unknown event " << event.kind;

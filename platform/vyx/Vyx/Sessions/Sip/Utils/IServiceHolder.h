@@ -30,17 +30,29 @@ public:
     bool available() const { return m_Available; }
     QList<int> lines() const { return m_Lines; }
 
+    // Who calls the watched line while it rings (the remote caller's name,
+    // else its address); empty when nobody is known or the line is quiet.
+    QString getBlfRemoteCallerName(int contactId) const;
+    // Takes the ringing call of a watched line (verb "pickup"); the call
+    // then arrives as the user's own. A refusal (the line stopped ringing)
+    // is logged and reported by pickupRefused.
+    void pickup(int contactId);
+
     void handleEvent(const Backend::Event& event) override;
 
 signals:
     void blfControllerAvailable(bool available);
+    void remoteCallerChanged(int contactId);
+    void pickupRefused(int contactId, const QString& reason);
 
 private:
     void apply(int id, Contacts::IContact::BlfState state);
+    void setCaller(int id, const QVariantMap& line);
 
     Vyx::Utils::SharedPointer<Contacts::Contacts> m_Contacts;
     QHash<int, int> m_Pending; // states of lines whose contact has not arrived
     QList<int> m_Lines;
+    QHash<int, QString> m_Callers; // ringing lines' callers
     bool m_Available = false;
 };
 

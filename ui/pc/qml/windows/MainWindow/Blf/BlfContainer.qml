@@ -1,28 +1,34 @@
 import QtQuick 2.15
+import Halcyra 1.0 as Halcyra
 import "../../../controls/ScrollBar"
 
-// The team-telephony window: one row per watched line, the colleague's name
-// and the line's state; a ringing row blinks.
+// The team-telephony window: one row per watched line, sorted by name, the
+// colleague's name and the line's state; a ringing row blinks and can be
+// picked up. The window is as high as its rows: 26 pixels a row, at most
+// ten and a half rows (one row's height while there are none).
 Rectangle {
     id: root
     objectName: "blfContainer"
 
     readonly property string lcp: rootWindow ? rootWindow.languageChangeProperty : ""
     readonly property int rowHeight: 26
+    property real minimumHeight: rowHeight
 
     width: 250
-    height: rowHeight * Math.max(1, Math.min(lines.count, 10.5))
+    height: minimumHeight
     color: tavoStyle.colors.whiteBackground
 
-    function stateWord(state) {
-        switch (state) {
-        case 2: return qsTr("Available")
-        case 3: return qsTr("Ringing")
-        case 4:
-        case 5: return qsTr("Busy")
-        default: return ""
-        }
+    // The rows changed: the window takes their height.
+    function itemCountChanged() {
+        var rows = blfSelectionModel ? blfSelectionModel.rowCount() : 0
+        minimumHeight = rowHeight * Math.max(1, Math.min(rows, 10.5))
+        if (rootWindow)
+            rootWindow.resizeWindow()
     }
+
+    Component.onCompleted: itemCountChanged()
+
+    Halcyra.ToolTip { id: blfToolTip; objectName: "blfToolTip" }
 
     Rectangle {
         width: 1
@@ -44,35 +50,23 @@ Rectangle {
         objectName: "blfLines"
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: blfScrollBar.left; leftMargin: 1 }
         clip: true
+        focus: true
         model: blfSelectionModel
-        delegate: Rectangle {
-            id: row
-            objectName: "blfRow" + index
-            readonly property int lineState: model.blfState
-            readonly property bool ringing: lineState === 3
+        currentIndex: blfSelectionHandler ? blfSelectionHandler.currentIndex : -1
+        onCurrentIndexChanged: {
+            if (blfSelectionHandler && blfSelectionHandler.currentIndex !== currentIndex)
+                blfSelectionHandler.currentIndex = currentIndex
+        }
+        Keys.onTabPressed: rootWindow.moveSelection(false)
+        Keys.onBacktabPressed: rootWindow.moveSelection(true)
+        delegate: BlfDelegate {
             width: lines.width
             height: root.rowHeight
-            color: tavoStyle.colors.whiteBackground
-
-            SequentialAnimation on color {
-                running: row.ringing
-                loops: Animation.Infinite
-                ColorAnimation { to: tavoStyle.colors.lightActiveBackground; duration: 600 }
-                ColorAnimation { to: tavoStyle.colors.whiteBackground; duration: 600 }
-                onRunningChanged: if (!running) row.color = tavoStyle.colors.whiteBackground
-            }
-
-            Text {
-                objectName: "blfRowText"
-                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 8; rightMargin: 8 }
-                elide: Text.ElideRight
-                color: tavoStyle.colors.darkText
-                font { family: tavoStyle.fontFamily; pixelSize: tavoStyle.metrics.fontLabel; bold: row.ringing }
-                text: {
-                    var word = root.stateWord(row.lineState)
-                    return (word === "" ? model.display : qsTr("%1 (%2)").arg(qmlHelper.isolate(model.display)).arg(word)) + root.lcp
-                }
-            }
+            contact: model.contact
+            rowIndex: index
+            lcp: root.lcp
+            onShowTooltip: blfToolTip.showToolTip(text)
+            onHideTooltip: blfToolTip.hideToolTip()
         }
     }
     ScrollBar {
