@@ -77,6 +77,10 @@ private slots:
     void selectIsTheSharersAlone();
     void chosenApplicationIsShared();
     void appWindowsListedAndSharedWhileOpen();
+    void invitationWaitsForTheAnswer_data();
+    void invitationWaitsForTheAnswer();
+    void onlyAnInvitationIsAnswered_data();
+    void onlyAnInvitationIsAnswered();
 
 private:
     // Sends a verb of the share area for alice's session; the reply's error
@@ -398,6 +402,13 @@ void TestShare::scenarioCommandsAreChecked_data()
     QTest::newRow("app-window with two names") << "app-window a b" << false;
     QTest::newRow("app-window-closed") << "app-window-closed \"Drawing\"" << true;
     QTest::newRow("app-window-closed without a name") << "app-window-closed" << false;
+    QTest::newRow("share-invite") << "share-invite bob" << true;
+    QTest::newRow("share-invite with markup") << "share-invite \"<b>Bob</b>\"" << true;
+    QTest::newRow("share-invite without a contact") << "share-invite" << false;
+    QTest::newRow("share-invite with an empty contact") << "share-invite \"\"" << false;
+    QTest::newRow("share-invite with 257 characters") << "share-invite " + QString(257, QLatin1Char('b')) << false;
+    QTest::newRow("share-invite with 10000 characters") << "share-invite " + QString(10000, QLatin1Char('b')) << false;
+    QTest::newRow("share-invite with two contacts") << "share-invite bob carol" << false;
 }
 
 void TestShare::scenarioCommandsAreChecked()
@@ -843,6 +854,69 @@ void TestShare::appWindowsListedAndSharedWhileOpen()
     QVERIFY(!applications->find(pid));
     QCOMPARE(request(mine, QStringLiteral("select"), source("application", pid)), QStringLiteral("source-gone"));
     QCOMPARE(his->sources()->applications()->rowCount(), before);
+}
+
+// A contact's invitation: the user's side waits in state 1 (confirming
+// join) and gets no frames; "accept" makes it a viewer (9) with frames,
+// "decline" takes it out of the share (0), the share object stays the
+// contact's.
+void TestShare::invitationWaitsForTheAnswer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("frames");
+    QTest::newRow("accept") << "accept" << 9 << true;
+    QTest::newRow("decline") << "decline" << 0 << false;
+}
+
+void TestShare::invitationWaitsForTheAnswer()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, state);
+    QFETCH(bool, frames);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QCOMPARE(run(QStringLiteral("share-invite bob")), QString());
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    WebcollabBase* share = shareOf(session);
+    QVERIFY(share);
+    QCOMPARE(share->getState(), 1);
+    const QString id = share->shareId();
+    QCOMPARE(run(QStringLiteral("expect share %1 confirming-join").arg(id)), QString());
+    QSignalSpy shown(share, &WebcollabBase::frameChanged);
+    m_Service->scheduler()->advance(1000);
+    QVERIFY(shown.isEmpty());
+    if (answer == QLatin1String("accept"))
+        share->acceptParticipantSession();
+    else
+        share->rejectParticipantSession();
+    idle();
+    QCOMPARE(share->getState(), state);
+    m_Service->scheduler()->advance(1000);
+    QCOMPARE(!shown.isEmpty(), frames);
+    // Answered once: a second answer is not sent.
+    QCOMPARE(request(session, answer, QVariantMap()).isEmpty(), false);
+}
+
+void TestShare::onlyAnInvitationIsAnswered_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::newRow("accept") << "accept";
+    QTest::newRow("decline") << "decline";
+}
+
+void TestShare::onlyAnInvitationIsAnswered()
+{
+    QFETCH(QString, verb);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    // A share shown at once has no invitation to answer.
+    QCOMPARE(run(QStringLiteral("share bob")), QString());
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    QCOMPARE(shareOf(session)->getState(), 9);
+    QVERIFY(!request(session, verb, QVariantMap()).isEmpty());
+    QCOMPARE(shareOf(session)->getState(), 9);
 }
 
 QTEST_MAIN(TestShare)

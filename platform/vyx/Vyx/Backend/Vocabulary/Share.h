@@ -26,6 +26,10 @@ inline const QString Stop = QStringLiteral("stop");
 inline const QString Kick = QStringLiteral("kick");
 // The share's owner lets viewers take the floor, or not: <session> {on}.
 inline const QString AllowParticipantShare = QStringLiteral("allow-participant-share");
+// An invited viewer (state 1, confirming join) answers the invitation:
+// accept starts viewing, decline leaves the share: <session>.
+inline const QString Accept = QStringLiteral("accept");
+inline const QString Decline = QStringLiteral("decline");
 } // namespace Verb
 
 namespace Event {
