@@ -30,7 +30,7 @@ Rectangle {
     readonly property var call: session ? session.call : null
     readonly property bool fromPhone: call !== null && (call.type === Call.DapiConference || call.type === Call.Dapi)
     readonly property var actionsProvider: window ? window.actionsProvider : null
-    readonly property var videoAction: actionsProvider ? actionsProvider.getActionById(Action.VideoCall) : null
+    readonly property var videoAction: actionsProvider ? actionsProvider.getActionAsVariant(Action.VideoCall) : null
     readonly property bool canAct: searchField.text.length > 0 && !listShown
 
     signal buttonOneClicked(string number, int contactId)
