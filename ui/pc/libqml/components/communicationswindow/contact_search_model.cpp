@@ -85,6 +85,8 @@ QVariant ContactSearchModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> ContactSearchModel::roleNames() const
 {
     QHash<int, QByteArray> names = QSortFilterProxyModel::roleNames();
+    // The delegates read the contact list's id whatever the source names.
+    names.insert(ContactListModel::ContactIdRole, "contactId");
     names.insert(NameRole, "name");
     names.insert(WorkRole, "work");
     names.insert(ExtensionRole, "extension");
