@@ -107,7 +107,19 @@ private:
         problem = TestSupport::clickItem(strip, panel + QStringLiteral("Numbers"));
         if (!problem.isEmpty())
             return problem;
-        return TestSupport::clickItem(strip, panel + QStringLiteral("NumbersChoice%1").arg(number));
+        const QString choice = panel + QStringLiteral("NumbersChoice%1").arg(number);
+        problem = TestSupport::clickItem(strip, choice);
+        if (!problem.isEmpty())
+            return problem;
+        QQuickItem* chosen = TestSupport::findItem(strip, choice);
+        const QPointF at = chosen->mapToScene(QPointF(chosen->width() / 2, chosen->height() / 2));
+        QQuickItem* selector = TestSupport::findItem(strip, panel + QStringLiteral("Numbers"));
+        return selector->property("currentIndex").toInt() == number
+                   ? QString()
+                   : QStringLiteral("the choice at (%1, %2) in a strip %3 high was not taken")
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(strip->height());
     }
     const Vyx::Service::WorldObject* aliceCallWith(const QString& peer) const
     {
@@ -174,6 +186,11 @@ private slots:
         auto* viewer = qobject_cast<QML::ViewShareBrev*>(TestSupport::findItem(pane, QStringLiteral("shareViewer")));
         QVERIFY(viewer);
         QTRY_VERIFY_WITH_TIMEOUT(!viewer->frame().isNull(), 10000);
+        // Bob ends his share: it sends no more frames to alice's next
+        // sign-in.
+        const QString share = qobject_cast<WebcollabBase*>(mine->getWebCollab())->shareId();
+        QVERIFY(play(QStringLiteral("share-state %1 none\n").arg(share)));
+        QTRY_COMPARE(shareStateOf(mine), int(WebcollabBase::None));
     }
 
     // "Transfer to" > "New": search frank, pick his mobile number, call it
@@ -221,6 +238,34 @@ private slots:
         QTRY_COMPARE(consultation->stateText(), QStringLiteral("Call ended"));
         // The finished transfer closes the panel.
         QTRY_VERIFY(!strip->callTransferVisible());
+        atBob->endCall();
+    }
+
+    // "Transfer to" > "New", a number typed (no contact found) and
+    // "Transfer Now": bob's call goes blind to the number, alice's ends and
+    // the strip closes with it.
+    void transferNowToATypedNumber()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> bobWindow = callBob(&atBob);
+        QVERIFY(bobWindow);
+        NotificationsWidget* strip = stripOf(bobWindow);
+        QVERIFY(strip);
+        QString problem = optionsSubmenuEntry(bobWindow, QStringLiteral("Transfer to"), QStringLiteral("New"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(TestSupport::findItem(strip, QStringLiteral("stripTransferPanel"))->isVisible());
+        problem
+            = TestSupport::typeInto(strip, QStringLiteral("stripTransferPanelSearch"), QStringLiteral("+1 555 0206"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // Nothing found: no list, and the buttons take the typed number.
+        QVERIFY(!TestSupport::findItem(strip, QStringLiteral("stripTransferPanelMatches"))->isVisible());
+        problem = TestSupport::clickItem(strip, QStringLiteral("stripTransferPanelButtonOne"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(atBob->getCall()->transferredTo(), QStringLiteral("+1 555 0206"));
+        QTRY_COMPARE(bobWindow->stateText(), QStringLiteral("Call ended"));
+        QTRY_VERIFY(!strip->callTransferVisible());
+        QTRY_VERIFY(!strip->isVisible());
         atBob->endCall();
     }
 

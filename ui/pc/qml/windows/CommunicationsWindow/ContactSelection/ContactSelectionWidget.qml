@@ -118,6 +118,9 @@ Rectangle {
 
     Row {
         id: fields
+        // Above the buttons and the matches: the number choices open over
+        // them.
+        z: 6
         anchors { left: parent.left; top: titleText.bottom; leftMargin: 8; topMargin: 5 }
         spacing: 8
         Rectangle {

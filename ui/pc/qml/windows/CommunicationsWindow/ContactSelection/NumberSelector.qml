@@ -19,6 +19,10 @@ Rectangle {
     }
     function clear() { fill([]) }
     function close() { choices.visible = false }
+    function choose(index) {
+        currentIndex = index
+        choices.visible = false
+    }
 
     color: enabled ? tavoStyle.colors.whiteBackground : tavoStyle.colors.loginDivider
     border { width: 1; color: tavoStyle.colors.mediumDivider }
@@ -76,10 +80,7 @@ Rectangle {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: {
-                            selector.currentIndex = index
-                            choices.visible = false
-                        }
+                        onClicked: selector.choose(index)
                     }
                 }
             }
