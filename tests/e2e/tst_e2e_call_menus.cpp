@@ -150,15 +150,17 @@ private slots:
         // the service's mode 5: the Record Call submenu), chat history
         // (129): Hold, Park, Record Call, the own video, the chat history,
         // Hide Window, Always on Top, then a sound file into the call; with
-        // one call nobody to transfer to or confer with.
+        // one call nobody to transfer to or confer with, but "Transfer to"
+        // and "Conference with" hold their "New" (the strip's panels).
         QMenu* menu = openOptions(window);
         QVERIFY(menu);
         QCOMPARE(
             entries(menu),
-            (QStringList{QStringLiteral("Hold Call"), QStringLiteral("Park Call"), QStringLiteral("Record Call"),
-                         QStringLiteral("-"), QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"),
-                         QStringLiteral("-"), QStringLiteral("Hide Window"), QStringLiteral("Always on Top"),
-                         QStringLiteral("-"), QStringLiteral("Play Sound File into Call...")}));
+            (QStringList{QStringLiteral("Transfer to"), QStringLiteral("Conference with"), QStringLiteral("Hold Call"),
+                         QStringLiteral("Park Call"), QStringLiteral("Record Call"), QStringLiteral("-"),
+                         QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"), QStringLiteral("-"),
+                         QStringLiteral("Hide Window"), QStringLiteral("Always on Top"), QStringLiteral("-"),
+                         QStringLiteral("Play Sound File into Call...")}));
         QVERIFY(window->optionsMenuVisible());
         QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Hold Call")).isEmpty(), "Hold Call");
         QTRY_COMPARE(worldState(bobCall), QStringLiteral("held-by-peer"));
@@ -273,10 +275,16 @@ private slots:
         QTRY_COMPARE(frankWindow->stateText(), QStringLiteral("Call ended"));
         QCOMPARE(worldState(frankCall), QStringLiteral("gone"));
         QCOMPARE(atBob->getCall()->getCallState(), CallBasePtr::InACall);
-        // One conference is enough: a second offers no more targets.
+        // One conference is enough: a second offers no more targets, only
+        // "New" (a party by search or number, the strip's add panel).
         QMenu* again = openOptions(bobWindow);
         QVERIFY(again);
-        QVERIFY(!entries(again).contains(QStringLiteral("Conference with")));
+        QAction* conference = nullptr;
+        for (QAction* action : again->actions())
+            if (action->text().remove(QLatin1Char('&')) == QLatin1String("Conference with"))
+                conference = action;
+        QVERIFY(conference && conference->menu());
+        QCOMPARE(entries(conference->menu()), QStringList{QStringLiteral("New")});
         again->close();
         atBob->endCall();
         QTRY_COMPARE(bobWindow->stateText(), QStringLiteral("Call ended"));
@@ -357,7 +365,7 @@ private slots:
         const QString call = session->getCall()->objectId();
 
         // The executives: the call's own first, then a separator, the
-        // others, a separator.
+        // others, a separator; "New" (the strip's transfer panel) closes it.
         QMenu* menu = openOptions(window);
         QVERIFY(menu);
         QMenu* targets = nullptr;
@@ -365,8 +373,9 @@ private slots:
             if (action->text().remove(QLatin1Char('&')) == QLatin1String("Transfer to"))
                 targets = action->menu();
         QVERIFY(targets);
-        QCOMPARE(entries(targets), (QStringList{QStringLiteral("Carol Chen"), QStringLiteral("-"),
-                                                QStringLiteral("Erin Ellis"), QStringLiteral("-")}));
+        QCOMPARE(entries(targets),
+                 (QStringList{QStringLiteral("Carol Chen"), QStringLiteral("-"), QStringLiteral("Erin Ellis"),
+                              QStringLiteral("-"), QStringLiteral("New")}));
         const QString problem = submenuEntry(menu, QStringLiteral("Transfer to"), entry);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));

@@ -89,6 +89,11 @@ private slots:
     void unpluggedSharedDisplayEndsTheShare_data();
     void unpluggedSharedDisplayEndsTheShare();
 
+    void invitationWaitsForTheAnswer_data();
+    void invitationWaitsForTheAnswer();
+    void onlyAnInvitationIsAnswered_data();
+    void onlyAnInvitationIsAnswered();
+
 private:
     // Sends a verb of the share area for alice's session; the reply's error
     // ("" when accepted).
@@ -421,6 +426,14 @@ void TestShare::scenarioCommandsAreChecked_data()
     QTest::newRow("display-removed") << "display-removed 0" << true;
     QTest::newRow("display-removed with markup") << "display-removed <b>0</b>" << false;
     QTest::newRow("display-removed without a number") << "display-removed" << false;
+
+    QTest::newRow("share-invite") << "share-invite bob" << true;
+    QTest::newRow("share-invite with markup") << "share-invite \"<b>Bob</b>\"" << true;
+    QTest::newRow("share-invite without a contact") << "share-invite" << false;
+    QTest::newRow("share-invite with an empty contact") << "share-invite \"\"" << false;
+    QTest::newRow("share-invite with 257 characters") << "share-invite " + QString(257, QLatin1Char('b')) << false;
+    QTest::newRow("share-invite with 10000 characters") << "share-invite " + QString(10000, QLatin1Char('b')) << false;
+    QTest::newRow("share-invite with two contacts") << "share-invite bob carol" << false;
 }
 
 void TestShare::scenarioCommandsAreChecked()
@@ -1126,6 +1139,69 @@ void TestShare::unpluggedSharedDisplayEndsTheShare()
     QVERIFY(!hers->canStart());
     QCOMPARE(run(QStringLiteral("display-added %1").arg(display)), QString());
     QCOMPARE(hers->sources()->displays()->rowCount(), 1);
+}
+
+// A contact's invitation: the user's side waits in state 1 (confirming
+// join) and gets no frames; "accept" makes it a viewer (9) with frames,
+// "decline" takes it out of the share (0), the share object stays the
+// contact's.
+void TestShare::invitationWaitsForTheAnswer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("frames");
+    QTest::newRow("accept") << "accept" << 9 << true;
+    QTest::newRow("decline") << "decline" << 0 << false;
+}
+
+void TestShare::invitationWaitsForTheAnswer()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, state);
+    QFETCH(bool, frames);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QCOMPARE(run(QStringLiteral("share-invite bob")), QString());
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    WebcollabBase* share = shareOf(session);
+    QVERIFY(share);
+    QCOMPARE(share->getState(), 1);
+    const QString id = share->shareId();
+    QCOMPARE(run(QStringLiteral("expect share %1 confirming-join").arg(id)), QString());
+    QSignalSpy shown(share, &WebcollabBase::frameChanged);
+    m_Service->scheduler()->advance(1000);
+    QVERIFY(shown.isEmpty());
+    if (answer == QLatin1String("accept"))
+        share->acceptParticipantSession();
+    else
+        share->rejectParticipantSession();
+    idle();
+    QCOMPARE(share->getState(), state);
+    m_Service->scheduler()->advance(1000);
+    QCOMPARE(!shown.isEmpty(), frames);
+    // Answered once: a second answer is not sent.
+    QCOMPARE(request(session, answer, QVariantMap()).isEmpty(), false);
+}
+
+void TestShare::onlyAnInvitationIsAnswered_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::newRow("accept") << "accept";
+    QTest::newRow("decline") << "decline";
+}
+
+void TestShare::onlyAnInvitationIsAnswered()
+{
+    QFETCH(QString, verb);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    // A share shown at once has no invitation to answer.
+    QCOMPARE(run(QStringLiteral("share bob")), QString());
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    QCOMPARE(shareOf(session)->getState(), 9);
+    QVERIFY(!request(session, verb, QVariantMap()).isEmpty());
+    QCOMPARE(shareOf(session)->getState(), 9);
 }
 
 QTEST_MAIN(TestShare)

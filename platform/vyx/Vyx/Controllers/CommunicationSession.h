@@ -68,6 +68,7 @@ class CommunicationSession : public QObject
     Q_PROPERTY(QObject* webcollab READ getWebCollab NOTIFY webCollabChanged)
     Q_PROPERTY(QObject* brevHandler READ brevHandlerObject CONSTANT)
     Q_PROPERTY(QObject* participants READ participantsObject CONSTANT)
+    Q_PROPERTY(bool allowedToInvite READ isAllowedToInvite NOTIFY allowedToInviteChanged)
 
 public:
     enum Media : uint { NoMedia = 0, ChatMedia = 1, CallMedia = 2, ShareMedia = 4, GroupMedia = 8 };
@@ -253,6 +254,8 @@ public:
     // holds the consultation call) or its second; null forgets the partner.
     Q_INVOKABLE void setCallTransferAssociatedSession(Vyx::Controllers::CommunicationSession* other, bool otherIsFirst);
     CommunicationSession* getCallTransferAssociatedSession() const { return m_TransferPartner.data(); }
+    // The same for the windows' documents.
+    Q_INVOKABLE QObject* callTransferAssociatedSession() const { return m_TransferPartner.data(); }
     // The service added parties (event "invited"): they are listed and the
     // session becomes a group.
     void partiesInvited(const QVariantList& parties);

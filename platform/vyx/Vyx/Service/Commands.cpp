@@ -1867,6 +1867,24 @@ QList<Command> makeTable()
         add(c);
     }
     {
+        Command c = command(QStringLiteral("share-invite"), QStringLiteral("<from>"),
+                            QStringLiteral("a contact invites the user to view its share: the user's side waits in "
+                                           "state 1 (confirming join) until it accepts or declines; makes a share "
+                                           "object"),
+                            Command::NeedsSession | Command::MakesObject);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && !a.first().trimmed().isEmpty() && a.first().size() <= 256
+                       ? QString()
+                       : QStringLiteral("share-invite needs a contact");
+        };
+        c.run = [](CommandCall& call) {
+            call.objectId = ShareArea::contactInvites(call.service, call.account, call.arguments.at(0));
+            if (call.objectId.isEmpty())
+                LOG_WARNING() << "Script: share-invite: nobody to invite";
+        };
+        add(c);
+    }
+    {
         Command c = command(QStringLiteral("share-state"), QStringLiteral("<share> <state>"),
                             QStringLiteral("every side of the share is told the state (0 to 12 or its name)"),
                             Command::IdArguments);

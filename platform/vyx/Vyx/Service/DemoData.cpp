@@ -479,6 +479,11 @@ const Contact* DemoData::findContactByAddress(const QString& address) const
         if (!contact.phone.isEmpty() && sameDigits(contact.phone, number))
             return &contact;
     }
+    // A mobile number reaches its person too.
+    for (const Contact& contact : contacts) {
+        if (!contact.mobile.isEmpty() && sameDigits(contact.mobile, number))
+            return &contact;
+    }
     return nullptr;
 }
 

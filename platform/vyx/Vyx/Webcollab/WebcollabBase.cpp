@@ -202,12 +202,19 @@ QString WebcollabBase::getJoinLink() const
 
 void WebcollabBase::acceptParticipantSession()
 {
+    // Only an invitation waiting for its answer is answered.
+    if (m_State != ConfirmingJoin)
+        return;
     LOG_INFO() << "Webcollab: the share invitation was accepted";
+    send(ShareWords::Verb::Accept);
 }
 
 void WebcollabBase::rejectParticipantSession()
 {
+    if (m_State != ConfirmingJoin)
+        return;
     LOG_INFO() << "Webcollab: the share invitation was declined";
+    send(ShareWords::Verb::Decline);
 }
 
 void WebcollabBase::setPreparingShare()

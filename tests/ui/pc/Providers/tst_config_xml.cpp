@@ -288,7 +288,8 @@ void TestConfigXml::signedInSession()
     QVERIFY(opened.wait());
 
     const ConfigXML config(client.getConfig(), nullptr);
-    QCOMPARE(readProperties(config), defaultsWith({{"callTransferType", int(ConfigXML::TalkFirstCT)},
+    // Alice's account gives value 75 ("full") over the chosen "talk-first".
+    QCOMPARE(readProperties(config), defaultsWith({{"callTransferType", int(ConfigXML::FullCT)},
                                                    {"bannerEnabled", true},
                                                    {"bannerUrl", "https://banner.demo.tavo"},
                                                    {"bannerHeight", 48},

@@ -31,6 +31,11 @@ inline const QString AllowParticipantShare = QStringLiteral("allow-participant-s
 // share runs beside a desk-phone call (the call kinds DapiCallKind and
 // DapiConferenceCallKind, given with start or select).
 inline const QString Mute = QStringLiteral("mute");
+
+// An invited viewer (state 1, confirming join) answers the invitation:
+// accept starts viewing, decline leaves the share: <session>.
+inline const QString Accept = QStringLiteral("accept");
+inline const QString Decline = QStringLiteral("decline");
 } // namespace Verb
 
 namespace Event {

@@ -41,6 +41,9 @@ const QString KeySourceKind = QStringLiteral("sourceKind");
 // The kind of the session's call beside the share (a number of CallKind).
 const QString KeyCallKind = QStringLiteral("callKind");
 const QString KeyMuted = QStringLiteral("muted");
+
+// The invited members who have not answered yet ({account: true}).
+const QString KeyConfirming = QStringLiteral("confirming");
 // The (demo) application windows the scenario opens on a user's desktop.
 const QString AppWindowKind = QStringLiteral("app-window");
 const QString KeyName = QStringLiteral("name");
@@ -224,8 +227,9 @@ void ShareArea::tell(WorldObject& share, const QString& account)
         return;
     const WorldObject* sessionObject = service()->world().object(session);
     const QString floor = share.data.value(KeyFloor).toString();
-    const int state
-        = account == floor ? share.data.value(KeySharerState).toInt() : share.data.value(KeyViewerState).toInt();
+    int state = account == floor ? share.data.value(KeySharerState).toInt() : share.data.value(KeyViewerState).toInt();
+    if (share.data.value(KeyConfirming).toMap().contains(account) && state != ShareState::None)
+        state = ShareState::ConfirmingJoin;
     const QVariantMap data{
         {ShareWords::Field::State, state},
         {ShareWords::Field::Owner, account == share.data.value(KeyOwner).toString()},
@@ -282,8 +286,9 @@ void ShareArea::sendFrame(const QString& shareId, quint64 generation)
         const QString owner = share->data.value(KeyOwner).toString();
         if (!owner.isEmpty())
             viewers.append(owner);
+        const QVariantMap confirming = share->data.value(KeyConfirming).toMap();
         for (const QString& viewer : qAsConst(viewers)) {
-            if (viewer == floor)
+            if (viewer == floor || confirming.contains(viewer))
                 continue;
             QVariantMap data = frame;
             data.insert(Backend::Keys::Session, sessionOf(*share, viewer));
@@ -414,6 +419,25 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
         tellEveryone(*share);
         return ok(request, {{ShareWords::Field::Muted, on.toBool()}});
     }
+    if (request.verb == ShareWords::Verb::Accept || request.verb == ShareWords::Verb::Decline) {
+        QVariantMap confirming = share->data.value(KeyConfirming).toMap();
+        if (!confirming.contains(account))
+            return error(request, QStringLiteral("no invitation to answer in session %1").arg(request.target.left(64)));
+        confirming.remove(account);
+        share->data.insert(KeyConfirming, confirming);
+        if (request.verb == ShareWords::Verb::Accept) {
+            tell(*share, account);
+        } else {
+            QVariantMap members = share->data.value(KeyMembers).toMap();
+            const QString session = members.take(account).toString();
+            share->data.insert(KeyMembers, members);
+            service()->sendToAccount(
+                account, event(ShareWords::Area, ShareWords::Event::State, id,
+                               {{ShareWords::Field::State, int(ShareState::None)}, {Backend::Keys::Session, session}}));
+        }
+        service()->notifyWorldChanged();
+        return ok(request);
+    }
     if (request.verb == ShareWords::Verb::AllowParticipantShare) {
         if (!owner)
             return error(request, QStringLiteral("only the owner lets viewers share"));
@@ -425,6 +449,17 @@ Backend::Reply ShareArea::handle(Connection* from, const Backend::Request& reque
 }
 
 QString ShareArea::contactShares(Service* service, const QString& account, const QString& from, int display)
+{
+    return makeContactShare(service, account, from, display, false);
+}
+
+QString ShareArea::contactInvites(Service* service, const QString& account, const QString& from)
+{
+    return makeContactShare(service, account, from, 0, true);
+}
+
+QString ShareArea::makeContactShare(Service* service, const QString& account, const QString& from, int display,
+                                    bool invite)
 {
     ShareArea* area = of(service);
     if (!area || from.trimmed().isEmpty() || display < 0)
@@ -456,6 +491,11 @@ QString ShareArea::contactShares(Service* service, const QString& account, const
         QVariantMap members = share->data.value(KeyMembers).toMap();
         members.insert(name, CallsArea::sessionFor(service, name, address));
         share->data.insert(KeyMembers, members);
+        if (invite) {
+            QVariantMap confirming = share->data.value(KeyConfirming).toMap();
+            confirming.insert(name, true);
+            share->data.insert(KeyConfirming, confirming);
+        }
     }
     if (id.isEmpty())
         return QString();
@@ -689,6 +729,8 @@ int ShareArea::stateOf(Service* service, const QString& shareId, const QString& 
         return ShareState::None;
     if (share->data.value(KeyFloor).toString() == account || (account.isEmpty()))
         return share->data.value(KeySharerState).toInt();
+    if (share->data.value(KeyConfirming).toMap().contains(account) && share->data.value(KeyViewerState).toInt())
+        return ShareState::ConfirmingJoin;
     if (share->data.value(KeyOwner).toString() == account || share->data.value(KeyMembers).toMap().contains(account))
         return share->data.value(KeyViewerState).toInt();
     return ShareState::None;

@@ -23,7 +23,8 @@ struct WorldObject;
 // another source (the sharer only); "pause" (8 and
 // 5) and "resume"; "stop" ends the share for everyone (state 0); "kick"
 // {jid} (owner only) dismisses a viewer; "allow-participant-share" {on}
-// (owner only) lets viewers start sharing in their turn; "mute" {on} (the
+// (owner only) lets viewers start sharing in their turn; "accept" and
+// "decline" answer an invitation (a viewer in state 1); "mute" {on} (the
 // sharer only) mutes the share's sound, the microphone of the sharer's call
 // in the session, refused with "dapi-call" beside a desk-phone call (the
 // "call-kind" a start or select gave, kept with the share).
@@ -55,6 +56,10 @@ public:
     // A contact (an address or a directory name) shares a display with the
     // account's sessions: returns the share's id (empty when refused).
     static QString contactShares(Service* service, const QString& account, const QString& from, int display);
+    // A contact invites the account to view its share: as contactShares,
+    // but the account's side waits in state 1 (confirming join) and gets no
+    // frames until it answers with "accept" (then 9) or "decline" (it leaves).
+    static QString contactInvites(Service* service, const QString& account, const QString& from);
     // Every side of the share is told the state (a number 0 to 12); false
     // for an unknown share or state.
     static bool setState(Service* service, const QString& shareId, int state);
@@ -92,6 +97,8 @@ private:
     void sendFrame(const QString& shareId, quint64 generation);
     void end(const QString& shareId);
     QString sessionOf(const WorldObject& share, const QString& account);
+    static QString makeContactShare(Service* service, const QString& account, const QString& from, int display,
+                                    bool invite);
 
     QObject m_Context;
     int m_FrameRate = Backend::Vocabulary::Share::Value::DefaultFrameRate;

@@ -1,5 +1,6 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/communicationswindow/notifications_widget.h"
+#include "libqml/components/communicationswindow/contact_search_model.h"
 
 #include "Widgets/Custom/video_call.h"
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
@@ -448,6 +449,7 @@ bool CommunicationsWindow::Activate()
         return true;
     m_Activated = true;
     LOG_CAT_FN(2, "AppLogger", "QML::CommunicationsWindow::Activate") << "CommunicationsWindow::Activate";
+    makeContactModel();
     QList<View*> views = panes();
     views << m_Dialpad;
     for (View* view : qAsConst(views)) {
@@ -514,20 +516,7 @@ bool CommunicationsWindow::ActivateCall()
     m_State->activateCall();
     if (m_MenuActions)
         m_MenuActions->activateCall();
-    if (m_ContactModel)
-        m_ContactModel->deleteLater();
-    // The contacts to add to the call, filtered by what the user types.
-    if (m_SessionManager && m_SessionManager->contactsManager()) {
-        auto* filter = new QSortFilterProxyModel(this);
-        filter->setSourceModel(m_SessionManager->contactsManager()->getModel(257));
-        filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
-        filter->setDynamicSortFilter(true);
-        filter->sort(0, Qt::AscendingOrder);
-        m_ContactModel = filter;
-    } else {
-        m_ContactModel = nullptr;
-    }
-    emit contactModelChanged();
+    makeContactModel();
     emit sessionUpdated();
     return true;
 }
@@ -1881,6 +1870,36 @@ void CommunicationsWindow::sessionActionTriggered(int actionId)
         LOG_INFO() << "CommunicationsWindow: action " << Action::enumToString(actionId) << " is not offered yet";
         break;
     }
+}
+
+} // namespace QML
+
+namespace QML {
+
+void CommunicationsWindow::makeContactModel()
+{
+    // The contacts to add to the call or transfer it to, filtered by what
+    // the user types in the strip; made once.
+    if (m_ContactModel || !m_SessionManager || !m_SessionManager->contactsManager())
+        return;
+    auto* filter = new ContactSearchModel(this);
+    filter->setSourceModel(m_SessionManager->contactsManager()->getModel(Vyx::Contacts::Contacts::ContactListModel));
+    filter->sort(0, Qt::AscendingOrder);
+    m_ContactModel = filter;
+    emit contactModelChanged();
+}
+
+void CommunicationsWindow::searchTextChanged(const QString& text)
+{
+    if (auto* model = qobject_cast<ContactSearchModel*>(m_ContactModel.data()))
+        model->setSearchText(text);
+}
+
+void CommunicationsWindow::addParticipantClicked(const QString& uri, int contactId)
+{
+    if (!m_Session || (uri.trimmed().isEmpty() && contactId < 0))
+        return;
+    emit addParticipant(m_Session.data(), uri.trimmed(), contactId);
 }
 
 } // namespace QML

@@ -406,6 +406,10 @@ public slots:
     // The chat line's right-click menu: Cut, Copy, Paste, Select All at the
     // cursor, acting on the focused text field.
     void openTextFieldMenu();
+    // The strip's contact selection: the typed text filters contactModel;
+    // its "Add" asks for the chosen party (addParticipant).
+    void searchTextChanged(const QString& text);
+    void addParticipantClicked(const QString& uri, int contactId);
     // The participants' menus: the one of a selection (the participants
     // among the objects) and the own entry's (with the text selected in
     // the room information), at the cursor.
@@ -494,6 +498,7 @@ private:
     Vyx::Actions::Provider* m_ParticipantActionsProvider = nullptr;
     QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;
     QPointer<QAbstractItemModel> m_ContactModel;
+    void makeContactModel();
     QPointer<Models::Chat::MessageModel> m_MessageModel;
     QString m_SendFolder;
     QPointer<QWidget> m_InsertFileChooser;

@@ -104,12 +104,22 @@ void CommunicationsWindowMenuActions::createActions()
             CONNECT4(create(ActionShowOwnVideo), &QAction::triggered, window,
                      &QML::CommunicationsWindow::toggleShowOwnVideo);
     }
-    if (window && window->notificationsWidget()) {
+    auto* strip = window ? qobject_cast<QML::NotificationsWidget*>(window->notificationsWidget()) : nullptr;
+    if (window && strip) {
         // The conference and transfer entries carry their target submenus;
-        // a new party by address ("New") comes with the strip's contact list.
+        // "New" opens the strip's panel that searches a party or takes a
+        // typed number.
         create(ActionAddParticipants);
-        if (configured(TransferId))
-            create(ActionTransferCall);
+        QAction* addNew = create(ActionAddParticipantsNew);
+        CONNECT4(addNew, &QAction::triggered, window, &QML::CommunicationsWindow::showAndActivate);
+        CONNECT4(addNew, &QAction::triggered, strip, &QML::NotificationsWidget::addParticipantsTriggered);
+        if (configured(TransferId)) {
+            CONNECT4(create(ActionTransferCall), &QAction::triggered, strip,
+                     &QML::NotificationsWidget::transferCallTriggered);
+            QAction* transferNew = create(ActionTransferCallNew);
+            CONNECT4(transferNew, &QAction::triggered, window, &QML::CommunicationsWindow::showAndActivate);
+            CONNECT4(transferNew, &QAction::triggered, strip, &QML::NotificationsWidget::transferCallTriggered);
+        }
         CONNECT4(create(ActionCallPark), &QAction::triggered, this, &CommunicationsWindowMenuActions::parkTriggered);
     }
     if (configured(RecordingId) && m_Session) {

@@ -3,9 +3,11 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Webcollab/WebcollabBase.h>
 
 using Vyx::Controllers::CommunicationSession;
 using Vyx::MediaEngine::CallBasePtr;
+using Vyx::Webcollab::WebcollabBase;
 
 namespace QML {
 
@@ -29,12 +31,10 @@ NotificationsWidget::NotificationsWidget(QObject* sessionObject, Style* style, Q
                  &NotificationsWidget::checkIfNeedsToBeVisible);
         CONNECT4(s, &CommunicationSession::hasAssociatedSecondCallChanged, this,
                  &NotificationsWidget::checkIfNeedsToBeVisible);
+        CONNECT4(s, &CommunicationSession::webCollabChanged, this, &NotificationsWidget::wireWebcollab);
         CONNECT4(s, &CommunicationSession::webCollabChanged, this, &NotificationsWidget::checkIfNeedsToBeVisible);
         CONNECT4(s, &CommunicationSession::shareInvitationChanged, this, &NotificationsWidget::checkIfNeedsToBeVisible);
-        if (QObject* webCollab = s->getWebCollab()) {
-            if (webCollab->metaObject()->indexOfSignal("mismatchChanged()") >= 0)
-                connect(webCollab, SIGNAL(mismatchChanged()), this, SLOT(checkIfNeedsToBeVisible()));
-        }
+        wireWebcollab();
     }
     CONNECT4(this, &NotificationsWidget::addParticipantsVisibleChanged, this,
              &NotificationsWidget::checkIfNeedsToBeVisible);
@@ -44,6 +44,24 @@ NotificationsWidget::NotificationsWidget(QObject* sessionObject, Style* style, Q
 }
 
 NotificationsWidget::~NotificationsWidget() = default;
+
+void NotificationsWidget::wireWebcollab()
+{
+    CommunicationSession* s = session();
+    WebcollabBase* share = s ? qobject_cast<WebcollabBase*>(s->getWebCollab()) : nullptr;
+    if (share != m_WiredWebcollab) {
+        if (m_WiredWebcollab)
+            disconnect(m_WiredWebcollab.data(), nullptr, this, nullptr);
+        m_WiredWebcollab = share;
+        if (share) {
+            // An invitation (the join question) comes and goes with the
+            // share's state.
+            CONNECT4(share, &WebcollabBase::stateChanged, this, &NotificationsWidget::checkIfNeedsToBeVisible);
+            if (share->metaObject()->indexOfSignal("mismatchChanged()") >= 0)
+                connect(share, SIGNAL(mismatchChanged()), this, SLOT(checkIfNeedsToBeVisible()));
+        }
+    }
+}
 
 CommunicationSession* NotificationsWidget::session() const
 {
@@ -104,9 +122,14 @@ bool NotificationsWidget::notice() const
         return false;
     bool shown = false;
     const QObject* webCollab = s->getWebCollab();
-    if (!s->getBrevHandler() && webCollab) {
+    if (webCollab) {
+        // An invitation waits for the user's answer (the join question),
+        // whatever handles the share: every session of this service has a
+        // screen-sharing handler, and the invitation would otherwise never
+        // be answered. Mismatched share tags count only without a handler.
         const int state = webCollab->property("state").toInt();
-        shown = state == 3 || state == 4 || webCollab->property("mismatchTags").toBool();
+        shown = state == WebcollabBase::ConfirmingJoin
+                || (!s->getBrevHandler() && webCollab->property("mismatchTags").toBool());
     }
     if (!shown)
         shown = stateOf(s) == CallBasePtr::WaitingForUs || !s->property("orphanShareInvitation").isNull();

@@ -8,6 +8,9 @@ namespace Vyx {
 namespace Controllers {
 class CommunicationSession;
 }
+namespace Webcollab {
+class WebcollabBase;
+}
 } // namespace Vyx
 
 namespace QML {
@@ -69,12 +72,15 @@ signals:
 private:
     Vyx::Controllers::CommunicationSession* session() const;
     void updateTransferButton();
+    // Follows the session's share object (its state asks the join question).
+    void wireWebcollab();
     // A share notice: the share question, a share that cannot be joined,
     // or a waiting second call.
     bool notice() const;
     bool shareCannotBeJoined() const;
 
     QPointer<QObject> m_Session;
+    QPointer<Vyx::Webcollab::WebcollabBase> m_WiredWebcollab;
     bool m_AddParticipantsVisible = false;
     bool m_CallTransferVisible = false;
     bool m_CallParkVisible = false;

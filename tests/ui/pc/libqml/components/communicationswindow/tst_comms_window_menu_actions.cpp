@@ -223,8 +223,10 @@ void TestCommsWindowMenuActions::actionsExistByConfiguration_data()
                                << (always + QList<int>{A::ActionHoldCall, A::ActionShowOwnVideo});
     QTest::newRow("398 as 85") << QList<int>{398} << 0
                                << (always + QList<int>{A::ActionHoldCall, A::ActionShowOwnVideo});
-    QTest::newRow("74: transfer") << QList<int>{
-        74} << 0 << (always + QList<int>{A::ActionTransferCall, A::ActionAddParticipants, A::ActionCallPark});
+    QTest::newRow("74: transfer, and its New")
+        << QList<int>{74} << 0
+        << (always
+            + QList<int>{A::ActionTransferCall, A::ActionTransferCallNew, A::ActionAddParticipants, A::ActionCallPark});
     QTest::newRow("77, mode 2: no recording")
         << QList<int>{77} << 2 << (always + QList<int>{A::ActionAddParticipants, A::ActionCallPark});
     QTest::newRow("77, mode 3: start") << QList<int>{
@@ -248,8 +250,9 @@ void TestCommsWindowMenuActions::actionsExistByConfiguration()
     s->setCallRecordingMode(recordingMode);
     CommunicationsWindow* w = window(s);
     A* made = actions(w, configuration);
-    // Every window has its notification strip: conference and park come with it.
-    expected << A::ActionAddParticipants << A::ActionCallPark;
+    // Every window has its notification strip: conference (with its "New",
+    // the strip's add panel) and park come with it.
+    expected << A::ActionAddParticipants << A::ActionAddParticipantsNew << A::ActionCallPark;
     QList<int> existing;
     for (int type = A::ActionInvalid; type <= A::ActionAlwaysOnTop + 1; ++type)
         if (made->getAction(A::ActionType(type)))
@@ -378,16 +381,18 @@ void TestCommsWindowMenuActions::optionsMenuOrder_data()
     QTest::addColumn<QStringList>("expected");
     // Without the own video (11) its separator goes to the end, where the
     // menu does not show it. With one call there is nobody to transfer to
-    // or confer with: those entries stay out (the targets have their test).
+    // or confer with: those entries stay out (the targets have their test),
+    // unless their "New" is offered (a call in progress).
     QTest::newRow("nothing configured") << QList<int>{} << 0
                                         << QStringList{QStringLiteral("&Park Call"), QStringLiteral("-"),
                                                        QStringLiteral("Hide Window"), QStringLiteral("Always on Top"),
                                                        QStringLiteral("-")};
     QTest::newRow("demo alice: 74, 77, 85, 129")
         << QList<int>{74, 77, 85, 129} << 0
-        << QStringList{QStringLiteral("&Hold Call"),    QStringLiteral("&Park Call"),          QStringLiteral("-"),
-                       QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"), QStringLiteral("-"),
-                       QStringLiteral("Hide Window"),   QStringLiteral("Always on Top")};
+        << QStringList{
+               QStringLiteral("Transfer to"), QStringLiteral("&Hold Call"),    QStringLiteral("&Park Call"),
+               QStringLiteral("-"),           QStringLiteral("Show My Video"), QStringLiteral("Delete Chat History"),
+               QStringLiteral("-"),           QStringLiteral("Hide Window"),   QStringLiteral("Always on Top")};
     QTest::newRow("recording submenu (mode 5)")
         << QList<int>{77, 85} << 5
         << QStringList{QStringLiteral("&Hold Call"),  QStringLiteral("&Park Call"),    QStringLiteral("Record Call"),
@@ -659,7 +664,14 @@ void TestCommsWindowMenuActions::transferAndConferenceTargets()
     made->activateCall();
     QMenu parent;
     QStringList shown;
+    // Each list ends with its "New" (the strip's panel for a party by
+    // search or number), which names no target.
+    int fresh = 0;
     for (QAction* action : made->getTransferConferenceActions(&parent, first, -1, false)) {
+        if (action->text() == QLatin1String("New")) {
+            ++fresh;
+            continue;
+        }
         shown << action->text() + QLatin1Char(' ') + action->data().toString();
         QCOMPARE(action->property(Vyx::Controllers::CommsSessionController::getOriginatorKey()).toString(),
                  first->getPeerAddress());
@@ -667,15 +679,19 @@ void TestCommsWindowMenuActions::transferAndConferenceTargets()
                  other->getPeerAddress());
     }
     QCOMPARE(shown, expected);
+    QCOMPARE(fresh, expected.size());
     // As submenus: the holders carry them, and only those that exist.
     const QList<QAction*> holders = made->getTransferConferenceActions(&parent, first, -1, true);
     QCOMPARE(holders.size(), expected.size());
     for (QAction* holder : holders)
         QVERIFY(holder->menu() && !holder->menu()->actions().isEmpty());
-    // With the other call ended there is nothing to offer.
+    // With the other call ended there is no target left: only "New".
     other->endCall();
     service->scheduler()->runUntilIdle();
-    QVERIFY(made->getTransferConferenceActions(&parent, first, -1, false).isEmpty());
+    const QList<QAction*> left = made->getTransferConferenceActions(&parent, first, -1, false);
+    QCOMPARE(left.size(), expected.size());
+    for (QAction* action : left)
+        QCOMPARE(action->text(), QStringLiteral("New"));
     delete w;
 }
 
@@ -760,7 +776,8 @@ void TestCommsWindowMenuActions::executiveTransferTargets()
     for (QAction* action : actions)
         shown << (action->isSeparator() ? QStringLiteral("-")
                                         : action->text() + QLatin1Char(' ') + action->data().toString());
-    QCOMPARE(shown, expected);
+    // The list ends with "New" (the strip's transfer panel).
+    QCOMPARE(shown, expected + QStringList{QStringLiteral("New ")});
     if (!pushedTo.isEmpty()) {
         actions.first()->trigger();
         service->scheduler()->runUntilIdle();

@@ -25,6 +25,9 @@
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Webcollab/WebcollabBase.h>
+
+#include <QAbstractItemModelTester>
 
 #include <QPointer>
 #include <QQuickItem>
@@ -54,6 +57,13 @@ private slots:
     void consultationTransferButtonCompletesTheTransfer();
     void parkPanel_data();
     void parkPanel();
+    void shareInvitationAsksToJoin_data();
+    void shareInvitationAsksToJoin();
+    void contactSelectionSearch_data();
+    void contactSelectionSearch();
+    void contactSelectionPicksANumber();
+    void panelsOpenFromTheirFlags_data();
+    void panelsOpenFromTheirFlags();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -97,8 +107,15 @@ void TestNotificationsStrip::init()
 void TestNotificationsStrip::cleanup()
 {
     // The strip's documents load and run without a QML warning.
+    // (The theme's pictures are not loaded here: a presence picture that
+    // cannot be opened is not the documents' fault.)
     const auto warnings = m_Log->where([](const TestSupport::LogCapture::Record& r) {
-        return r.message.contains(QLatin1String("Notifications/")) || r.message.contains(QLatin1String("CallPark/"));
+        if (r.message.contains(QLatin1String("Cannot open: qrc:/presence/")))
+            return false;
+        return r.message.contains(QLatin1String("Notifications/")) || r.message.contains(QLatin1String("CallPark/"))
+               || r.message.contains(QLatin1String("ContactSelection/"))
+               || r.message.contains(QLatin1String("CallTransfer/"))
+               || r.message.contains(QLatin1String("AddParticipant/"));
     });
     for (const auto& record : warnings)
         qWarning() << record.message;
@@ -337,6 +354,210 @@ void TestNotificationsStrip::parkPanel()
     QCOMPARE(session->getCall()->getEndReason(), QStringLiteral("parked"));
     // The panel cancels itself after parking.
     QTRY_VERIFY(!s->callParkVisible());
+}
+
+// A contact invites alice to view its share while she is in a call with
+// it: the strip asks (75 pixels high, the inviter's name as plain text);
+// "Yes" makes her a viewer, "No" takes her out of the share; either way the
+// question goes.
+void TestNotificationsStrip::shareInvitationAsksToJoin_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("state");
+    QTest::newRow("Yes joins") << "shareNoticeYes" << int(Vyx::Webcollab::WebcollabBase::ViewingShare);
+    QTest::newRow("No declines") << "shareNoticeNo" << int(Vyx::Webcollab::WebcollabBase::None);
+}
+
+void TestNotificationsStrip::shareInvitationAsksToJoin()
+{
+    QFETCH(QString, button);
+    QFETCH(int, state);
+    CommunicationSession* session = aliceCalls(QStringLiteral("bob"));
+    QVERIFY(session);
+    CommunicationsWindow* w = window(session);
+    NotificationsWidget* s = strip(w);
+    QVERIFY(s);
+    QTRY_VERIFY(w->isVisible());
+    QVERIFY(!s->isVisible());
+    Vyx::Service::Script script(m_Service.get());
+    QString error;
+    QVERIFY2(script.run(QStringLiteral("@alice share-invite bob"), nullptr, &error), qPrintable(error));
+    settle();
+    auto* share = qobject_cast<Vyx::Webcollab::WebcollabBase*>(session->getWebCollab());
+    QVERIFY(share);
+    QCOMPARE(share->getState(), int(Vyx::Webcollab::WebcollabBase::ConfirmingJoin));
+    QTRY_VERIFY(s->isVisible());
+    QCOMPARE(s->height(), 75);
+    QQuickItem* notice = TestSupport::findItem(s, QStringLiteral("stripShareNotice"));
+    QVERIFY(notice);
+    QTRY_VERIFY(notice->isVisible());
+    QQuickItem* text = TestSupport::findItem(s, QStringLiteral("webcollabNotificationText"));
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Would you like to view Bob Baker's desktop share?"));
+    QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+    // Only one layer at a time: no panel, no answer buttons.
+    QVERIFY(!TestSupport::findItem(s, QStringLiteral("stripAnswerButtons"))->isVisible());
+    const QString problem = clickInStrip(w, button);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    settle();
+    QTRY_COMPARE(share->getState(), state);
+    QTRY_VERIFY(!s->isVisible());
+}
+
+// What the user types into the transfer panel's search: the contacts whose
+// name holds it (each once), or nothing found and the text taken as the
+// number to call; outside text of any kind stays plain text, is cut at the
+// field's 256 characters and never breaks the list.
+void TestNotificationsStrip::contactSelectionSearch_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QString>("kept"); // the field's text afterwards
+    QTest::newRow("part of a name") << "Fisch" << QStringList{QStringLiteral("Frank Fischer")}
+                                    << QStringLiteral("Fisch");
+    QTest::newRow("any letter case") << "bAKER" << QStringList{QStringLiteral("Bob Baker")} << QStringLiteral("bAKER");
+    QTest::newRow("a typed number") << "+1 555 0206" << QStringList() << QStringLiteral("+1 555 0206");
+    QTest::newRow("markup") << "<b>Bob</b><img src=x>" << QStringList() << QStringLiteral("<b>Bob</b><img src=x>");
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('9')) << QStringList()
+                                       << QString(256, QLatin1Char('9'));
+    // The field takes no control characters: what is left finds bob.
+    QTest::newRow("control characters") << QStringLiteral("Bo") + QChar(1) + QChar(7) + QStringLiteral("b")
+                                        << QStringList{QStringLiteral("Bob Baker")} << QStringLiteral("Bob");
+}
+
+void TestNotificationsStrip::contactSelectionSearch()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    QFETCH(QString, kept);
+    CommunicationSession* session = aliceCalls(QStringLiteral("bob"));
+    QVERIFY(session);
+    CommunicationsWindow* w = window(session);
+    NotificationsWidget* s = strip(w);
+    QVERIFY(s);
+    QTRY_VERIFY(w->isVisible());
+    QAbstractItemModel* model = w->contactModel();
+    QVERIFY(model);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    s->transferCallTriggered();
+    QTRY_VERIFY(TestSupport::findItem(s, QStringLiteral("stripTransferPanel"))->isVisible());
+    QCOMPARE(s->height(), 115);
+    const QString problem = clickInStrip(w, QStringLiteral("stripTransferPanelSearch"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Typed key by key; a control character comes as a key without a name
+    // that carries the character, as a keyboard driver sends it.
+    for (const QChar c : typed) {
+        if (c.unicode() < 0x20)
+            QTest::sendKeyEvent(QTest::Click, s, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        else
+            QTest::keyClick(s, c.toLatin1());
+    }
+    QQuickItem* field = TestSupport::findItem(s, QStringLiteral("stripTransferPanelSearch"));
+    QCOMPARE(field->property("text").toString(), kept);
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data(Qt::DisplayRole).toString();
+    QCOMPARE(names, found);
+    QQuickItem* matches = TestSupport::findItem(s, QStringLiteral("stripTransferPanelMatches"));
+    QVERIFY(matches);
+    QTRY_COMPARE(matches->isVisible(), !found.isEmpty());
+    if (!found.isEmpty())
+        QTRY_VERIFY(TestSupport::findItem(s, QStringLiteral("stripTransferPanelRow0")));
+    // Escape closes the list; the strip stays.
+    QTest::keyClick(s, Qt::Key_Escape);
+    QTRY_VERIFY(!matches->isVisible());
+    QVERIFY(s->isVisible());
+    // Cancel closes the panel, and the strip with it.
+    QQuickItem* panel = TestSupport::findItem(s, QStringLiteral("stripTransferPanel"));
+    QVERIFY(QMetaObject::invokeMethod(panel, "cancel"));
+    QTRY_VERIFY(!s->callTransferVisible());
+    QTRY_VERIFY(!s->isVisible());
+}
+
+// Picking a contact fills the number selector with its numbers, labelled,
+// in the order Work, Extension, Mobile, Personal; the chosen one is called
+// without its label.
+void TestNotificationsStrip::contactSelectionPicksANumber()
+{
+    CommunicationSession* session = aliceCalls(QStringLiteral("bob"));
+    QVERIFY(session);
+    CommunicationsWindow* w = window(session);
+    NotificationsWidget* s = strip(w);
+    QVERIFY(s);
+    QTRY_VERIFY(w->isVisible());
+    s->addParticipantsTriggered();
+    QTRY_VERIFY(TestSupport::findItem(s, QStringLiteral("stripAddPanel"))->isVisible());
+    QString problem = TestSupport::typeInto(s, QStringLiteral("stripAddPanelSearch"), QStringLiteral("frank"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_VERIFY(TestSupport::findItem(s, QStringLiteral("stripAddPanelRow0")));
+    // Down selects the first match, Return picks it.
+    QTest::keyClick(s, Qt::Key_Down);
+    QTest::keyClick(s, Qt::Key_Return);
+    QQuickItem* selector = TestSupport::findItem(s, QStringLiteral("stripAddPanelNumbers"));
+    QVERIFY(selector);
+    QTRY_COMPARE(selector->property("numbers").toStringList(),
+                 (QStringList{QStringLiteral("Work: +1 555 0106"), QStringLiteral("Mobile: +1 555 0206")}));
+    QCOMPARE(selector->property("currentText").toString(), QStringLiteral("Work: +1 555 0106"));
+    QCOMPARE(TestSupport::findItem(s, QStringLiteral("stripAddPanelSearch"))->property("text").toString(),
+             QStringLiteral("Frank Fischer"));
+    problem = clickInStrip(w, QStringLiteral("stripAddPanelNumbers"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    problem = clickInStrip(w, QStringLiteral("stripAddPanelNumbersChoice1"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(selector->property("currentText").toString(), QStringLiteral("Mobile: +1 555 0206"));
+    QQuickItem* panel = TestSupport::findItem(s, QStringLiteral("stripAddPanel"));
+    QVariant number;
+    QVERIFY(QMetaObject::invokeMethod(panel, "chosenNumber", Q_RETURN_ARG(QVariant, number)));
+    QCOMPARE(number.toString(), QStringLiteral("+1 555 0206"));
+    QVERIFY(panel->property("contactId").toInt() > 0);
+    // "Add" asks the window for the party, and the panel closes.
+    QSignalSpy add(w, &CommunicationsWindow::addParticipant);
+    problem = clickInStrip(w, QStringLiteral("stripAddPanelButtonOne"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_COMPARE(add.size(), 1);
+    QCOMPARE(add.first().at(1).toString(), QStringLiteral("+1 555 0206"));
+    QVERIFY(add.first().at(2).toInt() > 0);
+    QTRY_VERIFY(!s->addParticipantsVisible());
+}
+
+// Each panel flag shows its own layer, and only it (the add panel needs a
+// session that may invite).
+void TestNotificationsStrip::panelsOpenFromTheirFlags_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("layer");
+    QTest::newRow("transfer") << "transfer"
+                              << "stripTransferPanel";
+    QTest::newRow("add") << "add"
+                         << "stripAddPanel";
+    QTest::newRow("park") << "park"
+                          << "stripParkPanel";
+}
+
+void TestNotificationsStrip::panelsOpenFromTheirFlags()
+{
+    QFETCH(QString, flag);
+    QFETCH(QString, layer);
+    CommunicationSession* session = aliceCalls(QStringLiteral("bob"));
+    QVERIFY(session);
+    CommunicationsWindow* w = window(session);
+    NotificationsWidget* s = strip(w);
+    QVERIFY(s);
+    QTRY_VERIFY(w->isVisible());
+    if (flag == QLatin1String("transfer"))
+        s->setCallTransferVisible(true);
+    else if (flag == QLatin1String("add"))
+        s->setAddParticipantsVisible(true);
+    else
+        s->setCallParkVisible(true);
+    QTRY_VERIFY(s->isVisible());
+    for (const QString& name : {QStringLiteral("stripTransferPanel"), QStringLiteral("stripAddPanel"),
+                                QStringLiteral("stripParkPanel"), QStringLiteral("stripShareNotice"),
+                                QStringLiteral("stripAnswerButtons"), QStringLiteral("stripTransferButton")}) {
+        QQuickItem* item = TestSupport::findItem(s, name);
+        QVERIFY2(item, qPrintable(name));
+        QTRY_COMPARE(item->isVisible(), name == layer);
+    }
 }
 
 QTEST_MAIN(TestNotificationsStrip)
