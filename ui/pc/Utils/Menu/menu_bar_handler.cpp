@@ -1,5 +1,6 @@
 #include "Utils/Menu/menu_bar_handler.h"
 
+#include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 
@@ -54,8 +55,13 @@ QMenuBar* MenuBarHandler::createMenuBar()
             continue;
         QMenu* menu = createMenu(item, m_MenuBar);
         populateMenu(menu, item, MenuBar::Appearance::EUntouched);
-        if (menu->isEmpty())
-            menu->menuAction()->setVisible(false);
+        // A top-level menu shows while one of its entries does, also when
+        // entries appear after the bar was built (the session's services
+        // arrive late). It never greys out: the bar votes it enabled, so it
+        // opens to show which of its entries are disabled.
+        if (AggregationEnabler* aggregator = getCreateAggregator(menu))
+            aggregator->setEnabled(true, m_MenuBar);
+        setupMenuAppearance(menu, MenuBar::Appearance::EVisible);
         m_MenuBar->addMenu(menu);
     }
     return m_MenuBar;
@@ -64,6 +70,8 @@ QMenuBar* MenuBarHandler::createMenuBar()
 void MenuBarHandler::createActions(QMenu* menu)
 {
     CHECK_RETURN(!m_MenuBar);
+    CHECK_RETURN(m_Texts.isEmpty());
+    CHECK_RETURN(m_VyxActions.isEmpty());
     CHECK_RETURN(m_MenuBarActions.isEmpty());
     CHECK_RETURN(m_ProvidersActions.isEmpty());
     if (!menu) {

@@ -168,14 +168,14 @@ void TestCommsWindowMenuBar::communicationMenuOffersThePartysActions()
     const QStringList texts = visibleTexts(communication);
     // The factory does not carry a chat with the party out yet: no entry
     // offers it (the core action is there, disabled by the factory).
-    QVERIFY2(!texts.contains(QStringLiteral("Chat")), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY2(!texts.contains(QStringLiteral("&Chat")), qPrintable(texts.join(QLatin1Char('|'))));
     Vyx::Actions::Provider* core = m_Handler->coreProvider();
     QVERIFY(core);
     const Vyx::Actions::Action* chat = core->getActionById(Vyx::Actions::Action::Chat);
     QVERIFY(chat);
     QVERIFY(!chat->isEnabled());
     // Alice is in a call with bob already: no second call from this menu.
-    for (const char* text : {"Call", "Call from Phone", "Video Call"})
+    for (const char* text : {"C&all", "Call fro&m Phone", "&Video Call"})
         QVERIFY2(!texts.contains(QLatin1String(text)), qPrintable(texts.join(QLatin1Char('|'))));
 }
 
@@ -183,15 +183,19 @@ void TestCommsWindowMenuBar::emptySubMenusAreHidden()
 {
     QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
     const QStringList texts = visibleTexts(communication);
-    for (const char* title : {"&Transfer To", "Confe&rence With", "Call Sec&urity", "Call &Recording", "&Sharing"})
+    for (const char* title : {"&Transfer To", "Confe&rence With", "Call Sec&urity", "Call &Recording"})
         QVERIFY2(!texts.contains(QLatin1String(title)), title);
+    // Sharing stays in its place, greyed while none of its entries shows.
+    QAction* sharing = entry(communication, QStringLiteral("&Sharing"));
+    QVERIFY(sharing && sharing->isVisible());
+    QVERIFY(!sharing->isEnabled());
     // Retrieve Parked Call: hidden while the session shows neither of its actions.
     QMenu* calls = topMenu(m_Bar, QStringLiteral("C&alls"));
     QVERIFY(!visibleTexts(calls).contains(QStringLiteral("&Retrieve Parked Call")));
 }
 
-// An entry shown after the bar was built brings its hidden sub-menu back;
-// the sub-menu goes again when its last shown entry is hidden.
+// An entry shown after the bar was built makes its greyed sub-menu usable;
+// the sub-menu greys again when its last shown entry is hidden.
 void TestCommsWindowMenuBar::subMenuFollowsItsEntries_data()
 {
     QTest::addColumn<int>("id");
@@ -210,7 +214,7 @@ void TestCommsWindowMenuBar::subMenuFollowsItsEntries()
     QVERIFY(communication);
     QAction* sharing = entry(communication, QStringLiteral("&Sharing"));
     QVERIFY(sharing && sharing->menu());
-    QVERIFY(!sharing->isVisible());
+    QVERIFY(!sharing->isEnabled());
     QAction* action = entry(sharing->menu(), text);
     QVERIFY(action);
     // The entry is the window's own command (the one its documents show and hide).
@@ -220,8 +224,8 @@ void TestCommsWindowMenuBar::subMenuFollowsItsEntries()
     QVERIFY(sharing->isEnabled());
     QVERIFY(visibleTexts(communication).contains(QStringLiteral("&Sharing")));
     action->setVisible(false);
-    QVERIFY(!sharing->isVisible());
-    QVERIFY(!visibleTexts(communication).contains(QStringLiteral("&Sharing")));
+    QVERIFY(!sharing->isEnabled());
+    QVERIFY(sharing->isVisible());
 }
 
 void TestCommsWindowMenuBar::windowMenu()
@@ -264,7 +268,7 @@ void TestCommsWindowMenuBar::withoutSessionServicesNothingActs()
     QVERIFY(bar);
     QVERIFY(!bare.coreProvider());
     QMenu* communication = topMenu(bar, QStringLiteral("&Communication"));
-    QVERIFY(!entry(communication, QStringLiteral("Chat")));
+    QVERIFY(!entry(communication, QStringLiteral("&Chat")));
 }
 
 void TestCommsWindowMenuBar::buildsWithoutErrors()
@@ -281,7 +285,7 @@ void TestCommsWindowMenuBar::buildsWithoutErrors()
 void TestCommsWindowMenuBar::callEntriesReturnWhenTheCallEnds()
 {
     QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
-    QAction* call = entry(communication, QStringLiteral("Call"));
+    QAction* call = entry(communication, QStringLiteral("C&all"));
     QVERIFY(call);
     QVERIFY(!call->isVisible());
     m_Call->endCall();
@@ -291,7 +295,7 @@ void TestCommsWindowMenuBar::callEntriesReturnWhenTheCallEnds()
     // Decided again as the menu opens.
     communication->popup(QPoint(10, 10));
     QTRY_VERIFY(call->isVisible());
-    QVERIFY(visibleTexts(communication).contains(QStringLiteral("Video Call")));
+    QVERIFY(visibleTexts(communication).contains(QStringLiteral("&Video Call")));
     communication->hide();
 }
 
