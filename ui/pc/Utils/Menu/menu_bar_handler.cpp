@@ -49,6 +49,11 @@ QMenuBar* MenuBarHandler::createMenuBar()
         return m_MenuBar;
 
     m_MenuBar = new QMenuBar(qobject_cast<QWidget*>(parent()));
+    // On a desktop with a global menu bar the bar stays in its window (as
+    // Qt::AA_DontUseNativeMenuBar would for the whole program): menu roles
+    // do nothing on Linux, About, Preferences and Exit stay where the
+    // description puts them.
+    m_MenuBar->setNativeMenuBar(false);
     for (const MenuBarLayoutItem& item : m_Layout.getSubItems()) {
         LOG_DEBUG() << " Item id: " << idToString(item.getId()) << " count: " << item.getSubItems().count();
         if (item.getSubItems().isEmpty())

@@ -178,6 +178,8 @@ void TestMenuActionStore::topLevelItemWithoutEntriesMakesNoMenu()
         nullptr, nullptr, &window);
     QMenuBar* bar = handler.createMenuBar();
     QVERIFY(bar);
+    // The bar stays in the window on a desktop with a global menu bar.
+    QVERIFY(!bar->isNativeMenuBar());
     QCOMPARE(bar->actions().size(), 1);
     QCOMPARE(bar->actions().first()->menu()->title(), QStringLiteral("&Help"));
     QVERIFY(!handler.getMenu(MenuId::EFileOrAppName));
