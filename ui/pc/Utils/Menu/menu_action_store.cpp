@@ -842,7 +842,7 @@ void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item
         menu->setProperty("coreActionsFollowed", true);
         CONNECT4(menu, &QMenu::aboutToShow, this, ([this, menu] { updateCoreActions(menu); }));
     }
-    updateCoreActions(menu);
+    updateCoreAction(action, item.getId(), m_CoreProvider ? m_CoreProvider->getActionSource() : nullptr);
 }
 
 void MenuActionStore::updateCoreActions(QMenu* menu)
@@ -850,12 +850,20 @@ void MenuActionStore::updateCoreActions(QMenu* menu)
     QObject* source = m_CoreProvider ? m_CoreProvider->getActionSource() : nullptr;
     for (QAction* action : menu->actions()) {
         const QVariant id = action->property("coreActionId");
-        if (!id.isValid())
-            continue;
-        const Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(id.toInt()) : nullptr;
-        const bool inCall = m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id.toInt(), source);
-        action->setVisible(core && core->isEnabled() && !inCall);
+        if (id.isValid())
+            updateCoreAction(action, id.toInt(), source);
     }
+}
+
+void MenuActionStore::updateCoreAction(QAction* action, int id, QObject* source)
+{
+    const Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(id) : nullptr;
+    const bool inCall = m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id, source);
+    action->setVisible(core && core->isEnabled() && !inCall);
+    // The text follows the communication's state ("End C&all" while it runs).
+    const QString text = getText(id);
+    if (!text.isEmpty() && text != action->text())
+        action->setText(text);
 }
 
 void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)

@@ -185,6 +185,7 @@ private:
     void placeLabel(QMenu* menu, const MenuBarLayoutItem& item);
     void retranslate();
     void updateCoreActions(QMenu* menu);
+    void updateCoreAction(QAction* action, int id, QObject* source);
     void placeSection(QMenu* menu, const MenuBarLayoutItem& item);
     void placeActionGroup(QMenu* menu, const MenuBarLayoutItem& item);
     // Connects a command the window offers (a member of the same name) and
