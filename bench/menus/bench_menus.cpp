@@ -170,6 +170,8 @@ void benchMenuBars(QObject* owner)
         QList<Entry> bar;
         {
             Utils::MenuBarHandler handler(layout, demo.session, menus, factory, nullptr, nullptr, nullptr, &window);
+            // The main window's form puts the presence helper's availability menu in.
+            handler.setPresenceHelper(factory->getPresenceHelper());
             QMenuBar* built = handler.createMenuBar();
             for (QAction* top : built->actions()) {
                 Entry e;
@@ -191,6 +193,7 @@ void benchMenuBars(QObject* owner)
             // with it; the bar is what is built from the description.
             auto* handler
                 = new Utils::MenuBarHandler(layout, demo.session, menus, factory, nullptr, nullptr, nullptr, &host);
+            handler->setPresenceHelper(factory->getPresenceHelper());
             described.push_back(timeNs([&] { handler->createMenuBar(); }));
             QList<QAction*> actions;
             QMenuBar* directBar = nullptr;
