@@ -820,6 +820,11 @@ void MenuActionStore::setSessionServices(Vyx::Sessions::SessionManagerBase* sess
         provider->setActionSource(communication->getContact().data());
 }
 
+Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> MenuActionStore::getContactsManager() const
+{
+    return m_Session ? m_Session->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
+}
+
 void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item)
 {
     QAction* action = ActionsHelper::createActionById(item.getId(), m_CoreProvider, menu, false);

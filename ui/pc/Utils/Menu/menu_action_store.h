@@ -110,6 +110,9 @@ public:
     // contact of the window's communication session (its property "session").
     void setSessionServices(Vyx::Sessions::SessionManagerBase* session, Vyx::Actions::Provider* provider);
     Vyx::Actions::Provider* coreProvider() const { return m_CoreProvider; }
+    // The session's contacts (the main window's come from its menu handler's
+    // session); null without a session or once it is gone.
+    Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> getContactsManager() const;
 
     // The one enabler of an object, kept in its dynamic property
     // "objectAggregator": all voters required for actions, any for menus.

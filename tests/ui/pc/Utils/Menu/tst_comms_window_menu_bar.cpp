@@ -75,6 +75,7 @@ private slots:
     void subMenuFollowsItsEntries();
     void windowMenu();
     void commandsLeftToTheWindowExist();
+    void contactsComeFromTheSession();
     void withoutSessionServicesNothingActs();
     void buildsWithoutErrors();
     // Last: it ends the call.
@@ -257,6 +258,15 @@ void TestCommsWindowMenuBar::commandsLeftToTheWindowExist()
     QVERIFY(QTest::qWaitForWindowExposed(m_Window));
     hide->trigger();
     QVERIFY(!m_Window->isVisible());
+}
+
+void TestCommsWindowMenuBar::contactsComeFromTheSession()
+{
+    QVERIFY(m_Handler->getContactsManager());
+    QCOMPARE(m_Handler->getContactsManager().data(), m_Demo.session->contactsManager().data());
+    QWidget window;
+    Utils::MenuBarHandler login(Utils::MenuBarLayout(Context::ELoginWindow, true), m_Menus, nullptr, &window);
+    QVERIFY(!login.getContactsManager());
 }
 
 void TestCommsWindowMenuBar::withoutSessionServicesNothingActs()
