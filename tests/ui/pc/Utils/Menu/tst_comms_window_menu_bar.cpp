@@ -6,6 +6,7 @@
 #include "demo_session.h"
 #include "log_capture.h"
 
+#include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -75,6 +76,8 @@ private slots:
     void subMenuFollowsItsEntries();
     void windowMenu();
     void commandsLeftToTheWindowExist();
+    void sectionTwiceOneHandler_data();
+    void sectionTwiceOneHandler();
     void contactsComeFromTheSession();
     void withoutSessionServicesNothingActs();
     void buildsWithoutErrors();
@@ -258,6 +261,56 @@ void TestCommsWindowMenuBar::commandsLeftToTheWindowExist()
     QVERIFY(QTest::qWaitForWindowExposed(m_Window));
     hide->trigger();
     QVERIFY(!m_Window->isVisible());
+}
+
+// A section shown in two menus (and a group in two) builds its entries in
+// each; its handler, which does not exist yet, is reported once per store.
+void TestCommsWindowMenuBar::sectionTwiceOneHandler_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("selected contacts' section")
+        << int(Utils::MenuBar::ItemType::ELayout) << int(Context::ESelectedContactsActions)
+        << QStringLiteral("Context::ESelectedContactsActions");
+    QTest::newRow("communications' section") << int(Utils::MenuBar::ItemType::ELayout) << int(Context::ECommsActions)
+                                             << QStringLiteral("Context::ECommsActions");
+    QTest::newRow("groups") << int(Utils::MenuBar::ItemType::EActionGroup)
+                            << int(Utils::MenuBar::ActionGroupId::EGroups) << QStringLiteral("ActionGroupId::EGroups");
+}
+
+void TestCommsWindowMenuBar::sectionTwiceOneHandler()
+{
+    QFETCH(int, type);
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    using Utils::MenuBar::ItemType;
+    using Utils::MenuBar::MenuId;
+    Utils::MenuBarLayout layout(Context::ECustom, true);
+    layout.getSubItems().clear();
+    for (MenuId::Value menuId : {MenuId::EContacts, MenuId::EContact}) {
+        Utils::MenuBarLayoutItem menu(ItemType::EMenu, menuId, true);
+        menu.appendSubItem(Utils::MenuBarLayoutItem(static_cast<ItemType::Value>(type), id, true));
+        layout.appendItem(menu);
+    }
+    const quint16 level = Hyl::Core::Logging::ApacheLogger::minimumLevel();
+    Hyl::Core::Logging::ApacheLogger::setMinimumLevel(Hyl::Core::Logging::ApacheLogger::EDebug);
+    TestSupport::LogCapture log;
+    QWidget window;
+    window.setProperty("session", QVariant::fromValue<QObject*>(m_Call.data()));
+    Utils::MenuBarHandler handler(layout, m_Demo.session, m_Menus, m_Factory, nullptr, nullptr, nullptr, &window);
+    QVERIFY(handler.createMenuBar());
+    Hyl::Core::Logging::ApacheLogger::setMinimumLevel(level);
+    const int reports = log.count([&name](const TestSupport::LogCapture::Record& r) {
+        return r.message.startsWith(QStringLiteral("left out, no handler yet: ")) && r.message.endsWith(name);
+    });
+    QCOMPARE(reports, 1);
+    QCOMPARE(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError, QString()), 0);
+    // The entries stand in both menus alike.
+    QMenu* first = handler.getMenu(MenuId::EContacts);
+    QMenu* second = handler.getMenu(MenuId::EContact);
+    QVERIFY(first && second);
+    QCOMPARE(first->actions().size(), second->actions().size());
 }
 
 void TestCommsWindowMenuBar::contactsComeFromTheSession()
