@@ -3,17 +3,36 @@
 // of MenuBarLayoutItem records (every record made anew), both measured in
 // the same run: the median of 50 runs of each, and their ratio.
 //
+// Then the menu bars themselves: the main window's and a communications
+// window's descriptions, filtered by a demo session's configuration, built
+// by the session form of MenuBarHandler against the same
+// QMenu trees built directly (same titles, texts, shortcuts, check states),
+// and a language change of the handler's bar against setting the same
+// texts on the direct tree; the median of 30 runs of each, same run.
+//
 //     bench_menus [runs]     (default 50)
 
+#include "Providers/factory.h"
+#include "Providers/menu_action_provider.h"
+#include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "application/logging_setup.h"
 
 #include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
 
-#include <QGuiApplication>
+#include "demo_session.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTranslator>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,11 +81,169 @@ qint64 timeNs(const std::function<void()>& work)
     return timer.nsecsElapsed();
 }
 
+// What a built menu shows, to build the same tree directly.
+struct Entry
+{
+    QString text;
+    QKeySequence shortcut;
+    bool separator = false;
+    bool checkable = false;
+    bool checked = false;
+    QList<Entry> children; // a sub-menu's entries
+    bool isMenu = false;
+};
+
+QList<Entry> describe(const QMenu* menu)
+{
+    QList<Entry> out;
+    for (const QAction* action : menu->actions()) {
+        Entry e;
+        e.text = action->text();
+        e.shortcut = action->shortcut();
+        e.separator = action->isSeparator();
+        e.checkable = action->isCheckable();
+        e.checked = action->isChecked();
+        if (action->menu()) {
+            e.isMenu = true;
+            e.text = action->menu()->title();
+            e.children = describe(action->menu());
+        }
+        out.append(e);
+    }
+    return out;
+}
+
+void fill(QMenu* menu, const QList<Entry>& entries, QList<QAction*>& actions)
+{
+    for (const Entry& e : entries) {
+        if (e.separator) {
+            menu->addSeparator();
+        } else if (e.isMenu) {
+            QMenu* sub = new QMenu(e.text, menu);
+            fill(sub, e.children, actions);
+            menu->addMenu(sub);
+            actions.append(sub->menuAction());
+        } else {
+            QAction* action = new QAction(e.text, menu);
+            action->setShortcut(e.shortcut);
+            action->setCheckable(e.checkable);
+            action->setChecked(e.checked);
+            menu->addAction(action);
+            actions.append(action);
+        }
+    }
+}
+
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* sourceText, const char* = nullptr, int = -1) const override
+    {
+        return QStringLiteral("~") + QString::fromUtf8(sourceText);
+    }
+};
+
+void benchMenuBars(QObject* owner)
+{
+    using Utils::MenuBar::Context;
+    const int barRuns = 30;
+    // Alice signed in to the embedded service, in a call with bob: the
+    // session's services, the application's actions and the factory's core
+    // actions, as the communications window's form of the handler has them.
+    const TestSupport::DemoSignIn demo = TestSupport::signInToDemoService(owner, QStringLiteral("alice@demo.tavo"));
+    if (!demo.session) {
+        std::printf("no session: menu bars not measured\n");
+        return;
+    }
+    auto* factory = new Providers::Factory(demo.session, demo.session->contactsManager(), nullptr, nullptr);
+    Providers::MenuActionProvider* menus = Providers::MenuActionProvider::create(owner);
+    demo.session->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"), false);
+    demo.service->scheduler()->runUntilIdle();
+    QObject* call = demo.session->commsSessionController()->getSessions().value(0);
+    for (const Context::Value context : {Context::EMainWindow, Context::ECommsWindow}) {
+        Utils::MenuBarLayout layout(context, true);
+        Utils::MenuBarLayoutFilter::filter(demo.session->getConfig(), layout);
+        QWidget window;
+        window.setProperty("session", QVariant::fromValue<QObject*>(call));
+        // The tree to copy, from one build.
+        QList<Entry> bar;
+        {
+            Utils::MenuBarHandler handler(layout, demo.session, menus, factory, nullptr, nullptr, nullptr, &window);
+            // The main window's form puts the presence helper's availability menu in.
+            handler.setPresenceHelper(factory->getPresenceHelper());
+            QMenuBar* built = handler.createMenuBar();
+            for (QAction* top : built->actions()) {
+                Entry e;
+                e.isMenu = true;
+                e.text = top->menu()->title();
+                e.children = describe(top->menu());
+                bar.append(e);
+            }
+        }
+        std::vector<qint64> described;
+        std::vector<qint64> direct;
+        std::vector<qint64> retranslated;
+        std::vector<qint64> retextedDirect;
+        int entries = 0;
+        for (int i = 0; i < barRuns; ++i) {
+            QWidget host;
+            host.setProperty("session", QVariant::fromValue<QObject*>(call));
+            // The store with its session services is the window's, made
+            // with it; the bar is what is built from the description.
+            auto* handler
+                = new Utils::MenuBarHandler(layout, demo.session, menus, factory, nullptr, nullptr, nullptr, &host);
+            handler->setPresenceHelper(factory->getPresenceHelper());
+            described.push_back(timeNs([&] { handler->createMenuBar(); }));
+            QList<QAction*> actions;
+            QMenuBar* directBar = nullptr;
+            direct.push_back(timeNs([&] {
+                directBar = new QMenuBar(&host);
+                for (const Entry& top : bar) {
+                    QMenu* menu = new QMenu(top.text, directBar);
+                    fill(menu, top.children, actions);
+                    directBar->addMenu(menu);
+                    actions.append(menu->menuAction());
+                }
+            }));
+            entries = actions.size();
+            MarkingTranslator translator;
+            QCoreApplication::installTranslator(&translator);
+            // The posted language-change events are not part of either.
+            QCoreApplication::removePostedEvents(nullptr, QEvent::LanguageChange);
+            retranslated.push_back(timeNs([&] {
+                QEvent change(QEvent::LanguageChange);
+                QCoreApplication::sendEvent(handler, &change);
+            }));
+            retextedDirect.push_back(timeNs([&] {
+                for (QAction* action : actions)
+                    action->setText(
+                        QCoreApplication::translate("Utils::MenuActionStore", action->text().toUtf8().constData()));
+            }));
+            QCoreApplication::removeTranslator(&translator);
+            QCoreApplication::removePostedEvents(nullptr, QEvent::LanguageChange);
+            delete handler;
+        }
+        const qint64 d = median(described);
+        const qint64 c = median(direct);
+        const qint64 r = median(retranslated);
+        const qint64 t = median(retextedDirect);
+        const char* name = context == Context::EMainWindow ? "main window" : "communications window";
+        std::printf("%s menu bar (%d entries and menus), median of %d runs\n", name, entries, barRuns);
+        std::printf("  from the description:    %8.1f us\n", d / 1000.0);
+        std::printf("  the same tree directly:  %8.1f us\n", c / 1000.0);
+        std::printf("  ratio: %.2f (at most 2)\n", c > 0 ? double(d) / double(c) : 0.0);
+        std::printf("  language change:         %8.1f us\n", r / 1000.0);
+        std::printf("  texts set directly:      %8.1f us\n", t / 1000.0);
+        std::printf("  ratio: %.2f (at most 2)\n", t > 0 ? double(r) / double(t) : 0.0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv); // the standard keys come from the platform
+    QApplication app(argc, argv); // the standard keys come from the platform; menus are widgets
     const int runs = std::max(1, argc > 1 ? QByteArray(argv[1]).toInt() : 50);
 
     // The demo service's values for alice.
@@ -112,5 +289,8 @@ int main(int argc, char** argv)
         std::printf("  deep copy of the tree:  %8.1f us (%d records)\n", c / 1000.0, copiedItems);
         std::printf("  ratio: %.2f (at most 3)\n", c > 0 ? double(d) / double(c) : 0.0);
     }
+    LoggingSetup::applyLevels();
+    QObject owner;
+    benchMenuBars(&owner);
     return 0;
 }

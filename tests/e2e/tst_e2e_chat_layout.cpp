@@ -1,5 +1,5 @@
 // The chat pane as a person sees it in the running program: a chat that
-// becomes a video call (Communication > Video Call from the window's menu
+// becomes a video call (Communication > Add Video from the window's menu
 // bar) keeps a chat pane wide enough to write in, with its buttons and
 // lines whole or elided; a transcript longer than the pane, and a contact
 // list longer than the main window, show the theme's scroll bar; the chat
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(window);
         QCOMPARE(shownPanes(window), QStringLiteral("ChatWidget"));
 
-        CHOOSE(TestSupport::menuBarOf(window), "Communication", "Video Call");
+        CHOOSE(TestSupport::menuBarOf(window), "Communication", "Add Video");
         QTRY_COMPARE(shownPanes(window), QStringLiteral("ChatWidget|Border|VideoCallWidget"));
         QQuickWidget* chat = window->pane(QStringLiteral("ChatWidget"));
         QVERIFY(chat);

@@ -29,6 +29,7 @@
 #include <Vyx/Service/Service.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -821,6 +822,55 @@ private slots:
         QCOMPARE(login->usernamesModel()->stringList().contains(user), kept);
         TYPE_INTO(login->view(), "usernameCombo", QString());
         TYPE_INTO(login->view(), "passwordField", QString());
+    }
+
+    // Edit > Cut, Copy, Paste and Select All of the login window act on the
+    // focused field: Cut and Copy are greyed while nothing is selected,
+    // Paste while the clipboard is empty; Copy also fills the primary
+    // selection where the desktop has one, and a paste reaches the field.
+    void editMenuActsOnTheFocusedField_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("alice");
+        QTest::newRow("ampersand and markup") << QStringLiteral("Tom & <b>Jerry</b>");
+        QTest::newRow("quotes and separators") << QStringLiteral("O'Brien; \"x\"\\%1");
+    }
+
+    void editMenuActsOnTheFocusedField()
+    {
+        QFETCH(QString, name);
+        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
+        QVERIFY(login);
+        QMenuBar* bar = TestSupport::menuBarOf(login);
+        QVERIFY(bar);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        if (clipboard->supportsSelection())
+            clipboard->clear(QClipboard::Selection);
+
+        // Typed, nothing selected.
+        TYPE_INTO(login->view(), "usernameCombo", name);
+        QTRY_COMPARE(login->username(), name);
+        QCOMPARE(TestSupport::chooseMenuEntry(bar, QStringLiteral("Edit"), QStringLiteral("Copy")),
+                 QStringLiteral("Edit: Copy is not available"));
+        QCOMPARE(TestSupport::chooseMenuEntry(bar, QStringLiteral("Edit"), QStringLiteral("Cut")),
+                 QStringLiteral("Edit: Cut is not available"));
+        QCOMPARE(TestSupport::chooseMenuEntry(bar, QStringLiteral("Edit"), QStringLiteral("Paste")),
+                 QStringLiteral("Edit: Paste is not available"));
+
+        CHOOSE(bar, "Edit", "Select All");
+        CHOOSE(bar, "Edit", "Copy");
+        QTRY_COMPARE(clipboard->text(), name);
+        if (clipboard->supportsSelection())
+            QCOMPARE(clipboard->text(QClipboard::Selection), name);
+        QCOMPARE(login->username(), name);
+
+        CHOOSE(bar, "Edit", "Cut");
+        QTRY_COMPARE(login->username(), QString());
+        CHOOSE(bar, "Edit", "Paste");
+        QTRY_COMPARE(login->username(), name);
+        TYPE_INTO(login->view(), "usernameCombo", QString());
+        clipboard->clear();
     }
 };
 

@@ -6,9 +6,11 @@
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
+#include "Utils/Menu/menu_label.h"
 #include "Utils/Menu/proxy_action.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/actions_helper.h"
+#include "Utils/functor.h"
 #include "Utils/help_interface.h"
 
 #include <Hyl/Core/Logging/Log.h>
@@ -206,6 +208,86 @@ const TextEntry kMenuTitles[] = {
     {MenuId::EDefaultCallType, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Default Call Type", "In Calls/ menus")},
 };
 
+// Core action texts: plain, in a communications window, and while the
+// communication of that kind runs with the one session acted on.
+struct CoreText
+{
+    int id;
+    SourceText plain;
+    SourceText inWindow;
+    SourceText active;
+};
+
+const CoreText kCoreTexts[] = {
+    {3, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Chat", "In Contacts/ and Contact/ menus"),
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Add &Chat", "In Communication/ and ../any_communication/ menus"),
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "End &Chat", "In Communication/ and ../any_communication/ menus")},
+    {4, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&all", "In Contacts/, Contact/ and Voicemail/ menus"),
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Add C&all", "In Communication/ and ../any_communication/ menus"),
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "End C&all", "In Communication/ and ../any_communication/ menus")},
+    {5, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call fro&m Phone", "In Contacts/, Contact/ and Voicemail/ menus"),
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Add Call fro&m Phone",
+                        "In Communication/ and ../any_communication/ menus"),
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "End Call fro&m Phone",
+                        "In Communication/ and ../any_communication/ menus")},
+    {6, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Video Call", "In Contacts/, Contact/ and Voicemail/ menus"),
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Add &Video", "In Communication/ and ../any_communication/ menus"),
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Remove &Video",
+                        "In Communication/ and ../any_communication/ menus")},
+    {8,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Join Room", "In Contacts/ and Contact/ menus"),
+     {nullptr, nullptr},
+     {nullptr, nullptr}},
+    {11,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Email", "In Contacts/ and Contact/ menus"),
+     {nullptr, nullptr},
+     {nullptr, nullptr}},
+    {12,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Copy Phone &Number", "In ../Profile/ and Contact/ menus"),
+     {nullptr, nullptr},
+     {nullptr, nullptr}},
+    {13,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Set as &Favorite", "In ../Profile/ and Contact/ menus"),
+     {nullptr, nullptr},
+     {nullptr, nullptr}},
+    {14,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Remove from &Favorites", "In ../Profile/ and Contact/ menus"),
+     {nullptr, nullptr},
+     {nullptr, nullptr}},
+    {15,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&View Profile", "In ../Profile/ menu"),
+     {nullptr, nullptr},
+     {nullptr, nullptr}},
+    {16,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Edit Profile", "In ../Profile/ menu"),
+     {nullptr, nullptr},
+     {nullptr, nullptr}},
+    {17,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Add Contact", "In ../Profile/ menu"),
+     {nullptr, nullptr},
+     {nullptr, nullptr}},
+    {18,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Subscribe", "In ../Profile/ and Contact/ menus"),
+     {nullptr, nullptr},
+     {nullptr, nullptr}},
+    {19,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Unsubscribe", "In ../Profile/ and Contact/ menus"),
+     {nullptr, nullptr},
+     {nullptr, nullptr}},
+    {20,
+     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Delete Contact", "In ../Profile/ and Contact/ menus"),
+     {nullptr, nullptr},
+     {nullptr, nullptr}},
+};
+
+const CoreText* findCoreText(int id)
+{
+    for (const CoreText& entry : kCoreTexts)
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
+
 template <size_t N>
 const TextEntry* findEntry(const TextEntry (&table)[N], int id)
 {
@@ -244,10 +326,78 @@ QString MenuActionStore::getText(MenuBar::ActionId::Value id)
         CHECK_STATEMENT(false);
         return QString();
     }
-    QString text = QCoreApplication::translate(kTextContext, entry->source.text, entry->source.comment);
+    const QString text = QCoreApplication::translate(kTextContext, entry->source.text, entry->source.comment);
     if (id == ActionId::EQuit || id == ActionId::EShowAppWhenSharing)
-        text = text.arg(QCoreApplication::applicationName());
+        return fillName(entry->source.text, text, QCoreApplication::applicationName());
     return text;
+}
+
+QString MenuActionStore::getText(int coreActionId) const
+{
+    const bool inCommsWindow = parent() && parent()->inherits("QML::CommunicationsWindow");
+    return coreActionText(coreActionId, m_CoreProvider, inCommsWindow);
+}
+
+QString MenuActionStore::coreActionText(int coreActionId, const Vyx::Actions::Provider* provider, bool inCommsWindow)
+{
+    for (const CoreText& entry : kCoreTexts) {
+        if (entry.id != coreActionId)
+            continue;
+        const SourceText* chosen = &entry.plain;
+        if (entry.active.text && ActionsHelper::isActionActive(coreActionId, provider))
+            chosen = &entry.active;
+        else if (entry.inWindow.text && inCommsWindow)
+            chosen = &entry.inWindow;
+        return QCoreApplication::translate(kTextContext, chosen->text, chosen->comment);
+    }
+    LOG_ERROR() << "invalid id: " << coreActionId;
+    CHECK_STATEMENT(false);
+    return QString();
+}
+
+QString MenuActionStore::menuSafeName(const QString& name)
+{
+    // Names are cut like the names of the communications' sub-menus.
+    const int limit = 60;
+    QString safe;
+    safe.reserve(qMin(name.size(), limit + 3));
+    int kept = 0;
+    bool cut = false;
+    for (int i = 0; i < name.size(); ++i) {
+        if (kept == limit) {
+            cut = true;
+            break;
+        }
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            // A character pair counts as one character and stays whole.
+            safe += c;
+            safe += name.at(++i);
+        } else if (c.isSurrogate()) {
+            safe += QChar::ReplacementCharacter;
+        } else if (c.category() == QChar::Other_Control || c == QChar::LineSeparator
+                   || c == QChar::ParagraphSeparator) {
+            safe += QLatin1Char(' ');
+        } else if (c == QLatin1Char('&')) {
+            safe += QStringLiteral("&&");
+        } else {
+            safe += c;
+        }
+        ++kept;
+    }
+    if (cut)
+        safe += QStringLiteral("...");
+    return safe;
+}
+
+QString MenuActionStore::fillName(const char* source, const QString& translated, const QString& name)
+{
+    const bool usable = translated.contains(QLatin1String("%1")) && !translated.contains(QLatin1String("%2"));
+    if (usable)
+        return translated.arg(name);
+    const QString untranslated = QString::fromUtf8(source);
+    LOG_ERROR() << "translation without a single %1, the untranslated text is used: " << untranslated;
+    return untranslated.arg(name);
 }
 
 QString MenuActionStore::getText(MenuBar::MenuId::Value id)
@@ -279,7 +429,9 @@ QString MenuActionStore::itemToString(const MenuBarLayoutItem& item)
 QAction* MenuActionStore::getAction(int id) const
 {
     if (MenuBar::isValidValue<ActionId>(id))
-        return m_MenuBarActions.value(id, nullptr);
+        return m_MenuBarActions.value(id);
+    if (findCoreText(id))
+        return m_VyxActions.value(id);
     LOG_ERROR() << "Invalid id: " << idToString(id);
     CHECK_STATEMENT(false);
     return nullptr;
@@ -297,7 +449,40 @@ QObject* MenuActionStore::getVoterObject(int id)
 QObject* MenuActionStore::getLabelObject(int id) const
 {
     CHECK_RETURN_VALUE(MenuBar::isValidValue<MenuBar::TextId>(id), nullptr);
-    return nullptr;
+    return getLabel(static_cast<MenuBar::TextId::Value>(id));
+}
+
+QAction* MenuActionStore::getVyxAction(int coreActionId) const
+{
+    return m_VyxActions.value(coreActionId);
+}
+
+MenuLabel* MenuActionStore::getLabel(MenuBar::TextId::Value id) const
+{
+    return m_Texts.value(id);
+}
+
+template <typename Map, typename Object>
+void MenuActionStore::forgetOnDestroyed(Map& map, int key, Object* object)
+{
+    // The entry goes with its object: a menu, its mirrors and labels may be
+    // destroyed before the store.
+    CONNECT4(object, &QObject::destroyed, this, ([&map, key, object] {
+                 auto it = map.find(key);
+                 while (it != map.end() && it.key() == key) {
+                     if (!it.value() || it.value() == object)
+                         it = map.erase(it);
+                     else
+                         ++it;
+                 }
+             }));
+}
+
+void MenuActionStore::recordMenu(int id, QMenu* menu)
+{
+    CHECK_RETURN(menu);
+    m_Menus.insert(id, menu);
+    forgetOnDestroyed(m_Menus, id, menu);
 }
 
 TextFieldActionsHandler* MenuActionStore::textFieldActionsHandler() const
@@ -354,7 +539,7 @@ QMenu* MenuActionStore::createMenu(const MenuBarLayoutItem& item, QWidget* paren
 {
     CHECK_STATEMENT(item.getType() == MenuBar::ItemType::EMenu);
     QMenu* menu = new QMenu(getText(static_cast<MenuId::Value>(item.getId())), parent);
-    m_Menus.insert(item.getId(), menu);
+    recordMenu(item.getId(), menu);
     return menu;
 }
 
@@ -365,8 +550,12 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& menuIte
     CHECK_RETURN(menuItem.getType() == MenuBar::ItemType::EMenu);
     LOG_DEBUG() << "Menu: " << static_cast<const void*>(menu) << " id: " << idToString(menuItem.getId())
                 << " appearance: " << MenuBar::enumToString(appearance);
+    if (appearance == MenuBar::Appearance::EUndecided)
+        appearance = getDefaultAppearance(static_cast<MenuId::Value>(menuItem.getId()));
     for (const MenuBarLayoutItem& item : menuItem.getSubItems())
         populateMenu(menu, item);
+    if (appearance != MenuBar::Appearance::EUntouched)
+        setupMenuAppearance(menu, appearance);
 }
 
 void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
@@ -394,7 +583,7 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
             // one checked state with the tray and the own-contact menu.
             CHECK_RETURN(presenceHelper());
             QMenu* availability = presenceHelper()->createAvailabilityMenu();
-            m_Menus.insert(item.getId(), availability);
+            recordMenu(item.getId(), availability);
             menu->addMenu(availability);
             break;
         }
@@ -402,12 +591,13 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
         populateMenu(subMenu, item, MenuBar::Appearance::EUndecided);
         menu->addMenu(subMenu);
         setActionDetails(subMenu->menuAction(), item);
-        if (item.getId() == MenuId::ERetrieveParkedCall && m_Session && m_MenuActionProvider)
+        if (item.getId() == MenuId::ERetrieveParkedCall && m_Session && m_MenuActionProvider) {
             m_MenuActionProvider->fillRetrieveParkedCallMenu(menu, subMenu);
+            // Its entries came after the sub-menu was built: watched now.
+            setupMenuAppearance(subMenu, MenuBar::Appearance::EVisible);
+        }
         if (item.getId() == MenuId::EDefaultCallType)
             fillDefaultCallMenu(subMenu);
-        if (m_Session)
-            hideIfEmpty(subMenu);
         break;
     }
     case ItemType::ESeparator: menu->addSeparator(); break;
@@ -435,20 +625,14 @@ void MenuActionStore::populateMenu(QMenu* menu, const MenuBarLayoutItem& item)
         LOG_ERROR() << "unsupported type: " << MenuBar::enumToString(item.getType());
         CHECK_STATEMENT(false);
         break;
-    case ItemType::EText:
+    case ItemType::EText: placeLabel(menu, item); break;
     case ItemType::ECommsWindowAction:
-        if (m_Session && item.getType() == ItemType::ECommsWindowAction) {
-            if (QAction* own = commsWindowAction(item.getId()))
-                menu->addAction(own);
+        if (QAction* own = commsWindowAction(item.getId())) {
+            menu->addAction(own);
             break;
         }
-        if (m_Session) {
-            // The window's own entries: placed by the window once it offers them.
-            LOG_DEBUG() << "left to the window: " << itemToString(item);
-            break;
-        }
-        LOG_ERROR() << "unsupported type: " << MenuBar::enumToString(item.getType());
-        CHECK_STATEMENT(false);
+        // The window's own entries: placed by the window once it offers them.
+        LOG_DEBUG() << "left to the window: " << itemToString(item);
         break;
     default:
         // Core actions, action groups, sections and labels need the services
@@ -470,6 +654,7 @@ QAction* MenuActionStore::getCreateProviderAction(int providerActionId, QObject*
     ProxyAction* proxy = new ProxyAction(source, parent);
     ProxyAction::copyShortcut(proxy, source);
     m_ProvidersActions.insert(providerActionId, proxy);
+    forgetOnDestroyed(m_ProvidersActions, providerActionId, proxy);
     return proxy;
 }
 
@@ -526,6 +711,7 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     }
 
     m_MenuBarActions.insert(id, action);
+    forgetOnDestroyed(m_MenuBarActions, id, action);
     return action;
 }
 
@@ -634,6 +820,11 @@ void MenuActionStore::setSessionServices(Vyx::Sessions::SessionManagerBase* sess
         provider->setActionSource(communication->getContact().data());
 }
 
+Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> MenuActionStore::getContactsManager() const
+{
+    return m_Session ? m_Session->contactsManager() : Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>();
+}
+
 void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item)
 {
     QAction* action = ActionsHelper::createActionById(item.getId(), m_CoreProvider, menu, false);
@@ -642,6 +833,13 @@ void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item
     if (!item.getKeySequence().isEmpty())
         action->setShortcut(item.getKeySequence());
     action->setProperty("coreActionId", item.getId());
+    const QString text = getText(item.getId());
+    if (!text.isEmpty())
+        action->setText(text);
+    if (!m_VyxActions.value(item.getId())) {
+        m_VyxActions.insert(item.getId(), action);
+        forgetOnDestroyed(m_VyxActions, item.getId(), action);
+    }
     menu->addAction(action);
     // What the user already does with the party changes while the window is
     // open: the entries are decided each time the menu opens.
@@ -649,7 +847,7 @@ void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item
         menu->setProperty("coreActionsFollowed", true);
         CONNECT4(menu, &QMenu::aboutToShow, this, ([this, menu] { updateCoreActions(menu); }));
     }
-    updateCoreActions(menu);
+    updateCoreAction(action, item.getId(), m_CoreProvider ? m_CoreProvider->getActionSource() : nullptr);
 }
 
 void MenuActionStore::updateCoreActions(QMenu* menu)
@@ -657,12 +855,20 @@ void MenuActionStore::updateCoreActions(QMenu* menu)
     QObject* source = m_CoreProvider ? m_CoreProvider->getActionSource() : nullptr;
     for (QAction* action : menu->actions()) {
         const QVariant id = action->property("coreActionId");
-        if (!id.isValid())
-            continue;
-        const Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(id.toInt()) : nullptr;
-        const bool inCall = m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id.toInt(), source);
-        action->setVisible(core && core->isEnabled() && !inCall);
+        if (id.isValid())
+            updateCoreAction(action, id.toInt(), source);
     }
+}
+
+void MenuActionStore::updateCoreAction(QAction* action, int id, QObject* source)
+{
+    const Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(id) : nullptr;
+    const bool inCall = m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id, source);
+    action->setVisible(core && core->isEnabled() && !inCall);
+    // The text follows the communication's state ("End C&all" while it runs).
+    const QString text = getText(id);
+    if (!text.isEmpty() && text != action->text())
+        action->setText(text);
 }
 
 void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
@@ -672,8 +878,39 @@ void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
     // the window's own description was.
     if (m_Session)
         MenuBarLayoutFilter::filter(m_Session->getConfig(), section);
+    if (section.countItems(item.getType(), item.getId()) != 0)
+        LOG_ERROR() << "layout.countItems( item.getType(), item.getId() ) == 0"
+                    << " failed";
     for (const MenuBarLayoutItem& each : section.getSubItems())
         populateMenu(menu, each);
+    // One handler per section and store serves every menu that shows it.
+    if (m_HandledContexts.contains(item.getId()))
+        return;
+    m_HandledContexts.append(item.getId());
+    switch (item.getId()) {
+    case MenuBar::Context::ESelectedContactsActions:
+    case MenuBar::Context::EContactsCommsActions:
+    case MenuBar::Context::EContactsEditActions:
+    case MenuBar::Context::ECommsActions:
+    case MenuBar::Context::EProfile:
+        // The selection, contact, communications and profile handlers come
+        // with their menus; until then the entries stand as placed.
+        logAbsentHandler(item);
+        break;
+    default:
+        LOG_ERROR() << "invalid id: " << itemToString(item);
+        CHECK_STATEMENT(false);
+        break;
+    }
+}
+
+void MenuActionStore::logAbsentHandler(const MenuBarLayoutItem& item)
+{
+    const int key = item.getType() * 1000 + item.getId();
+    if (m_AbsentHandlersLogged.contains(key))
+        return;
+    m_AbsentHandlersLogged.insert(key);
+    LOG_DEBUG() << "left out, no handler yet: " << itemToString(item);
 }
 
 namespace {
@@ -773,15 +1010,34 @@ void MenuActionStore::placeActionGroup(QMenu* menu, const MenuBarLayoutItem& ite
         // Call menu just before.
         LOG_DEBUG() << "placed with the parked calls: " << itemToString(item);
         return;
-    default:
+    case MenuBar::ActionGroupId::EGroups:
+    case MenuBar::ActionGroupId::ECallSettings:
+    case MenuBar::ActionGroupId::ECallAsExecutiveAssistant:
+    case MenuBar::ActionGroupId::EVoiceMailCommsActions:
+    case MenuBar::ActionGroupId::ECallSecurityLevels:
+    case MenuBar::ActionGroupId::ECurrentCommunications:
+    case MenuBar::ActionGroupId::ETransferToExecutive:
+    case MenuBar::ActionGroupId::ETransferToCommunications:
+    case MenuBar::ActionGroupId::EConferenceWithCommunications:
+    case MenuBar::ActionGroupId::ECommsParticipants:
+        // Lists of the window's (groups, communications, executives,
+        // voicemail, call settings, security levels, participants): placed
+        // by the window's hook when it has one.
         if (placeWindowGroup(menu, item))
             return;
-        break;
+        logAbsentHandler(item);
+        // The security levels' handler enables its menu while a call is
+        // up; without it the menu follows its entries and so stays hidden
+        // while it has none.
+        if (item.getId() == MenuBar::ActionGroupId::ECallSecurityLevels)
+            setupMenuAppearance(menu, MenuBar::Appearance::EVisible);
+        return;
+    default:
+        LOG_ERROR() << "invalid id: " << itemToString(item);
+        CHECK_STATEMENT(false);
+        return;
     }
-    // The other groups are lists of the window's (groups, communications,
-    // executive assistant, voicemail, call settings): placed once the window
-    // gives their source.
-    LOG_DEBUG() << "left to the window: " << itemToString(item);
+    logAbsentHandler(item);
 }
 
 void MenuActionStore::setDefaultCallProvider(Providers::DefaultCallActionProvider* provider)
@@ -803,30 +1059,75 @@ void MenuActionStore::fillDefaultCallMenu(QMenu* menu)
     QMenu* choices = m_DefaultCallProvider ? m_DefaultCallProvider->getMenu() : nullptr;
     if (choices)
         menu->addActions(choices->actions());
-    hideIfEmpty(menu);
+    setupMenuAppearance(menu, MenuBar::Appearance::EVisible);
 }
 
-void MenuActionStore::hideIfEmpty(QMenu* menu)
+void MenuActionStore::placeLabel(QMenu* menu, const MenuBarLayoutItem& item)
 {
     CHECK_RETURN(menu);
-    // Entries are shown and hidden as the session goes (the share's entries
-    // follow its state): the sub-menu is shown while one of them is.
+    if (!MenuBar::isValidValue<MenuBar::TextId>(item.getId())) {
+        LOG_ERROR() << "invalid id: " << itemToString(item);
+        CHECK_STATEMENT(false);
+        return;
+    }
+    MenuLabel* label = m_Texts.value(item.getId());
+    if (!label) {
+        label = new MenuLabel(menu);
+        // Its owner (a section handler, the window's QML) gives the text;
+        // until then it takes no line of the menu.
+        label->setHideWhenEmpty(true);
+        m_Texts.insert(item.getId(), label);
+        forgetOnDestroyed(m_Texts, item.getId(), label);
+    }
+    menu->addAction(label);
+}
+
+MenuBar::Appearance::Value MenuActionStore::getDefaultAppearance(MenuBar::MenuId::Value id)
+{
+    switch (id) {
+    case MenuId::EGroups:
+    case MenuId::ESharing:
+    case MenuId::EAddToGroup:
+    case MenuId::ERemoveFromGroup: return MenuBar::Appearance::EEnabled;
+    case MenuId::ECallSecurity: return MenuBar::Appearance::EUntouched;
+    default: return MenuBar::Appearance::EVisible;
+    }
+}
+
+void MenuActionStore::setupMenuAppearance(QMenu* menu, MenuBar::Appearance::Value value)
+{
+    CHECK_RETURN(value != MenuBar::Appearance::EUntouched && value != MenuBar::Appearance::EUndecided);
+    CHECK_RETURN(menu);
+    AggregationEnabler* aggregator = getCreateAggregator(menu);
+    CHECK_RETURN(aggregator);
+    auto* functor = qobject_cast<Functor*>(menu->property("menuAppearanceFunctor").value<QObject*>());
+    if (!functor) {
+        QPointer<AggregationEnabler> enabler(aggregator);
+        functor = new Functor(
+            [menu, enabler, value] {
+                if (!enabler)
+                    return;
+                bool anyEnabled = false;
+                bool anyVisible = false;
+                for (const QAction* action : menu->actions()) {
+                    if (action->isSeparator() || qobject_cast<const MenuLabel*>(action))
+                        continue;
+                    anyEnabled = anyEnabled || action->isEnabled();
+                    anyVisible = anyVisible || action->isVisible();
+                }
+                enabler->setEnabled(anyEnabled, menu);
+                if (value == MenuBar::Appearance::EVisible)
+                    enabler->setVisible(anyVisible, menu);
+            },
+            menu);
+        menu->setProperty("menuAppearanceFunctor", QVariant::fromValue<QObject*>(functor));
+    }
+    functor->exec();
     for (QAction* action : menu->actions()) {
-        if (!action->isSeparator())
-            CONNECT4(action, &QAction::changed, menu, [menu] { showWhileNotEmpty(menu); });
+        QObject::disconnect(action, nullptr, functor, nullptr);
+        CONNECT4(action, &QAction::changed, functor, &Functor::exec);
+        CONNECT5(action, &QObject::destroyed, functor, &Functor::exec, Qt::QueuedConnection);
     }
-    showWhileNotEmpty(menu);
-}
-
-void MenuActionStore::showWhileNotEmpty(QMenu* menu)
-{
-    CHECK_RETURN(menu);
-    bool anyVisible = false;
-    for (const QAction* action : menu->actions()) {
-        if (!action->isSeparator() && action->isVisible())
-            anyVisible = true;
-    }
-    menu->menuAction()->setVisible(anyVisible);
 }
 
 AggregationEnabler* MenuActionStore::getCreateAggregator(QObject* object)
@@ -844,21 +1145,34 @@ AggregationEnabler* MenuActionStore::getCreateAggregator(QObject* object)
 
 bool MenuActionStore::event(QEvent* e)
 {
-    if (e->type() == QEvent::LanguageChange) {
-        for (auto it = m_Menus.cbegin(); it != m_Menus.cend(); ++it) {
-            if (!it.value())
-                continue;
-            const QString title = getText(static_cast<MenuId::Value>(it.key()));
-            if (!title.isEmpty())
-                it.value()->setTitle(title);
-        }
-        for (auto it = m_MenuBarActions.cbegin(); it != m_MenuBarActions.cend(); ++it) {
-            const QString text = getText(static_cast<ActionId::Value>(it.key()));
-            if (!text.isEmpty())
-                it.value()->setText(text);
-        }
-    }
+    if (e->type() == QEvent::LanguageChange)
+        retranslate();
     return QObject::event(e);
+}
+
+void MenuActionStore::retranslate()
+{
+    // Texts only: nothing is rebuilt or deleted, so an open pop-up stays
+    // under the pointer and shows the new texts.
+    for (auto it = m_Menus.cbegin(); it != m_Menus.cend(); ++it) {
+        // The two menus that come titled from their providers keep that.
+        if (!it.value() || it.key() == MenuId::EAvailability || it.key() == MenuId::EDefaultCallType
+            || it.key() == MenuId::ECommsParticipant)
+            continue;
+        const QString title = getText(static_cast<MenuId::Value>(it.key()));
+        if (!title.isEmpty())
+            it.value()->setTitle(title);
+    }
+    for (auto it = m_VyxActions.cbegin(); it != m_VyxActions.cend(); ++it) {
+        const QString text = it.value() ? getText(it.key()) : QString();
+        if (!text.isEmpty())
+            it.value()->setText(text);
+    }
+    for (auto it = m_MenuBarActions.cbegin(); it != m_MenuBarActions.cend(); ++it) {
+        const QString text = it.value() ? getText(static_cast<ActionId::Value>(it.key())) : QString();
+        if (!text.isEmpty())
+            it.value()->setText(text);
+    }
 }
 
 } // namespace Utils

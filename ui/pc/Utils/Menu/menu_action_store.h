@@ -12,11 +12,16 @@
 // Communication's chat and calls, fills Retrieve Parked Call and the contact
 // list's sort and show switches from the application actions, and connects
 // the commands that its window offers as members of the same name (the main
-// window's views, history, search and own presence block). The
-// other action groups, the labels and the communications window's own
-// actions are the window's; until it supplies them they are left out at
-// debug level, a command nobody takes is hidden, and a sub-menu left empty
-// is hidden.
+// window's views, history, search and own presence block). Action groups
+// and sections go through one dispatch table (placeActionGroup,
+// placeSection); a group or section whose handler does not exist yet is
+// logged once per store at debug level. A command nobody takes is hidden.
+//
+// Every registry (menus, menu-bar commands, core actions, provider mirrors,
+// labels) holds guarded pointers and forgets an entry when its object is
+// destroyed: menus may go before the store (a participant's sub-menu, a
+// closed pop-up). Every menu the store made follows its entries (Appearance),
+// the top-level menus of a bar too, and is re-titled on a language change.
 
 #include "Utils/Menu/menu_bar.h"
 #include "Utils/Menu/menu_bar_layout.h"
@@ -28,6 +33,7 @@
 #include <QMultiMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 class QAction;
 class QMenu;
@@ -42,6 +48,7 @@ namespace Utils {
 
 class ActionsHelper;
 class AggregationEnabler;
+class MenuLabel;
 class PresenceHelper;
 class ProxyAction;
 class TextFieldActionsHandler;
@@ -54,12 +61,17 @@ public:
     explicit MenuActionStore(QObject* parent);
     ~MenuActionStore() override;
 
-    // The real QAction of a menu-bar command; null before it was placed.
+    // The real QAction of a menu-bar command or of a core action; null
+    // before it was placed.
     Q_INVOKABLE QAction* getAction(int id) const;
     // A new voter on the action's aggregator (null when there is no action).
     Q_INVOKABLE QObject* getVoterObject(int id);
-    // Labels are not built by this store: always null (logged for bad ids).
+    // The label of a TextId once a menu showed it (null before; logged for
+    // ids that are no TextId).
     Q_INVOKABLE QObject* getLabelObject(int id) const;
+
+    QAction* getVyxAction(int coreActionId) const;
+    MenuLabel* getLabel(MenuBar::TextId::Value id) const;
 
     // The session's presence helper, whose availability menu the store puts
     // where the description asks for it (set before the menus are built).
@@ -98,13 +110,37 @@ public:
     // contact of the window's communication session (its property "session").
     void setSessionServices(Vyx::Sessions::SessionManagerBase* session, Vyx::Actions::Provider* provider);
     Vyx::Actions::Provider* coreProvider() const { return m_CoreProvider; }
+    // The session's contacts (the main window's come from its menu handler's
+    // session); null without a session or once it is gone.
+    Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> getContactsManager() const;
 
     // The one enabler of an object, kept in its dynamic property
     // "objectAggregator": all voters required for actions, any for menus.
     static AggregationEnabler* getCreateAggregator(QObject* object);
 
+    // The one place of the menus' texts: menu-bar commands, menu titles and
+    // core actions (whose text follows the state of the communication the
+    // store's provider acts on, and the window the store belongs to).
     static QString getText(MenuBar::ActionId::Value id);
     static QString getText(MenuBar::MenuId::Value id);
+    QString getText(int coreActionId) const;
+    // A core action's text for a provider: the active text while the
+    // provider's one session runs that communication, else the in-window
+    // text when `inCommsWindow`, else the plain text; empty for other ids.
+    static QString coreActionText(int coreActionId, const Vyx::Actions::Provider* provider, bool inCommsWindow);
+    // A name from outside (a contact's, a session's) made fit for a menu
+    // entry: "&" doubled, control characters as blanks, cut to 60 characters
+    // with "..." without splitting a character pair.
+    static QString menuSafeName(const QString& name);
+    // `translated` with %1 filled, or `source` filled when the translation
+    // lacks %1 or has %2 (the log names the text).
+    static QString fillName(const char* source, const QString& translated, const QString& name);
+
+    // The menu's own entry follows its entries: enabled while one is
+    // enabled and, for EVisible, visible while one is visible. Call again
+    // after adding entries; the first rule of a menu stays.
+    static void setupMenuAppearance(QMenu* menu, MenuBar::Appearance::Value value);
+    static MenuBar::Appearance::Value getDefaultAppearance(MenuBar::MenuId::Value id);
     static QString idToString(int id);
     static QString itemToString(const MenuBarLayoutItem& item);
 
@@ -130,24 +166,38 @@ protected:
     QWidget* m_Window = nullptr;
     QMultiMap<int, QPointer<QMenu>> m_Menus;
     QMap<int, QPointer<ProxyAction>> m_ProvidersActions;
-    QMap<int, QAction*> m_MenuBarActions;
+    QMap<int, QPointer<QAction>> m_MenuBarActions;
+    QMap<int, QPointer<QAction>> m_VyxActions;
+    QMap<int, QPointer<MenuLabel>> m_Texts;
+    // Sections whose handler this store already made (or found missing).
+    QList<int> m_HandledContexts;
     QPointer<QObject> m_PresenceHelper;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
     QPointer<Vyx::Actions::Provider> m_CoreProvider;
     ActionsHelper* m_ActionsHelper = nullptr;
 
+    // Registers an object so that its entry goes when it does.
+    void recordMenu(int id, QMenu* menu);
+    template <typename Map, typename Object>
+    void forgetOnDestroyed(Map& map, int key, Object* object);
+    // A group or section without its handler yet: one debug line per store.
+    void logAbsentHandler(const MenuBarLayoutItem& item);
+
 private:
     void placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item);
+    void placeLabel(QMenu* menu, const MenuBarLayoutItem& item);
+    void retranslate();
     void updateCoreActions(QMenu* menu);
+    void updateCoreAction(QAction* action, int id, QObject* source);
     void placeSection(QMenu* menu, const MenuBarLayoutItem& item);
     void placeActionGroup(QMenu* menu, const MenuBarLayoutItem& item);
     // Connects a command the window offers (a member of the same name) and
     // says whether it did.
     bool connectOwnWindowAction(QAction* action, MenuBar::ActionId::Value id);
     void followOwnPresenceBlock(QMenu* menu, QAction* action);
-    void hideIfEmpty(QMenu* menu);
-    static void showWhileNotEmpty(QMenu* menu);
     void fillDefaultCallMenu(QMenu* menu);
+
+    QSet<int> m_AbsentHandlersLogged;
 
     QPointer<Providers::DefaultCallActionProvider> m_DefaultCallProvider;
 };

@@ -1,5 +1,6 @@
 #include "Utils/Menu/menu_bar_handler.h"
 
+#include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/keyboard_shortcuts.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 
@@ -48,14 +49,24 @@ QMenuBar* MenuBarHandler::createMenuBar()
         return m_MenuBar;
 
     m_MenuBar = new QMenuBar(qobject_cast<QWidget*>(parent()));
+    // On a desktop with a global menu bar the bar stays in its window (as
+    // Qt::AA_DontUseNativeMenuBar would for the whole program): menu roles
+    // do nothing on Linux, About, Preferences and Exit stay where the
+    // description puts them.
+    m_MenuBar->setNativeMenuBar(false);
     for (const MenuBarLayoutItem& item : m_Layout.getSubItems()) {
         LOG_DEBUG() << " Item id: " << idToString(item.getId()) << " count: " << item.getSubItems().count();
         if (item.getSubItems().isEmpty())
             continue;
         QMenu* menu = createMenu(item, m_MenuBar);
         populateMenu(menu, item, MenuBar::Appearance::EUntouched);
-        if (menu->isEmpty())
-            menu->menuAction()->setVisible(false);
+        // A top-level menu shows while one of its entries does, also when
+        // entries appear after the bar was built (the session's services
+        // arrive late). It never greys out: the bar votes it enabled, so it
+        // opens to show which of its entries are disabled.
+        if (AggregationEnabler* aggregator = getCreateAggregator(menu))
+            aggregator->setEnabled(true, m_MenuBar);
+        setupMenuAppearance(menu, MenuBar::Appearance::EVisible);
         m_MenuBar->addMenu(menu);
     }
     return m_MenuBar;
@@ -64,6 +75,8 @@ QMenuBar* MenuBarHandler::createMenuBar()
 void MenuBarHandler::createActions(QMenu* menu)
 {
     CHECK_RETURN(!m_MenuBar);
+    CHECK_RETURN(m_Texts.isEmpty());
+    CHECK_RETURN(m_VyxActions.isEmpty());
     CHECK_RETURN(m_MenuBarActions.isEmpty());
     CHECK_RETURN(m_ProvidersActions.isEmpty());
     if (!menu) {

@@ -35,6 +35,7 @@ void ProxyAction::onActionChanged(const QAction* action)
     setChecked(action->isChecked());
     if (!action->text().isEmpty())
         setText(action->text());
+    setIcon(action->icon());
 
     AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(this);
     CHECK_RETURN(aggregator);

@@ -22,6 +22,17 @@ TextFieldActionsHandler::TextFieldActionsHandler(QObject* parent)
 {
     if (QClipboard* cb = clipboard())
         CONNECT4(cb, &QClipboard::changed, this, &TextFieldActionsHandler::onClipboardChanged);
+    // The focused field copies to the clipboard itself; where the platform
+    // has a primary selection (X11) the copied text goes there too.
+    CONNECT4(this, &TextFieldActionsHandler::copy, this, &TextFieldActionsHandler::copyToSelection);
+}
+
+void TextFieldActionsHandler::copyToSelection()
+{
+    QClipboard* cb = clipboard();
+    if (!cb || !cb->supportsSelection() || !canCopy())
+        return;
+    cb->setText(m_SelectedText, QClipboard::Selection);
 }
 
 void TextFieldActionsHandler::setSelectedText(const QString& text)

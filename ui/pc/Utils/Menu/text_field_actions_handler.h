@@ -54,6 +54,7 @@ public slots:
 
 private:
     bool contextReadOnly() const;
+    void copyToSelection();
 
     QString m_SelectedText;
     QPointer<QQuickItem> m_Context;

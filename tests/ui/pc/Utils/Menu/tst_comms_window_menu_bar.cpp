@@ -6,6 +6,7 @@
 #include "demo_session.h"
 #include "log_capture.h"
 
+#include <Hyl/Core/Logging/ApacheLogger.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -75,6 +76,9 @@ private slots:
     void subMenuFollowsItsEntries();
     void windowMenu();
     void commandsLeftToTheWindowExist();
+    void sectionTwiceOneHandler_data();
+    void sectionTwiceOneHandler();
+    void contactsComeFromTheSession();
     void withoutSessionServicesNothingActs();
     void buildsWithoutErrors();
     // Last: it ends the call.
@@ -168,14 +172,14 @@ void TestCommsWindowMenuBar::communicationMenuOffersThePartysActions()
     const QStringList texts = visibleTexts(communication);
     // The factory does not carry a chat with the party out yet: no entry
     // offers it (the core action is there, disabled by the factory).
-    QVERIFY2(!texts.contains(QStringLiteral("Chat")), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY2(!texts.contains(QStringLiteral("&Chat")), qPrintable(texts.join(QLatin1Char('|'))));
     Vyx::Actions::Provider* core = m_Handler->coreProvider();
     QVERIFY(core);
     const Vyx::Actions::Action* chat = core->getActionById(Vyx::Actions::Action::Chat);
     QVERIFY(chat);
     QVERIFY(!chat->isEnabled());
     // Alice is in a call with bob already: no second call from this menu.
-    for (const char* text : {"Call", "Call from Phone", "Video Call"})
+    for (const char* text : {"C&all", "Call fro&m Phone", "&Video Call"})
         QVERIFY2(!texts.contains(QLatin1String(text)), qPrintable(texts.join(QLatin1Char('|'))));
 }
 
@@ -183,15 +187,19 @@ void TestCommsWindowMenuBar::emptySubMenusAreHidden()
 {
     QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
     const QStringList texts = visibleTexts(communication);
-    for (const char* title : {"&Transfer To", "Confe&rence With", "Call Sec&urity", "Call &Recording", "&Sharing"})
+    for (const char* title : {"&Transfer To", "Confe&rence With", "Call Sec&urity", "Call &Recording"})
         QVERIFY2(!texts.contains(QLatin1String(title)), title);
+    // Sharing stays in its place, greyed while none of its entries shows.
+    QAction* sharing = entry(communication, QStringLiteral("&Sharing"));
+    QVERIFY(sharing && sharing->isVisible());
+    QVERIFY(!sharing->isEnabled());
     // Retrieve Parked Call: hidden while the session shows neither of its actions.
     QMenu* calls = topMenu(m_Bar, QStringLiteral("C&alls"));
     QVERIFY(!visibleTexts(calls).contains(QStringLiteral("&Retrieve Parked Call")));
 }
 
-// An entry shown after the bar was built brings its hidden sub-menu back;
-// the sub-menu goes again when its last shown entry is hidden.
+// An entry shown after the bar was built makes its greyed sub-menu usable;
+// the sub-menu greys again when its last shown entry is hidden.
 void TestCommsWindowMenuBar::subMenuFollowsItsEntries_data()
 {
     QTest::addColumn<int>("id");
@@ -210,7 +218,7 @@ void TestCommsWindowMenuBar::subMenuFollowsItsEntries()
     QVERIFY(communication);
     QAction* sharing = entry(communication, QStringLiteral("&Sharing"));
     QVERIFY(sharing && sharing->menu());
-    QVERIFY(!sharing->isVisible());
+    QVERIFY(!sharing->isEnabled());
     QAction* action = entry(sharing->menu(), text);
     QVERIFY(action);
     // The entry is the window's own command (the one its documents show and hide).
@@ -220,8 +228,8 @@ void TestCommsWindowMenuBar::subMenuFollowsItsEntries()
     QVERIFY(sharing->isEnabled());
     QVERIFY(visibleTexts(communication).contains(QStringLiteral("&Sharing")));
     action->setVisible(false);
-    QVERIFY(!sharing->isVisible());
-    QVERIFY(!visibleTexts(communication).contains(QStringLiteral("&Sharing")));
+    QVERIFY(!sharing->isEnabled());
+    QVERIFY(sharing->isVisible());
 }
 
 void TestCommsWindowMenuBar::windowMenu()
@@ -255,6 +263,65 @@ void TestCommsWindowMenuBar::commandsLeftToTheWindowExist()
     QVERIFY(!m_Window->isVisible());
 }
 
+// A section shown in two menus (and a group in two) builds its entries in
+// each; its handler, which does not exist yet, is reported once per store.
+void TestCommsWindowMenuBar::sectionTwiceOneHandler_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("selected contacts' section")
+        << int(Utils::MenuBar::ItemType::ELayout) << int(Context::ESelectedContactsActions)
+        << QStringLiteral("Context::ESelectedContactsActions");
+    QTest::newRow("communications' section") << int(Utils::MenuBar::ItemType::ELayout) << int(Context::ECommsActions)
+                                             << QStringLiteral("Context::ECommsActions");
+    QTest::newRow("groups") << int(Utils::MenuBar::ItemType::EActionGroup)
+                            << int(Utils::MenuBar::ActionGroupId::EGroups) << QStringLiteral("ActionGroupId::EGroups");
+}
+
+void TestCommsWindowMenuBar::sectionTwiceOneHandler()
+{
+    QFETCH(int, type);
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    using Utils::MenuBar::ItemType;
+    using Utils::MenuBar::MenuId;
+    Utils::MenuBarLayout layout(Context::ECustom, true);
+    layout.getSubItems().clear();
+    for (MenuId::Value menuId : {MenuId::EContacts, MenuId::EContact}) {
+        Utils::MenuBarLayoutItem menu(ItemType::EMenu, menuId, true);
+        menu.appendSubItem(Utils::MenuBarLayoutItem(static_cast<ItemType::Value>(type), id, true));
+        layout.appendItem(menu);
+    }
+    const quint16 level = Hyl::Core::Logging::ApacheLogger::minimumLevel();
+    Hyl::Core::Logging::ApacheLogger::setMinimumLevel(Hyl::Core::Logging::ApacheLogger::EDebug);
+    TestSupport::LogCapture log;
+    QWidget window;
+    window.setProperty("session", QVariant::fromValue<QObject*>(m_Call.data()));
+    Utils::MenuBarHandler handler(layout, m_Demo.session, m_Menus, m_Factory, nullptr, nullptr, nullptr, &window);
+    QVERIFY(handler.createMenuBar());
+    Hyl::Core::Logging::ApacheLogger::setMinimumLevel(level);
+    const int reports = log.count([&name](const TestSupport::LogCapture::Record& r) {
+        return r.message.startsWith(QStringLiteral("left out, no handler yet: ")) && r.message.endsWith(name);
+    });
+    QCOMPARE(reports, 1);
+    QCOMPARE(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError, QString()), 0);
+    // The entries stand in both menus alike.
+    QMenu* first = handler.getMenu(MenuId::EContacts);
+    QMenu* second = handler.getMenu(MenuId::EContact);
+    QVERIFY(first && second);
+    QCOMPARE(first->actions().size(), second->actions().size());
+}
+
+void TestCommsWindowMenuBar::contactsComeFromTheSession()
+{
+    QVERIFY(m_Handler->getContactsManager());
+    QCOMPARE(m_Handler->getContactsManager().data(), m_Demo.session->contactsManager().data());
+    QWidget window;
+    Utils::MenuBarHandler login(Utils::MenuBarLayout(Context::ELoginWindow, true), m_Menus, nullptr, &window);
+    QVERIFY(!login.getContactsManager());
+}
+
 void TestCommsWindowMenuBar::withoutSessionServicesNothingActs()
 {
     QWidget window;
@@ -264,7 +331,7 @@ void TestCommsWindowMenuBar::withoutSessionServicesNothingActs()
     QVERIFY(bar);
     QVERIFY(!bare.coreProvider());
     QMenu* communication = topMenu(bar, QStringLiteral("&Communication"));
-    QVERIFY(!entry(communication, QStringLiteral("Chat")));
+    QVERIFY(!entry(communication, QStringLiteral("&Chat")));
 }
 
 void TestCommsWindowMenuBar::buildsWithoutErrors()
@@ -281,7 +348,7 @@ void TestCommsWindowMenuBar::buildsWithoutErrors()
 void TestCommsWindowMenuBar::callEntriesReturnWhenTheCallEnds()
 {
     QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
-    QAction* call = entry(communication, QStringLiteral("Call"));
+    QAction* call = entry(communication, QStringLiteral("C&all"));
     QVERIFY(call);
     QVERIFY(!call->isVisible());
     m_Call->endCall();
@@ -291,7 +358,7 @@ void TestCommsWindowMenuBar::callEntriesReturnWhenTheCallEnds()
     // Decided again as the menu opens.
     communication->popup(QPoint(10, 10));
     QTRY_VERIFY(call->isVisible());
-    QVERIFY(visibleTexts(communication).contains(QStringLiteral("Video Call")));
+    QVERIFY(visibleTexts(communication).contains(QStringLiteral("&Video Call")));
     communication->hide();
 }
 
