@@ -1,5 +1,6 @@
 #include "CallsArea.h"
 #include "PresenceRulesArea.h"
+#include "CallServicesArea.h"
 
 #include "CallsConference.h"
 #include "ChatsArea.h"
@@ -27,6 +28,7 @@
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 namespace RulesWords = Vyx::Backend::Vocabulary::PresenceRules;
+namespace ServiceWords = Vyx::Backend::Vocabulary::CallServices;
 
 namespace Vyx {
 namespace Service {
@@ -87,6 +89,52 @@ void watchRinging(Service* service, const QString& callId)
         if (call && call->state == CallsWords::Value::Ringing)
             CallsArea::end(service, callId, CallsWords::Value::NoAnswer);
     });
+}
+
+// What the callee's call services make of a call to `account`: ring as
+// usual (nothing set), end busy (do not disturb, or a forward whose target
+// forwards again: one hop only, so a loop ends at once), or go on to a
+// number (forward always; busy while the callee is in a call; not
+// reachable while the callee is signed in nowhere).
+struct ServiceRoute
+{
+    bool busy = false;
+    QString to;
+};
+
+ServiceRoute serviceRoute(Service* service, const QString& account)
+{
+    namespace V = ServiceWords::Value;
+    ServiceRoute route;
+    if (CallServicesArea::isOn(service, account, V::DoNotDisturb)) {
+        route.busy = true;
+        return route;
+    }
+    bool inCall = false;
+    for (const WorldObject& other : service->world().objects())
+        if (other.kind == QLatin1String("call") && other.account == account
+            && (other.state == CallsWords::Value::Active || other.state == CallsWords::Value::Held
+                || other.state == CallsWords::Value::HeldByPeer))
+            inCall = true;
+    int id = -1;
+    if (CallServicesArea::isOn(service, account, V::ForwardAlways))
+        id = V::ForwardAlways;
+    else if (inCall && CallServicesArea::isOn(service, account, V::ForwardBusy))
+        id = V::ForwardBusy;
+    else if (service->openConnections(account).isEmpty()
+             && CallServicesArea::isOn(service, account, V::ForwardNotReachable))
+        id = V::ForwardNotReachable;
+    if (id < 0)
+        return route;
+    route.to = CallServicesArea::number(service, account, id);
+    const Contact* target = service->data().findContactByAddress(route.to);
+    const QString next
+        = target && !target->account.isEmpty() ? target->account.toLower() : CallsArea::accountOf(route.to);
+    if (next != account && CallServicesArea::isOn(service, next, V::ForwardAlways)) {
+        route.busy = true;
+        route.to.clear();
+    }
+    return route;
 }
 
 } // namespace
@@ -986,7 +1034,28 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         // rule's number, voice mail and do not disturb end the call.
         QString dest = to;
         const QString called = accountOf(to);
+        // The account a call service forwarded to: it rings when signed in.
+        QString forwardedAccount;
         if (called != from->accountName().toLower() && svc->data().findAccount(called)) {
+            const ServiceRoute route = serviceRoute(svc, called);
+            if (route.busy) {
+                later(svc, id, RuleDelayMs, [svc, id] { end(svc, id, CallsWords::Value::Busy); });
+                svc->notifyWorldChanged();
+                return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
+            }
+            if (!route.to.isEmpty()) {
+                dest = route.to;
+                WorldObject* placedCall = world.object(id);
+                placedCall->data.insert(CallsWords::Field::To, dest);
+                placedCall->data.insert(KeyForwardedFrom, to);
+                from->send(event(area(), CallsWords::Event::Transferred, id,
+                                 withSession(*placedCall, {{CallsWords::Field::To, dest}})));
+                const Contact* target = world.data().findContactByAddress(dest);
+                forwardedAccount = target && !target->account.isEmpty() ? target->account.toLower() : QString();
+            }
+        }
+        if (forwardedAccount.isEmpty() && dest == to && called != from->accountName().toLower()
+            && svc->data().findAccount(called)) {
             const PresenceRulesArea::Decision rule = PresenceRulesArea::actionFor(svc, called);
             if (rule.action == RulesWords::Value::VoiceMail || rule.action == RulesWords::Value::Reject) {
                 const QString reason = rule.action == RulesWords::Value::VoiceMail ? CallsWords::Value::Voicemail
@@ -1006,10 +1075,15 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         }
 
         // Another account signed in to this service: its client rings.
-        const QString callee = accountOf(dest);
+        const QString callee = forwardedAccount.isEmpty() ? accountOf(dest) : forwardedAccount;
         const QList<Connection*> theirs = svc->openConnections(callee);
         if (!theirs.isEmpty() && callee != from->accountName().toLower()) {
-            const QString other = offer(svc, theirs.first(), addressOf(from->accountName()), video);
+            // Hide number: the callee sees an anonymous caller.
+            const QString caller
+                = CallServicesArea::isOn(svc, from->accountName().toLower(), ServiceWords::Value::HideNumber)
+                      ? AnonymousAddress
+                      : addressOf(from->accountName());
+            const QString other = offer(svc, theirs.first(), caller, video);
             world.object(id)->data.insert(KeyLink, other);
             world.object(other)->data.insert(KeyLink, id);
             watchRinging(svc, id);
