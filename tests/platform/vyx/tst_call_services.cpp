@@ -331,6 +331,13 @@ private slots:
             << QStringList{"call-service alice 0 on sip:carol@demo.tavo", "call-service carol 0 on sip:alice@demo.tavo"}
             << "busy";
         QTest::newRow("hide number of the caller") << QStringList{"call-service carol 11 on"} << "anonymous";
+        QTest::newRow("forward no answer to a profile")
+            << QStringList{"call-service alice 4 on +1 555 0106"} << "no answer, forwarded +1 555 0106";
+        QTest::newRow("forward no answer to a signed-in account")
+            << QStringList{"call-service alice 4 on sip:carol@demo.tavo"} << "no answer, rings carol";
+        QTest::newRow("forward no answer to one who forwards always")
+            << QStringList{"call-service alice 4 on sip:carol@demo.tavo", "call-service carol 0 on +1 555 0106"}
+            << "no answer, busy";
     }
 
     void callsHonourTheServices()
@@ -353,6 +360,30 @@ private slots:
         QTRY_VERIFY(!callersCalls->getSessions().isEmpty());
         const Vyx::MediaEngine::Call call = callersCalls->getSessions().first()->getCall();
         QVERIFY(call);
+        if (outcome.startsWith(QLatin1String("no answer, "))) {
+            // alice's client rings; ten seconds later (the figure of the
+            // no-answer time) her side stops and the call goes on.
+            QTRY_COMPARE(alicesCalls->getSessions().size(), 1);
+            const Vyx::MediaEngine::Call atAlice = alicesCalls->getSessions().first()->getCall();
+            m_World->service()->scheduler()->advance(9900);
+            QCOMPARE(call->transferredTo(), QString());
+            m_World->service()->scheduler()->advance(200);
+            QTRY_COMPARE(atAlice->getEndReason(), QStringLiteral("no-answer"));
+            const QString rest = outcome.mid(11);
+            if (rest == QLatin1String("rings carol")) {
+                QTRY_COMPARE(carolsCalls->getSessions().size(), 1);
+                QCOMPARE(call->transferredTo(), QStringLiteral("sip:carol@demo.tavo"));
+            } else if (rest == QLatin1String("busy")) {
+                m_World->service()->scheduler()->advance(600);
+                QTRY_COMPARE(call->getEndReason(), QStringLiteral("busy"));
+                QCOMPARE(carolsCalls->getSessions().size(), 0);
+            } else {
+                QTRY_COMPARE(call->transferredTo(), rest.mid(10));
+                m_World->service()->scheduler()->advance(1600); // the profile answers after 1.5 s
+                QTRY_COMPARE(int(call->getCallState()), int(Vyx::MediaEngine::CallBasePtr::InACall));
+            }
+            return;
+        }
         if (outcome == QLatin1String("rings alice") || outcome == QLatin1String("anonymous")) {
             QTRY_COMPARE(alicesCalls->getSessions().size(), 1);
             const Vyx::MediaEngine::Call incoming = alicesCalls->getSessions().first()->getCall();

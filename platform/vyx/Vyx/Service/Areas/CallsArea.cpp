@@ -137,6 +137,58 @@ ServiceRoute serviceRoute(Service* service, const QString& account)
     return route;
 }
 
+// A call to `callee` still rings after the no-answer time: the callee's
+// side stops (a missed call) and the caller's call goes on to the callee's
+// forwarding number, once (a target that forwards always ends it busy).
+void forwardUnanswered(Service* service, const QString& callId, const QString& offeredId, const QString& number,
+                       const QString& callee)
+{
+    World& world = service->world();
+    WorldObject* call = world.object(callId);
+    WorldObject* offered = world.object(offeredId);
+    if (!call || !offered || call->state != CallsWords::Value::Ringing || offered->state != CallsWords::Value::Ringing)
+        return;
+    call->data.remove(KeyLink);
+    offered->data.remove(KeyLink);
+    CallsArea::end(service, offeredId, CallsWords::Value::NoAnswer);
+    call = world.object(callId);
+    if (!call)
+        return;
+    call->data.insert(KeyForwardedFrom, call->data.value(CallsWords::Field::To));
+    call->data.insert(CallsWords::Field::To, number);
+    service->sendToAccount(call->account, Backend::Event{Calls, CallsWords::Event::Transferred, callId,
+                                                         withSession(*call, {{CallsWords::Field::To, number}})});
+    const Contact* target = world.data().findContactByAddress(number);
+    const QString next
+        = target && !target->account.isEmpty() ? target->account.toLower() : CallsArea::accountOf(number);
+    if (next == callee || CallServicesArea::isOn(service, next, ServiceWords::Value::ForwardAlways)) {
+        later(service, callId, RuleDelayMs,
+              [service, callId] { CallsArea::end(service, callId, CallsWords::Value::Busy); });
+        return;
+    }
+    const QList<Connection*> theirs = service->openConnections(next);
+    if (!theirs.isEmpty() && next != call->account) {
+        const bool video = call->data.value(CallsWords::Field::Video).toBool();
+        const QString other = CallsArea::offer(service, theirs.first(), CallsArea::addressOf(call->account), video);
+        world.object(callId)->data.insert(KeyLink, other);
+        world.object(other)->data.insert(KeyLink, callId);
+        return;
+    }
+    if (!target) {
+        later(service, callId, CallsArea::UnreachableAfterMs,
+              [service, callId] { CallsArea::end(service, callId, CallsWords::Value::Unreachable); });
+    } else if (target->profile.busy) {
+        later(service, callId, 500, [service, callId] { CallsArea::end(service, callId, CallsWords::Value::Busy); });
+    } else if (target->profile.declines) {
+        later(service, callId, 1500,
+              [service, callId] { CallsArea::end(service, callId, CallsWords::Value::Declined); });
+    } else if (target->profile.answersAfterMs >= 0) {
+        later(service, callId, target->profile.answersAfterMs,
+              [service, callId] { CallsArea::remoteAnswer(service, callId); });
+    }
+    service->notifyWorldChanged();
+}
+
 } // namespace
 
 QString CallsArea::accountOf(const QString& address)
@@ -1087,6 +1139,14 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
             world.object(id)->data.insert(KeyLink, other);
             world.object(other)->data.insert(KeyLink, id);
             watchRinging(svc, id);
+            // Forward on no answer: the callee's number takes the call over
+            // when the callee does not answer in time.
+            if (forwardedAccount.isEmpty() && dest == to
+                && CallServicesArea::isOn(svc, callee, ServiceWords::Value::ForwardNoAnswer)) {
+                const QString number = CallServicesArea::number(svc, callee, ServiceWords::Value::ForwardNoAnswer);
+                later(svc, id, NoAnswerForwardMs,
+                      [svc, id, other, number, callee] { forwardUnanswered(svc, id, other, number, callee); });
+            }
             return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
         }
 
