@@ -196,6 +196,47 @@ private slots:
             QVERIFY(!error.first().at(0).toString().isEmpty());
     }
 
+    // Error replies from outside: codes that are text, empty texts and
+    // unknown kinds still give a kind, a whole code and a text.
+    void hostileErrorReplies_data()
+    {
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("code that is text")
+            << QVariantMap{{"errorKind", 5}, {"code", "<b>500</b>"}, {"text", "Down"}} << "Down" << 5 << 0 << "Down";
+        QTest::newRow("empty text: the reply's error")
+            << QVariantMap{{"errorKind", 3}, {"code", 7}, {"text", ""}} << "refused" << 3 << 7 << "refused";
+        QTest::newRow("no kind: the server's") << QVariantMap() << "odd" << 5 << 0 << "odd";
+        QTest::newRow("kind that is text") << QVariantMap{{"errorKind", "two"}, {"code", 2.5}} << "" << 5 << 0 << "";
+        QTest::newRow("unknown kind") << QVariantMap{{"errorKind", 99}, {"code", 12}} << "x" << 99 << 12 << "x";
+    }
+
+    void hostileErrorReplies()
+    {
+        QFETCH(QVariantMap, data);
+        QFETCH(QString, error);
+        QFETCH(int, kind);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        Vyx::Sessions::SessionManagerBase* alice = m_World->signIn(QStringLiteral("alice@demo.tavo"));
+        QVERIFY(alice);
+        QSignalSpy failed(services(alice),
+                          QOverload<Vyx::Dapi::DapiComponent::Error, const Vyx::Dapi::DapiErrorInfo&>::of(
+                              &DapiSupplementaryServicesController2::fetchFailed));
+        Vyx::Backend::Reply reply;
+        reply.error = error;
+        reply.data = data;
+        services(alice)->failed(reply);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(int(failed.first().at(0).value<Vyx::Dapi::DapiComponent::Error>()), kind);
+        const auto info = failed.first().at(1).value<Vyx::Dapi::DapiErrorInfo>();
+        QCOMPARE(info.code, code);
+        QCOMPARE(info.text, text);
+    }
+
     // Events from outside: unknown ids are ignored, duplicates taken once.
     void hostileServiceLists()
     {
