@@ -352,6 +352,68 @@ private slots:
         QCOMPARE(m_World->play(line), valid);
     }
 
+    // Simultaneous ring: frank's number rings alongside alice's client and
+    // his profile (1.5 s) takes the call she does not answer; not while the
+    // service is off, nor while she is in a call with "do not ring" set.
+    void simultaneousRingAlongside_data()
+    {
+        QTest::addColumn<bool>("mainActive");
+        QTest::addColumn<bool>("doNotRing");
+        QTest::addColumn<bool>("aliceInCall");
+        QTest::addColumn<bool>("frankAnswers");
+        QTest::newRow("on") << true << false << false << true;
+        QTest::newRow("off") << false << false << false << false;
+        QTest::newRow("on, in a call, ringing anyway") << true << false << true << true;
+        QTest::newRow("on, in a call, do not ring") << true << true << true << false;
+    }
+
+    void simultaneousRingAlongside()
+    {
+        QFETCH(bool, mainActive);
+        QFETCH(bool, doNotRing);
+        QFETCH(bool, aliceInCall);
+        QFETCH(bool, frankAnswers);
+        Vyx::Sessions::SessionManagerBase* alice = m_World->signIn(QStringLiteral("alice@demo.tavo"));
+        Vyx::Sessions::SessionManagerBase* bob = m_World->signIn(QStringLiteral("bob@demo.tavo"));
+        Vyx::Sessions::SessionManagerBase* carol = m_World->signIn(QStringLiteral("carol@demo.tavo"));
+        QVERIFY(alice && bob && carol);
+        bool saved = false;
+        alice->channel()->request(
+            Words::Area, Words::Verb::Save, QString(),
+            {{Words::Field::Kind, Words::Value::SimRing},
+             {Words::Field::Locations,
+              QVariantList{QVariantMap{{Words::Field::Number, "+1 555 0106"}, {Words::Field::Active, true}}}},
+             {Words::Field::MainActive, mainActive},
+             {Words::Field::DoNotRing, doNotRing}},
+            this, [&saved](const Vyx::Backend::Reply& reply) { saved = reply.success; });
+        m_World->run();
+        QTRY_VERIFY(saved);
+        if (aliceInCall) {
+            Vyx::Controllers::CommunicationSession* atCarol = nullptr;
+            Vyx::Controllers::CommunicationSession* atAlice = nullptr;
+            QVERIFY(m_World->connectCall(carol, QStringLiteral("alice@demo.tavo"), alice, &atCarol, &atAlice));
+        }
+        auto* bobsCalls = TestSupport::DemoWorld::comms(bob);
+        bobsCalls->createCall(QStringLiteral("alice@demo.tavo"));
+        m_World->run();
+        QTRY_VERIFY(!bobsCalls->getSessions().isEmpty());
+        const Vyx::MediaEngine::Call call = bobsCalls->getSessions().last()->getCall();
+        QVERIFY(call);
+        QTRY_COMPARE(TestSupport::DemoWorld::comms(alice)->getSessions().size(), aliceInCall ? 2 : 1);
+        const Vyx::MediaEngine::Call atAlice = TestSupport::DemoWorld::comms(alice)->getSessions().last()->getCall();
+        m_World->service()->scheduler()->advance(1400);
+        QVERIFY(call->getCallState() != Vyx::MediaEngine::CallBasePtr::InACall);
+        m_World->service()->scheduler()->advance(200);
+        if (!frankAnswers) {
+            QVERIFY(call->getCallState() != Vyx::MediaEngine::CallBasePtr::InACall);
+            QCOMPARE(atAlice->getEndReason(), QString());
+            return;
+        }
+        QTRY_COMPARE(int(call->getCallState()), int(Vyx::MediaEngine::CallBasePtr::InACall));
+        QCOMPARE(call->transferredTo(), QStringLiteral("+1 555 0106"));
+        QTRY_COMPARE(atAlice->getEndReason(), QStringLiteral("no-answer"));
+    }
+
     // What a call to alice does with her services on, under the driven clock.
     void callsHonourTheServices_data()
     {

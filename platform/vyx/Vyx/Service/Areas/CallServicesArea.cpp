@@ -156,6 +156,12 @@ QStringList CallServicesArea::simRingNumbers(Service* service, const QString& ac
     return numbers;
 }
 
+bool CallServicesArea::doNotRingInCall(Service* service, const QString& account)
+{
+    CallServicesArea* area = of(service);
+    return area && area->stateOf(account).value(Words::Field::DoNotRing).toBool();
+}
+
 QVariantMap CallServicesArea::serviceRecord(const QString& account, int id)
 {
     QVariantMap record = stateOf(account).value(KeyServices).toMap().value(QString::number(id)).toMap();

@@ -49,6 +49,8 @@ public:
     // The active simultaneous-ring numbers of the account (none while the
     // service is off).
     static QStringList simRingNumbers(Service* service, const QString& account);
+    // Whether the ring numbers stay silent while the account is in a call.
+    static bool doNotRingInCall(Service* service, const QString& account);
     // The name of the number attribute of a service.
     static QString numberAttribute(int id);
     // Why a number is not kept (empty: it is a number the service keeps):

@@ -189,6 +189,56 @@ void forwardUnanswered(Service* service, const QString& callId, const QString& o
     service->notifyWorldChanged();
 }
 
+// Simultaneous ring: the callee's active ring numbers ring alongside the
+// callee's client. The first directory person whose profile answers takes
+// the call when the callee has not answered by then: the callee's side
+// stops (a missed call) and the caller is in the call with that number.
+void ringAlongside(Service* service, const QString& callId, const QString& offeredId, const QString& callee)
+{
+    World& world = service->world();
+    if (CallServicesArea::doNotRingInCall(service, callee)) {
+        for (const WorldObject& other : world.objects())
+            if (other.kind == QLatin1String("call") && other.account == callee
+                && (other.state == CallsWords::Value::Active || other.state == CallsWords::Value::Held
+                    || other.state == CallsWords::Value::HeldByPeer))
+                return;
+    }
+    int soonest = -1;
+    QString number;
+    for (const QString& each : CallServicesArea::simRingNumbers(service, callee)) {
+        const Contact* target = world.data().findContactByAddress(each);
+        // A person signed in here answers from a client, not from a profile.
+        if (!target || (!target->account.isEmpty() && !service->openConnections(target->account).isEmpty())
+            || target->profile.answersAfterMs < 0 || target->profile.busy || target->profile.declines)
+            continue;
+        if (soonest < 0 || target->profile.answersAfterMs < soonest) {
+            soonest = target->profile.answersAfterMs;
+            number = each;
+        }
+    }
+    if (soonest < 0)
+        return;
+    later(service, callId, soonest, [service, callId, offeredId, number] {
+        World& world = service->world();
+        WorldObject* call = world.object(callId);
+        WorldObject* offered = world.object(offeredId);
+        if (!call || !offered || call->state != CallsWords::Value::Ringing
+            || offered->state != CallsWords::Value::Ringing)
+            return;
+        call->data.remove(KeyLink);
+        offered->data.remove(KeyLink);
+        CallsArea::end(service, offeredId, CallsWords::Value::NoAnswer);
+        call = world.object(callId);
+        if (!call)
+            return;
+        call->data.insert(KeyForwardedFrom, call->data.value(CallsWords::Field::To));
+        call->data.insert(CallsWords::Field::To, number);
+        service->sendToAccount(call->account, Backend::Event{Calls, CallsWords::Event::Transferred, callId,
+                                                             withSession(*call, {{CallsWords::Field::To, number}})});
+        CallsArea::remoteAnswer(service, callId);
+    });
+}
+
 } // namespace
 
 QString CallsArea::accountOf(const QString& address)
@@ -1147,6 +1197,8 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
                 later(svc, id, NoAnswerForwardMs,
                       [svc, id, other, number, callee] { forwardUnanswered(svc, id, other, number, callee); });
             }
+            if (forwardedAccount.isEmpty() && dest == to)
+                ringAlongside(svc, id, other, callee);
             return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
         }
 
