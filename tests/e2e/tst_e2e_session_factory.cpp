@@ -218,6 +218,9 @@ private slots:
         account->configuration[199] = value199;
         for (int value : {200, 381, 201})
             account->configuration[value] = QStringLiteral("true");
+        // The application's own entry: with value 410 the Calls menu's
+        // call-settings group offers one instead.
+        account->configuration[410] = QStringLiteral("false");
         m_Main = signInAlice();
         QVERIFY(m_Main);
         QVERIFY(serviceIdle());

@@ -39,6 +39,8 @@ set(TAVO_LAYER_services
 set(TAVO_LAYER_menus
   Utils/Menu/
   Providers/
+  # The call-settings menu votes through the menu store's enablers.
+  Utils/call_settings_toolbar_helper
 )
 set(TAVO_LAYER_windows
   # The banners' model opens the explanation windows.

@@ -9,6 +9,7 @@
 #include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
 #include <Vyx/Service/Areas/PresenceRulesArea.h>
+#include <Vyx/Service/Areas/CallServicesArea.h>
 #include <Vyx/Backend/Vocabulary/Timeline.h>
 #include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
@@ -57,6 +58,18 @@ QStringList accountsFor(const Service* service, const QString& account)
         if (!accounts.contains(connection->accountName()))
             accounts << connection->accountName();
     return accounts;
+}
+
+// An account named in a call-service line: "alice" or "alice@demo.tavo".
+QString serviceAccount(const Service* service, const QString& name)
+{
+    const QString lowered = name.trimmed().toLower();
+    if (lowered.contains(QLatin1Char('@')))
+        return lowered;
+    for (const Account& account : service->data().accounts)
+        if (account.user.section(QLatin1Char('@'), 0, 0).compare(lowered, Qt::CaseInsensitive) == 0)
+            return account.user.toLower();
+    return lowered;
 }
 
 // The words of the subsession command.
@@ -496,6 +509,29 @@ QList<Condition> makeConditions()
         return holds;
     };
     list.append(rule);
+    // Call services: whether an account's service is on or off.
+    Condition callService;
+    callService.name = QStringLiteral("call-service");
+    callService.synopsis = QStringLiteral("<account> <service id> on|off");
+    callService.help = QStringLiteral("the account's call service (0, 2, 3, 4, 11, 18 or 19) is on or off");
+    callService.minArguments = callService.maxArguments = 3;
+    callService.check = [](const QStringList& a) {
+        bool isNumber = false;
+        const int id = a.at(1).toInt(&isNumber);
+        return isNumber && CallServicesArea::knownServices().contains(id)
+                       && (a.at(2) == QLatin1String("on") || a.at(2) == QLatin1String("off"))
+                   ? QString()
+                   : QStringLiteral(
+                       "call-service needs an account, a service id (0, 2, 3, 4, 11, 18 or 19) and on or off");
+    };
+    callService.holds = [](Service* s, const QString&, const QStringList& a, QString* actual) {
+        const bool on = CallServicesArea::isOn(s, serviceAccount(s, a.at(0)), a.at(1).toInt());
+        if (actual)
+            *actual
+                = QStringLiteral("service %1 is %2").arg(a.at(1), on ? QStringLiteral("on") : QStringLiteral("off"));
+        return on == (a.at(2) == QLatin1String("on"));
+    };
+    list.append(callService);
     return list;
 }
 
@@ -1787,6 +1823,54 @@ QList<Command> makeTable()
             if (PresenceRulesArea* area = PresenceRulesArea::of(call.service))
                 area->failNext(call.arguments.at(0) == QLatin1String("save"), call.arguments.at(1).toInt(),
                                textFrom(call, 2));
+        };
+        add(c);
+    }
+    {
+        // Call services: switch an account's service, with its number.
+        Command c = command(QStringLiteral("call-service"), QStringLiteral("<account> <service id> on|off [number]"),
+                            QStringLiteral("switches the account's call service (0 forward always, 2 busy, 3 not "
+                                           "reachable, 4 no answer, 11 hide number, 18 do not disturb, 19 remote "
+                                           "office) and sets its number; every session of the account follows"));
+        c.check = [](const QStringList& a) {
+            bool isNumber = false;
+            const int id = a.value(1).toInt(&isNumber);
+            return a.size() >= 3 && isNumber && CallServicesArea::knownServices().contains(id)
+                           && (a.at(2) == QLatin1String("on") || a.at(2) == QLatin1String("off"))
+                       ? QString()
+                       : QStringLiteral("call-service needs an account, a service id (0, 2, 3, 4, 11, 18 or 19), on "
+                                        "or off and maybe a number");
+        };
+        c.run = [](CommandCall& call) {
+            CallServicesArea* area = CallServicesArea::of(call.service);
+            if (!area)
+                return;
+            const QString number = call.arguments.size() > 3 ? textFrom(call, 3) : QString();
+            QString problem;
+            if (!area->setService(serviceAccount(call.service, call.arguments.at(0)), call.arguments.at(1).toInt(),
+                                  call.arguments.at(2) == QLatin1String("on"), number, &problem))
+                LOG_WARNING() << "Script: call-service refused: " << problem;
+        };
+        add(c);
+    }
+    {
+        // Call services: the next request fails.
+        Command c
+            = command(QStringLiteral("call-service-fail"), QStringLiteral("<verb|any> <kind> <code> [\"<text>\"]"),
+                      QStringLiteral("the next call-services request (of that verb) fails with the kind (1 no "
+                                     "credentials, 2 authentication, 3 network, 5 server text, others), code "
+                                     "and text"));
+        c.check = [](const QStringList& a) {
+            bool kindOk = false;
+            a.value(1).toInt(&kindOk);
+            return a.size() >= 3 && kindOk ? QString()
+                                           : QStringLiteral("call-service-fail needs a verb or any, a kind and a code");
+        };
+        c.run = [](CommandCall& call) {
+            if (CallServicesArea* area = CallServicesArea::of(call.service))
+                area->failNext(call.arguments.at(0) == QLatin1String("any") ? QString() : call.arguments.at(0),
+                               call.arguments.at(1).toInt(), call.arguments.at(2).toInt(),
+                               call.arguments.size() > 3 ? textFrom(call, 3) : QString());
         };
         add(c);
     }

@@ -183,6 +183,9 @@ bool DemoData::loadService(const QByteArray& json, QString* error)
         for (const QJsonValue& name : object.value(QLatin1String("callServices")).toArray())
             if (name.isString() && !name.toString().isEmpty())
                 account.callServices << name.toString().left(64);
+        for (const QJsonValue& id : object.value(QLatin1String("supplementaryServices")).toArray())
+            if (id.isDouble() && id.toDouble() == id.toInt() && !account.supplementaryServices.contains(id.toInt()))
+                account.supplementaryServices << id.toInt();
         if (object.contains(QLatin1String("recordingMode"))) {
             const QJsonValue mode = object.value(QLatin1String("recordingMode"));
             const int value = mode.isDouble() ? mode.toInt(-1) : -1;

@@ -72,6 +72,9 @@ struct Account
     // The names of the account's supplementary call services ("callServices"
     // in the demo data), told at session opening.
     QStringList callServices;
+    // The ids of the account's supplementary services of the area
+    // "call-services" ("supplementaryServices" in the demo data).
+    QList<int> supplementaryServices;
 
     QString domain() const;
 };

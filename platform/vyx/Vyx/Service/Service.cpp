@@ -10,6 +10,7 @@
 #include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Areas/PresenceArea.h>
 #include <Vyx/Service/Areas/PresenceRulesArea.h>
+#include <Vyx/Service/Areas/CallServicesArea.h>
 #include <Vyx/Service/Areas/BlfArea.h>
 #include <Vyx/Service/Areas/MediaArea.h>
 #include <Vyx/Service/Areas/HistoryArea.h>
@@ -122,6 +123,7 @@ Service::Service(const DemoData& data, const Timing& timing, QObject* parent, Cl
     addHandler(new BlfArea(this));
     addHandler(new SearchArea(this));
     addHandler(new PresenceRulesArea(this));
+    addHandler(new CallServicesArea(this));
     startPresenceSchedules();
 }
 

@@ -14,6 +14,8 @@
 
 #include <Vyx/Controllers/SecurityClassificationController.h>
 #include <Vyx/Controllers/FileTransferController.h>
+#include <Vyx/Controllers/CallServiceLocations.h>
+#include <Vyx/Controllers/DapiSupplementaryServicesController2.h>
 
 #include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Controllers/Search/SearchController.h>
@@ -242,6 +244,8 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_MyRoom);
     m_CallCenter = new Services::CallCenter::AgentHandler(this);
     m_Channel->addController(m_CallCenter);
+    m_CallServices = new Controllers::DapiSupplementaryServicesController2(this);
+    m_Channel->addController(m_CallServices);
 
     // A room the my-room area started is entered as a session of its own.
     connect(m_MyRoom, &MyRoom::Controller::roomStarted, this, [this](const QString& room, bool own) {
@@ -359,6 +363,16 @@ namespace Sessions {
 Controllers::SupplementaryServicesController* SessionManagerBase::supplementaryServicesController() const
 {
     return m_CommsSessionController ? m_CommsSessionController->supplementaryServices() : nullptr;
+}
+
+Controllers::OrvantaAnywhereController* SessionManagerBase::orvantaAnywhereController() const
+{
+    return m_CallServices ? m_CallServices->orvantaAnywhereController() : nullptr;
+}
+
+Controllers::SimultaneousRingController* SessionManagerBase::simultaneousRingController() const
+{
+    return m_CallServices ? m_CallServices->simultaneousRingController() : nullptr;
 }
 
 MediaEngine::CallControllerBase* SessionManagerBase::callController() const

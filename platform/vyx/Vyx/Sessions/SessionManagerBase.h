@@ -32,6 +32,9 @@ namespace Controllers {
 class ExecutiveHandler;
 class CommsSessionController;
 class SupplementaryServicesController;
+class DapiSupplementaryServicesController2;
+class OrvantaAnywhereController;
+class SimultaneousRingController;
 class SecurityClassificationController;
 class XmppChatController;
 class FileTransferController;
@@ -194,6 +197,15 @@ public:
     Controllers::CommsSessionController* commsSessionController() const { return m_CommsSessionController; }
     // The account's supplementary call services (the calls area's).
     Controllers::SupplementaryServicesController* supplementaryServicesController() const;
+    // The account's call services (area "call-services": forwarding, do
+    // not disturb, hide number, remote office) and their Anywhere and
+    // simultaneous-ring locations; null until the session is open.
+    Controllers::DapiSupplementaryServicesController2* supplementaryServicesController2() const
+    {
+        return m_CallServices;
+    }
+    Controllers::OrvantaAnywhereController* orvantaAnywhereController() const;
+    Controllers::SimultaneousRingController* simultaneousRingController() const;
     // The account's security classes of calls and chats; null before the
     // session opened.
     Controllers::SecurityClassificationController* securityClassificationController() const
@@ -321,6 +333,7 @@ private:
     Services::Xmpp::XmppGuestHandler* m_GuestHandler = nullptr;
     MyRoom::Controller* m_MyRoom = nullptr;
     Services::CallCenter::AgentHandler* m_CallCenter = nullptr;
+    Controllers::DapiSupplementaryServicesController2* m_CallServices = nullptr;
     Dapi::DapiCredentialsControl* m_CredentialsControl = nullptr;
     QPointer<QObject> m_ErrorInfoHandler;
     bool m_LdapLoginFailed = false;

@@ -6,6 +6,7 @@
 
 #include "Providers/factory.h"
 #include "Utils/Menu/current_communications_handler.h"
+#include "Utils/call_settings_toolbar_helper.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/menu_handler.h"
@@ -48,8 +49,12 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* 
 {
     CHECK_RETURN(menuHandler);
     QPointer<MenuHandler> menus(menuHandler);
-    m_WindowGroupPlacer = [menus](QMenu* menu, const MenuBarLayoutItem& item) {
+    QPointer<QWidget> window(parent);
+    m_WindowGroupPlacer = [menus, window](QMenu* menu, const MenuBarLayoutItem& item) {
         Vyx::Sessions::SessionManagerBase* session = menus ? menus->session() : nullptr;
+        // Calls > the call-settings entries (action group 157).
+        if (item.getId() == MenuBar::ActionGroupId::ECallSettings)
+            return CallSettingsToolbarHelper::fillActionGroup(menu, session, window);
         if (item.getId() != MenuBar::ActionGroupId::ECurrentCommunications || !session)
             return false;
         // A new one for every occurrence, living with its menu.

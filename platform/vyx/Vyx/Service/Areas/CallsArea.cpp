@@ -1,6 +1,7 @@
 #include "CallsArea.h"
 #include "BlfArea.h"
 #include "PresenceRulesArea.h"
+#include "CallServicesArea.h"
 
 #include "CallsConference.h"
 #include "ChatsArea.h"
@@ -28,6 +29,7 @@
 
 namespace CallsWords = Vyx::Backend::Vocabulary::Calls;
 namespace RulesWords = Vyx::Backend::Vocabulary::PresenceRules;
+namespace ServiceWords = Vyx::Backend::Vocabulary::CallServices;
 
 namespace Vyx {
 namespace Service {
@@ -87,6 +89,154 @@ void watchRinging(Service* service, const QString& callId)
         WorldObject* call = service->world().object(callId);
         if (call && call->state == CallsWords::Value::Ringing)
             CallsArea::end(service, callId, CallsWords::Value::NoAnswer);
+    });
+}
+
+// What the callee's call services make of a call to `account`: ring as
+// usual (nothing set), end busy (do not disturb, or a forward whose target
+// forwards again: one hop only, so a loop ends at once), or go on to a
+// number (forward always; busy while the callee is in a call; not
+// reachable while the callee is signed in nowhere).
+struct ServiceRoute
+{
+    bool busy = false;
+    QString to;
+};
+
+ServiceRoute serviceRoute(Service* service, const QString& account)
+{
+    namespace V = ServiceWords::Value;
+    ServiceRoute route;
+    if (CallServicesArea::isOn(service, account, V::DoNotDisturb)) {
+        route.busy = true;
+        return route;
+    }
+    bool inCall = false;
+    for (const WorldObject& other : service->world().objects())
+        if (other.kind == QLatin1String("call") && other.account == account
+            && (other.state == CallsWords::Value::Active || other.state == CallsWords::Value::Held
+                || other.state == CallsWords::Value::HeldByPeer))
+            inCall = true;
+    int id = -1;
+    if (CallServicesArea::isOn(service, account, V::ForwardAlways))
+        id = V::ForwardAlways;
+    else if (inCall && CallServicesArea::isOn(service, account, V::ForwardBusy))
+        id = V::ForwardBusy;
+    else if (service->openConnections(account).isEmpty()
+             && CallServicesArea::isOn(service, account, V::ForwardNotReachable))
+        id = V::ForwardNotReachable;
+    if (id < 0)
+        return route;
+    route.to = CallServicesArea::number(service, account, id);
+    const Contact* target = service->data().findContactByAddress(route.to);
+    const QString next
+        = target && !target->account.isEmpty() ? target->account.toLower() : CallsArea::accountOf(route.to);
+    if (next != account && CallServicesArea::isOn(service, next, V::ForwardAlways)) {
+        route.busy = true;
+        route.to.clear();
+    }
+    return route;
+}
+
+// A call to `callee` still rings after the no-answer time: the callee's
+// side stops (a missed call) and the caller's call goes on to the callee's
+// forwarding number, once (a target that forwards always ends it busy).
+void forwardUnanswered(Service* service, const QString& callId, const QString& offeredId, const QString& number,
+                       const QString& callee)
+{
+    World& world = service->world();
+    WorldObject* call = world.object(callId);
+    WorldObject* offered = world.object(offeredId);
+    if (!call || !offered || call->state != CallsWords::Value::Ringing || offered->state != CallsWords::Value::Ringing)
+        return;
+    call->data.remove(KeyLink);
+    offered->data.remove(KeyLink);
+    CallsArea::end(service, offeredId, CallsWords::Value::NoAnswer);
+    call = world.object(callId);
+    if (!call)
+        return;
+    call->data.insert(KeyForwardedFrom, call->data.value(CallsWords::Field::To));
+    call->data.insert(CallsWords::Field::To, number);
+    service->sendToAccount(call->account, Backend::Event{Calls, CallsWords::Event::Transferred, callId,
+                                                         withSession(*call, {{CallsWords::Field::To, number}})});
+    const Contact* target = world.data().findContactByAddress(number);
+    const QString next
+        = target && !target->account.isEmpty() ? target->account.toLower() : CallsArea::accountOf(number);
+    if (next == callee || CallServicesArea::isOn(service, next, ServiceWords::Value::ForwardAlways)) {
+        later(service, callId, RuleDelayMs,
+              [service, callId] { CallsArea::end(service, callId, CallsWords::Value::Busy); });
+        return;
+    }
+    const QList<Connection*> theirs = service->openConnections(next);
+    if (!theirs.isEmpty() && next != call->account) {
+        const bool video = call->data.value(CallsWords::Field::Video).toBool();
+        const QString other = CallsArea::offer(service, theirs.first(), CallsArea::addressOf(call->account), video);
+        world.object(callId)->data.insert(KeyLink, other);
+        world.object(other)->data.insert(KeyLink, callId);
+        return;
+    }
+    if (!target) {
+        later(service, callId, CallsArea::UnreachableAfterMs,
+              [service, callId] { CallsArea::end(service, callId, CallsWords::Value::Unreachable); });
+    } else if (target->profile.busy) {
+        later(service, callId, 500, [service, callId] { CallsArea::end(service, callId, CallsWords::Value::Busy); });
+    } else if (target->profile.declines) {
+        later(service, callId, 1500,
+              [service, callId] { CallsArea::end(service, callId, CallsWords::Value::Declined); });
+    } else if (target->profile.answersAfterMs >= 0) {
+        later(service, callId, target->profile.answersAfterMs,
+              [service, callId] { CallsArea::remoteAnswer(service, callId); });
+    }
+    service->notifyWorldChanged();
+}
+
+// Simultaneous ring: the callee's active ring numbers ring alongside the
+// callee's client. The first directory person whose profile answers takes
+// the call when the callee has not answered by then: the callee's side
+// stops (a missed call) and the caller is in the call with that number.
+void ringAlongside(Service* service, const QString& callId, const QString& offeredId, const QString& callee)
+{
+    World& world = service->world();
+    if (CallServicesArea::doNotRingInCall(service, callee)) {
+        for (const WorldObject& other : world.objects())
+            if (other.kind == QLatin1String("call") && other.account == callee
+                && (other.state == CallsWords::Value::Active || other.state == CallsWords::Value::Held
+                    || other.state == CallsWords::Value::HeldByPeer))
+                return;
+    }
+    int soonest = -1;
+    QString number;
+    for (const QString& each : CallServicesArea::simRingNumbers(service, callee)) {
+        const Contact* target = world.data().findContactByAddress(each);
+        // A person signed in here answers from a client, not from a profile.
+        if (!target || (!target->account.isEmpty() && !service->openConnections(target->account).isEmpty())
+            || target->profile.answersAfterMs < 0 || target->profile.busy || target->profile.declines)
+            continue;
+        if (soonest < 0 || target->profile.answersAfterMs < soonest) {
+            soonest = target->profile.answersAfterMs;
+            number = each;
+        }
+    }
+    if (soonest < 0)
+        return;
+    later(service, callId, soonest, [service, callId, offeredId, number] {
+        World& world = service->world();
+        WorldObject* call = world.object(callId);
+        WorldObject* offered = world.object(offeredId);
+        if (!call || !offered || call->state != CallsWords::Value::Ringing
+            || offered->state != CallsWords::Value::Ringing)
+            return;
+        call->data.remove(KeyLink);
+        offered->data.remove(KeyLink);
+        CallsArea::end(service, offeredId, CallsWords::Value::NoAnswer);
+        call = world.object(callId);
+        if (!call)
+            return;
+        call->data.insert(KeyForwardedFrom, call->data.value(CallsWords::Field::To));
+        call->data.insert(CallsWords::Field::To, number);
+        service->sendToAccount(call->account, Backend::Event{Calls, CallsWords::Event::Transferred, callId,
+                                                             withSession(*call, {{CallsWords::Field::To, number}})});
+        CallsArea::remoteAnswer(service, callId);
     });
 }
 
@@ -1014,7 +1164,28 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         // rule's number, voice mail and do not disturb end the call.
         QString dest = to;
         const QString called = accountOf(to);
+        // The account a call service forwarded to: it rings when signed in.
+        QString forwardedAccount;
         if (called != from->accountName().toLower() && svc->data().findAccount(called)) {
+            const ServiceRoute route = serviceRoute(svc, called);
+            if (route.busy) {
+                later(svc, id, RuleDelayMs, [svc, id] { end(svc, id, CallsWords::Value::Busy); });
+                svc->notifyWorldChanged();
+                return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
+            }
+            if (!route.to.isEmpty()) {
+                dest = route.to;
+                WorldObject* placedCall = world.object(id);
+                placedCall->data.insert(CallsWords::Field::To, dest);
+                placedCall->data.insert(KeyForwardedFrom, to);
+                from->send(event(area(), CallsWords::Event::Transferred, id,
+                                 withSession(*placedCall, {{CallsWords::Field::To, dest}})));
+                const Contact* target = world.data().findContactByAddress(dest);
+                forwardedAccount = target && !target->account.isEmpty() ? target->account.toLower() : QString();
+            }
+        }
+        if (forwardedAccount.isEmpty() && dest == to && called != from->accountName().toLower()
+            && svc->data().findAccount(called)) {
             const PresenceRulesArea::Decision rule = PresenceRulesArea::actionFor(svc, called);
             if (rule.action == RulesWords::Value::VoiceMail || rule.action == RulesWords::Value::Reject) {
                 const QString reason = rule.action == RulesWords::Value::VoiceMail ? CallsWords::Value::Voicemail
@@ -1034,13 +1205,28 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         }
 
         // Another account signed in to this service: its client rings.
-        const QString callee = accountOf(dest);
+        const QString callee = forwardedAccount.isEmpty() ? accountOf(dest) : forwardedAccount;
         const QList<Connection*> theirs = svc->openConnections(callee);
         if (!theirs.isEmpty() && callee != from->accountName().toLower()) {
-            const QString other = offer(svc, theirs.first(), addressOf(from->accountName()), video);
+            // Hide number: the callee sees an anonymous caller.
+            const QString caller
+                = CallServicesArea::isOn(svc, from->accountName().toLower(), ServiceWords::Value::HideNumber)
+                      ? AnonymousAddress
+                      : addressOf(from->accountName());
+            const QString other = offer(svc, theirs.first(), caller, video);
             world.object(id)->data.insert(KeyLink, other);
             world.object(other)->data.insert(KeyLink, id);
             watchRinging(svc, id);
+            // Forward on no answer: the callee's number takes the call over
+            // when the callee does not answer in time.
+            if (forwardedAccount.isEmpty() && dest == to
+                && CallServicesArea::isOn(svc, callee, ServiceWords::Value::ForwardNoAnswer)) {
+                const QString number = CallServicesArea::number(svc, callee, ServiceWords::Value::ForwardNoAnswer);
+                later(svc, id, NoAnswerForwardMs,
+                      [svc, id, other, number, callee] { forwardUnanswered(svc, id, other, number, callee); });
+            }
+            if (forwardedAccount.isEmpty() && dest == to)
+                ringAlongside(svc, id, other, callee);
             return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
         }
 

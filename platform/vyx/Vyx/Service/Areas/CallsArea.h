@@ -41,6 +41,11 @@ class CallsArea : public AreaHandler
 public:
     static constexpr int RingTimeoutMs = 30000;
     static constexpr int UnreachableAfterMs = 1000;
+    // How long a call rings at a callee with forward on no answer before it
+    // goes on to the forwarding number.
+    static constexpr int NoAnswerForwardMs = 10000;
+    // The from-address of a call whose caller hides the number.
+    static inline const QString AnonymousAddress = QStringLiteral("sip:anonymous@anonymous.invalid");
     // The presence a directory contact shows while a call with it goes on
     // ("Call"), unless the contact set its presence by hand.
     static constexpr int InCallPresence = 14;

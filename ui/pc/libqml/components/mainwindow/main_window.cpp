@@ -397,6 +397,13 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         if (QAction* callSettings = m_MenuActions->getAction(Providers::MenuActionProvider::CallSettings))
             CONNECT4(callSettings, &QAction::triggered, this, qOverload<>(&MainWindow::openCallSettings));
     }
+    // The call-settings button of the left pane and its menu.
+    m_CallSettingsToolbarHelper = new Utils::CallSettingsToolbarHelper(s && s->isSignedIn() ? s : nullptr, this);
+    CONNECT4(m_CallSettingsToolbarHelper,
+             qOverload<Utils::CallSettingsPage>(&Utils::CallSettingsToolbarHelper::openCallSettings), this,
+             qOverload<Utils::CallSettingsPage>(&MainWindow::openCallSettings));
+    CONNECT4(m_CallSettingsToolbarHelper, qOverload<>(&Utils::CallSettingsToolbarHelper::openCallSettings), this,
+             qOverload<>(&MainWindow::openCallSettings));
 
     // The left pane's buttons, from the service's configuration.
     step("left pane buttons model");
@@ -1666,6 +1673,11 @@ void MainWindow::showCallCenterAgentDialog()
 void MainWindow::openCallSettings()
 {
     openCallSettings(0);
+}
+
+void MainWindow::openCallSettings(Utils::CallSettingsPage page)
+{
+    openCallSettings(int(page));
 }
 
 void MainWindow::openCallSettings(int page)

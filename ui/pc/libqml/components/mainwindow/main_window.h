@@ -4,6 +4,7 @@
 
 #include "Utils/badge_handler.h"
 #include "Utils/web_button_ui_helper.h"
+#include "Utils/call_settings_toolbar_helper.h"
 #include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/mainwindow/contact_mouse_over.h"
 
@@ -150,6 +151,9 @@ class MainWindow : public Window
     // The web button's links and their opening (null without value 421).
     Q_PROPERTY(QObject* webButtonHandler READ webButtonHandler CONSTANT)
     Q_PROPERTY(QObject* webButtonUiHelper READ webButtonUiHelper CONSTANT)
+    // The call-settings button's state and menu (never null; an empty
+    // helper without a session's call services).
+    Q_PROPERTY(QObject* callSettingsToolbarHelper READ callSettingsToolbarHelper CONSTANT)
     // The active communications: every session (count, hasCall), what the
     // list shows of them (open), and the texts of a session.
     Q_PROPERTY(QObject* activeCommsModel READ activeCommsModelObject CONSTANT)
@@ -219,6 +223,7 @@ public:
 
     QObject* webButtonHandler() const;
     Utils::WebButtonUiHelper* webButtonUiHelper() const { return m_WebButtonUiHelper; }
+    Utils::CallSettingsToolbarHelper* callSettingsToolbarHelper() const { return m_CallSettingsToolbarHelper; }
     // Makes the web view item known to documents (loading its library the
     // first time); false when it cannot be had.
     Q_INVOKABLE bool ensureWebView() const;
@@ -418,6 +423,8 @@ public slots:
     // also the first): made once, raised and turned to the page again.
     void openCallSettings(int page);
     void openCallSettings();
+    // The call-settings menus' "Configure" entries.
+    void openCallSettings(Utils::CallSettingsPage page);
     // The session has presence rules (configuration values 372 and 15): a
     // new rules handler, and "Configure" in the availability menus opens
     // the rules window.
@@ -617,6 +624,7 @@ private:
     void makeDirectoryList();
     void filterDirectory();
     Utils::WebButtonUiHelper* m_WebButtonUiHelper = nullptr;
+    Utils::CallSettingsToolbarHelper* m_CallSettingsToolbarHelper = nullptr;
     Models::ErrorInfoModel* m_ErrorInfoModel = nullptr;
     QStandardItem* m_OwnContactsTitle = nullptr;
     QString m_PinnedTaskBarFolder;

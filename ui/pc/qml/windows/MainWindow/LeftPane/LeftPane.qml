@@ -64,6 +64,11 @@ Column {
         }
     }
 
+    CallSettingsButton {
+        onShowTooltip: leftPane.showTooltip(text)
+        onHideTooltip: leftPane.hideTooltip()
+    }
+
     Component.onCompleted: {
         var view = viewNames[rootWindow.leftpaneButtonsModel.lastActiveView]
         if (view !== undefined)

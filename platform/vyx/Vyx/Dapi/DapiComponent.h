@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+namespace Vyx {
+namespace Dapi {
+
+// What the web services' components have in common: the kinds of failure
+// they report (with a DapiErrorInfo: the text and the code).
+class DapiComponent : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Error {
+        NoError = 0,
+        NoCredentials = 1,
+        AuthenticationFailed = 2,
+        NetworkError = 3,
+        ServerError = 5,
+    };
+    Q_ENUM(Error)
+
+    using QObject::QObject;
+};
+
+} // namespace Dapi
+} // namespace Vyx

@@ -1,0 +1,227 @@
+// The call-settings button of the main window in the running program, as a
+// person uses it: alice turns Do Not Disturb on from the button's menu; the
+// badge "-" and the tooltip say so; bob's call to her ends busy; her second
+// client shows the check; after sign-out and sign-in it is still on. Then,
+// with frank's number given to her forward-always service by the scenario,
+// she checks Call Forwarding > Call Forward Always and bob's call rings
+// frank.
+
+#include "application/application.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "libqml/items/qml_tool_tip.h"
+#include "Utils/call_settings_toolbar_helper.h"
+
+#include "demo_credentials.h"
+#include "e2e_sign_in.h"
+#include "ui_driver.h"
+
+#include <Vyx/Client.h>
+#include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Service/Script.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+const QString MenuName = QStringLiteral("callSettingsMenu");
+
+// Opens the submenu of an open pop-up menu with the mouse and clicks its entry.
+QString clickSubmenuEntry(QMenu* menu, const QString& submenu, const QString& entry)
+{
+    if (!menu || !QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return QStringLiteral("the menu is not open");
+    for (QAction* action : menu->actions()) {
+        if (!action->menu() || action->text() != submenu)
+            continue;
+        if (!action->isVisible() || !action->isEnabled()) {
+            menu->close();
+            return submenu + QStringLiteral(" is not available");
+        }
+        const QPoint centre = menu->actionGeometry(action).center();
+        QTest::mouseMove(menu, centre);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+        QMenu* sub = action->menu();
+        if (!QTest::qWaitFor([sub] { return sub->isVisible(); })) {
+            menu->close();
+            return submenu + QStringLiteral(" did not open");
+        }
+        const QString problem = TestSupport::clickMenuEntry(sub, entry);
+        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
+            menu->close();
+        return problem;
+    }
+    menu->close();
+    return QStringLiteral("no submenu ") + submenu;
+}
+
+} // namespace
+
+class TestCallSettings : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestCallSettings(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    QPointer<QML::MainWindow> m_Main;
+    std::unique_ptr<Vyx::Client> m_Elsewhere;
+
+    Utils::CallSettingsToolbarHelper* helper() const { return m_Main ? m_Main->callSettingsToolbarHelper() : nullptr; }
+
+    // Clicks the call-settings button: its menu opens.
+    QMenu* openMenu()
+    {
+        const QString problem = TestSupport::clickItem(m_Main->view(), QStringLiteral("callSettingsButton"));
+        if (!problem.isEmpty()) {
+            qWarning() << problem;
+            return nullptr;
+        }
+        QTest::qWaitFor([] { return TestSupport::openPopupMenu(MenuName) != nullptr; });
+        return TestSupport::openPopupMenu(MenuName);
+    }
+
+    bool badgeShown() const
+    {
+        QQuickItem* badge = TestSupport::findItem(m_Main->view(), QStringLiteral("callSettingsBadge"));
+        return badge && badge->isVisible();
+    }
+
+    // bob calls alice; the call as bob's client has it.
+    Vyx::MediaEngine::Call bobCallsAlice()
+    {
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        if (!bob)
+            return Vyx::MediaEngine::Call();
+        Vyx::Controllers::CommsSessionController* comms = bob->commsSessionController();
+        comms->createCall(QStringLiteral("alice@demo.tavo"));
+        if (!QTest::qWaitFor(
+                [comms] { return !comms->getSessions().isEmpty() && comms->getSessions().last()->getCall(); }))
+            return Vyx::MediaEngine::Call();
+        return comms->getSessions().last()->getCall();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        m_Main = signInAlice();
+        QVERIFY(m_Main);
+        QTRY_VERIFY(helper() && helper()->isToolbarEnabled());
+        QTRY_VERIFY(TestSupport::clickable(m_Main->view(),
+                                           TestSupport::findItem(m_Main->view(), QStringLiteral("callSettingsButton")))
+                        .isEmpty());
+    }
+
+    void doNotDisturbFromTheButton()
+    {
+        QVERIFY(!badgeShown());
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QVERIFY(helper()->isCallSettingsMenuVisible());
+        QCOMPARE(TestSupport::menuEntries(menu),
+                 (QStringList{"Do Not Disturb", "Call Forwarding", "Remote Office", "Orvanta Anywhere",
+                              "Simultaneous Ring", "Hide Number", "", "Call Settings..."}));
+        const QString problem = TestSupport::clickMenuEntry(menu, QStringLiteral("Do Not Disturb"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(expect(QStringLiteral("call-service alice 18 on")));
+        QTRY_VERIFY(badgeShown());
+        QVERIFY(!helper()->isCallSettingsMenuVisible());
+
+        // Hovering the button again tells what is on.
+        QQuickItem* button = TestSupport::findItem(m_Main->view(), QStringLiteral("callSettingsButton"));
+        QTest::mouseMove(m_Main->view(),
+                         button->mapToScene(QPointF(button->width() + 200, button->height() / 2)).toPoint());
+        QTest::mouseMove(m_Main->view(),
+                         button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        auto* tip
+            = qobject_cast<QML::QmlToolTip*>(TestSupport::findItem(m_Main->view(), QStringLiteral("leftPaneToolTip")));
+        QVERIFY(tip);
+        QTRY_COMPARE(tip->view() ? tip->view()->text() : QString(), QStringLiteral("Do Not Disturb enabled"));
+
+        // bob's call ends busy.
+        const Vyx::MediaEngine::Call call = bobCallsAlice();
+        QVERIFY(call);
+        QTRY_COMPARE(call->getEndReason(), QStringLiteral("busy"));
+
+        // Her second client shows the check.
+        m_Elsewhere.reset(new Vyx::Client(nullptr, nullptr, QString(), service()));
+        QVERIFY(m_Elsewhere->signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,
+                                    QStringLiteral("demo.tavo"), nullptr));
+        Vyx::Client* elsewhere = m_Elsewhere.get();
+        QTRY_VERIFY(elsewhere->currentSession() && elsewhere->currentSession()->isSignedIn());
+        Utils::CallSettingsToolbarHelper theirs(elsewhere->currentSession(), nullptr);
+        QMenu theirMenu;
+        theirs.createCallSettingsMenu(&theirMenu);
+        QTRY_VERIFY(theirs.doNotDisturbAction() && theirs.doNotDisturbAction()->isChecked());
+    }
+
+    void keptAfterSignOutAndIn()
+    {
+        CHOOSE(TestSupport::menuBarOf(m_Main), "File", "Sign Out");
+        QTRY_VERIFY(m_App->mainWindow().isNull());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+        m_Main = signInAlice();
+        QVERIFY(m_Main);
+        QTRY_VERIFY(badgeShown());
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        QAction* dnd = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String("Do Not Disturb"))
+                dnd = action;
+        QVERIFY(dnd);
+        QTRY_VERIFY(dnd->isChecked());
+        // Off again with a click: the badge goes.
+        const QString problem = TestSupport::clickMenuEntry(menu, QStringLiteral("Do Not Disturb"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(expect(QStringLiteral("call-service alice 18 off")));
+        QTRY_VERIFY(!badgeShown());
+    }
+
+    void forwardAlwaysRingsFrank()
+    {
+        QVERIFY(play(QStringLiteral("call-service alice 0 off +1 555 0106\n")));
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        const QString problem
+            = clickSubmenuEntry(menu, QStringLiteral("Call Forwarding"), QStringLiteral("Call Forward Always"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(expect(QStringLiteral("call-service alice 0 on")));
+        QTRY_VERIFY(badgeShown());
+        const Vyx::MediaEngine::Call call = bobCallsAlice();
+        QVERIFY(call);
+        QTRY_COMPARE(call->transferredTo(), QStringLiteral("+1 555 0106"));
+        // Frank's profile answers.
+        QTRY_COMPARE_WITH_TIMEOUT(int(call->getCallState()), int(Vyx::MediaEngine::CallBasePtr::InACall), 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_Elsewhere.reset();
+        m_Bob.reset();
+    }
+
+private:
+    bool expect(const QString& condition)
+    {
+        QString error;
+        Vyx::Service::Script script(service());
+        return script.run(QStringLiteral("expect ") + condition, nullptr, &error);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestCallSettings>(argc, argv);
+}
+
+#include "tst_e2e_call_settings.moc"
