@@ -1140,6 +1140,11 @@ void MainWindow::triggerDefaultAction(QString text, bool setText)
         LOG_INFO() << "Search field: nothing to call";
 }
 
+QObject* MainWindow::selectionAction(int id) const
+{
+    return m_DefaultActionsProvider ? m_DefaultActionsProvider->getActionById(id) : nullptr;
+}
+
 void MainWindow::setDefaultAction(Vyx::Actions::Action::Id defaultAction)
 {
     switch (defaultAction) {

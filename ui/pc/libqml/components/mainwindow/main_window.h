@@ -226,6 +226,10 @@ public:
     // selected contact is asked for (contactCardRequested, and the core's
     // action 15 of the selection when a source offers it).
     Q_INVOKABLE void requestContactCard(QObject* contact);
+    // The selection's communication action of that id (call, chat, video
+    // call, call from the phone: the actions the buttons' provider leaves to
+    // the rows), null when the selection has none.
+    Q_INVOKABLE QObject* selectionAction(int id) const;
 
     // The history button's badge (null once the view's engine is gone).
     Utils::BadgeHandler* badgeHandler() const { return m_BadgeHandler.data(); }
