@@ -429,6 +429,9 @@ public slots:
     // "Configure Presence": made once, the rules fetched again whenever it
     // was not on screen.
     void showPresenceRulesWindow();
+    // The session's presence-on-demand handler follows the result rows of
+    // every directory source (the search groups' and the Directory view's).
+    void onPresenceOnDemandFeatureEnabled();
     void onMessages(const QVariant& messages, const QVariant& details);
     // The menu bar's Mark as Viewed entries of the history.
     void clearMissedCalls();
