@@ -171,6 +171,25 @@ private slots:
         QVERIFY(!handler()->models().contains(nullptr));
     }
 
+    // A row that comes for a person already watched (the same person found
+    // by a second directory) shows her presence at once.
+    void laterRowOfAWatchedPersonShowsHerPresence()
+    {
+        addRow(Erin);
+        handler()->addModel(m_Store->getModel(Vyx::Contacts::ContactsImpl::ListModel));
+        Vyx::Service::PresenceArea::change(m_World->service(), Erin, 17, QStringLiteral("Busy all day"), true);
+        settle();
+        QTRY_COMPARE(stateOf(m_Store->contactAt(0)), 17);
+        Vyx::Contacts::ContactsImpl other(nullptr);
+        handler()->addModel(other.getModel(Vyx::Contacts::ContactsImpl::ListModel));
+        Vyx::Contacts::IContact* again = other.createContact(-1);
+        again->setServerId(Erin);
+        other.addContact(again, false, true);
+        settle();
+        QCOMPARE(stateOf(again), 17);
+        QCOMPARE(again->getPresence()->property("statusText").toString(), QStringLiteral("Busy all day"));
+    }
+
     // The id a directory result carries, from outside: only a positive
     // whole number is taken.
     void resultIdFromOutside_data()

@@ -105,6 +105,10 @@ void PresenceOnDemandHandler::insertRows(QAbstractItemModel* model, int first, i
     for (int row = first; row <= last; ++row) {
         added.append(rowAt(model, row));
         take(added.last().id);
+        // A person watched already: her presence now.
+        const auto known = m_LastChange.constFind(added.last().id);
+        if (known != m_LastChange.constEnd() && added.last().contact)
+            apply(added.last().contact, known.value());
     }
     found = m_Rows.find(model);
     found->insert(first, added.size(), Row());
@@ -189,6 +193,8 @@ void PresenceOnDemandHandler::flush()
     m_Changed.clear();
     if (!unwatch.isEmpty()) {
         m_Watched.subtract(unwatch);
+        for (int id : qAsConst(unwatch))
+            m_LastChange.remove(id);
         send(PresenceWords::Verb::Unwatch, sorted(unwatch));
     }
     if (!watch.isEmpty()) {
@@ -227,21 +233,24 @@ void PresenceOnDemandHandler::onEvent(const Backend::Event& event)
     const int id = event.objectId.toInt(&ok);
     if (!ok || !m_Watched.contains(id))
         return;
-    const int state = event.data.value(PresenceWords::Field::State).toInt();
-    if (!PresenceWords::isValidState(state))
+    if (!PresenceWords::isValidState(event.data.value(PresenceWords::Field::State).toInt()))
         return;
-    const QString status = event.data.value(PresenceWords::Field::Status).toString();
-    const bool manual = event.data.value(PresenceWords::Field::Manual).toBool();
-    const QString location = event.data.value(PresenceWords::Field::Location).toString();
-    const qint64 date = event.data.value(PresenceWords::Field::Date).toLongLong();
-    const QVariantList devices = event.data.value(PresenceWords::Field::Devices).toList();
+    m_LastChange.insert(id, event.data);
     for (const QVector<Row>& rows : qAsConst(m_Rows))
         for (const Row& row : rows)
-            if (row.id == id && row.contact) {
-                PresenceData* presence = row.contact->getPresence();
-                presence->update(state, status, manual);
-                presence->setDetails(location, date, devices);
-            }
+            if (row.id == id && row.contact)
+                apply(row.contact, event.data);
+}
+
+void PresenceOnDemandHandler::apply(Contacts::IContact* contact, const QVariantMap& change)
+{
+    PresenceData* presence = contact->getPresence();
+    presence->update(change.value(PresenceWords::Field::State).toInt(),
+                     change.value(PresenceWords::Field::Status).toString(),
+                     change.value(PresenceWords::Field::Manual).toBool());
+    presence->setDetails(change.value(PresenceWords::Field::Location).toString(),
+                         change.value(PresenceWords::Field::Date).toLongLong(),
+                         change.value(PresenceWords::Field::Devices).toList());
 }
 
 } // namespace Presence

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QVariantMap>
 #include <QVector>
 
 class QAbstractItemModel;
@@ -73,6 +74,8 @@ private:
     void flush();
     void send(const QString& verb, const QList<int>& ids);
     void onEvent(const Backend::Event& event);
+    // Shows a change (the "changed" event's data) on the contact.
+    static void apply(Contacts::IContact* contact, const QVariantMap& change);
 
     QPointer<Backend::Channel> m_Channel;
     // Each followed model's rows, in its order.
@@ -80,6 +83,8 @@ private:
     // How many rows show each person.
     QHash<int, int> m_Shown;
     QSet<int> m_Watched;
+    // The last change of each watched person, for rows that come later.
+    QHash<int, QVariantMap> m_LastChange;
     QSet<int> m_Changed;
     bool m_FlushPending = false;
 };
