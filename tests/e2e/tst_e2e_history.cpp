@@ -10,6 +10,7 @@
 #include "application/program.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "libqml/items/qml_tool_tip.h"
 
 #include "e2e_sign_in.h"
 #include "log_capture.h"
@@ -21,6 +22,8 @@
 #include <Vyx/Settings.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/MediaEngine/Call.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -368,6 +371,100 @@ private slots:
         deleteRowByKeys(main, 0);
         QTRY_COMPARE(historyList(main)->property("count").toInt(), rows - 1);
         QVERIFY(shownBoxes(QStringLiteral("Action failed")).isEmpty());
+    }
+
+    // A missed call shows red; a double click on it calls the party back
+    // (bob's own client rings) and clears it.
+    void missedCallDoubleClickCallsBack()
+    {
+        QPointer<QML::MainWindow> main = openHistory();
+        QVERIFY(main);
+        // The calls' tab (the tab chosen last comes back at sign-in).
+        PRESS(main->view(), "timelineTabButton1");
+        QTRY_COMPARE(main->getTimelineFilterFlag(), 1);
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        QVERIFY(bob);
+        Vyx::Controllers::CommsSessionController* atBob = bob->commsSessionController();
+        QVERIFY(atBob);
+        QVERIFY(atBob->getSessions().isEmpty());
+        QVERIFY(play(QStringLiteral("missed-call sip:bob@demo.tavo\n")));
+        QTRY_COMPARE(entryText(main, 0, QStringLiteral("historyEntryName")), QStringLiteral("Bob Baker"));
+        QTRY_VERIFY(statusImage(main, 0).endsWith(QStringLiteral("/history_missed")));
+        QCOMPARE(entryPart(main, 0, QStringLiteral("historyEntryName"))->property("color").value<QColor>(),
+                 QColor(QStringLiteral("#FF0000")));
+        QQuickItem* row = TestSupport::findVisualChild(historyList(main), QStringLiteral("historyEntry0"));
+        QVERIFY(row);
+        QObject* entry = row->property("entry").value<QObject*>();
+        QVERIFY(entry);
+        const QString id = entry->property("identifier").toString();
+        QCOMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("unread"));
+        const QString missed = tabBadge(main, 1);
+        QVERIFY(!missed.isEmpty());
+
+        const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        QTest::mouseMove(main->view(), centre);
+        QTest::mouseDClick(main->view(), Qt::LeftButton, Qt::NoModifier, centre);
+        // Bob's client rings with alice's call.
+        QTRY_COMPARE(atBob->getSessions().size(), 1);
+        QPointer<Vyx::Controllers::CommunicationSession> ringing = atBob->getSessions().first();
+        QTRY_VERIFY(ringing->getCall());
+        QTRY_COMPARE(int(ringing->getCall()->getCallState()), int(Vyx::MediaEngine::CallBasePtr::Incoming));
+        QTRY_VERIFY(callWindow());
+        // The missed call is seen.
+        QTRY_COMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("read"));
+        QTRY_COMPARE(tabBadge(main, 1), missed.toInt() > 1 ? QString::number(missed.toInt() - 1) : QString());
+        // Alice hangs up with her call window's call button; bob's call ends.
+        QPointer<QML::CommunicationsWindow> window = callWindow();
+        QVERIFY2(TestSupport::clickItem(window->pane(QStringLiteral("Footer")), QStringLiteral("toolbarButton_call"))
+                     .isEmpty(),
+                 "toolbarButton_call");
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QTRY_VERIFY(!ringing || !ringing->getCall()
+                    || ringing->getCall()->getCallState() == Vyx::MediaEngine::CallBasePtr::NotInACall);
+        QVERIFY(window->close());
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // With Alt held, a click on an entry that was not read shows its
+    // message id as a tool tip; a read entry shows none.
+    void altClickShowsUnreadIds()
+    {
+        QPointer<QML::MainWindow> main = openHistory();
+        QVERIFY(main);
+        // The calls' tab (the tab chosen last comes back at sign-in).
+        PRESS(main->view(), "timelineTabButton1");
+        QTRY_COMPARE(main->getTimelineFilterFlag(), 1);
+        QVERIFY(play(QStringLiteral("missed-call sip:carol@demo.tavo\n")));
+        QTRY_COMPARE(entryText(main, 0, QStringLiteral("historyEntryName")), QStringLiteral("Carol Chen"));
+        QTRY_VERIFY(statusImage(main, 0).endsWith(QStringLiteral("/history_missed")));
+        auto* tip
+            = qobject_cast<QML::QmlToolTip*>(TestSupport::findItem(main->view(), QStringLiteral("leftPaneToolTip")));
+        QVERIFY(tip);
+        QQuickItem* row = TestSupport::findVisualChild(historyList(main), QStringLiteral("historyEntry0"));
+        QVERIFY(row);
+        const QString id = row->property("entry").value<QObject*>()->property("identifier").toString();
+        QVERIFY(!id.isEmpty());
+        QVERIFY(!tip->view()->isVisible());
+        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("historyEntry0"), Qt::LeftButton, Qt::AltModifier)
+                    .isEmpty());
+        QTRY_VERIFY(tip->view()->isVisible());
+        QCOMPARE(tip->view()->text(), QStringLiteral("Unread message IDs:\n") + id);
+        // Leaving the row hides it.
+        QTest::mouseMove(main->view(), QPoint(2, 2));
+        QTRY_VERIFY(!tip->view()->isVisible());
+
+        // Read, the entry has no unread ids: no tool tip.
+        QVERIFY(play(QStringLiteral("history-entry call sip:bob@demo.tavo\n")));
+        QTRY_COMPARE(entryText(main, 0, QStringLiteral("historyEntryName")), QStringLiteral("Bob Baker"));
+        QObject* read = TestSupport::findVisualChild(historyList(main), QStringLiteral("historyEntry0"))
+                            ->property("entry")
+                            .value<QObject*>();
+        QTRY_VERIFY(read->property("read").toBool());
+        QVERIFY(TestSupport::clickItem(main->view(), QStringLiteral("historyEntry0"), Qt::LeftButton, Qt::AltModifier)
+                    .isEmpty());
+        // No tool tip is on its way (one would wait on the show timer).
+        QVERIFY(!tip->showTimer()->isActive());
+        QVERIFY(!tip->view()->isVisible());
     }
 
     void outsideTextsShowPlainly_data()

@@ -8,7 +8,9 @@
 #include "Dialogs/message_window.h"
 #include "application/application.h"
 #include "application/program.h"
+#include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "libqml/items/full_screen_video.h"
 
 #include "e2e_sign_in.h"
 #include "log_capture.h"
@@ -19,12 +21,14 @@
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
 
 #include <QDialogButtonBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QMenu>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -82,6 +86,15 @@ QList<Dialogs::MessageWindow*> shownBoxes(const QString& title)
             if (box->isVisible() && box->windowTitle() == title)
                 boxes << box;
     return boxes;
+}
+
+QML::FullScreenVideo* shownFullScreenVideo()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* video = qobject_cast<QML::FullScreenVideo*>(widget))
+            if (video->isVisible())
+                return video;
+    return nullptr;
 }
 
 } // namespace
@@ -204,6 +217,108 @@ private slots:
         QTRY_VERIFY(!partOf(main, 0, QStringLiteral("voiceMailMediaPlayer")));
         QCOMPARE(message->mediaState(), int(VM::MediaReadyToPlay));
         QCOMPARE(message->mediaPosition(), qint64(0));
+    }
+
+    // A video message plays in its row; a double click on the picture goes
+    // full screen, where Space pauses; Escape or a double click comes back
+    // to the row at the same position, which plays on from there.
+    void videoGoesFullScreenAndBack_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("double click") << false;
+    }
+
+    void videoGoesFullScreenAndBack()
+    {
+        QFETCH(bool, byEscape);
+        QPointer<QML::MainWindow> main = openTab(2, QStringLiteral("voice-mail sip:bob@demo.tavo video 8\n"));
+        QVERIFY(main);
+        QTRY_VERIFY(messageOf(main, 0));
+        VM* message = messageOf(main, 0);
+        QCOMPARE(message->subType(), int(Vyx::Models::TimelineEntry::Video));
+        PRESS(main->view(), "historyEntry0");
+        QTRY_COMPARE_WITH_TIMEOUT(message->mediaState(), int(VM::MediaReadyToPlay), PlayLimitMs);
+        QTRY_VERIFY(shown(partOf(main, 0, QStringLiteral("voiceMailPlay"))));
+        PRESS(main->view(), "voiceMailPlay");
+        QTRY_COMPARE(message->mediaState(), int(VM::MediaPlaying));
+        // The picture in the row, once its size is known.
+        QQuickItem* video = partOf(main, 0, QStringLiteral("voiceMailVideo"));
+        QVERIFY(video);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(video) && video->height() > 20, PlayLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(message->mediaPosition() > 800, PlayLimitMs);
+
+        const QPoint centre = video->mapToScene(QPointF(video->width() / 2, video->height() / 2)).toPoint();
+        QTest::mouseMove(main->view(), centre);
+        QTest::mouseDClick(main->view(), Qt::LeftButton, Qt::NoModifier, centre);
+        QPointer<QML::FullScreenVideo> full;
+        QTRY_VERIFY((full = shownFullScreenVideo()));
+        QTRY_VERIFY(full->isFullScreen());
+        // Still playing, on from where it was.
+        QTRY_COMPARE(message->mediaState(), int(VM::MediaPlaying));
+        QTRY_VERIFY_WITH_TIMEOUT(message->mediaPosition() > 1300, PlayLimitMs);
+        // Space pauses in full screen.
+        QVERIFY(TestSupport::activate(full));
+        QTest::keyClick(full, Qt::Key_Space);
+        QTRY_COMPARE(message->mediaState(), int(VM::MediaPaused));
+        const qint64 paused = message->mediaPosition();
+        QVERIFY(paused > 1000);
+
+        if (byEscape) {
+            QTest::keyClick(full, Qt::Key_Escape);
+        } else {
+            const QPoint middle = full->rect().center();
+            QTest::mouseMove(full, middle);
+            QTest::mouseDClick(full, Qt::LeftButton, Qt::NoModifier, middle);
+        }
+        QTRY_VERIFY(!full->isVisible());
+        // Back in the row at the same place; Play goes on from there.
+        QTRY_VERIFY(shown(partOf(main, 0, QStringLiteral("voiceMailPlay"))));
+        QTRY_VERIFY2(qAbs(message->mediaPosition() - paused) < 200,
+                     qPrintable(QStringLiteral("%1 against %2").arg(message->mediaPosition()).arg(paused)));
+        QVERIFY(shown(partOf(main, 0, QStringLiteral("voiceMailVideo"))));
+        PRESS(main->view(), "voiceMailPlay");
+        QTRY_COMPARE(message->mediaState(), int(VM::MediaPlaying));
+        QVERIFY2(message->mediaPosition() >= paused - 200, qPrintable(QString::number(message->mediaPosition())));
+        QTRY_VERIFY_WITH_TIMEOUT(message->mediaPosition() > paused + 300, PlayLimitMs);
+    }
+
+    // With voice mail (value 128) but no visual voice mail (value 126), the
+    // history shows the voice-mail box: it counts the new messages, and a
+    // click calls the voice-mail number of value 128.
+    void voiceMailBoxCallsTheMailbox()
+    {
+        Vyx::Service::Account* alice = service()->dataAccount(Alice);
+        QVERIFY(alice);
+        const QMap<int, QVariant> saved = alice->configuration;
+        alice->configuration.insert(126, false);
+        alice->configuration.insert(128, QStringLiteral("sip:mailbox.7@demo.tavo"));
+        const auto restore = qScopeGuard([this, saved] { service()->dataAccount(Alice)->configuration = saved; });
+        QPointer<QML::MainWindow> main = openTab(1, QStringLiteral("voice-mail sip:bob@demo.tavo 3\n"));
+        QVERIFY(main);
+        QQuickItem* box = TestSupport::findItem(main->view(), QStringLiteral("voiceMailInfo"));
+        QVERIFY(box);
+        QTRY_VERIFY(shown(box) && box->height() > 0);
+        const int waiting = Vyx::Service::MessageWaitingArea::voiceCount(service(), Alice);
+        QVERIFY(waiting > 0);
+        QTRY_COMPARE(
+            TestSupport::findItem(main->view(), QStringLiteral("voiceMailInfoCount"))->property("text").toString(),
+            QStringLiteral("New messages: %1").arg(waiting));
+        const auto calls = [this] {
+            QStringList to;
+            for (const Vyx::Service::WorldObject& object : service()->world().objects())
+                if (object.kind == QLatin1String("call") && object.account == Alice)
+                    to << object.data.value(QStringLiteral("to")).toString();
+            return to;
+        };
+        const int before = calls().size();
+        PRESS(main->view(), "voiceMailInfoArea");
+        QTRY_COMPARE(calls().size(), before + 1);
+        QCOMPARE(calls().last(), QStringLiteral("sip:mailbox.7@demo.tavo"));
+        QTRY_COMPARE(commsWindows().size(), 1);
+        for (const QPointer<QML::CommunicationsWindow>& window : commsWindows())
+            if (window)
+                window->close();
     }
 
     // A Ctrl click, or the right button (which opens the entry's menu),

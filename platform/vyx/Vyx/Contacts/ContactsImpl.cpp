@@ -66,7 +66,7 @@ void ContactsImpl::endUpdate()
 
 QAbstractItemModel* ContactsImpl::getModel(int kind) const
 {
-    return kind == ListModel ? m_Model : nullptr;
+    return kind == ListModel || kind == PresenceOnDemandModel ? m_Model : nullptr;
 }
 
 IContact* ContactsImpl::createContact(int id)

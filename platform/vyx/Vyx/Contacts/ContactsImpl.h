@@ -40,12 +40,14 @@ class ContactsImpl : public QObject
     Q_OBJECT
 
 public:
-    enum ModelKind { ListModel = 3 };
+    // Kind 0x10000: the rows whose people presence on demand watches (the
+    // same list).
+    enum ModelKind { ListModel = 3, PresenceOnDemandModel = 0x10000 };
 
     explicit ContactsImpl(const Configuration::Config* config, QObject* parent = nullptr);
     ~ContactsImpl() override;
 
-    // The store's list model for kind 3; null for any other kind.
+    // The store's list model for kinds 3 and 0x10000; null for any other kind.
     QAbstractItemModel* getModel(int kind) const;
     // A new contact that is not stored yet (the caller adds or deletes it);
     // id -1 lets the store number it when it is added.

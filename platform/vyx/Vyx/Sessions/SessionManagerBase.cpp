@@ -25,6 +25,7 @@
 #include <Vyx/Dapi/DapiCredentialsControl.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Presence/PresenceController.h>
+#include <Vyx/Presence/PresenceOnDemandHandler.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Backend/Protocol.h>
@@ -207,6 +208,7 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_Contacts);
     m_PresenceController = new Presence::PresenceController(m_Contacts, this);
     m_Channel->addController(m_PresenceController);
+    m_PresenceOnDemand = new Presence::PresenceOnDemandHandler(m_Channel, this);
     m_SecurityClassification = new Controllers::SecurityClassificationController(m_Config, this);
     m_CommsSessionController = new Controllers::CommsSessionController(this, contactsManager(), this);
     m_Channel->addController(m_CommsSessionController);
@@ -246,6 +248,8 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_CallCenter);
     m_CallServices = new Controllers::DapiSupplementaryServicesController2(this);
     m_Channel->addController(m_CallServices);
+
+    emit presenceOnDemandFeatureEnabled();
 
     // A room the my-room area started is entered as a session of its own.
     connect(m_MyRoom, &MyRoom::Controller::roomStarted, this, [this](const QString& room, bool own) {

@@ -50,7 +50,8 @@ class Controller;
 }
 namespace Presence {
 class PresenceController;
-}
+class PresenceOnDemandHandler;
+} // namespace Presence
 namespace Sessions {
 namespace Sip {
 namespace Utils {
@@ -191,6 +192,9 @@ public:
     // and the session is open; callers check.
     Vyx::Utils::SharedPointer<Contacts::Contacts> contactsManager() const;
     Presence::PresenceController* presenceController() const { return m_PresenceController; }
+    // Presence of the directory people shown in search results (outside the
+    // roster); null until the session is open.
+    Presence::PresenceOnDemandHandler* presenceOnDemandHandler() const { return m_PresenceOnDemand; }
     MediaEngine::CallControllerBase* callController() const;
     Dapi::DapiCallback* getDapiCallObject() const;
     Controllers::ExecutiveHandler* getExecutiveHandler() const;
@@ -288,6 +292,8 @@ signals:
     void dapiAuthorizationFailed();
     // Relayed from the program's preferences watcher.
     void preferencesChanged();
+    // The session has its presence-on-demand handler (at its opening).
+    void presenceOnDemandFeatureEnabled();
 
     // A call to the user was diverted elsewhere (from: the caller's address,
     // may be empty). The program shows it as a short text notification.
@@ -321,6 +327,7 @@ private:
     Backend::Channel* m_Channel = nullptr;
     Contacts::Contacts* m_Contacts = nullptr;
     Presence::PresenceController* m_PresenceController = nullptr;
+    Presence::PresenceOnDemandHandler* m_PresenceOnDemand = nullptr;
     Controllers::CommsSessionController* m_CommsSessionController = nullptr;
     Controllers::SecurityClassificationController* m_SecurityClassification = nullptr;
     Models::Timeline* m_Timeline = nullptr;

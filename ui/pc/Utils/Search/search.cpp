@@ -314,6 +314,8 @@ Vyx::Contacts::IContact* Search::addResultContact(const ContactSearchResult& res
     if (contact && contact->takeProperties(properties.take()) && m_ContactStore->addContact(contact, false, true)) {
         contact->setIsSearchResult(true);
         contact->setSearchHitString(SearchManager::currentSearchText());
+        // The person's id at the service, which presence on demand watches.
+        contact->setServerId(result.contactId());
         return contact;
     }
     delete contact;

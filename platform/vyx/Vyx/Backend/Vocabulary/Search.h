@@ -49,6 +49,9 @@ inline const QString Jid = QStringLiteral("jid");
 inline const QString Phone = QStringLiteral("phone");
 inline const QString OrvantaUid = QStringLiteral("orvantauid");
 inline const QString AdditionalData = QStringLiteral("additionalData");
+// The service's id of a directory person (a whole number; absent for an
+// entry that is no person of the service), what presence on demand watches.
+inline const QString ContactId = QStringLiteral("contactId");
 } // namespace Field
 
 } // namespace Vyx::Backend::Vocabulary::Search

@@ -1,5 +1,7 @@
 #include "SearchController.h"
 
+#include <limits>
+
 #include <Vyx/Backend/Vocabulary/Search.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -88,6 +90,15 @@ void ContactSearchResult::read(const QVariantMap& map)
                 this->*field = it.value().toString();
         } else if (it.key() == V::Field::AdditionalData) {
             m_AdditionalData = it.value().toMap();
+        } else if (it.key() == V::Field::ContactId) {
+            // A positive whole number; text, fractions and the rest read as none.
+            const int type = it.value().userType();
+            if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double) {
+                const double number = it.value().toDouble();
+                m_ContactId = number >= 1 && number <= std::numeric_limits<int>::max() && number == int(number)
+                                  ? int(number)
+                                  : 0;
+            }
         }
     }
 }

@@ -59,6 +59,9 @@ public:
     QString phone() const { return m_Phone; }
     QString orvantauid() const { return m_OrvantaUid; }
     QVariantMap additionalData() const { return m_AdditionalData; }
+    // The service's id of the person (presence on demand), 0 when the
+    // entry gives none or no positive whole number.
+    int contactId() const { return m_ContactId; }
 
 private:
     // The text field a name of the envelope's map fills; null for any other.
@@ -75,6 +78,7 @@ private:
     QString m_Phone;
     QString m_OrvantaUid;
     QVariantMap m_AdditionalData;
+    int m_ContactId = 0;
 };
 using ContactSearchResultPtr = QSharedPointer<const ContactSearchResult>;
 

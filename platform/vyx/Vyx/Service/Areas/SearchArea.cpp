@@ -40,6 +40,7 @@ QVariantMap resultOf(const Contact& contact)
             {V::Field::Uri, contact.sip},
             {V::Field::Jid, contact.jid},
             {V::Field::Phone, contact.phone},
+            {V::Field::ContactId, contact.id},
             {V::Field::AdditionalData, additional}};
 }
 

@@ -18,6 +18,7 @@
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/Search/search.h"
 #include "Utils/Search/search_manager.h"
 #include "Utils/active_comms_drag_drop_handler.h"
 #include "Utils/badge_handler.h"
@@ -62,6 +63,8 @@
 #include <Vyx/Models/ContactListModel.h>
 #include <Vyx/Models/SearchFilter.h>
 #include <Vyx/Models/SearchGroups.h>
+#include <Vyx/Contacts/ContactsImpl.h>
+#include <Vyx/Presence/PresenceOnDemandHandler.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntry.h>
 #include <Vyx/Services/PresenceRulesHandler.h>
@@ -88,6 +91,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QConcatenateTablesProxyModel>
+#include <QAbstractListModel>
 #include <QIdentityProxyModel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -100,6 +104,7 @@
 #include <QQuickItem>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace QML {
 
@@ -168,6 +173,96 @@ public:
             return int(Vyx::Models::ContactListModel::ContactItem);
         return Vyx::Models::SearchFilter::data(index, role);
     }
+};
+
+// A directory source's results as contact rows of the contact list.
+class ResultRows : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Vyx::Models::ContactListModel::ItemTypeRole && index.isValid())
+            return int(Vyx::Models::ContactListModel::ContactItem);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The heading row of a directory source's group: one row while the source
+// holds results (the group, as a search group's row), none otherwise.
+class SourceHeading : public QAbstractListModel
+{
+public:
+    SourceHeading(Utils::Search::Search* source, const QHash<int, QByteArray>& roles, QObject* parent)
+        : QAbstractListModel(parent)
+        , m_Source(source)
+        , m_Roles(roles)
+    {
+        QAbstractItemModel* rows = source->contactStore()->getModel(Vyx::Contacts::ContactsImpl::ListModel);
+        // Looked at once the list above has taken the change of the rows
+        // (the rows' model reports its new count before the list is told).
+        const auto later = [this] {
+            if (!m_Pending) {
+                m_Pending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_Pending = false;
+                    refresh();
+                });
+            }
+        };
+        connect(rows, &QAbstractItemModel::rowsInserted, this, later);
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, later);
+        connect(rows, &QAbstractItemModel::modelReset, this, later);
+        refresh();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !m_Shown ? 0 : 1;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        Vyx::Contacts::IGroup* group = m_Shown && index.isValid() && m_Source ? m_Source->group().data() : nullptr;
+        if (!group)
+            return QVariant();
+        switch (role) {
+        case Qt::DisplayRole: return group->getName();
+        case Vyx::Models::ContactListModel::ItemTypeRole: return int(Vyx::Models::ContactListModel::GroupItem);
+        case Vyx::Models::ContactListModel::GroupRole: return QVariant::fromValue<QObject*>(group);
+        default: return QVariant();
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+    QHash<int, QByteArray> roleNames() const override { return m_Roles; }
+
+private:
+    void refresh()
+    {
+        const bool shown = m_Source && m_Source->group().data() && m_Source->contactStore()->count() > 0;
+        if (shown == m_Shown)
+            return;
+        if (shown) {
+            beginInsertRows(QModelIndex(), 0, 0);
+            m_Shown = true;
+            endInsertRows();
+        } else {
+            beginRemoveRows(QModelIndex(), 0, 0);
+            m_Shown = false;
+            endRemoveRows();
+        }
+    }
+
+    QPointer<Utils::Search::Search> m_Source;
+    QHash<int, QByteArray> m_Roles;
+    bool m_Shown = false;
+    bool m_Pending = false;
 };
 
 } // namespace
@@ -499,6 +594,13 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
     m_DirectoryModel = m_SearchManager->createEnterpriseSearch();
     makeDirectoryList();
     CONNECT4(this, &Window::languageChanged, m_SearchManager, &Utils::Search::SearchManager::retranslate);
+    // Presence of the directory people in the results, while they show.
+    if (s) {
+        CONNECT4(s, &Vyx::Sessions::SessionManagerBase::presenceOnDemandFeatureEnabled, this,
+                 &MainWindow::onPresenceOnDemandFeatureEnabled);
+        if (s->presenceOnDemandHandler())
+            onPresenceOnDemandFeatureEnabled();
+    }
 
     // The banners of service problems; the session tells it of the problems
     // that have no signal of their own.
@@ -1086,6 +1188,18 @@ void MainWindow::makeDirectoryList()
     auto* list = new QConcatenateTablesProxyModel(this);
     list->addSourceModel(heading);
     list->addSourceModel(m_DirectoryFilter);
+    // Below, the people each directory source found for the text, under
+    // its group's heading (none while it found nobody).
+    const QList<Utils::Search::Search*> sources
+        = m_SearchManager ? m_SearchManager->searches() : QList<Utils::Search::Search*>();
+    for (Utils::Search::Search* source : sources) {
+        if (!source || !source->contactStore())
+            continue;
+        list->addSourceModel(new SourceHeading(source, m_ContactsSortProxy->roleNames(), this));
+        auto* rows = new ResultRows(this);
+        rows->setSourceModel(source->contactStore()->getModel(Vyx::Contacts::ContactsImpl::ListModel));
+        list->addSourceModel(rows);
+    }
     m_DirectoryList = list;
 }
 
@@ -1145,6 +1259,11 @@ void MainWindow::triggerDefaultAction(QString text, bool setText)
         call->trigger();
     else
         LOG_INFO() << "Search field: nothing to call";
+}
+
+QObject* MainWindow::selectionAction(int id) const
+{
+    return m_DefaultActionsProvider ? m_DefaultActionsProvider->getActionById(id) : nullptr;
 }
 
 void MainWindow::setDefaultAction(Vyx::Actions::Action::Id defaultAction)
@@ -1615,6 +1734,20 @@ PresenceRulesWindow* MainWindow::presenceRulesWindow() const
 Vyx::Services::PresenceRulesHandler* MainWindow::presenceRulesHandler() const
 {
     return m_PresenceRulesHandler.data();
+}
+
+void MainWindow::onPresenceOnDemandFeatureEnabled()
+{
+    Vyx::Sessions::SessionManagerBase* s = session();
+    Vyx::Presence::PresenceOnDemandHandler* handler = s ? s->presenceOnDemandHandler() : nullptr;
+    if (!handler || !m_SearchManager)
+        return;
+    QList<Utils::Search::Search*> sources = m_SearchManager->searches();
+    if (Utils::Search::Search* directory = m_SearchManager->enterpriseSearch())
+        sources.append(directory);
+    for (Utils::Search::Search* source : sources)
+        if (source && source->contactStore())
+            handler->addModel(source->contactStore()->getModel(Vyx::Contacts::ContactsImpl::PresenceOnDemandModel));
 }
 
 void MainWindow::presenceRulesEnabled()

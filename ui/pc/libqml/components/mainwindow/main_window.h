@@ -231,6 +231,10 @@ public:
     // selected contact is asked for (contactCardRequested, and the core's
     // action 15 of the selection when a source offers it).
     Q_INVOKABLE void requestContactCard(QObject* contact);
+    // The selection's communication action of that id (call, chat, video
+    // call, call from the phone: the actions the buttons' provider leaves to
+    // the rows), null when the selection has none.
+    Q_INVOKABLE QObject* selectionAction(int id) const;
 
     // The history button's badge (null once the view's engine is gone).
     Utils::BadgeHandler* badgeHandler() const { return m_BadgeHandler.data(); }
@@ -432,6 +436,9 @@ public slots:
     // "Configure Presence": made once, the rules fetched again whenever it
     // was not on screen.
     void showPresenceRulesWindow();
+    // The session's presence-on-demand handler follows the result rows of
+    // every directory source (the search groups' and the Directory view's).
+    void onPresenceOnDemandFeatureEnabled();
     void onMessages(const QVariant& messages, const QVariant& details);
     // The menu bar's Mark as Viewed entries of the history.
     void clearMissedCalls();

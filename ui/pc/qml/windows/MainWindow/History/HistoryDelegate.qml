@@ -36,18 +36,26 @@ Rectangle {
          : (isSelected || mouse.containsMouse) ? tavoStyle.colors.lightActiveBackground
          : tavoStyle.colors.whiteBackground
 
+    // An action of the selection: the buttons' provider's, else the
+    // window's (the buttons' provider leaves calls and chats to the rows).
+    function selectionAction(id) {
+        var action = typeof actionsProvider !== "undefined" && actionsProvider !== null
+                   ? actionsProvider.getActionAsVariant(id) : null
+        if (!action && typeof rootWindow !== "undefined" && rootWindow !== null && rootWindow.selectionAction)
+            action = rootWindow.selectionAction(id)
+        return action || null
+    }
+
     // The row's communication: a call for a call entry (from the phone when
     // the call action is off), else a chat.
     function communicationAction() {
-        if (typeof actionsProvider === "undefined" || actionsProvider === null)
-            return null
         if (isCall) {
-            var call = actionsProvider.getActionAsVariant(Action.Call)
+            var call = selectionAction(Action.Call)
             if (call && call.enabled)
                 return call
-            return actionsProvider.getActionAsVariant(Action.DapiCall) || null
+            return selectionAction(Action.DapiCall)
         }
-        return actionsProvider.getActionAsVariant(Action.Chat) || null
+        return selectionAction(Action.Chat)
     }
 
     function activate(selectFirst) {
