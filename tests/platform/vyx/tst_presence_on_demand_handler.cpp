@@ -3,6 +3,9 @@
 // reach the rows' contacts, and they are unwatched once their rows go
 // (removed, the list cleared or deleted). Rows with no service id, ids the
 // service does not know, and 10,000 rows at once are taken without harm.
+// Once a view tells its rows on screen, only those count: rows scrolled out
+// are unwatched and watched again when they scroll back, in one request a
+// pass however often the view moved.
 
 #include "demo_world.h"
 
@@ -18,6 +21,8 @@
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAbstractItemModelTester>
+#include <QConcatenateTablesProxyModel>
+#include <QStandardItemModel>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -72,6 +77,23 @@ private:
     static int stateOf(Vyx::Contacts::IContact* contact)
     {
         return contact->getPresence()->property("internalPresence").toInt();
+    }
+
+    // What a view shows: a heading row without contact, then the store's
+    // rows (as the main window's directory list does).
+    struct Shown
+    {
+        QStandardItemModel heading;
+        QConcatenateTablesProxyModel list;
+    };
+
+    std::unique_ptr<Shown> makeShown()
+    {
+        auto shown = std::make_unique<Shown>();
+        shown->heading.appendRow(new QStandardItem(QStringLiteral("Telephony Directory")));
+        shown->list.addSourceModel(&shown->heading);
+        shown->list.addSourceModel(m_Store->getModel(Vyx::Contacts::ContactsImpl::ListModel));
+        return shown;
     }
 
 private slots:
@@ -169,6 +191,110 @@ private slots:
         settle();
         QTRY_VERIFY(!watchedAtService(Erin));
         QVERIFY(!handler()->models().contains(nullptr));
+    }
+
+    // The visible range of a view over eight result rows (directory people
+    // 1 to 8 in store rows 0 to 7, view rows 1 to 8 under the heading).
+    void onlyRowsOnScreenAreWatched_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QList<int>>("watched");
+        QTest::newRow("top: the heading and three rows") << 0 << 3 << QList<int>{1, 2, 3};
+        QTest::newRow("scrolled to the end") << 6 << 8 << QList<int>{6, 7, 8};
+        QTest::newRow("middle") << 4 << 5 << QList<int>{4, 5};
+        QTest::newRow("the heading only") << 0 << 0 << QList<int>{};
+        QTest::newRow("nothing on screen") << 5 << 4 << QList<int>{};
+        QTest::newRow("range past the end") << 7 << 1000 << QList<int>{7, 8};
+        QTest::newRow("negative first") << -5 << 1 << QList<int>{1};
+        QTest::newRow("huge range") << -2147483647 << 2147483647 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("wholly past the end") << 100 << 200 << QList<int>{};
+    }
+
+    void onlyRowsOnScreenAreWatched()
+    {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QList<int>, watched);
+        for (int id = 1; id <= 8; ++id)
+            addRow(id);
+        std::unique_ptr<Shown> shown = makeShown();
+        QAbstractItemModelTester tester(&shown->list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QObject view;
+        handler()->addModel(m_Store->getModel(Vyx::Contacts::ContactsImpl::ListModel));
+        handler()->setVisibleRows(&view, &shown->list, first, last);
+        settle();
+        QCOMPARE(handler()->watchedIds(), watched);
+        QTRY_COMPARE(watchedAtService(Erin), watched.contains(Erin));
+
+        // The view gone: every row counts again.
+        QSignalSpy asked(handler(), &PresenceOnDemandHandler::watchRequested);
+        const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8};
+        {
+            QObject gone;
+            handler()->setVisibleRows(&gone, &shown->list, 0, 0);
+        }
+        settle();
+        QCOMPARE(handler()->watchedIds(), watched);
+        handler()->removeViewer(&view);
+        settle();
+        QCOMPARE(handler()->watchedIds(), all);
+        QCOMPARE(asked.size(), watched == all ? 0 : 1);
+    }
+
+    // A view scrolled down and back: the rows that leave are unwatched, the
+    // rows that come are watched, in one request each a pass however many
+    // positions the view went through; rows that come under the range are
+    // read again.
+    void scrollingOutAndBack()
+    {
+        for (int id = 1; id <= 8; ++id)
+            addRow(id);
+        std::unique_ptr<Shown> shown = makeShown();
+        QAbstractItemModelTester tester(&shown->list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QObject view;
+        handler()->addModel(m_Store->getModel(Vyx::Contacts::ContactsImpl::ListModel));
+        QSignalSpy watched(handler(), &PresenceOnDemandHandler::watchRequested);
+        QSignalSpy unwatched(handler(), &PresenceOnDemandHandler::unwatchRequested);
+        handler()->setVisibleRows(&view, &shown->list, 0, 3);
+        settle();
+        QCOMPARE(watched.size(), 1);
+        QCOMPARE(watched.takeFirst().first().value<QList<int>>(), (QList<int>{1, 2, 3}));
+        QVERIFY(unwatched.isEmpty());
+
+        // A flick through every position in one pass.
+        for (int top = 0; top <= 5; ++top)
+            handler()->setVisibleRows(&view, &shown->list, top, top + 3);
+        settle();
+        QCOMPARE(watched.size(), 1);
+        QCOMPARE(watched.takeFirst().first().value<QList<int>>(), (QList<int>{5, 6, 7, 8}));
+        QCOMPARE(unwatched.size(), 1);
+        QCOMPARE(unwatched.takeFirst().first().value<QList<int>>(), (QList<int>{1, 2, 3}));
+        QTRY_VERIFY(watchedAtService(Erin));
+
+        // Back to the top: Erin scrolls out and is let go.
+        handler()->setVisibleRows(&view, &shown->list, 0, 3);
+        settle();
+        QCOMPARE(handler()->watchedIds(), (QList<int>{1, 2, 3}));
+        QTRY_VERIFY(!watchedAtService(Erin));
+        QCOMPARE(unwatched.takeFirst().first().value<QList<int>>(), (QList<int>{5, 6, 7, 8}));
+        QCOMPARE(watched.takeFirst().first().value<QList<int>>(), (QList<int>{1, 2, 3}));
+
+        // The same range again asks nothing.
+        handler()->setVisibleRows(&view, &shown->list, 0, 3);
+        settle();
+        QVERIFY(watched.isEmpty());
+        QVERIFY(unwatched.isEmpty());
+
+        // The results cleared under the range: all let go; new results
+        // under it are watched.
+        m_Store->reset();
+        settle();
+        QVERIFY(handler()->watchedIds().isEmpty());
+        addRow(Erin);
+        settle();
+        QCOMPARE(handler()->watchedIds(), QList<int>{Erin});
+        QTRY_VERIFY(watchedAtService(Erin));
     }
 
     // A row that comes for a person already watched (the same person found

@@ -104,7 +104,9 @@ void PresenceOnDemandHandler::insertRows(QAbstractItemModel* model, int first, i
     added.reserve(last - first + 1);
     for (int row = first; row <= last; ++row) {
         added.append(rowAt(model, row));
-        take(added.last().id);
+        added.last().counted = onScreen(added.last());
+        if (added.last().counted)
+            take(added.last().id);
         // A person watched already: her presence now.
         const auto known = m_LastChange.constFind(added.last().id);
         if (known != m_LastChange.constEnd() && added.last().contact)
@@ -122,7 +124,8 @@ void PresenceOnDemandHandler::removeRows(QAbstractItemModel* model, int first, i
         return;
     last = std::min(last, int(found->size()) - 1);
     for (int row = first; row <= last; ++row)
-        release(found->at(row).id);
+        if (found->at(row).counted)
+            release(found->at(row).id);
     found->remove(first, last - first + 1);
 }
 
@@ -136,14 +139,96 @@ void PresenceOnDemandHandler::rereadModel(QAbstractItemModel* model)
     m_Rows[model].clear();
     insertRows(model, 0, model->rowCount() - 1);
     for (const Row& row : old)
-        release(row.id);
+        if (row.counted)
+            release(row.id);
 }
 
 void PresenceOnDemandHandler::forgetRows(QAbstractItemModel* model)
 {
     const QVector<Row> old = m_Rows.take(model);
     for (const Row& row : old)
-        release(row.id);
+        if (row.counted)
+            release(row.id);
+}
+
+void PresenceOnDemandHandler::setVisibleRows(QObject* viewer, QAbstractItemModel* shown, int first, int last)
+{
+    if (!viewer)
+        return;
+    auto found = m_Viewers.find(viewer);
+    if (found == m_Viewers.end()) {
+        found = m_Viewers.insert(viewer, Viewer());
+        connect(viewer, &QObject::destroyed, this, [this, viewer] { removeViewer(viewer); });
+    }
+    if (found->shown != shown) {
+        for (const QMetaObject::Connection& each : qAsConst(found->connections))
+            disconnect(each);
+        found->connections.clear();
+        found->shown = shown;
+        if (shown) {
+            // The rows under the range change: read again in the next pass.
+            const auto changed = [this] {
+                m_ViewersDirty = true;
+                scheduleFlush();
+            };
+            found->connections << connect(shown, &QAbstractItemModel::rowsInserted, this, changed)
+                               << connect(shown, &QAbstractItemModel::rowsRemoved, this, changed)
+                               << connect(shown, &QAbstractItemModel::rowsMoved, this, changed)
+                               << connect(shown, &QAbstractItemModel::modelReset, this, changed)
+                               << connect(shown, &QAbstractItemModel::layoutChanged, this, changed)
+                               << connect(shown, &QAbstractItemModel::dataChanged, this, changed);
+        }
+    }
+    found->first = std::max(first, 0);
+    found->last = last;
+    m_ViewersDirty = true;
+    scheduleFlush();
+}
+
+void PresenceOnDemandHandler::removeViewer(QObject* viewer)
+{
+    auto found = m_Viewers.find(viewer);
+    if (found == m_Viewers.end())
+        return;
+    for (const QMetaObject::Connection& each : qAsConst(found->connections))
+        disconnect(each);
+    m_Viewers.erase(found);
+    disconnect(viewer, &QObject::destroyed, this, nullptr);
+    m_ViewersDirty = true;
+    scheduleFlush();
+}
+
+bool PresenceOnDemandHandler::onScreen(const Row& row) const
+{
+    return m_Viewers.isEmpty() || (row.contact && m_OnScreen.contains(row.contact.data()));
+}
+
+void PresenceOnDemandHandler::readViewers()
+{
+    m_OnScreen.clear();
+    for (const Viewer& viewer : qAsConst(m_Viewers)) {
+        if (!viewer.shown)
+            continue;
+        const int last = std::min(viewer.last, viewer.shown->rowCount() - 1);
+        for (int row = viewer.first; row <= last; ++row)
+            if (QObject* contact = viewer.shown->index(row, 0).data(ContactRole).value<QObject*>())
+                m_OnScreen.insert(contact);
+    }
+}
+
+void PresenceOnDemandHandler::recount()
+{
+    for (auto model = m_Rows.begin(); model != m_Rows.end(); ++model)
+        for (Row& row : *model) {
+            const bool counts = onScreen(row);
+            if (counts == row.counted)
+                continue;
+            row.counted = counts;
+            if (counts)
+                take(row.id);
+            else
+                release(row.id);
+        }
 }
 
 void PresenceOnDemandHandler::take(int id)
@@ -180,6 +265,13 @@ void PresenceOnDemandHandler::scheduleFlush()
 
 void PresenceOnDemandHandler::flush()
 {
+    // The views' ranges as they are now, however often they moved since
+    // the last pass.
+    if (m_ViewersDirty) {
+        m_ViewersDirty = false;
+        readViewers();
+        recount();
+    }
     m_FlushPending = false;
     QSet<int> watch;
     QSet<int> unwatch;

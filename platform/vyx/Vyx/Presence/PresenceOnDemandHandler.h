@@ -30,6 +30,13 @@ namespace Presence {
 // shows them. Contacts without a service id, or that do not fetch presence
 // (the contacts of a large directory), are passed over. The requests of one
 // pass of the event loop go together, at most MaxIds ids each.
+//
+// Views that show the rows tell which of their rows are on screen
+// (setVisibleRows); while at least one view does, only the rows whose
+// contact is on screen in a view count: a row scrolled out lets its person
+// go, and she is watched again when it scrolls back. The range is read in
+// the next pass (however often it moved meanwhile), and again whenever the
+// view's model changes under it.
 class PresenceOnDemandHandler : public QObject
 {
     Q_OBJECT
@@ -46,6 +53,13 @@ public:
     // Stops following the model: its people are unwatched.
     void removeModel(QAbstractItemModel* model);
 
+    // The view `viewer` shows the rows first..last of `shown` (a followed
+    // model, or a model over them whose role 327 gives the same contacts);
+    // last < first: none. The viewer is forgotten when it is destroyed.
+    void setVisibleRows(QObject* viewer, QAbstractItemModel* shown, int first, int last);
+    // The view shows no rows any more: forgotten.
+    void removeViewer(QObject* viewer);
+
     // The ids watched at the service now (as asked), in ascending order.
     QList<int> watchedIds() const;
     // The models followed.
@@ -61,6 +75,15 @@ private:
     {
         int id = 0;
         QPointer<Contacts::IContact> contact;
+        // Whether the row counts in m_Shown now.
+        bool counted = false;
+    };
+    struct Viewer
+    {
+        QPointer<QAbstractItemModel> shown;
+        int first = 0;
+        int last = -1;
+        QList<QMetaObject::Connection> connections;
     };
 
     Row rowAt(QAbstractItemModel* model, int row) const;
@@ -68,6 +91,9 @@ private:
     void removeRows(QAbstractItemModel* model, int first, int last);
     void rereadModel(QAbstractItemModel* model);
     void forgetRows(QAbstractItemModel* model);
+    bool onScreen(const Row& row) const;
+    void readViewers();
+    void recount();
     void take(int id);
     void release(int id);
     void scheduleFlush();
@@ -87,6 +113,10 @@ private:
     QHash<int, QVariantMap> m_LastChange;
     QSet<int> m_Changed;
     bool m_FlushPending = false;
+    QHash<QObject*, Viewer> m_Viewers;
+    // The contacts on screen in the views, read in the last pass.
+    QSet<const QObject*> m_OnScreen;
+    bool m_ViewersDirty = false;
 };
 
 } // namespace Presence
