@@ -2,7 +2,8 @@
 // on the user's roster, found by typing into the Directory view's search
 // field, shows live presence in the result row (the service watches her
 // while the row is there, a scripted change reaches the row), and clearing
-// the results lets the service stop watching her.
+// the results lets the service stop watching her. Scrolled out of sight with
+// the mouse wheel she is let go, and watched again when scrolled back.
 
 #include "application/application.h"
 #include "libqml/components/mainwindow/main_window.h"
@@ -19,9 +20,12 @@
 #include <Vyx/Service/World.h>
 
 #include <QQmlContext>
+#include <QQuickWidget>
+#include <QWheelEvent>
 #include <QQuickItem>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -84,6 +88,52 @@ private:
             QMetaObject::invokeMethod(helper, "getPresenceIcon", Q_RETURN_ARG(QString, icon), Q_ARG(int, state),
                                       Q_ARG(bool, false));
         return icon;
+    }
+
+    static QQuickItem* contactList(QML::MainWindow* main)
+    {
+        return TestSupport::findItem(main->view(), QStringLiteral("contactList"));
+    }
+
+    // Whether a row of Erin's lies on screen in the contact list.
+    static bool erinOnScreen(QML::MainWindow* main)
+    {
+        QQuickItem* list = contactList(main);
+        QAbstractItemModel* model = main->contactListModel();
+        for (int row = 0; list && model && row < model->rowCount(); ++row) {
+            auto* contact = qobject_cast<Vyx::Contacts::IContact*>(
+                model->index(row, 0).data(Vyx::Models::ContactListModel::ContactRole).value<QObject*>());
+            if (!contact || contact->serverId() != Erin)
+                continue;
+            QQuickItem* item = TestSupport::findItem(main->view(), QStringLiteral("contactRow%1").arg(row));
+            if (!item || !item->isVisible() || item->height() <= 0)
+                continue;
+            const QRectF box = list->mapRectFromItem(item, QRectF(0, 0, item->width(), item->height()));
+            if (box.bottom() > 0 && box.top() < list->height())
+                return true;
+        }
+        return false;
+    }
+
+    // One turn of the mouse wheel over the contact list (notches < 0:
+    // towards the end), then the list left to come to rest.
+    static bool turnWheel(QML::MainWindow* main, int notches)
+    {
+        QQuickItem* list = contactList(main);
+        if (!list)
+            return false;
+        const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        // The notches of one turn come 30 ms apart, as from a hand.
+        static ulong time = 0;
+        for (int notch = 0; notch < std::abs(notches); ++notch) {
+            QWheelEvent event(centre, main->view()->mapToGlobal(centre.toPoint()), QPoint(),
+                              QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            time += 30;
+            event.setTimestamp(time);
+            QCoreApplication::sendEvent(main->view(), &event);
+        }
+        return QTest::qWaitFor([list] { return !list->property("moving").toBool(); }, 5000);
     }
 
 private slots:
@@ -183,6 +233,51 @@ private slots:
         QTRY_COMPARE(rowOfPerson(main, Erin), -1);
         QTRY_VERIFY(!service()->world().watches(Alice, Erin));
         QVERIFY(m_App->session()->presenceOnDemandHandler()->watchedIds().isEmpty());
+    }
+    // Many results, Erin's rows below them: she is watched only while a
+    // row of hers is scrolled into sight with the wheel.
+    void scrolledOutOfSightIsLetGo()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QTRY_VERIFY(
+            TestSupport::clickable(main->view(), TestSupport::findItem(main->view(), "directoryButton")).isEmpty());
+        PRESS(main->view(), "directoryButton");
+        QTRY_COMPARE(main->activeView(), QStringLiteral("directoryView"));
+        PRESS(main->view(), "searchField");
+        // "Ell": Erin Ellis in the directories searched, and the hundreds
+        // of the whole directory whose names hold the text above her.
+        QTest::keyClicks(main->view(), QStringLiteral("Ell"));
+        QTRY_VERIFY_WITH_TIMEOUT(rowOfPerson(main, Erin) >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOfPerson(main, Erin) > 100, 10000);
+        QVERIFY(!erinOnScreen(main));
+        QTRY_VERIFY(!service()->world().watches(Alice, Erin));
+        QVERIFY(!m_App->session()->presenceOnDemandHandler()->watchedIds().contains(Erin));
+
+        // Down with the wheel until her row shows: she is watched.
+        QQuickItem* list = contactList(main);
+        for (int turn = 0; turn < 1000 && !erinOnScreen(main) && !list->property("atYEnd").toBool(); ++turn)
+            QVERIFY(turnWheel(main, -8));
+        QTRY_VERIFY(erinOnScreen(main));
+        QTRY_VERIFY(service()->world().watches(Alice, Erin));
+
+        // Her presence reaches the row while it shows.
+        QVERIFY(play(QStringLiteral("presence erin 17\n")));
+        QVERIFY(serviceIdle());
+        QTRY_COMPARE(erinsIcon(main), presenceIconFor(main, 17));
+
+        // Back up to the top: out of sight, she is let go.
+        for (int turn = 0; turn < 1000 && !list->property("atYBeginning").toBool(); ++turn)
+            QVERIFY(turnWheel(main, 8));
+        QVERIFY(!erinOnScreen(main));
+        QTRY_VERIFY(!service()->world().watches(Alice, Erin));
+        QVERIFY(!m_App->session()->presenceOnDemandHandler()->watchedIds().contains(Erin));
+
+        // Down once more: watched again.
+        for (int turn = 0; turn < 1000 && !erinOnScreen(main) && !list->property("atYEnd").toBool(); ++turn)
+            QVERIFY(turnWheel(main, -8));
+        QTRY_VERIFY(erinOnScreen(main));
+        QTRY_VERIFY(service()->world().watches(Alice, Erin));
     }
 };
 

@@ -1750,6 +1750,13 @@ void MainWindow::onPresenceOnDemandFeatureEnabled()
             handler->addModel(source->contactStore()->getModel(Vyx::Contacts::ContactsImpl::PresenceOnDemandModel));
 }
 
+void MainWindow::contactRowsShown(int first, int last)
+{
+    Vyx::Sessions::SessionManagerBase* s = session();
+    if (Vyx::Presence::PresenceOnDemandHandler* handler = s ? s->presenceOnDemandHandler() : nullptr)
+        handler->setVisibleRows(this, m_ContactListModel, first, last);
+}
+
 void MainWindow::presenceRulesEnabled()
 {
     // The handler follows the XMPP connection itself (xmppConnected).

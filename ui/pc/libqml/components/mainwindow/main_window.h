@@ -388,6 +388,9 @@ public slots:
     // variant) beside the pointer, while this window is the active one.
     void showContactMouseOver(QVariant contact);
     void hideContactMouseOver();
+    // The contact list's rows first..last are on screen (the list tells
+    // after it moved or changed): presence on demand follows only those.
+    void contactRowsShown(int first, int last);
     // Calls > Test Call: calls the test number of the active language, by
     // video when that is offered.
     void testCallTriggered();

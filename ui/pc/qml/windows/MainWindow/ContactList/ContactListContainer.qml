@@ -87,7 +87,25 @@ Item {
         reuseItems: true
         model: typeof contactModel !== "undefined" ? contactModel : null
 
-        onContentYChanged: rootWindow.hideContactMouseOver()
+        // The rows on screen, told once a pass after the list moved or
+        // changed (presence on demand follows them).
+        function tellRowsShown() {
+            if (count === 0) {
+                rootWindow.contactRowsShown(0, -1)
+                return
+            }
+            var first = indexAt(contentX, contentY)
+            var last = indexAt(contentX, contentY + height - 1)
+            rootWindow.contactRowsShown(first < 0 ? 0 : first, last < 0 ? count - 1 : last)
+        }
+        onContentYChanged: {
+            rootWindow.hideContactMouseOver()
+            Qt.callLater(tellRowsShown)
+        }
+        onHeightChanged: Qt.callLater(tellRowsShown)
+        onCountChanged: Qt.callLater(tellRowsShown)
+        onModelChanged: Qt.callLater(tellRowsShown)
+        Component.onCompleted: Qt.callLater(tellRowsShown)
         onCurrentIndexChanged: {
             if (typeof selectionHandler !== "undefined" && selectionHandler
                     && selectionHandler.currentIndex !== currentIndex && currentIndex >= 0)
