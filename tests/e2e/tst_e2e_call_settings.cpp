@@ -4,7 +4,8 @@
 // client shows the check; after sign-out and sign-in it is still on. Then,
 // with frank's number given to her forward-always service by the scenario,
 // she checks Call Forwarding > Call Forward Always and bob's call rings
-// frank.
+// frank. Last, with frank's number as her remote office, she enables it
+// from the menu and calls bob: frank's profile is rung first, then bob.
 
 #include "application/application.h"
 #include "libqml/components/mainwindow/main_window.h"
@@ -18,6 +19,8 @@
 #include <Vyx/Client.h>
 #include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Service/Script.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Service/World.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QApplication>
@@ -106,6 +109,16 @@ private:
                 [comms] { return !comms->getSessions().isEmpty() && comms->getSessions().last()->getCall(); }))
             return Vyx::MediaEngine::Call();
         return comms->getSessions().last()->getCall();
+    }
+
+    // The id of alice's call that still rings, empty when there is none.
+    QString ringingCallOfAlice() const
+    {
+        for (const Vyx::Service::WorldObject& object : service()->world().objects())
+            if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo")
+                && object.state == QLatin1String("ringing"))
+                return object.id;
+        return QString();
     }
 
 private slots:
@@ -202,6 +215,40 @@ private slots:
         QTRY_COMPARE(call->transferredTo(), QStringLiteral("+1 555 0106"));
         // Frank's profile answers.
         QTRY_COMPARE_WITH_TIMEOUT(int(call->getCallState()), int(Vyx::MediaEngine::CallBasePtr::InACall), 10000);
+    }
+
+    // Remote office: with frank's number given to her remote-office
+    // service by the scenario, alice enables it from the button's menu and
+    // calls bob by his address from the search bar: frank's profile rings first (1.5 s),
+    // and only once it has answered does bob's client ring.
+    void remoteOfficeRingsFrankFirst()
+    {
+        QVERIFY(play(QStringLiteral("call-service alice 0 off +1 555 0106\n")));
+        QVERIFY(play(QStringLiteral("call-service alice 19 off +1 555 0106\n")));
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        QVERIFY(bob);
+        Vyx::Controllers::CommsSessionController* bobsCalls = bob->commsSessionController();
+        QMenu* menu = openMenu();
+        QVERIFY(menu);
+        const QString problem = clickSubmenuEntry(menu, QStringLiteral("Remote Office"), QStringLiteral("Enable"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(expect(QStringLiteral("call-service alice 19 on")));
+        QTRY_VERIFY(badgeShown());
+        const int before = bobsCalls->getSessions().size();
+
+        QVERIFY2(TestSupport::clickItem(m_Main->view(), QStringLiteral("searchField")).isEmpty(), "searchField");
+        QTest::keyClicks(m_Main->view(), QStringLiteral("sip:bob@demo.tavo"));
+        QTest::keyClick(m_Main->view(), Qt::Key_Return);
+        QString placed;
+        QTRY_VERIFY(!(placed = ringingCallOfAlice()).isEmpty());
+        // frank's number is rung for her call; bob's client does not ring yet.
+        const Vyx::Service::WorldObject* call = service()->world().object(placed);
+        QVERIFY(call);
+        QCOMPARE(call->data.value(QStringLiteral("remoteOffice")).toString(), QStringLiteral("+1 555 0106"));
+        QCOMPARE(bobsCalls->getSessions().size(), before);
+        // frank's profile answers: now bob's client rings.
+        QTRY_COMPARE_WITH_TIMEOUT(bobsCalls->getSessions().size(), before + 1, 10000);
+        QVERIFY(service()->world().object(placed));
     }
 
     void cleanupTestCase()

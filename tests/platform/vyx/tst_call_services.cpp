@@ -3,7 +3,8 @@
 // scripted failures and their kinds, hostile numbers, the Anywhere and
 // simultaneous-ring locations, changes reaching every session of the
 // account and surviving sign-out, and the calls area honouring the
-// services (do not disturb, forwarding, hide number, a forward loop).
+// services (do not disturb, forwarding, hide number, a forward loop, the
+// caller's remote office ringing first).
 
 #include "demo_world.h"
 
@@ -412,6 +413,114 @@ private slots:
         QTRY_COMPARE(int(call->getCallState()), int(Vyx::MediaEngine::CallBasePtr::InACall));
         QCOMPARE(call->transferredTo(), QStringLiteral("+1 555 0106"));
         QTRY_COMPARE(atAlice->getEndReason(), QStringLiteral("no-answer"));
+    }
+
+    // Remote office: alice's call to bob rings her remote-office number
+    // first, and bob only once that leg has answered (frank's profile after
+    // 1.5 s, carol's client when she answers). A leg that cannot answer
+    // fails the call as "remote-office"; numbers the service refuses leave
+    // the service off, so bob rings at once.
+    void remoteOfficeRingsFirst_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        // "bob at once", "bob after <ms>", "carol answers", "carol declines",
+        // "fails after <ms>".
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("off") << QStringList() << "bob at once";
+        QTest::newRow("off again") << QStringList{"call-service alice 19 on +1 555 0106", "call-service alice 19 off"}
+                                   << "bob at once";
+        QTest::newRow("on, frank's profile") << QStringList{"call-service alice 19 on +1 555 0106"} << "bob after 1500";
+        QTest::newRow("on, frank's address")
+            << QStringList{"call-service alice 19 on sip:frank@demo.tavo"} << "bob after 1500";
+        QTest::newRow("on, carol signed in, answers")
+            << QStringList{"call-service alice 19 on sip:carol@demo.tavo"} << "carol answers";
+        QTest::newRow("on, carol signed in, declines")
+            << QStringList{"call-service alice 19 on sip:carol@demo.tavo"} << "carol declines";
+        QTest::newRow("unreachable number")
+            << QStringList{"call-service alice 19 on +1 555 9999"} << "fails after 1000";
+        QTest::newRow("a profile that declines")
+            << QStringList{"call-service alice 19 on +1 555 0104"} << "fails after 500";
+        QTest::newRow("her own number") << QStringList{"call-service alice 19 on sip:alice@demo.tavo"}
+                                        << "fails after 500";
+        QTest::newRow("hostile: markup") << QStringList{"call-service alice 19 on <b>+1 555 0106</b>"} << "bob at once";
+        QTest::newRow("hostile: letters") << QStringList{"call-service alice 19 on frank"} << "bob at once";
+        QTest::newRow("hostile: control character")
+            << QStringList{QStringLiteral("call-service alice 19 on +1\x01") + "555 0106"} << "bob at once";
+        QTest::newRow("hostile: 200 digits")
+            << QStringList{"call-service alice 19 on " + QString(200, QLatin1Char('5'))} << "bob at once";
+        QTest::newRow("hostile: on without a number") << QStringList{"call-service alice 19 on"} << "bob at once";
+        QTest::newRow("an address nobody knows")
+            << QStringList{"call-service alice 19 on sip:nobody@elsewhere.example"} << "fails after 1000";
+    }
+
+    void remoteOfficeRingsFirst()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, outcome);
+        Vyx::Sessions::SessionManagerBase* alice = m_World->signIn(QStringLiteral("alice@demo.tavo"));
+        Vyx::Sessions::SessionManagerBase* bob = m_World->signIn(QStringLiteral("bob@demo.tavo"));
+        Vyx::Sessions::SessionManagerBase* carol = m_World->signIn(QStringLiteral("carol@demo.tavo"));
+        QVERIFY(alice && bob && carol);
+        // The script refuses a line with a control character outright; the
+        // service refuses the other hostile numbers and stays off.
+        for (const QString& line : lines)
+            QCOMPARE(m_World->play(line), !line.contains(QChar(1)));
+        auto* alicesCalls = TestSupport::DemoWorld::comms(alice);
+        auto* bobsCalls = TestSupport::DemoWorld::comms(bob);
+        auto* carolsCalls = TestSupport::DemoWorld::comms(carol);
+        alicesCalls->createCall(QStringLiteral("bob@demo.tavo"));
+        m_World->run();
+        QTRY_COMPARE(alicesCalls->getSessions().size(), 1);
+        const Vyx::MediaEngine::Call call = alicesCalls->getSessions().first()->getCall();
+        QVERIFY(call);
+        if (outcome == QLatin1String("bob at once")) {
+            QTRY_COMPARE(bobsCalls->getSessions().size(), 1);
+            QCOMPARE(carolsCalls->getSessions().size(), 0);
+            return;
+        }
+        QCOMPARE(bobsCalls->getSessions().size(), 0);
+        if (outcome.startsWith(QLatin1String("bob after "))) {
+            const int ms = outcome.mid(10).toInt();
+            m_World->service()->scheduler()->advance(ms - 100);
+            QCOMPARE(bobsCalls->getSessions().size(), 0);
+            m_World->service()->scheduler()->advance(200);
+            QTRY_COMPARE(bobsCalls->getSessions().size(), 1);
+            QCOMPARE(call->getEndReason(), QString());
+            bobsCalls->getSessions().first()->acceptCall();
+            m_World->run();
+            QTRY_COMPARE(int(call->getCallState()), int(Vyx::MediaEngine::CallBasePtr::InACall));
+            return;
+        }
+        if (outcome.startsWith(QLatin1String("fails after "))) {
+            const int ms = outcome.mid(12).toInt();
+            m_World->service()->scheduler()->advance(ms - 100);
+            QCOMPARE(call->getEndReason(), QString());
+            m_World->service()->scheduler()->advance(200);
+            QTRY_COMPARE(call->getEndReason(), QStringLiteral("remote-office"));
+            QCOMPARE(bobsCalls->getSessions().size(), 0);
+            return;
+        }
+        // The leg rings at carol's client; bob waits for her.
+        QTRY_COMPARE(carolsCalls->getSessions().size(), 1);
+        const Vyx::MediaEngine::Call leg = carolsCalls->getSessions().first()->getCall();
+        QVERIFY(leg);
+        m_World->service()->scheduler()->advance(5000);
+        QCOMPARE(bobsCalls->getSessions().size(), 0);
+        if (outcome == QLatin1String("carol declines")) {
+            carolsCalls->getSessions().first()->endCall();
+            m_World->run();
+            QTRY_COMPARE(call->getEndReason(), QStringLiteral("remote-office"));
+            QCOMPARE(bobsCalls->getSessions().size(), 0);
+            return;
+        }
+        carolsCalls->getSessions().first()->acceptCall();
+        m_World->run();
+        QTRY_COMPARE(bobsCalls->getSessions().size(), 1);
+        QCOMPARE(call->getEndReason(), QString());
+        // alice hangs up: her remote-office leg at carol ends with the call.
+        alicesCalls->getSessions().first()->endCall();
+        m_World->run();
+        QTRY_VERIFY(!leg->getEndReason().isEmpty());
     }
 
     // What a call to alice does with her services on, under the driven clock.

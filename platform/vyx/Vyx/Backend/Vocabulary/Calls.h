@@ -158,6 +158,8 @@ inline const QString Busy = QStringLiteral("busy");
 inline const QString Declined = QStringLiteral("declined");
 inline const QString Unreachable = QStringLiteral("unreachable");
 inline const QString NoAnswer = QStringLiteral("no-answer");
+// The caller's remote-office number did not answer, so the call failed.
+inline const QString RemoteOfficeFailed = QStringLiteral("remote-office");
 inline const QString SignedOut = QStringLiteral("signed-out");
 inline const QString Voicemail = QStringLiteral("voicemail");
 inline const QString VideoFailure = QStringLiteral("video");

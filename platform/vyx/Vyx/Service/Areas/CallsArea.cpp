@@ -45,6 +45,12 @@ constexpr int RuleDelayMs = 500;
 const QString KeyAnsweredAt = QStringLiteral("answeredAt");
 // The calls rung by an invitation into a conference.
 const QString KeyInvitedCalls = QStringLiteral("invitedCalls");
+// A call whose caller has remote office on: the number rung first, and
+// the leg that rings it at an account signed in here; on that leg, the
+// call it rings for.
+const QString KeyRemoteOffice = QStringLiteral("remoteOffice");
+const QString KeyRemoteOfficeLeg = QStringLiteral("remoteOfficeLeg");
+const QString KeyRemoteOfficeFor = QStringLiteral("remoteOfficeFor");
 // The party's presence before the call: [state, status text].
 const QString KeyPartyPresence = CallsWords::Field::PartyPresence;
 
@@ -472,6 +478,15 @@ bool CallsArea::end(Service* service, QString callId, QString reason)
     const QString theirs = reason == CallsWords::Value::HungUp ? CallsWords::Value::Remote : reason;
     if (!link.isEmpty() && world.object(link))
         end(service, link, theirs);
+    // A remote-office leg that ends before it answered fails its call; one
+    // that ends later ends the call; a call ends its leg.
+    const QString forCall = ended.data.value(KeyRemoteOfficeFor).toString();
+    if (!forCall.isEmpty() && world.object(forCall))
+        end(service, forCall,
+            ended.state == CallsWords::Value::Ringing ? CallsWords::Value::RemoteOfficeFailed : theirs);
+    const QString leg = ended.data.value(KeyRemoteOfficeLeg).toString();
+    if (!leg.isEmpty() && world.object(leg))
+        end(service, leg, theirs);
     for (const QVariant& invited : ended.data.value(KeyInvitedCalls).toList())
         if (world.object(invited.toString()))
             end(service, invited.toString(), theirs);
@@ -1084,6 +1099,186 @@ void CallsArea::dial(Service* service, Connection* connection, const QString& to
         Calls, CallsWords::Event::Dial, QString(), {{CallsWords::Field::To, to}, {CallsWords::Field::Video, video}}});
 }
 
+// Remote office: a call placed by an account with the service on rings the
+// remote-office number first, and the callee rings only once that leg has
+// answered. A directory person's profile answers after its time; an account
+// signed in here rings at its client and answers there (the leg stays in
+// the call, and each ends with the other). A leg that cannot answer (a
+// number nobody knows, busy, declining, never answering, the caller's own
+// account) ends the call as "remote-office".
+bool CallsArea::ringRemoteOfficeFirst(Service* svc, QPointer<Connection> from, const QString& id, const QString& to,
+                                      bool video)
+{
+    namespace V = ServiceWords::Value;
+    World& world = svc->world();
+    WorldObject* placed = world.object(id);
+    if (!placed)
+        return false;
+    const QString caller = placed->account.toLower();
+    if (!CallServicesArea::isOn(svc, caller, V::RemoteOffice))
+        return false;
+    const QString number = CallServicesArea::number(svc, caller, V::RemoteOffice);
+    if (number.isEmpty())
+        return false;
+    placed->data.insert(KeyRemoteOffice, number);
+    const auto failAfter = [svc, id](int ms) {
+        later(svc, id, ms, [svc, id] { end(svc, id, CallsWords::Value::RemoteOfficeFailed); });
+        svc->notifyWorldChanged();
+        return true;
+    };
+    const Contact* target = world.data().findContactByAddress(number);
+    const QString legAccount
+        = target && !target->account.isEmpty() ? target->account.toLower() : accountOf(number).toLower();
+    if (!legAccount.isEmpty() && legAccount == caller)
+        return failAfter(RuleDelayMs);
+    const QList<Connection*> theirs = legAccount.isEmpty() ? QList<Connection*>() : svc->openConnections(legAccount);
+    if (!theirs.isEmpty()) {
+        const QString leg = offer(svc, theirs.first(), addressOf(caller), video);
+        if (WorldObject* legCall = world.object(leg))
+            legCall->data.insert(KeyRemoteOfficeFor, id);
+        if (WorldObject* call = world.object(id))
+            call->data.insert(KeyRemoteOfficeLeg, leg);
+        watchRinging(svc, leg);
+        svc->notifyWorldChanged();
+        return true;
+    }
+    if (!target)
+        return failAfter(UnreachableAfterMs);
+    const Profile profile = target->profile;
+    if (profile.busy || profile.declines || profile.voicemail || profile.answersAfterMs < 0)
+        return failAfter(RuleDelayMs);
+    later(svc, id, profile.answersAfterMs, [svc, from, id, to, video] {
+        const WorldObject* call = svc->world().object(id);
+        if (call && call->state == CallsWords::Value::Ringing)
+            ringCallee(svc, from, id, to, video);
+    });
+    svc->notifyWorldChanged();
+    return true;
+}
+
+void CallsArea::ringCallee(Service* svc, QPointer<Connection> from, const QString& id, const QString& to, bool video)
+{
+    World& world = svc->world();
+    WorldObject* placed = world.object(id);
+    if (!placed)
+        return;
+    const QString account = placed->account;
+    // The events of the placing: to the client that placed the call while
+    // it is there, else to every client of the account.
+    const auto send = [svc, from, account](const Backend::Event& what) {
+        if (from)
+            from->send(what);
+        else
+            svc->sendToAccount(account, what);
+    };
+    // The callee's presence rule decides first (the one place where
+    // rules act on a call to the user): forwarded calls go on to the
+    // rule's number, voice mail and do not disturb end the call.
+    QString dest = to;
+    const QString called = accountOf(to);
+    // The account a call service forwarded to: it rings when signed in.
+    QString forwardedAccount;
+    if (called != account.toLower() && svc->data().findAccount(called)) {
+        const ServiceRoute route = serviceRoute(svc, called);
+        if (route.busy) {
+            later(svc, id, RuleDelayMs, [svc, id] { end(svc, id, CallsWords::Value::Busy); });
+            svc->notifyWorldChanged();
+            return;
+        }
+        if (!route.to.isEmpty()) {
+            dest = route.to;
+            WorldObject* placedCall = world.object(id);
+            placedCall->data.insert(CallsWords::Field::To, dest);
+            placedCall->data.insert(KeyForwardedFrom, to);
+            send(Backend::Event{Calls, CallsWords::Event::Transferred, id,
+                                withSession(*placedCall, {{CallsWords::Field::To, dest}})});
+            const Contact* target = world.data().findContactByAddress(dest);
+            forwardedAccount = target && !target->account.isEmpty() ? target->account.toLower() : QString();
+        }
+    }
+    if (forwardedAccount.isEmpty() && dest == to && called != account.toLower() && svc->data().findAccount(called)) {
+        const PresenceRulesArea::Decision rule = PresenceRulesArea::actionFor(svc, called);
+        if (rule.action == RulesWords::Value::VoiceMail || rule.action == RulesWords::Value::Reject) {
+            const QString reason
+                = rule.action == RulesWords::Value::VoiceMail ? CallsWords::Value::Voicemail : CallsWords::Value::Busy;
+            later(svc, id, RuleDelayMs, [svc, id, reason] { end(svc, id, reason); });
+            svc->notifyWorldChanged();
+            return;
+        }
+        if (rule.action == RulesWords::Value::Forward) {
+            dest = rule.param;
+            WorldObject* placedCall = world.object(id);
+            placedCall->data.insert(CallsWords::Field::To, dest);
+            placedCall->data.insert(KeyForwardedFrom, to);
+            send(Backend::Event{Calls, CallsWords::Event::Transferred, id,
+                                withSession(*placedCall, {{CallsWords::Field::To, dest}})});
+        }
+    }
+
+    // Another account signed in to this service: its client rings.
+    const QString callee = forwardedAccount.isEmpty() ? accountOf(dest) : forwardedAccount;
+    const QList<Connection*> theirs = svc->openConnections(callee);
+    if (!theirs.isEmpty() && callee != account.toLower()) {
+        // Hide number: the callee sees an anonymous caller.
+        const QString caller = CallServicesArea::isOn(svc, account.toLower(), ServiceWords::Value::HideNumber)
+                                   ? AnonymousAddress
+                                   : addressOf(account);
+        const QString other = offer(svc, theirs.first(), caller, video);
+        world.object(id)->data.insert(KeyLink, other);
+        world.object(other)->data.insert(KeyLink, id);
+        watchRinging(svc, id);
+        // Forward on no answer: the callee's number takes the call over
+        // when the callee does not answer in time.
+        if (forwardedAccount.isEmpty() && dest == to
+            && CallServicesArea::isOn(svc, callee, ServiceWords::Value::ForwardNoAnswer)) {
+            const QString number = CallServicesArea::number(svc, callee, ServiceWords::Value::ForwardNoAnswer);
+            later(svc, id, NoAnswerForwardMs,
+                  [svc, id, other, number, callee] { forwardUnanswered(svc, id, other, number, callee); });
+        }
+        if (forwardedAccount.isEmpty() && dest == to)
+            ringAlongside(svc, id, other, callee);
+        return;
+    }
+
+    // Otherwise the remote party's profile decides what happens next.
+    const Contact* party = world.data().findContactByAddress(dest);
+    const Profile profile = party ? party->profile : Profile();
+    if (!party) {
+        later(svc, id, UnreachableAfterMs, [svc, id] { end(svc, id, CallsWords::Value::Unreachable); });
+    } else if (profile.busy) {
+        later(svc, id, 500, [svc, id] { end(svc, id, CallsWords::Value::Busy); });
+    } else if (profile.declines) {
+        later(svc, id, 1500, [svc, id] { end(svc, id, CallsWords::Value::Declined); });
+    } else if (profile.voicemail) {
+        later(svc, id, 2000, [svc, id] {
+            WorldObject* call = svc->world().object(id);
+            call->state = CallsWords::Value::Diverted;
+            svc->sendToAccount(
+                call->account,
+                Backend::Event{CallsWords::Area, CallsWords::Event::Diverted, id,
+                               withSession(*call, {{CallsWords::Field::To, CallsWords::Value::Voicemail}})});
+            svc->notifyWorldChanged();
+        });
+    } else if (profile.answersAfterMs >= 0) {
+        later(svc, id, profile.answersAfterMs, [svc, id] { remoteAnswer(svc, id); });
+    }
+    // The party calls back from its phone while the call goes on: the
+    // user's client shows a waiting call.
+    if (profile.callsBackAfterMs >= 0 && !party->phone.isEmpty()) {
+        QString digits = party->phone;
+        digits.remove(QRegularExpression(QStringLiteral("[^0-9+]")));
+        const QString back = QStringLiteral("sip:%1@demo.tavo").arg(digits);
+        later(svc, id, profile.callsBackAfterMs, [svc, id, back, account] {
+            const WorldObject* call = svc->world().object(id);
+            const QList<Connection*> connections = svc->openConnections(account);
+            if (call && inProgress(*call) && !connections.isEmpty())
+                offer(svc, connections.first(), back, false);
+        });
+    }
+    watchRinging(svc, id);
+    svc->notifyWorldChanged();
+}
+
 Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& request)
 {
     World& world = service()->world();
@@ -1159,115 +1354,9 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         from->send(event(area(), CallsWords::Event::Outgoing, id,
                          withSession(call, withRecordingMode(svc, from->accountName(), placed))));
 
-        // The callee's presence rule decides first (the one place where
-        // rules act on a call to the user): forwarded calls go on to the
-        // rule's number, voice mail and do not disturb end the call.
-        QString dest = to;
-        const QString called = accountOf(to);
-        // The account a call service forwarded to: it rings when signed in.
-        QString forwardedAccount;
-        if (called != from->accountName().toLower() && svc->data().findAccount(called)) {
-            const ServiceRoute route = serviceRoute(svc, called);
-            if (route.busy) {
-                later(svc, id, RuleDelayMs, [svc, id] { end(svc, id, CallsWords::Value::Busy); });
-                svc->notifyWorldChanged();
-                return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
-            }
-            if (!route.to.isEmpty()) {
-                dest = route.to;
-                WorldObject* placedCall = world.object(id);
-                placedCall->data.insert(CallsWords::Field::To, dest);
-                placedCall->data.insert(KeyForwardedFrom, to);
-                from->send(event(area(), CallsWords::Event::Transferred, id,
-                                 withSession(*placedCall, {{CallsWords::Field::To, dest}})));
-                const Contact* target = world.data().findContactByAddress(dest);
-                forwardedAccount = target && !target->account.isEmpty() ? target->account.toLower() : QString();
-            }
-        }
-        if (forwardedAccount.isEmpty() && dest == to && called != from->accountName().toLower()
-            && svc->data().findAccount(called)) {
-            const PresenceRulesArea::Decision rule = PresenceRulesArea::actionFor(svc, called);
-            if (rule.action == RulesWords::Value::VoiceMail || rule.action == RulesWords::Value::Reject) {
-                const QString reason = rule.action == RulesWords::Value::VoiceMail ? CallsWords::Value::Voicemail
-                                                                                   : CallsWords::Value::Busy;
-                later(svc, id, RuleDelayMs, [svc, id, reason] { end(svc, id, reason); });
-                svc->notifyWorldChanged();
-                return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
-            }
-            if (rule.action == RulesWords::Value::Forward) {
-                dest = rule.param;
-                WorldObject* placedCall = world.object(id);
-                placedCall->data.insert(CallsWords::Field::To, dest);
-                placedCall->data.insert(KeyForwardedFrom, to);
-                from->send(event(area(), CallsWords::Event::Transferred, id,
-                                 withSession(*placedCall, {{CallsWords::Field::To, dest}})));
-            }
-        }
-
-        // Another account signed in to this service: its client rings.
-        const QString callee = forwardedAccount.isEmpty() ? accountOf(dest) : forwardedAccount;
-        const QList<Connection*> theirs = svc->openConnections(callee);
-        if (!theirs.isEmpty() && callee != from->accountName().toLower()) {
-            // Hide number: the callee sees an anonymous caller.
-            const QString caller
-                = CallServicesArea::isOn(svc, from->accountName().toLower(), ServiceWords::Value::HideNumber)
-                      ? AnonymousAddress
-                      : addressOf(from->accountName());
-            const QString other = offer(svc, theirs.first(), caller, video);
-            world.object(id)->data.insert(KeyLink, other);
-            world.object(other)->data.insert(KeyLink, id);
-            watchRinging(svc, id);
-            // Forward on no answer: the callee's number takes the call over
-            // when the callee does not answer in time.
-            if (forwardedAccount.isEmpty() && dest == to
-                && CallServicesArea::isOn(svc, callee, ServiceWords::Value::ForwardNoAnswer)) {
-                const QString number = CallServicesArea::number(svc, callee, ServiceWords::Value::ForwardNoAnswer);
-                later(svc, id, NoAnswerForwardMs,
-                      [svc, id, other, number, callee] { forwardUnanswered(svc, id, other, number, callee); });
-            }
-            if (forwardedAccount.isEmpty() && dest == to)
-                ringAlongside(svc, id, other, callee);
+        if (ringRemoteOfficeFirst(svc, from, id, to, video))
             return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
-        }
-
-        // Otherwise the remote party's profile decides what happens next.
-        const Contact* party = world.data().findContactByAddress(dest);
-        const Profile profile = party ? party->profile : Profile();
-        if (!party) {
-            later(svc, id, UnreachableAfterMs, [svc, id] { end(svc, id, CallsWords::Value::Unreachable); });
-        } else if (profile.busy) {
-            later(svc, id, 500, [svc, id] { end(svc, id, CallsWords::Value::Busy); });
-        } else if (profile.declines) {
-            later(svc, id, 1500, [svc, id] { end(svc, id, CallsWords::Value::Declined); });
-        } else if (profile.voicemail) {
-            later(svc, id, 2000, [svc, id] {
-                WorldObject* call = svc->world().object(id);
-                call->state = CallsWords::Value::Diverted;
-                svc->sendToAccount(
-                    call->account,
-                    Backend::Event{CallsWords::Area, CallsWords::Event::Diverted, id,
-                                   withSession(*call, {{CallsWords::Field::To, CallsWords::Value::Voicemail}})});
-                svc->notifyWorldChanged();
-            });
-        } else if (profile.answersAfterMs >= 0) {
-            later(svc, id, profile.answersAfterMs, [svc, id] { remoteAnswer(svc, id); });
-        }
-        // The party calls back from its phone while the call goes on: the
-        // user's client shows a waiting call.
-        if (profile.callsBackAfterMs >= 0 && !party->phone.isEmpty()) {
-            QString digits = party->phone;
-            digits.remove(QRegularExpression(QStringLiteral("[^0-9+]")));
-            const QString back = QStringLiteral("sip:%1@demo.tavo").arg(digits);
-            const QString account = from->accountName();
-            later(svc, id, profile.callsBackAfterMs, [svc, id, back, account] {
-                const WorldObject* call = svc->world().object(id);
-                const QList<Connection*> connections = svc->openConnections(account);
-                if (call && inProgress(*call) && !connections.isEmpty())
-                    offer(svc, connections.first(), back, false);
-            });
-        }
-        watchRinging(svc, id);
-        svc->notifyWorldChanged();
+        ringCallee(svc, from, id, to, video);
         return ok(request, {{CallsWords::Field::Call, id}, {Backend::Keys::Session, session}});
     }
     if (request.verb == CallsWords::Verb::Invite)
@@ -1300,6 +1389,11 @@ Backend::Reply CallsArea::handle(Connection* from, const Backend::Request& reque
         setState(svc, *call, CallsWords::Value::Active);
         if (other)
             setState(svc, *other, CallsWords::Value::Active);
+        // A remote-office leg answered: now the callee of its call rings.
+        const WorldObject* placed = world.object(call->data.value(KeyRemoteOfficeFor).toString());
+        if (placed && placed->state == CallsWords::Value::Ringing)
+            ringCallee(svc, nullptr, placed->id, placed->data.value(CallsWords::Field::To).toString(),
+                       placed->data.value(CallsWords::Field::Video).toBool());
         return ok(request);
     }
     if (request.verb == CallsWords::Verb::Decline) {

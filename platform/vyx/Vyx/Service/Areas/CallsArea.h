@@ -1,6 +1,8 @@
 #pragma once
 
 #include <Vyx/Service/AreaHandler.h>
+
+#include <QPointer>
 #include <Vyx/Backend/Vocabulary/Calls.h>
 
 namespace Vyx {
@@ -162,6 +164,15 @@ public:
     static void dropSessionIfEmpty(Service* service, const QString& sessionId);
 
 private:
+    // Rings the callee of the placed call `id` (its call services, presence
+    // rule, client or profile); `from` is the placing client, null once it
+    // may be gone (its events then reach every client of the account).
+    static void ringCallee(Service* service, QPointer<Connection> from, const QString& id, const QString& to,
+                           bool video);
+    // The caller's remote office rings first: true when it took the call
+    // over (the callee rings once the remote-office number answers).
+    static bool ringRemoteOfficeFirst(Service* service, QPointer<Connection> from, const QString& id, const QString& to,
+                                      bool video);
     static void setState(Service* service, WorldObject& call, const QString& state);
     // The call's party shows as in a call from its answer to its end; the
     // presence it had comes back when its last call ends.

@@ -235,6 +235,8 @@ QString CommsSessionState::stateText() const
             return tr("Not reachable");
         if (reason == QLatin1String("no-answer"))
             return tr("No answer");
+        if (reason == QLatin1String("remote-office"))
+            return tr("Remote office number not reachable");
         if (!(m_Session->getState() & CommunicationSession::ChatMedia))
             return tr("Call ended");
     }

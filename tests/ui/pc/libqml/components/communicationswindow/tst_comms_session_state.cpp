@@ -123,6 +123,9 @@ void TestCommsSessionState::stateTextFollowsTheCall_data()
     QTest::newRow("answered") << false << true << QString() << QStringLiteral("In call") << true;
     QTest::newRow("ended by the far side")
         << false << true << QStringLiteral("remote") << QStringLiteral("Call ended") << false;
+    QTest::newRow("the remote-office number did not answer")
+        << false << false << QStringLiteral("remote-office") << QStringLiteral("Remote office number not reachable")
+        << false;
 }
 
 void TestCommsSessionState::stateTextFollowsTheCall()
