@@ -2,6 +2,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/Vocabulary/PresenceRules.h>
+#include <Vyx/Backend/WholeNumber.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Sessions/SubSession.h>
 
@@ -18,25 +19,6 @@ bool knownState(int state)
 {
     return state == Words::Value::Available || state == Words::Value::Busy || state == Words::Value::Away
            || state == Words::Value::Offline;
-}
-
-// A whole number of a document; -1 for anything else.
-int wholeNumber(const QVariant& value)
-{
-    switch (value.userType()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong: {
-        bool ok = false;
-        const int number = value.toInt(&ok);
-        return ok ? number : -1;
-    }
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        return number >= 0 && number <= 1000 && number == int(number) ? int(number) : -1;
-    }
-    default: return -1;
-    }
 }
 
 } // namespace
@@ -129,8 +111,8 @@ void PresenceRulesData::setRules(const QVariantList& rules)
             continue;
         }
         const QVariantMap record = each.toMap();
-        const int state = wholeNumber(record.value(Words::Field::State));
-        const int action = wholeNumber(record.value(Words::Field::Action));
+        const int state = Backend::wholeInt(record.value(Words::Field::State));
+        const int action = Backend::wholeInt(record.value(Words::Field::Action));
         if (!knownState(state) || seen.contains(state) || action < Words::Value::Ring
             || action > Words::Value::LastAction) {
             LOG_WARNING() << "Presence rules: a rule of unknown state or action is left out";

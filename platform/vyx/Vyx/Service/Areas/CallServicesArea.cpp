@@ -1,6 +1,7 @@
 #include "CallServicesArea.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/WholeNumber.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Service.h>
@@ -26,22 +27,13 @@ bool hasControl(const QString& text)
     return false;
 }
 
-// A whole number of a document (an int, or a double without fraction); -1 otherwise.
+// A whole number of a request; a state may also come as true or false;
+// -1 otherwise.
 int wholeNumber(const QVariant& value)
 {
-    if (value.userType() == QMetaType::Int || value.userType() == QMetaType::LongLong
-        || value.userType() == QMetaType::UInt) {
-        bool ok = false;
-        const int number = value.toInt(&ok);
-        return ok ? number : -1;
-    }
-    if (value.userType() == QMetaType::Double) {
-        const double number = value.toDouble();
-        return number >= 0 && number <= 1000000 && number == int(number) ? int(number) : -1;
-    }
     if (value.userType() == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    return -1;
+    return Backend::wholeInt(value);
 }
 
 } // namespace

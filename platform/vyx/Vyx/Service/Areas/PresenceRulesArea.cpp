@@ -1,6 +1,7 @@
 #include "PresenceRulesArea.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Backend/WholeNumber.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
@@ -24,23 +25,6 @@ const QList<int>& ruleStates()
 QVariantMap rule(int state, int action, const QString& param)
 {
     return {{Words::Field::State, state}, {Words::Field::Action, action}, {Words::Field::Param, param}};
-}
-
-// A whole number of the document (an int, or a double without fraction);
-// -1 for anything else.
-int wholeNumber(const QVariant& value)
-{
-    if (value.userType() == QMetaType::Int || value.userType() == QMetaType::LongLong
-        || value.userType() == QMetaType::UInt) {
-        bool ok = false;
-        const int number = value.toInt(&ok);
-        return ok ? number : -1;
-    }
-    if (value.userType() == QMetaType::Double) {
-        const double number = value.toDouble();
-        return number >= 0 && number <= 1000 && number == int(number) ? int(number) : -1;
-    }
-    return -1;
 }
 
 } // namespace
@@ -79,12 +63,12 @@ QVariantList PresenceRulesArea::validRules(const QVariant& document, QString* pr
         if (each.userType() != QMetaType::QVariantMap)
             return refuse(QStringLiteral("a rule is no record"));
         const QVariantMap record = each.toMap();
-        const int state = wholeNumber(record.value(Words::Field::State));
+        const int state = Backend::wholeInt(record.value(Words::Field::State));
         if (!ruleStates().contains(state))
             return refuse(QStringLiteral("a rule has no known state"));
         if (byState.contains(state))
             return refuse(QStringLiteral("two rules for state %1").arg(state));
-        const int action = wholeNumber(record.value(Words::Field::Action));
+        const int action = Backend::wholeInt(record.value(Words::Field::Action));
         if (action < 0 || action > Words::Value::LastAction)
             return refuse(QStringLiteral("the rule of state %1 has no known action").arg(state));
         const QVariant paramValue = record.value(Words::Field::Param);

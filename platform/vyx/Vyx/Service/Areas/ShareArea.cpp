@@ -6,6 +6,7 @@
 #include <BrevClient/ScreenCapture.h>
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/WholeNumber.h>
 #include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/Connection.h>
 #include <Vyx/Service/Scheduler.h>
@@ -58,24 +59,6 @@ struct Source
     qint64 id = 0;
 };
 
-// A whole number of a request (not text, not a fraction).
-bool wholeNumber(const QVariant& value, qint64* out)
-{
-    const int type = value.userType();
-    if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt) {
-        *out = value.toLongLong();
-        return true;
-    }
-    if (type == QMetaType::Double) {
-        const double number = value.toDouble();
-        if (number != number || number < -9.0e18 || number > 9.0e18 || double(qint64(number)) != number)
-            return false;
-        *out = qint64(number);
-        return true;
-    }
-    return false;
-}
-
 // The source a request names: a display number, or {kind, id}; nothing
 // when it names none.
 std::optional<Source> sourceOf(const QVariant& value)
@@ -83,7 +66,7 @@ std::optional<Source> sourceOf(const QVariant& value)
     qint64 id = 0;
     if (!value.isValid())
         return Source{ShareWords::Value::Display, 0};
-    if (wholeNumber(value, &id))
+    if (Backend::wholeNumber(value, &id))
         return Source{ShareWords::Value::Display, id};
     if (value.userType() != QMetaType::QVariantMap)
         return std::nullopt;
@@ -92,7 +75,7 @@ std::optional<Source> sourceOf(const QVariant& value)
     if (kind != ShareWords::Value::Display && kind != ShareWords::Value::Application
         && kind != ShareWords::Value::Window)
         return std::nullopt;
-    if (!wholeNumber(map.value(ShareWords::Field::Id), &id))
+    if (!Backend::wholeNumber(map.value(ShareWords::Field::Id), &id))
         return std::nullopt;
     return Source{kind, id};
 }
@@ -161,8 +144,8 @@ bool callKindOf(const QVariantMap& arguments, std::optional<int>* kind)
     if (!arguments.contains(ShareWords::Field::CallKind))
         return true;
     qint64 number = 0;
-    if (!wholeNumber(arguments.value(ShareWords::Field::CallKind), &number) || number < ShareWords::Value::FirstCallKind
-        || number > ShareWords::Value::LastCallKind)
+    if (!Backend::wholeNumber(arguments.value(ShareWords::Field::CallKind), &number)
+        || number < ShareWords::Value::FirstCallKind || number > ShareWords::Value::LastCallKind)
         return false;
     *kind = int(number);
     return true;
