@@ -2,7 +2,7 @@
 // (the program) in a call with bob (a second client of the same embedded
 // service), pressed as a person presses it: a contact's share invitation
 // asks "Would you like to view ...'s desktop share?" and "Yes" shows the
-// share in the pane; the options menu's "Transfer to" > "New" opens the
+// share in the pane; a share that cannot be joined is dismissed with "OK"; the options menu's "Transfer to" > "New" opens the
 // transfer panel, where she searches frank, picks his mobile number, calls
 // it with "Attended Audio" and hands bob over with the consultation call's
 // "Transfer"; "Conference with" > "New" opens the add panel, whose "Add"
@@ -191,6 +191,44 @@ private slots:
         const QString share = qobject_cast<WebcollabBase*>(mine->getWebCollab())->shareId();
         QVERIFY(play(QStringLiteral("share-state %1 none\n").arg(share)));
         QTRY_COMPARE(shareStateOf(mine), int(WebcollabBase::None));
+    }
+
+    // A share invitation naming no share, or bob's chat message whose share
+    // tag matches no share: the strip says the share cannot be joined and
+    // offers only "OK"; pressing it dismisses the notice, the call goes on.
+    void shareThatCannotBeJoinedIsDismissedWithOk_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("orphan invitation") << QStringLiteral("share-orphan bob\n");
+        QTest::newRow("share tag naming no share")
+            << QStringLiteral("share-tag bob \"<b>[share-invite]</b> room=<img src=x>\"\n");
+    }
+    void shareThatCannotBeJoinedIsDismissedWithOk()
+    {
+        QFETCH(QString, line);
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        NotificationsWidget* strip = stripOf(window);
+        QVERIFY(strip);
+        QVERIFY(!strip->isVisible());
+        QVERIFY(play(line));
+        QTRY_VERIFY(strip->isVisible());
+        QCOMPARE(strip->height(), 90);
+        QQuickItem* text = TestSupport::findItem(strip, QStringLiteral("webcollabNotificationText"));
+        QVERIFY(text);
+        QTRY_VERIFY(text->property("text").toString().startsWith(
+            QStringLiteral("Bob Baker has invited you to a desktop share. Unfortunately we can't find a share "
+                           "component in your client")));
+        QVERIFY(!TestSupport::findItem(strip, QStringLiteral("shareNoticeYes"))->isVisible());
+        QVERIFY(!TestSupport::findItem(strip, QStringLiteral("shareNoticeNo"))->isVisible());
+        QCOMPARE(TestSupport::clickItem(strip, QStringLiteral("shareNoticeOk")), QString());
+        QTRY_VERIFY(!strip->isVisible());
+        CommunicationSession* mine = window->getSession();
+        QVERIFY(mine->property("orphanShareInvitation").isNull());
+        QVERIFY(!mine->getWebCollab() || !mine->getWebCollab()->property("mismatchTags").toBool());
+        QTRY_COMPARE(window->stateText(), QStringLiteral("In call"));
     }
 
     // "Transfer to" > "New": search frank, pick his mobile number, call it

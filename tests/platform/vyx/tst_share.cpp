@@ -11,6 +11,7 @@
 
 #include <BrevClient/FrameCodec.h>
 #include <BrevClient/ScreenCapture.h>
+#include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Share.h>
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
@@ -93,6 +94,15 @@ private slots:
     void invitationWaitsForTheAnswer();
     void onlyAnInvitationIsAnswered_data();
     void onlyAnInvitationIsAnswered();
+
+    void orphanInvitationReachesTheSession_data();
+    void orphanInvitationReachesTheSession();
+    void orphanInvitationIsClearedByAnythingButAName_data();
+    void orphanInvitationIsClearedByAnythingButAName();
+    void shareTagNamingNoShareMarksAMismatch_data();
+    void shareTagNamingNoShareMarksAMismatch();
+    void hostileSharelessEventsAreIgnored_data();
+    void hostileSharelessEventsAreIgnored();
 
 private:
     // Sends a verb of the share area for alice's session; the reply's error
@@ -434,6 +444,27 @@ void TestShare::scenarioCommandsAreChecked_data()
     QTest::newRow("share-invite with 257 characters") << "share-invite " + QString(257, QLatin1Char('b')) << false;
     QTest::newRow("share-invite with 10000 characters") << "share-invite " + QString(10000, QLatin1Char('b')) << false;
     QTest::newRow("share-invite with two contacts") << "share-invite bob carol" << false;
+
+    QTest::newRow("share-orphan") << "share-orphan bob" << true;
+    QTest::newRow("share-orphan with markup") << "share-orphan \"<b>Bob</b>\"" << true;
+    QTest::newRow("share-orphan without a contact") << "share-orphan" << false;
+    QTest::newRow("share-orphan with an empty contact") << "share-orphan \"\"" << false;
+    QTest::newRow("share-orphan with 257 characters") << "share-orphan " + QString(257, QLatin1Char('b')) << false;
+    QTest::newRow("share-orphan with 10000 characters") << "share-orphan " + QString(10000, QLatin1Char('b')) << false;
+    QTest::newRow("share-orphan with two contacts") << "share-orphan bob carol" << false;
+    QTest::newRow("share-tag") << "share-tag bob \"[share-invite] room=42\"" << true;
+    QTest::newRow("share-tag with markup") << "share-tag bob \"<i>[share-start]</i>\"" << true;
+    QTest::newRow("share-tag without a message") << "share-tag bob" << false;
+    QTest::newRow("share-tag with an empty message") << "share-tag bob \"\"" << false;
+    QTest::newRow("share-tag without anything") << "share-tag" << false;
+    QTest::newRow("share-tag with 4096 characters")
+        << "share-tag bob \"[share-stop]" + QString(4096 - 12, QLatin1Char('x')) + "\"" << true;
+    QTest::newRow("share-tag with 4097 characters")
+        << "share-tag bob \"[share-stop]" + QString(4097 - 12, QLatin1Char('x')) + "\"" << false;
+    QTest::newRow("share-tag with 10000 characters")
+        << "share-tag bob \"[share-stop]" + QString(10000, QLatin1Char('x')) + "\"" << false;
+    QTest::newRow("share-tag with a contact of 10000 characters")
+        << "share-tag " + QString(10000, QLatin1Char('b')) + " \"[share-stop]\"" << false;
 }
 
 void TestShare::scenarioCommandsAreChecked()
@@ -1202,6 +1233,156 @@ void TestShare::onlyAnInvitationIsAnswered()
     QCOMPARE(shareOf(session)->getState(), 9);
     QVERIFY(!request(session, verb, QVariantMap()).isEmpty());
     QCOMPARE(shareOf(session)->getState(), 9);
+}
+
+void TestShare::orphanInvitationReachesTheSession_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a contact") << "bob"
+                               << "sip:bob@demo.tavo"
+                               << "Bob Baker";
+    QTest::newRow("a contact by name") << "\"Carol Chen\""
+                                       << "sip:carol@demo.tavo"
+                                       << "Carol Chen";
+    QTest::newRow("a stranger with markup") << "\"<b>Eve</b>\""
+                                            << "sip:<b>eve</b>"
+                                            << "<b>Eve</b>";
+    // The client keeps at most 256 characters of the address.
+    QTest::newRow("a stranger of 256 characters")
+        << QString(256, QLatin1Char('e')) << "sip:" + QString(252, QLatin1Char('e')) << QString(256, QLatin1Char('e'));
+}
+
+void TestShare::orphanInvitationReachesTheSession()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, peer);
+    QFETCH(QString, name);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QCOMPARE(run(QStringLiteral("share-orphan ") + from), QString());
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    const QVariantMap orphan = session->property("orphanShareInvitation").toMap();
+    QCOMPARE(orphan.value(QStringLiteral("name")).toString(), name);
+    QCOMPARE(orphan.value(QStringLiteral("peer")).toString().toLower(), peer.toLower());
+    // No share exists to join: no web collaboration is made for it.
+    QVERIFY(!shareOf(session));
+    // Dismissed ("OK"): it is gone, told once.
+    QSignalSpy changed(session, &CommunicationSession::shareInvitationChanged);
+    QVERIFY(session->setProperty("orphanShareInvitation", QVariant()));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(session->property("orphanShareInvitation").isNull());
+    QVERIFY(session->setProperty("orphanShareInvitation", QVariant()));
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestShare::orphanInvitationIsClearedByAnythingButAName_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("invalid") << QVariant();
+    QTest::newRow("null from a document") << QVariant::fromValue(nullptr);
+    QTest::newRow("empty map") << QVariant(QVariantMap());
+    QTest::newRow("map without a name") << QVariant(QVariantMap{{QStringLiteral("peer"), QStringLiteral("x")}});
+    QTest::newRow("text") << QVariant(QStringLiteral("<b>Bob</b>"));
+    QTest::newRow("number") << QVariant(42);
+}
+
+void TestShare::orphanInvitationIsClearedByAnythingButAName()
+{
+    QFETCH(QVariant, value);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QCOMPARE(run(QStringLiteral("share-orphan bob")), QString());
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    QVERIFY(!session->property("orphanShareInvitation").isNull());
+    session->setProperty("orphanShareInvitation", value);
+    QVERIFY(session->property("orphanShareInvitation").isNull());
+}
+
+void TestShare::shareTagNamingNoShareMarksAMismatch_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("invite") << "[share-invite] room=42";
+    QTest::newRow("start, upper case") << "[SHARE-START]";
+    QTest::newRow("stop inside markup") << "<b onclick=\"x()\">[share-stop]</b>";
+    QTest::newRow("tag after 4000 characters") << QString(4000, QLatin1Char('<')) + "[share-invite]";
+}
+
+void TestShare::shareTagNamingNoShareMarksAMismatch()
+{
+    QFETCH(QString, message);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QString quoted = message;
+    quoted.replace(QLatin1Char('"'), QLatin1Char('\''));
+    QCOMPARE(run(QStringLiteral("share-tag bob \"%1\"").arg(quoted)), QString());
+    QCOMPARE(comms(alice)->getSessions().size(), 1);
+    CommunicationSession* session = comms(alice)->getSessions().first();
+    QCOMPARE(session->getPeerAddress(), QStringLiteral("sip:bob@demo.tavo"));
+    WebcollabBase* share = shareOf(session);
+    QVERIFY(share);
+    QVERIFY(share->property("mismatchTags").toBool());
+    QCOMPARE(share->getState(), int(WebcollabBase::None));
+    // Nothing to view and no invitation waits.
+    QVERIFY(session->property("orphanShareInvitation").isNull());
+    // Dismissed: the mark goes, told once; nothing is sent to answer.
+    QSignalSpy changed(share, &WebcollabBase::mismatchChanged);
+    share->rejectParticipantSession();
+    idle();
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!share->property("mismatchTags").toBool());
+    share->rejectParticipantSession();
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestShare::hostileSharelessEventsAreIgnored_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariantMap>("data");
+    const QString session = QStringLiteral("sess-hostile");
+    const QString peer = QStringLiteral("sip:bob@demo.tavo");
+    using namespace Vyx::Backend;
+    namespace Words = Vyx::Backend::Vocabulary::Share;
+    QTest::newRow("orphan without a name")
+        << Words::Event::Orphan << QVariantMap{{Keys::Session, session}, {Keys::Peer, peer}};
+    QTest::newRow("orphan with a blank name")
+        << Words::Event::Orphan
+        << QVariantMap{{Keys::Session, session}, {Keys::Peer, peer}, {Words::Field::Name, QStringLiteral("  \t")}};
+    QTest::newRow("orphan without a session")
+        << Words::Event::Orphan << QVariantMap{{Keys::Peer, peer}, {Words::Field::Name, QStringLiteral("Bob")}};
+    QTest::newRow("orphan without a peer")
+        << Words::Event::Orphan << QVariantMap{{Keys::Session, session}, {Words::Field::Name, QStringLiteral("Bob")}};
+    QTest::newRow("tag-less message of 10000 characters of markup")
+        << Words::Event::MismatchedTag
+        << QVariantMap{{Keys::Session, session},
+                       {Keys::Peer, peer},
+                       {Words::Field::Name, QStringLiteral("Bob")},
+                       {Words::Field::Text, QString(10000 / 5, QLatin1Char('x')).replace(QLatin1Char('x'), "<br/>")}};
+    QTest::newRow("message that is a number")
+        << Words::Event::MismatchedTag
+        << QVariantMap{{Keys::Session, session}, {Keys::Peer, peer}, {Words::Field::Text, 42}};
+    QTest::newRow("message without a session")
+        << Words::Event::MismatchedTag
+        << QVariantMap{{Keys::Peer, peer}, {Words::Field::Text, QStringLiteral("[share-invite]")}};
+}
+
+void TestShare::hostileSharelessEventsAreIgnored()
+{
+    QFETCH(QString, kind);
+    QFETCH(QVariantMap, data);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    TestSupport::LogCapture log;
+    comms(alice)->shareController()->handleEvent(
+        Vyx::Backend::Event{Vyx::Backend::Vocabulary::Share::Area, kind, QString(), data});
+    idle();
+    for (CommunicationSession* session : comms(alice)->getSessions()) {
+        QVERIFY(session->property("orphanShareInvitation").isNull());
+        QVERIFY(!shareOf(session) || !shareOf(session)->property("mismatchTags").toBool());
+    }
+    QVERIFY(log.count(Hyl::Core::Logging::ApacheLogger::EWarning, QStringLiteral("ShareController: ")) >= 1);
 }
 
 QTEST_MAIN(TestShare)

@@ -448,6 +448,16 @@ void CommunicationSession::setWebCollab(QObject* webCollab)
     emit webCollabChanged();
 }
 
+void CommunicationSession::setShareInvitationOrphan(const QVariant& invitation)
+{
+    const QVariantMap map = invitation.toMap();
+    const QVariant kept = map.value(QStringLiteral("name")).toString().isEmpty() ? QVariant() : QVariant(map);
+    if (kept == m_OrphanInvitation)
+        return;
+    m_OrphanInvitation = kept;
+    emit shareInvitationChanged();
+}
+
 QObject* CommunicationSession::participantsObject() const
 {
     return m_Participants;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 namespace Vyx {
 namespace Data {
@@ -66,6 +67,10 @@ class CommunicationSession : public QObject
     Q_PROPERTY(bool meetMeConferenceStarted READ meetMeConferenceStarted NOTIFY meetMeConferenceChanged)
     Q_PROPERTY(bool meetMeConferenceLocked READ meetMeConferenceLocked NOTIFY meetMeConferenceChanged)
     Q_PROPERTY(QObject* webcollab READ getWebCollab NOTIFY webCollabChanged)
+    // A contact's share invitation that names no share ({peer, name}), null
+    // when none; the strip's "OK" clears it.
+    Q_PROPERTY(QVariant orphanShareInvitation READ getShareInvitationOrphan WRITE setShareInvitationOrphan NOTIFY
+                   shareInvitationChanged)
     Q_PROPERTY(QObject* brevHandler READ brevHandlerObject CONSTANT)
     Q_PROPERTY(QObject* participants READ participantsObject CONSTANT)
     Q_PROPERTY(bool allowedToInvite READ isAllowedToInvite NOTIFY allowedToInviteChanged)
@@ -99,6 +104,9 @@ public:
     // properties "isOwner" and "state", 0 idle); null before.
     QObject* getWebCollab() const { return m_WebCollab.data(); }
     void setWebCollab(QObject* webCollab);
+    QVariant getShareInvitationOrphan() const { return m_OrphanInvitation; }
+    // Anything but a map with a name clears it.
+    void setShareInvitationOrphan(const QVariant& invitation);
     // The session's share handler: every session of the service has one
     // (the service shares screens); a session made without its controller
     // has none.
@@ -327,6 +335,7 @@ private:
     MediaEngine::Call m_Call;
     ChatInterface* m_Chat = nullptr;
     QPointer<QObject> m_WebCollab;
+    QVariant m_OrphanInvitation;
     Data::CommsSessionParticipants* m_Participants;
     bool m_MeetMeStarted = false;
     bool m_MeetMeLocked = false;

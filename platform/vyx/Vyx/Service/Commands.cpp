@@ -1969,6 +1969,40 @@ QList<Command> makeTable()
         add(c);
     }
     {
+        Command c = command(QStringLiteral("share-orphan"), QStringLiteral("<from>"),
+                            QStringLiteral("a contact's share invitation that names no share reaches the user's "
+                                           "session with the contact: it cannot be joined"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 1 && !a.first().trimmed().isEmpty() && a.first().size() <= 256
+                       ? QString()
+                       : QStringLiteral("share-orphan needs a contact");
+        };
+        c.run = [](CommandCall& call) {
+            if (!ShareArea::orphanInvitation(call.service, call.account, call.arguments.at(0)))
+                LOG_WARNING() << "Script: share-orphan: nobody to invite";
+        };
+        add(c);
+    }
+    {
+        Command c = command(QStringLiteral("share-tag"), QStringLiteral("<from> \"<message>\""),
+                            QStringLiteral("a contact's chat message carries a share tag (\"[share-invite]\", "
+                                           "\"[share-start]\" or \"[share-stop]\") that names no share: it cannot "
+                                           "be joined"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            return a.size() == 2 && !a.first().trimmed().isEmpty() && a.first().size() <= 256
+                           && !a.at(1).trimmed().isEmpty() && a.at(1).size() <= 4096
+                       ? QString()
+                       : QStringLiteral("share-tag needs a contact and a message of at most 4096 characters");
+        };
+        c.run = [](CommandCall& call) {
+            if (!ShareArea::mismatchedTag(call.service, call.account, call.arguments.at(0), call.arguments.at(1)))
+                LOG_WARNING() << "Script: share-tag: nobody to tell";
+        };
+        add(c);
+    }
+    {
         Command c = command(QStringLiteral("share-state"), QStringLiteral("<share> <state>"),
                             QStringLiteral("every side of the share is told the state (0 to 12 or its name)"),
                             Command::IdArguments);

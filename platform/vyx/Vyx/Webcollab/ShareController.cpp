@@ -11,6 +11,7 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Webcollab/WebcollabBase.h>
+#include <Vyx/Webcollab/WebcollabControllerBase.h>
 
 namespace ShareWords = Vyx::Backend::Vocabulary::Share;
 
@@ -144,8 +145,11 @@ void ShareController::handleEvent(const Backend::Event& event)
     }
     const QString sessionId = event.data.value(Backend::Keys::Session).toString();
     CommunicationSession* session = m_Sessions->findSession(sessionId);
-    if (!session && event.kind == ShareWords::Event::State
-        && event.data.value(ShareWords::Field::State).toInt() != ShareWords::Value::None) {
+    const bool shareless = event.kind == ShareWords::Event::Orphan || event.kind == ShareWords::Event::MismatchedTag;
+    if (!session
+        && ((event.kind == ShareWords::Event::State
+             && event.data.value(ShareWords::Field::State).toInt() != ShareWords::Value::None)
+            || shareless)) {
         const QString peer = event.data.value(Backend::Keys::Peer).toString();
         if (!sessionId.isEmpty() && !peer.isEmpty())
             session = m_Sessions->shareSessionFor(sessionId, peer);
@@ -153,6 +157,27 @@ void ShareController::handleEvent(const Backend::Event& event)
     if (!session) {
         LOG_WARNING() << "ShareController: " << event.kind.left(32) << " for unknown session " << sessionId.left(64)
                       << "; ignored";
+        return;
+    }
+    if (event.kind == ShareWords::Event::Orphan) {
+        // The invitation names no share: it can only be dismissed.
+        const QString name = event.data.value(ShareWords::Field::Name).toString().left(256);
+        if (name.trimmed().isEmpty()) {
+            LOG_WARNING() << "ShareController: an orphan share invitation without a name; ignored";
+            return;
+        }
+        session->setShareInvitationOrphan(
+            QVariantMap{{QStringLiteral("peer"), event.data.value(Backend::Keys::Peer).toString().left(256)},
+                        {QStringLiteral("name"), name}});
+        return;
+    }
+    if (event.kind == ShareWords::Event::MismatchedTag) {
+        const QString text = event.data.value(ShareWords::Field::Text).toString();
+        if (WebcollabControllerBase::containsShareTags(text) == WebcollabControllerBase::NoShareTag) {
+            LOG_WARNING() << "ShareController: a chat message without a share tag; ignored";
+            return;
+        }
+        ensureWebcollab(session)->applyMismatchedTag(text);
         return;
     }
     WebcollabBase* share = ensureWebcollab(session);

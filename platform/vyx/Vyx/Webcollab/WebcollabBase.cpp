@@ -1,5 +1,7 @@
 #include "WebcollabBase.h"
 
+#include <Vyx/Webcollab/WebcollabControllerBase.h>
+
 #include <BrevClient/FrameCodec.h>
 #include <BrevClient/ScrapingObject.h>
 #include <BrevClient/ShareSources.h>
@@ -211,10 +213,26 @@ void WebcollabBase::acceptParticipantSession()
 
 void WebcollabBase::rejectParticipantSession()
 {
+    // A share that cannot be joined is dismissed ("OK").
+    if (m_MismatchTags) {
+        m_MismatchTags = false;
+        emit mismatchChanged();
+    }
     if (m_State != ConfirmingJoin)
         return;
     LOG_INFO() << "Webcollab: the share invitation was declined";
     send(ShareWords::Verb::Decline);
+}
+
+bool WebcollabBase::applyMismatchedTag(const QString& message)
+{
+    if (WebcollabControllerBase::containsShareTags(message) == WebcollabControllerBase::NoShareTag)
+        return false;
+    if (!m_MismatchTags) {
+        m_MismatchTags = true;
+        emit mismatchChanged();
+    }
+    return true;
 }
 
 void WebcollabBase::setPreparingShare()

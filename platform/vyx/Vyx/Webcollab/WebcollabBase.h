@@ -44,6 +44,9 @@ class WebcollabBase : public QObject
     Q_PROPERTY(QObject* applicationIcons READ applicationIcons CONSTANT)
     Q_PROPERTY(QObject* currentScraper READ currentScraper WRITE setCurrentScraper NOTIFY currentScraperChanged)
     Q_PROPERTY(bool canStart READ canStart NOTIFY canStartChanged)
+    // A chat message's share tag matched no share: the share cannot be
+    // joined (the strip's notice offers only "OK").
+    Q_PROPERTY(bool mismatchTags READ getMismatchedTags NOTIFY mismatchChanged)
 
 public:
     enum State {
@@ -79,6 +82,7 @@ public:
     bool participantShareAllowed() const { return m_AllowParticipants; }
     bool isPreparingShare() const { return m_Preparing; }
     bool isAudioMuted() const { return m_Muted; }
+    bool getMismatchedTags() const { return m_MismatchTags; }
     virtual bool isUsingNewLibrary() const { return false; }
     // The share's id in the service ("share-1"; empty before the first state).
     QString shareId() const { return m_ShareId; }
@@ -139,6 +143,9 @@ public:
     void applyRoomClosed();
     // The shared source went (its display was unplugged): the share ends.
     void applyContentGone();
+    // A chat message carries a share tag naming no share; false when the
+    // message has no share tag (nothing changes then).
+    bool applyMismatchedTag(const QString& message);
 
     // Frames decoded and refused so far.
     quint64 framesShown() const { return m_FramesShown; }
@@ -160,6 +167,7 @@ signals:
     void currentSharerChanged(QString jid, QString name);
     void currentScraperChanged();
     void canStartChanged();
+    void mismatchChanged();
 
 protected:
     // After every state change (the share session follows it).
@@ -184,6 +192,7 @@ private:
     bool m_AllowParticipants = false;
     bool m_Preparing = false;
     bool m_Muted = false;
+    bool m_MismatchTags = false;
     QImage m_LastFrame;
     quint64 m_FramesShown = 0;
     quint64 m_FramesRefused = 0;

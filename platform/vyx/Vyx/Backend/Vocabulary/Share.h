@@ -66,6 +66,12 @@ inline const QString DisplayRemoved = QStringLiteral("display-removed");
 // The sharer's shared source went (its display was unplugged): <share>
 // {session}, just before the share ends for everyone.
 inline const QString ContentGone = QStringLiteral("content-gone");
+// A contact's share invitation that names no share the receiver can find
+// (an orphan): {session, peer, name}. It cannot be joined.
+inline const QString Orphan = QStringLiteral("orphan-invitation");
+// A contact's chat message carries a share tag that matches no share:
+// {session, peer, name, text}. It cannot be joined.
+inline const QString MismatchedTag = QStringLiteral("mismatched-tag");
 } // namespace Event
 
 namespace Field {
@@ -92,6 +98,8 @@ inline const QString Pid = QStringLiteral("pid");
 inline const QString CallKind = QStringLiteral("call-kind");
 // The share's sound is muted (state events).
 inline const QString Muted = QStringLiteral("muted");
+// The text of a chat message (mismatched-tag events).
+inline const QString Text = QStringLiteral("text");
 } // namespace Field
 
 namespace Value {

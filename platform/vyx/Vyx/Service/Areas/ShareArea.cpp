@@ -441,6 +441,43 @@ QString ShareArea::contactInvites(Service* service, const QString& account, cons
     return makeContactShare(service, account, from, 0, true);
 }
 
+bool ShareArea::orphanInvitation(Service* service, const QString& account, const QString& from)
+{
+    return tellShareless(service, account, from, ShareWords::Event::Orphan, {});
+}
+
+bool ShareArea::mismatchedTag(Service* service, const QString& account, const QString& from, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    return tellShareless(service, account, from, ShareWords::Event::MismatchedTag, {{ShareWords::Field::Text, text}});
+}
+
+bool ShareArea::tellShareless(Service* service, const QString& account, const QString& from, const QString& kind,
+                              const QVariantMap& extra)
+{
+    if (!of(service) || from.trimmed().isEmpty())
+        return false;
+    const Contact* contact = service->world().data().findContactByAddress(from);
+    if (!contact)
+        for (const Contact& c : service->world().data().contacts)
+            if (c.name.compare(from, Qt::CaseInsensitive) == 0 || c.account.section(QLatin1Char('@'), 0, 0) == from)
+                contact = &c;
+    const QString address = contact && !contact->account.isEmpty()
+                                ? CallsArea::addressOf(contact->account)
+                                : (from.contains(QLatin1Char(':')) ? from : CallsArea::addressOf(from));
+    bool told = false;
+    for (const QString& name : service->accountsMeant(account)) {
+        QVariantMap data = extra;
+        data.insert(Backend::Keys::Session, CallsArea::sessionFor(service, name, address));
+        data.insert(Backend::Keys::Peer, address);
+        data.insert(ShareWords::Field::Name, contact ? contact->name : from);
+        service->sendToAccount(name, Backend::Event{ShareWords::Area, kind, QString(), data});
+        told = true;
+    }
+    return told;
+}
+
 QString ShareArea::makeContactShare(Service* service, const QString& account, const QString& from, int display,
                                     bool invite)
 {

@@ -60,6 +60,11 @@ public:
     // but the account's side waits in state 1 (confirming join) and gets no
     // frames until it answers with "accept" (then 9) or "decline" (it leaves).
     static QString contactInvites(Service* service, const QString& account, const QString& from);
+    // A contact's share invitation naming no share (an orphan), or a chat
+    // message of the contact whose share tag names no share, reaches the
+    // account's session with the contact; false when refused.
+    static bool orphanInvitation(Service* service, const QString& account, const QString& from);
+    static bool mismatchedTag(Service* service, const QString& account, const QString& from, const QString& text);
     // Every side of the share is told the state (a number 0 to 12); false
     // for an unknown share or state.
     static bool setState(Service* service, const QString& shareId, int state);
@@ -97,6 +102,8 @@ private:
     void sendFrame(const QString& shareId, quint64 generation);
     void end(const QString& shareId);
     QString sessionOf(const WorldObject& share, const QString& account);
+    static bool tellShareless(Service* service, const QString& account, const QString& from, const QString& kind,
+                              const QVariantMap& extra);
     static QString makeContactShare(Service* service, const QString& account, const QString& from, int display,
                                     bool invite);
 

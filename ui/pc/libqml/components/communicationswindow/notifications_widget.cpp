@@ -57,8 +57,7 @@ void NotificationsWidget::wireWebcollab()
             // An invitation (the join question) comes and goes with the
             // share's state.
             CONNECT4(share, &WebcollabBase::stateChanged, this, &NotificationsWidget::checkIfNeedsToBeVisible);
-            if (share->metaObject()->indexOfSignal("mismatchChanged()") >= 0)
-                connect(share, SIGNAL(mismatchChanged()), this, SLOT(checkIfNeedsToBeVisible()));
+            CONNECT4(share, &WebcollabBase::mismatchChanged, this, &NotificationsWidget::checkIfNeedsToBeVisible);
         }
     }
 }
@@ -123,13 +122,12 @@ bool NotificationsWidget::notice() const
     bool shown = false;
     const QObject* webCollab = s->getWebCollab();
     if (webCollab) {
-        // An invitation waits for the user's answer (the join question),
-        // whatever handles the share: every session of this service has a
-        // screen-sharing handler, and the invitation would otherwise never
-        // be answered. Mismatched share tags count only without a handler.
+        // An invitation waits for the user's answer (the join question), and
+        // a share tag that matches no share waits for its "OK", whatever
+        // handles the share: every session of this service has a
+        // screen-sharing handler, and the notice would otherwise never show.
         const int state = webCollab->property("state").toInt();
-        shown = state == WebcollabBase::ConfirmingJoin
-                || (!s->getBrevHandler() && webCollab->property("mismatchTags").toBool());
+        shown = state == WebcollabBase::ConfirmingJoin || webCollab->property("mismatchTags").toBool();
     }
     if (!shown)
         shown = stateOf(s) == CallBasePtr::WaitingForUs || !s->property("orphanShareInvitation").isNull();

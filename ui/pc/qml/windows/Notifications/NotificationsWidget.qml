@@ -19,9 +19,11 @@ Rectangle {
     readonly property var webcollab: session ? session.webcollab : null
     readonly property bool answerButtonsVisible: call !== null && call.state === Call.WaitingForUs
     readonly property bool transferButtonVisible: strip !== null && strip.callTransferButtonVisible
-    readonly property bool shareNoticeVisible: session !== null && webcollab !== null
-                                               && (webcollab.state === WebcollabBase.ConfirmingJoin
-                                                   || webcollab.mismatchTags === true)
+    readonly property bool shareNoticeVisible: session !== null
+                                               && ((webcollab !== null
+                                                    && (webcollab.state === WebcollabBase.ConfirmingJoin
+                                                        || webcollab.mismatchTags === true))
+                                                   || !!session.orphanShareInvitation)
                                                && !answerButtonsVisible
     readonly property bool notificationVisible: shareNoticeVisible || answerButtonsVisible
 

@@ -4,14 +4,16 @@ import "qrc:/controls/Button"
 
 // The strip's share notice: a contact invites the user to view a desktop
 // share ("Yes" joins it, "No" declines), or an invitation that cannot be
-// joined (only "OK"). The inviter's name is shown as plain text.
+// joined (only "OK"): an invitation naming no share, or a chat message
+// whose share tag matches no share. The inviter's name is shown as plain text.
 Rectangle {
     id: notice
     objectName: "webcollabNotification"
 
     property var session: null
     readonly property var webcollab: session ? session.webcollab : null
-    readonly property bool mismatch: webcollab !== null && webcollab.mismatchTags === true
+    readonly property var orphan: session ? session.orphanShareInvitation : null
+    readonly property bool mismatch: !!orphan || (webcollab !== null && webcollab.mismatchTags === true)
     readonly property string inviter: {
         if (!session)
             return ""
@@ -22,6 +24,8 @@ Rectangle {
             name = session.chat.contactName || ""
         if (name === "" && webcollab)
             name = webcollab.floorHolderName
+        if (name === "" && orphan)
+            name = orphan.name || ""
         return name
     }
 
@@ -76,7 +80,11 @@ Rectangle {
             width: 70; height: 30; radius: 5
             visible: notice.mismatch
             label: qsTr("OK")
-            onClicked: notice.ignored()
+            onClicked: {
+                if (notice.orphan && notice.session)
+                    notice.session.orphanShareInvitation = null
+                notice.ignored()
+            }
         }
     }
 }

@@ -59,6 +59,8 @@ private slots:
     void parkPanel();
     void shareInvitationAsksToJoin_data();
     void shareInvitationAsksToJoin();
+    void shareThatCannotBeJoinedOffersOnlyOk_data();
+    void shareThatCannotBeJoinedOffersOnlyOk();
     void contactSelectionSearch_data();
     void contactSelectionSearch();
     void contactSelectionPicksANumber();
@@ -402,6 +404,79 @@ void TestNotificationsStrip::shareInvitationAsksToJoin()
     settle();
     QTRY_COMPARE(share->getState(), state);
     QTRY_VERIFY(!s->isVisible());
+}
+
+// A share invitation naming no share, or a chat message whose share tag
+// matches no share: the notice says the share cannot be joined and offers
+// only "OK", which dismisses it. Outside text never shows in the notice and
+// a refused or misdirected line leaves the strip hidden.
+void TestNotificationsStrip::shareThatCannotBeJoinedOffersOnlyOk_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("orphan invitation") << "@alice share-orphan bob" << true;
+    QTest::newRow("invite tag naming no share") << "@alice share-tag bob \"[share-invite] room=42\"" << true;
+    QTest::newRow("stop tag inside markup")
+        << "@alice share-tag bob \"<b>[share-stop]</b><img src=x onerror=alert(1)>\"" << true;
+    QTest::newRow("tag after 4000 characters of markup")
+        << "@alice share-tag bob \"" + QString(4000 / 4, QLatin1Char('x')).replace(QLatin1Char('x'), "<br>")
+               + "[share-start]\""
+        << true;
+    QTest::newRow("message without a share tag") << "@alice share-tag bob \"<b>hello</b>\"" << false;
+    QTest::newRow("message of 10000 characters")
+        << "@alice share-tag bob \"[share-invite]" + QString(10000, QLatin1Char('<')) + "\"" << false;
+    QTest::newRow("orphan from another contact, with markup") << "@alice share-orphan \"<b>Eve</b>\"" << false;
+    QTest::newRow("orphan from 10000 characters") << "@alice share-orphan " + QString(10000, QLatin1Char('b')) << false;
+}
+
+void TestNotificationsStrip::shareThatCannotBeJoinedOffersOnlyOk()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, shown);
+    CommunicationSession* session = aliceCalls(QStringLiteral("bob"));
+    QVERIFY(session);
+    CommunicationsWindow* w = window(session);
+    NotificationsWidget* s = strip(w);
+    QVERIFY(s);
+    QTRY_VERIFY(w->isVisible());
+    QVERIFY(!s->isVisible());
+    Vyx::Service::Script script(m_Service.get());
+    QString error;
+    script.run(line, nullptr, &error);
+    settle();
+    if (!shown) {
+        // Nothing reached this session's strip.
+        QCoreApplication::processEvents();
+        QVERIFY(!s->isVisible());
+        QVERIFY(session->property("orphanShareInvitation").isNull());
+        QVERIFY(!session->getWebCollab() || !session->getWebCollab()->property("mismatchTags").toBool());
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QTRY_VERIFY(s->isVisible());
+    QCOMPARE(s->height(), 90);
+    QQuickItem* notice = TestSupport::findItem(s, QStringLiteral("stripShareNotice"));
+    QVERIFY(notice);
+    QTRY_VERIFY(notice->isVisible());
+    QQuickItem* text = TestSupport::findItem(s, QStringLiteral("webcollabNotificationText"));
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(),
+             QStringLiteral("Bob Baker has invited you to a desktop share. Unfortunately we can't find a share "
+                            "component in your client or your versions are incompatible. Please contact your "
+                            "service provider for more information."));
+    QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+    QVERIFY(!TestSupport::findItem(s, QStringLiteral("shareNoticeYes"))->isVisible());
+    QVERIFY(!TestSupport::findItem(s, QStringLiteral("shareNoticeNo"))->isVisible());
+    QVERIFY(TestSupport::findItem(s, QStringLiteral("shareNoticeOk"))->isVisible());
+    QVERIFY(!TestSupport::findItem(s, QStringLiteral("stripAnswerButtons"))->isVisible());
+    const QString problem = clickInStrip(w, QStringLiteral("shareNoticeOk"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    settle();
+    QTRY_VERIFY(!s->isVisible());
+    QVERIFY(session->property("orphanShareInvitation").isNull());
+    QVERIFY(!session->getWebCollab() || !session->getWebCollab()->property("mismatchTags").toBool());
+    // The call goes on untouched.
+    QCOMPARE(int(session->getCall()->getCallState()), int(CallBasePtr::InACall));
 }
 
 // What the user types into the transfer panel's search: the contacts whose
