@@ -36,6 +36,32 @@ using MenuBar::MenuId;
 
 namespace {
 
+// Runs a menu's appearance functor when one of the menu's entries is added
+// or changes; a removed entry (also one being destroyed) is counted out on
+// the next pass of the event loop. Lives with the functor.
+class AppearanceWatcher : public QObject
+{
+public:
+    explicit AppearanceWatcher(Functor* functor)
+        : QObject(functor)
+        , m_Functor(functor)
+    {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ActionAdded:
+        case QEvent::ActionChanged: m_Functor->exec(); break;
+        case QEvent::ActionRemoved: QMetaObject::invokeMethod(m_Functor, &Functor::exec, Qt::QueuedConnection); break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Functor* m_Functor;
+};
+
 const char* const kTextContext = "Utils::MenuActionStore";
 
 struct SourceText
@@ -1035,13 +1061,11 @@ void MenuActionStore::setupMenuAppearance(QMenu* menu, MenuBar::Appearance::Valu
             },
             menu);
         menu->setProperty("menuAppearanceFunctor", QVariant::fromValue<QObject*>(functor));
+        // One watcher per menu instead of connections per entry: the menu
+        // hears of every entry added, changed or removed (also one added later).
+        menu->installEventFilter(new AppearanceWatcher(functor));
     }
     functor->exec();
-    for (QAction* action : menu->actions()) {
-        QObject::disconnect(action, nullptr, functor, nullptr);
-        CONNECT4(action, &QAction::changed, functor, &Functor::exec);
-        CONNECT5(action, &QObject::destroyed, functor, &Functor::exec, Qt::QueuedConnection);
-    }
 }
 
 AggregationEnabler* MenuActionStore::getCreateAggregator(QObject* object)
