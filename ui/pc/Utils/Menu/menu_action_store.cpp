@@ -9,6 +9,7 @@
 #include "Utils/Menu/menu_label.h"
 #include "Utils/Menu/proxy_action.h"
 #include "Utils/Menu/text_field_actions_handler.h"
+#include "Utils/action_texts.h"
 #include "Utils/actions_helper.h"
 #include "Utils/functor.h"
 #include "Utils/help_interface.h"
@@ -34,6 +35,32 @@ using MenuBar::ItemType;
 using MenuBar::MenuId;
 
 namespace {
+
+// Runs a menu's appearance functor when one of the menu's entries is added
+// or changes; a removed entry (also one being destroyed) is counted out on
+// the next pass of the event loop. Lives with the functor.
+class AppearanceWatcher : public QObject
+{
+public:
+    explicit AppearanceWatcher(Functor* functor)
+        : QObject(functor)
+        , m_Functor(functor)
+    {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ActionAdded:
+        case QEvent::ActionChanged: m_Functor->exec(); break;
+        case QEvent::ActionRemoved: QMetaObject::invokeMethod(m_Functor, &Functor::exec, Qt::QueuedConnection); break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Functor* m_Functor;
+};
 
 const char* const kTextContext = "Utils::MenuActionStore";
 
@@ -208,86 +235,6 @@ const TextEntry kMenuTitles[] = {
     {MenuId::EDefaultCallType, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Default Call Type", "In Calls/ menus")},
 };
 
-// Core action texts: plain, in a communications window, and while the
-// communication of that kind runs with the one session acted on.
-struct CoreText
-{
-    int id;
-    SourceText plain;
-    SourceText inWindow;
-    SourceText active;
-};
-
-const CoreText kCoreTexts[] = {
-    {3, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Chat", "In Contacts/ and Contact/ menus"),
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Add &Chat", "In Communication/ and ../any_communication/ menus"),
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "End &Chat", "In Communication/ and ../any_communication/ menus")},
-    {4, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "C&all", "In Contacts/, Contact/ and Voicemail/ menus"),
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Add C&all", "In Communication/ and ../any_communication/ menus"),
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "End C&all", "In Communication/ and ../any_communication/ menus")},
-    {5, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Call fro&m Phone", "In Contacts/, Contact/ and Voicemail/ menus"),
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Add Call fro&m Phone",
-                        "In Communication/ and ../any_communication/ menus"),
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "End Call fro&m Phone",
-                        "In Communication/ and ../any_communication/ menus")},
-    {6, QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Video Call", "In Contacts/, Contact/ and Voicemail/ menus"),
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Add &Video", "In Communication/ and ../any_communication/ menus"),
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Remove &Video",
-                        "In Communication/ and ../any_communication/ menus")},
-    {8,
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Join Room", "In Contacts/ and Contact/ menus"),
-     {nullptr, nullptr},
-     {nullptr, nullptr}},
-    {11,
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Email", "In Contacts/ and Contact/ menus"),
-     {nullptr, nullptr},
-     {nullptr, nullptr}},
-    {12,
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Copy Phone &Number", "In ../Profile/ and Contact/ menus"),
-     {nullptr, nullptr},
-     {nullptr, nullptr}},
-    {13,
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Set as &Favorite", "In ../Profile/ and Contact/ menus"),
-     {nullptr, nullptr},
-     {nullptr, nullptr}},
-    {14,
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Remove from &Favorites", "In ../Profile/ and Contact/ menus"),
-     {nullptr, nullptr},
-     {nullptr, nullptr}},
-    {15,
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&View Profile", "In ../Profile/ menu"),
-     {nullptr, nullptr},
-     {nullptr, nullptr}},
-    {16,
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Edit Profile", "In ../Profile/ menu"),
-     {nullptr, nullptr},
-     {nullptr, nullptr}},
-    {17,
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Add Contact", "In ../Profile/ menu"),
-     {nullptr, nullptr},
-     {nullptr, nullptr}},
-    {18,
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Subscribe", "In ../Profile/ and Contact/ menus"),
-     {nullptr, nullptr},
-     {nullptr, nullptr}},
-    {19,
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "Unsubscribe", "In ../Profile/ and Contact/ menus"),
-     {nullptr, nullptr},
-     {nullptr, nullptr}},
-    {20,
-     QT_TRANSLATE_NOOP3("Utils::MenuActionStore", "&Delete Contact", "In ../Profile/ and Contact/ menus"),
-     {nullptr, nullptr},
-     {nullptr, nullptr}},
-};
-
-const CoreText* findCoreText(int id)
-{
-    for (const CoreText& entry : kCoreTexts)
-        if (entry.id == id)
-            return &entry;
-    return nullptr;
-}
-
 template <size_t N>
 const TextEntry* findEntry(const TextEntry (&table)[N], int id)
 {
@@ -340,16 +287,9 @@ QString MenuActionStore::getText(int coreActionId) const
 
 QString MenuActionStore::coreActionText(int coreActionId, const Vyx::Actions::Provider* provider, bool inCommsWindow)
 {
-    for (const CoreText& entry : kCoreTexts) {
-        if (entry.id != coreActionId)
-            continue;
-        const SourceText* chosen = &entry.plain;
-        if (entry.active.text && ActionsHelper::isActionActive(coreActionId, provider))
-            chosen = &entry.active;
-        else if (entry.inWindow.text && inCommsWindow)
-            chosen = &entry.inWindow;
-        return QCoreApplication::translate(kTextContext, chosen->text, chosen->comment);
-    }
+    if (ActionTexts::hasMenuText(coreActionId))
+        return ActionTexts::menuText(coreActionId, ActionsHelper::isActionActive(coreActionId, provider),
+                                     inCommsWindow);
     LOG_ERROR() << "invalid id: " << coreActionId;
     CHECK_STATEMENT(false);
     return QString();
@@ -430,7 +370,7 @@ QAction* MenuActionStore::getAction(int id) const
 {
     if (MenuBar::isValidValue<ActionId>(id))
         return m_MenuBarActions.value(id);
-    if (findCoreText(id))
+    if (ActionTexts::hasMenuText(id))
         return m_VyxActions.value(id);
     LOG_ERROR() << "Invalid id: " << idToString(id);
     CHECK_STATEMENT(false);
@@ -1121,13 +1061,11 @@ void MenuActionStore::setupMenuAppearance(QMenu* menu, MenuBar::Appearance::Valu
             },
             menu);
         menu->setProperty("menuAppearanceFunctor", QVariant::fromValue<QObject*>(functor));
+        // One watcher per menu instead of connections per entry: the menu
+        // hears of every entry added, changed or removed (also one added later).
+        menu->installEventFilter(new AppearanceWatcher(functor));
     }
     functor->exec();
-    for (QAction* action : menu->actions()) {
-        QObject::disconnect(action, nullptr, functor, nullptr);
-        CONNECT4(action, &QAction::changed, functor, &Functor::exec);
-        CONNECT5(action, &QObject::destroyed, functor, &Functor::exec, Qt::QueuedConnection);
-    }
 }
 
 AggregationEnabler* MenuActionStore::getCreateAggregator(QObject* object)

@@ -126,7 +126,9 @@ public:
     QString getText(int coreActionId) const;
     // A core action's text for a provider: the active text while the
     // provider's one session runs that communication, else the in-window
-    // text when `inCommsWindow`, else the plain text; empty for other ids.
+    // text when `inCommsWindow`, else the plain text (the table of
+    // Utils::ActionTexts, which the actions helper reads too); empty for
+    // other ids.
     static QString coreActionText(int coreActionId, const Vyx::Actions::Provider* provider, bool inCommsWindow);
     // A name from outside (a contact's, a session's) made fit for a menu
     // entry: "&" doubled, control characters as blanks, cut to 60 characters

@@ -115,6 +115,8 @@ private slots:
     void aggregatorIsMadeOnce();
     void subMenuAppearance_data();
     void subMenuAppearance();
+    void entriesAddedLaterAreFollowed_data();
+    void entriesAddedLaterAreFollowed();
     void defaultAppearance_data();
     void defaultAppearance();
     void createActionsTwiceAddsNothing();
@@ -395,6 +397,42 @@ void TestMenuActionStore::subMenuAppearance()
     QTRY_VERIFY(!menu.menuAction()->isEnabled());
     if (appearance == Appearance::EVisible)
         QTRY_VERIFY(!menu.menuAction()->isVisible());
+}
+
+// A section handler may add entries to a menu after its rule was set up:
+// the menu follows them too, and forgets one taken out.
+void TestMenuActionStore::entriesAddedLaterAreFollowed_data()
+{
+    QTest::addColumn<int>("appearance");
+    QTest::newRow("visible rule") << int(Appearance::EVisible);
+    QTest::newRow("enabled rule") << int(Appearance::EEnabled);
+}
+
+void TestMenuActionStore::entriesAddedLaterAreFollowed()
+{
+    QFETCH(int, appearance);
+    const bool followsVisibility = appearance == Appearance::EVisible;
+    QMenu menu;
+    QAction* first = menu.addAction(QStringLiteral("first"));
+    first->setVisible(false);
+    MenuActionStore::setupMenuAppearance(&menu, static_cast<Appearance::Value>(appearance));
+    QVERIFY(!menu.menuAction()->isEnabled());
+    QCOMPARE(menu.menuAction()->isVisible(), !followsVisibility);
+
+    QAction* later = menu.addAction(QStringLiteral("later"));
+    QVERIFY(menu.menuAction()->isEnabled());
+    QVERIFY(menu.menuAction()->isVisible());
+    later->setEnabled(false);
+    QVERIFY(!menu.menuAction()->isEnabled());
+    QVERIFY(menu.menuAction()->isVisible());
+    later->setEnabled(true);
+    QVERIFY(menu.menuAction()->isEnabled());
+
+    // Taken out of the menu (not deleted): no longer counted.
+    menu.removeAction(later);
+    QTRY_VERIFY(!menu.menuAction()->isEnabled());
+    QTRY_COMPARE(menu.menuAction()->isVisible(), !followsVisibility);
+    delete later;
 }
 
 void TestMenuActionStore::defaultAppearance_data()
