@@ -296,6 +296,9 @@ private slots:
         QVERIFY(header >= 0);
         const QString bobRow = QStringLiteral("contactRow%1").arg(bob);
         QVERIFY(TestSupport::findItem(view(), bobRow)->isVisible());
+        // The open row's height, which it gets back when the group opens.
+        const qreal bobHeight = TestSupport::findItem(view(), bobRow)->height();
+        QVERIFY(bobHeight > 0);
         QVERIFY(TestSupport::clickItem(view(), QStringLiteral("groupRow%1").arg(header)).isEmpty());
         QTRY_VERIFY(!TestSupport::findItem(view(), bobRow)->isVisible());
         QCOMPARE(itemText(QStringLiteral("groupRow%1").arg(header), QStringLiteral("groupArrow")),
@@ -304,6 +307,7 @@ private slots:
         QTRY_VERIFY(TestSupport::findItem(view(), bobRow)->isVisible());
         QCOMPARE(itemText(QStringLiteral("groupRow%1").arg(header), QStringLiteral("groupArrow")),
                  QStringLiteral("\u25BC"));
+        QTRY_COMPARE(TestSupport::findItem(view(), bobRow)->height(), bobHeight);
     }
 
     void rightClickOpensAMenu_data()

@@ -12,11 +12,15 @@
 //     PRESS(view, "signInButton");
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QQuickItem>
+#include <QPointer>
 #include <QQuickWidget>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QString>
 #include <QtTest>
 
@@ -83,6 +87,42 @@ inline QString clickable(QQuickWidget* view, QQuickItem* item)
     return QString();
 }
 
+// The item's centre in the view.
+inline QPoint centreOf(QQuickItem* item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// Lets the view draw frames until the item has a size and its centre is
+// the same before and after one (a list's row may come before what it
+// shows, or move while the list lays out); `centre` gets it. Empty when it
+// holds still, else what stood in the way.
+inline QString settle(QQuickWidget* view, const QPointer<QQuickItem>& item, QPoint* centre)
+{
+    QQuickWindow* scene = view->quickWindow();
+    QDeadlineTimer deadline(5000);
+    QString problem = QStringLiteral("the item keeps moving");
+    while (!deadline.hasExpired()) {
+        if (!item)
+            return QStringLiteral("the item went away");
+        const QPoint before = centreOf(item);
+        QSignalSpy drawn(scene, &QQuickWindow::afterRendering);
+        scene->update();
+        if (!drawn.wait(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return deadline.hasExpired() ? problem : QStringLiteral("the view draws no frame");
+        if (!item)
+            return QStringLiteral("the item went away");
+        *centre = centreOf(item);
+        if (item->width() <= 0 || item->height() <= 0)
+            problem = QStringLiteral("the item has no size");
+        else if (*centre == before)
+            return QString();
+        else
+            problem = QStringLiteral("the item keeps moving");
+    }
+    return problem;
+}
+
 // Makes the window the active one, as a click on its title bar would.
 inline bool activate(QWidget* window)
 {
@@ -103,8 +143,27 @@ inline QString clickItem(QQuickWidget* view, const QString& name, Qt::MouseButto
         return name + QStringLiteral(": ") + problem;
     if (!view->window()->isActiveWindow() && !activate(view->window()))
         return name + QStringLiteral(": its window does not become active");
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseMove(view, centre);
+    // Qt Quick places what changed (the rows of a list, the entries of a
+    // column that just opened) only when it draws the next frame, and the
+    // pointer's move lets that frame come: aim once the item holds still
+    // over a frame, and again after the move, so that the press lands where
+    // the item is drawn.
+    QPointer<QQuickItem> target(item);
+    QPoint centre;
+    for (int tries = 0;; ++tries) {
+        QString unsettled = settle(view, target, &centre);
+        if (unsettled.isEmpty())
+            unsettled = clickable(view, target);
+        if (!unsettled.isEmpty())
+            return name + QStringLiteral(": ") + unsettled;
+        QTest::mouseMove(view, centre);
+        if (!target)
+            return name + QStringLiteral(": the item went away");
+        if (centreOf(target) == centre)
+            break;
+        if (tries == 20)
+            return name + QStringLiteral(": the item keeps moving under the pointer");
+    }
     QTest::mouseClick(view, button, modifiers, centre);
     return QString();
 }

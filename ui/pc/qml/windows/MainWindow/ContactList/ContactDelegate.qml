@@ -30,7 +30,7 @@ Rectangle {
     signal showTooltip(string text)
     signal hideTooltip()
 
-    height: presenceEnabled ? 35 : 28
+    implicitHeight: presenceEnabled ? 35 : 28
     color: added ? tavoStyle.colors.activeBackground
                  : selected ? tavoStyle.colors.lightActiveBackground : tavoStyle.colors.whiteBackground
     Behavior on color {

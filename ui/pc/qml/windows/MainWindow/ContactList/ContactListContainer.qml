@@ -150,7 +150,10 @@ Item {
             readonly property bool collapsed: !groupRow && rowGroup !== null && !container.isOpen(rowGroup)
             objectName: kept ? "" : groupRow ? "groupRow" + index : "contactRow" + index
             width: contactList.width
-            height: collapsed || !item ? 0 : item.height
+            // The row's own height is its implicit one: the loader sizes
+            // the row to itself, so a closed group's row (loader 0 high)
+            // would otherwise keep 0 when the group opens again.
+            height: collapsed || !item ? 0 : item.implicitHeight
             visible: !collapsed
             active: true
             sourceComponent: groupRow ? groupComponent : contactComponent

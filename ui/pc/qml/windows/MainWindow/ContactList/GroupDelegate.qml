@@ -21,7 +21,7 @@ Item {
     signal toggled()
 
     visible: !hidden
-    height: hidden ? 0 : header.height + (showsNote ? note.height : 0)
+    implicitHeight: hidden ? 0 : header.height + (showsNote ? note.height : 0)
 
     Rectangle {
         id: header
