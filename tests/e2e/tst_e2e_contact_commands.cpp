@@ -819,7 +819,7 @@ private slots:
         Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
         for (Vyx::Contacts::IContact* given : {result, bob.data()}) {
             auto* card = new QML::ContactCard(false, session->contactsManager(), given, session->getConfig(), nullptr,
-                                              nullptr, false, nullptr);
+                                              nullptr, nullptr, false, nullptr);
             QPointer<Vyx::Contacts::IContact> shown = card->getContact();
             QVERIFY(shown);
             QCOMPARE(card->ownsContact(), given == result);
@@ -1198,6 +1198,44 @@ private slots:
                           Qt::LeftButton);
         QTRY_VERIFY(shownBoxes(QStringLiteral("Confirm Deletion")).isEmpty());
         checkRemoval(name, address, yes);
+    }
+
+    // The card's own menu bar: Contact > Edit Profile and Cancel Edit act
+    // on the card as its buttons do, File > Close closes it.
+    void cardMenuBarEditCancelAndClose()
+    {
+        QVERIFY(clickRow(QStringLiteral("Bob Baker")).isEmpty());
+        QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Bob Baker")});
+        const QString rightClicked = TestSupport::clickItem(
+            view(), QStringLiteral("contactRow%1").arg(rowOf(QStringLiteral("Bob Baker"))), Qt::RightButton);
+        QVERIFY2(rightClicked.isEmpty(), qPrintable(rightClicked));
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        const QString opened = TestSupport::clickMenuEntry(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
+                                                           QStringLiteral("View Profile"));
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        QML::ContactCard* card = nullptr;
+        QTRY_VERIFY(card = shownCard());
+        QPointer<QML::ContactCard> guard = card;
+        QMenuBar* bar = TestSupport::menuBarOf(card);
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        const QString before
+            = TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString();
+        QVERIFY(!before.isEmpty());
+
+        CHOOSE(bar, "Contact", "Edit Profile");
+        QTRY_VERIFY(card->editMode());
+        QTRY_VERIFY(TestSupport::findItem(card->view(), QStringLiteral("cardSave"))->isVisible());
+        TYPE_INTO(card->view(), "cardInput0", QStringLiteral("Not Kept"));
+        CHOOSE(bar, "Contact", "Cancel Edit");
+        QTRY_VERIFY(!card->editMode());
+        QCOMPARE(TestSupport::findItem(card->view(), QStringLiteral("cardInput0"))->property("text").toString(),
+                 before);
+        QVERIFY(serviceIdle());
+        QCOMPARE(elsewhere()->getContact(card->getContact()->getId())->getName(), before);
+
+        CHOOSE(bar, "File", "Close");
+        QTRY_VERIFY(guard.isNull());
     }
 
     // Signing out while the removal question is open: the window goes, the

@@ -269,6 +269,7 @@ void Factory::showContactCard(bool conference, Vyx::Contacts::IContact* contact,
     // A new contact's card is always a window of its own.
     const int key = id >= 0 ? id : -(++m_NewCards);
     auto* card = new QML::ContactCard(conference, contacts, contact, session->getConfig(), this,
+                                      m_WindowManager ? m_WindowManager->applicationActions() : nullptr,
                                       session->searchController(), isAlwaysOnTop(), nullptr);
     m_Cards.insert(key, card);
     CONNECT3(card, &QObject::destroyed, &Factory::contactCardClosed);

@@ -105,6 +105,8 @@ public slots:
 
     // The communications window manager the factory was given (may be null).
     Utils::CommunicationsWindowManager* windowManager() const;
+    // The session whose providers this factory makes (null once it is gone).
+    Vyx::Sessions::SessionManagerBase* session() const { return m_Session.data(); }
 
     // --- Contact actions, confirmations and group commands ---
 

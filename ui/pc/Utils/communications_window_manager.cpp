@@ -54,6 +54,11 @@ CommunicationsWindowManager::CommunicationsWindowManager(NotificationManager* no
                  &WindowManagerCallHelper::onPreferencesChanged);
 }
 
+Providers::MenuActionProvider* CommunicationsWindowManager::applicationActions() const
+{
+    return m_ApplicationActions.data();
+}
+
 CommunicationsWindowManager::~CommunicationsWindowManager()
 {
     // The windows go from the last to the first, each off the list first.

@@ -92,6 +92,8 @@ public:
     Vyx::Contacts::IContact* voiceMailContact() const { return m_VoiceMailContact; }
     Vyx::Actions::Provider* voiceMailProvider() const { return m_VoiceMailProvider; }
     bool isAnyWindowAlwaysOnTop() const;
+    // The application-wide menu actions handed to the windows' menu bars.
+    Providers::MenuActionProvider* applicationActions() const;
 
 signals:
     void primarySortFieldChanged();

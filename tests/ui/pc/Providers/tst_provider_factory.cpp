@@ -5,6 +5,7 @@
 #include "Dialogs/message_window.h"
 #include "Providers/factory.h"
 #include "Utils/Menu/aggregation_enabler.h"
+#include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/presence_helper.h"
 #include "libqml/components/contactcard/contact_card.h"
 
@@ -29,6 +30,8 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -102,6 +105,8 @@ private slots:
     void syncStoresHostileTextAsText_data();
     void syncStoresHostileTextAsText();
     void setAlwaysOnTopReachesTheLocationDialog();
+    void cardMenuBarEntries_data();
+    void cardMenuBarEntries();
 
 private:
     SessionManagerBase* signIn(const QString& user);
@@ -635,6 +640,57 @@ void TestProviderFactory::setAlwaysOnTopReachesTheLocationDialog()
         QVERIFY(dialog->isVisible());
     }
     dialog->close();
+}
+
+void TestProviderFactory::cardMenuBarEntries_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("contactEntries");
+    QTest::addColumn<bool>("close");
+    QTest::newRow("view (37)") << "view" << QStringList{QStringLiteral("Edit Profile")} << true;
+    QTest::newRow("edit (37)") << "edit" << QStringList{QStringLiteral("Save Profile"), QStringLiteral("Cancel Edit")}
+                               << true;
+    QTest::newRow("add (38)") << "add" << QStringList{QStringLiteral("Add Contact")} << false;
+}
+
+// Which of the card's own entries its menu bar shows in each mode.
+void TestProviderFactory::cardMenuBarEntries()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, contactEntries);
+    QFETCH(bool, close);
+    SessionManagerBase* alice = signIn(Alice);
+    QVERIFY(alice);
+    Providers::Factory* factory = makeFactory(alice);
+    const QList<Vyx::Contacts::ContactPtr> roster = rosterContacts(alice);
+    QVERIFY(!roster.isEmpty());
+    if (mode == QLatin1String("add"))
+        factory->showContactCard(false, nullptr, false);
+    else
+        factory->showContactCard(false, roster.first().data(), mode == QLatin1String("edit"));
+    QCOMPARE(liveCards().size(), 1);
+    QML::ContactCard* card = liveCards().constFirst();
+    Utils::MenuBarHandler* handler = card->menuBarHandler();
+    QVERIFY(handler);
+    QVERIFY(handler->menuBar());
+    QCOMPARE(card->findChild<QMenuBar*>(), handler->menuBar());
+    QMenu* contactMenu = handler->getMenu(Utils::MenuBar::MenuId::EContact);
+    QVERIFY(contactMenu);
+    const QStringList own{QStringLiteral("Edit Profile"), QStringLiteral("Save Profile"), QStringLiteral("Cancel Edit"),
+                          QStringLiteral("Import Directory Information to Profile"), QStringLiteral("Add Contact")};
+    const auto shown = [contactMenu, &own] {
+        QStringList out;
+        for (QAction* action : contactMenu->actions()) {
+            const QString text = action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+            if (action->isVisible() && own.contains(text))
+                out << text;
+        }
+        return out;
+    };
+    QTRY_COMPARE(shown(), contactEntries);
+    QAction* closeAction = handler->getAction(Utils::MenuBar::ActionId::EClose);
+    QCOMPARE(closeAction && closeAction->isVisible(), close);
+    card->close();
 }
 
 QTEST_MAIN(TestProviderFactory)

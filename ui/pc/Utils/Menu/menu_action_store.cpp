@@ -887,6 +887,12 @@ const OwnWindowCommand kOwnWindowCommands[] = {
     {ActionId::EAddContact, "addContactTriggered()", -1},
     {ActionId::ENewGroup, "displayAddGroup()", -1},
     {ActionId::EDeleteContacts, "removeContactsTriggered()", -1},
+    // The contact card's commands.
+    {ActionId::EEditProfile, "editProfile()", -1},
+    {ActionId::ESaveProfile, "saveDetails()", -1},
+    {ActionId::ECancelEdit, "cancelEdit()", -1},
+    {ActionId::EImportProfile, "importFromDirectory()", -1},
+    {ActionId::EAddContact, "addContactFromMenu()", -1},
 };
 
 const char* const kOwnPresenceExpandedProperty = "ownPresenceExpanded";
@@ -912,9 +918,10 @@ bool MenuActionStore::connectOwnWindowAction(QAction* action, MenuBar::ActionId:
     for (const OwnWindowCommand& command : kOwnWindowCommands) {
         if (command.id != id)
             continue;
+        // A command may name a member of each window that offers it.
         const int index = meta->indexOfMethod(command.member);
         if (index < 0)
-            return false;
+            continue;
         if (command.timelineFilterType >= 0)
             action->setProperty("timelineFilterType", command.timelineFilterType);
         const QMetaMethod triggered = QMetaMethod::fromSignal(&QAction::triggered);

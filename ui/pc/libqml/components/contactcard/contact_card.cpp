@@ -3,6 +3,10 @@
 #include "Dialogs/message_window.h"
 #include "Models/contact_card_fields_model.h"
 #include "Providers/factory.h"
+#include "Utils/Menu/aggregation_enabler.h"
+#include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/Menu/menu_bar_layout_filter.h"
+#include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/presence_helper.h"
 #include "Utils/window_geometry.h"
 #include "libqml/window/qml_view.h"
@@ -17,7 +21,9 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QAction>
 #include <QEvent>
+#include <QMenuBar>
 #include <QQmlContext>
 #include <QQuickItem>
 
@@ -77,8 +83,8 @@ const char* const ContactCard::Document = "qrc:/windows/ContactCard/ContactCard.
 
 ContactCard::ContactCard(bool conference, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                          Vyx::Contacts::IContact* contact, const Vyx::Configuration::Config* config,
-                         Providers::Factory* factory, Vyx::Controllers::Search::SearchController* search,
-                         bool alwaysOnTop, QWidget* parent)
+                         Providers::Factory* factory, Providers::MenuActionProvider* menuActions,
+                         Vyx::Controllers::Search::SearchController* search, bool alwaysOnTop, QWidget* parent)
     : Window(alwaysOnTop, parent)
     , m_Contacts(contacts)
     , m_Config(config)
@@ -131,7 +137,66 @@ ContactCard::ContactCard(bool conference, Vyx::Utils::SharedPointer<Vyx::Contact
         CONNECT3(m_Contacts.data(), &Vyx::Contacts::Contacts::favouritesChanged, &ContactCard::favouriteChanged);
     }
     CONNECT3(this, &ContactCard::contactChanged, &ContactCard::favouriteChanged);
+    makeMenuBar(menuActions);
     resize(345, 450);
+}
+
+void ContactCard::makeMenuBar(Providers::MenuActionProvider* menuActions)
+{
+    auto* textHandler = new Utils::TextFieldActionsHandler(this);
+    setTextFieldActionsHandler(textHandler);
+    Vyx::Sessions::SessionManagerBase* session = m_Factory ? m_Factory->session() : nullptr;
+    if (!session) {
+        LOG_WARNING() << "QML::ContactCard: no menu bar without a session";
+        return;
+    }
+    // The bar is built once: a card that adds a contact keeps its add bar.
+    using Context = Utils::MenuBar::Context;
+    Utils::MenuBarLayout layout(m_AddMode ? Context::EContactCardAdd : Context::EContactCard, true);
+    Utils::MenuBarLayoutFilter::filter(m_Config, layout);
+    m_MenuBarHandler = new Utils::MenuBarHandler(layout, session, menuActions, m_Factory.data(), nullptr, nullptr,
+                                                 textHandler, this);
+    // The session's actions on the card's contact (chat, call, favourite...).
+    if (Vyx::Actions::Provider* provider = m_MenuBarHandler->coreProvider())
+        provider->setActionSource(m_Contact.data());
+    setMenuBar(m_MenuBarHandler->createMenuBar());
+    CONNECT3(this, &ContactCard::editModeChanged, &ContactCard::updateMenuEntries);
+    CONNECT3(this, &ContactCard::addModeChanged, &ContactCard::updateMenuEntries);
+    CONNECT3(this, &ContactCard::contactChanged, &ContactCard::updateMenuEntries);
+    CONNECT3(this, &ContactCard::importFromDirectoryPossibleChanged, &ContactCard::updateMenuEntries);
+    updateMenuEntries();
+}
+
+void ContactCard::updateMenuEntries()
+{
+    if (!m_MenuBarHandler)
+        return;
+    using ActionId = Utils::MenuBar::ActionId;
+    const bool listed = m_Contact && !m_Contact->isTemporary() && !m_AddMode && !readOnlyMode();
+    const auto vote = [this](int id, bool visible) {
+        if (QAction* action = m_MenuBarHandler->getAction(id))
+            Utils::MenuActionStore::getCreateAggregator(action)->setVisible(visible, this);
+    };
+    // The footer's buttons vote too (Add Contact greys out while the rows are
+    // empty); without the document the entries still keep to the modes.
+    const bool temporary = m_Contact && m_Contact->isTemporary();
+    vote(ActionId::EEditProfile, !m_AddMode && !m_EditMode && !temporary && !readOnlyMode());
+    vote(ActionId::EAddContact, (m_AddMode || temporary) && !readOnlyMode());
+    vote(ActionId::ESaveProfile, listed && m_EditMode);
+    vote(ActionId::ECancelEdit, listed && m_EditMode);
+    vote(ActionId::EImportProfile, m_ImportPossible);
+}
+
+void ContactCard::editProfile()
+{
+    setEditMode(true);
+}
+
+void ContactCard::addContactFromMenu()
+{
+    // As the footer's Add: the rows' texts first.
+    saveDetails();
+    addContact();
 }
 
 ContactCard::~ContactCard()
@@ -145,6 +210,8 @@ bool ContactCard::activate()
     if (QQmlContext* context = view() ? view()->rootContext() : nullptr) {
         Utils::PresenceHelper* helper = m_Factory ? m_Factory->getPresenceHelper() : nullptr;
         context->setContextProperty(QStringLiteral("presenceHelper"), helper);
+        context->setContextProperty(QStringLiteral("textActionsHandler"), textFieldActionsHandler());
+        context->setContextProperty(QStringLiteral("menuBarHandler"), m_MenuBarHandler);
     }
     const bool loaded = loadQML(QLatin1String(Document));
     if (!loaded)

@@ -27,6 +27,10 @@ class ContactCardFieldsModel;
 }
 namespace Providers {
 class Factory;
+class MenuActionProvider;
+} // namespace Providers
+namespace Utils {
+class MenuBarHandler;
 }
 
 namespace QML {
@@ -58,13 +62,18 @@ class ContactCard : public Window
 public:
     ContactCard(bool conference, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                 Vyx::Contacts::IContact* contact, const Vyx::Configuration::Config* config, Providers::Factory* factory,
-                Vyx::Controllers::Search::SearchController* search, bool alwaysOnTop, QWidget* parent);
+                Providers::MenuActionProvider* menuActions, Vyx::Controllers::Search::SearchController* search,
+                bool alwaysOnTop, QWidget* parent);
     ~ContactCard() override;
 
     static const char* const Document;
     static constexpr int MaxFieldLength = 100;
 
     bool activate();
+    // The card's menu bar: its description (view or add), the application's
+    // menu actions, the session's actions on the shown contact and the
+    // card's own commands (null without a session).
+    Utils::MenuBarHandler* menuBarHandler() const { return m_MenuBarHandler; }
     QSize minimumWindowSize() const override;
 
     bool addMode() const { return m_AddMode; }
@@ -102,6 +111,10 @@ public slots:
     void addContact();
     void saveDetails();
     void cancelEdit();
+    // Contact > Edit Profile: the card goes into edit mode.
+    void editProfile();
+    // Contact > Add Contact: as the footer's Add button.
+    void addContactFromMenu();
     void importFromDirectory();
     void deleteContact();
     void setWindowTitle();
@@ -131,6 +144,9 @@ protected:
 
 private:
     void setSyncingPossible(bool possible);
+    void makeMenuBar(Providers::MenuActionProvider* menuActions);
+    // The card's own commands shown only in the modes they act in.
+    void updateMenuEntries();
     void setImportFromDirectoryPossible(bool possible);
     void showContact(Vyx::Contacts::IContact* contact);
     void triggerAddContact();
@@ -161,6 +177,7 @@ private:
     int m_Revision = 0;
     // The "Error Adding Contact" message while it is shown.
     QPointer<QObject> m_ExistsBox;
+    Utils::MenuBarHandler* m_MenuBarHandler = nullptr;
     QMetaObject::Connection m_NameConnection;
     QMetaObject::Connection m_PropertiesConnection;
 };

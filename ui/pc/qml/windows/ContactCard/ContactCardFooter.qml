@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Halcyra 1.0
 import "qrc:/controls/Button"
 
 // The contact card's buttons: Import, Add, Save, Cancel, Edit, Delete, each
@@ -13,6 +14,19 @@ Rectangle {
 
     color: tavoStyle.colors.mediumBackground
 
+    // The menu bar's Add Contact and Edit Profile entries follow the buttons.
+    property var addVoter: null
+    property var editVoter: null
+    Component.onCompleted: {
+        if (typeof menuBarHandler !== "undefined" && menuBarHandler) {
+            addVoter = menuBarHandler.getVoterObject(MenuBarActionId.EAddContact)
+            editVoter = menuBarHandler.getVoterObject(MenuBarActionId.EEditProfile)
+        }
+    }
+    Binding { target: footer.addVoter; when: footer.addVoter !== null; property: "visible"; value: addButton.visible }
+    Binding { target: footer.addVoter; when: footer.addVoter !== null; property: "enabled"; value: addButton.enabled }
+    Binding { target: footer.editVoter; when: footer.editVoter !== null; property: "visible"; value: editButton.visible }
+
     Row {
         anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
         spacing: 4
@@ -24,6 +38,7 @@ Rectangle {
             onClicked: rootWindow.importFromDirectory()
         }
         TextButton {
+            id: addButton
             objectName: "cardAdd"
             label: qsTr("Add")
             visible: (rootWindow.addMode || footer.temporary) && !rootWindow.readOnlyMode
@@ -52,6 +67,7 @@ Rectangle {
             }
         }
         TextButton {
+            id: editButton
             objectName: "cardEdit"
             label: qsTr("Edit")
             visible: !rootWindow.addMode && !rootWindow.editMode && !footer.temporary && !rootWindow.readOnlyMode
