@@ -37,7 +37,7 @@ class SelectionHandler : public QIdentityProxyModel
     Q_OBJECT
 
 public:
-    static const int ItemTypeRole = 317;
+    static constexpr int ItemTypeRole = 317;
 
     SelectionHandler(QAbstractItemModel* source, int itemType, QObject* parent = nullptr);
 
