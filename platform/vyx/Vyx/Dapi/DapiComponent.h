@@ -12,7 +12,8 @@ class DapiComponent : public QObject
     Q_OBJECT
 
 public:
-    enum Error {
+    // A fixed type: the service may name kinds beyond these (its "others").
+    enum Error : int {
         NoError = 0,
         NoCredentials = 1,
         AuthenticationFailed = 2,
