@@ -53,6 +53,9 @@ set(TAVO_LAYER_windows
   Utils/timeline_ui_helper
   Utils/Menu/menu_bar_handler_session
   Utils/Menu/current_communications_handler
+  # The communications window's section handlers that know its windows.
+  Utils/Menu/comms_window_sections
+  Utils/Menu/transfer_conference_handler
   Utils/window_manager_call_helper
   Utils/window_manager_chat_helper
   Utils/chat_room_actions

@@ -45,7 +45,8 @@ void Action::linkQAction(QAction* action, bool followVisibility)
 {
     if (!action)
         return;
-    m_Linked.append(action);
+    if (!m_Linked.contains(action))
+        m_Linked.append(action);
     action->setEnabled(isEnabled());
     if (followVisibility)
         action->setVisible(isEnabled());

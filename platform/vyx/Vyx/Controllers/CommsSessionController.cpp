@@ -687,14 +687,23 @@ bool CommsSessionController::transferOrJoin(int kind, const QString& originatorU
                 return session;
         return nullptr;
     };
-    CommunicationSession* originator = byUri(originatorUri);
-    CommunicationSession* destination = byUri(destinationUri);
-    if (!originator || !destination || originator == destination)
+    return handleAction(kind, byUri(originatorUri), byUri(destinationUri));
+}
+
+bool CommsSessionController::handleAction(int kind, CommunicationSession* originator, CommunicationSession* destination)
+{
+    auto live = [this](const CommunicationSession* session) {
+        return session && m_Sessions.contains(const_cast<CommunicationSession*>(session)) && session->getCall()
+               && session->getCall()->getCallState() != MediaEngine::CallBasePtr::NotInACall;
+    };
+    if (!live(originator) || !live(destination) || originator == destination) {
+        LOG_WARNING() << "transfer or conference: a communication without a call in progress";
         return false;
+    }
     if (kind == TransferActionData) {
         // The party of this call goes to the other call's party; the other
         // call ends, as the user leaves both.
-        originator->getCall()->transfer(destinationUri);
+        originator->getCall()->transfer(destination->getPeerAddress());
         destination->getCall()->close();
         return true;
     }

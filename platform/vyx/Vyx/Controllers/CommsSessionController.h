@@ -148,6 +148,10 @@ public:
     // Carries out a transfer or conference between two sessions by their
     // addresses; false when either is unknown or has no call in progress.
     bool transferOrJoin(int kind, const QString& originatorUri, const QString& destinationUri);
+    // The same between two of its sessions (a menu entry bound to them);
+    // false, and logged, when either is not one of them any more or has no
+    // call in progress.
+    bool handleAction(int kind, CommunicationSession* session, CommunicationSession* other);
 
 signals:
     void parkedCallsChanged();

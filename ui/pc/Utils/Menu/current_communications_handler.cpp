@@ -1,6 +1,8 @@
 #include "Utils/Menu/current_communications_handler.h"
 
 #include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/Menu/menu_label.h"
+#include "Utils/Menu/section_handler.h"
 #include "Utils/Menu/menu_bar_layout.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/communications_window_manager.h"
@@ -15,7 +17,8 @@
 
 namespace Utils {
 
-CurrentCommunicationsHandler::CurrentCommunicationsHandler(QMenu* menu, CommunicationsWindowManager* windowManager,
+CurrentCommunicationsHandler::CurrentCommunicationsHandler(QMenu* menu, MenuActionStore* store,
+                                                           CommunicationsWindowManager* windowManager,
                                                            Vyx::Controllers::CommsSessionController* controller,
                                                            const Vyx::Configuration::Config* configuration,
                                                            QObject* parent)
@@ -30,10 +33,19 @@ CurrentCommunicationsHandler::CurrentCommunicationsHandler(QMenu* menu, Communic
     }
     for (QML::CommunicationsWindow* window : windowManager->windows())
         createAction(window);
+    // The sessions open now count as well: the section lists their windows.
+    for (const Vyx::Controllers::CommunicationSession* session : controller->commsList())
+        if (!m_Sessions.contains(session))
+            m_Sessions.append(session);
     CONNECT4(controller, &Vyx::Controllers::CommsSessionController::sessionCreated, this,
              &CurrentCommunicationsHandler::onSessionCreated);
     CONNECT4(controller, &Vyx::Controllers::CommsSessionController::sessionRemoved, this,
              &CurrentCommunicationsHandler::onSessionRemoved);
+    if (MenuLabel* label = store ? store->getLabel(MenuBar::TextId::EActiveCommunications) : nullptr) {
+        label->setText(sectionTitle());
+        CONNECT4(this, &CurrentCommunicationsHandler::sectionTitleChanged, label,
+                 ([this, label] { label->setText(sectionTitle()); }));
+    }
 }
 
 CurrentCommunicationsHandler::~CurrentCommunicationsHandler()
@@ -55,13 +67,7 @@ QMenu* CurrentCommunicationsHandler::windowMenu(const QObject* window) const
 
 QString CurrentCommunicationsHandler::menuTitle(const QString& title)
 {
-    QString plain = title;
-    for (QChar& c : plain)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    if (plain.size() > TitleLimit)
-        plain = plain.left(TitleLimit - 1) + QStringLiteral("...");
-    return plain.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return SectionHandler::menuTitle(title);
 }
 
 void CurrentCommunicationsHandler::createAction(QML::CommunicationsWindow* window)

@@ -25,6 +25,7 @@ class CommunicationSession;
 namespace Utils {
 
 class CommunicationsWindowManager;
+class MenuActionStore;
 
 // The "Active communications" part of the main window's Conversations
 // menu: one sub-menu per open communications window, titled with the
@@ -37,11 +38,10 @@ class CurrentCommunicationsHandler : public QObject
     Q_PROPERTY(QString sectionTitle READ sectionTitle NOTIFY sectionTitleChanged)
 
 public:
-    // The longest sub-menu title, in characters, before it is elided.
-    static constexpr int TitleLimit = 60;
-
-    // `configuration` filters each window's menu as the window's own.
-    CurrentCommunicationsHandler(QMenu* menu, CommunicationsWindowManager* windowManager,
+    // `configuration` filters each window's menu as the window's own;
+    // `store` (may be null) holds the section's "Active communications"
+    // label, whose text the handler gives.
+    CurrentCommunicationsHandler(QMenu* menu, MenuActionStore* store, CommunicationsWindowManager* windowManager,
                                  Vyx::Controllers::CommsSessionController* controller,
                                  const Vyx::Configuration::Config* configuration, QObject* parent);
     ~CurrentCommunicationsHandler() override;
@@ -52,8 +52,7 @@ public:
     // The sub-menu of a window (null when it has none).
     QMenu* windowMenu(const QObject* window) const;
     void createAction(QML::CommunicationsWindow* window);
-    // A window title as a sub-menu title: plain, at most TitleLimit
-    // characters (longer ones cut with "..."), "&" shown as such.
+    // A window title as a sub-menu title (SectionHandler::menuTitle).
     static QString menuTitle(const QString& title);
 
 signals:

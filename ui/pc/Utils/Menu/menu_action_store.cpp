@@ -1,5 +1,7 @@
 #include "Utils/Menu/menu_action_store.h"
 
+#include "Utils/Menu/comms_actions_handler.h"
+
 #include "Utils/presence_helper.h"
 
 #include "Providers/default_call_action_provider.h"
@@ -804,7 +806,11 @@ void MenuActionStore::updateCoreAction(QAction* action, int id, QObject* source)
 {
     const Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(id) : nullptr;
     const bool inCall = m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id, source);
-    action->setVisible(core && core->isEnabled() && !inCall);
+    // A vote among the entry's others (the communications section's
+    // handler votes whether the window's provider offers the action).
+    AggregationEnabler* aggregator = getCreateAggregator(action);
+    aggregator->setVisible(core && core->isEnabled() && !inCall, this);
+    action->setVisible(aggregator->isVisible());
     // The text follows the communication's state ("End C&all" while it runs).
     const QString text = getText(id);
     if (!text.isEmpty() && text != action->text())
@@ -828,10 +834,19 @@ void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
         return;
     m_HandledContexts.append(item.getId());
     switch (item.getId()) {
+    case MenuBar::Context::ECommsActions:
+        // A communications window's party actions follow its session.
+        if (auto* communication = m_Window ? qobject_cast<Vyx::Controllers::CommunicationSession*>(
+                                      m_Window->property("session").value<QObject*>())
+                                           : nullptr) {
+            new CommsActionsHandler(this, section, communication, m_CoreProvider, this);
+            break;
+        }
+        logAbsentHandler(item);
+        break;
     case MenuBar::Context::ESelectedContactsActions:
     case MenuBar::Context::EContactsCommsActions:
     case MenuBar::Context::EContactsEditActions:
-    case MenuBar::Context::ECommsActions:
     case MenuBar::Context::EProfile:
         // The selection, contact, communications and profile handlers come
         // with their menus; until then the entries stand as placed.

@@ -4,6 +4,7 @@
 // entries) built from it.
 
 #include "Utils/Menu/menu_action_store.h"
+#include "Utils/Menu/section_handler.h"
 
 #include <QMenuBar>
 #include <QPointer>
@@ -21,6 +22,7 @@ class CommunicationsWindowMenuActions;
 class ParticipantMenuActions;
 } // namespace Actions
 
+class CommunicationsWindowManager;
 class MenuHandler;
 
 class MenuBarHandler : public MenuActionStore
@@ -75,6 +77,10 @@ protected:
     bool placeWindowGroup(QMenu* menu, const MenuBarLayoutItem& item) override;
 
 private:
+    // The communications window's sections (call security, transfer and
+    // conference): makes or reuses their handlers; false for other groups.
+    bool placeCommsWindowGroup(QMenu* menu, const MenuBarLayoutItem& item);
+
     QPointer<QMenuBar> m_MenuBar;
     // The main window's form places Active communications through this
     // (the windows layer knows the communications windows).
@@ -85,6 +91,12 @@ private:
     // The window's own action by its number (set by the communications
     // window's form, which knows the window's actions).
     std::function<QAction*(int)> m_CommsWindowActionLookup;
+    // The communications windows (the communications window's form; it
+    // outlives every window and so its store).
+    CommunicationsWindowManager* m_WindowManager = nullptr;
+    // The per-store section handlers by group id; each is a child of the
+    // first menu that showed its group.
+    QMap<int, QPointer<SectionHandler>> m_SectionHandlers;
 };
 
 } // namespace Utils

@@ -41,6 +41,9 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Vyx::Sessions::Sessi
     m_CommsWindowActionLookup = [actions](int id) -> QAction* {
         return actions ? actions->getAction(CommunicationsWindowMenuActions::ActionType(id)) : nullptr;
     };
+    m_WindowManager = factory ? factory->windowManager() : nullptr;
+    m_WindowGroupPlacer
+        = [this](QMenu* menu, const MenuBarLayoutItem& item) { return placeCommsWindowGroup(menu, item); };
 }
 
 MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* menuHandler, QWidget* parent)
@@ -50,7 +53,7 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* 
     CHECK_RETURN(menuHandler);
     QPointer<MenuHandler> menus(menuHandler);
     QPointer<QWidget> window(parent);
-    m_WindowGroupPlacer = [menus, window](QMenu* menu, const MenuBarLayoutItem& item) {
+    m_WindowGroupPlacer = [this, menus, window](QMenu* menu, const MenuBarLayoutItem& item) {
         Vyx::Sessions::SessionManagerBase* session = menus ? menus->session() : nullptr;
         // Calls > the call-settings entries (action group 157).
         if (item.getId() == MenuBar::ActionGroupId::ECallSettings)
@@ -58,7 +61,7 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* 
         if (item.getId() != MenuBar::ActionGroupId::ECurrentCommunications || !session)
             return false;
         // A new one for every occurrence, living with its menu.
-        new CurrentCommunicationsHandler(menu, menus->windowManager(), session->commsSessionController(),
+        new CurrentCommunicationsHandler(menu, this, menus->windowManager(), session->commsSessionController(),
                                          session->getConfig(), menu);
         return true;
     };

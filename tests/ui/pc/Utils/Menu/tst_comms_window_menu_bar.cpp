@@ -1,5 +1,6 @@
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
+#include "Utils/Menu/comms_actions_handler.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 
@@ -187,8 +188,12 @@ void TestCommsWindowMenuBar::emptySubMenusAreHidden()
 {
     QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
     const QStringList texts = visibleTexts(communication);
-    for (const char* title : {"&Transfer To", "Confe&rence With", "Call Sec&urity", "Call &Recording"})
+    for (const char* title : {"&Transfer To", "Confe&rence With", "Call &Recording"})
         QVERIFY2(!texts.contains(QLatin1String(title)), title);
+    // Call Security lists alice's classifications while the call runs.
+    QAction* security = entry(communication, QStringLiteral("Call Sec&urity"));
+    QVERIFY(security && security->isVisible() && security->isEnabled());
+    QVERIFY(security->menu() && !security->menu()->actions().isEmpty());
     // Sharing stays in its place, greyed while none of its entries shows.
     QAction* sharing = entry(communication, QStringLiteral("&Sharing"));
     QVERIFY(sharing && sharing->isVisible());
@@ -264,19 +269,22 @@ void TestCommsWindowMenuBar::commandsLeftToTheWindowExist()
 }
 
 // A section shown in two menus (and a group in two) builds its entries in
-// each; its handler, which does not exist yet, is reported once per store.
+// each; a handler that does not exist yet is reported once per store, one
+// that exists is made once per store.
 void TestCommsWindowMenuBar::sectionTwiceOneHandler_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("handled");
     QTest::newRow("selected contacts' section")
         << int(Utils::MenuBar::ItemType::ELayout) << int(Context::ESelectedContactsActions)
-        << QStringLiteral("Context::ESelectedContactsActions");
+        << QStringLiteral("Context::ESelectedContactsActions") << false;
     QTest::newRow("communications' section") << int(Utils::MenuBar::ItemType::ELayout) << int(Context::ECommsActions)
-                                             << QStringLiteral("Context::ECommsActions");
+                                             << QStringLiteral("Context::ECommsActions") << true;
     QTest::newRow("groups") << int(Utils::MenuBar::ItemType::EActionGroup)
-                            << int(Utils::MenuBar::ActionGroupId::EGroups) << QStringLiteral("ActionGroupId::EGroups");
+                            << int(Utils::MenuBar::ActionGroupId::EGroups) << QStringLiteral("ActionGroupId::EGroups")
+                            << false;
 }
 
 void TestCommsWindowMenuBar::sectionTwiceOneHandler()
@@ -284,6 +292,7 @@ void TestCommsWindowMenuBar::sectionTwiceOneHandler()
     QFETCH(int, type);
     QFETCH(int, id);
     QFETCH(QString, name);
+    QFETCH(bool, handled);
     using Utils::MenuBar::ItemType;
     using Utils::MenuBar::MenuId;
     Utils::MenuBarLayout layout(Context::ECustom, true);
@@ -304,7 +313,9 @@ void TestCommsWindowMenuBar::sectionTwiceOneHandler()
     const int reports = log.count([&name](const TestSupport::LogCapture::Record& r) {
         return r.message.startsWith(QStringLiteral("left out, no handler yet: ")) && r.message.endsWith(name);
     });
-    QCOMPARE(reports, 1);
+    QCOMPARE(reports, handled ? 0 : 1);
+    if (handled)
+        QCOMPARE(handler.findChildren<Utils::CommsActionsHandler*>().size(), 1);
     QCOMPARE(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError, QString()), 0);
     // The entries stand in both menus alike.
     QMenu* first = handler.getMenu(MenuId::EContacts);

@@ -871,7 +871,7 @@ void TestCommsWindowMenuActions::activeCommunicationsSubmenus_data()
                                        << QString(59, QLatin1Char('t')) + QStringLiteral("...");
     QTest::newRow("ampersand shown as such") << QStringLiteral("Tom & Jerry") << QStringLiteral("Tom && Jerry");
     QTest::newRow("markup stays text") << QStringLiteral("<b>Bob</b>") << QStringLiteral("<b>Bob</b>");
-    QTest::newRow("control characters") << QStringLiteral("Bob\nBa\x01ker") << QStringLiteral("Bob Ba ker");
+    QTest::newRow("control characters removed") << QStringLiteral("Bob\nBa\x01ker") << QStringLiteral("BobBaker");
 }
 
 void TestCommsWindowMenuActions::activeCommunicationsSubmenus()
@@ -882,7 +882,7 @@ void TestCommsWindowMenuActions::activeCommunicationsSubmenus()
     conversations.menuAction()->setVisible(false);
     // Calls and chats configured (85, 129): Show Window and Hide Window belong.
     m_Config = config({85, 129});
-    Utils::CurrentCommunicationsHandler handler(&conversations, nullptr, nullptr, m_Config.get(), nullptr);
+    Utils::CurrentCommunicationsHandler handler(&conversations, nullptr, nullptr, nullptr, m_Config.get(), nullptr);
     QCOMPARE(handler.sectionTitle(), QStringLiteral("No active communications"));
     QPointer<CommunicationsWindow> w = window(session(QStringLiteral("A")));
     QVERIFY(w->getMenuBarHandler());

@@ -1,0 +1,91 @@
+// The one place where a communications window's store makes the section
+// handlers of its menus (call security, transfer and conference): a
+// per-store handler is made for the first menu that shows its group and is
+// handed every further one (the window's menu under the main window's
+// "Active communications").
+
+#include "Utils/Menu/call_security_handler.h"
+#include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/Menu/transfer_conference_handler.h"
+#include "Utils/communications_window_manager.h"
+#include "libqml/components/communicationswindow/communications_window.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Contacts/Properties.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/SecurityClassificationController.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QMenu>
+#include <QStringListModel>
+
+namespace Utils {
+
+using Vyx::Controllers::CommunicationSession;
+using GroupId = MenuBar::ActionGroupId;
+
+bool MenuBarHandler::placeCommsWindowGroup(QMenu* menu, const MenuBarLayoutItem& item)
+{
+    const int id = item.getId();
+    if (id != GroupId::ECallSecurityLevels && id != GroupId::ETransferToCommunications
+        && id != GroupId::EConferenceWithCommunications)
+        return false;
+    auto* window = qobject_cast<QML::CommunicationsWindow*>(parent());
+    auto* session
+        = qobject_cast<CommunicationSession*>(parent() ? parent()->property("session").value<QObject*>() : nullptr);
+    if (id == GroupId::ECallSecurityLevels) {
+        // The menu is offered while the window's session has a call.
+        if (session) {
+            QPointer<CommunicationSession> guarded(session);
+            auto follow = [menu, guarded] { menu->setEnabled(guarded && guarded->callObject()); };
+            CONNECT4(session, &CommunicationSession::callChanged, menu, follow);
+            follow();
+        }
+    }
+    if (SectionHandler* handler = m_SectionHandlers.value(id)) {
+        handler->addMenu(menu);
+        return true;
+    }
+    if (!m_Session) {
+        LOG_ERROR() << "m_SessionMgr"
+                    << " failed. Continuing/breaking with failed assertion";
+        return false;
+    }
+    SectionHandler* handler = nullptr;
+    if (id == GroupId::ECallSecurityLevels) {
+        Vyx::Controllers::SecurityClassificationController* classes = m_Session->securityClassificationController();
+        if (!classes) {
+            LOG_ERROR() << "securityClassCtrl"
+                        << " failed. Continuing/breaking with failed assertion";
+            return false;
+        }
+        auto* model = new CallClassificationsModel(classes->getCallClassificationsModel(), session, menu);
+        auto* security = new CallSecurityHandler(menu, model, menu);
+        model->setParent(security);
+        // A choice in any of its menus applies to the window's call.
+        if (window)
+            CONNECT4(security, &CallSecurityHandler::classificationChosen, window,
+                     &QML::CommunicationsWindow::callClassificationsMenuTriggered);
+        handler = security;
+    } else {
+        const auto contacts = m_Session->contactsManager();
+        const Vyx::Contacts::ContactPtr own = contacts.isNull() ? Vyx::Contacts::ContactPtr() : contacts->getContact(0);
+        // Without the window manager (no windows) entries read as their
+        // sessions' parties.
+        if (!m_Session->commsSessionController() || !own) {
+            LOG_ERROR() << "m_ProvidersFactory && m_SessionMgr && !m_SessionMgr->contactsManager().isNull()"
+                        << " failed. Continuing/breaking with failed assertion";
+            return false;
+        }
+        handler = new TransferConferenceHandler(menu, id == GroupId::ETransferToCommunications,
+                                                own->getProperty(Vyx::Contacts::Properties::Sip).toString(),
+                                                m_WindowManager, m_Session->commsSessionController(), session, menu);
+    }
+    m_SectionHandlers.insert(id, handler);
+    return true;
+}
+
+} // namespace Utils
