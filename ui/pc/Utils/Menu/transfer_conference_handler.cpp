@@ -1,7 +1,5 @@
 #include "Utils/Menu/transfer_conference_handler.h"
 
-#include "Utils/Menu/aggregation_enabler.h"
-#include "Utils/Menu/menu_action_store.h"
 #include "Utils/Menu/proxy_action.h"
 #include "Utils/communications_window_manager.h"
 #include "libqml/components/communicationswindow/communications_window.h"
@@ -39,6 +37,9 @@ TransferConferenceHandler::TransferConferenceHandler(QMenu* menu, bool transfer,
     if (!m_CommsWindowManager)
         LOG_WARNING() << "Transfer and conference: no window manager";
     connectToSession(m_Session);
+    // Whether the window's call is an executive call decides the transfer.
+    CONNECT4(session, &CommunicationSession::callChanged, this,
+             qOverload<>(&TransferConferenceHandler::onSessionModified));
     for (CommunicationSession* other : controller->commsList())
         if (other != m_Session)
             onSessionCreated(other);
@@ -81,8 +82,6 @@ void TransferConferenceHandler::connectToSession(CommunicationSession* session)
 {
     CONNECT4(session, &CommunicationSession::sessionStateChanged, this,
              qOverload<CommunicationSession*>(&TransferConferenceHandler::onSessionModified));
-    CONNECT4(session, &CommunicationSession::callChanged, this,
-             qOverload<>(&TransferConferenceHandler::onSessionModified));
     CONNECT4(session, &CommunicationSession::allowedToInviteChanged, this,
              qOverload<>(&TransferConferenceHandler::onSessionModified));
 }
@@ -163,9 +162,10 @@ void TransferConferenceHandler::checkActionVisibility(CommunicationSession* sess
                                     : m_Session->getConferencingOptions(sess, m_OwnAddress) != 0;
     const Vyx::MediaEngine::CallBasePtr* call = m_Session->getCall().get();
     const bool executive = m_Transfer && call && call->isExecutiveCall();
-    AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(action);
-    CHECK_RETURN(aggregator);
-    aggregator->setVisible(allowed && !executive, this);
+    // Only this handler decides whether its own entries show (proxies in
+    // further menus follow them): set directly, without an aggregator per
+    // entry, which would cost more than building the menus anew.
+    action->setVisible(allowed && !executive);
     LOG_TRACE() << action->text() << " : " << allowed << " && " << !executive << " --> " << action->isVisible();
 }
 
@@ -202,8 +202,7 @@ void TransferConferenceHandler::onSessionRemoved(CommunicationSession* sess)
         if (action) {
             // Gone from every list; an open menu shows it disabled until
             // the deletion reaches it.
-            if (AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(action))
-                aggregator->setEnabled(false, this);
+            action->setEnabled(false);
             action->deleteLater();
         }
         return;
