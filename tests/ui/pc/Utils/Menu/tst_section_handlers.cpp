@@ -18,6 +18,7 @@
 #include "Utils/communications_window_manager.h"
 
 #include "demo_world.h"
+#include "log_capture.h"
 
 #include <Vyx/Actions/Action.h>
 #include <Vyx/Actions/Provider.h>
@@ -120,6 +121,8 @@ private slots:
 
     void commsActionsOneLinkPerEntry_data();
     void commsActionsOneLinkPerEntry();
+    void commsActionsWithoutProvider_data();
+    void commsActionsWithoutProvider();
 
     void securityEntriesFollowResets_data();
     void securityEntriesFollowResets();
@@ -295,6 +298,45 @@ void TestSectionHandlers::commsActionsOneLinkPerEntry()
     QVERIFY(!entry->isEnabled());
     core->setEnabled(true);
     QVERIFY(entry->isEnabled());
+}
+
+void TestSectionHandlers::commsActionsWithoutProvider_data()
+{
+    QTest::addColumn<bool>("withEntries");
+    QTest::addColumn<int>("errors");
+    // No entry in the store: only the trace line per item, no error.
+    QTest::newRow("no entries") << false << 0;
+    // Entries but no provider: one error per entry, the entries untouched.
+    QTest::newRow("entries, no provider") << true << 4;
+}
+
+void TestSectionHandlers::commsActionsWithoutProvider()
+{
+    QFETCH(bool, withEntries);
+    QFETCH(int, errors);
+    CommunicationSession* call = callTo(QStringLiteral("bob"));
+    QVERIFY(call);
+    Providers::Factory factory(m_Alice, m_Alice->contactsManager(), nullptr, nullptr);
+    QWidget window;
+    window.setProperty("session", QVariant::fromValue<QObject*>(call));
+    auto* store = new Utils::MenuBarHandler(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Alice,
+                                            Providers::MenuActionProvider::create(&window),
+                                            withEntries ? &factory : nullptr, nullptr, nullptr, nullptr, &window);
+    QVERIFY(store->createMenuBar());
+    QStringList before;
+    for (int id : {3, 4, 5, 6})
+        if (QAction* entry = store->getVyxAction(id))
+            before << entry->text() + QString::number(entry->isVisible());
+    QCOMPARE(before.size(), withEntries ? 4 : 0);
+    TestSupport::LogCapture log;
+    Utils::CommsActionsHandler handler(store, Utils::MenuBarLayout(Context::ECommsActions, true), call, nullptr,
+                                       nullptr);
+    QCOMPARE(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError, QString()), errors);
+    QStringList after;
+    for (int id : {3, 4, 5, 6})
+        if (QAction* entry = store->getVyxAction(id))
+            after << entry->text() + QString::number(entry->isVisible());
+    QCOMPARE(after, before);
 }
 
 void TestSectionHandlers::securityEntriesFollowResets_data()
