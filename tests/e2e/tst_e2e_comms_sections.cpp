@@ -50,11 +50,10 @@ private:
         return action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
     }
 
-    // A window title as the menus show it (without direction isolates and
-    // other format characters).
+    // A window title as the menus show it (without control characters).
     static QString shown(QString title)
     {
-        title.remove(QRegularExpression(QStringLiteral("[\\p{Cc}\\p{Cf}]")));
+        title.remove(QRegularExpression(QStringLiteral("\\p{Cc}")));
         return title;
     }
 

@@ -33,8 +33,9 @@ QString SectionHandler::menuTitle(const QString& name)
     QString plain;
     plain.reserve(name.size());
     for (const QChar c : name) {
-        const QChar::Category category = c.category();
-        if (category != QChar::Other_Control && category != QChar::Other_Format)
+        // Direction marks and isolates stay: the window's own title isolates
+        // the party's name so that a right-to-left name reads as written.
+        if (c.category() != QChar::Other_Control)
             plain.append(c);
     }
     if (plain.size() > TitleLimit) {

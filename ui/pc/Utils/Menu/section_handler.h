@@ -39,9 +39,9 @@ public:
     // The longest title made from a name (a window's, a participant's),
     // in characters; a longer one is cut to one less and "..." added.
     static constexpr int TitleLimit = 60;
-    // A name from outside as a menu title: plain text, control and format
-    // characters (direction marks among them) removed, cut as above
-    // without splitting a character pair, "&" shown as such.
+    // A name from outside as a menu title: plain text, control characters
+    // removed (direction marks kept), cut as above without splitting a
+    // character pair, "&" shown as such.
     static QString menuTitle(const QString& name);
 
 signals:

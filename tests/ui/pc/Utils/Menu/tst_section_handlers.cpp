@@ -196,9 +196,9 @@ void TestSectionHandlers::menuTitles_data()
                                        << QStringLiteral("<b>Bob</b><script>x</script>");
     QTest::newRow("ampersand") << QStringLiteral("Tom & Jerry") << QStringLiteral("Tom && Jerry");
     QTest::newRow("control characters removed") << QStringLiteral("Bob\n\tBa\x01ker") << QStringLiteral("BobBaker");
-    QTest::newRow("right-to-left marks removed")
-        << QStringLiteral("Bob") + QChar(0x200F) + QChar(0x202E) + QStringLiteral("Baker")
-        << QStringLiteral("BobBaker");
+    QTest::newRow("direction marks and isolates kept")
+        << QStringLiteral("Bob") + QChar(0x200F) + QChar(0x2068) + QStringLiteral("Baker") + QChar(0x2069)
+        << QStringLiteral("Bob") + QChar(0x200F) + QChar(0x2068) + QStringLiteral("Baker") + QChar(0x2069);
     QTest::newRow("right-to-left text kept")
         << QStringLiteral("\u05D0\u05D1\u05D2") << QStringLiteral("\u05D0\u05D1\u05D2");
     // A character pair at the cut stays whole.
