@@ -166,6 +166,17 @@ int main(int argc, char** argv)
         Participants = qMax(0, QString::fromLocal8Bit(argv[2]).toInt());
     const QString pane = QStringLiteral("qrc:/windows/CommunicationsWindow/LeftPane/ParticipantsPane.qml");
     const QString bare = QStringLiteral("qrc:/bench/participants/BareList.qml");
+    // A profile of one side only ("pane" or "bare"; the ratios are then meaningless).
+    const QString only = qEnvironmentVariable("TAVO_BENCH_ONLY");
+    if (!only.isEmpty()) {
+        for (int i = 0; i < rounds; ++i) {
+            if (only == QLatin1String("pane"))
+                round(theme, pane, "participantsList");
+            else
+                round(theme, bare, "bareList");
+        }
+        return 0;
+    }
     // Warm Qt Quick up once so that first-use costs stay out of both sides.
     round(theme, bare, "bareList");
     round(theme, pane, "participantsList");

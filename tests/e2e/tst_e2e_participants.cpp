@@ -621,12 +621,15 @@ private slots:
     {
         QFETCH(bool, click);
         QQuickItem* line = TestSupport::findItem(pane(), QStringLiteral("meetMeErrorLine"));
-        QQuickItem* text = TestSupport::findItem(pane(), QStringLiteral("meetMeErrorText"));
-        QVERIFY(line && text);
+        QVERIFY(line);
         QVERIFY(!line->isVisible());
+        // The line's text is made only while there is an error.
+        QVERIFY(!TestSupport::findItem(pane(), QStringLiteral("meetMeErrorText")));
         TestSupport::DrivenClock clock(pane()->engine());
         QVERIFY(play(QStringLiteral("meetme-error %1 1\n").arg(m_Window->getSession()->getId())));
         QTRY_VERIFY(line->isVisible());
+        QQuickItem* text = TestSupport::findItem(pane(), QStringLiteral("meetMeErrorText"));
+        QVERIFY(text);
         QCOMPARE(text->property("text").toString(), QStringLiteral("Lock conference failed"));
         if (click) {
             PRESS(pane(), "meetMeErrorLine");

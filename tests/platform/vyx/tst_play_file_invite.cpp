@@ -57,6 +57,8 @@ private slots:
     void invitedPartiesSignedInRing();
     void hostileInvitations_data();
     void hostileInvitations();
+    void invitedNumbers_data();
+    void invitedNumbers();
     void hostileInvitedEvents_data();
     void hostileInvitedEvents();
     void scenarioOfferReachesTheUser();
@@ -376,6 +378,83 @@ void TestPlayFileInvite::hostileInvitations()
     QVERIFY(!session->isGroup());
     QCOMPARE(session->getParticipants()->rowCount(), 1);
     QVERIFY(!m_Service->world().object(session->getId())->data.value(CallsWords::Field::Group).toBool());
+}
+
+// Numbers typed for nobody's contact join the call as typed (a contact's
+// number names the contact); anything that is no number to dial is refused
+// and the call stays as it was.
+void TestPlayFileInvite::invitedNumbers_data()
+{
+    QTest::addColumn<QVariant>("numbers");
+    QTest::addColumn<QString>("address"); // the party added; "" refused
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a number of nobody") << QVariant(QVariantList{QStringLiteral("+1 555 0999")}) << "+1 555 0999"
+                                        << "";
+    QTest::newRow("an extension") << QVariant(QVariantList{QStringLiteral("4711")}) << "4711"
+                                  << "";
+    QTest::newRow("dial characters") << QVariant(QVariantList{QStringLiteral("+1 (555) 09-99#")}) << "+1 (555) 09-99#"
+                                     << "";
+    QTest::newRow("frank's mobile number")
+        << QVariant(QVariantList{QStringLiteral("+1 555 0206")}) << "sip:frank@demo.tavo"
+        << "";
+    QTest::newRow("32 digits") << QVariant(QVariantList{QString(32, QLatin1Char('7'))}) << QString(32, QLatin1Char('7'))
+                               << "";
+    QTest::newRow("33 digits") << QVariant(QVariantList{QString(33, QLatin1Char('7'))}) << ""
+                               << "no number to dial";
+    QTest::newRow("10,000 digits") << QVariant(QVariantList{QString(10000, QLatin1Char('7'))}) << ""
+                                   << "no number to dial";
+    QTest::newRow("empty") << QVariant(QVariantList{QString()}) << ""
+                           << "no number to dial";
+    QTest::newRow("no digit") << QVariant(QVariantList{QStringLiteral("+*#")}) << ""
+                              << "no number to dial";
+    QTest::newRow("markup") << QVariant(QVariantList{QStringLiteral("<b>555</b>")}) << ""
+                            << "no number to dial";
+    QTest::newRow("letters") << QVariant(QVariantList{QStringLiteral("555 call me")}) << ""
+                             << "no number to dial";
+    QTest::newRow("control characters") << QVariant(QVariantList{QStringLiteral("555\x01\n0999")}) << ""
+                                        << "no number to dial";
+    QTest::newRow("bidirectional text") << QVariant(QVariantList{QStringLiteral("555\u202E0999")}) << ""
+                                        << "no number to dial";
+    QTest::newRow("not a list") << QVariant(QVariantMap{{QStringLiteral("x"), 5550999}}) << ""
+                                << "1 to 50 contact ids";
+    QVariantList many;
+    for (int i = 0; i < 51; ++i)
+        many << QStringLiteral("555%1").arg(i, 4, 10, QLatin1Char('0'));
+    QTest::newRow("51 numbers") << QVariant(many) << ""
+                                << "1 to 50 contact ids";
+}
+
+void TestPlayFileInvite::invitedNumbers()
+{
+    QFETCH(QVariant, numbers);
+    QFETCH(QString, address);
+    QFETCH(QString, error);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    QString aliceCall, bobCall;
+    CommunicationSession* session = aliceCallsBob(alice, bob, &aliceCall, &bobCall);
+    QVERIFY(session);
+    Vyx::Data::CommsSessionParticipants* participants = session->getParticipants();
+    QAbstractItemModelTester tester(participants, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const Vyx::Backend::Reply reply
+        = ask(alice, CallsWords::Verb::Invite, session->getId(),
+              {{CallsWords::Field::Contacts, QVariantList()}, {CallsWords::Field::Numbers, numbers}});
+    if (address.isEmpty()) {
+        QVERIFY(!reply.success);
+        QVERIFY2(reply.error.contains(error), qPrintable(reply.error));
+        QVERIFY(!session->isGroup());
+        QCOMPARE(participants->rowCount(), 1);
+        return;
+    }
+    QVERIFY2(reply.success, qPrintable(reply.error));
+    QVERIFY(session->isGroup());
+    QVERIFY(session->isConferenceCall());
+    QCOMPARE(participants->rowCount(), 2);
+    QCOMPARE(participants->index(1).data(Vyx::Data::CommsSessionParticipants::AddressRole).toString(), address);
+    const QStringList identities
+        = m_Service->world().object(aliceCall)->data.value(CallsWords::Field::Identities).toStringList();
+    QVERIFY2(identities.contains(address), qPrintable(identities.join(QLatin1Char(','))));
 }
 
 void TestPlayFileInvite::hostileInvitedEvents_data()

@@ -16,6 +16,7 @@
 #include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Service/Areas/ShareArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
@@ -101,6 +102,8 @@ private slots:
     void orphanInvitationIsClearedByAnythingButAName();
     void shareTagNamingNoShareMarksAMismatch_data();
     void shareTagNamingNoShareMarksAMismatch();
+    void receivedChatMessageShareTags_data();
+    void receivedChatMessageShareTags();
     void hostileSharelessEventsAreIgnored_data();
     void hostileSharelessEventsAreIgnored();
 
@@ -1335,6 +1338,92 @@ void TestShare::shareTagNamingNoShareMarksAMismatch()
     QVERIFY(!share->property("mismatchTags").toBool());
     share->rejectParticipantSession();
     QCOMPARE(changed.count(), 1);
+}
+
+// Chat messages bob's program sends to alice, one-to-one or in a room:
+// a share tag naming a share of alice's session is that share's own
+// control message; any other tag (markup around it, several, after a long
+// text) marks her session's share mismatched; no tag, or a broken one,
+// changes nothing. "%1" in a message stands for the share's id.
+void TestShare::receivedChatMessageShareTags_data()
+{
+    QTest::addColumn<bool>("room");
+    QTest::addColumn<bool>("withShare"); // bob shares with alice first
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("mismatch");
+    QTest::newRow("invite naming no share") << false << false << "[share-invite] room=42" << true;
+    QTest::newRow("upper case") << false << false << "[SHARE-START]" << true;
+    QTest::newRow("inside markup") << false << false << "<b onclick=\"x()\">[share-stop]</b><img src=x>" << true;
+    QTest::newRow("several tags") << false << false << "[share-invite][share-start] [share-stop]" << true;
+    QTest::newRow("tag after 10,000 characters")
+        << false << false << QString(10000, QLatin1Char('<')) + "[share-stop]" << true;
+    QTest::newRow("no tag") << false << false << "<b>hello</b>" << false;
+    QTest::newRow("broken tags") << false << false << "[share-invite share-start] [share stop] [/share-stop" << false;
+    QTest::newRow("10,000 characters, no tag") << false << false << QString(10000, QLatin1Char('[')) << false;
+    QTest::newRow("naming the share") << false << true << "[share-start] %1" << false;
+    QTest::newRow("naming the share in markup") << false << true << "<i>[share-stop]</i>%1<br>" << false;
+    QTest::newRow("naming another share") << false << true << "[share-start] share-999" << true;
+    QTest::newRow("naming a longer id") << false << true << "[share-start] %1-2" << true;
+    QTest::newRow("a share, no name") << false << true << "[share-invite]" << true;
+    QTest::newRow("room, naming no share") << true << false << "[share-invite] room=42" << true;
+    QTest::newRow("room, markup") << true << false << "<script>[share-start]</script>" << true;
+    QTest::newRow("room, no tag") << true << false << "[share] hello" << false;
+}
+
+void TestShare::receivedChatMessageShareTags()
+{
+    QFETCH(bool, room);
+    QFETCH(bool, withShare);
+    QFETCH(QString, message);
+    QFETCH(bool, mismatch);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    const QString lobby = QStringLiteral("lobby@conference.demo.tavo");
+    CommunicationSession* session = nullptr;
+    if (room) {
+        alice->xmppChatController()->joinRoom(lobby);
+        idle();
+        bob->xmppChatController()->joinRoom(lobby);
+        idle();
+        for (CommunicationSession* candidate : comms(alice)->getSessions()) {
+            if (candidate->getPeerAddress().startsWith(lobby))
+                session = candidate;
+        }
+    } else if (withShare) {
+        QCOMPARE(run(QStringLiteral("share bob")), QString());
+        session = comms(alice)->getSessions().first();
+    }
+    QString shareId;
+    if (withShare) {
+        QVERIFY(session && shareOf(session));
+        shareId = shareOf(session)->shareId();
+        QVERIFY(!shareId.isEmpty());
+        if (message.contains(QLatin1String("%1")))
+            message = message.arg(shareId);
+    }
+    if (room)
+        bob->xmppChatController()->sendRoomMessage(lobby, message);
+    else
+        comms(bob)->createChat(QStringLiteral("sip:alice@demo.tavo"), message);
+    idle();
+    if (!session) {
+        for (CommunicationSession* candidate : comms(alice)->getSessions()) {
+            if (candidate->getPeerAddress().contains(QLatin1String("bob@demo.tavo")))
+                session = candidate;
+        }
+    }
+    QVERIFY(session);
+    // The message reached her chat (the page never shows it).
+    QVERIFY(session->getChat());
+    WebcollabBase* share = shareOf(session);
+    QCOMPARE(share && share->getMismatchedTags(), mismatch);
+    // Without a share and without a tag nothing is made.
+    if (!withShare && !mismatch)
+        QVERIFY(!share);
+    // A share named keeps going as it was.
+    if (withShare)
+        QCOMPARE(share->shareId(), shareId);
 }
 
 void TestShare::hostileSharelessEventsAreIgnored_data()

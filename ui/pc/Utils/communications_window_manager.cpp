@@ -389,8 +389,12 @@ void CommunicationsWindowManager::addParticipant(CommunicationSession* session, 
             contactId = contact->getId();
         }
     }
-    if (contactId == -1)
+    // A typed number of nobody's contact is dialled into the call as typed.
+    if (contactId == -1) {
+        if (!uri.trimmed().isEmpty())
+            session->addParticipants(QString(), uri.trimmed());
         return;
+    }
     session->addParticipants(QString::number(contactId), uri);
 }
 

@@ -444,20 +444,23 @@ void CommsSessionController::transferToThis(const MediaEngine::Call& first, cons
             });
 }
 
-void CommsSessionController::invite(CommunicationSession* session, const QVariantList& contactIds)
+void CommsSessionController::invite(CommunicationSession* session, const QVariantList& contactIds,
+                                    const QStringList& numbers)
 {
     if (!session)
         return;
     const QString id = session->getId();
     QPointer<CommsSessionController> self(this);
-    request(CallsWords::Verb::Invite, id, {{CallsWords::Field::Contacts, contactIds}},
-            [self, id](const Backend::Reply& reply) {
-                if (reply.success)
-                    return;
-                LOG_WARNING() << "CommsSessionController: nobody added to session " << id << ": " << reply.error;
-                if (self && reply.error == CallsWords::Value::GroupLimit)
-                    emit self->groupCommunicationError(reply.data.value(CallsWords::Field::Max).toInt(), true);
-            });
+    QVariantMap arguments{{CallsWords::Field::Contacts, contactIds}};
+    if (!numbers.isEmpty())
+        arguments.insert(CallsWords::Field::Numbers, numbers);
+    request(CallsWords::Verb::Invite, id, arguments, [self, id](const Backend::Reply& reply) {
+        if (reply.success)
+            return;
+        LOG_WARNING() << "CommsSessionController: nobody added to session " << id << ": " << reply.error;
+        if (self && reply.error == CallsWords::Value::GroupLimit)
+            emit self->groupCommunicationError(reply.data.value(CallsWords::Field::Max).toInt(), true);
+    });
 }
 
 void CommsSessionController::growChat(CommunicationSession* session, const QVariantList& contactIds)

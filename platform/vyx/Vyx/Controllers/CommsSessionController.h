@@ -96,8 +96,9 @@ public:
     void createChat(const QString& address, const QString& text);
     // Used by sessions.
     void sendChatMessage(CommunicationSession* session, const QString& text);
-    // Asks the service to add the contacts (ids) to the session's call.
-    void invite(CommunicationSession* session, const QVariantList& contactIds);
+    // Asks the service to add the contacts (ids) and typed numbers to the session's call.
+    void invite(CommunicationSession* session, const QVariantList& contactIds,
+                const QStringList& numbers = QStringList());
     // A one-to-one chat with more people: the session grows into a new
     // "groupchat-..." room of the user's, keeping its messages as the room's
     // history context, and its party and the contacts (ids) are invited.

@@ -116,6 +116,11 @@ void CommunicationSession::addParticipants(const QString& contactIds, const QStr
         m_Controller->invite(this, ids);
         return;
     }
+    // A number typed for nobody's contact: dialled into the call as typed.
+    if (m_Controller && ids.isEmpty() && !uri.trimmed().isEmpty() && isAllowedToInvite() && !canGrowIntoRoom()) {
+        m_Controller->invite(this, {}, {uri.trimmed()});
+        return;
+    }
     if (ids.size() == 1 && !uri.isEmpty())
         m_Participants->add(uri, uri, ids.first().toInt());
 }

@@ -221,7 +221,8 @@ public:
     // drop). With a call in progress the service is asked to invite them
     // (the call becomes a conference and the session a group when it
     // answers); without, a single party is only listed (by `uri`). Ids that
-    // are no numbers are left out with a warning.
+    // are no numbers are left out with a warning. Without ids, a `uri` in a
+    // call in progress is dialled into it as a typed number.
     void addParticipants(const QString& contactIds, const QString& uri);
     // Transfers the call: to `to` without consulting; with an empty `to`,
     // to the transfer partner's party (the attended transfer of the two

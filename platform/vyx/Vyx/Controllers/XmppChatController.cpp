@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <Vyx/Backend/Vocabulary/Chats.h>
+#include <Vyx/Webcollab/ShareController.h>
 
 namespace ChatsWords = Vyx::Backend::Vocabulary::Chats;
 
@@ -94,7 +95,14 @@ void XmppChatController::onMessage(const Backend::Event& event)
     // A chat the user folded away stays folded: the window counts its
     // messages until the user shows it again.
     session->setState(session->getState() | CommunicationSession::ChatMedia);
+    applyShareTags(session, text);
     emit messageReceived(chat, from, text);
+}
+
+void XmppChatController::applyShareTags(CommunicationSession* session, const QString& text)
+{
+    if (session && m_Sessions && m_Sessions->shareController())
+        m_Sessions->shareController()->applyChatMessage(session, text);
 }
 
 void XmppChatController::onClassification(const Backend::Event& event)
@@ -440,8 +448,10 @@ void XmppChatController::onRoomMessage(const Backend::Event& event)
     const QString from = event.data.value(Backend::Keys::From).toString();
     const QString text = event.data.value(Backend::Keys::Text).toString();
     if (chat->addMessage(Data::Message::Data(event.data.value(Backend::Keys::Id).toString(), Data::Message::Received,
-                                             timeOf(event.data), from, text)))
+                                             timeOf(event.data), from, text))) {
+        applyShareTags(roomSession(room), text);
         emit messageReceived(chat, from, text);
+    }
 }
 
 void XmppChatController::onRoomDestroyed(const Backend::Event& event)

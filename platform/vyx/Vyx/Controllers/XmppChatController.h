@@ -135,6 +135,9 @@ private:
     void onRoomDestroyed(const Backend::Event& event);
     void onOccupants(const Backend::Event& event);
     CommunicationSession* roomSession(const QString& roomJid) const;
+    // A received message's share tags reach the session's share (a tag
+    // naming no share of the session marks it mismatched).
+    void applyShareTags(CommunicationSession* session, const QString& text);
 
     QPointer<CommsSessionController> m_Sessions;
     // Rooms being made as private group chats: they keep the default settings.

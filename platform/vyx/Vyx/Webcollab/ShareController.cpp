@@ -57,6 +57,36 @@ WebcollabBase* ShareController::ensureWebcollab(CommunicationSession* session)
     return share;
 }
 
+bool ShareController::namesShare(const QString& text, const QString& shareId)
+{
+    if (shareId.isEmpty())
+        return false;
+    // Letters, digits and '-' continue a word: "share-12" is not "share-1".
+    auto partOfWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'); };
+    for (int at = text.indexOf(shareId); at >= 0; at = text.indexOf(shareId, at + 1)) {
+        const int end = at + shareId.size();
+        if ((at == 0 || !partOfWord(text.at(at - 1))) && (end == text.size() || !partOfWord(text.at(end))))
+            return true;
+    }
+    return false;
+}
+
+bool ShareController::applyChatMessage(CommunicationSession* session, const QString& text)
+{
+    if (!session || WebcollabControllerBase::containsShareTags(text) == WebcollabControllerBase::NoShareTag)
+        return false;
+    auto* share = qobject_cast<WebcollabBase*>(session->getWebCollab());
+    if (share && namesShare(text, share->shareId())) {
+        LOG_DEBUG() << "ShareController: a control message of share " << share->shareId() << " in session "
+                    << session->getId();
+        return true;
+    }
+    LOG_INFO() << "ShareController: a chat message in session " << session->getId()
+               << " carries a share tag naming no share of it";
+    ensureWebcollab(session)->applyMismatchedTag(text);
+    return true;
+}
+
 void ShareController::applyAppWindow(const Backend::Event& event)
 {
     bool number = false;

@@ -32,6 +32,15 @@ public:
     WebcollabBase* ensureWebcollab(Controllers::CommunicationSession* session);
     // Shares a display in the session (its web collaboration made first).
     static void startIn(Controllers::CommunicationSession* session, qint64 source);
+    // A chat message the session received (one-to-one or in its room):
+    // a share tag naming the session's share ("share-1" as a word of the
+    // message) is that share's own control message and changes nothing; a
+    // tag naming no share of the session marks the session's web
+    // collaboration `mismatchTags` (the strip offers only "OK"). Returns
+    // whether the message carries a share tag.
+    bool applyChatMessage(Controllers::CommunicationSession* session, const QString& text);
+    // Whether `text` names the share `shareId` (a whole word of it).
+    static bool namesShare(const QString& text, const QString& shareId);
 
 private:
     // The desktop's application windows the service reports open, for the

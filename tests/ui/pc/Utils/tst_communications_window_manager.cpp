@@ -21,6 +21,7 @@
 #include "application/ApplicationInfo.h"
 #include "libqml/components/communicationswindow/communication_window_dialpad.h"
 #include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/communicationswindow/notifications_widget.h"
 #include "libqml/qml_types.h"
 #include "libqml/style/qml_style.h"
 
@@ -138,6 +139,8 @@ private slots:
     void incomingCallDeclinedFromItsNotification();
     void placedCallIsAnsweredByBobsProfile();
     void voiceMailIsCalledThroughItsActions();
+    void typedNumberIsAddedFromTheAddPanel_data();
+    void typedNumberIsAddedFromTheAddPanel();
 
     void callerNames_data();
     void callerNames();
@@ -823,6 +826,83 @@ void TestCommunicationsWindowManager::placedCallIsAnsweredByBobsProfile()
         "toolbarButton_call");
     QCOMPARE(clicked.size(), 1);
     QTRY_COMPARE((m_Service->scheduler()->runUntilIdle(), window->stateText()), QStringLiteral("Call ended"));
+}
+
+// The strip's add panel: a number typed for nobody's contact is dialled
+// into the call, which becomes a conference with that number as a party;
+// a contact's number adds the contact; text that is no number is refused
+// by the service and the call stays as it was.
+void TestCommunicationsWindowManager::typedNumberIsAddedFromTheAddPanel_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("party"); // the participant's name; "" nobody added
+    QTest::newRow("a number of nobody") << "+1 555 0999"
+                                        << "+1 555 0999";
+    QTest::newRow("an extension") << "4711"
+                                  << "4711";
+    QTest::newRow("frank's mobile number") << "+1 555 0206"
+                                           << "Frank Fischer";
+    QTest::newRow("markup") << "<b>5550999</b><img src=x>"
+                            << "";
+    QTest::newRow("letters") << "call me"
+                             << "";
+    QTest::newRow("dial characters") << "+1 (555) 0999"
+                                     << "+1 (555) 0999";
+    QTest::newRow("a number with markup after it") << "5550999<script>"
+                                                   << "";
+    // The field keeps 256 characters: still far too long for a number.
+    QTest::newRow("10,000 digits") << QString(10000, QLatin1Char('9')) << "";
+}
+
+void TestCommunicationsWindowManager::typedNumberIsAddedFromTheAddPanel()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, party);
+    Vyx::Sessions::SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    makeManager(alice);
+    alice->commsSessionController()->createCall(QStringLiteral("sip:bob@demo.tavo"));
+    m_Service->scheduler()->runUntilIdle();
+    m_Service->scheduler()->advance(3000);
+    QCOMPARE(m_Manager->windows().size(), 1);
+    CommunicationsWindow* window = m_Manager->windows().first();
+    CommunicationSession* session = window->getSession();
+    QVERIFY(session && session->getCall());
+    QCOMPARE(window->stateText(), QStringLiteral("In call"));
+    auto* strip = window->findChild<QML::NotificationsWidget*>(QStringLiteral("NotificationsWidget"));
+    QVERIFY(strip);
+    // The window's "Add People" > "New" entry opens the panel.
+    QAction* addNew = window->getMenuActions()->getAction(
+        Utils::Actions::CommunicationsWindowMenuActions::ActionAddParticipantsNew);
+    QVERIFY(addNew && addNew->isEnabled());
+    addNew->trigger();
+    QTRY_VERIFY(TestSupport::findItem(strip, QStringLiteral("stripAddPanel"))->isVisible());
+    QString problem = TestSupport::typeInto(strip, QStringLiteral("stripAddPanelSearch"), typed);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    problem = TestSupport::clickItem(strip, QStringLiteral("stripAddPanelButtonOne"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    m_Service->scheduler()->runUntilIdle();
+    Vyx::Data::CommsSessionParticipants* participants = session->getParticipants();
+    QAbstractItemModelTester tester(participants, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList names;
+    for (int row = 0; row < participants->rowCount(); ++row)
+        names << participants->participant(row)->name();
+    if (party.isEmpty()) {
+        QVERIFY(!session->isGroup());
+        QVERIFY2(!names.contains(typed.left(256)), qPrintable(names.join(QLatin1Char(','))));
+        QCOMPARE(window->stateText(), QStringLiteral("In call"));
+        return;
+    }
+    QTRY_VERIFY(session->isGroup());
+    QVERIFY2(names.contains(party), qPrintable(names.join(QLatin1Char(','))));
+    // The service's call holds the party too: the number as typed, or the contact.
+    QStringList identities;
+    for (const Vyx::Service::WorldObject& object : m_Service->world().objects()) {
+        if (object.kind == QLatin1String("call") && object.account == QLatin1String("alice@demo.tavo"))
+            identities << object.data.value(QStringLiteral("identities")).toStringList();
+    }
+    const QString expected = party == typed ? typed : QStringLiteral("frank@");
+    QVERIFY2(identities.join(QLatin1Char(' ')).contains(expected), qPrintable(identities.join(QLatin1Char(' '))));
 }
 
 void TestCommunicationsWindowManager::voiceMailIsCalledThroughItsActions()

@@ -72,6 +72,8 @@ private slots:
     void contactEntries_data();
     void contactEntries();
     void entriesReachTheService();
+    void menuBarPrivateChatGoesThroughTheRoom_data();
+    void menuBarPrivateChatGoesThroughTheRoom();
     void ownEntryMenu_data();
     void ownEntryMenu();
     void configureMyRoomOpensTheRoomPage();
@@ -394,6 +396,73 @@ void TestParticipantMenuActions::entriesReachTheService()
     participants.first()->setChatAffiliation(5);
     QVERIFY(choose(QStringLiteral("Dismiss from Chat")));
     QVERIFY(Vyx::Service::ChatsArea::occupantNamed(m_Service, Lobby, QStringLiteral("bob")).isEmpty());
+}
+
+void TestParticipantMenuActions::menuBarPrivateChatGoesThroughTheRoom_data()
+{
+    // The menu bar tags its own entry with the participant's id only (no
+    // room): the chat still goes through the session's room.
+    QTest::addColumn<bool>("tagged");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the participant's entry") << true << true;
+    QTest::newRow("an entry without participant") << false << false;
+}
+
+void TestParticipantMenuActions::menuBarPrivateChatGoesThroughTheRoom()
+{
+    QFETCH(bool, tagged);
+    QFETCH(bool, opens);
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    Vyx::Controllers::XmppChat* chat = alice->xmppChatController()->joinRoom(Lobby);
+    settle();
+    bob->xmppChatController()->joinRoom(Lobby);
+    settle();
+    Vyx::Controllers::CommunicationSession* session = nullptr;
+    for (Vyx::Controllers::CommunicationSession* candidate : alice->commsSessionController()->getSessions()) {
+        if (candidate->getChat() == chat)
+            session = candidate;
+    }
+    QVERIFY(session && session->getParticipants());
+    CommsSessionParticipants* model = session->getParticipants();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    CommsSessionParticipant* bobInRoom = nullptr;
+    for (CommsSessionParticipant* participant : model->getParticipantsExcludeSelf()) {
+        if (participant->name() == QLatin1String("bob"))
+            bobInRoom = participant;
+    }
+    QVERIFY(bobInRoom);
+    // The window's instance, which the menu bar handler is given.
+    using Id = Vyx::Actions::Action::Id;
+    Vyx::Actions::Provider provider;
+    provider.setAcceptedActions({Id::Chat, Id::ViewProfile, Id::EditProfile, Id::AddContact}, true);
+    QList<int> triggered;
+    connect(&provider, &Vyx::Actions::Provider::actionTriggered, this,
+            [&triggered](Vyx::Actions::ActionData& data, Vyx::Actions::Source&) { triggered.append(data.getId()); });
+    ParticipantMenuActions actions(alice, &provider, nullptr);
+    actions.setParticipantsModel(model);
+    QAction entry(QStringLiteral("Private Chat"));
+    if (tagged)
+        ParticipantMenuActions::setParticipantIds(&entry, {bobInRoom});
+    connect(&entry, &QAction::triggered, &actions, &ParticipantMenuActions::privateChatTriggered);
+    QSignalSpy ready(alice->commsSessionController(), &Vyx::Controllers::CommsSessionController::sessionReady);
+    entry.trigger();
+    settle();
+    // Never the contact's own chat action (bob's own address).
+    QVERIFY(triggered.isEmpty());
+    for (Vyx::Controllers::CommunicationSession* candidate : alice->commsSessionController()->getSessions())
+        QVERIFY(candidate->getPeerAddress() != QLatin1String("bob@demo.tavo"));
+    if (!opens) {
+        QCOMPARE(ready.size(), 0);
+        return;
+    }
+    QCOMPARE(ready.size(), 1);
+    auto* opened = ready.first().first().value<Vyx::Controllers::CommunicationSession*>();
+    QVERIFY(opened && opened != session);
+    QCOMPARE(opened->getPeerAddress(), Lobby + QStringLiteral("/bob"));
+    QCOMPARE(opened->privateChatNick(), QStringLiteral("bob"));
+    QVERIFY(opened->getState() & Vyx::Controllers::CommunicationSession::ChatMedia);
 }
 
 void TestParticipantMenuActions::ownEntryMenu_data()

@@ -7,6 +7,7 @@
 #include <Vyx/Actions/Action.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Controllers/XmppChatController.h>
@@ -493,9 +494,34 @@ void ParticipantMenuActions::privateChatTriggered()
 {
     auto* action = qobject_cast<QAction*>(sender());
     const QList<Participant*> participants = participantsOf(action);
-    // A room's participant goes by its nick.
-    if (m_Chats && !participants.isEmpty())
-        m_Chats->privateChat(action->property(RoomJid).toString(), participants.first()->name());
+    if (!m_Chats || participants.isEmpty())
+        return;
+    // The menu bar's entry carries the participant only: the room is the
+    // one of the session whose participants these are.
+    QString room = action->property(RoomJid).toString();
+    if (room.isEmpty())
+        room = roomOfParticipants();
+    if (room.isEmpty()) {
+        LOG_WARNING() << "Private chat: participant " << participants.first()->name().left(64)
+                      << " is in no room of the user";
+        return;
+    }
+    // A room's participant goes by its nick, never by the contact's own address.
+    m_Chats->privateChat(room, participants.first()->name());
+}
+
+QString ParticipantMenuActions::roomOfParticipants() const
+{
+    Vyx::Controllers::CommsSessionController* sessions = m_Manager ? m_Manager->commsSessionController() : nullptr;
+    if (!sessions || !m_Participants)
+        return QString();
+    for (Vyx::Controllers::CommunicationSession* session : sessions->getSessions()) {
+        if (session->getParticipants() != m_Participants)
+            continue;
+        auto* chat = qobject_cast<Vyx::Controllers::XmppChat*>(session->getChat());
+        return chat && chat->isRoom() ? session->getPeerAddress() : QString();
+    }
+    return QString();
 }
 
 void ParticipantMenuActions::demoteTriggered()

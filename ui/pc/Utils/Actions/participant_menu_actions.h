@@ -94,7 +94,9 @@ public slots:
     void promoteTriggered();
     void demoteTriggered();
     // "Private Chat": a one-to-one chat with the action's first participant
-    // through the room ("<room>/<nick>"), in a window of its own.
+    // through the room ("<room>/<nick>"), in a window of its own. An action
+    // without "roomJid" (the menu bar's, tagged by setParticipantIds only)
+    // takes the room of the session these participants belong to.
     void privateChatTriggered();
     // A new room of the user's own ("groupchat-..." beside the room) into
     // which the selected participants' accounts are invited.
@@ -117,6 +119,9 @@ private:
     bool configurationSet(int id) const;
     QList<Participant*> participantsOf(const QObject* action) const;
     QList<Participant*> everyoneButMe() const;
+    // The room of the session whose participants model this is (empty
+    // when that session is no room).
+    QString roomOfParticipants() const;
 
     Vyx::Sessions::SessionManagerBase* m_Manager = nullptr;
     QPointer<Vyx::Data::CommsSessionParticipants> m_Participants;

@@ -126,6 +126,8 @@ inline const QString Bytes = QStringLiteral("bytes");
 // The bytes of sound files the far party played into the call.
 inline const QString Played = QStringLiteral("played");
 inline const QString Contacts = QStringLiteral("contacts");
+// Typed numbers invited beside (or in place of) contacts.
+inline const QString Numbers = QStringLiteral("numbers");
 inline const QString Parties = QStringLiteral("parties");
 inline const QString Address = QStringLiteral("address");
 inline const QString Contact = QStringLiteral("contact");

@@ -1005,6 +1005,14 @@ Backend::Reply CallsArea::handleOperation(Connection* from, const Backend::Reque
     return ok(request, {{CallsWords::Field::Conference, conference}});
 }
 
+bool CallsArea::isDiallableNumber(const QString& number)
+{
+    // Digits with the usual dial characters, at most 32 in all, one digit at least.
+    static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9*#() .-]{1,32}$"));
+    return number.size() <= 32 && pattern.match(number).hasMatch()
+           && std::any_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+}
+
 Backend::Reply CallsArea::invite(Connection* from, const Backend::Request& request)
 {
     Service* svc = service();
@@ -1023,8 +1031,17 @@ Backend::Reply CallsArea::invite(Connection* from, const Backend::Request& reque
     if (!call)
         return error(request, QStringLiteral("no call in progress in session \"%1\"").arg(sessionId));
     const QVariantList ids = request.arguments.value(CallsWords::Field::Contacts).toList();
-    if (ids.isEmpty() || ids.size() > MaxInvited)
-        return error(request, QStringLiteral("invite needs 1 to %1 contact ids").arg(MaxInvited));
+    const QVariantList numbers = request.arguments.value(CallsWords::Field::Numbers).toList();
+    if (ids.size() + numbers.size() == 0 || ids.size() + numbers.size() > MaxInvited)
+        return error(request, QStringLiteral("invite needs 1 to %1 contact ids or numbers").arg(MaxInvited));
+    // A typed number is dialled as typed (a contact's number still names the contact).
+    QVariantList dialled;
+    for (const QVariant& item : numbers) {
+        const QString number = item.toString().trimmed();
+        if (!isDiallableNumber(number))
+            return error(request, QStringLiteral("\"%1\" is no number to dial").arg(number.left(64)));
+        dialled << number;
+    }
     QVariantList parties = call->data.value(CallsWords::Field::Identities).toList();
     QStringList present{accountOf(call->data.value(Backend::Keys::Peer).toString()), account};
     for (const QVariant& party : parties)
@@ -1046,6 +1063,20 @@ Backend::Reply CallsArea::invite(Connection* from, const Backend::Request& reque
         added << QVariantMap{{CallsWords::Field::Address, address},
                              {CallsWords::Field::Name, contact->name},
                              {CallsWords::Field::Contact, contact->id}};
+    }
+    for (const QVariant& item : qAsConst(dialled)) {
+        const QString number = item.toString();
+        const Contact* contact = world.data().findContactByAddress(number);
+        const QString address = contact && !contact->account.isEmpty() ? addressOf(contact->account) : number;
+        if (present.contains(accountOf(address)))
+            continue;
+        present << accountOf(address);
+        parties << address;
+        QVariantMap party{{CallsWords::Field::Address, address},
+                          {CallsWords::Field::Name, contact ? contact->name : number}};
+        if (contact)
+            party.insert(CallsWords::Field::Contact, contact->id);
+        added << party;
     }
     if (added.isEmpty())
         return error(request, QStringLiteral("nobody new to invite into session \"%1\"").arg(sessionId));

@@ -122,9 +122,10 @@ public:
     // party's linked call adds them to its "played".
     static constexpr qint64 MaxPlayedFileSize = 64 * 1024 * 1024;
     static constexpr int MaxFileNameLength = 4096;
-    // invite <session> {contacts: directory contact ids} adds at most this
-    // many parties at once to the session's call in progress, which becomes
-    // a conference; the session is a group from then on (event "invited").
+    // invite <session> {contacts: directory contact ids, numbers: typed
+    // numbers} adds at most this many parties at once to the session's call
+    // in progress, which becomes a conference; the session is a group from
+    // then on (event "invited").
     static constexpr int MaxInvited = 50;
 
     // The communication session of `account` with `peer` (made when there
@@ -179,6 +180,8 @@ private:
     static void partyInCall(Service* service, WorldObject& call);
     static void partyOutOfCall(Service* service, const WorldObject& call);
     Backend::Reply invite(Connection* from, const Backend::Request& request);
+    // A number the user typed to dial: digits with "+*#() .-", at most 32.
+    static bool isDiallableNumber(const QString& number);
     // A group chat or call with several contacts: refused with the error
     // GroupLimit {max} over the account's limit.
     Backend::Reply group(Connection* from, const Backend::Request& request);

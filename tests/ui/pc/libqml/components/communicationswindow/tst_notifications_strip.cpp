@@ -61,6 +61,8 @@ private slots:
     void shareInvitationAsksToJoin();
     void shareThatCannotBeJoinedOffersOnlyOk_data();
     void shareThatCannotBeJoinedOffersOnlyOk();
+    void chatMessageShareTagNamingNoShareOffersOnlyOk_data();
+    void chatMessageShareTagNamingNoShareOffersOnlyOk();
     void contactSelectionSearch_data();
     void contactSelectionSearch();
     void contactSelectionPicksANumber();
@@ -476,6 +478,64 @@ void TestNotificationsStrip::shareThatCannotBeJoinedOffersOnlyOk()
     QVERIFY(session->property("orphanShareInvitation").isNull());
     QVERIFY(!session->getWebCollab() || !session->getWebCollab()->property("mismatchTags").toBool());
     // The call goes on untouched.
+    QCOMPARE(int(session->getCall()->getCallState()), int(CallBasePtr::InACall));
+}
+
+// Bob's program sends alice a chat message during their call: a share tag
+// in it that names no share of hers brings the notice with only "OK",
+// which clears it; the message's text never shows in the strip.
+void TestNotificationsStrip::chatMessageShareTagNamingNoShareOffersOnlyOk_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("invite tag") << "[share-invite] room=42" << true;
+    QTest::newRow("tag in markup") << "<b>[share-stop]</b><img src=x onerror=alert(1)>" << true;
+    QTest::newRow("several tags") << "[share-start][share-stop][share-invite]" << true;
+    QTest::newRow("tag after 10,000 characters") << QString(10000, QLatin1Char('x')) + "[share-start]" << true;
+    QTest::newRow("no tag") << "<b>hello</b>" << false;
+    QTest::newRow("broken tag") << "[share-invite share-start]" << false;
+}
+
+void TestNotificationsStrip::chatMessageShareTagNamingNoShareOffersOnlyOk()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, shown);
+    CommunicationSession* session = aliceCalls(QStringLiteral("bob"));
+    QVERIFY(session);
+    CommunicationsWindow* w = window(session);
+    NotificationsWidget* s = strip(w);
+    QVERIFY(s);
+    QTRY_VERIFY(w->isVisible());
+    QVERIFY(!s->isVisible());
+    m_Users.value(QStringLiteral("bob"))
+        ->commsSessionController()
+        ->createChat(QStringLiteral("sip:alice@demo.tavo"), message);
+    settle();
+    // The message reached the call's session.
+    QVERIFY(session->getChat());
+    QVERIFY(session->getState() & CommunicationSession::ChatMedia);
+    if (!shown) {
+        QCoreApplication::processEvents();
+        QVERIFY(!s->isVisible());
+        QVERIFY(!session->getWebCollab() || !session->getWebCollab()->property("mismatchTags").toBool());
+        return;
+    }
+    QTRY_VERIFY(s->isVisible());
+    QCOMPARE(s->height(), 90);
+    QQuickItem* text = TestSupport::findItem(s, QStringLiteral("webcollabNotificationText"));
+    QVERIFY(text);
+    QTRY_VERIFY(text->isVisible());
+    QCOMPARE(text->property("text").toString(),
+             QStringLiteral("Bob Baker has invited you to a desktop share. Unfortunately we can't find a share "
+                            "component in your client or your versions are incompatible. Please contact your "
+                            "service provider for more information."));
+    QVERIFY(!TestSupport::findItem(s, QStringLiteral("shareNoticeYes"))->isVisible());
+    QVERIFY(!TestSupport::findItem(s, QStringLiteral("shareNoticeNo"))->isVisible());
+    const QString problem = clickInStrip(w, QStringLiteral("shareNoticeOk"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    settle();
+    QTRY_VERIFY(!s->isVisible());
+    QVERIFY(!session->getWebCollab()->property("mismatchTags").toBool());
     QCOMPARE(int(session->getCall()->getCallState()), int(CallBasePtr::InACall));
 }
 

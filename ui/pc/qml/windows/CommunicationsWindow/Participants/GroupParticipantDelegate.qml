@@ -148,8 +148,20 @@ Rectangle {
         y: 4
         width: 26
         height: 26
-        color: tavoStyle.colors.whiteBackground
-        border { width: 1; color: tavoStyle.colors.mediumDivider }
+        // The frame is a divider-coloured square under a white one (a
+        // bordered rectangle costs a stroke on every frame drawn). Not quite
+        // opaque (0.999, no visible difference): an opaque item over the
+        // row would cut the row's background into pieces, which the
+        // software renderer draws through a clip mask on every frame.
+        color: tavoStyle.colors.mediumDivider
+        opacity: 0.999
+        Rectangle {
+            x: 1
+            y: 1
+            width: 24
+            height: 24
+            color: tavoStyle.colors.whiteBackground
+        }
         Image {
             x: 1
             y: 1
@@ -332,6 +344,8 @@ Rectangle {
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 1
+        // Not quite opaque, as the picture's frame.
+        opacity: 0.999
         visible: !row.lastRow
         color: tavoStyle.colors.mediumDivider
     }

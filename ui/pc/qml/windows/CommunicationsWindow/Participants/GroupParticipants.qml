@@ -22,50 +22,55 @@ Item {
         visible: !participants.ownRowShown
         height: visible ? implicitHeight : 0
     }
-    Rectangle {
+    // The meet-me error line, made only while there is an error.
+    Loader {
         id: meetMeError
         objectName: "meetMeErrorLine"
         anchors { left: parent.left; right: parent.right; top: ownInformation.bottom }
-        visible: rootWindow.meetMeError !== ""
-        height: visible ? Math.max(20, errorText.implicitHeight + 6) : 0
-        color: tavoStyle.colors.lightBackground
-        Text {
-            id: errorText
-            objectName: "meetMeErrorText"
-            anchors { left: parent.left; leftMargin: 6; right: closeMark.left; rightMargin: 4
-                      verticalCenter: parent.verticalCenter }
-            text: rootWindow.meetMeError
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: tavoStyle.colors.errorText
-            font { family: tavoStyle.fontFamily; pixelSize: 11 }
-        }
-        Text {
-            id: closeMark
-            anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
-            text: "\u2715"
-            textFormat: Text.PlainText
-            color: tavoStyle.colors.darkText
-            font { family: tavoStyle.fontFamily; pixelSize: 10 }
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: rootWindow.meetMeError = ""
-        }
-        Timer {
-            id: meetMeErrorTimer
-            objectName: "meetMeErrorTimer"
-            interval: 60000
-            running: meetMeError.visible
-            onTriggered: rootWindow.meetMeError = ""
-        }
-        Connections {
-            target: rootWindow
-            ignoreUnknownSignals: true
-            function onMeetMeErrorChanged() {
-                if (rootWindow.meetMeError !== "")
-                    meetMeErrorTimer.restart()
+        active: rootWindow.meetMeError !== ""
+        visible: active
+        sourceComponent: Rectangle {
+            height: Math.max(20, errorText.implicitHeight + 6)
+            color: tavoStyle.colors.lightBackground
+            Text {
+                id: errorText
+                objectName: "meetMeErrorText"
+                anchors { left: parent.left; leftMargin: 6; right: closeMark.left; rightMargin: 4
+                          verticalCenter: parent.verticalCenter }
+                text: rootWindow.meetMeError
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: tavoStyle.colors.errorText
+                font { family: tavoStyle.fontFamily; pixelSize: 11 }
             }
+            Text {
+                id: closeMark
+                anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
+                text: "\u2715"
+                textFormat: Text.PlainText
+                color: tavoStyle.colors.darkText
+                font { family: tavoStyle.fontFamily; pixelSize: 10 }
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: rootWindow.meetMeError = ""
+            }
+        }
+    }
+    // A new error shows for 60 s.
+    Timer {
+        id: meetMeErrorTimer
+        objectName: "meetMeErrorTimer"
+        interval: 60000
+        running: meetMeError.active
+        onTriggered: rootWindow.meetMeError = ""
+    }
+    Connections {
+        target: rootWindow
+        ignoreUnknownSignals: true
+        function onMeetMeErrorChanged() {
+            if (rootWindow.meetMeError !== "")
+                meetMeErrorTimer.restart()
         }
     }
 
