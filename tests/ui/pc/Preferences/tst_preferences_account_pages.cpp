@@ -27,6 +27,7 @@
 #include <Vyx/ApiProvider/Controller.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
+#include <Vyx/Controllers/Search/SearchController.h>
 #include <Vyx/Dapi/DapiCredentialsControl.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 #include <Vyx/Service/Clock.h>
@@ -151,9 +152,12 @@ private slots:
     void removingLoginAccountAsksWithNoPreset();
     void myRoomFields_data();
     void myRoomFields();
+    void directoryCheckedAtNextSignIn_data();
+    void directoryCheckedAtNextSignIn();
 
 private:
-    Vyx::Sessions::SessionManagerBase* session(const QMap<int, QVariant>& values = {});
+    Vyx::Sessions::SessionManagerBase* session(const QMap<int, QVariant>& values = {},
+                                               const QVariantMap& directory = {});
     Dialogs::PreferencesWindow* openWindow(Vyx::Sessions::SessionManagerBase* session, int page,
                                            QAbstractItemModel* addins = nullptr,
                                            const QMap<int, QTranslator*>& translators = {});
@@ -230,9 +234,14 @@ void TestPreferencesAccountPages::cleanup()
     m_Folder.reset();
 }
 
-Vyx::Sessions::SessionManagerBase* TestPreferencesAccountPages::session(const QMap<int, QVariant>& values)
+Vyx::Sessions::SessionManagerBase* TestPreferencesAccountPages::session(const QMap<int, QVariant>& values,
+                                                                        const QVariantMap& directory)
 {
     Vyx::Service::DemoData data = Vyx::Service::DemoData::builtIn();
+    for (Vyx::Service::Account& account : data.accounts) {
+        if (account.user == QLatin1String("alice@demo.tavo"))
+            account.directory = directory;
+    }
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         data.configuration[it.key()] = it.value();
     for (Vyx::Service::Account& account : data.accounts) {
@@ -979,6 +988,76 @@ void TestPreferencesAccountPages::myRoomFields()
     QVERIFY(!user.contains(QStringLiteral("security/myRoomPin1")));
     window->close();
     QTRY_VERIFY(window.isNull());
+}
+
+void TestPreferencesAccountPages::directoryCheckedAtNextSignIn_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("refused");
+    // The directory knows alice as "alice.ldap" with "dirSecret-1".
+    QTest::newRow("the stored account, untouched") << ""
+                                                   << "" << false;
+    QTest::newRow("right password typed again") << "alice.ldap"
+                                                << "dirSecret-1" << false;
+    QTest::newRow("wrong password") << "alice.ldap"
+                                    << "wrongDir-55" << true;
+    QTest::newRow("wrong user") << "alice.other"
+                                << "dirSecret-1" << true;
+    QTest::newRow("blanks around the user are not part of it") << "  alice.ldap "
+                                                               << "dirSecret-1" << false;
+}
+
+void TestPreferencesAccountPages::directoryCheckedAtNextSignIn()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, refused);
+    m_Passwords << QStringLiteral("wrongDir-55");
+    QVERIFY(writeDefaults(Vyx::Settings::path(Vyx::Settings::Defaults), QStringLiteral("https://dm.example")));
+    Vyx::Sessions::SessionManagerBase* signedIn
+        = session({}, {{QStringLiteral("user"), QStringLiteral("alice.ldap")},
+                       {QStringLiteral("password"), QStringLiteral("dirSecret-1")}});
+    QVERIFY(signedIn);
+    if (!user.isEmpty()) {
+        QPointer<Dialogs::PreferencesWindow> window = openWindow(signedIn, 3);
+        QVERIFY(window);
+        Preferences::Widgets::CredentialWidget* widget
+            = window->findChild<Preferences::CredentialsHandler*>()->widgetOf(3);
+        QVERIFY(widget);
+        for (const auto& [field, text] : {std::pair<QLineEdit*, QString>{widget->usernameField(), user},
+                                          std::pair<QLineEdit*, QString>{widget->passwordField(), password}}) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, text);
+        }
+        QTest::mouseClick(widget->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+    }
+    m_Client->signout();
+    m_Service->scheduler()->runUntilIdle();
+    // Signed in again as the sign-in window does: with the stored account.
+    Vyx::Utils::Credentials::UserCredentials stored;
+    QVERIFY(signedIn->getCredentialsManager()->getCredentials(2, QStringLiteral("alice@demo.tavo"), stored));
+    QVERIFY(m_Client->signin(stored, nullptr, QStringLiteral("demo.tavo"), nullptr));
+    m_Service->scheduler()->runUntilIdle();
+    Vyx::Sessions::SessionManagerBase* again = m_Client->currentSession();
+    QVERIFY(again && again->isSignedIn() && again->searchController());
+    Vyx::Controllers::Search::SearchJob* job = again->searchController()->startSearch(
+        7, Vyx::Controllers::Search::ContactSearchData(QStringLiteral("a"), 0xffffffffu));
+    QVERIFY(job);
+    QSignalSpy errors(job, &Vyx::Controllers::Search::SearchJob::searchError);
+    QSignalSpy done(job, &Vyx::Controllers::Search::SearchJob::searchDone);
+    // The directory answers after its delay.
+    m_Service->scheduler()->advance(60000);
+    QCOMPARE(errors.count() + done.count(), 1);
+    bool loginFailed = false;
+    QCOMPARE(!again->isLdapAuthenticated(loginFailed), refused);
+    QCOMPARE(loginFailed, refused);
+    if (refused)
+        QCOMPARE(errors.value(0).value(0).toInt(), 401);
 }
 
 QTEST_MAIN(TestPreferencesAccountPages)
