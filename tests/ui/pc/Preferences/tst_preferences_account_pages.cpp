@@ -144,6 +144,8 @@ private slots:
     void tabBoxesByKey_data();
     void tabBoxesByKey();
 
+    void credentialWidgetEdits_data();
+    void credentialWidgetEdits();
     void credentialsPageShape_data();
     void credentialsPageShape();
     void credentialsSavedThroughControl_data();
@@ -675,6 +677,80 @@ QStringList shownWidgets(QGroupBox* group)
 
 } // namespace
 
+void TestPreferencesAccountPages::credentialWidgetEdits_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("user"); // typed over the stored "kept" / "keptPw-1"
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("saveEnabled");
+    QTest::addColumn<bool>("changed");
+
+    QTest::newRow("directory, stored values typed back") << 3 << "kept"
+                                                         << "keptPw-1" << true << false;
+    QTest::newRow("directory, new password") << 3 << "kept"
+                                             << "other" << true << true;
+    QTest::newRow("directory, both emptied") << 3 << ""
+                                             << "" << false << true;
+    QTest::newRow("directory, password only") << 3 << ""
+                                              << "pw" << false << true;
+    QTest::newRow("web collaboration, both emptied") << 4 << ""
+                                                     << "" << true << true;
+    QTest::newRow("web collaboration, name only") << 4 << "kept"
+                                                  << "" << false << true;
+    QTest::newRow("web collaboration, stored values typed back") << 4 << "kept"
+                                                                 << "keptPw-1" << true << false;
+}
+
+void TestPreferencesAccountPages::credentialWidgetEdits()
+{
+    QFETCH(int, type);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, saveEnabled);
+    QFETCH(bool, changed);
+    m_Passwords << QStringLiteral("keptPw-1");
+    QWidget host;
+    auto* widget = new Preferences::Widgets::CredentialWidget(type, &host);
+    widget->setUsername(QStringLiteral("kept"));
+    widget->setPassword(QStringLiteral("keptPw-1"));
+    widget->hideButtons(true);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(widget->passwordField()->isVisible());
+    QCOMPARE(widget->passwordField()->echoMode(), QLineEdit::Password);
+    QVERIFY(!widget->removeButton()->isVisible());
+    QVERIFY(widget->saveButton()->isVisible());
+    QVERIFY(!widget->saveButton()->isEnabled());
+    QSignalSpy changes(widget, &Preferences::Widgets::CredentialWidget::changed);
+    QSignalSpy saves(widget, &Preferences::Widgets::CredentialWidget::saveCredentials);
+    for (const auto& [field, text] : {std::pair<QLineEdit*, QString>{widget->usernameField(), user},
+                                      std::pair<QLineEdit*, QString>{widget->passwordField(), password}}) {
+        field->setFocus();
+        // Backspaces over the stored text, then the new text.
+        QTest::keyClick(field, Qt::Key_End);
+        for (int i = field->text().size(); i > 0; --i)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    QCOMPARE(widget->saveButton()->isEnabled(), saveEnabled);
+    // The stored text typed back: the last edit raises nothing.
+    QCOMPARE(changes.isEmpty(), false);
+    if (!changed) {
+        changes.clear();
+        QTest::keyClick(widget->passwordField(), Qt::Key_Backspace);
+        QTest::keyClick(widget->passwordField(), Qt::Key_1);
+        QCOMPARE(changes.count(), 1); // the backspace only
+    }
+    if (saveEnabled) {
+        QTest::mouseClick(widget->saveButton(), Qt::LeftButton);
+        QCOMPARE(saves.count(), 1);
+        const auto data = saves.at(0).at(0).value<Vyx::Utils::Credentials::CredentialsData>();
+        QCOMPARE(data.getUsername(), user);
+        QCOMPARE(data.getPassword(), password);
+        QVERIFY(!widget->saveButton()->isEnabled());
+    }
+}
+
 void TestPreferencesAccountPages::credentialsPageShape_data()
 {
     QTest::addColumn<QString>("dmUrl"); // null: never written
@@ -685,6 +761,7 @@ void TestPreferencesAccountPages::credentialsPageShape_data()
     QTest::addColumn<QStringList>("directory");
     QTest::addColumn<QStringList>("protocols");
     QTest::addColumn<bool>("tab");
+    QTest::addColumn<bool>("accountTypes"); // the store offers directory and web-collaboration accounts
 
     const QString network
         = QStringLiteral("The credentials below are downloaded from the network, they cannot be modified here.");
@@ -693,17 +770,19 @@ void TestPreferencesAccountPages::credentialsPageShape_data()
     const QVariant off = QStringLiteral("false");
     QTest::newRow("dm/url set: no device management, no notice")
         << "https://dm.example/cfg" << Values{{305, on}} << false << "" << QStringList{"4"} << QStringList{"3"}
-        << QStringList{} << true;
+        << QStringList{} << true << true;
     QTest::newRow("dm/url empty, 305: both sentences")
         << "" << Values{{305, on}, {306, off}, {310, off}} << true << network + above << QStringList{"4"}
-        << QStringList{"3"} << QStringList{"0", "1", "2"} << true;
+        << QStringList{"3"} << QStringList{"0", "1", "2"} << true << true;
     QTest::newRow("dm/url missing, 305 off: first sentence")
         << QString() << Values{{305, off}} << true << network << QStringList{"4"} << QStringList{"3"}
-        << QStringList{"0", "1", "2"} << true;
+        << QStringList{"0", "1", "2"} << true << true;
     QTest::newRow("306: no web collaboration") << "" << Values{{305, on}, {306, on}} << true << network << QStringList{}
-                                               << QStringList{"3"} << QStringList{"0", "1", "2"} << true;
+                                               << QStringList{"3"} << QStringList{"0", "1", "2"} << true << true;
     QTest::newRow("310: no web collaboration") << "" << Values{{305, on}, {310, on}} << true << network << QStringList{}
-                                               << QStringList{"3"} << QStringList{"0", "1", "2"} << true;
+                                               << QStringList{"3"} << QStringList{"0", "1", "2"} << true << true;
+    QTest::newRow("everything hidden: no tab") << "https://dm.example/cfg" << Values{{61, on}} << false << ""
+                                               << QStringList{} << QStringList{} << QStringList{} << false << false;
 }
 
 void TestPreferencesAccountPages::credentialsPageShape()
@@ -716,9 +795,12 @@ void TestPreferencesAccountPages::credentialsPageShape()
     QFETCH(QStringList, directory);
     QFETCH(QStringList, protocols);
     QFETCH(bool, tab);
+    QFETCH(bool, accountTypes);
     QVERIFY(writeDefaults(Vyx::Settings::path(Vyx::Settings::Defaults), dmUrl));
     Vyx::Sessions::SessionManagerBase* signedIn = session(values);
     QVERIFY(signedIn);
+    if (!accountTypes)
+        signedIn->getCredentialsManager()->setConfiguration(nullptr);
     Widgets::PreferencesWidget widget(signedIn, &m_Shell, {}, 3, nullptr, nullptr);
     Ui_preferencesForm* f = widget.form();
     QCOMPARE(f->preferencesTabs->indexOf(f->credentialsTab) >= 0, tab);
@@ -730,6 +812,8 @@ void TestPreferencesAccountPages::credentialsPageShape()
     QCOMPARE(shownWidgets(f->ldap), directory);
     QCOMPARE(shownWidgets(f->protocols), protocols);
     QCOMPARE(f->protocols->isVisibleTo(f->credentialsTab), !protocols.isEmpty());
+    if (!tab)
+        return;
     // The stored directory account shows, with no Remove account button.
     auto* handler = widget.findChild<Preferences::CredentialsHandler*>();
     QVERIFY(handler);
