@@ -326,6 +326,16 @@ void TestPreferencesAccountPages::languagesOffered_data()
         << "" << QStringList{"translations/ui_en.qm", "translations/ui_de.qm"} << "de" << QStringList{"English=en"}
         << 0;
     QTest::newRow("no translation at all") << "en=English" << QStringList{} << "en" << QStringList{} << -1;
+    {
+        // A table of 10,000 entries, two of them installed.
+        QStringList huge;
+        for (int i = 0; i < 10000; ++i)
+            huge << QStringLiteral("x%1=Language %1").arg(i, 5, 10, QLatin1Char('0'));
+        QTest::newRow("10,000 entries") << huge.join(QLatin1Char(';'))
+                                        << QStringList{"translations/ui_x09999.qm", "translations/ui_x00042.qm"}
+                                        << "x09999" << QStringList{"Language 00042=x00042", "Language 09999=x09999"}
+                                        << 1;
+    }
 }
 
 void TestPreferencesAccountPages::languagesOffered()
