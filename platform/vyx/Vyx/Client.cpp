@@ -264,6 +264,16 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
     request.defaultDomain = data.isDefaultDomain();
     request.address = resolveAddress(dapiAddress, credentials, loginType, configuration);
     {
+        // The directory account: as given, or as the store keeps it for
+        // this login (the preferences change it there).
+        CredentialsData directory = credentials.getCredentials(Utils::Credentials::Ldap);
+        UserCredentials stored;
+        if (directory.isEmpty() && m_Credentials->getCredentials(loginType, request.user, stored))
+            directory = stored.getCredentials(Utils::Credentials::Ldap);
+        request.directoryUser = directory.getUsername().trimmed();
+        request.directoryPassword = directory.getPassword();
+    }
+    {
         // The proxy settings the preferences keep; read afresh at every sign-in.
         const Settings proxy(Settings::Proxy);
         request.proxyType = proxy.value(QStringLiteral("proxy_settings/type"), 0).toInt();

@@ -1,5 +1,7 @@
 #include "Utils/application_shell.h"
 
+#include <QCoreApplication>
+
 namespace Utils {
 
 namespace {
@@ -11,6 +13,11 @@ ApplicationShell::ApplicationShell() = default;
 ApplicationShell::~ApplicationShell()
 {
     unregisterShell(this);
+}
+
+QString ApplicationShell::programFolder() const
+{
+    return QCoreApplication::applicationDirPath();
 }
 
 ApplicationShell* ApplicationShell::instance()

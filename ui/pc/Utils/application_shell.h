@@ -51,6 +51,9 @@ public:
     // A shell without the desktop's links answers false and does nothing.
     virtual bool isClickToCallHandler() const { return false; }
     virtual void setClickToCallHandler(bool enable) { Q_UNUSED(enable) }
+    // The folder the program runs from (its translations are found beside
+    // it or one level above).
+    virtual QString programFolder() const;
 
 protected:
     ApplicationShell();

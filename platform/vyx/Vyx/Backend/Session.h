@@ -29,6 +29,10 @@ struct SignIn
     QString proxyPort;
     QString secureProxyHost;
     QString secureProxyPort;
+    // The account's corporate directory (LDAP) credentials as the client
+    // keeps them; the directory checks them at its first query.
+    QString directoryUser;
+    QString directoryPassword;
 };
 
 // One sign-in and the session that follows it, as a back end runs it. The

@@ -58,6 +58,10 @@ struct Account
     // contact's keys "52" to "58" as texts, "title" and "guestLink"; empty:
     // no room.
     QVariantMap myRoom;
+    // The account's corporate directory (LDAP) account: {user, password};
+    // a query made with other credentials is refused (401). Empty: the
+    // directory takes the session's own.
+    QVariantMap directory;
     // The account's call-centre agent record (area "call-center"): basic,
     // state, code, codesRequired, defaultReason, states, codes, queues (see
     // Vocabulary/CallCenter.h); empty: no agent until a scenario assigns one.

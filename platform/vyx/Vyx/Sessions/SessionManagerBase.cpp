@@ -190,7 +190,7 @@ void SessionManagerBase::attach(Backend::Session* connection, const Configuratio
     connect(connection, &Session::dapiAuthorizationFailed, this, &SessionManagerBase::dapiAuthorizationFailed);
     connect(connection, &Session::finished, this, &SessionManagerBase::onFinished);
     if (!m_CredentialsControl)
-        m_CredentialsControl = new Dapi::DapiCredentialsControl(this);
+        m_CredentialsControl = new Dapi::DapiCredentialsControl(m_Credentials.data(), this);
     connect(connection, &Session::passwordExpiring, m_CredentialsControl,
             &Dapi::DapiCredentialsControl::setDaysToPasswordExpiry);
     connect(connection, &Session::outlookAvailabilityChanged, this, &SessionManagerBase::onOutlookAvailability);

@@ -12,6 +12,7 @@
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include <Vyx/Settings.h>
 
 #include <QCheckBox>
@@ -58,7 +59,8 @@ private slots:
     void tabsBySessionAndConfiguration();
     void formHasEveryControl_data();
     void formHasEveryControl();
-    void teamTelephonyGroupHiddenWithoutItsPage();
+    void teamTelephonyGroupFollowsItsPage_data();
+    void teamTelephonyGroupFollowsItsPage();
     void okSavesOnceAndNotifiesOnce_data();
     void okSavesOnceAndNotifiesOnce();
     void cancelAndCloseWriteNothing_data();
@@ -335,13 +337,25 @@ void TestPreferencesWindow::formHasEveryControl()
     QCOMPARE(shown, text);
 }
 
-void TestPreferencesWindow::teamTelephonyGroupHiddenWithoutItsPage()
+void TestPreferencesWindow::teamTelephonyGroupFollowsItsPage_data()
 {
-    Vyx::Sessions::SessionManagerBase* signedIn = session({});
-    QVERIFY(signedIn);
-    Widgets::PreferencesWidget widget(signedIn, nullptr, {}, 0, nullptr, nullptr);
-    // No page reads or saves these boxes: the group is not offered.
-    QVERIFY(widget.form()->teamTelephonyOptionsBox->isHidden());
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("signed out") << false;
+    QTest::newRow("alice, team telephony ready") << true;
+}
+
+void TestPreferencesWindow::teamTelephonyGroupFollowsItsPage()
+{
+    QFETCH(bool, signedIn);
+    Vyx::Sessions::SessionManagerBase* s = signedIn ? session({}) : nullptr;
+    QVERIFY(!signedIn || s);
+    const bool ready = s && s->blfServiceHolder() && s->blfServiceHolder()->available();
+    QCOMPARE(ready, signedIn);
+    Widgets::PreferencesWidget widget(s, nullptr, {}, 0, nullptr, nullptr);
+    // Only the team-telephony page reads and saves these boxes: the group
+    // is offered with it alone.
+    QCOMPARE(widget.form()->teamTelephonyOptionsBox->isHidden(), !ready);
+    QCOMPARE(widget.form()->closeTeamTelephonyWindow->isEnabled(), ready);
 }
 
 void TestPreferencesWindow::okSavesOnceAndNotifiesOnce_data()

@@ -43,7 +43,7 @@ public:
     // shell: the application's, which owns the desktop's "callto:" switch;
     // null hides that box.
     ConfirmationsHandler(Ui_preferencesForm* form, Vyx::Sessions::SessionManagerBase* session,
-                         Utils::ApplicationShell* shell, Widgets::PreferencesWidget* parent);
+                         Utils::ApplicationShell* shell, ::Widgets::PreferencesWidget* parent);
 
     // The text of the ring-device box for a stored device ("PC", "MOBILE",
     // "DESKPHONE", "ALL" in any letter case); empty for anything else, which
@@ -65,7 +65,7 @@ private:
     void connectBox(QWidget* box);
 
     Ui_preferencesForm* m_Form;
-    Widgets::PreferencesWidget* m_Widget;
+    ::Widgets::PreferencesWidget* m_Widget;
     QPointer<Vyx::Sessions::SessionManagerBase> m_Session;
     Utils::ApplicationShell* m_Shell;
     // What the set-up loaded, and therefore what a save may write.

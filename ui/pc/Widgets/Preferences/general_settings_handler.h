@@ -19,7 +19,7 @@ class GeneralSettingsHandler : public QObject
     Q_OBJECT
 
 public:
-    GeneralSettingsHandler(Ui_preferencesForm* form, Widgets::PreferencesWidget* parent);
+    GeneralSettingsHandler(Ui_preferencesForm* form, ::Widgets::PreferencesWidget* parent);
 
 signals:
     void enableSave(bool enable);
@@ -32,7 +32,7 @@ private:
     void load();
 
     Ui_preferencesForm* m_Form;
-    Widgets::PreferencesWidget* m_Widget;
+    ::Widgets::PreferencesWidget* m_Widget;
     // The box's state as loaded: the entry is written only when the user
     // changed it.
     bool m_AutoStartLoaded = false;

@@ -21,7 +21,7 @@ class LoggingHandler : public QObject
     Q_OBJECT
 
 public:
-    LoggingHandler(Ui_preferencesForm* form, Widgets::PreferencesWidget* parent);
+    LoggingHandler(Ui_preferencesForm* form, ::Widgets::PreferencesWidget* parent);
 
     bool basic() const { return m_Basic; }
     bool advanced() const { return m_Advanced; }
@@ -42,7 +42,7 @@ private:
     void disconnectBoxes();
 
     Ui_preferencesForm* m_Form;
-    Widgets::PreferencesWidget* m_Widget;
+    ::Widgets::PreferencesWidget* m_Widget;
     bool m_Basic = true;
     bool m_Advanced = false;
 };

@@ -1,11 +1,13 @@
 #include "Widgets/Preferences/media_pages.h"
 
 #include "Widgets/Preferences/audio_handler.h"
+#include "Widgets/Preferences/blf_handler.h"
 #include "Widgets/Preferences/preferences_widget.h"
 #include "Widgets/Preferences/sounds_handler.h"
 #include "Widgets/Preferences/video_handler.h"
 #include "ui_preferences_form.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
@@ -36,7 +38,13 @@ void addMediaPages(Widgets::PreferencesWidget* widget, Vyx::Sessions::SessionMan
     const Vyx::Sessions::Sip::Utils::IServiceHolder* lines = session->blfServiceHolder();
     const Vyx::Configuration::Config* configuration = session->getConfig();
     const bool messageSounds = !configuration || configuration->isSet(MessageSounds);
-    new SoundsHandler(f, calls, lines && lines->available(), widget, messageSounds);
+    const bool teamTelephony = lines && lines->available();
+    new SoundsHandler(f, calls, teamTelephony, widget, messageSounds);
+    // The team-telephony switches, only while team telephony is ready.
+    if (teamTelephony) {
+        auto* blf = new BlfHandler(f, widget);
+        CONNECT4(widget, &Widgets::PreferencesWidget::saveSettings, blf, &BlfHandler::saveSettings);
+    }
 }
 
 } // namespace Preferences

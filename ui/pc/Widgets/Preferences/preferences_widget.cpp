@@ -1,8 +1,12 @@
 #include "Widgets/Preferences/preferences_widget.h"
 
+#include "Utils/application_shell.h"
 #include "Utils/window_geometry.h"
+#include "Widgets/Preferences/addins_handler.h"
 #include "Widgets/Preferences/confirmations_handler.h"
+#include "Widgets/Preferences/credentials_handler.h"
 #include "Widgets/Preferences/general_settings_handler.h"
+#include "Widgets/Preferences/language_handler.h"
 #include "Widgets/Preferences/logging_handler.h"
 #include "Widgets/Preferences/proxy_settings_page.h"
 #include "Widgets/Preferences/media_pages.h"
@@ -54,8 +58,6 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
     , m_Form(std::make_unique<Ui_preferencesForm>())
     , m_AddinsModel(addinsModel)
 {
-    // The language page takes the translators when it comes.
-    Q_UNUSED(translators)
     setObjectName(QStringLiteral("preferencesWidget"));
     m_Form->setupUi(this);
     setObjectName(QStringLiteral("preferencesWidget"));
@@ -65,6 +67,8 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
     // First in line, ahead of every page: a save starts with no failures.
     CONNECT4(this, &PreferencesWidget::saveSettings, this, [this] { m_FailedPages.clear(); });
     new Preferences::GeneralSettingsHandler(m_Form.get(), this);
+    new Preferences::LanguageHandler(m_Form.get(), translators,
+                                     shell ? shell->programFolder() : QCoreApplication::applicationDirPath(), this);
     new Preferences::LoggingHandler(m_Form.get(), this);
 
     Ui_preferencesForm& f = *m_Form;
@@ -100,6 +104,9 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
             QQuickWidget* list = f.manageAddinsWidget;
             list->setResizeMode(QQuickWidget::SizeRootObjectToView);
             list->rootContext()->setContextProperty(QStringLiteral("rootWindow"), this);
+            // The "Enabled" boxes act at OK, like every other page.
+            list->rootContext()->setContextProperty(QStringLiteral("connectorChoices"),
+                                                    new Preferences::ConnectorChoices(this));
             list->rootContext()->setContextProperty(QStringLiteral("tavoStyle"),
                                                     static_cast<QObject*>(QML::Window::themeFor(parent)));
             list->setSource(QUrl(QStringLiteral("qrc:/components/ConnectorList.qml")));
@@ -107,6 +114,7 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
                 root->setProperty("useAcceptanceButtons", false);
             for (const QQmlError& error : list->errors())
                 LOG_ERROR() << "The add-in list cannot be shown: " << error.toString();
+            f.manageAddinsBox->setEnabled(true);
             setAddinsListVisibility();
             if (m_AddinsModel) {
                 CONNECT4(m_AddinsModel, &QAbstractItemModel::rowsInserted, this,
@@ -119,8 +127,20 @@ PreferencesWidget::PreferencesWidget(Vyx::Sessions::SessionManagerBase* session,
     f.deviceIdBox->setVisible(false);
     Preferences::ProxySettingsPage::load(m_Form.get());
     new Preferences::ConfirmationsHandler(m_Form.get(), session, shell, this);
-    // The Audio and Video pages and the sounds.
+    // The Audio and Video pages, the sounds and team telephony.
     Preferences::addMediaPages(this, session);
+    if (session) {
+        new Preferences::CredentialsHandler(m_Form.get(), session, this);
+        new Preferences::AddinsHandler(m_Form.get(), this);
+    }
+    // A Credentials tab with nothing left on it goes.
+    bool credentialsShown = false;
+    for (QWidget* group : {static_cast<QWidget*>(f.myRoomConfigBox), static_cast<QWidget*>(f.webCollab),
+                           static_cast<QWidget*>(f.ldap), static_cast<QWidget*>(f.protocols),
+                           static_cast<QWidget*>(f.credentialsLabel), static_cast<QWidget*>(f.groupDeviceManagement)})
+        credentialsShown = credentialsShown || group->isVisibleTo(f.credentialsTab);
+    if (session && !credentialsShown)
+        removeTab(f.credentialsTab);
 }
 
 PreferencesWidget::~PreferencesWidget() = default;

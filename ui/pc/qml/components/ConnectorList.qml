@@ -27,7 +27,7 @@ Rectangle {
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: scrollBar.left }
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: rootWindow.addinsModel
+        model: rootWindow ? rootWindow.addinsModel : null
 
         delegate: Rectangle {
             id: row
@@ -35,7 +35,9 @@ Rectangle {
 
             property bool expanded: root.startExpanded
             readonly property QtObject addin: model.connector
-            readonly property bool accepted: model.state === ConnectorData.Accepted
+            // A choice kept for the hosting window's OK (-1: none).
+            property int chosen: -1
+            readonly property bool accepted: (chosen >= 0 ? chosen : model.state) === ConnectorData.Accepted
 
             width: list.width
             height: header.height + (expanded ? details.height + details.anchors.topMargin + tavoStyle.metrics.connectorRowPadding : 0)
@@ -152,9 +154,15 @@ Rectangle {
             }
 
             // The decision may take the row out of the list (and hide the
-            // window): it is made once the click is over.
+            // window): it is made once the click is over. A host that keeps
+            // choices until its OK ("connectorChoices") gets them instead.
             function decide(state) {
                 var connector = row.addin
+                if (!root.useAcceptanceButtons && typeof connectorChoices !== "undefined" && connectorChoices) {
+                    row.chosen = state
+                    connectorChoices.choose(connector, state)
+                    return
+                }
                 Qt.callLater(function() { if (connector) connector.state = state })
             }
         }

@@ -2,6 +2,7 @@
 
 #include <Vyx/Backend/Vocabulary/Search.h>
 #include <Vyx/Service/Connection.h>
+#include <Vyx/Service/DemoData.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Service/World.h>
@@ -18,6 +19,8 @@ namespace V = Vyx::Backend::Vocabulary::Search;
 namespace {
 
 const QList<int> Types{1, 2, 6, 7};
+// The corporate directory (LDAP).
+constexpr int DirectoryType = 7;
 const QString Directories = QStringLiteral("directories");
 
 QString fold(const QString& text)
@@ -308,6 +311,19 @@ Backend::Reply SearchArea::start(Connection* from, const Backend::Request& reque
     Job* job = newJob(from);
     job->batch = each.batch;
     const QString id = job->id;
+    // The corporate directory checks the credentials the session brought.
+    const Account* account = type == DirectoryType ? service()->dataAccount(from->accountName()) : nullptr;
+    if (account && !account->directory.isEmpty()
+        && (from->signIn().directoryUser.trimmed() != account->directory.value(QStringLiteral("user")).toString()
+            || from->signIn().directoryPassword != account->directory.value(QStringLiteral("password")).toString())) {
+        const QVariantMap failure{{V::Field::Code, 401},
+                                  {V::Field::Text, QStringLiteral("The directory refused the credentials")}};
+        service()->scheduler()->post(each.delayMs, job->context.get(), [this, id, failure] {
+            deliver(id, V::Event::Error, failure);
+            m_Jobs.remove(id);
+        });
+        return ok(request, {{V::Field::Job, id}});
+    }
     if (each.failNext) {
         Setting& changed = setting(type);
         changed.failNext = false;
