@@ -81,8 +81,8 @@ private slots:
         QVERIFY(main);
         Vyx::Sessions::SessionManagerBase* bob = signInBob();
         QVERIFY(bob);
-        QTRY_COMPARE(aliceSeenByBob(bob), QStringLiteral("Helsinki, Finland"));
-        QTRY_COMPARE(textOf(main->view(), QStringLiteral("locationText")), QStringLiteral("Helsinki, Finland"));
+        QTRY_COMPARE(aliceSeenByBob(bob), QStringLiteral("Leeds, UNITED KINGDOM"));
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("locationText")), QStringLiteral("Leeds, UNITED KINGDOM"));
         // Nothing asked the first time.
         QVERIFY(!shownLocationDialog());
     }

@@ -467,8 +467,10 @@ void XmppChatController::requestRoomConfiguration(const QString& roomJid)
             emit self->roomConfigurationForbidden();
             return;
         }
-        emit self->xmppRoomConfigReceived(room, formFromVariant(reply.data.value(ChatsWords::Field::Form)),
-                                          self->roomChat(room));
+        QHash<QString, QString> unknownTypes;
+        const QXmppDataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form), &unknownTypes);
+        self->m_UnknownFieldTypes.insert(room, unknownTypes);
+        emit self->xmppRoomConfigReceived(room, form, self->roomChat(room));
     });
 }
 
@@ -476,7 +478,8 @@ void XmppChatController::roomConfigured(const QString& roomJid, const QXmppDataF
 {
     const QString room = roomKey(roomJid);
     QPointer<XmppChatController> self(this);
-    request(ChatsWords::Verb::Configure, room, {{ChatsWords::Field::Form, formToVariant(configuration)}},
+    request(ChatsWords::Verb::Configure, room,
+            {{ChatsWords::Field::Form, formToVariant(configuration, m_UnknownFieldTypes.value(room))}},
             [self, room](const Backend::Reply& reply) {
                 if (!self)
                     return;
@@ -638,6 +641,8 @@ struct TypeName
     QXmppDataForm::Field::Type type;
     const char* name;
 };
+// A type name longer than this is cut.
+constexpr int MaxUnknownTypeLength = 256;
 const TypeName TypeNames[] = {
     {QXmppDataForm::Field::BooleanField, "boolean"},
     {QXmppDataForm::Field::FixedField, "fixed"},
@@ -652,7 +657,7 @@ const TypeName TypeNames[] = {
 };
 } // namespace
 
-QVariantList XmppChatController::formToVariant(const QXmppDataForm& form)
+QVariantList XmppChatController::formToVariant(const QXmppDataForm& form, const QHash<QString, QString>& unknownTypes)
 {
     QVariantList fields;
     for (const QXmppDataForm::Field& field : form.fields()) {
@@ -661,6 +666,8 @@ QVariantList XmppChatController::formToVariant(const QXmppDataForm& form)
             if (entry.type == field.type())
                 type = QLatin1String(entry.name);
         }
+        if (field.type() == QXmppDataForm::Field::HiddenField && unknownTypes.contains(field.key()))
+            type = unknownTypes.value(field.key());
         QVariantList options;
         for (const auto& option : field.options())
             options.append(QVariant(QVariantList{option.first, option.second}));
@@ -673,7 +680,7 @@ QVariantList XmppChatController::formToVariant(const QXmppDataForm& form)
     return fields;
 }
 
-QXmppDataForm XmppChatController::formFromVariant(const QVariant& value)
+QXmppDataForm XmppChatController::formFromVariant(const QVariant& value, QHash<QString, QString>* unknownTypes)
 {
     QXmppDataForm form(QXmppDataForm::Form);
     QList<QXmppDataForm::Field> fields;
@@ -686,9 +693,18 @@ QXmppDataForm XmppChatController::formFromVariant(const QVariant& value)
         field.setKey(key);
         field.setType(QXmppDataForm::Field::TextSingleField);
         const QString type = map.value(ChatsWords::Field::Type).toString();
+        bool known = type.isEmpty();
         for (const TypeName& entry : TypeNames) {
-            if (type == QLatin1String(entry.name))
+            if (type == QLatin1String(entry.name)) {
                 field.setType(entry.type);
+                known = true;
+            }
+        }
+        if (!known) {
+            // Not shown, and sent back as it came.
+            field.setType(QXmppDataForm::Field::HiddenField);
+            if (unknownTypes)
+                unknownTypes->insert(key, type.left(MaxUnknownTypeLength));
         }
         field.setLabel(map.value(ChatsWords::Field::Label).toString());
         QVariant fieldValue = map.value(ChatsWords::Field::Value);
