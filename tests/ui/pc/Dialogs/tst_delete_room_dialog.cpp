@@ -84,6 +84,7 @@ private slots:
             QCOMPARE(storedAtAnswer.toBool(), keepAsking);
             QVERIFY(!visibleAtAnswer);
         }
+        QVERIFY(Vyx::Settings(Vyx::Settings::User).contains(Key));
         QCOMPARE(Vyx::Settings(Vyx::Settings::User).value(Key).toBool(), keepAsking);
         QTRY_VERIFY(!dialog);
     }
