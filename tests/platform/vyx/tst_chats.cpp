@@ -87,6 +87,8 @@ private slots:
     void destroyedRoomSeenByEveryMember();
     void removedMemberLosesThePrivateRoom();
     void newChatWithNobodyStartsARoom();
+    void unknownFieldTypeOfANewRoomArrivesHidden();
+    void lateFormOfAClosedNewRoomIsDropped();
     void hostileForms_data();
     void hostileForms();
     void hostileRoomAddresses_data();
@@ -1120,6 +1122,41 @@ void TestChats::newChatWithNobodyStartsARoom()
     settle();
     QCOMPARE(config.size(), 2);
     QVERIFY(config.at(1).at(0).toString() != jid);
+}
+
+void TestChats::unknownFieldTypeOfANewRoomArrivesHidden()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    const QString jid = QStringLiteral("themed@conference.demo.tavo");
+    QSignalSpy config(chats(alice), &XmppChatController::xmppRoomConfigReceived);
+    chats(alice)->joinRoom(jid);
+    settle();
+    QCOMPARE(config.size(), 1);
+    const auto form = config.first().at(1).value<QXmppDataForm>();
+    bool hidden = false;
+    for (const QXmppDataForm::Field& field : form.fields())
+        if (field.key() == QLatin1String("x-demo#roomtheme"))
+            hidden = field.type() == QXmppDataForm::Field::HiddenField;
+    QVERIFY(hidden);
+    // Sent back, the field keeps its own type (the controller's copy of
+    // the form's unknown types, as unknownFieldTypesGoBackUnchanged shows).
+    chats(alice)->roomConfigured(jid, form);
+    settle();
+    QCOMPARE(Vyx::Service::ChatsArea::findRoom(m_Service, jid)->state, QStringLiteral("active"));
+}
+
+void TestChats::lateFormOfAClosedNewRoomIsDropped()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QSignalSpy config(chats(alice), &XmppChatController::xmppRoomConfigReceived);
+    XmppChat* chat = chats(alice)->joinRoom(QStringLiteral("gone@conference.demo.tavo"));
+    QVERIFY(chat);
+    // Closed before the service answered: its form has nobody to go to.
+    chat->close();
+    settle();
+    QCOMPARE(config.size(), 0);
 }
 
 void TestChats::hostileForms_data()

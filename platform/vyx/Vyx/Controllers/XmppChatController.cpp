@@ -355,41 +355,44 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
         arguments.insert(ChatsWords::Field::Password, password);
     if (existingOnly)
         arguments.insert(ChatsWords::Field::Existing, true);
-    request(ChatsWords::Verb::Join, room, arguments,
-            [self, guarded, guardedSession, room](const Backend::Reply& reply) {
-                if (!self || !guarded)
-                    return;
-                if (!reply.success) {
-                    const auto error = joinErrorOf(reply.data.value(ChatsWords::Field::Error).toString());
-                    LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
-                    guarded->setState(XmppChat::Idle);
-                    emit guarded->authorizationFailed(room, error);
-                    // Only a password can change the answer: without one to ask
-                    // for, the room's session ends.
-                    if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
-                        guarded->close();
-                    return;
-                }
-                const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
-                if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
-                    && !self->m_Sessions->findSession(sessionId))
-                    guardedSession->setId(sessionId);
-                const QString name = reply.data.value(ChatsWords::Field::Name).toString();
-                const QString owner = reply.data.value(ChatsWords::Field::Owner).toString();
-                guarded->setSubject(name);
-                guarded->setRoomDetails(name, owner, room, reply.data.value(ChatsWords::Field::Owned).toBool());
-                if (reply.data.value(ChatsWords::Field::Created).toBool()) {
-                    guarded->setState(XmppChat::Creating);
-                    const QXmppDataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form));
-                    // A private group chat keeps the room's default settings.
-                    if (self->m_DefaultSettingsRooms.remove(room))
-                        self->roomConfigured(room, form);
-                    else
-                        emit self->xmppRoomConfigReceived(room, form, guarded);
-                } else {
-                    guarded->setState(XmppChat::Active);
-                }
-            });
+    request(
+        ChatsWords::Verb::Join, room, arguments, [self, guarded, guardedSession, room](const Backend::Reply& reply) {
+            // A chat closed while joining takes no answer (no late form).
+            if (!self || !guarded || guarded->getState() == XmppChat::Left)
+                return;
+            if (!reply.success) {
+                const auto error = joinErrorOf(reply.data.value(ChatsWords::Field::Error).toString());
+                LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
+                guarded->setState(XmppChat::Idle);
+                emit guarded->authorizationFailed(room, error);
+                // Only a password can change the answer: without one to ask
+                // for, the room's session ends.
+                if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
+                    guarded->close();
+                return;
+            }
+            const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
+            if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
+                && !self->m_Sessions->findSession(sessionId))
+                guardedSession->setId(sessionId);
+            const QString name = reply.data.value(ChatsWords::Field::Name).toString();
+            const QString owner = reply.data.value(ChatsWords::Field::Owner).toString();
+            guarded->setSubject(name);
+            guarded->setRoomDetails(name, owner, room, reply.data.value(ChatsWords::Field::Owned).toBool());
+            if (reply.data.value(ChatsWords::Field::Created).toBool()) {
+                guarded->setState(XmppChat::Creating);
+                QHash<QString, QString> unknownTypes;
+                const QXmppDataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form), &unknownTypes);
+                self->m_UnknownFieldTypes.insert(room, unknownTypes);
+                // A private group chat keeps the room's default settings.
+                if (self->m_DefaultSettingsRooms.remove(room))
+                    self->roomConfigured(room, form);
+                else
+                    emit self->xmppRoomConfigReceived(room, form, guarded);
+            } else {
+                guarded->setState(XmppChat::Active);
+            }
+        });
     return chat;
 }
 
