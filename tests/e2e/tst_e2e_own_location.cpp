@@ -13,7 +13,11 @@
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
 
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,8 +85,8 @@ private slots:
         QVERIFY(main);
         Vyx::Sessions::SessionManagerBase* bob = signInBob();
         QVERIFY(bob);
-        QTRY_COMPARE(aliceSeenByBob(bob), QStringLiteral("Helsinki, Finland"));
-        QTRY_COMPARE(textOf(main->view(), QStringLiteral("locationText")), QStringLiteral("Helsinki, Finland"));
+        QTRY_COMPARE(aliceSeenByBob(bob), QStringLiteral("Leeds, UNITED KINGDOM"));
+        QTRY_COMPARE(textOf(main->view(), QStringLiteral("locationText")), QStringLiteral("Leeds, UNITED KINGDOM"));
         // Nothing asked the first time.
         QVERIFY(!shownLocationDialog());
     }
@@ -136,6 +140,50 @@ private slots:
         QQuickItem* line = TestSupport::findItem(main->view(), QStringLiteral("locationText"));
         QVERIFY(line);
         QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
+    // "Berlin" typed, its zone chosen from the list with the mouse, daylight
+    // saving checked, Publish: bob's client shows the place, and the own
+    // presence carries the zone an hour later.
+    void manualPlaceWithZoneAndDaylightSaving()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        QVERIFY(bob);
+        QTRY_VERIFY(main->isXmppConnected());
+        QVERIFY(TestSupport::activate(main));
+        PRESS(main->view(), "locationMouseArea");
+        Dialogs::LocationPublish* dialog = nullptr;
+        QTRY_VERIFY((dialog = shownLocationDialog()));
+        auto* region = dialog->findChild<QLineEdit*>(QStringLiteral("regionEdit"));
+        region->setFocus();
+        QTest::keyClicks(region, QStringLiteral("Berlin"));
+        QVERIFY(dialog->findChild<QRadioButton*>(QStringLiteral("manualLocation"))->isChecked());
+        auto* zones = dialog->findChild<QComboBox*>(QStringLiteral("timeComboBox"));
+        const int berlin = zones->findText(QStringLiteral("(UTC+01:00) Berlin, Paris, Rome, Stockholm"));
+        QVERIFY(berlin > 0);
+        QTest::mouseClick(zones, Qt::LeftButton);
+        QAbstractItemView* list = zones->view();
+        QTRY_VERIFY(list->isVisible());
+        // Down through the open list to the entry, then Return.
+        for (int step = 0; step < 200 && list->currentIndex().row() < berlin; ++step)
+            QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), berlin);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(zones->currentIndex(), berlin);
+        auto* dst = dialog->findChild<QCheckBox*>(QStringLiteral("dstCheckBox"));
+        QVERIFY(dst->isEnabled());
+        QTest::mouseClick(dst, Qt::LeftButton, Qt::NoModifier, QPoint(5, dst->height() / 2));
+        QVERIFY(dst->isChecked());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("setLocationButton")), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_COMPARE(aliceSeenByBob(bob), QStringLiteral("Berlin"));
+        const Vyx::Contacts::ContactPtr own = m_App->session()->contactsManager()->ownContact();
+        QVERIFY(own);
+        QTRY_COMPARE(own->getPresence()->getLocationInfo().value(QStringLiteral("timeZone")).toString(),
+                     QStringLiteral("+02:00"));
     }
 };
 

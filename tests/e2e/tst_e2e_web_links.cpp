@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QAbstractButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -715,16 +716,19 @@ private slots:
             QTRY_VERIFY(visible<Dialogs::ConfigureRoom>().size() == 1);
             Dialogs::ConfigureRoom* configuration = visible<Dialogs::ConfigureRoom>().first();
             QCOMPARE(configuration->roomJid(), room);
-            auto* members = configuration->findChild<QAbstractItemView*>(QStringLiteral("memberList"));
-            QVERIFY(members && members->model());
+            // The lobby is public: its members show once it is made private.
+            auto* members = configuration->findChild<QAbstractItemView*>(QStringLiteral("membersList"));
+            auto* makePrivate = configuration->findChild<QAbstractButton*>(QStringLiteral("privateRoomButton"));
+            QVERIFY(members && makePrivate && !members->model());
+            QTest::mouseClick(makePrivate, Qt::LeftButton, Qt::NoModifier, QPoint(6, makePrivate->height() / 2));
+            QVERIFY(members->model());
             QTRY_COMPARE(members->model()->rowCount(), 1);
             QCOMPARE(members->model()->index(0, 0).data().toString(), QStringLiteral("Alice Archer"));
             configuration->close();
         } else {
             QTRY_VERIFY(visible<Dialogs::DeleteRoomDialog>().size() == 1);
             Dialogs::DeleteRoomDialog* question = visible<Dialogs::DeleteRoomDialog>().first();
-            QVERIFY(
-                question->findChild<QLabel*>(QStringLiteral("questionText"))->text().contains(QStringLiteral("Lobby")));
+            QVERIFY(question->findChild<QLabel*>(QStringLiteral("label"))->text().contains(QStringLiteral("Lobby")));
             question->close();
             QVERIFY(Vyx::Service::ChatsArea::findRoom(service(), room));
         }

@@ -82,6 +82,13 @@ private slots:
     void ownerOnlyRoomOperations();
     void vCards();
     void formsTravelUnchanged();
+    void roomFormHasEveryFieldType();
+    void unknownFieldTypesGoBackUnchanged();
+    void destroyedRoomSeenByEveryMember();
+    void removedMemberLosesThePrivateRoom();
+    void newChatWithNobodyStartsARoom();
+    void unknownFieldTypeOfANewRoomArrivesHidden();
+    void lateFormOfAClosedNewRoomIsDropped();
     void hostileForms_data();
     void hostileForms();
     void hostileRoomAddresses_data();
@@ -847,7 +854,8 @@ void TestChats::newRoomIsConfiguredFirst()
     QCOMPARE(config.first().at(2).value<XmppChat*>(), chat);
     QCOMPARE(chat->getState(), int(XmppChat::Creating));
     QXmppDataForm form = config.first().at(1).value<QXmppDataForm>();
-    QCOMPARE(form.fields().size(), 8);
+    // The room form carries a field of every type and one of a type of its own.
+    QCOMPARE(form.fields().size(), 16);
 
     QList<QXmppDataForm::Field> fields = form.fields();
     for (QXmppDataForm::Field& field : fields) {
@@ -913,7 +921,9 @@ void TestChats::ownerOnlyRoomOperations()
     chats(alice)->requestRoomMembers(jid);
     settle();
     QCOMPARE(members.size(), 1);
-    QCOMPARE(members.first().at(1).toStringList(), QStringList{QStringLiteral("alice@demo.tavo")});
+    // Bob entered the open room with a member's affiliation: he is listed.
+    QCOMPARE(members.first().at(1).toStringList(),
+             (QStringList{QStringLiteral("alice@demo.tavo"), QStringLiteral("bob@demo.tavo")}));
 
     // The owner deletes the room: Bob's chat ends, and the address is free.
     QSignalSpy bobClosed(atBob, &ChatInterface::closed);
@@ -922,7 +932,8 @@ void TestChats::ownerOnlyRoomOperations()
     settle();
     QCOMPARE(bobClosed.size(), 1);
     QCOMPARE(atBob->getState(), int(XmppChat::Left));
-    QCOMPARE(destroyed.size(), 0); // alice was not in it
+    // Every member's client hears it, the owner's too though she was not in it.
+    QCOMPARE(destroyed.size(), 1);
     QVERIFY(!Vyx::Service::ChatsArea::findRoom(m_Service, jid));
     atBob->close();
     settle();
@@ -970,6 +981,182 @@ void TestChats::formsTravelUnchanged()
         QCOMPARE(back.fields().at(i).label(), form.fields().at(i).label());
         QCOMPARE(back.fields().at(i).options(), form.fields().at(i).options());
     }
+}
+
+void TestChats::roomFormHasEveryFieldType()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    const QString jid = QStringLiteral("lobby@conference.demo.tavo");
+    QSignalSpy config(chats(alice), &XmppChatController::xmppRoomConfigReceived);
+    chats(alice)->requestRoomConfiguration(jid);
+    settle();
+    QCOMPARE(config.size(), 1);
+    const auto form = config.first().at(1).value<QXmppDataForm>();
+    QSet<int> types;
+    QStringList keys;
+    for (const QXmppDataForm::Field& field : form.fields()) {
+        types.insert(int(field.type()));
+        keys.append(field.key());
+    }
+    using F = QXmppDataForm::Field;
+    for (F::Type type :
+         {F::BooleanField, F::FixedField, F::HiddenField, F::JidMultiField, F::JidSingleField, F::ListMultiField,
+          F::ListSingleField, F::TextMultiField, F::TextPrivateField, F::TextSingleField})
+        QVERIFY2(types.contains(int(type)), qPrintable(QString::number(type)));
+    for (const char* key :
+         {"muc#roomconfig_roomname", "muc#roomconfig_membersonly", "muc#maxhistoryfetch", "muc#roomconfig_publicroom",
+          "muc#roomconfig_persistentroom", "muc#roomconfig_passwordprotectedroom", "x-demo#roomtheme"})
+        QVERIFY2(keys.contains(QLatin1String(key)), key);
+}
+
+void TestChats::unknownFieldTypesGoBackUnchanged()
+{
+    const QVariantList sent{QVariantMap{{QStringLiteral("var"), QStringLiteral("x-theme")},
+                                        {QStringLiteral("type"), QStringLiteral("x-demo-theme")},
+                                        {QStringLiteral("label"), QStringLiteral("<b>Theme</b>")},
+                                        {QStringLiteral("value"), QStringLiteral("blue")}},
+                            QVariantMap{{QStringLiteral("var"), QStringLiteral("muc#roomconfig_roomname")},
+                                        {QStringLiteral("type"), QStringLiteral("text-single")},
+                                        {QStringLiteral("value"), QStringLiteral("Lobby")}}};
+    QHash<QString, QString> unknown;
+    const QXmppDataForm form = XmppChatController::formFromVariant(sent, &unknown);
+    QCOMPARE(form.fields().size(), 2);
+    // Kept out of sight, and remembered.
+    QCOMPARE(form.fields().at(0).type(), QXmppDataForm::Field::HiddenField);
+    QCOMPARE(unknown.value(QStringLiteral("x-theme")), QStringLiteral("x-demo-theme"));
+    const QVariantList back = XmppChatController::formToVariant(form, unknown);
+    QCOMPARE(back.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        for (const char* word : {"var", "type", "value"})
+            QCOMPARE(back.at(i).toMap().value(QLatin1String(word)).toString(),
+                     sent.at(i).toMap().value(QLatin1String(word)).toString());
+}
+
+void TestChats::destroyedRoomSeenByEveryMember()
+{
+    // Carol's board has bob as a member; neither is in it when carol deletes it.
+    SessionManagerBase* carol = signIn(QStringLiteral("carol@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(carol && bob && alice);
+    const QString jid = QStringLiteral("board@conference.demo.tavo");
+    QSignalSpy atBob(chats(bob), &XmppChatController::roomDestroyed);
+    QSignalSpy atCarol(chats(carol), &XmppChatController::roomDestroyed);
+    QSignalSpy atAlice(chats(alice), &XmppChatController::roomDestroyed);
+    chats(carol)->destroyRoom(jid);
+    settle();
+    QCOMPARE(atBob.size(), 1);
+    QCOMPARE(atBob.first().at(0).toString(), jid);
+    QCOMPARE(atCarol.size(), 1);
+    // Not a member: not told.
+    QCOMPARE(atAlice.size(), 0);
+    QVERIFY(!Vyx::Service::ChatsArea::findRoom(m_Service, jid));
+}
+
+void TestChats::removedMemberLosesThePrivateRoom()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    const QString jid = QStringLiteral("lobby@conference.demo.tavo");
+    XmppChat* atAlice = chats(alice)->joinRoom(jid);
+    XmppChat* atBob = chats(bob)->joinRoom(jid);
+    settle();
+    QCOMPARE(atBob->getState(), int(XmppChat::Active));
+    QSignalSpy members(chats(alice), &XmppChatController::memberListReceived);
+    chats(alice)->requestRoomMembers(jid);
+    settle();
+    QCOMPARE(members.size(), 1);
+    QVERIFY(members.first().at(1).toStringList().contains(QStringLiteral("bob@demo.tavo")));
+
+    // Alice removes bob and makes the room private.
+    QSignalSpy bobClosed(atBob, &ChatInterface::closed);
+    chats(alice)->removeParticipantsFromChat(jid, {QStringLiteral("bob@demo.tavo")});
+    settle();
+    QVERIFY(!Vyx::Service::ChatsArea::findRoom(m_Service, jid)
+                 ->data.value(QStringLiteral("occupants"))
+                 .toStringList()
+                 .contains(QStringLiteral("bob@demo.tavo")));
+    QVERIFY(atAlice);
+    QXmppDataForm form(QXmppDataForm::Submit);
+    form.setFields(
+        {QXmppDataForm::Field(QXmppDataForm::Field::BooleanField, QStringLiteral("muc#roomconfig_membersonly"), true)});
+    chats(alice)->roomConfigured(jid, form);
+    settle();
+    // Bob's list no longer offers the room, and entering it is refused.
+    QSignalSpy rooms(chats(bob), &XmppChatController::roomsReceived);
+    chats(bob)->requestRooms();
+    settle();
+    QCOMPARE(rooms.size(), 1);
+    for (const QVariant& room : rooms.first().at(0).toList())
+        QVERIFY(room.toMap().value(QStringLiteral("jid")).toString() != jid);
+    atBob->close();
+    settle();
+    XmppChat* again = chats(bob)->joinRoom(jid);
+    QVERIFY(again);
+    QSignalSpy failed(again, &ChatInterface::authorizationFailed);
+    settle();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(int(failed.first().at(1).value<ChatError::ChatRoomJoinError>()), int(ChatError::MembersOnly));
+}
+
+void TestChats::newChatWithNobodyStartsARoom()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QSignalSpy config(chats(alice), &XmppChatController::xmppRoomConfigReceived);
+    comms(alice)->createChat(QList<Vyx::Contacts::ContactPtr>());
+    settle();
+    // A room of her own, waiting for its configuration.
+    QCOMPARE(config.size(), 1);
+    const QString jid = config.first().at(0).toString();
+    QVERIFY2(jid.startsWith(QLatin1String("room-")) && jid.endsWith(QLatin1String("@conference.demo.tavo")),
+             qPrintable(jid));
+    auto* chat = config.first().at(2).value<XmppChat*>();
+    QVERIFY(chat);
+    QCOMPARE(chat->getState(), int(XmppChat::Creating));
+    QCOMPARE(Vyx::Service::ChatsArea::findRoom(m_Service, jid)->account, QStringLiteral("alice@demo.tavo"));
+    // A second one is another room.
+    comms(alice)->createChat(QList<Vyx::Contacts::ContactPtr>());
+    settle();
+    QCOMPARE(config.size(), 2);
+    QVERIFY(config.at(1).at(0).toString() != jid);
+}
+
+void TestChats::unknownFieldTypeOfANewRoomArrivesHidden()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    const QString jid = QStringLiteral("themed@conference.demo.tavo");
+    QSignalSpy config(chats(alice), &XmppChatController::xmppRoomConfigReceived);
+    chats(alice)->joinRoom(jid);
+    settle();
+    QCOMPARE(config.size(), 1);
+    const auto form = config.first().at(1).value<QXmppDataForm>();
+    bool hidden = false;
+    for (const QXmppDataForm::Field& field : form.fields())
+        if (field.key() == QLatin1String("x-demo#roomtheme"))
+            hidden = field.type() == QXmppDataForm::Field::HiddenField;
+    QVERIFY(hidden);
+    // Sent back, the field keeps its own type (the controller's copy of
+    // the form's unknown types, as unknownFieldTypesGoBackUnchanged shows).
+    chats(alice)->roomConfigured(jid, form);
+    settle();
+    QCOMPARE(Vyx::Service::ChatsArea::findRoom(m_Service, jid)->state, QStringLiteral("active"));
+}
+
+void TestChats::lateFormOfAClosedNewRoomIsDropped()
+{
+    SessionManagerBase* alice = signIn(QStringLiteral("alice@demo.tavo"));
+    QVERIFY(alice);
+    QSignalSpy config(chats(alice), &XmppChatController::xmppRoomConfigReceived);
+    XmppChat* chat = chats(alice)->joinRoom(QStringLiteral("gone@conference.demo.tavo"));
+    QVERIFY(chat);
+    // Closed before the service answered: its form has nobody to go to.
+    chat->close();
+    settle();
+    QCOMPARE(config.size(), 0);
 }
 
 void TestChats::hostileForms_data()

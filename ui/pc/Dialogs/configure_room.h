@@ -8,10 +8,15 @@
 
 #include <QXmppDataForm.h>
 
-#include <QHash>
+#include <QRegularExpression>
 
+class QCheckBox;
+class QLabel;
+class QLineEdit;
 class QListView;
 class QPushButton;
+class QRadioButton;
+class QRegularExpressionValidator;
 
 namespace Models {
 namespace Chat {
@@ -21,31 +26,37 @@ class RoomMembersModel;
 
 namespace Dialogs {
 
-// The settings of a chat room, from the room's configuration form: one
-// control per field (check boxes, text fields, a password field, choice
-// lists; hidden fields kept as they came). In edit mode it also lists the
-// room's members (setMembers), and the checked ones can be removed. OK
-// ("Create" for a new room) sends the filled form; Cancel or closing the
-// window gives up. While the XMPP connection is down, OK is disabled.
+// The configuration of a chat room, on the room's configuration form: its
+// name, whether it is private (members only), whether joining members see
+// recent history and, for an existing private room, which members to
+// remove. Create mode (a room being created) offers "Create", which needs a
+// live XMPP connection; edit mode offers "Save". Only the fields of the room
+// name, members-only, public, persistent, password and history-fetch keys
+// are written; every other field of the form goes back as it came. Cancel or
+// the close button report roomConfigCanceled (never after an accept).
 // Deletes itself when closed.
 class ConfigureRoom : public Widgets::Window
 {
     Q_OBJECT
 
 public:
-    // `maximum`: the largest number of occupants offered (0: no limit).
-    ConfigureRoom(const QString& roomJid, const QXmppDataForm& configuration, bool createMode, int maximum,
+    static constexpr int NameMaxLength = 128;
+
+    // `historySize`: how many past messages a joining member sees when
+    // history is on.
+    ConfigureRoom(const QString& roomJid, const QXmppDataForm& configuration, bool createMode, int historySize,
                   Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, QWidget* parent = nullptr);
 
     QString roomJid() const { return m_RoomJid; }
     bool createMode() const { return m_CreateMode; }
-    // The form as the controls fill it now.
+    // The form as an accept would send it now.
     QXmppDataForm filledForm() const;
 
     // Adds the members of a member list that arrived.
     void setMembers(const QStringList& members);
-    // Null in create mode.
-    Models::Chat::RoomMembersModel* memberModel() const;
+    Models::Chat::RoomMembersModel* memberModel() const { return m_MemberModel; }
+
+    QString helpContext() const override;
 
 signals:
     void roomConfigAccepted(const QString& roomJid, const QXmppDataForm& configuration, bool createMode);
@@ -53,28 +64,49 @@ signals:
     void removeParticipants(const QString& roomJid, const QStringList& jids);
 
 public slots:
+    void accepted();
+    void enableCreateIfValidName();
+    void removeClicked();
+    void privateStatusChanged(bool isPrivate);
     void onXmppSessionStateChanged(const Vyx::Sessions::SubSession* session, Vyx::Sessions::SubSession::State state);
+    void enableCreate();
+    void disableCreate();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void accept();
-    void removeSelectedMembers();
+    void buildForm();
+    void retranslate();
+    void fillFromForm();
     void updateRemoveButton();
 
     QString m_RoomJid;
     QXmppDataForm m_Form;
     bool m_CreateMode;
-    Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> m_Contacts;
-    // The control of each field, by the field's key.
-    QHash<QString, QWidget*> m_Controls;
-    QListView* m_Members = nullptr;
+    bool m_XmppConnected = true;
+    bool m_Accepted = false;
+    bool m_CancelReported = false;
+    bool m_WasMembersOnly = false;
+    int m_HistorySize;
+    QRegularExpression m_BadCharacters;
+    QRegularExpressionValidator* m_NameValidator = nullptr;
     Models::Chat::RoomMembersModel* m_MemberModel = nullptr;
-    QPushButton* m_RemoveMembers = nullptr;
-    QPushButton* m_Ok = nullptr;
-    bool m_Answered = false;
+
+    QLabel* m_NameLabel = nullptr;
+    QLineEdit* m_NameEdit = nullptr;
+    QRadioButton* m_PrivateRoom = nullptr;
+    QRadioButton* m_PublicRoom = nullptr;
+    QCheckBox* m_EnableHistory = nullptr;
+    QWidget* m_MembersWidget = nullptr;
+    QLabel* m_RemoveParticipantsLabel = nullptr;
+    QListView* m_MembersList = nullptr;
+    QPushButton* m_RemoveButton = nullptr;
+    QPushButton* m_CreateButton = nullptr;
+    QPushButton* m_EditButton = nullptr;
+    QPushButton* m_CancelButton = nullptr;
 };
 
 } // namespace Dialogs

@@ -4,54 +4,96 @@
 #include <Vyx/Settings.h>
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace Dialogs {
 
 namespace {
 const QString ConfirmKey = QStringLiteral("settings/confirmations/deleteChatRoom");
+// A name from the service is shown whole up to this length, then cut.
+constexpr int NameShown = 200;
+
+QString translate(const char* text)
+{
+    return QCoreApplication::translate("ConfirmRoomDeletion", text);
 }
+} // namespace
 
 DeleteRoomDialog::DeleteRoomDialog(const QString& roomJid, const QString& roomName, QWidget* parent)
     : Widgets::Window(parent, false, true)
     , m_RoomJid(roomJid)
+    , m_RoomName(roomName)
 {
     setObjectName(QStringLiteral("deleteRoomDialog"));
-    setWindowTitle(tr("Delete Room"));
     setAttribute(Qt::WA_DeleteOnClose);
+    resize(292, 83);
     auto* layout = new QVBoxLayout(this);
-    const QString name = roomName.trimmed().isEmpty() ? roomJid : roomName;
-    auto* text = new QLabel(tr("Are you sure you want to delete the room \"%1\"? Everyone in it will leave, and "
-                               "it cannot be restored.")
-                                .arg(name.left(200)),
-                            this);
-    text->setObjectName(QStringLiteral("questionText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    m_AlwaysAsk = new QCheckBox(tr("Always ask before deleting a chat room"), this);
-    m_AlwaysAsk->setObjectName(QStringLiteral("alwaysAsk"));
-    m_AlwaysAsk->setChecked(Vyx::Settings(Vyx::Settings::User).value(ConfirmKey, true).toBool());
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    m_Label = new QLabel(this);
+    m_Label->setObjectName(QStringLiteral("label"));
+    m_Label->setTextFormat(Qt::PlainText);
+    m_Label->setWordWrap(true);
+    layout->addWidget(m_Label);
+    m_AlwaysAsk = new QCheckBox(this);
+    m_AlwaysAsk->setObjectName(QStringLiteral("alwaysAskCheckBox"));
+    m_AlwaysAsk->setChecked(true);
     layout->addWidget(m_AlwaysAsk);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    QPushButton* remove = buttons->addButton(tr("Delete"), QDialogButtonBox::AcceptRole);
-    remove->setObjectName(QStringLiteral("deleteButton"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
-    buttons->button(QDialogButtonBox::Cancel)->setDefault(true);
-    layout->addWidget(buttons);
-    CONNECT4(buttons, &QDialogButtonBox::accepted, this, &DeleteRoomDialog::confirm);
-    CONNECT4(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+    auto* buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("horizontalLayout"));
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_YesButton = new QPushButton(this);
+    m_YesButton->setObjectName(QStringLiteral("yesButton"));
+    m_NoButton = new QPushButton(this);
+    m_NoButton->setObjectName(QStringLiteral("noButton"));
+    buttons->addWidget(m_YesButton);
+    buttons->addWidget(m_NoButton);
+    layout->addLayout(buttons);
+    setCanMaximize(false);
+    setResizable(false);
+    retranslate();
+
+    CONNECT4(m_YesButton, &QPushButton::clicked, this, &DeleteRoomDialog::checkAlwaysAskStatus);
+    CONNECT4(m_NoButton, &QPushButton::clicked, this, &DeleteRoomDialog::checkAlwaysAskStatus);
+    CONNECT4(m_YesButton, &QPushButton::clicked, this, &QWidget::close);
+    CONNECT4(m_NoButton, &QPushButton::clicked, this, &QWidget::close);
+    CONNECT4(m_YesButton, &QPushButton::clicked, this, QOverload<>::of(&DeleteRoomDialog::accepted));
 }
 
-void DeleteRoomDialog::confirm()
+void DeleteRoomDialog::retranslate()
+{
+    setWindowTitle(translate("Delete Room?"));
+    // A name longer than the window can show is cut; the window keeps its width.
+    QString name = m_RoomName.left(NameShown);
+    name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_Label->setText(tr("Are you sure you want to delete %1?").arg(name));
+    m_AlwaysAsk->setText(translate("Always ask before deleting room"));
+    m_YesButton->setText(translate("Delete"));
+    m_NoButton->setText(translate("Cancel"));
+}
+
+void DeleteRoomDialog::checkAlwaysAskStatus()
 {
     Vyx::Settings settings(Vyx::Settings::User);
     settings.setValue(ConfirmKey, m_AlwaysAsk->isChecked());
+    settings.sync();
+}
+
+void DeleteRoomDialog::accepted()
+{
     emit accepted(m_RoomJid);
-    close();
+}
+
+void DeleteRoomDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    Widgets::Window::changeEvent(event);
 }
 
 } // namespace Dialogs

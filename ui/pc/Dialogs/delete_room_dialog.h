@@ -3,12 +3,15 @@
 #include "Widgets/window.h"
 
 class QCheckBox;
+class QLabel;
+class QPushButton;
 
 namespace Dialogs {
 
-// Asks before a chat room is deleted. "Delete" stores the check box in
-// "settings/confirmations/deleteChatRoom", emits accepted(roomJid) and
-// closes; "Cancel" only closes. Deletes itself when closed.
+// "Delete Room?": asks before a chat room is deleted. Delete and Cancel both
+// store the "always ask" check box in "settings/confirmations/deleteChatRoom"
+// and close; Delete then emits accepted(roomJid). The window's close button
+// stores nothing and deletes nothing. Deletes itself when closed.
 class DeleteRoomDialog : public Widgets::Window
 {
     Q_OBJECT
@@ -19,11 +22,22 @@ public:
 signals:
     void accepted(const QString& roomJid);
 
+public slots:
+    void checkAlwaysAskStatus();
+    void accepted();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
-    void confirm();
+    void retranslate();
 
     QString m_RoomJid;
-    QCheckBox* m_AlwaysAsk;
+    QString m_RoomName;
+    QLabel* m_Label = nullptr;
+    QCheckBox* m_AlwaysAsk = nullptr;
+    QPushButton* m_YesButton = nullptr;
+    QPushButton* m_NoButton = nullptr;
 };
 
 } // namespace Dialogs

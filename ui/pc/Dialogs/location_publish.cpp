@@ -26,7 +26,6 @@ namespace Dialogs {
 
 namespace {
 
-const char* const TimeZoneFile = ":/location_data/timezone.csv";
 // A time-zone file is the theme's: lines beyond these are not read.
 constexpr int MaxTimeZoneLines = 2000;
 constexpr int MaxTimeZoneLineLength = 512;
@@ -45,6 +44,18 @@ const QRegularExpression& offsetPattern()
 }
 
 // The offset of a combo-box entry: the text between "UTC" and the first ")".
+// A place as the window shows it: control characters as blanks, and cut
+// where the window would have to grow.
+QString shownPlace(const Vyx::Utils::Location::Info& info)
+{
+    constexpr int Longest = 100;
+    QString place = LocationPublish::placeText(info);
+    place.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")), QStringLiteral(" "));
+    if (place.size() > Longest)
+        place = place.left(Longest) + QChar(0x2026);
+    return place;
+}
+
 QString offsetOf(const QString& entry)
 {
     const int start = entry.indexOf(QLatin1String("UTC"));
@@ -61,22 +72,25 @@ QString translate(const char* text)
 
 } // namespace
 
-LocationPublish::LocationPublish(QWidget* parent)
+LocationPublish::LocationPublish(QWidget* parent, QML::ViewTimer* refreshTimer, Clock clock,
+                                 const QString& timeZoneFile)
     : Widgets::Window(parent, false, true)
+    , m_Refresh(refreshTimer ? refreshTimer : new QML::SingleShotViewTimer(this))
+    , m_Clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
+    m_Refresh->setParent(this);
     setObjectName(QStringLiteral("LocationPublishDialog"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     buildForm();
     retranslate();
 
-    QFile file(QString::fromLatin1(TimeZoneFile));
+    QFile file(timeZoneFile);
     if (file.open(QIODevice::ReadOnly))
         m_TimeZones = parseTimeZones(file.read(qint64(MaxTimeZoneLines) * MaxTimeZoneLineLength));
     else
-        LOG_WARNING() << "No time-zone list (" << TimeZoneFile << ")";
+        LOG_WARNING() << "No time-zone list (" << timeZoneFile << "): only the suggested times are offered";
 
-    m_Refresh.setInterval(RefreshIntervalMs);
-    CONNECT4(&m_Refresh, &QTimer::timeout, this, &LocationPublish::updateTimeRelatedText);
+    CONNECT4(m_Refresh, &QML::ViewTimer::timeout, this, &LocationPublish::refreshTick);
     m_AlwaysAsk->setChecked(!Vyx::Settings(Vyx::Settings::User).value(DontAskAgainKey, false).toBool());
     rebuildTimeZones();
 
@@ -188,15 +202,19 @@ void LocationPublish::retranslate()
     m_ClearLocation->setText(translate("No Location"));
 }
 
-QStringList LocationPublish::parseTimeZones(const QByteArray& data)
+QStringList LocationPublish::parseTimeZones(const QByteArray& data, int* badLines)
 {
     QStringList western;
     QStringList others;
+    int bad = 0;
     const QList<QByteArray> lines = data.split('\n');
     for (int i = 0; i < lines.size() && i < MaxTimeZoneLines; ++i) {
-        // The line end is not part of the record.
+        // The line end ("\n" or "\r\n") is not part of the record.
         const QString line = QString::fromUtf8(lines.at(i)).trimmed();
-        if (line.isEmpty() || line.size() > MaxTimeZoneLineLength || !line.startsWith(QLatin1Char('"')))
+        if (line.isEmpty())
+            continue;
+        ++bad; // until the line proves good
+        if (line.size() > MaxTimeZoneLineLength || !line.startsWith(QLatin1Char('"')))
             continue;
         const int close = line.indexOf(QLatin1Char('"'), 1);
         if (close < 0)
@@ -208,15 +226,30 @@ QStringList LocationPublish::parseTimeZones(const QByteArray& data)
         if (fields.size() < 2)
             continue;
         const QString offset = fields.at(1).trimmed();
-        if (name.trimmed().isEmpty() || !offsetPattern().match(offset).hasMatch())
+        if (name.trimmed().isEmpty() || !isOffset(offset))
             continue;
+        --bad;
         const QString entry = QStringLiteral("(UTC%1) %2").arg(offset, name);
         if (offset.startsWith(QLatin1Char('-')))
             western.prepend(entry);
         else
             others.append(entry);
     }
+    for (int i = MaxTimeZoneLines; i < lines.size(); ++i)
+        if (!lines.at(i).trimmed().isEmpty())
+            ++bad;
+    if (bad > 0)
+        LOG_WARNING() << "Time-zone list: " << bad << " lines left out (not \"name\",field,+hh:mm or beyond "
+                      << MaxTimeZoneLines << " lines)";
+    if (badLines)
+        *badLines = bad;
     return western + others;
+}
+
+bool LocationPublish::isOffset(const QString& text)
+{
+    const QRegularExpressionMatch match = offsetPattern().match(text);
+    return match.hasMatch() && match.captured(2).toInt() <= 14 && match.captured(3).toInt() < 60;
 }
 
 QString LocationPublish::adjustForDaylightSaving(const QString& offset)
@@ -250,10 +283,11 @@ void LocationPublish::rebuildTimeZones()
     const Vyx::Settings settings(Vyx::Settings::User);
     QStringList suggestions{translate("No Time"), translate("Suggested times")};
 
-    const QDateTime now = QDateTime::currentDateTime();
-    QDateTime localAsUtc = now;
+    // The local date-time taken as if it were UTC, minus the UTC date-time.
+    const QDateTime utcNow = m_Clock().toUTC();
+    QDateTime localAsUtc = utcNow.toLocalTime();
     localAsUtc.setTimeSpec(Qt::UTC);
-    const qint64 seconds = now.toUTC().secsTo(localAsUtc);
+    const qint64 seconds = utcNow.secsTo(localAsUtc);
     const QString computer
         = QStringLiteral("%1%2")
               .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
@@ -263,7 +297,7 @@ void LocationPublish::rebuildTimeZones()
         suggestions << QStringLiteral("(UTC%1)").arg(m_Automatic.timeZone) + translate(" (Automatic time)");
     int lastUsed = -1;
     const QString lastZone = settings.value(LastTimeZoneKey).toString();
-    if (!lastZone.isEmpty() && offsetPattern().match(lastZone).hasMatch()) {
+    if (!lastZone.isEmpty() && isOffset(lastZone)) {
         lastUsed = suggestions.size();
         suggestions << QStringLiteral("(UTC%1)").arg(lastZone) + translate(" (Last used)");
     }
@@ -308,7 +342,13 @@ void LocationPublish::loadSettings()
     }
     rebuildTimeZones();
     updateUi();
-    m_Refresh.start();
+    m_Refresh->start(RefreshIntervalMs);
+}
+
+void LocationPublish::refreshTick()
+{
+    updateTimeRelatedText();
+    m_Refresh->start(RefreshIntervalMs);
 }
 
 Vyx::Utils::Location::Info LocationPublish::getManualLocationInfo() const
@@ -326,16 +366,16 @@ QString LocationPublish::timeText(const Vyx::Utils::Location::Info& info) const
 {
     if (info.timeZone.isEmpty())
         return QString();
-    return Utils::StringHelper::formatTime(Utils::StringHelper::currentTimeAtUtcOffset(info.timeZone).time());
+    return Utils::StringHelper::formatTime(Utils::StringHelper::timeAtUtcOffset(info.timeZone, m_Clock()).time());
 }
 
 void LocationPublish::updateTimeRelatedText()
 {
     const Vyx::Utils::Location::Info chosen = m_AutoLocation->isChecked() ? m_Automatic : getManualLocationInfo();
     m_LocationToPublish->setText(
-        translate("Location to be published: %1  %2").arg(placeText(chosen), timeText(chosen)));
+        translate("Location to be published: %1  %2").arg(shownPlace(chosen), timeText(chosen)));
     m_AutoLocation->setText(
-        translate("Use automatic location: %1  %2").arg(placeText(m_Automatic), timeText(m_Automatic)));
+        translate("Use automatic location: %1  %2").arg(shownPlace(m_Automatic), timeText(m_Automatic)));
 }
 
 void LocationPublish::updateUi()
@@ -406,7 +446,7 @@ void LocationPublish::resetAndHide()
     }
     m_TimeComboBox->setCurrentIndex(0);
     hide();
-    m_Refresh.stop();
+    m_Refresh->stop();
 }
 
 bool LocationPublish::canClose()

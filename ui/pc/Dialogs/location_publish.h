@@ -4,8 +4,12 @@
 
 #include <Vyx/Utils/Location.h>
 
+#include "libqml/window/qml_view.h"
+
+#include <QDateTime>
 #include <QStringList>
-#include <QTimer>
+
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -33,7 +37,13 @@ public:
     static constexpr int RefreshIntervalMs = 60000;
     static constexpr int ManualLocationMaxLength = 100;
 
-    explicit LocationPublish(QWidget* parent = nullptr);
+    // The time now (UTC); the computer's clock unless a test drives it.
+    using Clock = std::function<QDateTime()>;
+
+    // `refreshTimer` (taken over; a single-shot timer by default) paces the
+    // minute refresh; `timeZoneFile` is the theme's time-zone list.
+    explicit LocationPublish(QWidget* parent = nullptr, QML::ViewTimer* refreshTimer = nullptr, Clock clock = Clock(),
+                             const QString& timeZoneFile = QStringLiteral(":/location_data/timezone.csv"));
     ~LocationPublish() override;
 
     // From the settings; rebuilds the time zones and starts the clock.
@@ -44,7 +54,11 @@ public:
     // The time-zone entries ("(UTC+02:00) Helsinki") of a time-zone file's
     // text: "name",<field>,<offset>[,...] per line; lines without a valid
     // offset are left out, western zones first.
-    static QStringList parseTimeZones(const QByteArray& data);
+    // Lines left out are counted in `badLines` and in one log line.
+    static QStringList parseTimeZones(const QByteArray& data, int* badLines = nullptr);
+    // Whether a text is a UTC offset as the lists write it: a sign, two-digit
+    // hours up to 14, a colon and two-digit minutes below 60.
+    static bool isOffset(const QString& text);
     // "+02:00" becomes "+03:00", "-05:00" becomes "-04:00"; anything else
     // comes back unchanged (logged).
     static QString adjustForDaylightSaving(const QString& offset);
@@ -78,10 +92,12 @@ private:
     bool timeChosen() const;
     QString timeText(const Vyx::Utils::Location::Info& info) const;
     void resetAndHide();
+    void refreshTick();
 
     Vyx::Utils::Location::Info m_Automatic;
     QStringList m_TimeZones;
-    QTimer m_Refresh;
+    QML::ViewTimer* m_Refresh;
+    Clock m_Clock;
 
     QLabel* m_Label = nullptr;
     QRadioButton* m_AutoLocation = nullptr;

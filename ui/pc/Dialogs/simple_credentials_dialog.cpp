@@ -10,6 +10,10 @@
 
 namespace Dialogs {
 
+namespace {
+constexpr int LongestTitle = 80;
+}
+
 SimpleCredentialsDialog::SimpleCredentialsDialog(const QString& title, const QString& message, const QString& username,
                                                  const QString& password, QWidget* parent)
     : Widgets::PopupWindow(false, parent)
@@ -21,7 +25,9 @@ SimpleCredentialsDialog::SimpleCredentialsDialog(const QString& title, const QSt
     setCanMinimize(false);
     setCanMaximize(false);
     setResizable(false);
-    setTitle(title);
+    // A title made from outside text (a proxy's realm or host) stays on one
+    // short line.
+    setTitle(title.size() > LongestTitle ? title.left(LongestTitle) + QChar(0x2026) : title);
 
     m_Content = new QWidget;
     m_Content->setObjectName(QStringLiteral("credentialsDialog"));
@@ -34,6 +40,7 @@ SimpleCredentialsDialog::SimpleCredentialsDialog(const QString& title, const QSt
     layout->setContentsMargins(10, 10, 10, 10);
     m_TitleLabel = new QLabel(message, m_Content);
     m_TitleLabel->setObjectName(QStringLiteral("titleLabel"));
+    m_TitleLabel->setTextFormat(Qt::PlainText);
     m_TitleLabel->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     m_TitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_TitleLabel->setWordWrap(true);

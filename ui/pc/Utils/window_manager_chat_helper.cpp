@@ -35,9 +35,9 @@ using Vyx::Controllers::XmppChat;
 using Vyx::Controllers::XmppChatController;
 
 namespace {
-// Server configuration: the most occupants a room may have, and "no links
-// in chat messages".
-constexpr int MaxRoomOccupantsId = 65;
+// Server configuration: how many past messages a joining member of a room
+// with history sees, and "no links in chat messages".
+constexpr int RoomHistorySizeId = 65;
 constexpr int NoChatLinksId = 139;
 const QString ConfirmDeleteKey = QStringLiteral("settings/confirmations/deleteChatRoom");
 
@@ -293,8 +293,8 @@ void WindowManagerChatHelper::xmppRoomConfigReceived(const QString& roomJid, con
         return;
     const bool createMode = chat && chat->getState() == XmppChat::Creating;
     const Vyx::Configuration::Config* configuration_ = m_SessionManager ? m_SessionManager->getConfig() : nullptr;
-    const int maximum = configuration_ ? configuration_->getInt(MaxRoomOccupantsId, 0) : 0;
-    auto* window = new Dialogs::ConfigureRoom(roomJid, configuration, createMode, maximum, m_Contacts, nullptr);
+    const int historySize = configuration_ ? configuration_->getInt(RoomHistorySizeId, 0) : 0;
+    auto* window = new Dialogs::ConfigureRoom(roomJid, configuration, createMode, historySize, m_Contacts, nullptr);
     if (m_SessionManager && m_SessionManager->xmppSession())
         CONNECT4(m_SessionManager->xmppSession(), &Vyx::Sessions::SubSession::stateChanged, window,
                  &Dialogs::ConfigureRoom::onXmppSessionStateChanged);
@@ -350,7 +350,8 @@ void WindowManagerChatHelper::deleteRoom(const QString& roomJid, const QString& 
         return;
     if (Vyx::Settings(Vyx::Settings::User).value(ConfirmDeleteKey, true).toBool()) {
         auto* confirmation = new Dialogs::DeleteRoomDialog(roomJid, roomName, nullptr);
-        CONNECT4(confirmation, &Dialogs::DeleteRoomDialog::accepted, controller, &XmppChatController::destroyRoom);
+        CONNECT4(confirmation, QOverload<const QString&>::of(&Dialogs::DeleteRoomDialog::accepted), controller,
+                 &XmppChatController::destroyRoom);
         confirmation->showAndActivate();
     } else {
         controller->destroyRoom(roomJid);

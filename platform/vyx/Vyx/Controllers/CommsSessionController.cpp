@@ -607,6 +607,20 @@ void CommsSessionController::createCall(const QList<Vyx::Contacts::ContactPtr>& 
 
 void CommsSessionController::createChat(const QList<Vyx::Contacts::ContactPtr>& contacts)
 {
+    // Nobody named: a new chat room of the user's own, configured before
+    // anyone enters it (the room's configuration form follows).
+    if (contacts.isEmpty()) {
+        const QString domain = m_Session ? m_Session->getUsername().section(QLatin1Char('@'), 1) : QString();
+        if (domain.isEmpty() || !m_Chats) {
+            LOG_WARNING() << "CommsSessionController: no account domain for a new chat room";
+            return;
+        }
+        const QString room = QStringLiteral("room-")
+                             + QUuid::createUuid().toString(QUuid::WithoutBraces).section(QLatin1Char('-'), 0, 0)
+                             + QStringLiteral("@conference.") + domain;
+        m_Chats->joinRoom(room);
+        return;
+    }
     for (const Contacts::ContactPtr& contact : contacts) {
         const QString address = addressOf(contact, Contacts::Properties::Sip);
         if (address.isEmpty())

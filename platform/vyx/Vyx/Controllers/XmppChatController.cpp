@@ -363,41 +363,44 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
         arguments.insert(ChatsWords::Field::Password, password);
     if (existingOnly)
         arguments.insert(ChatsWords::Field::Existing, true);
-    request(ChatsWords::Verb::Join, room, arguments,
-            [self, guarded, guardedSession, room](const Backend::Reply& reply) {
-                if (!self || !guarded)
-                    return;
-                if (!reply.success) {
-                    const auto error = joinErrorOf(reply.data.value(ChatsWords::Field::Error).toString());
-                    LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
-                    guarded->setState(XmppChat::Idle);
-                    emit guarded->authorizationFailed(room, error);
-                    // Only a password can change the answer: without one to ask
-                    // for, the room's session ends.
-                    if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
-                        guarded->close();
-                    return;
-                }
-                const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
-                if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
-                    && !self->m_Sessions->findSession(sessionId))
-                    guardedSession->setId(sessionId);
-                const QString name = reply.data.value(ChatsWords::Field::Name).toString();
-                const QString owner = reply.data.value(ChatsWords::Field::Owner).toString();
-                guarded->setSubject(name);
-                guarded->setRoomDetails(name, owner, room, reply.data.value(ChatsWords::Field::Owned).toBool());
-                if (reply.data.value(ChatsWords::Field::Created).toBool()) {
-                    guarded->setState(XmppChat::Creating);
-                    const QXmppDataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form));
-                    // A private group chat keeps the room's default settings.
-                    if (self->m_DefaultSettingsRooms.remove(room))
-                        self->roomConfigured(room, form);
-                    else
-                        emit self->xmppRoomConfigReceived(room, form, guarded);
-                } else {
-                    guarded->setState(XmppChat::Active);
-                }
-            });
+    request(
+        ChatsWords::Verb::Join, room, arguments, [self, guarded, guardedSession, room](const Backend::Reply& reply) {
+            // A chat closed while joining takes no answer (no late form).
+            if (!self || !guarded || guarded->getState() == XmppChat::Left)
+                return;
+            if (!reply.success) {
+                const auto error = joinErrorOf(reply.data.value(ChatsWords::Field::Error).toString());
+                LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
+                guarded->setState(XmppChat::Idle);
+                emit guarded->authorizationFailed(room, error);
+                // Only a password can change the answer: without one to ask
+                // for, the room's session ends.
+                if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
+                    guarded->close();
+                return;
+            }
+            const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
+            if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
+                && !self->m_Sessions->findSession(sessionId))
+                guardedSession->setId(sessionId);
+            const QString name = reply.data.value(ChatsWords::Field::Name).toString();
+            const QString owner = reply.data.value(ChatsWords::Field::Owner).toString();
+            guarded->setSubject(name);
+            guarded->setRoomDetails(name, owner, room, reply.data.value(ChatsWords::Field::Owned).toBool());
+            if (reply.data.value(ChatsWords::Field::Created).toBool()) {
+                guarded->setState(XmppChat::Creating);
+                QHash<QString, QString> unknownTypes;
+                const QXmppDataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form), &unknownTypes);
+                self->m_UnknownFieldTypes.insert(room, unknownTypes);
+                // A private group chat keeps the room's default settings.
+                if (self->m_DefaultSettingsRooms.remove(room))
+                    self->roomConfigured(room, form);
+                else
+                    emit self->xmppRoomConfigReceived(room, form, guarded);
+            } else {
+                guarded->setState(XmppChat::Active);
+            }
+        });
     return chat;
 }
 
@@ -477,8 +480,10 @@ void XmppChatController::requestRoomConfiguration(const QString& roomJid)
             emit self->roomConfigurationForbidden();
             return;
         }
-        emit self->xmppRoomConfigReceived(room, formFromVariant(reply.data.value(ChatsWords::Field::Form)),
-                                          self->roomChat(room));
+        QHash<QString, QString> unknownTypes;
+        const QXmppDataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form), &unknownTypes);
+        self->m_UnknownFieldTypes.insert(room, unknownTypes);
+        emit self->xmppRoomConfigReceived(room, form, self->roomChat(room));
     });
 }
 
@@ -486,7 +491,8 @@ void XmppChatController::roomConfigured(const QString& roomJid, const QXmppDataF
 {
     const QString room = roomKey(roomJid);
     QPointer<XmppChatController> self(this);
-    request(ChatsWords::Verb::Configure, room, {{ChatsWords::Field::Form, formToVariant(configuration)}},
+    request(ChatsWords::Verb::Configure, room,
+            {{ChatsWords::Field::Form, formToVariant(configuration, m_UnknownFieldTypes.value(room))}},
             [self, room](const Backend::Reply& reply) {
                 if (!self)
                     return;
@@ -648,6 +654,8 @@ struct TypeName
     QXmppDataForm::Field::Type type;
     const char* name;
 };
+// A type name longer than this is cut.
+constexpr int MaxUnknownTypeLength = 256;
 const TypeName TypeNames[] = {
     {QXmppDataForm::Field::BooleanField, "boolean"},
     {QXmppDataForm::Field::FixedField, "fixed"},
@@ -662,7 +670,7 @@ const TypeName TypeNames[] = {
 };
 } // namespace
 
-QVariantList XmppChatController::formToVariant(const QXmppDataForm& form)
+QVariantList XmppChatController::formToVariant(const QXmppDataForm& form, const QHash<QString, QString>& unknownTypes)
 {
     QVariantList fields;
     for (const QXmppDataForm::Field& field : form.fields()) {
@@ -671,6 +679,8 @@ QVariantList XmppChatController::formToVariant(const QXmppDataForm& form)
             if (entry.type == field.type())
                 type = QLatin1String(entry.name);
         }
+        if (field.type() == QXmppDataForm::Field::HiddenField && unknownTypes.contains(field.key()))
+            type = unknownTypes.value(field.key());
         QVariantList options;
         for (const auto& option : field.options())
             options.append(QVariant(QVariantList{option.first, option.second}));
@@ -683,7 +693,7 @@ QVariantList XmppChatController::formToVariant(const QXmppDataForm& form)
     return fields;
 }
 
-QXmppDataForm XmppChatController::formFromVariant(const QVariant& value)
+QXmppDataForm XmppChatController::formFromVariant(const QVariant& value, QHash<QString, QString>* unknownTypes)
 {
     QXmppDataForm form(QXmppDataForm::Form);
     QList<QXmppDataForm::Field> fields;
@@ -696,9 +706,18 @@ QXmppDataForm XmppChatController::formFromVariant(const QVariant& value)
         field.setKey(key);
         field.setType(QXmppDataForm::Field::TextSingleField);
         const QString type = map.value(ChatsWords::Field::Type).toString();
+        bool known = type.isEmpty();
         for (const TypeName& entry : TypeNames) {
-            if (type == QLatin1String(entry.name))
+            if (type == QLatin1String(entry.name)) {
                 field.setType(entry.type);
+                known = true;
+            }
+        }
+        if (!known) {
+            // Not shown, and sent back as it came.
+            field.setType(QXmppDataForm::Field::HiddenField);
+            if (unknownTypes)
+                unknownTypes->insert(key, type.left(MaxUnknownTypeLength));
         }
         field.setLabel(map.value(ChatsWords::Field::Label).toString());
         QVariant fieldValue = map.value(ChatsWords::Field::Value);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Controllers/ChatInterface.h>
 
@@ -64,9 +66,12 @@ public:
     void sendRoomMessage(const QString& roomJid, const QString& text);
     void sendRoomTyping(const QString& roomJid, bool typing);
 
-    // The room configuration as it travels on the envelope, and back.
-    static QVariantList formToVariant(const QXmppDataForm& form);
-    static QXmppDataForm formFromVariant(const QVariant& fields);
+    // The room configuration as it travels on the envelope, and back. A
+    // field of a type the form standard does not name arrives hidden, its
+    // type in `unknownTypes` (key -> type), and leaves with that type again.
+    static QVariantList formToVariant(const QXmppDataForm& form,
+                                      const QHash<QString, QString>& unknownTypes = QHash<QString, QString>());
+    static QXmppDataForm formFromVariant(const QVariant& fields, QHash<QString, QString>* unknownTypes = nullptr);
     // The join error of the service's word ("password-required", ...).
     static ChatError::ChatRoomJoinError joinErrorOf(const QString& kind);
 
@@ -128,6 +133,9 @@ signals:
     void vCardDetailsReceived(const QString& jid, const QString& fullName, const QString& conferenceChat);
 
 private:
+    // Per room, the fields of unknown types of the last configuration form.
+    QHash<QString, QHash<QString, QString>> m_UnknownFieldTypes;
+
     void onMessage(const Backend::Event& event);
     void onTyping(const Backend::Event& event);
     void onClassification(const Backend::Event& event);

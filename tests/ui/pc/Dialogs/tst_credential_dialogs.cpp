@@ -634,6 +634,42 @@ private slots:
         QTRY_VERIFY(!dialog);
         QCOMPARE(provided.count(), 1);
     }
+
+    void credentialsPromptHostileTexts_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("markup") << "<b>HTTP</b> Connectivity"
+                                << "Proxy <a href=\"http://evil\">realm</a><script>x</script>";
+        QTest::newRow("10000 characters")
+            << QString(10000, QLatin1Char('t')) << "proxy.example.org " + QString(10000, QLatin1Char('m'));
+        QTest::newRow("control characters") << "HTTP\r\nConnectivity"
+                                            << "realm\x01\x1b[2J";
+    }
+
+    void credentialsPromptHostileTexts()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QPointer<SimpleCredentialsDialog> dialog
+            = new SimpleCredentialsDialog(title, message, QStringLiteral("<i>u</i>"), QString());
+        QSignalSpy provided(dialog.data(), &SimpleCredentialsDialog::credentialsProvided);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("titleLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), message);
+        QVERIFY(dialog->windowTitle().size() <= 81);
+        QVERIFY(title.startsWith(dialog->windowTitle().left(80)));
+        // The content keeps the form's largest size.
+        QVERIFY(dialog->width() <= 400 + 40);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QCOMPARE(provided.count(), 1);
+        QCOMPARE(provided.first().at(0).toString(), QStringLiteral("<i>u</i>"));
+        QTRY_VERIFY(!dialog);
+    }
 };
 
 QTEST_MAIN(TestCredentialDialogs)

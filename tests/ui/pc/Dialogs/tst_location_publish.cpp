@@ -1,6 +1,9 @@
 #include "Dialogs/location_publish.h"
 
 #include "log_capture.h"
+#include "Utils/string_helper.h"
+
+#include "../libqml/components/mainwindow/driven_view_timer.h"
 
 #include <Vyx/Settings.h>
 
@@ -62,6 +65,14 @@ private slots:
     void closeButtonSendsNoAnswer();
     void hostileManualText_data();
     void hostileManualText();
+    void badLinesCounted_data();
+    void badLinesCounted();
+    void missingFileLeavesTheSuggestions();
+    void timesAdvanceEveryMinute();
+    void computerTimeFiveHoursBehind();
+    void noTimeDisablesDaylightSaving();
+    void hostileServiceTexts_data();
+    void hostileServiceTexts();
 };
 
 void TestLocationPublish::init()
@@ -80,6 +91,13 @@ void TestLocationPublish::parseTimeZones_data()
         << QStringList{"(UTC-08:00) C", "(UTC-05:00) A", "(UTC+01:00) B", "(UTC+09:00) D"};
     QTest::newRow("line ends are not kept")
         << QByteArray("\"Helsinki\",EET,+02:00\r\n") << QStringList{"(UTC+02:00) Helsinki"};
+    QTest::newRow("\\r\\n lines, offset in the last field")
+        << QByteArray("\"Lima\",PET,-05:00\r\n\"Oslo\",CET,+01:00\r\n\"Perth\",AWST,+08:00\r\n")
+        << QStringList{"(UTC-05:00) Lima", "(UTC+01:00) Oslo", "(UTC+08:00) Perth"};
+    QTest::newRow("offsets out of range")
+        << QByteArray("\"A\",X,+25:00\n\"B\",X,-15:00\n\"C\",X,+05:60\n\"D\",X,+14:00\n")
+        << QStringList{"(UTC+14:00) D"};
+    QTest::newRow("text for an offset") << QByteArray("\"A\",X,Helsinki\n\"B\",X,+0a:00\n") << QStringList{};
     QTest::newRow("commas inside the name")
         << QByteArray("\"London, Dublin\",GMT,+00:00,extra\n") << QStringList{"(UTC+00:00) London, Dublin"};
     QTest::newRow("too few fields") << QByteArray("\"Nowhere\",+02:00\n") << QStringList{};
@@ -346,6 +364,174 @@ void TestLocationPublish::closeButtonSendsNoAnswer()
     QCOMPARE(answers.count(), 0);
     QVERIFY(child<QLineEdit>(dialog, "regionEdit")->text().isEmpty());
     QVERIFY(child<QRadioButton>(dialog, "autoLocation")->isChecked());
+}
+
+void TestLocationPublish::badLinesCounted_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("bad");
+    QTest::newRow("good \\r\\n lines") << QByteArray("\"A\",X,+01:00\r\n\"B\",Y,-01:00\r\n") << 2 << 0;
+    QTest::newRow("mixed") << QByteArray("\"A\",X,+01:00\nA,X,+01:00\n\"B\",X,+25:00\n\"C\",X,+5\n\n") << 1 << 3;
+    QByteArray many;
+    for (int i = 0; i < 100000; ++i)
+        many += "\"Zone " + QByteArray::number(i) + "\",X,+01:00\n";
+    // A theme's list is short: what is beyond its first lines is left out
+    // and counted.
+    QTest::newRow("100000 lines") << many << 2000 << 98000;
+}
+
+void TestLocationPublish::badLinesCounted()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, entries);
+    QFETCH(int, bad);
+    TestSupport::LogCapture log;
+    int counted = -1;
+    QCOMPARE(LocationPublish::parseTimeZones(data, &counted).size(), entries);
+    QCOMPARE(counted, bad);
+    const int lines = log.count(
+        [](const TestSupport::LogCapture::Record& r) { return r.message.contains(QLatin1String("lines left out")); });
+    QCOMPARE(lines, bad > 0 ? 1 : 0);
+}
+
+void TestLocationPublish::missingFileLeavesTheSuggestions()
+{
+    TestSupport::LogCapture log;
+    LocationPublish dialog(nullptr, nullptr, {}, QStringLiteral("/nonexistent/timezone.csv"));
+    dialog.locationsReceived(automaticHelsinki(), Info());
+    dialog.loadSettings();
+    auto* zones = child<QComboBox>(dialog, "timeComboBox");
+    // "No Time", separator, heading, computer, automatic, separator.
+    QCOMPARE(zones->count(), 6);
+    QVERIFY(zones->itemText(4).endsWith(QStringLiteral(" (Automatic time)")));
+    QCOMPARE(log.count([](const TestSupport::LogCapture::Record& r) {
+        return r.message.contains(QLatin1String("No time-zone list"));
+    }),
+             1);
+    // The automatic location is still offered and published.
+    QSignalSpy answers(&dialog, &LocationPublish::locationChanged);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(child<QPushButton>(dialog, "setLocationButton"), Qt::LeftButton);
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.at(0).at(0).value<Info>(), automaticHelsinki());
+}
+
+void TestLocationPublish::timesAdvanceEveryMinute()
+{
+    auto* timer = new DrivenViewTimer;
+    QDateTime now(QDate(2026, 3, 1), QTime(10, 15, 30), Qt::UTC);
+    LocationPublish dialog(nullptr, timer, [&now] { return now; });
+    dialog.locationsReceived(automaticHelsinki(), Info());
+    dialog.loadSettings();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* label = child<QLabel>(dialog, "locationToPublish");
+    const auto shown = [](int hour, int minute) {
+        return QStringLiteral("Location to be published: HELSINKI, FINLAND  ")
+               + Utils::StringHelper::formatTime(QTime(hour, minute));
+    };
+    // Helsinki is two hours ahead of UTC.
+    QCOMPARE(label->text(), shown(12, 15));
+    QVERIFY(timer->isActive());
+    // Nothing changes before the minute is over.
+    now = now.addSecs(59);
+    timer->advanceBy(59999);
+    QCOMPARE(label->text(), shown(12, 15));
+    now = now.addSecs(1);
+    timer->advanceBy(1);
+    QCOMPARE(label->text(), shown(12, 16));
+    now = now.addSecs(60);
+    timer->advanceBy(60000);
+    QCOMPARE(label->text(), shown(12, 17));
+    // A hidden dialog stops counting.
+    dialog.close();
+    QVERIFY(!timer->isActive());
+}
+
+void TestLocationPublish::computerTimeFiveHoursBehind()
+{
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", "EST5");
+    ::tzset();
+    {
+        LocationPublish dialog;
+        auto* zones = child<QComboBox>(dialog, "timeComboBox");
+        QCOMPARE(zones->itemText(3), QStringLiteral("(UTC-05:00) (Computer time)"));
+    }
+    if (before.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", before);
+    ::tzset();
+}
+
+void TestLocationPublish::noTimeDisablesDaylightSaving()
+{
+    LocationPublish dialog;
+    dialog.loadSettings();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* zones = child<QComboBox>(dialog, "timeComboBox");
+    auto* dst = child<QCheckBox>(dialog, "dstCheckBox");
+    zones->setFocus();
+    // The person picks the computer's time from the list with the keys.
+    QTest::keyClick(zones, Qt::Key_Down);
+    QVERIFY(zones->currentText().endsWith(QStringLiteral("(Computer time)")));
+    QVERIFY(dst->isEnabled());
+    QVERIFY(child<QRadioButton>(dialog, "manualLocation")->isChecked());
+    QTest::keyClick(zones, Qt::Key_Home);
+    QCOMPARE(zones->currentText(), QStringLiteral("No Time"));
+    QVERIFY(!dst->isEnabled());
+}
+
+void TestLocationPublish::hostileServiceTexts_data()
+{
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("markup") << "<b>Leeds</b>"
+                            << "<i>UK</i>"
+                            << ""
+                            << "<b>Leeds</b>, <i>UK</i>";
+    QTest::newRow("control characters") << "Le\x01"
+                                           "eds\n"
+                                        << "UNITED\tKINGDOM"
+                                        << ""
+                                        << "Le eds , UNITED KINGDOM";
+    QTest::newRow("10000 characters") << QString(10000, QLatin1Char('c')) << "UNITED STATES"
+                                      << QString(10000, QLatin1Char('s'))
+                                      << QString(100, QLatin1Char('c')) + QChar(0x2026);
+}
+
+void TestLocationPublish::hostileServiceTexts()
+{
+    QFETCH(QString, city);
+    QFETCH(QString, country);
+    QFETCH(QString, state);
+    QFETCH(QString, place);
+    LocationPublish dialog;
+    Info automatic;
+    automatic.city = city;
+    automatic.country = country;
+    automatic.state = state;
+    dialog.locationsReceived(automatic, Info());
+    dialog.loadSettings();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QSize size = dialog.size();
+    auto* label = child<QLabel>(dialog, "locationToPublish");
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), QStringLiteral("Location to be published: %1  ").arg(place));
+    QCOMPARE(dialog.size(), size);
+    QVERIFY(dialog.width() <= 800);
+    // What is published is the record as it came.
+    QSignalSpy answers(&dialog, &LocationPublish::locationChanged);
+    QTest::mouseClick(child<QPushButton>(dialog, "setLocationButton"), Qt::LeftButton);
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.at(0).at(0).value<Info>().city, city);
 }
 
 void TestLocationPublish::hostileManualText_data()

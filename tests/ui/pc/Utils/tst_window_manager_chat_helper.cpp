@@ -92,10 +92,14 @@ QList<T*> shown()
 
 void click(QWidget* window, const char* name)
 {
-    auto* button = window->findChild<QPushButton*>(QLatin1String(name));
+    auto* button = window->findChild<QAbstractButton*>(QLatin1String(name));
     QVERIFY2(button, name);
     QVERIFY(button->isEnabled());
-    QTest::mouseClick(button, Qt::LeftButton);
+    // A radio button or check box takes the click on its mark.
+    if (qobject_cast<QPushButton*>(button))
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
 }
 
 } // namespace
@@ -366,8 +370,11 @@ void TestWindowManagerChatHelper::configurationRoundTrip()
     QVERIFY(window);
     QVERIFY(!window->createMode());
     // The members came from the service.
-    auto* members = window->findChild<QAbstractItemView*>(QStringLiteral("memberList"));
-    QVERIFY(members && members->model());
+    // The lobby is public: its members show once it is made private.
+    auto* members = window->findChild<QAbstractItemView*>(QStringLiteral("membersList"));
+    QVERIFY(members && !members->model());
+    click(window, "privateRoomButton");
+    QVERIFY(members->model());
     QCOMPARE(members->model()->rowCount(), 1);
     // A member with a contact shows by the contact's name.
     QCOMPARE(members->model()->index(0, 0).data().toString(), QStringLiteral("Alice Archer"));
@@ -378,14 +385,14 @@ void TestWindowManagerChatHelper::configurationRoundTrip()
     QCOMPARE(shown<Dialogs::ConfigureRoom>().size(), 1);
     QCOMPARE(helper()->configurationWindow(jid), window);
 
-    auto* name = window->findChild<QLineEdit*>(QStringLiteral("field:muc#roomconfig_roomname"));
+    auto* name = window->findChild<QLineEdit*>(QStringLiteral("nameEdit"));
     QVERIFY(name);
     QCOMPARE(name->text(), QStringLiteral("Lobby"));
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Town <Square>"));
     QSignalSpy configured(helper(), &WindowManagerChatHelper::roomConfigured);
     QSignalSpy created(helper(), &WindowManagerChatHelper::projectRoomCreated);
-    click(window, "okButton");
+    click(window, "editButton");
     settle();
     QCOMPARE(configured.size(), 1);
     QCOMPARE(created.size(), 0);
@@ -415,14 +422,23 @@ void TestWindowManagerChatHelper::newRoomConfiguredOnCreation()
     Dialogs::ConfigureRoom* window = helper()->configurationWindow(jid);
     QVERIFY(window && window->isVisible());
     QVERIFY(window->createMode());
-    QVERIFY(!window->findChild<QAbstractItemView*>(QStringLiteral("memberList")));
-    click(window, accept ? "okButton" : "cancelButton");
+    // A new room has no members to remove yet.
+    QVERIFY(!window->findChild<QWidget*>(QStringLiteral("membersWidget"))->isVisible());
+    if (accept)
+        QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("nameEdit")), QStringLiteral("Team"));
+    click(window, accept ? "createButton" : "cancelButton");
     settle();
     QCOMPARE(created.size(), accept ? 1 : 0);
     if (accept) {
         QVERIFY(chat);
         QCOMPARE(chat->getState(), int(XmppChat::Active));
         QCOMPARE(Vyx::Service::ChatsArea::findRoom(m_Service, jid)->state, QStringLiteral("active"));
+        // History is on for a new room: the size is the server's (value 65 of
+        // the demo configuration: 20 messages).
+        QCOMPARE(Vyx::Service::ChatsArea::findRoom(m_Service, jid)->data.value(QStringLiteral("historyFetch")).toInt(),
+                 20);
+        QCOMPARE(Vyx::Service::ChatsArea::findRoom(m_Service, jid)->data.value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Team"));
     } else {
         QVERIFY(!chat);
         QVERIFY(alice->commsSessionController()->getSessions().isEmpty());
@@ -501,9 +517,10 @@ void TestWindowManagerChatHelper::deletionRoundTrip()
     if (confirm) {
         QCOMPARE(shown<Dialogs::DeleteRoomDialog>().size(), 1);
         Dialogs::DeleteRoomDialog* question = shown<Dialogs::DeleteRoomDialog>().first();
-        QVERIFY(
-            question->findChild<QLabel*>(QStringLiteral("questionText"))->text().contains(QStringLiteral("\"Lobby\"")));
-        click(question, pressDelete ? "deleteButton" : "cancelButton");
+        QVERIFY(question->findChild<QLabel*>(QStringLiteral("label"))
+                    ->text()
+                    .contains(QStringLiteral("Are you sure you want to delete Lobby?")));
+        click(question, pressDelete ? "yesButton" : "noButton");
         settle();
         QCOMPARE(shown<Dialogs::DeleteRoomDialog>().size(), 0);
     } else {
@@ -611,8 +628,8 @@ void TestWindowManagerChatHelper::memberRemovalByCheckMarks()
     window->setMembers({QStringLiteral("first@demo.tavo"), id, QStringLiteral("last@demo.tavo")});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    auto* members = window->findChild<QAbstractItemView*>(QStringLiteral("memberList"));
-    auto* remove = window->findChild<QPushButton*>(QStringLiteral("removeMembersButton"));
+    auto* members = window->findChild<QAbstractItemView*>(QStringLiteral("membersList"));
+    auto* remove = window->findChild<QPushButton*>(QStringLiteral("removeButton"));
     QVERIFY(members && remove);
     QCOMPARE(members->model()->rowCount(), 3);
     // The id shows as it came, as plain text.
@@ -747,14 +764,15 @@ void TestWindowManagerChatHelper::roomMenuChoicesReachTheRoom()
         Dialogs::ConfigureRoom* window = helper()->configurationWindow(jid);
         QVERIFY(window);
         QVERIFY(!window->createMode());
-        auto* members = window->findChild<QAbstractItemView*>(QStringLiteral("memberList"));
+        auto* members = window->findChild<QAbstractItemView*>(QStringLiteral("membersList"));
         QVERIFY(members);
+        click(window, "privateRoomButton");
         QVERIFY(members->model());
         QCOMPARE(members->model()->rowCount(), 1);
     } else if (entry == QLatin1String("Delete Room")) {
         QCOMPARE(shown<Dialogs::DeleteRoomDialog>().size(), 1);
         Dialogs::DeleteRoomDialog* question = shown<Dialogs::DeleteRoomDialog>().first();
-        auto* text = question->findChild<QLabel*>(QStringLiteral("questionText"));
+        auto* text = question->findChild<QLabel*>(QStringLiteral("label"));
         QVERIFY(text);
         QCOMPARE(text->textFormat(), Qt::PlainText);
         QVERIFY(text->text().contains(name.left(200)));

@@ -114,6 +114,11 @@ inline const QString TextPrivate = QStringLiteral("text-private");
 inline const QString Boolean = QStringLiteral("boolean");
 inline const QString ListSingle = QStringLiteral("list-single");
 inline const QString Hidden = QStringLiteral("hidden");
+inline const QString Fixed = QStringLiteral("fixed");
+inline const QString JidSingle = QStringLiteral("jid-single");
+inline const QString JidMulti = QStringLiteral("jid-multi");
+inline const QString ListMulti = QStringLiteral("list-multi");
+inline const QString TextMulti = QStringLiteral("text-multi");
 // Why an occupant went.
 inline const QString Left = QStringLiteral("left");
 inline const QString Dismissed = QStringLiteral("dismissed");

@@ -40,6 +40,7 @@ const QString KeyPassword = ChatsWords::Field::Password;
 const QString KeyMembersOnly = QStringLiteral("membersOnly");
 const QString KeyPersistent = QStringLiteral("persistent");
 const QString KeyMaxUsers = QStringLiteral("maxUsers");
+const QString KeyHistory = QStringLiteral("historyFetch");
 const QString KeyMembers = ChatsWords::Field::Members;
 const QString KeyBanned = ChatsWords::Value::Banned;
 const QString KeyOccupants = QStringLiteral("occupants");
@@ -273,7 +274,27 @@ QVariantList ChatsArea::roomForm(const WorldObject& room)
             field(QStringLiteral("muc#roomconfig_roomsecret"), ChatsWords::Value::TextPrivate,
                   QStringLiteral("Password"), d.value(KeyPassword)),
             field(QStringLiteral("muc#roomconfig_maxusers"), ChatsWords::Value::ListSingle,
-                  QStringLiteral("Maximum number of occupants"), QString::number(d.value(KeyMaxUsers).toInt()), sizes)};
+                  QStringLiteral("Maximum number of occupants"), QString::number(d.value(KeyMaxUsers).toInt()), sizes),
+            field(QStringLiteral("muc#roomconfig_publicroom"), ChatsWords::Value::Boolean,
+                  QStringLiteral("Make room publicly searchable"), true),
+            field(QStringLiteral("muc#maxhistoryfetch"), ChatsWords::Value::TextSingle,
+                  QStringLiteral("Maximum number of history messages returned by room"),
+                  QString::number(d.value(KeyHistory, 0).toInt())),
+            field(QStringLiteral("muc#roomconfig_lang"), ChatsWords::Value::Fixed, QString(),
+                  QStringLiteral("Natural language for room discussions: en")),
+            field(QStringLiteral("muc#roomconfig_roomowners"), ChatsWords::Value::JidMulti,
+                  QStringLiteral("Room owners"), QStringList{room.account}),
+            field(QStringLiteral("muc#roomconfig_pubsub"), ChatsWords::Value::JidSingle,
+                  QStringLiteral("Node for publish-subscribe"), QString()),
+            field(QStringLiteral("muc#roomconfig_whois"), ChatsWords::Value::ListMulti,
+                  QStringLiteral("Who may discover real addresses"), QStringList{QStringLiteral("moderators")},
+                  QVariantList{QVariant(QVariantList{QStringLiteral("Moderators"), QStringLiteral("moderators")}),
+                               QVariant(QVariantList{QStringLiteral("Anyone"), QStringLiteral("anyone")})}),
+            field(QStringLiteral("muc#roomconfig_roomdesc_long"), ChatsWords::Value::TextMulti,
+                  QStringLiteral("Long description"), QStringList{d.value(KeyDescription).toString()}),
+            // A field of a type no form standard names: clients send it back unchanged.
+            field(QStringLiteral("x-demo#roomtheme"), QStringLiteral("x-demo-theme"), QStringLiteral("Room theme"),
+                  QStringLiteral("blue"))};
 }
 
 QString ChatsArea::findChat(Service* service, const QString& account, const QString& peer)
@@ -477,6 +498,13 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         if (!occupants.contains(me))
             occupants.append(me);
         room->data.insert(KeyOccupants, occupants);
+        // Whoever enters with a member's affiliation is listed as a member
+        // (the list the owner removes members from).
+        QStringList members = room->data.value(KeyMembers).toStringList();
+        if (!members.contains(me) && affiliationOf(*room, me) >= ChatsWords::MemberAffiliation) {
+            members.append(me);
+            room->data.insert(KeyMembers, members);
+        }
         if (occupantRecord(*room, me).isEmpty())
             setRosterEntry(*room, me, {{ChatsWords::Field::Nick, me.section(QLatin1Char('@'), 0, 0)}});
         tellRoom(svc, *room, ChatsWords::Event::OccupantChanged, occupantRecord(*room, me), me);
@@ -602,7 +630,12 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
                 room->data.insert(KeyPersistent, value.toBool());
             else if (var == QLatin1String("muc#roomconfig_membersonly"))
                 room->data.insert(KeyMembersOnly, value.toBool());
-            else if (var == QLatin1String("muc#roomconfig_roomsecret"))
+            else if (var == QLatin1String("muc#maxhistoryfetch")) {
+                bool number = false;
+                const int history = value.toString().toInt(&number);
+                if (number && history >= 0 && history <= 1000)
+                    room->data.insert(KeyHistory, history);
+            } else if (var == QLatin1String("muc#roomconfig_roomsecret"))
                 room->data.insert(KeyPassword, value.toString().left(MaxNameLength));
             else if (var == QLatin1String("muc#roomconfig_maxusers")) {
                 bool number = false;
@@ -633,6 +666,14 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
             if (bare == me)
                 continue; // the owner stays
             members.removeAll(bare);
+            // One in the room leaves it, and everyone there hears so.
+            const QVariantMap record = occupantRecord(*room, bare);
+            if (!record.isEmpty())
+                tellRoom(svc, *room, ChatsWords::Event::OccupantLeft,
+                         {{ChatsWords::Field::Jid, bare},
+                          {ChatsWords::Field::Nick, record.value(ChatsWords::Field::Nick)},
+                          {ChatsWords::Field::Reason, ChatsWords::Value::Dismissed},
+                          {ChatsWords::Field::By, me}});
             occupants.removeAll(bare);
             setRosterEntry(*room, bare, {});
         }
@@ -641,7 +682,12 @@ Backend::Reply ChatsArea::room(Connection* from, const Backend::Request& request
         return ok(request);
     }
     if (verb == ChatsWords::Verb::Destroy) {
-        for (const QString& occupant : qAsConst(occupants)) {
+        // Every member's client hears it, in the room or not.
+        QStringList told = occupants;
+        for (const QString& member : room->data.value(KeyMembers).toStringList())
+            if (!told.contains(member))
+                told.append(member);
+        for (const QString& occupant : qAsConst(told)) {
             for (Connection* connection : svc->openConnections(occupant))
                 connection->send(Backend::Event{Chats, ChatsWords::Event::RoomDestroyed, jid, QVariantMap()});
         }
