@@ -15,6 +15,7 @@
 #include "application/shell_log.h"
 #include "application/tls_report.h"
 #include "libqml/components/about/about.h"
+#include "libqml/components/styleview/style_view.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
@@ -50,6 +51,7 @@ ApplicationCommands::~ApplicationCommands()
 {
     delete m_AboutWindow.data();
     delete m_PreferencesWindow.data();
+    delete m_StyleView.data();
 }
 
 void ApplicationCommands::about()
@@ -423,6 +425,19 @@ void ApplicationCommands::showSessionDebugWindow()
     }
     // The developer window comes with the debugging tools.
     APP_LOG(EInfo, "showSessionDebugWindow") << "Session debug window";
+}
+
+void ApplicationCommands::showStyleView()
+{
+    if (!m_StyleView)
+        m_StyleView = new QML::StyleView(nullptr);
+    m_StyleView->loadQml();
+    m_StyleView->showAndActivate();
+}
+
+QML::StyleView* ApplicationCommands::styleView() const
+{
+    return m_StyleView.data();
 }
 
 void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)

@@ -20,6 +20,7 @@ class Watcher;
 namespace QML {
 class About;
 class LoginWindow;
+class StyleView;
 class MainWindow;
 } // namespace QML
 
@@ -129,6 +130,10 @@ public:
     void requestProxyCredentials(bool error, const QString& username, const QString& password, bool isSecured,
                                  QObject* caller, const QString& callback);
     void showSessionDebugWindow();
+    // The style view (the chord of any QML view): the one open view, its
+    // document loaded again, or a new one.
+    void showStyleView();
+    QML::StyleView* styleView() const;
     void newVersionFound(bool mandatory, const QUrl& url);
     void screenResized(int n);
 
@@ -145,6 +150,8 @@ private:
     Providers::MenuActionProvider* m_Menus;
     // The one About window while it is open.
     QPointer<QML::About> m_AboutWindow;
+    // The one style view while it is open.
+    QPointer<QML::StyleView> m_StyleView;
     QPointer<Utils::ExternalServiceVerification> m_ExternalServiceVerification;
     // The cipher list, at the first encrypted connection of the verification.
     TlsReport* m_TlsReport;
