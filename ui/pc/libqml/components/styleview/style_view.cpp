@@ -18,7 +18,9 @@ StyleView::StyleView(QWidget* parent)
     setObjectName(QStringLiteral("styleView"));
     setWindowTitle(QStringLiteral("Style view"));
     setAttribute(Qt::WA_DeleteOnClose);
-    CONNECT4(view(), &View::keyEscapePressed, this, &QWidget::close);
+    // Escape closes it once the key has been handled: the view that reads
+    // the key goes with the window.
+    CONNECT5(view(), &View::keyEscapePressed, this, &QWidget::close, Qt::QueuedConnection);
     if (Style* style = theme()) {
         CONNECT4(this, qOverload<const QString&>(&StyleView::importCsv), style, &Style::importCsv);
         void (StyleView::*exportRequested)(const QString&, bool) = &StyleView::exportCsv;
