@@ -1,3 +1,4 @@
+#include <Vyx/Controllers/XmppDebugStream.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Webcollab/ShareController.h>
 #include <Vyx/Sessions/MessageWaiting.h>
@@ -432,6 +433,13 @@ void SessionManagerBase::onOutlookAvailability(bool available)
         return;
     m_OutlookAvailable = available;
     tellErrorInfoHandler("outlookFeatureChanged");
+}
+
+Controllers::XmppDebugStream* SessionManagerBase::xmppDebugStream()
+{
+    if (!m_XmppDebugStream && m_Channel)
+        m_XmppDebugStream = new Controllers::XmppDebugStream(m_Channel, getUsername(), this);
+    return m_XmppDebugStream;
 }
 
 } // namespace Sessions
