@@ -44,6 +44,7 @@
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Controllers/XmppDebugStream.h>
 #include <Vyx/Actions/ActionData.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Actions/SourceComposite.h>
@@ -1782,13 +1783,13 @@ void MainWindow::showPresenceRulesWindow()
 void MainWindow::showXmppDebugConsole()
 {
     Vyx::Sessions::SessionManagerBase* s = session();
-    QObject* xmpp = s ? s->xmppSession() : nullptr;
-    if (!xmpp) {
+    Vyx::Controllers::XmppDebugStream* stream = s && s->xmppSession() ? s->xmppDebugStream() : nullptr;
+    if (!stream) {
         LOG_ERROR() << "No XMPP available.";
         return;
     }
     if (!m_XmppDebugConsole) {
-        m_XmppDebugConsole = new XmppDebugConsole(xmpp, nullptr);
+        m_XmppDebugConsole = new XmppDebugConsole(stream, nullptr);
         // The console goes when the session starts signing out.
         XmppDebugConsole* console = m_XmppDebugConsole.data();
         CONNECT4(s, &Vyx::Sessions::SessionManagerBase::stateChange, console,
