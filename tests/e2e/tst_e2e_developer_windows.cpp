@@ -1,17 +1,26 @@
 // The developer windows in the running program, reached as a developer
 // reaches them: the style view by the style chord of a view (Ctrl+Shift+Alt
 // held with A and U), its Invert changing the main window's colours, and an
-// export then an import through the file dialog bringing them back.
+// export then an import through the file dialog bringing them back; the
+// XMPP console by its shortcut, opened twice, showing a chat with bob once,
+// sending a typed stanza and a script of two to bob's own client.
 
 #include "Dialogs/file_dialog.h"
 #include "application/application.h"
 #include "application/program.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/components/styleview/style_view.h"
+#include "libqml/components/xmppconsole/xmpp_debug_console.h"
 #include "libqml/window/qml_view.h"
 
 #include "e2e_sign_in.h"
 #include "ui_driver.h"
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/XmppChatController.h>
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -59,6 +68,27 @@ private:
         QTest::keyPress(window->windowHandle(), Qt::Key_U, held);
         QTest::keyRelease(window->windowHandle(), Qt::Key_U, held);
         QTest::keyRelease(window->windowHandle(), Qt::Key_A, held);
+    }
+
+    // The console's rows as its list shows them.
+    static QStringList consoleRows(QML::XmppDebugConsole* console)
+    {
+        QStringList out;
+        QQuickItem* list = TestSupport::findItem(console->view(), QStringLiteral("stanzaList"));
+        const int count = list ? list->property("count").toInt() : 0;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+            for (QQuickItem* text : row ? row->childItems() : QList<QQuickItem*>())
+                if (text->objectName() == QLatin1String("stanzaRow"))
+                    out << text->property("text").toString();
+        }
+        return out;
+    }
+
+    static void pressConsoleShortcut(QWidget* main)
+    {
+        QTest::keyClick(main->windowHandle(), Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     }
 
     static QColor backgroundOf(QML::MainWindow* main)
@@ -142,6 +172,77 @@ private slots:
         pressStyleChord(main);
         QTRY_COMPARE(windows<QML::StyleView>().size(), 1);
         delete windows<QML::StyleView>().first().data();
+    }
+
+    void consoleShowsAndSendsStanzas()
+    {
+        Vyx::Sessions::SessionManagerBase* bob = signInBob();
+        QVERIFY(bob);
+        QStringList atBob;
+        connect(bob->channel(), &Vyx::Backend::Channel::eventReceived, this, [&atBob](const Vyx::Backend::Event& e) {
+            if (e.area == Vyx::Backend::Vocabulary::Chats::Area
+                && e.kind == Vyx::Backend::Vocabulary::Chats::Event::Message)
+                atBob << e.data.value(Vyx::Backend::Keys::Text).toString();
+        });
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QVERIFY(TestSupport::activate(main));
+
+        // Opened twice: one console.
+        pressConsoleShortcut(main);
+        QTRY_COMPARE(windows<QML::XmppDebugConsole>().size(), 1);
+        QPointer<QML::XmppDebugConsole> console = windows<QML::XmppDebugConsole>().first();
+        QTRY_VERIFY(console->isVisible());
+        QCOMPARE(console->windowTitle(), QStringLiteral("Debug Console"));
+        QVERIFY(TestSupport::activate(main));
+        pressConsoleShortcut(main);
+        QTRY_VERIFY(QApplication::activeWindow() == console.data());
+        QCOMPARE(windows<QML::XmppDebugConsole>().size(), 1);
+
+        // Bob writes to alice: the stanza shows once, as it happens.
+        bob->commsSessionController()->chatsController()->createChat(QStringLiteral("alice@demo.tavo"),
+                                                                     QStringLiteral("hello from bob"));
+        QTRY_COMPARE(consoleRows(console).filter(QStringLiteral("hello from bob")).size(), 1);
+        QVERIFY(consoleRows(console)
+                    .filter(QStringLiteral("hello from bob"))
+                    .first()
+                    .startsWith(QLatin1String("RECEIVED: <message")));
+
+        // A message stanza typed and sent reaches bob's client.
+        QString problem = TestSupport::typeInto(
+            console->view(), QStringLiteral("stanzaInput"),
+            QStringLiteral("<message to='bob@demo.tavo' type='chat'><body>typed in the console</body></message>"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        problem = TestSupport::clickItem(console->view(), QStringLiteral("sendButton"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(atBob, QStringList{QStringLiteral("typed in the console")});
+        QTRY_COMPARE(consoleRows(console).filter(QStringLiteral("typed in the console")).size(), 1);
+
+        // A script file of two messages sends both.
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("two.xml"));
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<message to='bob@demo.tavo'><body>scripted one</body></message>\n"
+                       "<message to='bob@demo.tavo'><body>scripted two</body></message>\n");
+        }
+        problem = TestSupport::clickItem(console->view(), QStringLiteral("runScriptButton"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = console->scriptDialog() ? console->scriptDialog()->chooser() : nullptr)
+                    && chooser->isVisible());
+        auto* nameEdit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nameEdit);
+        nameEdit->setFocus();
+        QTest::keyClicks(nameEdit, script);
+        QTest::keyClick(nameEdit, Qt::Key_Return);
+        QTRY_COMPARE(atBob, (QStringList{QStringLiteral("typed in the console"), QStringLiteral("scripted one"),
+                                         QStringLiteral("scripted two")}));
+
+        // Signing out with the console open closes it.
+        signOut();
+        QTRY_VERIFY(console.isNull());
     }
 };
 
