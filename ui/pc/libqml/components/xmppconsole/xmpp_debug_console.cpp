@@ -13,6 +13,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QShortcut>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -40,6 +41,12 @@ void XmppDebugConsole::init()
     setObjectName(QStringLiteral("xmppDebugConsole"));
     setWindowTitle2(tr("Debug Console"));
     LOG_INFO() << "Xmpp debug console created";
+    // Rows go to the document once per pass of the event loop: a burst of
+    // stanzas is one insertion, cut to the rows the list keeps.
+    m_FlushTimer = new QTimer(this);
+    m_FlushTimer->setSingleShot(true);
+    m_FlushTimer->setInterval(0);
+    CONNECT4(m_FlushTimer, &QTimer::timeout, this, &XmppDebugConsole::flushRows);
     // Ctrl+Shift with C clears the list, T and B scroll to its top and
     // bottom, W closes the window.
     const struct
@@ -124,6 +131,51 @@ bool XmppDebugConsole::connectStream()
 void XmppDebugConsole::handleTrafficUpdate(int type, const QString& text)
 {
     emit trafficUpdate(type, text);
+    m_PendingRows.append(row(type, text));
+    // Only the newest rows can show.
+    if (m_PendingRows.size() >= 2 * MaxEntries)
+        m_PendingRows.erase(m_PendingRows.begin(), m_PendingRows.end() - MaxEntries);
+    if (!m_FlushTimer->isActive())
+        m_FlushTimer->start();
+}
+
+void XmppDebugConsole::setFilters(bool privateStorage, bool vcard, bool disco, bool pubsub)
+{
+    m_Filters[0] = privateStorage;
+    m_Filters[1] = vcard;
+    m_Filters[2] = disco;
+    m_Filters[3] = pubsub;
+}
+
+QPair<int, QString> XmppDebugConsole::row(int type, const QString& text) const
+{
+    using Stream = Vyx::Controllers::XmppDebugStream;
+    if (type != Stream::ReceivedMessage && type != Stream::SentMessage)
+        return {type, text};
+    // The first filter that matches, in this order, names the row.
+    if (m_Filters[0] && text.contains(QLatin1String("private-storage"), Qt::CaseInsensitive))
+        return {Stream::InformationMessage, QStringLiteral("Dropped private-storage stanza.")};
+    if (m_Filters[1] && text.contains(QLatin1String("vcard-temp"), Qt::CaseInsensitive))
+        return {Stream::InformationMessage, QStringLiteral("Dropped vcard stanza.")};
+    if (m_Filters[2]
+        && (text.contains(QLatin1String("disco#info"), Qt::CaseInsensitive)
+            || text.contains(QLatin1String("disco#items"), Qt::CaseInsensitive)))
+        return {Stream::InformationMessage, QStringLiteral("Dropped disco#info & disco#items stanzas.")};
+    if (m_Filters[3] && text.contains(QLatin1String("jabber.org/protocol/pubsub"), Qt::CaseInsensitive))
+        return {Stream::InformationMessage, QStringLiteral("Dropped pubsub stanza.")};
+    return {type, text};
+}
+
+void XmppDebugConsole::flushRows()
+{
+    if (m_PendingRows.size() > MaxEntries)
+        m_PendingRows.erase(m_PendingRows.begin(), m_PendingRows.end() - MaxEntries);
+    QVariantList rows;
+    rows.reserve(m_PendingRows.size());
+    for (const auto& pending : qAsConst(m_PendingRows))
+        rows.append(QVariantMap{{QStringLiteral("kind"), pending.first}, {QStringLiteral("text"), pending.second}});
+    m_PendingRows.clear();
+    emit rowsAdded(rows);
 }
 
 QString XmppDebugConsole::formatStanza(const QString& xml)
@@ -214,7 +266,7 @@ void XmppDebugConsole::runScript(const QString& file)
     const QFileInfo info(file);
     auto refuse = [this](const QString& why) {
         LOG_ERROR() << why;
-        emit trafficUpdate(Vyx::Controllers::XmppDebugStream::WarningMessage, why);
+        handleTrafficUpdate(Vyx::Controllers::XmppDebugStream::WarningMessage, why);
     };
     if (!info.isFile() || info.size() == 0) {
         refuse(QStringLiteral("Not file or size 0"));

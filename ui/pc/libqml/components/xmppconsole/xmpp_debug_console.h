@@ -2,7 +2,11 @@
 
 #include "libqml/window/qml_window.h"
 
+#include <QPair>
 #include <QPointer>
+#include <QVariantList>
+
+class QTimer;
 
 namespace Dialogs {
 class FileDialog;
@@ -61,11 +65,20 @@ public:
 
     // Called by the document with its logger.
     Q_INVOKABLE void attachLogger(QObject* logger);
+    // The document's filters: a received or sent stanza that one of them
+    // matches becomes an information row.
+    Q_INVOKABLE void setFilters(bool privateStorage, bool vcard, bool disco, bool pubsub);
+    // The row a stanza of that type becomes under the filters: the type and
+    // the text shown.
+    QPair<int, QString> row(int type, const QString& text) const;
 
 signals:
     void attachedChanged();
     void trafficUpdate(int message_type, const QString& text);
     void runScritpData(const QString& name, const QString& data);
+    // The rows that came since the last pass of the event loop ({kind,
+    // text} each, the newest MaxEntries at most), for the document.
+    void rowsAdded(const QVariantList& rows);
 
 public slots:
     void handleTrafficUpdate(int type, const QString& text);
@@ -78,6 +91,7 @@ public slots:
 private:
     void init();
     bool connectStream();
+    void flushRows();
 
     QPointer<QObject> m_Client;
     QPointer<Vyx::Controllers::XmppDebugStream> m_Stream;
@@ -88,6 +102,10 @@ private:
     bool m_Loaded = false;
     bool m_LoadedOk = false;
     bool m_Attached = false;
+    // Private storage, vCard, disco, pubsub.
+    bool m_Filters[4] = {true, true, true, true};
+    QList<QPair<int, QString>> m_PendingRows;
+    QTimer* m_FlushTimer = nullptr;
 };
 
 } // namespace QML

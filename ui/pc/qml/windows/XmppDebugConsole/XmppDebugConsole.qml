@@ -35,34 +35,18 @@ Rectangle {
         return "ERROR NOT FOUND: "
     }
 
-    // A stanza the filters drop becomes an information row.
-    function dropped(text) {
-        var lower = text.toLowerCase()
-        if (privateStorageFilter.checked && lower.indexOf("private-storage") >= 0)
-            return "Dropped private-storage stanza."
-        if (vcardFilter.checked && lower.indexOf("vcard-temp") >= 0)
-            return "Dropped vcard stanza."
-        if (discoFilter.checked && (lower.indexOf("disco#info") >= 0 || lower.indexOf("disco#items") >= 0))
-            return "Dropped disco#info & disco#items stanzas."
-        if (pubsubFilter.checked && lower.indexOf("jabber.org/protocol/pubsub") >= 0)
-            return "Dropped pubsub stanza."
-        return ""
-    }
-
-    function add(type, text) {
-        var shown = String(text)
-        if (type === receivedType || type === sentType) {
-            var why = dropped(shown)
-            if (why !== "") {
-                type = infoType
-                shown = why
-            }
-        }
-        if (entries.count >= xmppConsole.maxEntries)
-            entries.remove(0, entries.count - xmppConsole.maxEntries + 1)
-        entries.append({ "kind": type, "text": shown })
+    // The rows that came since the last pass, cut to the rows the list keeps.
+    function addRows(rows) {
+        var over = entries.count + rows.length - xmppConsole.maxEntries
+        if (over > 0)
+            entries.remove(0, Math.min(over, entries.count))
+        entries.append(rows)
         if (followEnd.running === false)
             followEnd.start()
+    }
+    function applyFilters() {
+        xmppConsole.setFilters(privateStorageFilter.checked, vcardFilter.checked, discoFilter.checked,
+                               pubsubFilter.checked)
     }
 
     width: 800
@@ -71,6 +55,7 @@ Rectangle {
     focus: true
 
     ListModel { id: entries }
+    Component.onCompleted: applyFilters()
 
     // The list follows its end once per burst of rows.
     Timer {
@@ -87,11 +72,11 @@ Rectangle {
     Connections {
         target: loggerLoader.item
         ignoreUnknownSignals: true
-        function onMessage(type, text) { root.add(type, text) }
+        function onMessage(type, text) { xmppConsole.handleTrafficUpdate(type, text) }
     }
     Connections {
         target: xmppConsole
-        function onTrafficUpdate(message_type, text) { root.add(message_type, text) }
+        function onRowsAdded(rows) { root.addRows(rows) }
     }
 
     // The window's keys (Ctrl+Shift with C, T and B).
@@ -123,24 +108,28 @@ Rectangle {
                 id: privateStorageFilter
                 objectName: "privateStorageFilter"
                 checked: true
+                onClicked: root.applyFilters()
                 label: qsTr("Don't show private storage stanzas") + root.lcp
             }
             Checkbox {
                 id: vcardFilter
                 objectName: "vcardFilter"
                 checked: true
+                onClicked: root.applyFilters()
                 label: qsTr("Don't show vcard stanzas") + root.lcp
             }
             Checkbox {
                 id: discoFilter
                 objectName: "discoFilter"
                 checked: true
+                onClicked: root.applyFilters()
                 label: qsTr("Don't show disco-info stanzas") + root.lcp
             }
             Checkbox {
                 id: pubsubFilter
                 objectName: "pubsubFilter"
                 checked: true
+                onClicked: root.applyFilters()
                 label: qsTr("Don't show pubsub stanzas") + root.lcp
             }
         }
