@@ -3,11 +3,14 @@
 // held with A and U), its Invert changing the main window's colours, and an
 // export then an import through the file dialog bringing them back; the
 // XMPP console by its shortcut, opened twice, showing a chat with bob once,
-// sending a typed stanza and a script of two to bob's own client.
+// sending a typed stanza and a script of two to bob's own client; the call
+// debug window of a call with bob (Ctrl+Shift+Alt+I) with figures that move.
 
 #include "Dialogs/file_dialog.h"
 #include "application/application.h"
 #include "application/program.h"
+#include "libqml/components/calldebug/call_debug_window.h"
+#include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 #include "libqml/components/styleview/style_view.h"
 #include "libqml/components/xmppconsole/xmpp_debug_console.h"
@@ -243,6 +246,36 @@ private slots:
         // Signing out with the console open closes it.
         signOut();
         QTRY_VERIFY(console.isNull());
+    }
+
+    void callDebugWindowShowsMovingFigures()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        Vyx::Controllers::CommunicationSession* atBob = nullptr;
+        QPointer<QML::CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        QVERIFY(TestSupport::activate(window));
+        QTest::keyClick(window->windowHandle(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QTRY_COMPARE(windows<QML::CallDebugWindow>().size(), 1);
+        QPointer<QML::CallDebugWindow> debug = windows<QML::CallDebugWindow>().first();
+        QTRY_VERIFY(debug->isVisible());
+        QCOMPARE(debug->windowTitle(), QStringLiteral("Call Debug Info"));
+        auto sent = [&debug] {
+            QQuickItem* value = TestSupport::findItem(debug->view(), QStringLiteral("packetsSentValue"));
+            return value ? value->property("text").toString().toInt() : -1;
+        };
+        QTRY_VERIFY(sent() > 0);
+        const int first = sent();
+        QTRY_VERIFY_WITH_TIMEOUT(sent() > first, 10000);
+        // Asked again: the same window.
+        QVERIFY(TestSupport::activate(window));
+        QTest::keyClick(window->windowHandle(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QTRY_COMPARE(windows<QML::CallDebugWindow>().size(), 1);
+        QCOMPARE(windows<QML::CallDebugWindow>().first().data(), debug.data());
+        PRESS(debug->view(), "closeButton");
+        QTRY_VERIFY(debug.isNull());
+        atBob->endCall();
     }
 };
 
