@@ -4,7 +4,9 @@
 // export then an import through the file dialog bringing them back; the
 // XMPP console by its shortcut, opened twice, showing a chat with bob once,
 // sending a typed stanza and a script of two to bob's own client; the call
-// debug window of a call with bob (Ctrl+Shift+Alt+I) with figures that move.
+// debug window of a call with bob (Ctrl+Shift+Alt+I) with figures that move;
+// the session debug window (Ctrl+Shift+Alt+N) stopping and starting the XMPP
+// link, the main window's banner following.
 
 #include "Dialogs/file_dialog.h"
 #include "application/application.h"
@@ -12,6 +14,8 @@
 #include "libqml/components/calldebug/call_debug_window.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "libqml/components/sessiondebug/session_debug_window.h"
+#include "Models/error_info_model.h"
 #include "libqml/components/styleview/style_view.h"
 #include "libqml/components/xmppconsole/xmpp_debug_console.h"
 #include "libqml/window/qml_view.h"
@@ -24,6 +28,8 @@
 #include <Vyx/Backend/Vocabulary/Chats.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/XmppChatController.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SubSession.h>
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -276,6 +282,46 @@ private slots:
         PRESS(debug->view(), "closeButton");
         QTRY_VERIFY(debug.isNull());
         atBob->endCall();
+    }
+
+    void sessionDebugWindowStopsAndStartsXmpp()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QVERIFY(TestSupport::activate(main));
+        QTest::keyClick(main->windowHandle(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QTRY_COMPARE(windows<QML::SessionDebugWindow>().size(), 1);
+        QPointer<QML::SessionDebugWindow> debug = windows<QML::SessionDebugWindow>().first();
+        QTRY_VERIFY(debug->isVisible());
+        auto label = [&debug] {
+            QQuickItem* button = TestSupport::findItem(debug->view(), QStringLiteral("startStop_XMPP"));
+            return button ? button->property("label").toString() : QString();
+        };
+        auto chatBanner = [&main] {
+            return main->errorInfoModel()->kinds().contains(int(Models::ErrorInfoModel::ChatUnavailable));
+        };
+        QTRY_COMPARE(label(), QStringLiteral("Stop"));
+        QVERIFY(!chatBanner());
+
+        QString problem = TestSupport::clickItem(debug->view(), QStringLiteral("startStop_XMPP"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(label(), QStringLiteral("Start"));
+        QTRY_COMPARE(m_App->session()->xmppSession()->getState(), Vyx::Sessions::SubSession::Idle);
+
+        // Started again, it reconnects: the main window tells that chat is
+        // unavailable meanwhile, and takes it back once connected.
+        bool bannerShown = false;
+        Models::ErrorInfoModel* banners = main->errorInfoModel();
+        connect(banners, &QAbstractItemModel::rowsInserted, this,
+                [&bannerShown, chatBanner] { bannerShown = bannerShown || chatBanner(); });
+        problem = TestSupport::clickItem(debug->view(), QStringLiteral("startStop_XMPP"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE(m_App->session()->xmppSession()->getState(), Vyx::Sessions::SubSession::Connected);
+        QVERIFY(bannerShown);
+        QTRY_COMPARE(label(), QStringLiteral("Stop"));
+        QTRY_VERIFY(!chatBanner());
+        disconnect(banners, nullptr, this, nullptr);
+        debug->close();
     }
 };
 

@@ -20,6 +20,7 @@ class Watcher;
 namespace QML {
 class About;
 class LoginWindow;
+class SessionDebugWindow;
 class StyleView;
 class MainWindow;
 } // namespace QML
@@ -129,7 +130,10 @@ public:
     // strings when the user declines or the request reports an error.
     void requestProxyCredentials(bool error, const QString& username, const QString& password, bool isSecured,
                                  QObject* caller, const QString& callback);
+    // The session debug window over the session's links, made on first use
+    // and kept for the program's run.
     void showSessionDebugWindow();
+    QML::SessionDebugWindow* sessionDebugWindow() const;
     // The style view (the chord of any QML view): the one open view, its
     // document loaded again, or a new one.
     void showStyleView();
@@ -152,6 +156,7 @@ private:
     QPointer<QML::About> m_AboutWindow;
     // The one style view while it is open.
     QPointer<QML::StyleView> m_StyleView;
+    QPointer<QML::SessionDebugWindow> m_SessionDebugWindow;
     QPointer<Utils::ExternalServiceVerification> m_ExternalServiceVerification;
     // The cipher list, at the first encrypted connection of the verification.
     TlsReport* m_TlsReport;

@@ -1,3 +1,4 @@
+#include <Vyx/Sessions/SubSessionsModel.h>
 #include <Vyx/Controllers/XmppDebugStream.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Webcollab/ShareController.h>
@@ -316,8 +317,15 @@ void SessionManagerBase::onConfigurationReady()
     // account does not use stays disabled and idle).
     if (m_SubSessions.isEmpty()) {
         const QList<int> used = m_Connection->subSessionTypes();
-        for (int type : {SubSession::Sip, SubSession::Xmpp, SubSession::Dapi})
-            m_SubSessions.append(new SubSession(type, used.contains(type), this));
+        for (int type : {SubSession::Sip, SubSession::Xmpp, SubSession::Dapi}) {
+            auto* sub = new SubSession(type, used.contains(type), this);
+            QPointer<Backend::Session> connection = m_Connection;
+            sub->setStarter([connection](int kind, bool started) {
+                return connection && connection->setLinkStarted(kind, started);
+            });
+            sub->setCurrentHost(m_Connection->serviceAddress());
+            m_SubSessions.append(sub);
+        }
     }
     emit accountChanged();
     if (m_SecurityClassification)
@@ -433,6 +441,13 @@ void SessionManagerBase::onOutlookAvailability(bool available)
         return;
     m_OutlookAvailable = available;
     tellErrorInfoHandler("outlookFeatureChanged");
+}
+
+SubSessionsModel* SessionManagerBase::subSessionsModel()
+{
+    if (!m_SubSessionsModel)
+        m_SubSessionsModel = new SubSessionsModel(this);
+    return m_SubSessionsModel;
 }
 
 Controllers::XmppDebugStream* SessionManagerBase::xmppDebugStream()

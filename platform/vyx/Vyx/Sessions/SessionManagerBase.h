@@ -54,6 +54,7 @@ class PresenceController;
 class PresenceOnDemandHandler;
 } // namespace Presence
 namespace Sessions {
+class SubSessionsModel;
 namespace Sip {
 namespace Utils {
 class IServiceHolder;
@@ -181,6 +182,8 @@ public:
 
     // The developer's view of the session (name and value rows).
     SessionModel* getSessionModel() const { return m_Model; }
+    // The session's links for the session debug window (made on first use).
+    SubSessionsModel* subSessionsModel();
 
     static QString stateToString(State state);
     static QString errorToString(Error error);
@@ -334,6 +337,7 @@ private:
     Presence::PresenceController* m_PresenceController = nullptr;
     Presence::PresenceOnDemandHandler* m_PresenceOnDemand = nullptr;
     Controllers::XmppDebugStream* m_XmppDebugStream = nullptr;
+    SubSessionsModel* m_SubSessionsModel = nullptr;
     Controllers::CommsSessionController* m_CommsSessionController = nullptr;
     Controllers::SecurityClassificationController* m_SecurityClassification = nullptr;
     Models::Timeline* m_Timeline = nullptr;

@@ -635,6 +635,11 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         = new QShortcut(Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sShowXmppDebugConsole), this);
     consoleKey->setObjectName(QStringLiteral("xmppConsoleShortcut"));
     CONNECT4(consoleKey, &QShortcut::activated, this, &MainWindow::showXmppDebugConsole);
+    // The session debug window: the application opens it.
+    auto* sessionDebugKey
+        = new QShortcut(Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sShowSessionDebugWindow), this);
+    sessionDebugKey->setObjectName(QStringLiteral("sessionDebugShortcut"));
+    CONNECT4(sessionDebugKey, &QShortcut::activated, this, &MainWindow::showSessionDebugWindow);
 
     // Join My Room (menus, the rooms button, a drop on it): the room starts.
     CONNECT4(this, qOverload<>(&MainWindow::startMyRoom), this, [this] { startRoom(QString()); });
