@@ -76,7 +76,8 @@ Rectangle {
                 border.color: "black"
             }
             Rectangle {
-                anchors { left: swatch.right; leftMargin: 6; right: parent.right; verticalCenter: parent.verticalCenter }
+                anchors { left: swatch.right; leftMargin: 6; right: parent.right; rightMargin: 14
+                          verticalCenter: parent.verticalCenter }
                 height: 20
                 border.color: valueInput.activeFocus ? "steelblue" : "lightgray"
                 TextInput {

@@ -80,7 +80,10 @@ Rectangle {
     }
 
     // The window's keys (Ctrl+Shift with C, T and B).
-    function clearRows() { entries.clear() }
+    function clearRows() {
+        entries.clear()
+        stanzas.selectedRow = -1
+    }
     function scrollToTop() { stanzas.positionViewAtBeginning() }
     function scrollToBottom() { stanzas.positionViewAtEnd() }
 
@@ -142,17 +145,19 @@ Rectangle {
                   margins: tavoStyle.metrics.controlPadding * 2; rightMargin: tavoStyle.metrics.controlSpacing }
         clip: true
         model: entries
+        // The row the developer clicked (none at first).
+        property int selectedRow: -1
         delegate: Rectangle {
             width: ListView.view.width
             height: rowText.implicitHeight
-            color: ListView.isCurrentItem ? "blue" : "transparent"
+            color: index === stanzas.selectedRow ? "blue" : "transparent"
             Text {
                 id: rowText
                 objectName: "stanzaRow"
                 width: parent.width
                 wrapMode: Text.WrapAnywhere
                 textFormat: Text.PlainText
-                color: parent.ListView.isCurrentItem ? "white"
+                color: index === stanzas.selectedRow ? "white"
                        : model.kind === root.receivedType ? "red" : model.kind === root.sentType ? "blue" : "black"
                 font { family: "monospace"; pixelSize: tavoStyle.metrics.fontLabel }
                 text: root.prefix(model.kind)
@@ -161,7 +166,7 @@ Rectangle {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: stanzas.currentIndex = index
+                onClicked: stanzas.selectedRow = index
             }
         }
     }
@@ -224,7 +229,7 @@ Rectangle {
         TextButton {
             objectName: "clearButton"
             label: qsTr("Clear") + root.lcp
-            onClicked: entries.clear()
+            onClicked: root.clearRows()
         }
         TextButton {
             objectName: "closeButton"

@@ -301,6 +301,28 @@ private slots:
         delete console.data();
     }
 
+    void aClickSelectsARow()
+    {
+        QPointer<QML::XmppDebugConsole> console = openConsole();
+        console->handleTrafficUpdate(XmppDebugStream::SentMessage, QStringLiteral("<message to='a@b'/>"));
+        console->handleTrafficUpdate(XmppDebugStream::ReceivedMessage, QStringLiteral("<message from='a@b'/>"));
+        QTRY_COMPARE(rows(console).size(), 2);
+        QQuickItem* list = TestSupport::findItem(console->view(), QStringLiteral("stanzaList"));
+        auto rowItem = [list](int i) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+            return row;
+        };
+        // Nothing is selected at first.
+        QCOMPARE(rowItem(0)->property("color").value<QColor>(), QColor(Qt::transparent));
+        QCOMPARE(rowItem(1)->property("color").value<QColor>(), QColor(Qt::transparent));
+        const QPoint centre = TestSupport::centreOf(rowItem(1));
+        QTest::mouseClick(console->view(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(rowItem(1)->property("color").value<QColor>(), QColor(Qt::blue));
+        QCOMPARE(rowItem(0)->property("color").value<QColor>(), QColor(Qt::transparent));
+        delete console.data();
+    }
+
     void formatStanza_data()
     {
         QTest::addColumn<QString>("xml");
