@@ -3,6 +3,7 @@
 #include "Utils/window_geometry.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Controllers/FileTransferController.h>
 #include <QDir>
 #include <QFileDialog>
 #include <QWidget>
@@ -40,17 +41,25 @@ void FileDialog::start()
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     if (!m_InitialDir.isEmpty())
         chooser->setDirectory(m_InitialDir);
-    if (m_Mode == SaveFile) {
+    const bool saving = m_Mode == SaveFile || m_Mode == SaveCsv;
+    if (saving) {
         chooser->setAcceptMode(QFileDialog::AcceptSave);
         chooser->setFileMode(QFileDialog::AnyFile);
-        // Only the name: a path in it must not move the save elsewhere.
-        chooser->selectFile(QFileInfo(m_DefaultName).fileName());
+        // The user is asked before an existing file is replaced.
+        chooser->setOption(QFileDialog::DontConfirmOverwrite, false);
+        // The name often comes from elsewhere (a remote party's offer): only
+        // a safe base name, so that nothing steers the save out of the
+        // chosen folder or hides it.
+        if (!m_DefaultName.isEmpty())
+            chooser->selectFile(Vyx::Controllers::FileTransferController::safeFileName(m_DefaultName));
     } else {
         chooser->setAcceptMode(QFileDialog::AcceptOpen);
         chooser->setFileMode(QFileDialog::ExistingFile);
-        if (m_Mode == OpenImage)
-            chooser->setNameFilter(tr("Images (*.png *.jpg *.gif)"));
     }
+    if (m_Mode == OpenImage)
+        chooser->setNameFilter(tr("Images (*.png *.jpg *.gif)"));
+    else if (m_Mode == OpenCsv || m_Mode == SaveCsv)
+        chooser->setNameFilter(tr("CSV files (*.csv)"));
     CONNECT5(chooser, &QFileDialog::fileSelected, this, &FileDialog::fileSelected, Qt::QueuedConnection);
     // Not behind the program's windows that stay on top.
     Utils::WindowGeometry::stackAboveOnTopWindows(chooser);

@@ -11,16 +11,19 @@ class QWidget;
 namespace Dialogs {
 
 // An asynchronous file chooser: start() shows it and returns at once; the
-// chosen path arrives by fileSelected(), queued. Mode 0 opens any file,
-// 1 an image ("*.png *.jpg *.gif"), 3 saves (under defaultName in the start
-// folder); other modes open any file. It is a child of `parent` and goes with
-// it; the chooser window closes with it.
+// chosen path arrives by fileSelected(), queued; a cancelled chooser reports
+// nothing. Mode 0 opens any file, 1 an image ("*.png *.jpg *.gif"), 2 a CSV
+// file, 3 saves any file and 4 a CSV file (both under a safe base name of
+// defaultName in the start folder, asking before replacing a file); other
+// modes open any file. It is a child of `parent` and goes with it; the
+// chooser window closes with it (no thread: the chooser runs in the GUI
+// thread's event loop, opened with QFileDialog::open()).
 class FileDialog : public QObject
 {
     Q_OBJECT
 
 public:
-    enum Mode { OpenFile = 0, OpenImage = 1, SaveFile = 3 };
+    enum Mode { OpenFile = 0, OpenImage = 1, OpenCsv = 2, SaveFile = 3, SaveCsv = 4 };
 
     FileDialog(QWidget* parent, int mode, const QString& defaultName);
     ~FileDialog() override;

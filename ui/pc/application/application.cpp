@@ -11,6 +11,7 @@
 #include "application/url_protocols.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "libqml/window/qml_view.h"
 #include "Dialogs/message_window.h"
 #include "Utils/drag_starter.h"
 #include "Utils/tavo_url_handler.h"
@@ -37,6 +38,11 @@ Application::Application(int& argc, char** argv)
     CONNECT4(m_Commands, &ApplicationCommands::disclaimerRejected, this, &Application::disclaimerRejected);
     CONNECT4(m_Commands, &ApplicationCommands::advancedLoggingSwitched, this, &Application::enableAdvancedLogging);
     CONNECT4(m_Commands, &ApplicationCommands::logFilesDeletionRequested, this, &Application::deleteLogFiles);
+    // The style chord of any view opens the style view.
+    QML::View::setStyleEditorOpener([commands = QPointer<ApplicationCommands>(m_Commands)] {
+        if (commands)
+            commands->showStyleView();
+    });
     // The links of the command line only for a first start within the
     // limits: a later start hands them over unread (Program::main), and a
     // start with too many refuses them all before reading any.
@@ -53,6 +59,7 @@ Application::~Application()
 {
     LOG_DEBUG() << (client() != nullptr);
     unregisterShell(this);
+    QML::View::setStyleEditorOpener({});
     delete m_TavoUrlHandler.data();
     // The start-up sequence takes down what it made, in order: translators,
     // notification manager, tray, login window, client.

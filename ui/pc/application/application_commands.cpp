@@ -15,6 +15,8 @@
 #include "application/shell_log.h"
 #include "application/tls_report.h"
 #include "libqml/components/about/about.h"
+#include "libqml/components/sessiondebug/session_debug_window.h"
+#include "libqml/components/styleview/style_view.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
@@ -25,6 +27,7 @@
 #include <Vyx/Settings.h>
 #include <Vyx/Utils/Path.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Sessions/SubSessionsModel.h>
 #include <Vyx/Utils/Credentials/CredentialsData.h>
 #include <Vyx/Utils/Credentials/CredentialsManager.h>
 
@@ -50,6 +53,8 @@ ApplicationCommands::~ApplicationCommands()
 {
     delete m_AboutWindow.data();
     delete m_PreferencesWindow.data();
+    delete m_StyleView.data();
+    delete m_SessionDebugWindow.data();
 }
 
 void ApplicationCommands::about()
@@ -421,8 +426,36 @@ void ApplicationCommands::showSessionDebugWindow()
         APP_LOG(EError, "showSessionDebugWindow") << "Session not set!";
         return;
     }
-    // The developer window comes with the debugging tools.
     APP_LOG(EInfo, "showSessionDebugWindow") << "Session debug window";
+    if (!m_SessionDebugWindow) {
+        auto* window = new QML::SessionDebugWindow(nullptr);
+        if (!window->loadQml()) {
+            APP_LOG(EError, "showSessionDebugWindow") << "The session debug window did not load";
+            delete window;
+            return;
+        }
+        m_SessionDebugWindow = window;
+    }
+    m_SessionDebugWindow->setModel(m_Context.session()->subSessionsModel());
+    m_SessionDebugWindow->showAndActivate();
+}
+
+void ApplicationCommands::showStyleView()
+{
+    if (!m_StyleView)
+        m_StyleView = new QML::StyleView(nullptr);
+    m_StyleView->loadQml();
+    m_StyleView->showAndActivate();
+}
+
+QML::SessionDebugWindow* ApplicationCommands::sessionDebugWindow() const
+{
+    return m_SessionDebugWindow.data();
+}
+
+QML::StyleView* ApplicationCommands::styleView() const
+{
+    return m_StyleView.data();
 }
 
 void ApplicationCommands::newVersionFound(bool mandatory, const QUrl& url)

@@ -20,6 +20,8 @@ class Watcher;
 namespace QML {
 class About;
 class LoginWindow;
+class SessionDebugWindow;
+class StyleView;
 class MainWindow;
 } // namespace QML
 
@@ -128,7 +130,14 @@ public:
     // strings when the user declines or the request reports an error.
     void requestProxyCredentials(bool error, const QString& username, const QString& password, bool isSecured,
                                  QObject* caller, const QString& callback);
+    // The session debug window over the session's links, made on first use
+    // and kept for the program's run.
     void showSessionDebugWindow();
+    QML::SessionDebugWindow* sessionDebugWindow() const;
+    // The style view (the chord of any QML view): the one open view, its
+    // document loaded again, or a new one.
+    void showStyleView();
+    QML::StyleView* styleView() const;
     void newVersionFound(bool mandatory, const QUrl& url);
     void screenResized(int n);
 
@@ -145,6 +154,9 @@ private:
     Providers::MenuActionProvider* m_Menus;
     // The one About window while it is open.
     QPointer<QML::About> m_AboutWindow;
+    // The one style view while it is open.
+    QPointer<QML::StyleView> m_StyleView;
+    QPointer<QML::SessionDebugWindow> m_SessionDebugWindow;
     QPointer<Utils::ExternalServiceVerification> m_ExternalServiceVerification;
     // The cipher list, at the first encrypted connection of the verification.
     TlsReport* m_TlsReport;

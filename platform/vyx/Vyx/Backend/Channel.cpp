@@ -35,6 +35,7 @@ quint64 Channel::request(const QString& area, const QString& verb, const QString
         m_Pending.remove(request.id);
         return 0;
     }
+    emit requested(request);
     return request.id;
 }
 

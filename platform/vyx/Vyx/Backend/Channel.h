@@ -42,6 +42,8 @@ public:
     AreaController* controller(const QString& area) const;
 
 signals:
+    // Every request the back end took, as it went (the debug console).
+    void requested(const Vyx::Backend::Request& request);
     // Every reply and event, after the controllers had them (logs, tests).
     void replied(const Vyx::Backend::Reply& reply);
     void eventReceived(const Vyx::Backend::Event& event);

@@ -89,6 +89,17 @@ public:
         Q_UNUSED(password)
     }
 
+    // Stops or starts one of the session's links (LinkKind) for a
+    // developer: its state then goes through Disconnecting to Idle, or
+    // through Reconnecting to Connected. False when the session is not open,
+    // has no such link, or the back end cannot.
+    virtual bool setLinkStarted(int kind, bool started)
+    {
+        Q_UNUSED(kind)
+        Q_UNUSED(started)
+        return false;
+    }
+
     // The session's channel for the areas (made once the session is open;
     // `parent` owns it).
     virtual Channel* createChannel(QObject* parent) = 0;

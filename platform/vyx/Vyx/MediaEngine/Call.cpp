@@ -79,6 +79,14 @@ QString CallBasePtr::getTimer() const
     return seconds >= 3600 ? QStringLiteral("%1:%2").arg(seconds / 3600).arg(ms) : ms;
 }
 
+qint64 CallBasePtr::secondsInCall() const
+{
+    if (m_AnsweredAt < 0)
+        return -1;
+    const qint64 now = m_Now ? m_Now() : QDateTime::currentMSecsSinceEpoch();
+    return qMax<qint64>(0, (now - m_AnsweredAt) / 1000);
+}
+
 namespace {
 
 CallBasePtr::Uri parsed(const QString& text)

@@ -221,6 +221,8 @@ public:
     QString getInCallSecurityClassification() const { return m_Classification; }
     bool isSecurityClassificationSubscribed() const { return m_ClassificationSubscribed; }
     QString getTimer() const;
+    // Whole seconds since the call was answered (-1 before), by the call's clock.
+    qint64 secondsInCall() const;
     bool soundControlsEnabled() const { return m_State == InACall || m_State == InConference; }
     // The clock the timer reads (ms since 1970; the system's unless set).
     using Now = std::function<qint64()>;

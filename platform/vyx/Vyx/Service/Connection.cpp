@@ -452,6 +452,24 @@ bool Connection::setLinkState(int type, int state)
     return true;
 }
 
+bool Connection::setLinkStarted(int kind, bool started)
+{
+    if (!isOpen() || !m_SubSessionStates.contains(kind))
+        return false;
+    using namespace Backend::Protocol;
+    // Started again, the link reconnects over the service's reconnection
+    // delay (the program shows the link as unavailable meanwhile).
+    const int through = started ? LinkReconnecting : LinkDisconnecting;
+    const int to = started ? LinkConnected : LinkIdle;
+    const int delay = started && m_Service ? m_Service->timing().reconnect : 0;
+    post(0, [this, kind, through] { setSubSession(kind, through); });
+    post(delay, [this, kind, to] {
+        LOG_INFO() << "Link " << kind << " of " << m_Account << " now in state " << to;
+        setSubSession(kind, to);
+    });
+    return true;
+}
+
 bool Connection::setOutlookAvailable(bool available)
 {
     if (!isOpen())

@@ -98,6 +98,7 @@ public:
     // LinkKind, LinkState): a sub-session that fails or recovers alone.
     // False when the session is not open or does not use the link.
     bool setLinkState(int type, int state);
+    bool setLinkStarted(int kind, bool started) override;
     // The desktop's mail and calendar program came or went.
     bool setOutlookAvailable(bool available);
     bool forceSignout();

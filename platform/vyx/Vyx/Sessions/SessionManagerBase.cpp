@@ -1,3 +1,5 @@
+#include <Vyx/Sessions/SubSessionsModel.h>
+#include <Vyx/Controllers/XmppDebugStream.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Webcollab/ShareController.h>
 #include <Vyx/Sessions/MessageWaiting.h>
@@ -315,8 +317,15 @@ void SessionManagerBase::onConfigurationReady()
     // account does not use stays disabled and idle).
     if (m_SubSessions.isEmpty()) {
         const QList<int> used = m_Connection->subSessionTypes();
-        for (int type : {SubSession::Sip, SubSession::Xmpp, SubSession::Dapi})
-            m_SubSessions.append(new SubSession(type, used.contains(type), this));
+        for (int type : {SubSession::Sip, SubSession::Xmpp, SubSession::Dapi}) {
+            auto* sub = new SubSession(type, used.contains(type), this);
+            QPointer<Backend::Session> connection = m_Connection;
+            sub->setStarter([connection](int kind, bool started) {
+                return connection && connection->setLinkStarted(kind, started);
+            });
+            sub->setCurrentHost(m_Connection->serviceAddress());
+            m_SubSessions.append(sub);
+        }
     }
     emit accountChanged();
     if (m_SecurityClassification)
@@ -432,6 +441,20 @@ void SessionManagerBase::onOutlookAvailability(bool available)
         return;
     m_OutlookAvailable = available;
     tellErrorInfoHandler("outlookFeatureChanged");
+}
+
+SubSessionsModel* SessionManagerBase::subSessionsModel()
+{
+    if (!m_SubSessionsModel)
+        m_SubSessionsModel = new SubSessionsModel(this);
+    return m_SubSessionsModel;
+}
+
+Controllers::XmppDebugStream* SessionManagerBase::xmppDebugStream()
+{
+    if (!m_XmppDebugStream && m_Channel)
+        m_XmppDebugStream = new Controllers::XmppDebugStream(m_Channel, getUsername(), this);
+    return m_XmppDebugStream;
 }
 
 } // namespace Sessions

@@ -37,6 +37,7 @@ class OrvantaAnywhereController;
 class SimultaneousRingController;
 class SecurityClassificationController;
 class XmppChatController;
+class XmppDebugStream;
 class FileTransferController;
 namespace Search {
 class SearchController;
@@ -53,6 +54,7 @@ class PresenceController;
 class PresenceOnDemandHandler;
 } // namespace Presence
 namespace Sessions {
+class SubSessionsModel;
 namespace Sip {
 namespace Utils {
 class IServiceHolder;
@@ -180,6 +182,8 @@ public:
 
     // The developer's view of the session (name and value rows).
     SessionModel* getSessionModel() const { return m_Model; }
+    // The session's links for the session debug window (made on first use).
+    SubSessionsModel* subSessionsModel();
 
     static QString stateToString(State state);
     static QString errorToString(Error error);
@@ -195,6 +199,10 @@ public:
     // Presence of the directory people shown in search results (outside the
     // roster); null until the session is open.
     Presence::PresenceOnDemandHandler* presenceOnDemandHandler() const { return m_PresenceOnDemand; }
+    // The XMPP traffic of the chats and presence areas for the debug
+    // console, made on first use while the session is open (null before);
+    // one for the session's life.
+    Controllers::XmppDebugStream* xmppDebugStream();
     MediaEngine::CallControllerBase* callController() const;
     Dapi::DapiCallback* getDapiCallObject() const;
     Controllers::ExecutiveHandler* getExecutiveHandler() const;
@@ -328,6 +336,8 @@ private:
     Contacts::Contacts* m_Contacts = nullptr;
     Presence::PresenceController* m_PresenceController = nullptr;
     Presence::PresenceOnDemandHandler* m_PresenceOnDemand = nullptr;
+    Controllers::XmppDebugStream* m_XmppDebugStream = nullptr;
+    SubSessionsModel* m_SubSessionsModel = nullptr;
     Controllers::CommsSessionController* m_CommsSessionController = nullptr;
     Controllers::SecurityClassificationController* m_SecurityClassification = nullptr;
     Models::Timeline* m_Timeline = nullptr;

@@ -61,5 +61,15 @@ void SubSession::setState(State state)
         emit connected();
 }
 
+bool SubSession::start()
+{
+    return m_Enabled && m_Starter && m_Starter(m_Type, true);
+}
+
+bool SubSession::stop()
+{
+    return m_Enabled && m_Starter && m_Starter(m_Type, false);
+}
+
 } // namespace Sessions
 } // namespace Vyx

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace Vyx {
 namespace Sessions {
 
@@ -20,6 +22,7 @@ class SubSession : public QObject
     Q_PROPERTY(bool started READ isStarted NOTIFY stateValueChanged)
     Q_PROPERTY(bool connected READ isConnected NOTIFY stateValueChanged)
     Q_PROPERTY(bool reconnecting READ reconnectionActive NOTIFY stateValueChanged)
+    Q_PROPERTY(QString currentHost READ currentHost CONSTANT)
 
 public:
     // The service a sub-session connects to; the numbers are those of the
@@ -62,6 +65,17 @@ public:
     // by the session manager, which follows the service connection.
     void setState(State state);
 
+    // Asks the back end to start or stop this link (the session debug
+    // window); the state follows when the back end reports it. False when
+    // nothing can ask (no back end, a disabled link).
+    using Starter = std::function<bool(int type, bool started)>;
+    void setStarter(Starter starter) { m_Starter = std::move(starter); }
+    Q_INVOKABLE bool start();
+    Q_INVOKABLE bool stop();
+    // The host the link reaches (the session's service address).
+    QString currentHost() const { return m_Host; }
+    void setCurrentHost(const QString& host) { m_Host = host; }
+
 signals:
     void stateChanged(const Vyx::Sessions::SubSession* session, Vyx::Sessions::SubSession::State state);
     // Reached the Connected state (first connection or after a reconnection).
@@ -72,6 +86,8 @@ private:
     const int m_Type;
     const bool m_Enabled;
     State m_State = Idle;
+    Starter m_Starter;
+    QString m_Host;
 };
 
 } // namespace Sessions

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -47,6 +50,12 @@ private slots:
     void fileDialogModes_data();
     void fileDialogModes();
     void fileDialogReportsTheChoiceQueued();
+    void fileDialogSaveNameStaysInTheFolder_data();
+    void fileDialogSaveNameStaysInTheFolder();
+    void fileDialogCancelReportsNothing();
+    void fileDialogClosesWithItsOwner();
+    void fileDialogAsksBeforeOverwriting_data();
+    void fileDialogAsksBeforeOverwriting();
 };
 
 void TestSmallDialogs::groupName_data()
@@ -207,8 +216,11 @@ void TestSmallDialogs::fileDialogModes_data()
     QTest::addColumn<QString>("filter");
     QTest::newRow("open") << 0 << int(QFileDialog::AcceptOpen) << QString();
     QTest::newRow("image") << 1 << int(QFileDialog::AcceptOpen) << QStringLiteral("*.png *.jpg *.gif");
+    QTest::newRow("open csv") << 2 << int(QFileDialog::AcceptOpen) << QStringLiteral("*.csv");
     QTest::newRow("save") << 3 << int(QFileDialog::AcceptSave) << QString();
+    QTest::newRow("save csv") << 4 << int(QFileDialog::AcceptSave) << QStringLiteral("*.csv");
     QTest::newRow("unknown mode opens") << 7 << int(QFileDialog::AcceptOpen) << QString();
+    QTest::newRow("negative mode opens") << -1 << int(QFileDialog::AcceptOpen) << QString();
 }
 
 void TestSmallDialogs::fileDialogModes()
@@ -229,6 +241,140 @@ void TestSmallDialogs::fileDialogModes()
     QCOMPARE(chooser->nameFilters().join(QLatin1Char(' ')).contains(filter), true);
     if (mode == 3)
         QCOMPARE(chooser->selectedFiles().value(0), QDir(dir.path()).filePath(QStringLiteral("report.txt")));
+    // Saving a CSV file: the name takes the filter's suffix.
+    if (mode == 4)
+        QCOMPARE(chooser->selectedFiles().value(0), QDir(dir.path()).filePath(QStringLiteral("report.csv")));
+    const bool opening = acceptMode == int(QFileDialog::AcceptOpen);
+    QCOMPARE(chooser->fileMode(), opening ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    QVERIFY(!chooser->testOption(QFileDialog::DontConfirmOverwrite));
+    if (mode == 1) {
+        // Only the three image kinds are offered.
+        QCOMPARE(chooser->nameFilters().size(), 1);
+        const QString only = chooser->nameFilters().constFirst();
+        QVERIFY(!only.contains(QLatin1String("*.bmp")) && !only.contains(QLatin1String("*.*")));
+    }
+}
+
+void TestSmallDialogs::fileDialogSaveNameStaysInTheFolder_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << QStringLiteral("style.csv") << QStringLiteral("style.csv");
+    QTest::newRow("parent folder") << QStringLiteral("../x") << QStringLiteral("x");
+    QTest::newRow("only dots") << QStringLiteral("..") << QStringLiteral("received file");
+    QTest::newRow("folders") << QStringLiteral("a/b") << QStringLiteral("b");
+    QTest::newRow("backslash folders") << QStringLiteral("a\\..\\b.txt") << QStringLiteral("b.txt");
+    QTest::newRow("zero character") << QString(QChar(0)) << QStringLiteral("received file");
+    QTest::newRow("control characters") << QStringLiteral("re\x01po\nrt.txt") << QStringLiteral("report.txt");
+    QTest::newRow("hidden name") << QStringLiteral(".bashrc") << QStringLiteral("bashrc");
+    QTest::newRow("huge") << QString(10000, QLatin1Char('n')) + QStringLiteral(".txt")
+                          << QString(251, QLatin1Char('n')) + QStringLiteral(".txt");
+    QTest::newRow("none") << QString() << QString();
+}
+
+void TestSmallDialogs::fileDialogSaveNameStaysInTheFolder()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QWidget parent;
+    auto* dialog = new Dialogs::FileDialog(&parent, Dialogs::FileDialog::SaveFile, offered);
+    dialog->setInitialDir(dir.path());
+    dialog->start();
+    QFileDialog* chooser = dialog->chooser();
+    QVERIFY(chooser);
+    auto* nameEdit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(nameEdit);
+    QCOMPARE(nameEdit->text(), expected);
+    // No more than a file system takes in one name (255 bytes).
+    QVERIFY(expected.toUtf8().size() <= 255);
+    if (!expected.isEmpty())
+        QCOMPARE(QFileInfo(chooser->selectedFiles().value(0)).absolutePath(), QDir(dir.path()).absolutePath());
+}
+
+void TestSmallDialogs::fileDialogCancelReportsNothing()
+{
+    QWidget parent;
+    auto* dialog = new Dialogs::FileDialog(&parent, Dialogs::FileDialog::OpenFile, QString());
+    QSignalSpy selected(dialog, &Dialogs::FileDialog::fileSelected);
+    dialog->start();
+    QPointer<QFileDialog> chooser = dialog->chooser();
+    QVERIFY(chooser && chooser->isVisible());
+    // Escape is the chooser's Cancel.
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    QTRY_VERIFY(chooser.isNull());
+    QCoreApplication::processEvents();
+    QCOMPARE(selected.count(), 0);
+}
+
+void TestSmallDialogs::fileDialogClosesWithItsOwner()
+{
+    QTemporaryDir dir;
+    auto* owner = new QWidget;
+    owner->show();
+    QPointer<Dialogs::FileDialog> dialog = new Dialogs::FileDialog(owner, Dialogs::FileDialog::OpenCsv, QString());
+    QSignalSpy selected(dialog.data(), &Dialogs::FileDialog::fileSelected);
+    dialog->setInitialDir(dir.path());
+    dialog->start();
+    QPointer<QFileDialog> chooser = dialog->chooser();
+    QVERIFY(chooser && chooser->isVisible());
+    delete owner;
+    QVERIFY(dialog.isNull());
+    QTRY_VERIFY(chooser.isNull());
+    QCoreApplication::processEvents();
+    QCOMPARE(selected.count(), 0);
+}
+
+void TestSmallDialogs::fileDialogAsksBeforeOverwriting_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("replace") << true;
+    QTest::newRow("keep") << false;
+}
+
+void TestSmallDialogs::fileDialogAsksBeforeOverwriting()
+{
+    QFETCH(bool, replace);
+    QTemporaryDir dir;
+    QFile existing(dir.filePath(QStringLiteral("style.csv")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QWidget parent;
+    auto* dialog = new Dialogs::FileDialog(&parent, Dialogs::FileDialog::SaveCsv, QStringLiteral("style.csv"));
+    dialog->setInitialDir(dir.path());
+    QSignalSpy selected(dialog, &Dialogs::FileDialog::fileSelected);
+    dialog->start();
+    QPointer<QFileDialog> chooser = dialog->chooser();
+    QVERIFY(chooser);
+    QVERIFY(chooser->nameFilters().join(QLatin1Char(' ')).contains(QLatin1String("*.csv")));
+    auto* nameEdit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QCOMPARE(nameEdit->text(), QStringLiteral("style.csv"));
+    // The question is modal: answer it from the event loop it runs.
+    QString question;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, &parent, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        question = box->text();
+        QAbstractButton* button = box->button(replace ? QMessageBox::Yes : QMessageBox::No);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    answer.start();
+    QTest::keyClick(nameEdit, Qt::Key_Return);
+    QTRY_VERIFY(!question.isEmpty());
+    QVERIFY(question.contains(QLatin1String("style.csv")));
+    if (replace) {
+        QVERIFY(selected.wait(5000));
+        QCOMPARE(QFileInfo(selected.at(0).at(0).toString()).fileName(), QStringLiteral("style.csv"));
+    } else {
+        QVERIFY(chooser && chooser->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(selected.count(), 0);
+    }
 }
 
 void TestSmallDialogs::fileDialogReportsTheChoiceQueued()

@@ -2,7 +2,9 @@
 
 #include "libqml/window/qml_view.h"
 
+#include <Hyl/Core/Logging/Log.h>
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/MediaEngine/CallDebugInfo.h>
 
 #include <QQmlContext>
 
@@ -11,7 +13,10 @@ namespace QML {
 CallDebugWindow* CallDebugWindow::create(Vyx::MediaEngine::CallBasePtr* call)
 {
     auto* window = new CallDebugWindow(call);
-    window->showAndActivate();
+    if (!window->loadAndShow()) {
+        window->deleteLater();
+        return nullptr;
+    }
     return window;
 }
 
@@ -20,14 +25,32 @@ CallDebugWindow::CallDebugWindow(Vyx::MediaEngine::CallBasePtr* call)
     , m_Call(call)
 {
     setObjectName(QStringLiteral("callDebugWindow"));
-    setWindowTitle2(tr("Call Debug Information"));
-    view()->rootContext()->setContextProperty(QStringLiteral("callDebug"), this);
-    loadQML(QStringLiteral("qrc:/windows/CallDebugWindow/CallDebugWindow.qml"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle2(tr("Call Debug Info"));
+    m_IsWebRtc = Vyx::MediaEngine::CallDebugInfoBase::engineOf(call) == Vyx::MediaEngine::CallDebugInfoBase::WebRTC;
+    if (m_IsWebRtc)
+        m_DebugInfo = new Vyx::MediaEngine::WebRTC::CallDebugInfo(call, this);
+    else
+        m_DebugInfo = new Vyx::MediaEngine::Spirit::CallDebugInfo(call, this);
 }
 
 QObject* CallDebugWindow::call() const
 {
     return m_Call.data();
+}
+
+bool CallDebugWindow::loadAndShow()
+{
+    view()->rootContext()->setContextProperty(QStringLiteral("callDebug"), this);
+    view()->rootContext()->setContextProperty(QStringLiteral("debugInfo"), m_DebugInfo);
+    const bool ok = loadQML(m_IsWebRtc ? QStringLiteral("qrc:/windows/CallDebug/CallDebugInfoWebRTC.qml")
+                                       : QStringLiteral("qrc:/windows/CallDebug/CallDebugInfoSpirit.qml"));
+    if (!ok) {
+        LOG_ERROR() << "The call debug window's document did not load";
+        return false;
+    }
+    showAndActivate();
+    return true;
 }
 
 } // namespace QML

@@ -44,6 +44,7 @@
 #include "libqml/window/qml_view.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Controllers/XmppDebugStream.h>
 #include <Vyx/Actions/ActionData.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Actions/SourceComposite.h>
@@ -634,6 +635,11 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         = new QShortcut(Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sShowXmppDebugConsole), this);
     consoleKey->setObjectName(QStringLiteral("xmppConsoleShortcut"));
     CONNECT4(consoleKey, &QShortcut::activated, this, &MainWindow::showXmppDebugConsole);
+    // The session debug window: the application opens it.
+    auto* sessionDebugKey
+        = new QShortcut(Utils::KeyboardShortcuts::getShortcut(Utils::KeyboardShortcuts::sShowSessionDebugWindow), this);
+    sessionDebugKey->setObjectName(QStringLiteral("sessionDebugShortcut"));
+    CONNECT4(sessionDebugKey, &QShortcut::activated, this, &MainWindow::showSessionDebugWindow);
 
     // Join My Room (menus, the rooms button, a drop on it): the room starts.
     CONNECT4(this, qOverload<>(&MainWindow::startMyRoom), this, [this] { startRoom(QString()); });
@@ -1782,13 +1788,13 @@ void MainWindow::showPresenceRulesWindow()
 void MainWindow::showXmppDebugConsole()
 {
     Vyx::Sessions::SessionManagerBase* s = session();
-    QObject* xmpp = s ? s->xmppSession() : nullptr;
-    if (!xmpp) {
+    Vyx::Controllers::XmppDebugStream* stream = s && s->xmppSession() ? s->xmppDebugStream() : nullptr;
+    if (!stream) {
         LOG_ERROR() << "No XMPP available.";
         return;
     }
     if (!m_XmppDebugConsole) {
-        m_XmppDebugConsole = new XmppDebugConsole(xmpp, nullptr);
+        m_XmppDebugConsole = new XmppDebugConsole(stream, nullptr);
         // The console goes when the session starts signing out.
         XmppDebugConsole* console = m_XmppDebugConsole.data();
         CONNECT4(s, &Vyx::Sessions::SessionManagerBase::stateChange, console,

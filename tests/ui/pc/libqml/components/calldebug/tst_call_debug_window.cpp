@@ -7,6 +7,7 @@
 #include "ui_driver.h"
 
 #include <Vyx/MediaEngine/Call.h>
+#include <Vyx/MediaEngine/CallDebugInfo.h>
 
 #include <QPointer>
 #include <QQuickItem>
@@ -55,10 +56,67 @@ private slots:
         const QString text = summary->property("text").toString();
         for (const QString& part : shown)
             QVERIFY2(text.contains(part), qPrintable(text));
-        QQuickItem* note = TestSupport::findItem(window->view(), QStringLiteral("statisticsNote"));
-        QVERIFY(note && note->property("text").toString().contains(QStringLiteral("statistics")));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Call Debug Info"));
         PRESS(window->view(), "closeButton");
         QTRY_VERIFY(window.isNull());
+    }
+
+    void engineKindsAndMovingFigures_data()
+    {
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<bool>("webRtc");
+        QTest::addColumn<QString>("engineOnly");
+        QTest::newRow("audio call: Spirit") << false << false << QStringLiteral("echoCancellation");
+        QTest::newRow("video call: WebRTC") << true << true << QStringLiteral("frameRate");
+    }
+
+    void engineKindsAndMovingFigures()
+    {
+        QFETCH(bool, video);
+        QFETCH(bool, webRtc);
+        QFETCH(QString, engineOnly);
+        qint64 now = 1000000;
+        Vyx::MediaEngine::Call call(new CallBasePtr(QStringLiteral("c2"), QStringLiteral("bob"), false, video, {}));
+        call->setClock([&now] { return now; });
+        call->setCallState(CallBasePtr::InACall);
+        QPointer<QML::CallDebugWindow> window = QML::CallDebugWindow::create(call.get());
+        QVERIFY(window);
+        QCOMPARE(window->isWebRtc(), webRtc);
+        QCOMPARE(window->debugInfo()->engine(), webRtc ? QStringLiteral("WebRTC") : QStringLiteral("Spirit"));
+        // Only the engine's own document has its rows.
+        QVERIFY(TestSupport::findItem(window->view(), engineOnly));
+        QVERIFY(!TestSupport::findItem(window->view(),
+                                       webRtc ? QStringLiteral("echoCancellation") : QStringLiteral("frameRate")));
+        auto shown = [&window](const char* name) {
+            QQuickItem* value = TestSupport::findItem(window->view(), QLatin1String(name) + QStringLiteral("Value"));
+            return value ? value->property("text").toString() : QStringLiteral("(none)");
+        };
+        QCOMPARE(shown("packetsSent"), QStringLiteral("0"));
+        // Ten seconds in call by the call's clock: 50 packets a second, one
+        // in 200 lost.
+        now += 10000;
+        call->tick();
+        QTRY_COMPARE(shown("packetsSent"), QStringLiteral("500"));
+        QCOMPARE(shown("packetsLost"), QStringLiteral("2"));
+        QCOMPARE(shown("packetsReceived"), QStringLiteral("498"));
+        QVERIFY(shown("jitter").toInt() > 0);
+        QVERIFY(shown("roundTrip").toInt() > 0);
+        now += 5000;
+        call->tick();
+        QTRY_COMPARE(shown("packetsSent"), QStringLiteral("750"));
+        if (!webRtc) {
+            // The Spirit engine's parameters are editable.
+            auto* spirit = qobject_cast<Vyx::MediaEngine::Spirit::CallDebugInfo*>(window->debugInfo());
+            QVERIFY(spirit && spirit->echoCancellation());
+            QString problem = TestSupport::clickItem(window->view(), QStringLiteral("echoCancellation"));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QVERIFY(!spirit->echoCancellation());
+        }
+        // The window and its debug information go together.
+        QPointer<QObject> info = window->debugInfo();
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(info.isNull());
     }
 
     void aGoneCallSaysSo()

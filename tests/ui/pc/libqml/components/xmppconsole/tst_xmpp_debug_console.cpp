@@ -32,15 +32,19 @@ private slots:
         QTest::addColumn<QString>("stanza");
         QTest::addColumn<QString>("shown");
         QTest::newRow("sent") << int(QXmppLogger::SentMessage) << QStringLiteral("<iq id='1'/>")
-                              << QStringLiteral("→ <iq id='1'/>");
-        QTest::newRow("received") << int(QXmppLogger::ReceivedMessage)
-                                  << QStringLiteral("<message><body>hi</body></message>")
-                                  << QStringLiteral("← <message><body>hi</body></message>");
+                              << QStringLiteral("SENT: <iq id=\"1\"/>");
+        QTest::newRow("received as a tree")
+            << int(QXmppLogger::ReceivedMessage) << QStringLiteral("<message><body>hi</body></message>")
+            << QStringLiteral("RECEIVED: <message>\n    <body>hi</body>\n</message>");
         QTest::newRow("markup stays text")
             << int(QXmppLogger::ReceivedMessage) << QStringLiteral("<b>bold</b><img src=x onerror=alert(1)>")
-            << QStringLiteral("← <b>bold</b><img src=x onerror=alert(1)>");
+            << QStringLiteral("RECEIVED: <b>bold</b><img src=x onerror=alert(1)>");
         QTest::newRow("control characters")
-            << int(QXmppLogger::SentMessage) << QStringLiteral("a\u0000b\nc") << QStringLiteral("→ a\u0000b\nc");
+            << int(QXmppLogger::SentMessage) << QStringLiteral("a\u0000b\nc") << QStringLiteral("SENT: a\u0000b\nc");
+        QTest::newRow("entities not expanded")
+            << int(QXmppLogger::ReceivedMessage)
+            << QStringLiteral("<!DOCTYPE m [<!ENTITY a 'AAAA'>]><message><body>&a;</body></message>")
+            << QStringLiteral("RECEIVED: <!DOCTYPE m [<!ENTITY a 'AAAA'>]><message><body>&a;</body></message>");
     }
 
     void showsTheTraffic()
@@ -67,14 +71,21 @@ private slots:
         auto* content = list->property("contentItem").value<QQuickItem*>();
         QVERIFY(content);
         bool found = false;
-        for (QQuickItem* item : content->childItems()) {
+        QStringList seen;
+        QList<QQuickItem*> texts;
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 0))
+                    && row);
+        texts << row->childItems();
+        for (QQuickItem* item : qAsConst(texts)) {
             const QString text = item->property("text").toString();
+            seen << text;
             if (text.endsWith(shown)) {
                 found = true;
                 QCOMPARE(item->property("textFormat").toInt(), 0); // Text.PlainText
             }
         }
-        QVERIFY(found);
+        QVERIFY2(found, qPrintable(seen.join(QLatin1Char('|'))));
 
         PRESS(console->view(), "clearButton");
         QTRY_COMPARE(list->property("count").toInt(), 0);
@@ -113,7 +124,7 @@ private slots:
 
     void withoutClient()
     {
-        QML::XmppDebugConsole console(nullptr, nullptr);
+        QML::XmppDebugConsole console(static_cast<QObject*>(nullptr), nullptr);
         console.connectAndShow();
         QVERIFY(console.isVisible());
         QVERIFY(!console.attached());
