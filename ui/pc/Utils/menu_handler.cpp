@@ -165,6 +165,7 @@ void MenuHandler::showAddMenu()
 {
     resetAcceptedActions(false);
     auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("addMenu"));
     QAction* addContact = addEntry(menu, tr("Add Contact"), &MenuHandler::addContactTriggered);
     QAction* addConference = menu->addAction(tr("Add Conference Contact"));
     // The factory opens the contact card of a new conference contact, once
@@ -199,6 +200,7 @@ void MenuHandler::showHistoryMenu()
 {
     resetAcceptedActions(false);
     auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("historyMenu"));
     if (isSet(ChatHistory))
         addEntry(menu, tr("Mark Chats as Viewed"), &MenuHandler::clearMissedChats);
     addEntry(menu, tr("Mark Calls as Viewed"), &MenuHandler::clearMissedCalls);
@@ -229,6 +231,7 @@ void MenuHandler::showMyRoomMenu(bool forLeftPaneIcon)
 {
     resetAcceptedActions(false);
     auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("myRoomMenu"));
     if (isSet(MyRoom)) {
         addEntry(menu, tr("Join My Room"), &MenuHandler::startMyRoom);
         menu->addSeparator();
@@ -277,6 +280,7 @@ void MenuHandler::showOwnContactMenu(bool showAvailabilityMenu)
 {
     resetAcceptedActions(false);
     auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("ownContactMenu"));
     // The session's shared availability menu first (the helper keeps it; the
     // pop-up only shows it), then the photo entries.
     Utils::PresenceHelper* presenceHelper = m_Factory ? m_Factory->getPresenceHelper() : nullptr;

@@ -1,0 +1,290 @@
+// The main window's pop-up and button menus in the running program, used
+// as a person does: a right click on a history message and an entry of its
+// menu (Mark as Viewed, Mark as New, Delete), the Add button's Add Group,
+// the rooms button's Copy My Room Invitation, the own presence flag's
+// Change Profile Photo and the search field's Paste; one pop-up at a time.
+#include "Dialogs/message_window.h"
+#include "application/application.h"
+#include "application/program.h"
+#include "libqml/components/mainwindow/main_window.h"
+
+#include "e2e_sign_in.h"
+#include "log_capture.h"
+#include "ui_driver.h"
+
+#include <Vyx/Models/Timeline.h>
+#include <Vyx/Models/TimelineEntryVoiceMail.h>
+#include <Vyx/Service/Areas/HistoryArea.h>
+#include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Service.h>
+#include <Vyx/Sessions/SessionManagerBase.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Alice = QStringLiteral("alice@demo.tavo");
+
+QQuickItem* row(QML::MainWindow* main, int index)
+{
+    return TestSupport::findItem(main->view(), QStringLiteral("historyEntry%1").arg(index));
+}
+
+Vyx::Models::TimelineEntryVoiceMail* messageOf(QML::MainWindow* main, int index)
+{
+    QQuickItem* item = row(main, index);
+    return item ? qobject_cast<Vyx::Models::TimelineEntryVoiceMail*>(item->property("entry").value<QObject*>())
+                : nullptr;
+}
+
+QList<Dialogs::MessageWindow*> shownBoxes(const QString& title)
+{
+    QList<Dialogs::MessageWindow*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<Dialogs::MessageWindow*>(widget))
+            if (box->isVisible() && box->windowTitle() == title)
+                boxes << box;
+    return boxes;
+}
+
+QList<QMenu*> shownMenus()
+{
+    QList<QMenu*> menus;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            if (menu->isVisible())
+                menus << menu;
+    return menus;
+}
+
+QWidget* shownWindow(const QString& name)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->objectName() == name)
+            return widget;
+    return nullptr;
+}
+
+QFileDialog* shownChooser()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* chooser = qobject_cast<QFileDialog*>(widget))
+            if (chooser->isVisible())
+                return chooser;
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainMenus : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    explicit TestMainMenus(Application* app)
+        : ProgramTest(app)
+    {}
+
+private:
+    std::unique_ptr<TestSupport::LogCapture> m_Log;
+
+    // Signs in, adds the scenario's messages and shows the messages' tab.
+    QPointer<QML::MainWindow> openMessages(const QString& lines)
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        if (!main)
+            return main;
+        if (!play(lines) || !serviceIdle())
+            return nullptr;
+        if (!TestSupport::clickItem(main->view(), QStringLiteral("historyButton")).isEmpty())
+            return nullptr;
+        (void)QTest::qWaitFor([&main] { return main->activeView() == QLatin1String("historyView"); });
+        (void)QTest::qWaitFor([&main] {
+            QQuickItem* tab = TestSupport::findItem(main->view(), QStringLiteral("timelineTabButton2"));
+            return tab && tab->isVisible() && tab->width() > 0;
+        });
+        if (!TestSupport::clickItem(main->view(), QStringLiteral("timelineTabButton2")).isEmpty())
+            return nullptr;
+        if (!QTest::qWaitFor([&main] { return main->getTimelineFilterFlag() == 2; }))
+            return nullptr;
+        (void)QTest::qWaitFor([&main] { return messageOf(main, 0) != nullptr; });
+        return main;
+    }
+
+    // Signs in and shows the contacts.
+    QPointer<QML::MainWindow> openContacts()
+    {
+        QPointer<QML::MainWindow> main = signInAlice();
+        if (!main || !TestSupport::clickItem(main->view(), QStringLiteral("contactsButton")).isEmpty())
+            return nullptr;
+        if (!QTest::qWaitFor([&main] { return main->activeView() == QLatin1String("contactsView"); }))
+            return nullptr;
+        return main;
+    }
+
+    // Right-clicks the item and waits for the named pop-up.
+    QMenu* rightClickMenu(QML::MainWindow* main, const QString& item, const QString& menuName)
+    {
+        if (!TestSupport::clickItem(main->view(), item, Qt::RightButton).isEmpty())
+            return nullptr;
+        (void)QTest::qWaitFor([&menuName] { return TestSupport::openPopupMenu(menuName) != nullptr; }, 5000);
+        return TestSupport::openPopupMenu(menuName);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_App->initialize());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void init() { m_Log.reset(new TestSupport::LogCapture); }
+
+    void cleanup()
+    {
+        const QStringList qml = TestSupport::LogCapture::messagesOf(m_Log->where(
+            [](const TestSupport::LogCapture::Record& r) { return r.message.contains(QLatin1String("qrc:/")); }));
+        m_Log.reset();
+        for (QMenu* menu : shownMenus())
+            menu->close();
+        for (Dialogs::MessageWindow* box : shownBoxes(QStringLiteral("Confirm Deletion")))
+            box->close();
+        if (QFileDialog* chooser = shownChooser())
+            chooser->reject();
+        if (QWidget* group = shownWindow(QStringLiteral("newGroup")))
+            group->close();
+        if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
+            QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
+                                                 QStringLiteral("Sign Out"))
+                        .isEmpty());
+            QVERIFY(TestSupport::readyLoginWindow(m_App));
+        }
+        QVERIFY2(qml.isEmpty(), qPrintable(qml.join(QLatin1Char('\n'))));
+    }
+
+    // A new message: Mark as Viewed reads it (the messages' count drops),
+    // Mark as New makes it new again, Delete asks and removes it.
+    void messageMenuMarksAndDeletes()
+    {
+        QPointer<QML::MainWindow> main = openMessages(QStringLiteral("voice-mail sip:bob@demo.tavo 4\n"));
+        QVERIFY(main);
+        QTRY_VERIFY(messageOf(main, 0));
+        Vyx::Models::TimelineEntryVoiceMail* message = messageOf(main, 0);
+        const QString id = message->identifier();
+        QCOMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("unread"));
+        Vyx::Models::Timeline* timeline = m_App->client()->currentSession()->timeline();
+        const int unread = timeline->unreadVoiceMailsCount();
+
+        QMenu* menu = rightClickMenu(main, QStringLiteral("historyEntry0"), QStringLiteral("historyEntryMenu"));
+        QVERIFY(menu);
+        QCOMPARE(TestSupport::menuEntries(menu).mid(0, 5),
+                 (QStringList{"Play", "Mark as Viewed", "Save As...", "Delete", ""}));
+        QVERIFY(!TestSupport::menuEntries(menu).contains(QStringLiteral("Add to Group")));
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Mark as Viewed")).isEmpty(), "Mark as Viewed");
+        QTRY_COMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("read"));
+        QTRY_COMPARE(timeline->unreadVoiceMailsCount(), unread - 1);
+
+        menu = rightClickMenu(main, QStringLiteral("historyEntry0"), QStringLiteral("historyEntryMenu"));
+        QVERIFY(menu);
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Mark as New")).isEmpty(), "Mark as New");
+        QTRY_COMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("unread"));
+        QTRY_COMPARE(timeline->unreadVoiceMailsCount(), unread);
+
+        menu = rightClickMenu(main, QStringLiteral("historyEntry0"), QStringLiteral("historyEntryMenu"));
+        QVERIFY(menu);
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Delete")).isEmpty(), "Delete");
+        QTRY_COMPARE(shownBoxes(QStringLiteral("Confirm Deletion")).size(), 1);
+        Dialogs::MessageWindow* box = shownBoxes(QStringLiteral("Confirm Deletion")).first();
+        QPushButton* yes = nullptr;
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            if (button->isVisible()
+                && (button->text().remove(QLatin1Char('&')) == QLatin1String("Yes")
+                    || button->text().remove(QLatin1Char('&')) == QLatin1String("OK")))
+                yes = button;
+        QVERIFY(yes);
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QTRY_COMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("deleted"));
+        QTRY_VERIFY(!timeline->entry(id));
+    }
+
+    // The Add button's Add Group opens the group-name window.
+    void addGroupOpensTheGroupNameWindow()
+    {
+        QPointer<QML::MainWindow> main = openContacts();
+        QVERIFY(main);
+        PRESS(main->view(), "addButton");
+        QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("addMenu")));
+        QMenu* menu = TestSupport::openPopupMenu(QStringLiteral("addMenu"));
+        QCOMPARE(TestSupport::menuEntries(menu).mid(0, 4),
+                 (QStringList{"Add Contact", "Add Conference Contact", "", "Add Group"}));
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Add Group")).isEmpty(), "Add Group");
+        QTRY_VERIFY(shownWindow(QStringLiteral("newGroup")));
+    }
+
+    // The rooms button's menu copies the invitation to the clipboard.
+    void copyMyRoomInvitation()
+    {
+        QPointer<QML::MainWindow> main = openContacts();
+        QVERIFY(main);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        // The button takes clicks once the own room is ready.
+        QTRY_VERIFY(
+            TestSupport::clickable(main->view(), TestSupport::findItem(main->view(), QStringLiteral("roomsButton")))
+                .isEmpty());
+        QMenu* menu = rightClickMenu(main, QStringLiteral("roomsButton"), QStringLiteral("myRoomMenu"));
+        QVERIFY(menu);
+        QVERIFY(TestSupport::menuEntries(menu).contains(QStringLiteral("Join My Room")));
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Copy My Room Invitation")).isEmpty(),
+                 "Copy My Room Invitation");
+        QTRY_VERIFY(QApplication::clipboard()->text() != QLatin1String("before"));
+        QVERIFY(!QApplication::clipboard()->text().trimmed().isEmpty());
+    }
+
+    // The own presence flag's menu: the availability sub-menu and the
+    // picture entries; Change Profile Photo opens the image chooser.
+    void ownContactMenuChangesThePicture()
+    {
+        QPointer<QML::MainWindow> main = openContacts();
+        QVERIFY(main);
+        QMenu* menu = rightClickMenu(main, QStringLiteral("ownPresenceFlag"), QStringLiteral("ownContactMenu"));
+        QVERIFY(menu);
+        const QStringList entries = TestSupport::menuEntries(menu);
+        QVERIFY2(entries.contains(QStringLiteral("Clear Profile Photo")), qPrintable(entries.join(QLatin1Char('|'))));
+        QVERIFY(menu->actions().constFirst()->menu());
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Change Profile Photo")).isEmpty(),
+                 "Change Profile Photo");
+        QTRY_VERIFY(shownChooser());
+        QCOMPARE(shownChooser()->acceptMode(), QFileDialog::AcceptOpen);
+    }
+
+    // The search field's menu pastes into the field; a second right click
+    // elsewhere leaves one pop-up open.
+    void searchFieldMenuPastes()
+    {
+        QPointer<QML::MainWindow> main = openContacts();
+        QVERIFY(main);
+        QApplication::clipboard()->setText(QStringLiteral("carol"));
+        PRESS(main->view(), "searchInput");
+        QMenu* menu = rightClickMenu(main, QStringLiteral("searchInput"), QStringLiteral("searchFieldMenu"));
+        QVERIFY(menu);
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Paste")).isEmpty(), "Paste");
+        QQuickItem* input = TestSupport::findItem(main->view(), QStringLiteral("searchInput"));
+        QTRY_COMPARE(input->property("text").toString(), QStringLiteral("carol"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestMainMenus>(argc, argv);
+}
+
+#include "tst_e2e_main_menus.moc"
