@@ -6,12 +6,16 @@
 #include "Dialogs/message_window.h"
 #include "application/application.h"
 #include "application/program.h"
+#include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
 #include "e2e_sign_in.h"
 #include "log_capture.h"
 #include "ui_driver.h"
 
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
 #include <Vyx/Models/Timeline.h>
 #include <Vyx/Models/TimelineEntryVoiceMail.h>
 #include <Vyx/Service/Areas/HistoryArea.h>
@@ -264,6 +268,42 @@ private slots:
                  "Change Profile Photo");
         QTRY_VERIFY(shownChooser());
         QCOMPARE(shownChooser()->acceptMode(), QFileDialog::AcceptOpen);
+    }
+
+    // An active call's menu starts with the window's End Call, Hold Call and
+    // Mute Microphone and ends with Show Window; More leaves the first three
+    // out. Mute Microphone chosen from the menu mutes the call.
+    void activeCallMenuAndMore()
+    {
+        QPointer<QML::MainWindow> main = openContacts();
+        QVERIFY(main);
+        Vyx::Controllers::CommunicationSession* atBob = nullptr;
+        QPointer<QML::CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        QTRY_VERIFY(TestSupport::findItem(main->view(), QStringLiteral("activeComm0")));
+        QMenu* menu = rightClickMenu(main, QStringLiteral("activeComm0"), QStringLiteral("activeCommsMenu"));
+        QVERIFY(menu);
+        QStringList entries = TestSupport::menuEntries(menu);
+        QVERIFY2(entries.mid(0, 4) == (QStringList{"End Call", "Hold Call", "Mute Microphone", ""}),
+                 qPrintable(entries.join(QLatin1Char('|'))));
+        QCOMPARE(entries.last(), QStringLiteral("Show Window"));
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Mute Microphone")).isEmpty(), "Mute Microphone");
+        Vyx::Controllers::CommsSessionController* comms = m_App->client()->currentSession()->commsSessionController();
+        QVERIFY(!comms->getSessions().isEmpty());
+        const Vyx::MediaEngine::Call call = comms->getSessions().last()->getCall();
+        QVERIFY(call);
+        QTRY_VERIFY(call->isMicrophoneMuted());
+
+        // More: the window's entries without End, Hold and Mute; one pop-up.
+        PRESS(main->view(), "activeCommMore");
+        QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("activeCommsMenu")));
+        menu = TestSupport::openPopupMenu(QStringLiteral("activeCommsMenu"));
+        entries = TestSupport::menuEntries(menu);
+        QVERIFY2(!entries.contains(QStringLiteral("End Call")) && !entries.contains(QStringLiteral("Hold Call")),
+                 qPrintable(entries.join(QLatin1Char('|'))));
+        QCOMPARE(entries.last(), QStringLiteral("Show Window"));
+        QCOMPARE(shownMenus().size(), 1);
+        menu->close();
     }
 
     // The search field's menu pastes into the field; a second right click

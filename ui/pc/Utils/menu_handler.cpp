@@ -907,8 +907,17 @@ void MenuHandler::showActiveCommsPopupMenu(bool moreButtonClicked)
     QMenu* menu = m_ActionsHelper->createMenu(provider, nullptr, ActionsHelper::ActiveCommsContext, &index);
     menu->setObjectName(QStringLiteral("activeCommsMenu"));
     auto* selection = qobject_cast<Vyx::Actions::SourceComposite*>(m_ActiveCommsSource);
-    const QList<Vyx::Controllers::CommunicationSession*> sessions
+    QList<Vyx::Controllers::CommunicationSession*> sessions
         = selection ? selection->getCommunicationSessions() : QList<Vyx::Controllers::CommunicationSession*>();
+    // A view's selection may hold the parties of its communications: their
+    // sessions then.
+    Vyx::Controllers::CommsSessionController* controller = m_Session ? m_Session->commsSessionController() : nullptr;
+    if (sessions.isEmpty() && selection && controller) {
+        const QList<Vyx::Contacts::IContact*> parties = selection->getContacts();
+        for (Vyx::Controllers::CommunicationSession* running : controller->getSessions())
+            if (running && parties.contains(qobject_cast<Vyx::Contacts::IContact*>(running->contactObject())))
+                sessions << running;
+    }
     const QList<Vyx::Actions::Source*> sources = selection ? selection->getSources() : QList<Vyx::Actions::Source*>();
     Vyx::Controllers::CommunicationSession* session = sessions.size() == 1 ? sessions.constFirst() : nullptr;
     const bool one = session && sources.size() <= 1;
