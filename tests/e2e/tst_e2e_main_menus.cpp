@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -303,6 +304,49 @@ private slots:
                  qPrintable(entries.join(QLatin1Char('|'))));
         QCOMPARE(entries.last(), QStringLiteral("Show Window"));
         QCOMPARE(shownMenus().size(), 1);
+        menu->close();
+    }
+
+    // The More button of an active call by the server's configuration: 164
+    // takes the park entry out of the menu (the call buttons offer it); the
+    // window's transfer entry is there with 162 or without.
+    void moreByConfiguration_data()
+    {
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<bool>("park");
+        QTest::newRow("none") << QString() << true;
+        QTest::newRow("162 and 164") << QStringLiteral("162 164") << false;
+        QTest::newRow("164") << QStringLiteral("164") << false;
+    }
+
+    void moreByConfiguration()
+    {
+        QFETCH(QString, values);
+        QFETCH(bool, park);
+        const QStringList ids = values.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QString lines;
+        for (const QString& id : ids)
+            lines += QStringLiteral("@alice configure %1 true\n").arg(id);
+        QVERIFY(lines.isEmpty() || play(lines));
+        auto restore = qScopeGuard([this, ids] {
+            QString back;
+            for (const QString& id : ids)
+                back += QStringLiteral("@alice configure %1 false\n").arg(id);
+            if (!back.isEmpty())
+                play(back);
+        });
+        QPointer<QML::MainWindow> main = openContacts();
+        QVERIFY(main);
+        Vyx::Controllers::CommunicationSession* atBob = nullptr;
+        QPointer<QML::CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        QTRY_VERIFY(TestSupport::findItem(main->view(), QStringLiteral("activeCommMore")));
+        PRESS(main->view(), "activeCommMore");
+        QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("activeCommsMenu")));
+        QMenu* menu = TestSupport::openPopupMenu(QStringLiteral("activeCommsMenu"));
+        const QStringList entries = TestSupport::menuEntries(menu);
+        QVERIFY2(entries.contains(QStringLiteral("Park Call")) == park, qPrintable(entries.join(QLatin1Char('|'))));
+        QVERIFY2(entries.count(QStringLiteral("Transfer to")) == 1, qPrintable(entries.join(QLatin1Char('|'))));
         menu->close();
     }
 
