@@ -114,6 +114,8 @@ private slots:
     void chatRoomMenuOfTheRoomActions();
     void textFieldMenu();
     void groupMenu();
+    void groupMenuNames_data();
+    void groupMenuNames();
     void providerActionChecked();
     void groupSubMenus_data();
     void groupSubMenus();
@@ -490,6 +492,37 @@ void TestMenuHandler::groupMenu()
     QCOMPARE(opened.count(), 1);
     QVERIFY(menus->isPopUpMenuVisible());
     QCOMPARE(texts(m_Opened.at(0)), QStringList{});
+}
+
+void TestMenuHandler::groupMenuNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("edit"); // the Edit entry as the menu holds it
+    QTest::newRow("ampersand") << "Sales & Support"
+                               << "Edit Sales && Support";
+    QTest::newRow("markup") << "<b>Team</b><img src=x>"
+                            << "Edit <b>Team</b><img src=x>";
+    QTest::newRow("line breaks") << "two\nlines\r\n"
+                                 << "Edit two lines";
+    QTest::newRow("right-to-left") << QString::fromUtf8("\u05E6\u05D5\u05D5\u05EA")
+                                   << QString::fromUtf8("Edit \u05E6\u05D5\u05D5\u05EA");
+    QTest::newRow("80 characters") << QString(80, QLatin1Char('g')) << "Edit " + QString(80, QLatin1Char('g'));
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('g'))
+                                       << "Edit " + QString(77, QLatin1Char('g')) + "...";
+}
+
+void TestMenuHandler::groupMenuNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, edit);
+    QScopedPointer<MenuHandler> menus(handler({}));
+    Vyx::Contacts::IGroup group(7, name);
+    menus->popupGroupMenu(&group);
+    QCOMPARE(m_Opened.size(), 1);
+    const QStringList shown = texts(m_Opened.first());
+    QVERIFY2(!shown.isEmpty(), qPrintable(name.left(20)));
+    QCOMPARE(shown.first(), edit);
+    QCOMPARE(shown.at(1), QString(edit).replace(0, 4, QStringLiteral("Remove")));
 }
 
 void TestMenuHandler::providerActionChecked()
