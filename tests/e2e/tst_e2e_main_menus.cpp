@@ -9,10 +9,12 @@
 #include "libqml/components/communicationswindow/communications_window.h"
 #include "libqml/components/mainwindow/main_window.h"
 
+#include "demo_credentials.h"
 #include "e2e_sign_in.h"
 #include "log_capture.h"
 #include "ui_driver.h"
 
+#include <Vyx/Client.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
@@ -204,6 +206,12 @@ private slots:
         QTRY_COMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("unread"));
         QTRY_COMPARE(timeline->unreadVoiceMailsCount(), unread);
 
+        // Alice's second client sees the message, until it is deleted.
+        Vyx::Client second(nullptr, nullptr, QString(), service());
+        QVERIFY(second.signin(TestSupport::credentialsFor(Alice), nullptr, QStringLiteral("demo.tavo"), nullptr));
+        QTRY_VERIFY(second.currentSession() && second.currentSession()->isSignedIn());
+        QTRY_VERIFY(second.currentSession()->timeline()->entry(id));
+
         menu = rightClickMenu(main, QStringLiteral("historyEntry0"), QStringLiteral("historyEntryMenu"));
         QVERIFY(menu);
         QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Delete")).isEmpty(), "Delete");
@@ -219,6 +227,7 @@ private slots:
         QTest::mouseClick(yes, Qt::LeftButton);
         QTRY_COMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("deleted"));
         QTRY_VERIFY(!timeline->entry(id));
+        QTRY_VERIFY(!second.currentSession()->timeline()->entry(id));
     }
 
     // The Add button's Add Group opens the group-name window.
