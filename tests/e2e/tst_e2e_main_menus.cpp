@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -228,6 +229,35 @@ private slots:
         QTRY_COMPARE(Vyx::Service::HistoryArea::entryState(service(), Alice, id), QStringLiteral("deleted"));
         QTRY_VERIFY(!timeline->entry(id));
         QTRY_VERIFY(!second.currentSession()->timeline()->entry(id));
+    }
+
+    // Save As... from the message's menu offers the message's own name in
+    // the chooser and copies the message where the user says.
+    void saveAsFromTheMenu()
+    {
+        QPointer<QML::MainWindow> main = openMessages(QStringLiteral("voice-mail sip:bob@demo.tavo 2\n"));
+        QVERIFY(main);
+        QTRY_VERIFY(messageOf(main, 0));
+        Vyx::Models::TimelineEntryVoiceMail* message = messageOf(main, 0);
+        QMenu* menu = rightClickMenu(main, QStringLiteral("historyEntry0"), QStringLiteral("historyEntryMenu"));
+        QVERIFY(menu);
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Save As...")).isEmpty(), "Save As...");
+        // The message is fetched first, then the chooser asks where.
+        QTRY_VERIFY_WITH_TIMEOUT(shownChooser(), 10000);
+        QFileDialog* chooser = shownChooser();
+        QCOMPARE(chooser->acceptMode(), QFileDialog::AcceptSave);
+        const QString offered = QFileInfo(message->mediaPath()).fileName();
+        QVERIFY(!offered.isEmpty());
+        QCOMPARE(QFileInfo(chooser->selectedFiles().value(0)).fileName(), offered);
+        QTemporaryDir target;
+        chooser->setDirectory(target.path());
+        QVERIFY(QMetaObject::invokeMethod(chooser, "accept"));
+        const QString to = target.filePath(offered);
+        QTRY_VERIFY(QFile::exists(to));
+        QFile saved(to);
+        QFile source(message->mediaPath());
+        QVERIFY(saved.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), source.readAll());
     }
 
     // The Add button's Add Group opens the group-name window.

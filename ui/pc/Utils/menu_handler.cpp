@@ -572,14 +572,15 @@ QAction* separatorFor(QObject* parent)
 }
 
 // An entry of a message's menu that acts on the entry while it lives; one
-// chosen after the entry is gone does nothing and says so.
+// chosen after the entry is gone does nothing and says so. `runner`: the object the command runs on; a queued command needs one that
+// outlives the menu, which goes as soon as it hides.
 template <typename Function>
 QAction* messageEntry(QMenu* menu, const QString& text, Vyx::Models::TimelineEntry* entry, Function run,
-                      Qt::ConnectionType type = Qt::AutoConnection)
+                      QObject* runner, Qt::ConnectionType type)
 {
     auto* action = new QAction(text, menu);
     QPointer<Vyx::Models::TimelineEntry> guarded = entry;
-    CONNECT5(action, &QAction::triggered, menu, ([guarded, text, run] {
+    CONNECT5(action, &QAction::triggered, runner, ([guarded, text, run] {
                  if (!guarded) {
                      LOG_INFO() << "History menu: \"" << text << "\" chosen after its entry was removed";
                      return;
@@ -589,6 +590,12 @@ QAction* messageEntry(QMenu* menu, const QString& text, Vyx::Models::TimelineEnt
              type);
     CONNECT4(entry, &QObject::destroyed, action, [action] { action->setEnabled(false); });
     return action;
+}
+
+template <typename Function>
+QAction* messageEntry(QMenu* menu, const QString& text, Vyx::Models::TimelineEntry* entry, Function run)
+{
+    return messageEntry(menu, text, entry, run, menu, Qt::AutoConnection);
 }
 
 } // namespace
@@ -827,10 +834,11 @@ void MenuHandler::addVoiceMailActions(QMenu* menu, Vyx::Models::TimelineEntryVoi
     if (!newComms)
         entries << messageEntry(menu, tr("Mark as New"), entry,
                                 [](Vyx::Models::TimelineEntry* e) { emit e->voiceMailUnRead(); });
-    // Queued: the chooser opens once the menu has gone.
+    // Queued: the chooser opens once the menu has gone (on the handler:
+    // the menu is deleted before a queued call to it would run).
     QAction* save = messageEntry(
         menu, tr("Save As..."), entry,
-        [this](Vyx::Models::TimelineEntry* e) { saveMessageAs(static_cast<TimelineEntryVoiceMail*>(e)); },
+        [this](Vyx::Models::TimelineEntry* e) { saveMessageAs(static_cast<TimelineEntryVoiceMail*>(e)); }, this,
         Qt::QueuedConnection);
     save->setEnabled(problem.isEmpty());
     entries << save;
