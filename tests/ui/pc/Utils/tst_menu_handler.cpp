@@ -13,6 +13,7 @@
 
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Models/Timeline.h>
+#include <Vyx/Presence/PresenceData.h>
 #include <Vyx/Models/TimelineEntryVoiceMail.h>
 
 #include <QFileDialog>
@@ -105,6 +106,8 @@ private slots:
     void addMenu_data();
     void addMenu();
     void ownContactMenu();
+    void ownContactMenuByPresence_data();
+    void ownContactMenuByPresence();
     void contactsMenuIsTheSortMenu();
     void onePopupAtATime();
     void escapeClosesAndClearsTheFlag();
@@ -359,6 +362,34 @@ void TestMenuHandler::ownContactMenu()
     QCOMPARE(actions.at(0)->menu()->actions().size(), 4);
     QVERIFY(actions.at(1)->isSeparator());
     QCOMPARE(texts(m_Opened.at(1)).mid(2), (QStringList{"Change Profile Photo", "Clear Profile Photo"}));
+}
+
+void TestMenuHandler::ownContactMenuByPresence_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("photoEntries");
+    QTest::newRow("available") << int(Vyx::Presence::PresenceData::Available) << true;
+    QTest::newRow("away") << int(Vyx::Presence::PresenceData::Away) << true;
+    QTest::newRow("offline") << int(Vyx::Presence::PresenceData::Offline) << false;
+    QTest::newRow("inactive") << int(Vyx::Presence::PresenceData::Inactive) << false;
+}
+
+void TestMenuHandler::ownContactMenuByPresence()
+{
+    QFETCH(int, state);
+    QFETCH(bool, photoEntries);
+    Vyx::Presence::PresenceData* presence = m_Demo.session->contactsManager()->ownContact()->getPresence();
+    QVERIFY(presence);
+    const int was = presence->internalPresence();
+    presence->setInternalPresence(state);
+    QScopedPointer<MenuHandler> menus(handler({}));
+    menus->showOwnContactMenu(true);
+    QMenu* menu = m_Opened.last();
+    QCOMPARE(entry(menu, QStringLiteral("Change Profile Photo"))->isEnabled(), photoEntries);
+    QCOMPARE(entry(menu, QStringLiteral("Clear Profile Photo"))->isEnabled(), photoEntries);
+    // The availability sub-menu is there whatever the presence.
+    QVERIFY(menu->actions().constFirst()->menu());
+    presence->setInternalPresence(was);
 }
 
 void TestMenuHandler::contactsMenuIsTheSortMenu()
