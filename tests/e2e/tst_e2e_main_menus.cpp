@@ -2,7 +2,8 @@
 // as a person does: a right click on a history message and an entry of its
 // menu (Mark as Viewed, Mark as New, Delete), the Add button's Add Group,
 // the rooms button's Copy My Room Invitation, the own presence flag's
-// Change Profile Photo and the search field's Paste; one pop-up at a time.
+// Change Profile Photo, the search field's Paste, a contact's Set as Favorite,
+// a group's Edit, an active call's menu and More; one pop-up at a time.
 #include "Dialogs/message_window.h"
 #include "application/application.h"
 #include "application/program.h"
@@ -15,6 +16,10 @@
 #include "ui_driver.h"
 
 #include <Vyx/Client.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Contacts/IGroup.h>
+#include <Vyx/Models/ContactListModel.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/MediaEngine/Call.h>
@@ -26,6 +31,7 @@
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QApplication>
+#include <QQmlContext>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -137,6 +143,26 @@ private:
         if (!QTest::qWaitFor([&main] { return main->activeView() == QLatin1String("contactsView"); }))
             return nullptr;
         return main;
+    }
+
+    // The object name of the contact list's row of the contact or group of
+    // that name (empty while there is none).
+    static QString rowNamed(QML::MainWindow* main, const QString& name, bool group)
+    {
+        auto* model = qobject_cast<QAbstractItemModel*>(
+            main->view()->rootContext()->contextProperty(QStringLiteral("contactModel")).value<QObject*>());
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            auto* contact = qobject_cast<Vyx::Contacts::IContact*>(
+                index.data(Vyx::Models::ContactListModel::ContactRole).value<QObject*>());
+            auto* rowGroup = qobject_cast<Vyx::Contacts::IGroup*>(
+                index.data(Vyx::Models::ContactListModel::GroupRole).value<QObject*>());
+            if (!group && contact && contact->getDisplayName() == name)
+                return QStringLiteral("contactRow%1").arg(row);
+            if (group && !contact && rowGroup && rowGroup->getName() == name)
+                return QStringLiteral("groupRow%1").arg(row);
+        }
+        return QString();
     }
 
     // Right-clicks the item and waits for the named pop-up.
@@ -258,6 +284,49 @@ private slots:
         QFile source(message->mediaPath());
         QVERIFY(saved.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), source.readAll());
+    }
+
+    // A contact's menu sets it as a favourite; a group's menu opens the
+    // group's name window; one pop-up at a time.
+    void contactAndGroupMenus()
+    {
+        QPointer<QML::MainWindow> main = openContacts();
+        QVERIFY(main);
+        Vyx::Contacts::Contacts* contacts = m_App->client()->currentSession()->contactsManager().data();
+        QString bobRow;
+        QTRY_VERIFY(!(bobRow = rowNamed(main, QStringLiteral("Bob Baker"), false)).isEmpty());
+        QTRY_VERIFY(TestSupport::findItem(main->view(), bobRow));
+        const QString teamRow = rowNamed(main, QStringLiteral("Team"), true);
+        QVERIFY(!teamRow.isEmpty());
+        Vyx::Contacts::IContact* bob = nullptr;
+        for (const Vyx::Contacts::ContactPtr& contact : contacts->contacts())
+            if (contact && contact->getDisplayName() == QLatin1String("Bob Baker"))
+                bob = contact.data();
+        QVERIFY(bob);
+        QVERIFY(!contacts->favourites().contains(bob->getId()));
+        QMenu* menu = rightClickMenu(main, bobRow, QStringLiteral("contactMenu"));
+        QVERIFY(menu);
+        QVERIFY(TestSupport::menuEntries(menu).contains(QStringLiteral("Add to Group")));
+        menu->close();
+        QMenu* group = rightClickMenu(main, teamRow, QStringLiteral("groupMenu"));
+        QVERIFY(group);
+        QCOMPARE(shownMenus().size(), 1);
+        QVERIFY2(TestSupport::clickMenuEntry(group, QStringLiteral("Edit Team")).isEmpty(), "Edit Team");
+        QTRY_VERIFY(shownWindow(QStringLiteral("editGroup")));
+        shownWindow(QStringLiteral("editGroup"))->close();
+
+        menu = rightClickMenu(main, bobRow, QStringLiteral("contactMenu"));
+        QVERIFY(menu);
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Set as Favorite")).isEmpty(), "Set as Favorite");
+        QTRY_VERIFY(contacts->favourites().contains(bob->getId()));
+        // Bob's rows moved (he is in Favorites too).
+        QTRY_VERIFY(!(bobRow = rowNamed(main, QStringLiteral("Bob Baker"), false)).isEmpty()
+                    && TestSupport::findItem(main->view(), bobRow));
+        menu = rightClickMenu(main, bobRow, QStringLiteral("contactMenu"));
+        QVERIFY(menu);
+        QVERIFY2(TestSupport::clickMenuEntry(menu, QStringLiteral("Remove from Favorites")).isEmpty(),
+                 "Remove from Favorites");
+        QTRY_VERIFY(!contacts->favourites().contains(bob->getId()));
     }
 
     // The Add button's Add Group opens the group-name window.
