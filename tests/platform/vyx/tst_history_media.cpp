@@ -9,6 +9,8 @@
 #include <Hyl/Io/CheckedWriter.h>
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
+#include <Vyx/Models/Timeline.h>
+#include <Vyx/Models/TimelineEntry.h>
 #include <Vyx/Service/Areas/HistoryArea.h>
 #include <Vyx/Service/Areas/TimelineArea.h>
 #include <Vyx/Service/Clock.h>
@@ -64,6 +66,8 @@ private slots:
     void aFullDiskRefusesTheDownload();
     void mediaCutWritesAThirdOnce();
     void messageWaitingFollowsReadsAndDeletions();
+    void markUnreadMakesMessagesNewAgain_data();
+    void markUnreadMakesMessagesNewAgain();
     void demoMessagesHaveMedia();
     void scenarioLinesAreChecked_data();
     void scenarioLinesAreChecked();
@@ -366,6 +370,52 @@ void TestHistoryMedia::messageWaitingFollowsReadsAndDeletions()
     QVERIFY(request(QStringLiteral("delete"), {voice2, video1}));
     QCOMPARE(MessageWaitingArea::voiceCount(m_Service, Alice), voice);
     QCOMPARE(MessageWaitingArea::videoCount(m_Service, Alice), video);
+}
+
+void TestHistoryMedia::markUnreadMakesMessagesNewAgain_data()
+{
+    QTest::addColumn<QVariant>("ids"); // "$read": the read voice message's id
+    QTest::addColumn<int>("voiceMore");
+    QTest::newRow("a read voice message") << QVariant(QStringList{QStringLiteral("$read")}) << 1;
+    QTest::newRow("twice the same") << QVariant(QStringList{QStringLiteral("$read"), QStringLiteral("$read")}) << 1;
+    QTest::newRow("an unknown id") << QVariant(QStringList{QStringLiteral("h999999")}) << 0;
+    QTest::newRow("no ids") << QVariant(QStringList{}) << 0;
+    QTest::newRow("not a list") << QVariant(42) << 0;
+    QTest::newRow("markup and control characters")
+        << QVariant(QStringList{QStringLiteral("<b>\x01</b>"), QString(10000, QLatin1Char('x'))}) << 0;
+}
+
+void TestHistoryMedia::markUnreadMakesMessagesNewAgain()
+{
+    QFETCH(QVariant, ids);
+    QFETCH(int, voiceMore);
+    SessionManagerBase* alice = signIn();
+    QVERIFY(alice);
+    QVERIFY(m_Script->run(QStringLiteral("voice-mail sip:bob@demo.tavo voice 2")));
+    settle();
+    const QVariantList all = HistoryArea::entries(m_Service, Alice);
+    const QString id = all.last().toMap().value(QStringLiteral("id")).toString();
+    auto request = [&](const QString& verb, const QVariant& which) {
+        bool success = false;
+        alice->channel()->request(QStringLiteral("history"), verb, QString(), {{QStringLiteral("ids"), which}}, this,
+                                  [&success](const Vyx::Backend::Reply& reply) { success = reply.success; });
+        settle();
+        QCoreApplication::processEvents();
+        return success;
+    };
+    QVERIFY(request(QStringLiteral("mark-read"), QStringList{id}));
+    const int voice = MessageWaitingArea::voiceCount(m_Service, Alice);
+    Vyx::Models::TimelineEntry* entry = alice->timeline()->entry(id);
+    QVERIFY(entry);
+    QVERIFY(entry->isRead());
+    QVariant asked = ids;
+    if (ids.type() == QVariant::StringList)
+        asked = ids.toStringList().replaceInStrings(QStringLiteral("$read"), id);
+    QVERIFY(request(QStringLiteral("mark-unread"), asked));
+    QCOMPARE(MessageWaitingArea::voiceCount(m_Service, Alice), voice + voiceMore);
+    // The client's entry follows: new again, or as it was.
+    QCOMPARE(entry->isRead(), voiceMore == 0);
+    QCOMPARE(entry->hasNewComms(), voiceMore == 1);
 }
 
 void TestHistoryMedia::demoMessagesHaveMedia()

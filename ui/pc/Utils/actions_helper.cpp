@@ -272,13 +272,30 @@ QAction* ActionsHelper::groupCommand(const QString& text, Vyx::Contacts::IGroup*
     return action;
 }
 
+namespace {
+
+// A name from outside as a menu entry shows it: one line of plain text, at
+// most 80 characters ("..." marks the cut), "&" doubled.
+QString entryName(const QString& name)
+{
+    QString line;
+    for (const QChar c : name)
+        line += c.category() == QChar::Other_Control ? QLatin1Char(' ') : c;
+    line = line.simplified();
+    if (line.size() > 80)
+        line = line.left(77) + QStringLiteral("...");
+    return line.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
 QList<QAction*> ActionsHelper::createGroupActions(Vyx::Contacts::IGroup* group, QObject* parent)
 {
     QList<QAction*> commands;
     if (!group || group->getId() == Vyx::Contacts::IGroup::FavoritesId)
         return commands;
     QObject* factory = this->parent();
-    const QString name = group->getName();
+    const QString name = entryName(group->getName());
     for (QAction* command :
          {groupCommand(tr("Edit %1").arg(name), group, SLOT(editGroupTriggered()), factory, parent),
           groupCommand(tr("Remove %1").arg(name), group, SLOT(removeGroupTriggered()), factory, parent)}) {

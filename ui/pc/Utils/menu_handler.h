@@ -19,10 +19,24 @@
 class QAction;
 #include <QMenu>
 
+class QItemSelectionModel;
+
+namespace Dialogs {
+class FileDialog;
+}
+
 namespace Vyx {
 namespace Actions {
 class Provider;
+class SourceComposite;
+} // namespace Actions
+namespace Controllers {
+class CommunicationSession;
 }
+namespace Models {
+class TimelineEntry;
+class TimelineEntryVoiceMail;
+} // namespace Models
 namespace Configuration {
 class Config;
 }
@@ -54,6 +68,7 @@ class MenuHandler : public QObject
     Q_PROPERTY(bool popUpMenuVisible READ isPopUpMenuVisible NOTIFY popUpMenuVisibleChanged)
     Q_PROPERTY(bool addMenuVisible READ isAddMenuVisible NOTIFY addMenuVisibleChanged)
     Q_PROPERTY(bool activeCommsMenuVisible READ isActiveCommsMenuVisible NOTIFY activeCommsMenuVisibleChanged)
+    Q_PROPERTY(bool optionsMenuVisible READ isOptionsMenuVisible NOTIFY optionsMenuVisibleChanged)
 
 public:
     // Configuration values the menus follow.
@@ -66,6 +81,10 @@ public:
         ClientCalls = 85,
         VoiceMail = 126,
         ChatHistory = 129,
+        // What the "More" button of an active call offers from its window.
+        NewTransfer = 162,
+        NewConference = 163,
+        CallParkButton = 164,
     };
 
     // `clientConfiguration` null: the session's. The sources are the
@@ -94,8 +113,25 @@ public:
     bool isPopUpMenuVisible() const { return m_PopUpMenuVisible; }
     bool isAddMenuVisible() const { return m_AddMenuVisible; }
     bool isActiveCommsMenuVisible() const { return m_ActiveCommsMenuVisible; }
+    bool isOptionsMenuVisible() const { return m_OptionsMenuVisible; }
     // The pop-up open now (null when none).
     QMenu* currentMenu() const { return m_Current; }
+
+    // The history list's selection (its rows give their entries by the
+    // history's object role): the history pop-up's message entries act on
+    // the selected entries. May be null.
+    void setHistorySelection(QItemSelectionModel* selection);
+    // The "Save As..." chooser while it is open (null otherwise).
+    Dialogs::FileDialog* saveDialog() const;
+
+    // A file name offered from outside reduced to a plain base name: no
+    // folders, no control characters, no leading dots; `fallback` when
+    // nothing is left.
+    static QString safeFileName(const QString& offered, const QString& fallback);
+    // Why the message's downloaded file can be neither played nor saved
+    // (missing, empty, a voice message that is no WAVE file); empty when it
+    // can, or while it is not downloaded yet (playing fetches it).
+    static QString mediaFileProblem(const Vyx::Models::TimelineEntryVoiceMail* entry);
 
     // Makes the provider's action `id` checkable and sets its state.
     void setProviderActionChecked(int id, bool checked);
@@ -108,6 +144,8 @@ public:
     Q_INVOKABLE void showOwnContactMenu(bool showAvailabilityMenu);
     Q_INVOKABLE void showChatRoomMenu(const QString& roomJid, const QString& roomName);
     Q_INVOKABLE void showExecutiveCallTransferMenu(QObject* session);
+    // The program's options (calls, sort order, preferences, help, sign out).
+    Q_INVOKABLE void showOptionsMenu();
 
     // Context menus of the lists.
     Q_INVOKABLE void showPopupMenu(bool forHistoryEntry, bool newComms);
@@ -168,12 +206,32 @@ signals:
     void popUpMenuVisibleChanged();
     void addMenuVisibleChanged();
     void activeCommsMenuVisibleChanged();
+    void optionsMenuVisibleChanged();
     void textfieldActionsHandlerChanged();
 
 private:
-    enum MenuKind { PlainMenu, PopupMenu, AddMenu, ActiveCommsMenu };
+    enum MenuKind { PlainMenu, PopupMenu, AddMenu, ActiveCommsMenu, OptionsMenu };
 
     bool isSet(int value) const;
+    // The provider's accepted core actions, as before any menu: those of
+    // the active communications or those of contacts.
+    void resetAcceptedActions(bool activeComms);
+    // Reset (contacts), the source set and the session watcher voting.
+    Vyx::Actions::Provider* prepareContactProvider(QObject* source);
+    // The menu of a contact selection together with active communications;
+    // false when the two selections are not both there.
+    bool showMixedPopupMenu();
+    // The message and read-state entries of the selected history entries.
+    void addHistoryEntryActions(QMenu* menu, bool newComms, QAction* before);
+    void addVoiceMailActions(QMenu* menu, Vyx::Models::TimelineEntryVoiceMail* entry, bool newComms, QAction* before);
+    QList<Vyx::Models::TimelineEntry*> selectedHistoryEntries() const;
+    // The communications window's entries of a session for its menu.
+    QList<QAction*> commsWindowActionsForMenu(Vyx::Controllers::CommunicationSession* session, QMenu* parent,
+                                              bool moreButtonClicked);
+    void saveMessageAs(Vyx::Models::TimelineEntryVoiceMail* entry);
+    void chooseSaveTarget(Vyx::Models::TimelineEntryVoiceMail* entry);
+    // Closes `menu` when it is still open.
+    void closeMenu(QMenu* menu);
     // The handler's provider over a source (null: the contact selection).
     Vyx::Actions::Provider* providerFor(QObject* source);
     QAction* addRoomAction(QMenu* menu);
@@ -195,11 +253,14 @@ private:
     QPointer<MenuActionStore> m_Store;
     ActionsHelper* m_ActionsHelper;
     QPointer<Vyx::Actions::Provider> m_Provider;
+    QPointer<QItemSelectionModel> m_HistorySelection;
+    QPointer<Dialogs::FileDialog> m_SaveDialog;
     QPointer<QMenu> m_Current;
     QList<QPointer<QMenu>> m_Owned;
     bool m_PopUpMenuVisible = false;
     bool m_AddMenuVisible = false;
     bool m_ActiveCommsMenuVisible = false;
+    bool m_OptionsMenuVisible = false;
 };
 
 } // namespace Utils

@@ -155,15 +155,14 @@ void ActiveCommsSourceComposite::setCommunicationSessions(const QList<Controller
     emit actionsChanged();
 }
 
-MixedSourceComposite::MixedSourceComposite(const Configuration::Config* configuration, ContactSourceComposite* contacts,
-                                           ActiveCommsSourceComposite* communications, QObject* parent)
+MixedSourceComposite::MixedSourceComposite(const Configuration::Config* configuration, SourceComposite* contacts,
+                                           SourceComposite* communications, QObject* parent)
     : SourceComposite(parent)
     , m_Configuration(configuration)
     , m_Contacts(contacts)
     , m_Communications(communications)
 {
-    for (SourceComposite* part :
-         {static_cast<SourceComposite*>(contacts), static_cast<SourceComposite*>(communications)}) {
+    for (SourceComposite* part : {contacts, communications}) {
         if (!part)
             continue;
         connect(part, &Source::actionsChanged, this, &Source::actionsChanged);

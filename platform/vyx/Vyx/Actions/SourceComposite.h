@@ -85,14 +85,15 @@ private:
 // actions (a call or chat on several contacts only where the configuration
 // allows it on a group, Vyx::Actions::Helper) and the communications'.
 // Its type is the contacts' while it holds contacts, else the
-// communications'. Neither composite is owned.
+// communications'. Neither composite is owned; any composite serves as
+// either part (a view's selections keep their own composites).
 class MixedSourceComposite : public SourceComposite
 {
     Q_OBJECT
 
 public:
-    MixedSourceComposite(const Configuration::Config* configuration, ContactSourceComposite* contacts,
-                         ActiveCommsSourceComposite* communications, QObject* parent = nullptr);
+    MixedSourceComposite(const Configuration::Config* configuration, SourceComposite* contacts,
+                         SourceComposite* communications, QObject* parent = nullptr);
 
     int getSourceType() const override;
     QList<Action::Id> getActions() const override;
@@ -101,8 +102,8 @@ public:
 
 private:
     const Configuration::Config* m_Configuration;
-    QPointer<ContactSourceComposite> m_Contacts;
-    QPointer<ActiveCommsSourceComposite> m_Communications;
+    QPointer<SourceComposite> m_Contacts;
+    QPointer<SourceComposite> m_Communications;
 };
 
 } // namespace Actions

@@ -219,6 +219,18 @@ void Timeline::setReadStatus(const QStringList& identifiers)
     });
 }
 
+void Timeline::setUnreadStatus(const QStringList& identifiers)
+{
+    if (identifiers.isEmpty())
+        return;
+    m_History->send(V::Verb::MarkEntriesUnread, {{V::Field::Ids, identifiers}}, [this](const Backend::Reply& reply) {
+        if (!reply.success) {
+            LOG_WARNING() << "Timeline: read state not changed: " << reply.error;
+            emit voicemailSetReadStatusFailed();
+        }
+    });
+}
+
 void Timeline::setLastCallLogsVisitedTime(const QDateTime& time)
 {
     if (!time.isValid())
@@ -315,6 +327,18 @@ void Timeline::addOrUpdate(const QVariantList& entries)
             delete entry;
             continue;
         }
+        connect(entry, &TimelineEntry::voiceMailRead, this, [this, entry] {
+            if (!entry->isRead())
+                setReadStatus({entry->identifier()});
+        });
+        connect(entry, &TimelineEntry::dismissUnreadMessages, this, [this, entry] {
+            if (!entry->isRead())
+                setReadStatus({entry->identifier()});
+        });
+        connect(entry, &TimelineEntry::voiceMailUnRead, this, [this, entry] {
+            if (entry->isRead())
+                setUnreadStatus({entry->identifier()});
+        });
         const auto at = std::upper_bound(m_Entries.begin(), m_Entries.end(), entry,
                                          [](TimelineEntry* a, TimelineEntry* b) { return a->time() > b->time(); });
         const int to = int(at - m_Entries.begin());

@@ -77,6 +77,8 @@ public:
     Q_INVOKABLE void deleteVoiceMail(const QString& identifier);
     Q_INVOKABLE void deleteEntries(const QStringList& identifiers);
     Q_INVOKABLE void setReadStatus(const QStringList& identifiers);
+    // The entries count as new (unread) again.
+    Q_INVOKABLE void setUnreadStatus(const QStringList& identifiers);
     // The call logs were looked at then: missed calls until then count as seen.
     void setLastCallLogsVisitedTime(const QDateTime& time);
     QDateTime lastCallLogsVisitedTime() const { return m_Visited; }

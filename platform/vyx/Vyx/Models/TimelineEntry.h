@@ -81,6 +81,12 @@ public:
 signals:
     void changed();
     void newCommsChanged();
+    // The user asks for the entry to count as read (a message, a chat) or
+    // as new again (a message): the history model, its parent, tells the
+    // service.
+    void voiceMailRead();
+    void voiceMailUnRead();
+    void dismissUnreadMessages();
 
 private:
     QString m_Id;

@@ -5,8 +5,20 @@
 #include "Utils/menu_handler.h"
 #include "libqml/components/contactcard/contact_card.h"
 
+#include "Dialogs/file_dialog.h"
+
 #include "demo_session.h"
+#include "live_objects.h"
 #include "log_capture.h"
+
+#include <Vyx/Actions/Provider.h>
+#include <Vyx/Models/Timeline.h>
+#include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Models/TimelineEntryVoiceMail.h>
+
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
 
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
@@ -94,6 +106,8 @@ private slots:
     void addMenu_data();
     void addMenu();
     void ownContactMenu();
+    void ownContactMenuByPresence_data();
+    void ownContactMenuByPresence();
     void contactsMenuIsTheSortMenu();
     void onePopupAtATime();
     void escapeClosesAndClearsTheFlag();
@@ -103,6 +117,8 @@ private slots:
     void chatRoomMenuOfTheRoomActions();
     void textFieldMenu();
     void groupMenu();
+    void groupMenuNames_data();
+    void groupMenuNames();
     void providerActionChecked();
     void groupSubMenus_data();
     void groupSubMenus();
@@ -111,9 +127,33 @@ private slots:
     void groupRemovedWhileItsSubMenuIsOpen();
     void popupMenuGroupSubMenus_data();
     void popupMenuGroupSubMenus();
+    void mixedOrNot_data();
+    void mixedOrNot();
+    void menusLeaveNoObjects_data();
+    void menusLeaveNoObjects();
+    void tenMenusOneTriggerForwardsOnce();
+    void voiceMailMenu_data();
+    void voiceMailMenu();
+    void markAsNewAndViewedReachTheService();
+    void badMessageFiles_data();
+    void badMessageFiles();
+    void entryRemovedWhileItsMenuIsOpen();
+    void safeFileName_data();
+    void safeFileName();
+    void saveAsCopiesTheMessage();
+    void buttonEnabledByConfiguration_data();
+    void buttonEnabledByConfiguration();
+    void optionsMenu();
+    void searchFieldMenu();
 
 private:
     MenuHandler* handler(const QList<int>& values);
+    // A handler over the two selections (either may be null).
+    MenuHandler* selectionHandler(Vyx::Actions::SourceComposite* contacts, Vyx::Actions::SourceComposite* comms);
+    // The history's first message of that kind and read state (null: none).
+    Vyx::Models::TimelineEntryVoiceMail* message(int subType, bool read) const;
+    void selectHistory(QItemSelectionModel* selection, const QList<Vyx::Models::TimelineEntry*>& entries) const;
+    void settle();
 
     TestSupport::DemoSignIn m_Demo;
     Providers::Factory* m_Factory = nullptr;
@@ -244,6 +284,13 @@ void TestMenuHandler::configureMyRoomOpensItsPage()
     entry(m_Opened.at(0), QStringLiteral("Configure My Room"))->trigger();
     QCOMPARE(opened.count(), 1);
     QCOMPARE(preferences->property("tab").toInt(), 3);
+
+    // Merely opening the menu leaves the page of Preferences alone.
+    preferences->setProperty("tab", QVariant());
+    menus->showMyRoomMenu(false);
+    menus->showMyRoomMenu(true);
+    QVERIFY(!preferences->property("tab").isValid());
+    QCOMPARE(opened.count(), 1);
 }
 
 void TestMenuHandler::addMenu_data()
@@ -315,6 +362,34 @@ void TestMenuHandler::ownContactMenu()
     QCOMPARE(actions.at(0)->menu()->actions().size(), 4);
     QVERIFY(actions.at(1)->isSeparator());
     QCOMPARE(texts(m_Opened.at(1)).mid(2), (QStringList{"Change Profile Photo", "Clear Profile Photo"}));
+}
+
+void TestMenuHandler::ownContactMenuByPresence_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("photoEntries");
+    QTest::newRow("available") << int(Vyx::Presence::PresenceData::Available) << true;
+    QTest::newRow("away") << int(Vyx::Presence::PresenceData::Away) << true;
+    QTest::newRow("offline") << int(Vyx::Presence::PresenceData::Offline) << false;
+    QTest::newRow("inactive") << int(Vyx::Presence::PresenceData::Inactive) << false;
+}
+
+void TestMenuHandler::ownContactMenuByPresence()
+{
+    QFETCH(int, state);
+    QFETCH(bool, photoEntries);
+    Vyx::Presence::PresenceData* presence = m_Demo.session->contactsManager()->ownContact()->getPresence();
+    QVERIFY(presence);
+    const int was = presence->internalPresence();
+    presence->setInternalPresence(state);
+    QScopedPointer<MenuHandler> menus(handler({}));
+    menus->showOwnContactMenu(true);
+    QMenu* menu = m_Opened.last();
+    QCOMPARE(entry(menu, QStringLiteral("Change Profile Photo"))->isEnabled(), photoEntries);
+    QCOMPARE(entry(menu, QStringLiteral("Clear Profile Photo"))->isEnabled(), photoEntries);
+    // The availability sub-menu is there whatever the presence.
+    QVERIFY(menu->actions().constFirst()->menu());
+    presence->setInternalPresence(was);
 }
 
 void TestMenuHandler::contactsMenuIsTheSortMenu()
@@ -448,6 +523,37 @@ void TestMenuHandler::groupMenu()
     QCOMPARE(opened.count(), 1);
     QVERIFY(menus->isPopUpMenuVisible());
     QCOMPARE(texts(m_Opened.at(0)), QStringList{});
+}
+
+void TestMenuHandler::groupMenuNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("edit"); // the Edit entry as the menu holds it
+    QTest::newRow("ampersand") << "Sales & Support"
+                               << "Edit Sales && Support";
+    QTest::newRow("markup") << "<b>Team</b><img src=x>"
+                            << "Edit <b>Team</b><img src=x>";
+    QTest::newRow("line breaks") << "two\nlines\r\n"
+                                 << "Edit two lines";
+    QTest::newRow("right-to-left") << QString::fromUtf8("\u05E6\u05D5\u05D5\u05EA")
+                                   << QString::fromUtf8("Edit \u05E6\u05D5\u05D5\u05EA");
+    QTest::newRow("80 characters") << QString(80, QLatin1Char('g')) << "Edit " + QString(80, QLatin1Char('g'));
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('g'))
+                                       << "Edit " + QString(77, QLatin1Char('g')) + "...";
+}
+
+void TestMenuHandler::groupMenuNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, edit);
+    QScopedPointer<MenuHandler> menus(handler({}));
+    Vyx::Contacts::IGroup group(7, name);
+    menus->popupGroupMenu(&group);
+    QCOMPARE(m_Opened.size(), 1);
+    const QStringList shown = texts(m_Opened.first());
+    QVERIFY2(!shown.isEmpty(), qPrintable(name.left(20)));
+    QCOMPARE(shown.first(), edit);
+    QCOMPARE(shown.at(1), QString(edit).replace(0, 4, QStringLiteral("Remove")));
 }
 
 void TestMenuHandler::providerActionChecked()
@@ -607,8 +713,9 @@ void TestMenuHandler::popupMenuGroupSubMenus_data()
     QTest::newRow("one contact") << QList<int>{2} << false << QStringList{"Add to Group", "Remove from Group"};
     QTest::newRow("two contacts") << QList<int>{2, 3} << false
                                   << QStringList{"Add to Group", "Remove from Group", "-", "Delete Contacts"};
-    QTest::newRow("two contacts in the history")
-        << QList<int>{2, 3} << true << QStringList{"Add to Group", "Remove from Group", "-"};
+    // The history's pop-up never has group entries.
+    QTest::newRow("two contacts in the history") << QList<int>{2, 3} << true << QStringList{};
+    QTest::newRow("one contact in the history") << QList<int>{2} << true << QStringList{};
     QTest::newRow("a temporary contact among them") << QList<int>{2, -1} << false << QStringList{};
 }
 
@@ -675,5 +782,471 @@ void TestMenuHandler::popupMenuGroupSubMenus()
     }
 }
 
-QTEST_MAIN(TestMenuHandler)
+MenuHandler* TestMenuHandler::selectionHandler(Vyx::Actions::SourceComposite* contacts,
+                                               Vyx::Actions::SourceComposite* comms)
+{
+    delete m_Configuration;
+    m_Configuration = new Vyx::Configuration::Config(document({126, 129}), QString());
+    auto* made = new MenuHandler(m_Demo.session, m_Factory, m_Menus, m_Configuration, comms, contacts, m_Rooms, nullptr,
+                                 nullptr);
+    connect(made, &MenuHandler::openMenu, this, [this](QMenu* menu) { m_Opened << menu; });
+    return made;
+}
+
+Vyx::Models::TimelineEntryVoiceMail* TestMenuHandler::message(int subType, bool read) const
+{
+    Vyx::Models::Timeline* timeline = m_Demo.session->timeline();
+    for (int row = 0; row < timeline->rowCount(); ++row) {
+        auto* entry = qobject_cast<Vyx::Models::TimelineEntryVoiceMail*>(timeline->entry(row));
+        if (entry && entry->subType() == subType && entry->isRead() == read)
+            return entry;
+    }
+    return nullptr;
+}
+
+void TestMenuHandler::selectHistory(QItemSelectionModel* selection,
+                                    const QList<Vyx::Models::TimelineEntry*>& entries) const
+{
+    Vyx::Models::Timeline* timeline = m_Demo.session->timeline();
+    selection->clearSelection();
+    for (int row = 0; row < timeline->rowCount(); ++row)
+        if (entries.contains(timeline->entry(row)))
+            selection->select(timeline->index(row), QItemSelectionModel::Select);
+}
+
+void TestMenuHandler::settle()
+{
+    m_Demo.service->scheduler()->runUntilIdle();
+    QCoreApplication::processEvents();
+    m_Demo.service->scheduler()->runUntilIdle();
+    QCoreApplication::processEvents();
+}
+
+void TestMenuHandler::mixedOrNot_data()
+{
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<bool>("activeSelected");
+    QTest::addColumn<QString>("menuName");
+    QTest::newRow("contact with an active communication") << false << true << "mixedMenu";
+    QTest::newRow("history entry with an active communication") << true << true << "historyEntryMenu";
+    QTest::newRow("contact alone") << false << false << "contactMenu";
+    QTest::newRow("history entry alone") << true << false << "historyEntryMenu";
+}
+
+void TestMenuHandler::mixedOrNot()
+{
+    QFETCH(bool, history);
+    QFETCH(bool, activeSelected);
+    QFETCH(QString, menuName);
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({contacts->getContact(2).data()});
+    Vyx::Actions::ActiveCommsSourceComposite active;
+    Vyx::Actions::ContactActionSource party(contacts->getContact(3).data(), nullptr);
+    if (activeSelected)
+        active.addSource(&party);
+    QScopedPointer<MenuHandler> menus(selectionHandler(&selection, &active));
+    menus->showPopupMenu(history, false);
+    QCOMPARE(m_Opened.size(), 1);
+    QCOMPARE(m_Opened.first()->objectName(), menuName);
+    QVERIFY(!m_Opened.first()->actions().isEmpty());
+    // The right click on the active communication shows the same mixed menu.
+    m_Opened.clear();
+    menus->showActiveCommsPopupMenu(false);
+    QCOMPARE(m_Opened.first()->objectName(),
+             activeSelected ? QStringLiteral("mixedMenu") : QStringLiteral("activeCommsMenu"));
+}
+
+void TestMenuHandler::menusLeaveNoObjects_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("mixed") << "mixed";
+    QTest::newRow("contact") << "contact";
+    QTest::newRow("history voice mail") << "voicemail";
+    QTest::newRow("active communications More") << "more";
+    QTest::newRow("Add") << "add";
+    QTest::newRow("My Room") << "myroom";
+    QTest::newRow("own contact") << "own";
+    QTest::newRow("options") << "options";
+}
+
+void TestMenuHandler::menusLeaveNoObjects()
+{
+    QFETCH(QString, kind);
+    using TestSupport::LiveObjects;
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({contacts->getContact(2).data()});
+    Vyx::Actions::ActiveCommsSourceComposite active;
+    Vyx::Actions::ContactActionSource party(contacts->getContact(3).data(), nullptr);
+    active.addSource(&party);
+    QScopedPointer<MenuHandler> menus(selectionHandler(&selection, &active));
+    QItemSelectionModel history(m_Demo.session->timeline());
+    menus->setHistorySelection(&history);
+    Vyx::Models::TimelineEntryVoiceMail* voiceMail = message(Vyx::Models::TimelineEntry::Audio, true);
+    QVERIFY(voiceMail);
+    selectHistory(&history, {voiceMail});
+    auto openOne = [&] {
+        if (kind == QLatin1String("mixed"))
+            menus->showPopupMenu(false, false);
+        else if (kind == QLatin1String("contact"))
+            menus->showBlfContactMenu(contacts->getContact(2).data());
+        else if (kind == QLatin1String("voicemail"))
+            menus->showPopupMenu(true, false);
+        else if (kind == QLatin1String("more"))
+            menus->showActiveCommsPopupMenu(true);
+        else if (kind == QLatin1String("add"))
+            menus->showAddMenu();
+        else if (kind == QLatin1String("myroom"))
+            menus->showMyRoomMenu(true);
+        else if (kind == QLatin1String("own"))
+            menus->showOwnContactMenu(true);
+        else
+            menus->showOptionsMenu();
+    };
+    // Each menu is shown, as the main window does, and closed.
+    connect(menus.data(), &MenuHandler::openMenu, this, [](QMenu* menu) { menu->popup(QPoint(100, 100)); });
+    // A first round makes what stays for the session (the provider's actions).
+    openOne();
+    QVERIFY(menus->currentMenu());
+    menus->currentMenu()->hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(menus->currentMenu(), nullptr);
+    const QHash<QByteArray, int> before = LiveObjects::countByClass();
+    for (int round = 0; round < 1000; ++round) {
+        openOne();
+        QVERIFY(menus->currentMenu());
+        menus->currentMenu()->hide();
+        if (round % 100 == 99)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(LiveObjects::countOf("Vyx::Actions::MixedSourceComposite"), 0);
+    const QHash<QByteArray, int> after = LiveObjects::countByClass();
+    QStringList grown;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+        if (it.value() > before.value(it.key()))
+            grown << QStringLiteral("%1: %2 -> %3")
+                         .arg(QLatin1String(it.key()))
+                         .arg(before.value(it.key()))
+                         .arg(it.value());
+    QVERIFY2(grown.isEmpty(), qPrintable(grown.join(QStringLiteral(", "))));
+}
+
+void TestMenuHandler::tenMenusOneTriggerForwardsOnce()
+{
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({contacts->getContact(2).data()});
+    QScopedPointer<MenuHandler> menus(selectionHandler(&selection, nullptr));
+    QSignalSpy forwarded(menus.data(), &MenuHandler::commActionTriggered);
+    for (int i = 0; i < 10; ++i)
+        menus->showPopupMenu(false, false);
+    QMenu* last = m_Opened.last();
+    QAction* call = entry(last, QStringLiteral("Call"));
+    QVERIFY2(call && call->isEnabled(), qPrintable(texts(last).join(QLatin1Char('|'))));
+    call->trigger();
+    QCOMPARE(forwarded.count(), 1);
+}
+
+void TestMenuHandler::voiceMailMenu_data()
+{
+    QTest::addColumn<int>("subType");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("head");
+    QTest::newRow("one new voice message") << int(Vyx::Models::TimelineEntry::Audio) << false << 1
+                                           << QStringList{"Play", "Mark as Viewed", "Save As...", "Delete", "-"};
+    QTest::newRow("one old voice message") << int(Vyx::Models::TimelineEntry::Audio) << true << 1
+                                           << QStringList{"Play", "Mark as New", "Save As...", "Delete", "-"};
+    QTest::newRow("one old fax") << int(Vyx::Models::TimelineEntry::Fax) << true << 1
+                                 << QStringList{"Open", "Mark as New", "Save As...", "Delete", "-"};
+    QTest::newRow("one new fax") << int(Vyx::Models::TimelineEntry::Fax) << false << 1
+                                 << QStringList{"Open", "Mark as Viewed", "Save As...", "Delete", "-"};
+    QTest::newRow("two messages, one new")
+        << int(Vyx::Models::TimelineEntry::Audio) << false << 2
+        << QStringList{"Mark Selected Viewed", "Mark Selected New", "Delete Selected", "-"};
+}
+
+void TestMenuHandler::voiceMailMenu()
+{
+    QFETCH(int, subType);
+    QFETCH(bool, read);
+    QFETCH(int, count);
+    QFETCH(QStringList, head);
+    Vyx::Models::TimelineEntryVoiceMail* first = message(subType, read);
+    QVERIFY(first);
+    QList<Vyx::Models::TimelineEntry*> picked{first};
+    if (count == 2)
+        picked << message(Vyx::Models::TimelineEntry::Audio, true);
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({contacts->getContact(2).data()});
+    QScopedPointer<MenuHandler> menus(selectionHandler(&selection, nullptr));
+    QItemSelectionModel history(m_Demo.session->timeline());
+    menus->setHistorySelection(&history);
+    selectHistory(&history, picked);
+    menus->showPopupMenu(true, first->hasNewComms());
+    const QStringList shown = texts(m_Opened.last());
+    QCOMPARE(shown.mid(0, head.size()), head);
+    QVERIFY(!shown.contains(QStringLiteral("Add to Group")));
+    QSignalSpy deletes(menus.data(), &MenuHandler::deleteVoiceMails);
+    entry(m_Opened.last(), head.at(count == 2 ? 2 : 3))->trigger();
+    QCOMPARE(deletes.count(), 1);
+}
+
+void TestMenuHandler::markAsNewAndViewedReachTheService()
+{
+    Vyx::Models::Timeline* timeline = m_Demo.session->timeline();
+    Vyx::Models::TimelineEntryVoiceMail* old = message(Vyx::Models::TimelineEntry::Audio, true);
+    QVERIFY(old);
+    const int unread = timeline->unreadVoiceMailsCount();
+    Vyx::Actions::ContactSourceComposite selection;
+    QScopedPointer<MenuHandler> menus(selectionHandler(&selection, nullptr));
+    QItemSelectionModel history(timeline);
+    menus->setHistorySelection(&history);
+    selectHistory(&history, {old});
+    menus->showPopupMenu(true, old->hasNewComms());
+    entry(m_Opened.last(), QStringLiteral("Mark as New"))->trigger();
+    settle();
+    QTRY_VERIFY(!old->isRead());
+    QVERIFY(old->hasNewComms());
+    QTRY_COMPARE(timeline->unreadVoiceMailsCount(), unread + 1);
+
+    menus->showPopupMenu(true, old->hasNewComms());
+    QVERIFY(!entry(m_Opened.last(), QStringLiteral("Mark as New")));
+    entry(m_Opened.last(), QStringLiteral("Mark as Viewed"))->trigger();
+    settle();
+    QTRY_VERIFY(old->isRead());
+    QTRY_COMPARE(timeline->unreadVoiceMailsCount(), unread);
+}
+
+void TestMenuHandler::badMessageFiles_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "-": the file is removed
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("as fetched") << QByteArray("=") << true << QString();
+    QTest::newRow("missing") << QByteArray("-") << false << "is missing";
+    QTest::newRow("empty") << QByteArray() << false << "is empty";
+    QTest::newRow("not WAVE") << QByteArray("<html><script>alert(1)</script></html>") << false << "no WAVE file";
+    QTest::newRow("RIFF but no WAVE") << QByteArray("RIFF\x10\0\0\0AVI LIST", 16) << false << "no WAVE file";
+}
+
+void TestMenuHandler::badMessageFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, usable);
+    QFETCH(QString, why);
+    Vyx::Models::TimelineEntryVoiceMail* voiceMail = message(Vyx::Models::TimelineEntry::Audio, true);
+    QVERIFY(voiceMail);
+    if (voiceMail->mediaPath().isEmpty() || !QFile::exists(voiceMail->mediaPath())) {
+        voiceMail->downloadMedia();
+        settle();
+        QTRY_VERIFY(!voiceMail->mediaPath().isEmpty());
+    }
+    const QString path = voiceMail->mediaPath();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    file.close();
+    if (content == "-") {
+        QVERIFY(QFile::remove(path));
+    } else if (content != "=") {
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+    }
+    Vyx::Actions::ContactSourceComposite selection;
+    QScopedPointer<MenuHandler> menus(selectionHandler(&selection, nullptr));
+    QItemSelectionModel history(m_Demo.session->timeline());
+    menus->setHistorySelection(&history);
+    selectHistory(&history, {voiceMail});
+    TestSupport::LogCapture log;
+    menus->showPopupMenu(true, false);
+    QMenu* menu = m_Opened.last();
+    QCOMPARE(entry(menu, QStringLiteral("Play"))->isEnabled(), usable);
+    QCOMPARE(entry(menu, QStringLiteral("Save As..."))->isEnabled(), usable);
+    QVERIFY(entry(menu, QStringLiteral("Delete"))->isEnabled());
+    const int told = log.count(
+        [&why](const TestSupport::LogCapture::Record& r) { return !why.isEmpty() && r.message.contains(why); });
+    QCOMPARE(told > 0, !usable);
+    // The message's file as the service gave it, for the next rows.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(original);
+}
+
+void TestMenuHandler::entryRemovedWhileItsMenuIsOpen()
+{
+    // A message of its own, which the service then deletes.
+    Vyx::Models::TimelineEntryVoiceMail* voiceMail = message(Vyx::Models::TimelineEntry::Video, true);
+    QVERIFY(voiceMail);
+    QPointer<Vyx::Models::TimelineEntryVoiceMail> guarded = voiceMail;
+    Vyx::Actions::ContactSourceComposite selection;
+    QScopedPointer<MenuHandler> menus(selectionHandler(&selection, nullptr));
+    QItemSelectionModel history(m_Demo.session->timeline());
+    menus->setHistorySelection(&history);
+    selectHistory(&history, {voiceMail});
+    menus->showPopupMenu(true, false);
+    QPointer<QMenu> menu = m_Opened.last();
+    QAction* markNew = entry(menu, QStringLiteral("Mark as New"));
+    QVERIFY(markNew->isEnabled());
+    m_Demo.session->timeline()->deleteEntries({voiceMail->identifier()});
+    settle();
+    QTRY_VERIFY(guarded.isNull());
+    QVERIFY(!markNew->isEnabled());
+    // A trigger that gets through anyway does nothing and is logged.
+    TestSupport::LogCapture log;
+    markNew->trigger();
+    QVERIFY(log.count([](const TestSupport::LogCapture::Record& r) {
+        return r.message.contains(QStringLiteral("after its entry was removed"));
+    }) == 1);
+}
+
+void TestMenuHandler::safeFileName_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "h12.wav"
+                           << "h12.wav";
+    QTest::newRow("parent folder") << "../x"
+                                   << "x";
+    QTest::newRow("folders") << "a/b"
+                             << "b";
+    QTest::newRow("backslash folders") << "..\\..\\evil.wav"
+                                       << "evil.wav";
+    QTest::newRow("absolute") << "/etc/passwd"
+                              << "passwd";
+    QTest::newRow("control characters") << QString("a\x01"
+                                                   "b\nc\td.wav")
+                                        << "abcd.wav";
+    QTest::newRow("right-to-left override") << QString::fromUtf8("voice\u202Evaw.exe") << "voicevaw.exe";
+    QTest::newRow("hidden") << ".bashrc"
+                            << "bashrc";
+    QTest::newRow("only dots") << ".."
+                               << "message";
+    QTest::newRow("trailing separator") << "a/b/"
+                                        << "message";
+    QTest::newRow("empty") << ""
+                           << "message";
+    QTest::newRow("drive") << "C:evil.wav"
+                           << "Cevil.wav";
+    QTest::newRow("markup") << "<b>x</b>.wav"
+                            << "b>.wav";
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('a')) << QString(200, QLatin1Char('a'));
+}
+
+void TestMenuHandler::safeFileName()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, expected);
+    QCOMPARE(MenuHandler::safeFileName(offered, QStringLiteral("message")), expected);
+}
+
+void TestMenuHandler::saveAsCopiesTheMessage()
+{
+    Vyx::Models::TimelineEntryVoiceMail* voiceMail = message(Vyx::Models::TimelineEntry::Audio, true);
+    QVERIFY(voiceMail);
+    Vyx::Actions::ContactSourceComposite selection;
+    QScopedPointer<MenuHandler> menus(selectionHandler(&selection, nullptr));
+    QItemSelectionModel history(m_Demo.session->timeline());
+    menus->setHistorySelection(&history);
+    selectHistory(&history, {voiceMail});
+    menus->showPopupMenu(true, false);
+    entry(m_Opened.last(), QStringLiteral("Save As..."))->trigger();
+    // Queued, and the message is fetched first when it is not there yet.
+    QTRY_VERIFY((settle(), menus->saveDialog() && menus->saveDialog()->chooser()));
+    QFileDialog* chooser = menus->saveDialog()->chooser();
+    QVERIFY(!voiceMail->mediaPath().isEmpty());
+    // The chooser offers the message's own plain name; the user picks a folder.
+    const QString offered = QFileInfo(voiceMail->mediaPath()).fileName();
+    QCOMPARE(QFileInfo(chooser->selectedFiles().value(0)).fileName(), offered);
+    QTemporaryDir target;
+    chooser->setDirectory(target.path());
+    const QString to = target.filePath(offered);
+    QSignalSpy chosen(menus->saveDialog(), &Dialogs::FileDialog::fileSelected);
+    QVERIFY(QMetaObject::invokeMethod(chooser, "accept"));
+    QVERIFY(chosen.wait(5000));
+    QTRY_VERIFY(QFile::exists(to));
+    QFile saved(to);
+    QFile source(voiceMail->mediaPath());
+    QVERIFY(saved.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), source.readAll());
+}
+
+void TestMenuHandler::buttonEnabledByConfiguration_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("new transfer, 162 set") << QList<int>{162} << 4 << true;
+    QTest::newRow("new transfer, 162 unset") << QList<int>{163, 164} << 4 << false;
+    QTest::newRow("new conference, 163 set") << QList<int>{163} << 6 << true;
+    QTest::newRow("new conference, 163 unset") << QList<int>{162} << 6 << false;
+    QTest::newRow("call park, 164 set") << QList<int>{164} << 7 << true;
+    QTest::newRow("call park, 164 unset") << QList<int>{} << 7 << false;
+    QTest::newRow("another id") << QList<int>{162, 163, 164} << 3 << false;
+    QTest::newRow("negative id") << QList<int>{162, 163, 164} << -1 << false;
+}
+
+void TestMenuHandler::buttonEnabledByConfiguration()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(int, id);
+    QFETCH(bool, enabled);
+    QScopedPointer<MenuHandler> menus(handler(values));
+    QCOMPARE(menus->getButtonEnabled(id), enabled);
+}
+
+void TestMenuHandler::optionsMenu()
+{
+    QScopedPointer<MenuHandler> menus(handler({}));
+    connect(menus.data(), &MenuHandler::openMenu, this, [](QMenu* menu) { menu->popup(QPoint(100, 100)); });
+    QSignalSpy visible(menus.data(), &MenuHandler::optionsMenuVisibleChanged);
+    menus->showOptionsMenu();
+    QVERIFY(menus->isOptionsMenuVisible());
+    QStringList shown = texts(m_Opened.last());
+    // The program's own entries, in their order, those the provider made.
+    QStringList order;
+    for (int id : {1, 0, 16, 14, 15})
+        if (QAction* action = m_Menus->getAction(id))
+            order << action->text();
+    QStringList seen;
+    for (const QString& text : shown)
+        if (order.contains(text))
+            seen << text;
+    QCOMPARE(seen, order);
+    QVERIFY(shown.contains(QStringLiteral("Sort Contacts")));
+    m_Opened.last()->hide();
+    QVERIFY(!menus->isOptionsMenuVisible());
+    QCOMPARE(visible.count(), 2);
+}
+
+void TestMenuHandler::searchFieldMenu()
+{
+    auto* fields = new Utils::TextFieldActionsHandler(this);
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({contacts->getContact(2).data()});
+    QScopedPointer<MenuHandler> menus(selectionHandler(&selection, nullptr));
+    menus->setTextfieldActionsHandler(fields);
+    menus->openSearchFieldMenu();
+    const QStringList shown = texts(m_Opened.last());
+    // Communications first, then the field's own entries.
+    QVERIFY2(shown.contains(QStringLiteral("Call")), qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY(!shown.contains(QStringLiteral("View Profile")));
+    const int paste = shown.indexOf(QStringLiteral("Paste"));
+    const int call = shown.indexOf(QStringLiteral("Call"));
+    QVERIFY2(paste > call && shown.at(call + 3) == QLatin1String("-"), qPrintable(shown.join(QLatin1Char('|'))));
+    delete fields;
+}
+
+int main(int argc, char** argv)
+{
+    // Every object of the run is counted (menus opened and closed).
+    TestSupport::LiveObjects::install();
+    QApplication app(argc, argv);
+    TestMenuHandler test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_menu_handler.moc"

@@ -16,8 +16,10 @@ inline const QString MarkRead = QStringLiteral("mark-read");
 inline const QString List = QStringLiteral("list");
 inline const QString Delete = QStringLiteral("delete");             // {ids}
 inline const QString MarkEntriesRead = QStringLiteral("mark-read"); // {ids}
-inline const QString ClearMissed = QStringLiteral("clear-missed");  // {kind}
-inline const QString Visited = QStringLiteral("visited");           // {time}
+// history: {ids} count as new again (unread).
+inline const QString MarkEntriesUnread = QStringLiteral("mark-unread");
+inline const QString ClearMissed = QStringLiteral("clear-missed"); // {kind}
+inline const QString Visited = QStringLiteral("visited");          // {time}
 // history: {id} of a voice, video or fax message, answered with {path} of
 // its media in the user's cache folder; refused with {error: network,
 // disk-full or not-found}.

@@ -225,6 +225,32 @@ void markRead(Service* service, const QString& account, const std::function<bool
     tellCounts(service, account);
 }
 
+// Marks the entries `ids` names as unread again; tells what changed.
+void markUnread(Service* service, const QString& account, const QStringList& ids)
+{
+    QVariantMap& area = state(service, account);
+    QVariantList entries = area.value(KeyEntries).toList();
+    QVariantList changed;
+    for (QVariant& item : entries) {
+        QVariantMap entry = item.toMap();
+        if (!entry.value(V::Field::Read).toBool() || !ids.contains(entry.value(Backend::Keys::Id).toString()))
+            continue;
+        entry[V::Field::Read] = false;
+        item = entry;
+        changed << entry;
+    }
+    if (changed.isEmpty())
+        return;
+    area[KeyEntries] = entries;
+    service->sendToAccount(
+        account, Backend::Event{V::HistoryArea, V::Event::Changed, QString(), {{V::Field::Entries, changed}}});
+    int voice = 0;
+    int video = 0;
+    countUnread(changed, &voice, &video);
+    MessageWaitingArea::adjustMessages(service, account, voice, video);
+    tellCounts(service, account);
+}
+
 } // namespace
 
 QString HistoryArea::area() const
@@ -508,6 +534,12 @@ Backend::Reply HistoryArea::handle(Connection* from, const Backend::Request& req
         const QStringList ids = idsOf(request);
         markRead(svc, account,
                  [ids](const QVariantMap& entry) { return ids.contains(entry.value(Backend::Keys::Id).toString()); });
+        return ok(request);
+    }
+    if (request.verb == V::Verb::MarkEntriesUnread) {
+        if (fails(svc, account, FailRead))
+            return error(request, QStringLiteral("the entries' state cannot be changed now"));
+        markUnread(svc, account, idsOf(request));
         return ok(request);
     }
     if (request.verb == V::Verb::ClearMissed) {

@@ -428,6 +428,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                                            m_ContactSourceComposite, roomActions, commsManager, this);
     connectMenuHandler();
     m_MenuHandler->setTextfieldActionsHandler(textHandler);
+    if (m_TimelineSelectionHandler)
+        m_MenuHandler->setHistorySelection(m_TimelineSelectionHandler->selectionModel());
     setTextFieldActionsHandler(textHandler);
 
     // The menu bar of the session (through the menu handler), with the

@@ -25,6 +25,17 @@ FocusScope {
 
     HoverHandler { id: hover }
 
+    // Cut, Copy, Paste and Select All of the field's menu and the window's.
+    readonly property var textActions: typeof menuHandler !== "undefined" && menuHandler
+                                       ? menuHandler.textfieldActionsHandler : null
+    Connections {
+        target: bar.textActions
+        function onCopy() { if (bar.textActions.checkContext(input)) input.copy() }
+        function onCut() { if (bar.textActions.checkContext(input)) input.cut() }
+        function onPaste() { if (bar.textActions.checkContext(input)) input.paste() }
+        function onSelectAll() { if (bar.textActions.checkContext(input)) input.selectAll() }
+    }
+
     BorderImage {
         anchors.fill: parent
         source: "qrc:/windows/MainWindow/searchbar_bar_bg.png"
