@@ -15,6 +15,7 @@ namespace {
 
 const char RoomJidProperty[] = "roomJid";
 const char RoomNameProperty[] = "roomName";
+const char RoomGoneProperty[] = "roomGone";
 
 } // namespace
 
@@ -24,9 +25,10 @@ ChatRoomActions::ChatRoomActions(QObject* sessionController, QObject* chatContro
 {
     using Vyx::Controllers::CommsSessionController;
     using Vyx::Controllers::XmppChatController;
-    if (auto* chats = qobject_cast<XmppChatController*>(chatController))
+    if (auto* chats = qobject_cast<XmppChatController*>(chatController)) {
         CONNECT4(this, &ChatRoomActions::requestRoomConfig, chats, &XmppChatController::requestRoomConfiguration);
-    else if (chatController)
+        CONNECT4(chats, &XmppChatController::roomDestroyed, this, &ChatRoomActions::roomGone);
+    } else if (chatController)
         LOG_WARNING() << "The room actions got no chats controller";
     if (auto* sessions = qobject_cast<CommsSessionController*>(sessionController))
         CONNECT4(this, &ChatRoomActions::createGroupChat, sessions, &CommsSessionController::createGroupChat);
@@ -42,11 +44,13 @@ ChatRoomActions::ChatRoomActions(QObject* sessionController, QObject* chatContro
 QMenu* ChatRoomActions::createMenu(const QString& roomJid, const QString& roomName)
 {
     auto* menu = new QMenu();
+    m_Actions.removeAll(QPointer<QAction>());
     const auto add = [&](const QString& text, void (ChatRoomActions::*slot)()) {
         QAction* action = menu->addAction(text);
         action->setProperty(RoomJidProperty, roomJid);
         action->setProperty(RoomNameProperty, roomName);
         CONNECT4(action, &QAction::triggered, this, slot);
+        m_Actions.append(action);
         return action;
     };
     add(tr("Join Room"), &ChatRoomActions::joinRoom)->setObjectName(QStringLiteral("joinRoom"));
@@ -58,20 +62,47 @@ QMenu* ChatRoomActions::createMenu(const QString& roomJid, const QString& roomNa
 
 void ChatRoomActions::joinRoom()
 {
-    if (auto* action = qobject_cast<QAction*>(sender()))
-        emit createGroupChat(action->property(RoomJidProperty).toString());
+    const auto* action = qobject_cast<QAction*>(sender());
+    const QString room = roomOf(action, "Join Room");
+    if (!room.isEmpty())
+        emit createGroupChat(room);
 }
 
 void ChatRoomActions::editRoom()
 {
-    if (auto* action = qobject_cast<QAction*>(sender()))
-        emit requestRoomConfig(action->property(RoomJidProperty).toString());
+    const auto* action = qobject_cast<QAction*>(sender());
+    const QString room = roomOf(action, "Edit Room");
+    if (!room.isEmpty())
+        emit requestRoomConfig(room);
 }
 
 void ChatRoomActions::deleteRoom()
 {
-    if (auto* action = qobject_cast<QAction*>(sender()))
-        emit deleteRoom(action->property(RoomJidProperty).toString(), action->property(RoomNameProperty).toString());
+    const auto* action = qobject_cast<QAction*>(sender());
+    const QString room = roomOf(action, "Delete Room");
+    if (!room.isEmpty())
+        emit deleteRoom(room, action->property(RoomNameProperty).toString());
+}
+
+void ChatRoomActions::roomGone(const QString& roomJid)
+{
+    for (const QPointer<QAction>& action : qAsConst(m_Actions)) {
+        if (action && action->property(RoomJidProperty).toString() == roomJid) {
+            action->setProperty(RoomGoneProperty, true);
+            action->setEnabled(false);
+        }
+    }
+}
+
+QString ChatRoomActions::roomOf(const QAction* action, const char* choice) const
+{
+    if (!action)
+        return QString();
+    if (action->property(RoomGoneProperty).toBool()) {
+        LOG_INFO() << choice << "chosen for a room that no longer exists; nothing done";
+        return QString();
+    }
+    return action->property(RoomJidProperty).toString();
 }
 
 } // namespace Utils

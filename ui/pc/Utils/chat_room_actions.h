@@ -5,10 +5,16 @@
 // room's address and name as the properties "roomJid" and "roomName"; a
 // choice becomes a signal with them, which the constructor connects to the
 // object doing the work (the session controller joins, the chats controller
-// fetches the configuration, the chat helper asks before deleting).
+// fetches the configuration, the chat helper asks before deleting). A room
+// the service destroys while its menu is open disables that menu's entries;
+// a choice that still arrives for it does nothing and is logged.
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+class QAction;
 
 class QMenu;
 
@@ -35,6 +41,14 @@ public slots:
     void joinRoom();
     void editRoom();
     void deleteRoom();
+    // The service destroyed the room: its open menus' entries disable.
+    void roomGone(const QString& roomJid);
+
+private:
+    // The entry's room, or an empty string (logged) when it is gone.
+    QString roomOf(const QAction* action, const char* choice) const;
+
+    QList<QPointer<QAction>> m_Actions;
 };
 
 } // namespace Utils

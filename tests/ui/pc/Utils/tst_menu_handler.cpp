@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <Vyx/Client.h>
+#include <Vyx/Controllers/XmppChatController.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IGroup.h>
@@ -145,6 +146,10 @@ private slots:
     void buttonEnabledByConfiguration();
     void optionsMenu();
     void searchFieldMenu();
+
+    // Last: it destroys alice's demo room "lobby" in this run's service.
+    void roomDestroyedWhileItsMenuIsOpen_data();
+    void roomDestroyedWhileItsMenuIsOpen();
 
 private:
     MenuHandler* handler(const QList<int>& values);
@@ -1239,6 +1244,59 @@ void TestMenuHandler::searchFieldMenu()
     const int call = shown.indexOf(QStringLiteral("Call"));
     QVERIFY2(paste > call && shown.at(call + 3) == QLatin1String("-"), qPrintable(shown.join(QLatin1Char('|'))));
     delete fields;
+}
+
+void TestMenuHandler::roomDestroyedWhileItsMenuIsOpen_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("Join Room") << QStringLiteral("Join Room");
+    QTest::newRow("Edit Room") << QStringLiteral("Edit Room");
+    QTest::newRow("Delete Room") << QStringLiteral("Delete Room");
+}
+
+// The service destroys a room while its menu is open: that menu's entries
+// disable, another room's menu stays as it was, and a choice that arrives
+// all the same does nothing but say so in the log.
+void TestMenuHandler::roomDestroyedWhileItsMenuIsOpen()
+{
+    QFETCH(QString, choice);
+    const QString lobby = QStringLiteral("lobby@conference.demo.tavo");
+    const QString secret = QStringLiteral("secret@conference.demo.tavo");
+    auto* chats = m_Demo.session->xmppChatController();
+    QVERIFY(chats);
+    Utils::ChatRoomActions rooms(nullptr, chats, nullptr, nullptr);
+    QScopedPointer<QMenu> gone(rooms.createMenu(lobby, QStringLiteral("Lobby")));
+    QScopedPointer<QMenu> kept(rooms.createMenu(secret, QStringLiteral("Secret")));
+    QVERIFY(entry(gone.data(), choice)->isEnabled());
+
+    // The first row destroys the room; the later ones find it gone already
+    // and tell the menu the way the service did.
+    QSignalSpy destroyed(chats, &Vyx::Controllers::XmppChatController::roomDestroyed);
+    chats->destroyRoom(lobby);
+    m_Demo.service->scheduler()->runUntilIdle();
+    if (destroyed.isEmpty())
+        emit chats->roomDestroyed(lobby);
+    for (const QString& text :
+         {QStringLiteral("Join Room"), QStringLiteral("Edit Room"), QStringLiteral("Delete Room")}) {
+        QVERIFY2(!entry(gone.data(), text)->isEnabled(), qPrintable(text));
+        QVERIFY2(entry(kept.data(), text)->isEnabled(), qPrintable(text));
+    }
+
+    QSignalSpy joins(&rooms, &Utils::ChatRoomActions::createGroupChat);
+    QSignalSpy edits(&rooms, &Utils::ChatRoomActions::requestRoomConfig);
+    QSignalSpy deletes(&rooms, qOverload<const QString&, const QString&>(&Utils::ChatRoomActions::deleteRoom));
+    TestSupport::LogCapture log;
+    QAction* late = entry(gone.data(), choice);
+    late->setEnabled(true); // pressed as it went
+    late->trigger();
+    QCOMPARE(joins.size() + edits.size() + deletes.size(), 0);
+    QCOMPARE(log.count([](const TestSupport::LogCapture::Record& r) {
+        return r.message.contains(QLatin1String("no longer exists"));
+    }),
+             1);
+    // The other room's entry still acts.
+    entry(kept.data(), choice)->trigger();
+    QCOMPARE(joins.size() + edits.size() + deletes.size(), 1);
 }
 
 int main(int argc, char** argv)
