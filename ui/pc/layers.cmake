@@ -52,6 +52,7 @@ set(TAVO_LAYER_windows
   Utils/menu_handler
   Utils/timeline_ui_helper
   Utils/Menu/menu_bar_handler_session
+  Utils/Menu/contact_actions_handler
   Utils/Menu/current_communications_handler
   Utils/window_manager_call_helper
   Utils/window_manager_chat_helper

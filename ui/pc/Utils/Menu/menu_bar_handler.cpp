@@ -7,6 +7,7 @@
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -143,9 +144,23 @@ void MenuBarHandler::setActionDetails(QAction* act, const MenuBarLayoutItem& ite
     }
 }
 
-void MenuBarHandler::setWindow(QWidget*) {}
+void MenuBarHandler::setWindow(QWidget* window)
+{
+    if (window == m_AnnouncedWindow.data())
+        return;
+    m_AnnouncedWindow = window;
+    emit windowChanged(window);
+}
 
-void MenuBarHandler::setWindow() {}
+void MenuBarHandler::setWindow()
+{
+    setWindow(QApplication::activeWindow());
+}
+
+bool MenuBarHandler::createContactSectionHandler(const MenuBarLayout& section)
+{
+    return m_ContactSectionFactory && m_ContactSectionFactory(this, section);
+}
 
 QAction* MenuBarHandler::commsWindowAction(int id) const
 {

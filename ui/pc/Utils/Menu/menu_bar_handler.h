@@ -60,10 +60,13 @@ public:
     QAction* commsWindowAction(int id) const override;
 
 signals:
+    // The window the user works in now (a window announcing its activation,
+    // or the application's active window); not repeated for the same one.
     void windowChanged(const QWidget* window);
 
 public slots:
     void setWindow(QWidget* window);
+    // The application's active window.
     void setWindow();
 
     Utils::Actions::CommunicationsWindowMenuActions* commsWindowMenuActions() const { return m_CommsWindowMenuActions; }
@@ -73,8 +76,11 @@ protected:
     // The main window's Active communications (its form's menu handler
     // knows the communications windows).
     bool placeWindowGroup(QMenu* menu, const MenuBarLayoutItem& item) override;
+    bool createContactSectionHandler(const MenuBarLayout& section) override;
 
 private:
+    void installMainWindowSections(Providers::Factory* factory);
+
     QPointer<QMenuBar> m_MenuBar;
     // The main window's form places Active communications through this
     // (the windows layer knows the communications windows).
@@ -85,6 +91,10 @@ private:
     // The window's own action by its number (set by the communications
     // window's form, which knows the window's actions).
     std::function<QAction*(int)> m_CommsWindowActionLookup;
+    // Makes the handlers of the contact sections (the session forms know
+    // the windows and the session's factory).
+    std::function<bool(MenuBarHandler*, const MenuBarLayout&)> m_ContactSectionFactory;
+    QPointer<QWidget> m_AnnouncedWindow;
 };
 
 } // namespace Utils

@@ -1,5 +1,6 @@
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
+#include "Utils/Menu/contact_actions_handler.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 
@@ -264,19 +265,22 @@ void TestCommsWindowMenuBar::commandsLeftToTheWindowExist()
 }
 
 // A section shown in two menus (and a group in two) builds its entries in
-// each; its handler, which does not exist yet, is reported once per store.
+// each; a handler that does not exist yet is reported once per store, one
+// that exists is made once per store.
 void TestCommsWindowMenuBar::sectionTwiceOneHandler_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("handlers");
     QTest::newRow("selected contacts' section")
         << int(Utils::MenuBar::ItemType::ELayout) << int(Context::ESelectedContactsActions)
-        << QStringLiteral("Context::ESelectedContactsActions");
+        << QStringLiteral("Context::ESelectedContactsActions") << 1;
     QTest::newRow("communications' section") << int(Utils::MenuBar::ItemType::ELayout) << int(Context::ECommsActions)
-                                             << QStringLiteral("Context::ECommsActions");
+                                             << QStringLiteral("Context::ECommsActions") << 0;
     QTest::newRow("groups") << int(Utils::MenuBar::ItemType::EActionGroup)
-                            << int(Utils::MenuBar::ActionGroupId::EGroups) << QStringLiteral("ActionGroupId::EGroups");
+                            << int(Utils::MenuBar::ActionGroupId::EGroups) << QStringLiteral("ActionGroupId::EGroups")
+                            << 0;
 }
 
 void TestCommsWindowMenuBar::sectionTwiceOneHandler()
@@ -304,7 +308,9 @@ void TestCommsWindowMenuBar::sectionTwiceOneHandler()
     const int reports = log.count([&name](const TestSupport::LogCapture::Record& r) {
         return r.message.startsWith(QStringLiteral("left out, no handler yet: ")) && r.message.endsWith(name);
     });
-    QCOMPARE(reports, 1);
+    QFETCH(int, handlers);
+    QCOMPARE(reports, handlers == 0 ? 1 : 0);
+    QCOMPARE(handler.findChildren<Utils::ContactActionsHandler*>().size(), handlers);
     QCOMPARE(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError, QString()), 0);
     // The entries stand in both menus alike.
     QMenu* first = handler.getMenu(MenuId::EContacts);
