@@ -106,7 +106,10 @@ QList<QObject*> ContactActionsHandler::getSources() const
     Vyx::Actions::Source* source = m_Provider->getActionSource();
     if (!source)
         return sources;
-    if (auto* composite = qobject_cast<Vyx::Actions::ContactSourceComposite*>(source)) {
+    // A selection of contacts (the main window's is a composite of its own
+    // kind): its contacts.
+    auto* composite = qobject_cast<Vyx::Actions::SourceComposite*>(source);
+    if (composite && source->getSourceType() == Vyx::Actions::Source::ContactComposite) {
         for (Vyx::Contacts::IContact* contact : composite->getContacts())
             sources.append(contact);
         return sources;
@@ -127,6 +130,12 @@ QList<Vyx::Contacts::IContact*> ContactActionsHandler::followedContacts() const
         if (contact)
             contacts.append(contact);
     return contacts;
+}
+
+bool ContactActionsHandler::replacedByDeleteContacts(int coreActionId) const
+{
+    return coreActionId == Vyx::Actions::Action::DeleteContact
+           && m_Layout.countItems(ItemType::EMenuBarAction, ActionId::EDeleteContacts) > 0;
 }
 
 bool ContactActionsHandler::canEditGroups() const
@@ -190,9 +199,10 @@ void ContactActionsHandler::handleContact(Vyx::Contacts::IContact* contact)
             return;
     m_Contacts.append(contact);
     // A contact that goes (a card's closed, a directory result dropped)
-    // takes its entries' binding with it.
-    CONNECT5(contact, &QObject::destroyed, this, &ContactActionsHandler::onActionsChanged,
-             static_cast<Qt::ConnectionType>(Qt::UniqueConnection | Qt::QueuedConnection));
+    // takes its entries' binding with it. Kept contacts are handled again on
+    // every rebuild: one connection each.
+    disconnect(contact, &QObject::destroyed, this, &ContactActionsHandler::onActionsChanged);
+    CONNECT5(contact, &QObject::destroyed, this, &ContactActionsHandler::onActionsChanged, Qt::QueuedConnection);
 }
 
 void ContactActionsHandler::setUpActions(bool groupsOnly)
@@ -263,9 +273,10 @@ void ContactActionsHandler::setUpEntry(const MenuBarLayoutItem& item, bool group
             return;
         action = m_Store->getAction(item.getId());
         if (item.getId() == ActionId::EDeleteContacts)
-            // Several saved contacts at once; a single one is the core
-            // action's. The command itself is the store's.
-            connected = followedContacts().count() >= 2 && canEditGroups();
+            // The selected saved contacts, one or several, after the
+            // question; the command itself is the store's. (It stands in for
+            // the core Delete Contact in this section: one entry, one Ctrl+Delete.)
+            connected = m_Enabled && !m_Contacts.isEmpty() && canEditGroups();
         else if (item.getId() == ActionId::EPrivateChat)
             connected = connectAction(action, Vyx::Actions::Action::Chat, m_Enabled && !m_Contacts.isEmpty(),
                                       item.getKeySequence());
@@ -276,8 +287,11 @@ void ContactActionsHandler::setUpEntry(const MenuBarLayoutItem& item, bool group
         if (groupsOnly)
             return;
         action = m_Store->getVyxAction(item.getId());
-        // Nothing to act on without a contact (the source's contacts gone).
-        connected = connectAction(action, item.getId(), m_Enabled && !m_Contacts.isEmpty(), item.getKeySequence());
+        // Nothing to act on without a contact (the source's contacts gone);
+        // Delete Contacts takes the place of the core Delete Contact.
+        connected = connectAction(action, item.getId(),
+                                  m_Enabled && !m_Contacts.isEmpty() && !replacedByDeleteContacts(item.getId()),
+                                  item.getKeySequence());
         break;
     case ItemType::EText:
     case ItemType::ESeparator: return;
@@ -448,8 +462,9 @@ void SelectionActionsHandler::handleContact(Vyx::Contacts::IContact* contact)
 {
     CHECK_RETURN(contact);
     // Kept contacts are handled again on every rebuild: one connection each.
-    CONNECT5(contact, &Vyx::Contacts::IContact::nameChanged, this, &SelectionActionsHandler::selectionAsStringChanged,
-             Qt::UniqueConnection);
+    disconnect(contact, &Vyx::Contacts::IContact::nameChanged, this,
+               &SelectionActionsHandler::selectionAsStringChanged);
+    CONNECT4(contact, &Vyx::Contacts::IContact::nameChanged, this, &SelectionActionsHandler::selectionAsStringChanged);
     ContactActionsHandler::handleContact(contact);
 }
 

@@ -77,6 +77,7 @@ protected:
     virtual void setUpActions(bool groupsOnly);
     virtual void handleContact(Vyx::Contacts::IContact* contact);
     bool canEditGroups() const;
+    bool replacedByDeleteContacts(int coreActionId) const;
 
     QPointer<MenuActionStore> m_Store;
     MenuBarLayout m_Layout;

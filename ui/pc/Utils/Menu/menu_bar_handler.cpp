@@ -154,7 +154,12 @@ void MenuBarHandler::setWindow(QWidget* window)
 
 void MenuBarHandler::setWindow()
 {
-    setWindow(QApplication::activeWindow());
+    // A menu or tool tip opening over a window, or the moment between two
+    // windows, is no window of its own: the one in use stays.
+    QWidget* window = QApplication::activeWindow();
+    if (!window || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+        return;
+    setWindow(window);
 }
 
 bool MenuBarHandler::createContactSectionHandler(const MenuBarLayout& section)

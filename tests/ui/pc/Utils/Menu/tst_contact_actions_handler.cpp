@@ -217,7 +217,7 @@ void TestContactActionsHandler::selectionLabelFollowsTheSelection_data()
     QTest::addColumn<bool>("chatShown");
     QTest::addColumn<bool>("deleteContactsShown");
     QTest::newRow("nobody") << QStringList() << QStringLiteral("No contact(s) selected") << false << false;
-    QTest::newRow("one") << QStringList{QStringLiteral("Bob Baker")} << QStringLiteral("Bob Baker") << true << false;
+    QTest::newRow("one") << QStringList{QStringLiteral("Bob Baker")} << QStringLiteral("Bob Baker") << true << true;
     QTest::newRow("two") << QStringList{QStringLiteral("Bob Baker"), QStringLiteral("Carol Chen")}
                          << QStringLiteral("Bob Baker and Carol Chen") << true << true;
 }
