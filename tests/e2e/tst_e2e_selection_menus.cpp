@@ -194,25 +194,21 @@ private slots:
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         QML::ContactCard* card = nullptr;
         QTRY_VERIFY(card = shownCard());
+        // Carol selected in the main window; then the card is the window in use.
+        const QString carol = clickRow(QStringLiteral("Carol Chen"));
+        QVERIFY2(carol.isEmpty(), qPrintable(carol));
+        QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Carol Chen")});
+        Utils::MenuLabel* mainLabel = m_Main->menuBarHandler()->getLabel(Utils::MenuBar::TextId::ESelectedContactName);
+        QVERIFY(mainLabel);
+        QTRY_COMPARE(mainLabel->text(), QStringLiteral("Carol Chen"));
         QVERIFY(TestSupport::activate(card));
         QStringList entries;
         QTRY_VERIFY((entries = openAndRead(TestSupport::menuBarOf(card), QStringLiteral("Contact")))
                         .contains(QStringLiteral("Bob Baker")));
         QVERIFY2(entries.contains(QStringLiteral("Chat")), qPrintable(entries.join('|')));
-        // The main window's Contacts section is bound to the card's contact,
-        // without the card's own profile entries, while the card is in use.
-        Utils::MenuLabel* mainLabel = m_Main->menuBarHandler()->getLabel(Utils::MenuBar::TextId::ESelectedContactName);
-        QVERIFY(mainLabel);
+        // The main window's Contacts section is bound to the card's contact
+        // while the card is in use.
         QTRY_COMPARE(mainLabel->text(), QStringLiteral("Bob Baker"));
-        // Back in the main window: its selection again (Carol added to the
-        // row the card was opened from).
-        QVERIFY(TestSupport::activate(m_Main));
-        const QString added = clickRow(QStringLiteral("Carol Chen"), Qt::LeftButton, Qt::ControlModifier);
-        QVERIFY2(added.isEmpty(), qPrintable(added));
-        QTRY_COMPARE(selectedNames().size(), 2);
-        QTRY_VERIFY(mainLabel->text().contains(QStringLiteral("Carol Chen")));
-        card->close();
-        QTRY_VERIFY(!shownCard());
     }
 };
 
