@@ -184,8 +184,8 @@ private slots:
     // window's section follows the card while the card is in use.
     void cardActsOnItsContact()
     {
-        const QString selected = clickRow(QStringLiteral("Carol Chen"));
-        QVERIFY2(selected.isEmpty(), qPrintable(selected));
+        // Bob's card, opened from his row's menu; then Bob and Carol selected
+        // in the main window.
         const QString clicked = clickRow(QStringLiteral("Bob Baker"), Qt::RightButton);
         QVERIFY2(clicked.isEmpty(), qPrintable(clicked));
         QTRY_VERIFY(TestSupport::openPopupMenu(QStringLiteral("contactMenu")));
@@ -194,20 +194,24 @@ private slots:
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         QML::ContactCard* card = nullptr;
         QTRY_VERIFY(card = shownCard());
-        // Carol selected in the main window; then the card is the window in use.
-        const QString carol = clickRow(QStringLiteral("Carol Chen"));
-        QVERIFY2(carol.isEmpty(), qPrintable(carol));
-        QTRY_COMPARE(selectedNames(), QStringList{QStringLiteral("Carol Chen")});
-        Utils::MenuLabel* mainLabel = m_Main->menuBarHandler()->getLabel(Utils::MenuBar::TextId::ESelectedContactName);
-        QVERIFY(mainLabel);
-        QTRY_COMPARE(mainLabel->text(), QStringLiteral("Carol Chen"));
         QVERIFY(TestSupport::activate(card));
         QStringList entries;
         QTRY_VERIFY((entries = openAndRead(TestSupport::menuBarOf(card), QStringLiteral("Contact")))
                         .contains(QStringLiteral("Bob Baker")));
         QVERIFY2(entries.contains(QStringLiteral("Chat")), qPrintable(entries.join('|')));
-        // The main window's Contacts section is bound to the card's contact
-        // while the card is in use.
+        // The main window's Contacts section acts on the card's contact while
+        // the card is the window in use.
+        Utils::MenuLabel* mainLabel = m_Main->menuBarHandler()->getLabel(Utils::MenuBar::TextId::ESelectedContactName);
+        QVERIFY(mainLabel);
+        QTRY_COMPARE(mainLabel->text(), QStringLiteral("Bob Baker"));
+        // A person clicks back into the main window and adds Carol to the
+        // selection: the section follows the main window again.
+        const QString added = clickRow(QStringLiteral("Carol Chen"), Qt::LeftButton, Qt::ControlModifier);
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+        QTRY_COMPARE(selectedNames().size(), 2);
+        QTRY_COMPARE(mainLabel->text(), QStringLiteral("Bob Baker and Carol Chen"));
+        // The card in use again: its contact alone, not the two selected.
+        QVERIFY(TestSupport::activate(card));
         QTRY_COMPARE(mainLabel->text(), QStringLiteral("Bob Baker"));
     }
 };
