@@ -52,6 +52,7 @@ set(TAVO_LAYER_windows
   Utils/menu_handler
   Utils/timeline_ui_helper
   Utils/Menu/menu_bar_handler_session
+  Utils/Menu/contact_actions_handler
   Utils/Menu/current_communications_handler
   # The communications window's section handlers that know its windows.
   Utils/Menu/comms_window_sections

@@ -24,6 +24,13 @@ void MeetMeDapiActionsHandler::muteParticipant(Data::CommsSessionParticipant* pa
     m_Session->meetMeRequest(Words::Verb::Mute, {{Conf::Jid, participant->address()}});
 }
 
+void MeetMeDapiActionsHandler::setParticipantMute(Data::CommsSessionParticipant* participant, bool mute)
+{
+    if (!m_Session || !participant)
+        return;
+    m_Session->meetMeRequest(Words::Verb::Mute, {{Conf::Jid, participant->address()}, {Conf::On, mute}});
+}
+
 void MeetMeDapiActionsHandler::setParticipantsMute(const QList<Data::CommsSessionParticipant*>& participants,
                                                    bool unmute)
 {

@@ -27,6 +27,9 @@ public:
 
     // Turns the participant's mute over (muted: unmuted, else muted).
     void muteParticipant(Data::CommsSessionParticipant* participant);
+    // Mutes (`mute` true) or unmutes the participant whatever its state is
+    // now: a second press, or one on a state seen late, changes nothing.
+    void setParticipantMute(Data::CommsSessionParticipant* participant, bool mute);
     // `unmute` false mutes the participants, true unmutes them. Everybody
     // in the conference at once when they are all of its participants.
     void setParticipantsMute(const QList<Data::CommsSessionParticipant*>& participants, bool unmute);

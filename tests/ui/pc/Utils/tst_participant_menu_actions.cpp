@@ -80,6 +80,8 @@ private slots:
     void conferenceMenus_data();
     void conferenceMenus();
     void muteEntryFollowsTheParticipant();
+    void muteAndUnmuteNeverTurnOver_data();
+    void muteAndUnmuteNeverTurnOver();
     void dismissLeavesTheConference_data();
     void dismissLeavesTheConference();
 
@@ -803,6 +805,69 @@ void TestParticipantMenuActions::dismissLeavesTheConference()
     }
     QCOMPARE(model->rowCount(), 3 - gone.size());
     QVERIFY(!Vyx::Service::CallsConference::participant(m_Service, id, QStringLiteral("alice@demo.tavo")).isEmpty());
+}
+
+void TestParticipantMenuActions::muteAndUnmuteNeverTurnOver_data()
+{
+    QTest::addColumn<QString>("entry"); // "popup": the pop-up's entry; "mute", "unmute": the two commands
+    QTest::addColumn<bool>("mutedBefore");
+    QTest::addColumn<int>("presses"); // pressed before the service answers
+    QTest::addColumn<bool>("mutedAfter");
+    QTest::newRow("pop-up Mute pressed twice") << "popup" << false << 2 << true;
+    QTest::newRow("pop-up Unmute pressed twice") << "popup" << true << 2 << false;
+    QTest::newRow("pop-up Mute once") << "popup" << false << 1 << true;
+    QTest::newRow("Mute on a muted participant") << "mute" << true << 1 << true;
+    QTest::newRow("Mute twice") << "mute" << false << 2 << true;
+    QTest::newRow("Unmute on an unmuted participant") << "unmute" << false << 1 << false;
+    QTest::newRow("Unmute twice") << "unmute" << true << 2 << false;
+}
+
+void TestParticipantMenuActions::muteAndUnmuteNeverTurnOver()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, mutedBefore);
+    QFETCH(int, presses);
+    QFETCH(bool, mutedAfter);
+    SessionManagerBase* alice = nullptr;
+    Vyx::Controllers::CommunicationSession* session = hostConference(true, &alice);
+    QVERIFY(session);
+    CommsSessionParticipants* model = session->getParticipants();
+    const QString party = QStringLiteral("party1@conference.demo.tavo");
+    const QString id = session->getId();
+    auto held = [&](const QString& jid) {
+        return Vyx::Service::CallsConference::participant(m_Service, id, jid).value(QStringLiteral("muted")).toBool();
+    };
+    ParticipantMenuActions actions(alice, nullptr, nullptr);
+    actions.setParticipantsModel(model);
+    actions.setMeetMeDapiActionsHandler(session->getMeetMeDapiActionsHandler());
+    actions.setOwnAffiliation(7);
+    if (mutedBefore) {
+        session->getMeetMeDapiActionsHandler()->setParticipantMute(model->find(party), true);
+        settle();
+    }
+    QCOMPARE(held(party), mutedBefore);
+    std::unique_ptr<QMenu> menu(actions.createParticipantMenu(session, {model->find(party)}));
+    QVERIFY(menu);
+    QAction* action = nullptr;
+    QAction command;
+    if (entry == QStringLiteral("popup")) {
+        action = menu->findChild<QAction*>(QStringLiteral("participantMuteAction"));
+    } else {
+        ParticipantMenuActions::setParticipantIds(&command, {model->find(party)});
+        connect(&command, &QAction::triggered, &actions,
+                entry == QStringLiteral("mute") ? &ParticipantMenuActions::muteParticipantTriggered
+                                                : &ParticipantMenuActions::unmuteParticipantTriggered);
+        action = &command;
+    }
+    QVERIFY(action);
+    // The presses come before the service's answer: the state the client
+    // shows is stale for the second one.
+    for (int i = 0; i < presses; ++i)
+        action->trigger();
+    settle();
+    QCOMPARE(held(party), mutedAfter);
+    // What the other participants' clients see: the participant's row.
+    QTRY_COMPARE(model->find(party)->isMuted(), mutedAfter);
 }
 
 QTEST_MAIN(TestParticipantMenuActions)

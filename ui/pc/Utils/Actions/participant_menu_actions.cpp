@@ -32,6 +32,7 @@ const char* const ParticipantIds = "participantids";
 const char* const RoomJid = "roomJid";
 const char* const DismissAll = "dismissAll";
 const char* const MyRoomInfo = "myroominfo";
+const char* const MuteIntent = "muteIntent";
 // Value 70: the user has the conference's moderator controls.
 constexpr int ModeratorControls = 70;
 constexpr int InCall = Vyx::Data::CommsSessionParticipant::Call;
@@ -210,6 +211,9 @@ void ParticipantMenuActions::addMuteEntry(QMenu* menu, Participant* participant)
         return;
     QAction* action = menu->addAction(participant->isMuted() ? tr("Unmute") : tr("Mute"));
     action->setObjectName(QStringLiteral("participantMuteAction"));
+    // What choosing the entry does is what it says now, never a turn-over of
+    // a state the service may have changed meanwhile.
+    action->setProperty(MuteIntent, !participant->isMuted());
     setParticipantIds(action, {participant});
     connect(action, &QAction::triggered, this, &ParticipantMenuActions::muteTriggered);
     // The participant's mute drives the action's own change, which re-reads the text.
@@ -315,6 +319,7 @@ void ParticipantMenuActions::participantMuteChanged()
         return;
     const QString text
         = (participants.first()->getState() & InCall) && participants.first()->isMuted() ? tr("Unmute") : tr("Mute");
+    action->setProperty(MuteIntent, text == tr("Mute"));
     // Setting the text emits changed() again: only when it differs.
     if (action->text() != text)
         action->setText(text);
@@ -326,7 +331,30 @@ void ParticipantMenuActions::muteTriggered()
     const QList<Participant*> participants = participantsOf(action);
     if (!action || participants.isEmpty() || !m_MeetMe)
         return;
-    m_MeetMe->muteParticipant(participants.first());
+    const QVariant intent = action->property(MuteIntent);
+    if (intent.isValid())
+        m_MeetMe->setParticipantMute(participants.first(), intent.toBool());
+    else
+        m_MeetMe->muteParticipant(participants.first());
+}
+
+void ParticipantMenuActions::setParticipantMute(bool mute)
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    const QList<Participant*> participants = participantsOf(action);
+    if (!action || participants.isEmpty() || !m_MeetMe)
+        return;
+    m_MeetMe->setParticipantMute(participants.first(), mute);
+}
+
+void ParticipantMenuActions::muteParticipantTriggered()
+{
+    setParticipantMute(true);
+}
+
+void ParticipantMenuActions::unmuteParticipantTriggered()
+{
+    setParticipantMute(false);
 }
 
 void ParticipantMenuActions::lockConferenceTriggered()

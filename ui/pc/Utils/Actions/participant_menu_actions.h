@@ -86,7 +86,13 @@ public slots:
     void unmuteAllTriggered();
     // The sender action's text follows its first participant's mute.
     void participantMuteChanged();
+    // The sender action's participant muted, or unmuted, as the entry
+    // said when it was chosen (its "muteIntent"; without one, turned over).
     void muteTriggered();
+    // Mute Participant and Unmute Participant: each only ever does what it
+    // says, whatever the participant's state is seen as now.
+    void muteParticipantTriggered();
+    void unmuteParticipantTriggered();
     void lockConferenceTriggered();
     void unlockConferenceTriggered();
     void dismissAllTriggered(const QString& roomJid, QObject* webcollab);
@@ -115,6 +121,7 @@ private:
     // "Mute All" and "Unmute All" for the participants, when any is in the call.
     bool addMuteAllEntries(QMenu* menu, const QList<Participant*>& participants);
     void setMute(bool unmute);
+    void setParticipantMute(bool mute);
     QAction* addDismissAll(QMenu* menu, Vyx::Controllers::CommunicationSession* session);
     bool configurationSet(int id) const;
     QList<Participant*> participantsOf(const QObject* action) const;

@@ -769,6 +769,10 @@ Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> MenuActionStore::getContactsM
 
 void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item)
 {
+    if (m_PlacingContactSection) {
+        placeUnboundCoreAction(menu, item);
+        return;
+    }
     QAction* action = ActionsHelper::createActionById(item.getId(), m_CoreProvider, menu, false);
     if (!action)
         return;
@@ -827,12 +831,21 @@ void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
     if (section.countItems(item.getType(), item.getId()) != 0)
         LOG_ERROR() << "layout.countItems( item.getType(), item.getId() ) == 0"
                     << " failed";
+    const bool contactSection = isContactSection(item.getId());
+    const bool wasPlacingContactSection = m_PlacingContactSection;
+    m_PlacingContactSection = contactSection;
     for (const MenuBarLayoutItem& each : section.getSubItems())
         populateMenu(menu, each);
+    m_PlacingContactSection = wasPlacingContactSection;
     // One handler per section and store serves every menu that shows it.
     if (m_HandledContexts.contains(item.getId()))
         return;
     m_HandledContexts.append(item.getId());
+    if (contactSection) {
+        if (!createContactSectionHandler(section))
+            logAbsentHandler(item);
+        return;
+    }
     switch (item.getId()) {
     case MenuBar::Context::ECommsActions:
         // A communications window's party actions follow its session.
@@ -844,9 +857,6 @@ void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
         }
         logAbsentHandler(item);
         break;
-    case MenuBar::Context::ESelectedContactsActions:
-    case MenuBar::Context::EContactsCommsActions:
-    case MenuBar::Context::EContactsEditActions:
     case MenuBar::Context::EProfile:
         // The selection, contact, communications and profile handlers come
         // with their menus; until then the entries stand as placed.
@@ -857,6 +867,33 @@ void MenuActionStore::placeSection(QMenu* menu, const MenuBarLayoutItem& item)
         CHECK_STATEMENT(false);
         break;
     }
+}
+
+bool MenuActionStore::isContactSection(int context)
+{
+    return context == MenuBar::Context::ESelectedContactsActions || context == MenuBar::Context::EContactsCommsActions
+           || context == MenuBar::Context::EContactsEditActions;
+}
+
+void MenuActionStore::placeUnboundCoreAction(QMenu* menu, const MenuBarLayoutItem& item)
+{
+    CHECK_RETURN(menu);
+    // One real entry per core action; a second place shows a mirror.
+    if (QAction* recorded = m_VyxActions.value(item.getId())) {
+        menu->addAction(new ProxyAction(recorded, menu));
+        return;
+    }
+    const QString text = getText(item.getId());
+    if (text.isEmpty())
+        return;
+    auto* action = new QAction(text, this);
+    if (!item.getKeySequence().isEmpty())
+        action->setShortcut(item.getKeySequence());
+    // Its handler, made right after the section is placed, votes on it.
+    getCreateAggregator(action);
+    m_VyxActions.insert(item.getId(), action);
+    forgetOnDestroyed(m_VyxActions, item.getId(), action);
+    menu->addAction(action);
 }
 
 void MenuActionStore::logAbsentHandler(const MenuBarLayoutItem& item)
@@ -871,8 +908,9 @@ void MenuActionStore::logAbsentHandler(const MenuBarLayoutItem& item)
 namespace {
 
 // The main window's commands and the member of the window each one calls;
-// the history entries carry the timeline filter they show (calls 0, chats 1,
-// voicemail 2) in the dynamic property "timelineFilterType".
+// the history entries carry the timeline filter they show (the history's
+// filter type: chats 0, calls 1, voicemail 2) in the dynamic property
+// "timelineFilterType".
 struct OwnWindowCommand
 {
     int id;
@@ -885,8 +923,8 @@ const OwnWindowCommand kOwnWindowCommands[] = {
     {ActionId::EOpenEnterpriseDirectory, "showEnterpriseDirectory()", -1},
     {ActionId::EShowDialpad, "showDialpad()", -1},
     {ActionId::EShowWebLinks, "showWebLinks()", -1},
-    {ActionId::EShowCalls, "showHistory()", 0},
-    {ActionId::EShowChats, "showHistory()", 1},
+    {ActionId::EShowCalls, "showHistory()", 1},
+    {ActionId::EShowChats, "showHistory()", 0},
     {ActionId::EShowVoiceMails, "showHistory()", 2},
     {ActionId::EMarkCallAsViewed, "clearMissedCalls()", -1},
     {ActionId::EMarkChatAsViewed, "clearMissedChats()", -1},

@@ -178,6 +178,14 @@ protected:
     QPointer<Vyx::Actions::Provider> m_CoreProvider;
     ActionsHelper* m_ActionsHelper = nullptr;
 
+    // The handler of a section whose entries act on contacts (the selected
+    // contacts', a contact card's); true when one was made.
+    virtual bool createContactSectionHandler(const MenuBarLayout& section)
+    {
+        Q_UNUSED(section)
+        return false;
+    }
+
     // Registers an object so that its entry goes when it does.
     void recordMenu(int id, QMenu* menu);
     template <typename Map, typename Object>
@@ -200,6 +208,11 @@ private:
     void fillDefaultCallMenu(QMenu* menu);
 
     QSet<int> m_AbsentHandlersLogged;
+    // While a contact section is placed: its core entries are made unbound,
+    // for its handler to bind to the contacts it follows.
+    bool m_PlacingContactSection = false;
+    void placeUnboundCoreAction(QMenu* menu, const MenuBarLayoutItem& item);
+    static bool isContactSection(int context);
 
     QPointer<Providers::DefaultCallActionProvider> m_DefaultCallProvider;
 };

@@ -7,6 +7,7 @@
 #include <Hyl/Core/Logging/Log.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -143,9 +144,28 @@ void MenuBarHandler::setActionDetails(QAction* act, const MenuBarLayoutItem& ite
     }
 }
 
-void MenuBarHandler::setWindow(QWidget*) {}
+void MenuBarHandler::setWindow(QWidget* window)
+{
+    if (window == m_AnnouncedWindow.data())
+        return;
+    m_AnnouncedWindow = window;
+    emit windowChanged(window);
+}
 
-void MenuBarHandler::setWindow() {}
+void MenuBarHandler::setWindow()
+{
+    // A menu or tool tip opening over a window, or the moment between two
+    // windows, is no window of its own: the one in use stays.
+    QWidget* window = QApplication::activeWindow();
+    if (!window || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+        return;
+    setWindow(window);
+}
+
+bool MenuBarHandler::createContactSectionHandler(const MenuBarLayout& section)
+{
+    return m_ContactSectionFactory && m_ContactSectionFactory(this, section);
+}
 
 QAction* MenuBarHandler::commsWindowAction(int id) const
 {

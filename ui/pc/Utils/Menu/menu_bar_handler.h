@@ -62,10 +62,13 @@ public:
     QAction* commsWindowAction(int id) const override;
 
 signals:
+    // The window the user works in now (a window announcing its activation,
+    // or the application's active window); not repeated for the same one.
     void windowChanged(const QWidget* window);
 
 public slots:
     void setWindow(QWidget* window);
+    // The application's active window.
     void setWindow();
 
     Utils::Actions::CommunicationsWindowMenuActions* commsWindowMenuActions() const { return m_CommsWindowMenuActions; }
@@ -75,11 +78,13 @@ protected:
     // The main window's Active communications (its form's menu handler
     // knows the communications windows).
     bool placeWindowGroup(QMenu* menu, const MenuBarLayoutItem& item) override;
+    bool createContactSectionHandler(const MenuBarLayout& section) override;
 
 private:
     // The communications window's sections (call security, transfer and
     // conference): makes or reuses their handlers; false for other groups.
     bool placeCommsWindowGroup(QMenu* menu, const MenuBarLayoutItem& item);
+    void installMainWindowSections(Providers::Factory* factory);
 
     QPointer<QMenuBar> m_MenuBar;
     // The main window's form places Active communications through this
@@ -97,6 +102,10 @@ private:
     // The per-store section handlers by group id; each is a child of the
     // first menu that showed its group.
     QMap<int, QPointer<SectionHandler>> m_SectionHandlers;
+    // Makes the handlers of the contact sections (the session forms know
+    // the windows and the session's factory).
+    std::function<bool(MenuBarHandler*, const MenuBarLayout&)> m_ContactSectionFactory;
+    QPointer<QWidget> m_AnnouncedWindow;
 };
 
 } // namespace Utils

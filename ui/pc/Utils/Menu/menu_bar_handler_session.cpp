@@ -5,6 +5,7 @@
 #include "Utils/Menu/menu_bar_handler.h"
 
 #include "Providers/factory.h"
+#include "Utils/Menu/contact_actions_handler.h"
 #include "Utils/Menu/current_communications_handler.h"
 #include "Utils/call_settings_toolbar_helper.h"
 #include "Utils/communications_window_manager.h"
@@ -12,12 +13,15 @@
 #include "Utils/menu_handler.h"
 #include "Utils/presence_helper.h"
 #include "libqml/components/communicationswindow/communications_window_menu_actions.h"
+#include "libqml/components/mainwindow/main_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace Utils {
@@ -44,6 +48,19 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Vyx::Sessions::Sessi
     m_WindowManager = factory ? factory->windowManager() : nullptr;
     m_WindowGroupPlacer
         = [this](QMenu* menu, const MenuBarLayoutItem& item) { return placeCommsWindowGroup(menu, item); };
+    // A contact card's Contact menu acts on the card's contact, the source
+    // of the store's provider.
+    QPointer<Providers::Factory> groups(factory);
+    m_ContactSectionFactory = [groups](MenuBarHandler* store, const MenuBarLayout& section) {
+        ContactActionsHandler* handler = nullptr;
+        if (section.getContext() == MenuBar::Context::EContactsEditActions)
+            handler = new ContactActionsHandler(store, section, store->coreProvider(), groups, store);
+        else
+            handler
+                = new SelectionActionsHandler(store, section, store->coreProvider(), groups, nullptr, nullptr, store);
+        handler->onActionsChanged();
+        return true;
+    };
 }
 
 MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* menuHandler, QWidget* parent)
@@ -71,6 +88,35 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* 
     Providers::Factory* factory = menuHandler->factory();
     setPresenceHelper(factory ? factory->getPresenceHelper() : nullptr);
     setSessionServices(menuHandler->session(), factory ? factory->createActionsProvider(this, true) : nullptr);
+    installMainWindowSections(factory);
+}
+
+void MenuBarHandler::installMainWindowSections(Providers::Factory* factory)
+{
+    // The Contacts menu's section acts on the contacts selected in the main
+    // window, or on the contact of a card while the card is the window in
+    // use (each window announces its activation; the store also hears of
+    // the other windows of the application).
+    auto* main = qobject_cast<QML::MainWindow*>(parent());
+    QPointer<Vyx::Actions::Source> selection(main ? main->contactSourceComposite() : nullptr);
+    QPointer<Vyx::Actions::SourceComposite> activeComms(main ? main->activeCommsSourceComposite() : nullptr);
+    QPointer<Providers::Factory> groups(factory);
+    m_ContactSectionFactory = [selection, activeComms, groups](MenuBarHandler* store, const MenuBarLayout& section) {
+        ContactActionsHandler* handler = nullptr;
+        if (section.getContext() == MenuBar::Context::EContactsEditActions) {
+            handler = new ContactActionsHandler(store, section, store->coreProvider(), groups, store);
+        } else {
+            auto* selectionHandler = new SelectionActionsHandler(store, section, store->coreProvider(), groups,
+                                                                 selection, activeComms, store);
+            if (section.getContext() == MenuBar::Context::ESelectedContactsActions)
+                CONNECT4(store, &MenuBarHandler::windowChanged, selectionHandler,
+                         &SelectionActionsHandler::onWindowChanged);
+            handler = selectionHandler;
+        }
+        handler->onActionsChanged();
+        return true;
+    };
+    CONNECT4(qApp, &QGuiApplication::focusWindowChanged, this, qOverload<>(&MenuBarHandler::setWindow));
 }
 
 } // namespace Utils

@@ -137,10 +137,17 @@ Backend::Reply CallsConference::handle(Service* service, Connection* from, const
             return refuse(failure, QStringLiteral("no participant \"%1\"").arg(jid.toString().left(64)));
         const QVariantMap record = participants.at(index).toMap();
         const bool muted = record.value(Conf::Muted).toBool();
+        // With "on" the state asked for (mute true, unmute false), else the
+        // other one.
+        const QVariant on = request.arguments.value(Conf::On);
+        if (on.isValid() && on.userType() != QMetaType::Bool)
+            return refuse(failure, QStringLiteral("mute takes on: true or false"));
+        const bool wanted = on.isValid() ? on.toBool() : !muted;
         if (record.value(Conf::Self).toBool())
-            return refuse(muted ? Conf::UnmuteFailed : Conf::MuteFailed,
+            return refuse(wanted ? Conf::MuteFailed : Conf::UnmuteFailed,
                           QStringLiteral("the owner's own microphone is muted on the call"));
-        changeParticipant(service, sessionId, record.value(Conf::Jid).toString(), Conf::Muted, !muted);
+        if (wanted != muted)
+            changeParticipant(service, sessionId, record.value(Conf::Jid).toString(), Conf::Muted, wanted);
         return accepted(request);
     }
     // dismiss {jids}

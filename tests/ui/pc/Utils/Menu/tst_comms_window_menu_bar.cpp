@@ -1,6 +1,7 @@
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/comms_actions_handler.h"
+#include "Utils/Menu/contact_actions_handler.h"
 #include "Utils/Menu/menu_bar_handler.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 
@@ -276,15 +277,15 @@ void TestCommsWindowMenuBar::sectionTwiceOneHandler_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("handled");
+    QTest::addColumn<int>("handlers");
     QTest::newRow("selected contacts' section")
         << int(Utils::MenuBar::ItemType::ELayout) << int(Context::ESelectedContactsActions)
-        << QStringLiteral("Context::ESelectedContactsActions") << false;
+        << QStringLiteral("Context::ESelectedContactsActions") << 1;
     QTest::newRow("communications' section") << int(Utils::MenuBar::ItemType::ELayout) << int(Context::ECommsActions)
-                                             << QStringLiteral("Context::ECommsActions") << true;
+                                             << QStringLiteral("Context::ECommsActions") << 1;
     QTest::newRow("groups") << int(Utils::MenuBar::ItemType::EActionGroup)
                             << int(Utils::MenuBar::ActionGroupId::EGroups) << QStringLiteral("ActionGroupId::EGroups")
-                            << false;
+                            << 0;
 }
 
 void TestCommsWindowMenuBar::sectionTwiceOneHandler()
@@ -292,7 +293,6 @@ void TestCommsWindowMenuBar::sectionTwiceOneHandler()
     QFETCH(int, type);
     QFETCH(int, id);
     QFETCH(QString, name);
-    QFETCH(bool, handled);
     using Utils::MenuBar::ItemType;
     using Utils::MenuBar::MenuId;
     Utils::MenuBarLayout layout(Context::ECustom, true);
@@ -313,9 +313,11 @@ void TestCommsWindowMenuBar::sectionTwiceOneHandler()
     const int reports = log.count([&name](const TestSupport::LogCapture::Record& r) {
         return r.message.startsWith(QStringLiteral("left out, no handler yet: ")) && r.message.endsWith(name);
     });
-    QCOMPARE(reports, handled ? 0 : 1);
-    if (handled)
-        QCOMPARE(handler.findChildren<Utils::CommsActionsHandler*>().size(), 1);
+    QFETCH(int, handlers);
+    QCOMPARE(reports, handlers == 0 ? 1 : 0);
+    QCOMPARE(handler.findChildren<Utils::ContactActionsHandler*>().size()
+                 + handler.findChildren<Utils::CommsActionsHandler*>().size(),
+             handlers);
     QCOMPARE(log.countAtLeast(Hyl::Core::Logging::ApacheLogger::EError, QString()), 0);
     // The entries stand in both menus alike.
     QMenu* first = handler.getMenu(MenuId::EContacts);

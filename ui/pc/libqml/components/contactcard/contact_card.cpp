@@ -636,6 +636,9 @@ void ContactCard::changeEvent(QEvent* event)
             QCoreApplication::sendEvent(m_Fields, &languageChange);
         }
     }
+    // The menu bar's contact entries follow the window in use.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_MenuBarHandler)
+        m_MenuBarHandler->setWindow(this);
     Window::changeEvent(event);
 }
 

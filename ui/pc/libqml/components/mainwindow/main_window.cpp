@@ -1003,16 +1003,17 @@ void MainWindow::showRoomsList()
 void MainWindow::showHistory()
 {
     showView(QStringLiteral("historyView"), 2);
-    // History > Show Calls, Show Chats, Show Voicemails name their tab
-    // (calls 0, chats 1, voice mail 2) when the tab exists.
+    // History > Show Calls, Show Chats, Show Voicemails name their tab by
+    // its filter type (chats 0, calls 1, voice mail 2) when the tab exists.
     const QVariant shown = sender() ? sender()->property("timelineFilterType") : QVariant();
-    if (!shown.isValid())
+    bool known = false;
+    const int filter = shown.toInt(&known);
+    if (!shown.isValid() || !known)
         return;
-    static const int filters[] = {Vyx::Models::TimelineFilter::Call, Vyx::Models::TimelineFilter::Chat,
-                                  Vyx::Models::TimelineFilter::VoiceMail};
-    const int index = shown.toInt();
-    if (index >= 0 && index < 3 && !m_TimelineTabsModel->tabName(filters[index]).isEmpty())
-        setTimelineFilter(filters[index]);
+    if ((filter == Vyx::Models::TimelineFilter::Chat || filter == Vyx::Models::TimelineFilter::Call
+         || filter == Vyx::Models::TimelineFilter::VoiceMail)
+        && !m_TimelineTabsModel->tabName(filter).isEmpty())
+        setTimelineFilter(filter);
 }
 
 void MainWindow::clearMissedCalls()
@@ -1578,6 +1579,9 @@ void MainWindow::changeEvent(QEvent* event)
         m_OwnContactsTitle->setText(tr("Own Contacts"));
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         hideContactMouseOver();
+    // The menu bar's contact entries follow the window in use.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_MenuBarHandler)
+        m_MenuBarHandler->setWindow(this);
     Window::changeEvent(event);
 }
 
