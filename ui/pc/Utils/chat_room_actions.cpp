@@ -63,25 +63,22 @@ QMenu* ChatRoomActions::createMenu(const QString& roomJid, const QString& roomNa
 void ChatRoomActions::joinRoom()
 {
     const auto* action = qobject_cast<QAction*>(sender());
-    const QString room = roomOf(action, "Join Room");
-    if (!room.isEmpty())
-        emit createGroupChat(room);
+    if (stillThere(action, "Join Room"))
+        emit createGroupChat(action->property(RoomJidProperty).toString());
 }
 
 void ChatRoomActions::editRoom()
 {
     const auto* action = qobject_cast<QAction*>(sender());
-    const QString room = roomOf(action, "Edit Room");
-    if (!room.isEmpty())
-        emit requestRoomConfig(room);
+    if (stillThere(action, "Edit Room"))
+        emit requestRoomConfig(action->property(RoomJidProperty).toString());
 }
 
 void ChatRoomActions::deleteRoom()
 {
     const auto* action = qobject_cast<QAction*>(sender());
-    const QString room = roomOf(action, "Delete Room");
-    if (!room.isEmpty())
-        emit deleteRoom(room, action->property(RoomNameProperty).toString());
+    if (stillThere(action, "Delete Room"))
+        emit deleteRoom(action->property(RoomJidProperty).toString(), action->property(RoomNameProperty).toString());
 }
 
 void ChatRoomActions::roomGone(const QString& roomJid)
@@ -94,15 +91,15 @@ void ChatRoomActions::roomGone(const QString& roomJid)
     }
 }
 
-QString ChatRoomActions::roomOf(const QAction* action, const char* choice) const
+bool ChatRoomActions::stillThere(const QAction* action, const char* choice) const
 {
     if (!action)
-        return QString();
+        return false;
     if (action->property(RoomGoneProperty).toBool()) {
         LOG_INFO() << choice << "chosen for a room that no longer exists; nothing done";
-        return QString();
+        return false;
     }
-    return action->property(RoomJidProperty).toString();
+    return true;
 }
 
 } // namespace Utils

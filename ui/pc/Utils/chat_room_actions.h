@@ -45,8 +45,8 @@ public slots:
     void roomGone(const QString& roomJid);
 
 private:
-    // The entry's room, or an empty string (logged) when it is gone.
-    QString roomOf(const QAction* action, const char* choice) const;
+    // False (logged) when the entry's room is gone.
+    bool stillThere(const QAction* action, const char* choice) const;
 
     QList<QPointer<QAction>> m_Actions;
 };
