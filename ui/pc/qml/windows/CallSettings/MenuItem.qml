@@ -44,8 +44,15 @@ Item {
         }
     }
 
+    // The first tab's page shows at start. When the tabs are made anew
+    // (the account's services changed) the page shown stays, and so does
+    // the choice of its tab.
     Component.onCompleted: {
-        if (index === 0)
-            container.changePage(tabType)
+        if (container.state === "") {
+            if (index === 0)
+                container.changePage(tabType)
+        } else if (container.stateOfPage[tabType] === container.state) {
+            ListView.view.currentIndex = index
+        }
     }
 }

@@ -30,7 +30,7 @@ Rectangle {
     signal saveOVROServiceData(bool isActive, string targetPhone)
     signal saveDNDServiceData(bool active)
     signal saveCLIDBlockData(bool active)
-    // The page shown is told by the item's own stateChanged(string state).
+    // The page shown is told by the item's stateChanged(string state).
 
     // A service of the account by its name; null when it has none.
     function serviceByName(name) {
@@ -68,12 +68,16 @@ Rectangle {
                                         "hideNumber", "simultaneousRingPersonal"]
 
     onChangePage: {
+        var before = state
         if (pageNumber >= 0 && pageNumber < stateOfPage.length) {
             state = stateOfPage[pageNumber]
             var page = pageOfState[state]
             if (page.pageActivated)
                 page.pageActivated()
         }
+        // A change of state tells it itself; the page is told every time.
+        if (state === before)
+            stateChanged(state)
     }
 
     width: 625
