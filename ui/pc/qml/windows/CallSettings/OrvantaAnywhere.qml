@@ -43,6 +43,18 @@ Item {
         criteriaActive.checked = editedLocation.criteriaActive
         newLocationField.editText = ""
         editor.visible = true
+        Qt.callLater(reveal, editor)
+    }
+
+    // Scrolls the page until the item is in sight.
+    function reveal(target) {
+        var top = target.mapToItem(content, 0, 0).y
+        var bottom = top + target.height
+        var most = Math.max(0, flick.contentHeight - flick.height)
+        if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(most, bottom - flick.height + 8)
+        else if (top < flick.contentY)
+            flick.contentY = Math.max(0, top - 8)
     }
 
     function saveLocation() {
@@ -258,6 +270,7 @@ Item {
                     onClicked: {
                         page.adding = true
                         newLocationField.input.forceActiveFocus()
+                        Qt.callLater(page.reveal, newLocationField)
                     }
                     Component.onCompleted: children[0].font.pixelSize = Qt.binding(function() { return page.labelFontSize(label) })
                 }

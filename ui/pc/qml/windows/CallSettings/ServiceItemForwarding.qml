@@ -99,7 +99,7 @@ Item {
 
     // Collapsed: name, state and number, the pen.
     Item {
-        objectName: "collapsedView"
+        objectName: row.objectName + "Collapsed"
         anchors.fill: parent
         visible: !row.expanded
 
@@ -108,19 +108,19 @@ Item {
             spacing: 0
             clip: true
             Text {
-                objectName: "serviceNameText"
+                objectName: row.objectName + "Name"
                 text: row.serviceNameUI
                 color: tavoStyle.colors.darkText
                 font { family: tavoStyle.fontFamily; pixelSize: 11 }
             }
             Text {
-                objectName: "serviceStateText"
+                objectName: row.objectName + "State"
                 text: (row.serviceEnabled ? qsTr("Enabled ") : qsTr("Disabled ")) + rootWindow.languageChangeProperty
                 color: tavoStyle.colors.darkText
                 font { family: tavoStyle.fontFamily; pixelSize: 11; italic: true }
             }
             Text {
-                objectName: "serviceNumberText"
+                objectName: row.objectName + "Number"
                 width: Math.max(0, parent.width - x)
                 visible: row.serviceEnabled && row.phoneNumber !== ""
                 text: qsTr("to ") + rootWindow.languageChangeProperty + row.phoneNumber
@@ -133,7 +133,7 @@ Item {
 
         Rectangle {
             id: editButton
-            objectName: "editButton"
+            objectName: row.objectName + "Edit"
             anchors { right: parent.right; rightMargin: 11; verticalCenter: parent.verticalCenter }
             width: 20; height: 20
             radius: tavoStyle.metrics.controlRadius
@@ -165,7 +165,7 @@ Item {
 
     // Expanded: the editor.
     Item {
-        objectName: "expandedView"
+        objectName: row.objectName + "Expanded"
         anchors { fill: parent; leftMargin: 11; rightMargin: 11; topMargin: 6 }
         visible: row.expanded
 
@@ -177,14 +177,14 @@ Item {
         }
         Checkbox {
             id: enableBox
-            objectName: "enableCheckBox"
+            objectName: row.objectName + "Enable"
             anchors { top: title.bottom; topMargin: 8 }
             label: qsTr("Enable service") + rootWindow.languageChangeProperty
             onClicked: row.changed = true
         }
         BackgroundTextInput {
             id: numberField
-            objectName: "numberField"
+            objectName: row.objectName + "NumberField"
             anchors { top: enableBox.bottom; topMargin: 8; left: parent.left; right: parent.right }
             height: 22
             Component.onCompleted: input.font.pixelSize = 12
@@ -195,7 +195,7 @@ Item {
             spacing: 8
             TextButton {
                 id: saveButton
-                objectName: "saveButton"
+                objectName: row.objectName + "Save"
                 width: Math.max(75, implicitWidth, cancelButton.implicitWidth)
                 height: 20
                 enabled: row.changed
@@ -204,7 +204,7 @@ Item {
             }
             TextButton {
                 id: cancelButton
-                objectName: "cancelButton"
+                objectName: row.objectName + "Cancel"
                 width: Math.max(75, implicitWidth, saveButton.implicitWidth)
                 height: 20
                 label: qsTr("Cancel") + rootWindow.languageChangeProperty

@@ -69,7 +69,7 @@ Item {
 
     Text {
         id: description
-        objectName: "serviceDescription"
+        objectName: page.objectName + "Description"
         anchors { left: parent.left; leftMargin: 17; right: parent.right; rightMargin: 17; top: parent.top; topMargin: 15 }
         text: page.serviceDescUI
         wrapMode: Text.WordWrap
@@ -79,7 +79,7 @@ Item {
 
     Checkbox {
         id: checkbox
-        objectName: "serviceCheckBox"
+        objectName: page.objectName + "CheckBox"
         anchors { left: description.left; top: description.bottom; topMargin: 30 }
         visible: false
         label: page.checkboxTextUI
@@ -94,7 +94,7 @@ Item {
 
     Text {
         id: message
-        objectName: "serviceMessage"
+        objectName: page.objectName + "Message"
         anchors { left: description.left; right: description.right; top: description.bottom; topMargin: 30 }
         visible: !checkbox.visible
         textFormat: Text.PlainText

@@ -51,6 +51,14 @@ Rectangle {
         console.log("Dapi server error: " + message)
     }
 
+    function showWindowMessage(message) {
+        if (message === qsTr("Authentication failed")) {
+            shade.showActivityIndicator = false
+            authfailed = true
+        }
+        fShowMessageBox(message)
+    }
+
     function showDeleteConfirmation(title, message) {
         shade.showActivityIndicator = false
         shade.opacity = 1
@@ -91,12 +99,11 @@ Rectangle {
             if (!messageBox.visible)
                 shade.opacity = 0
         }
+        // A failure the page that asked reports itself ("Service update
+        // error") is told first; the window's text of it then only goes to
+        // the log.
         function onShowErrorMessage(message) {
-            if (message === qsTr("Authentication failed")) {
-                shade.showActivityIndicator = false
-                container.authfailed = true
-            }
-            container.fShowMessageBox(message)
+            Qt.callLater(container.showWindowMessage, message)
         }
         function onChangeTab(tab, tabIndex) {
             container.changePage(tab)

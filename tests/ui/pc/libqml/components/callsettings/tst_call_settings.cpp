@@ -32,6 +32,20 @@
 #include <memory>
 
 namespace Words = Vyx::Backend::Vocabulary::CallServices;
+
+// Presses the tab of a page and waits for the page.
+#define CHOOSE_PAGE(tabType, state)                                                                                    \
+    do {                                                                                                               \
+        const QString pageProblem = pressTab((tabType), (state));                                                      \
+        QVERIFY2(pageProblem.isEmpty(), qPrintable(pageProblem));                                                      \
+    } while (0)
+
+// PRESS for a name made at run time.
+#define PRESS_NAMED(view, name)                                                                                        \
+    do {                                                                                                               \
+        const QString namedProblem = TestSupport::clickItem((view), (name));                                           \
+        QVERIFY2(namedProblem.isEmpty(), qPrintable(namedProblem));                                                    \
+    } while (0)
 using QML::CallSettings;
 using QML::CallSettingsTabDetailList;
 
@@ -115,6 +129,23 @@ private:
         services()->handleEvent(
             Vyx::Backend::Event{Words::Area, Words::Event::Services, QString(), {{Words::Field::Services, ids}}});
         m_World->run();
+        // The list lets the old tabs go and shows the new ones before
+        // anything is pressed.
+        QQuickItem* list = item(QStringLiteral("tabList"));
+        const int rows = m_Window->tabs()->rowCount();
+        QTest::qWaitFor([list, rows] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return tabDelegates(list) == rows;
+        });
+    }
+
+    static int tabDelegates(QQuickItem* item)
+    {
+        int count = 0;
+        for (QQuickItem* child : item->childItems())
+            count += (child->objectName().startsWith(QLatin1String("tab_")) && child->isVisible() ? 1 : 0)
+                     + tabDelegates(child);
+        return count;
     }
 
     // The message box's text once it is open ("" when it stays shut).
@@ -136,7 +167,9 @@ private:
             return false;
         if (!TestSupport::clickItem(view(), QStringLiteral("messageBoxOk")).isEmpty())
             return false;
-        return QTest::qWaitFor([box] { return !box->isVisible(); });
+        // The window may go with its message (an authentication failure).
+        QPointer<QQuickItem> shown(box);
+        return QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); });
     }
 
     // Waits until the shade is gone (the window takes clicks again).
@@ -146,15 +179,26 @@ private:
         return shade && QTest::qWaitFor([shade] { return !shade->isVisible(); });
     }
 
-    // Presses a tab and waits for its page.
-    bool choosePage(int tabType, const QString& state)
+    // Presses a tab and waits until its page is shown in full; empty when
+    // it is, else what stood in the way.
+    QString pressTab(int tabType, const QString& state)
     {
+        static const QMap<QString, QString> pages{
+            {"orvantaAnywhere", "orvantaAnywherePage"}, {"remoteOffice", "remoteOfficePage"},
+            {"callForwarding", "forwardingPage"},       {"doNotDisturb", "doNotDisturbPage"},
+            {"hideNumber", "hideNumberPage"},           {"simultaneousRingPersonal", "simultaneousRingPage"}};
         if (!unshaded())
-            return false;
-        if (!TestSupport::clickItem(view(), QStringLiteral("tab_%1").arg(tabType)).isEmpty())
-            return false;
+            return QStringLiteral("the shade stays");
+        const QString problem = TestSupport::clickItem(view(), QStringLiteral("tab_%1").arg(tabType));
+        if (!problem.isEmpty())
+            return problem;
         QQuickItem* root = view()->rootObject();
-        return QTest::qWaitFor([root, state] { return root->state() == state; });
+        QPointer<QQuickItem> page = item(pages.value(state));
+        if (!page)
+            return QStringLiteral("no page of ") + state;
+        if (!QTest::qWaitFor([root, state, page] { return root->state() == state && page && page->opacity() == 1.0; }))
+            return QStringLiteral("the page is not shown: ") + root->state();
+        return QString();
     }
 
 private slots:
@@ -449,6 +493,332 @@ private slots:
         QVERIFY(TestSupport::activate(m_Window));
         QTest::keySequence(m_Window.data(), QKeySequence(QKeySequence::Close));
         QTRY_VERIFY(m_Window.isNull());
+    }
+
+    // --- the pages -------------------------------------------------------------
+
+    // Do Not Disturb and Hide Number: a click switches the service; a
+    // refused change says "Service update error" with the reason and shows
+    // the service's state again.
+    void simplePageSwitchesItsService_data()
+    {
+        QTest::addColumn<int>("tabType");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("service");
+        QTest::newRow("do not disturb") << 3 << "doNotDisturb"
+                                        << "doNotDisturbPage" << 18;
+        QTest::newRow("hide number") << 4 << "hideNumber"
+                                     << "hideNumberPage" << 11;
+    }
+
+    void simplePageSwitchesItsService()
+    {
+        QFETCH(int, tabType);
+        QFETCH(QString, state);
+        QFETCH(QString, page);
+        QFETCH(int, service);
+        QVERIFY(open());
+        CHOOSE_PAGE(tabType, state);
+        const QString box = page + QStringLiteral("CheckBox");
+        QTRY_VERIFY(itemProperty(box, "visible").toBool());
+        QVERIFY(!itemProperty(box, "checked").toBool());
+        PRESS_NAMED(view(), box);
+        m_World->run();
+        QTRY_VERIFY(m_World->expect(QStringLiteral("call-service alice %1 on").arg(service)));
+        QTRY_VERIFY(itemProperty(box, "checked").toBool());
+
+        QVERIFY(m_World->play(QStringLiteral("call-service-fail push 5 500 \"switched off by the administrator\"")));
+        PRESS_NAMED(view(), box);
+        m_World->run();
+        QTRY_COMPARE(messageShown(), QStringLiteral("Service update error: switched off by the administrator"));
+        QVERIFY(itemProperty(box, "checked").toBool());
+        QVERIFY(m_World->expect(QStringLiteral("call-service alice %1 on").arg(service)));
+        QVERIFY(dismissMessage());
+    }
+
+    // A forwarding row shows what the service confirmed: the saved state
+    // and number once it answers, and after a refusal the state it keeps,
+    // with the reason.
+    void forwardingRowShowsTheConfirmedState()
+    {
+        QVERIFY(open());
+        CHOOSE_PAGE(2, QStringLiteral("callForwarding"));
+        QTRY_VERIFY(itemProperty(QStringLiteral("forwardAlwaysRow"), "visible").toBool());
+        QTRY_COMPARE(itemProperty(QStringLiteral("forwardAlwaysRowState"), "text").toString(),
+                     QStringLiteral("Disabled "));
+
+        // Refused: the row stays as the service has it, and says why.
+        QVERIFY(m_World->play(QStringLiteral("call-service-fail push 5 503 \"forwarding is locked\"")));
+        PRESS(view(), "forwardAlwaysRowEdit");
+        PRESS(view(), "forwardAlwaysRowEnable");
+        TYPE_INTO(view(), "forwardAlwaysRowNumberField", QStringLiteral("sip:bob@demo.tavo"));
+        PRESS(view(), "forwardAlwaysRowSave");
+        m_World->run();
+        QTRY_COMPARE(messageShown(), QStringLiteral("Service update error: forwarding is locked"));
+        QCOMPARE(itemProperty(QStringLiteral("forwardAlwaysRowState"), "text").toString(), QStringLiteral("Disabled "));
+        QVERIFY(!itemProperty(QStringLiteral("forwardAlwaysRowNumber"), "visible").toBool());
+        QVERIFY(m_World->expect(QStringLiteral("call-service alice 0 off")));
+        QVERIFY(dismissMessage());
+
+        // Accepted: shown once the service confirms it.
+        PRESS(view(), "forwardAlwaysRowEdit");
+        QVERIFY(!itemProperty(QStringLiteral("forwardAlwaysRowEnable"), "checked").toBool());
+        PRESS(view(), "forwardAlwaysRowEnable");
+        TYPE_INTO(view(), "forwardAlwaysRowNumberField", QStringLiteral("sip:bob@demo.tavo"));
+        PRESS(view(), "forwardAlwaysRowSave");
+        m_World->run();
+        QTRY_VERIFY(m_World->expect(QStringLiteral("call-service alice 0 on")));
+        QTRY_COMPARE(itemProperty(QStringLiteral("forwardAlwaysRowState"), "text").toString(),
+                     QStringLiteral("Enabled "));
+        QCOMPARE(itemProperty(QStringLiteral("forwardAlwaysRowNumber"), "text").toString(),
+                 QStringLiteral("to sip:bob@demo.tavo"));
+        QCOMPARE(services()->getService(0)->getValue(QStringLiteral("forwardToPhoneNumber")),
+                 QStringLiteral("sip:bob@demo.tavo"));
+    }
+
+    // Numbers as typed into a forwarding row: sent trimmed; an empty one
+    // turns the service off; the service's refusal shows its text; nothing
+    // is read as markup.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("refusal"); // the message, empty when accepted
+        QTest::newRow("empty turns it off") << QString() << false << QString();
+        QTest::newRow("blanks only turn it off") << "    " << false << QString();
+        QTest::newRow("blanks around") << "  +1 555 0100  " << true << QString();
+        QTest::newRow("address") << "tel:+15550100" << true << QString();
+        QTest::newRow("letters") << "abc" << false << "Service update error: \"abc\" is no phone number or address";
+        QTest::newRow("plus alone") << "+" << false << "Service update error: \"+\" is no phone number or address";
+        QTest::newRow("200 digits") << QString(200, QLatin1Char('1')) << false
+                                    << "Service update error: a number has at most 80 characters";
+        QTest::newRow("markup") << "<b>555</b>" << false
+                                << "Service update error: \"<b>555</b>\" is no phone number or address";
+        QTest::newRow("a newline typed") << "555\n0100" << true << QString();
+    }
+
+    void typedNumbers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, on);
+        QFETCH(QString, refusal);
+        QVERIFY(open());
+        CHOOSE_PAGE(2, QStringLiteral("callForwarding"));
+        QTRY_VERIFY(itemProperty(QStringLiteral("forwardBusyRow"), "visible").toBool());
+        PRESS(view(), "forwardBusyRowEdit");
+        PRESS(view(), "forwardBusyRowEnable");
+        // A newline is the Return key, as a person types it.
+        const QStringList lines = typed.split(QLatin1Char('\n'));
+        TYPE_INTO(view(), "forwardBusyRowNumberField", lines.first());
+        for (const QString& line : lines.mid(1)) {
+            QTest::keyClick(view(), Qt::Key_Return);
+            QTest::keyClicks(view(), line);
+        }
+        PRESS(view(), "forwardBusyRowSave");
+        m_World->run();
+        if (!refusal.isEmpty()) {
+            QTRY_COMPARE(messageShown(), refusal);
+            QCOMPARE(itemProperty(QStringLiteral("messageBoxText"), "textFormat").toInt(), int(Qt::PlainText));
+            QVERIFY(dismissMessage());
+        }
+        QTRY_VERIFY(m_World->expect(QStringLiteral("call-service alice 2 %1").arg(on ? "on" : "off")));
+        QTRY_COMPARE(itemProperty(QStringLiteral("forwardBusyRowState"), "text").toString(),
+                     on ? QStringLiteral("Enabled ") : QStringLiteral("Disabled "));
+        if (on) {
+            QString sent = typed.trimmed();
+            sent.remove(QLatin1Char('\n'));
+            QCOMPARE(services()->getService(2)->getValue(QStringLiteral("forwardToPhoneNumber")), sent);
+            QCOMPARE(itemProperty(QStringLiteral("forwardBusyRowNumber"), "textFormat").toInt(), int(Qt::PlainText));
+        }
+    }
+
+    // The forwarding page lists only the account's forwarding services.
+    void forwardingRowsOfTheAccount()
+    {
+        QVERIFY(open());
+        tellServices({2, 18});
+        CHOOSE_PAGE(2, QStringLiteral("callForwarding"));
+        QTRY_VERIFY(itemProperty(QStringLiteral("forwardBusyRow"), "visible").toBool());
+        QVERIFY(!itemProperty(QStringLiteral("forwardAlwaysRow"), "visible").toBool());
+        QVERIFY(!itemProperty(QStringLiteral("forwardNoAnswerRow"), "visible").toBool());
+        QVERIFY(!itemProperty(QStringLiteral("forwardNotReachableRow"), "visible").toBool());
+        QVERIFY(!itemProperty(QStringLiteral("noForwardingText"), "visible").toBool());
+        // Opening one row closes another.
+        PRESS(view(), "forwardBusyRowEdit");
+        QTRY_VERIFY(itemProperty(QStringLiteral("forwardBusyRowExpanded"), "visible").toBool());
+        PRESS(view(), "forwardBusyRowCancel");
+        QTRY_VERIFY(!itemProperty(QStringLiteral("forwardBusyRowExpanded"), "visible").toBool());
+    }
+
+    // The remote office row: saved once confirmed; refused with its reason.
+    void remoteOfficeRow()
+    {
+        QVERIFY(open());
+        CHOOSE_PAGE(1, QStringLiteral("remoteOffice"));
+        QTRY_VERIFY(itemProperty(QStringLiteral("remoteOfficeRow"), "visible").toBool());
+        QVERIFY(!itemProperty(QStringLiteral("remoteOfficeUnavailable"), "visible").toBool());
+        QVERIFY(m_World->play(QStringLiteral("call-service-fail push 5 500 \"no remote office today\"")));
+        PRESS(view(), "remoteOfficeRowEdit");
+        PRESS(view(), "remoteOfficeRowEnable");
+        TYPE_INTO(view(), "remoteOfficeRowNumberField", QStringLiteral("+1 555 0199"));
+        PRESS(view(), "remoteOfficeRowSave");
+        m_World->run();
+        QTRY_COMPARE(messageShown(), QStringLiteral("Service update error: no remote office today"));
+        QCOMPARE(itemProperty(QStringLiteral("remoteOfficeRowState"), "text").toString(), QStringLiteral("Disabled "));
+        QVERIFY(dismissMessage());
+        PRESS(view(), "remoteOfficeRowEdit");
+        PRESS(view(), "remoteOfficeRowEnable");
+        TYPE_INTO(view(), "remoteOfficeRowNumberField", QStringLiteral("+1 555 0199"));
+        PRESS(view(), "remoteOfficeRowSave");
+        m_World->run();
+        QTRY_VERIFY(m_World->expect(QStringLiteral("call-service alice 19 on")));
+        QTRY_COMPARE(itemProperty(QStringLiteral("remoteOfficeRowNumber"), "text").toString(),
+                     QStringLiteral("to +1 555 0199"));
+    }
+
+    // Anywhere: add a location, switch it, change its flags, keep it on
+    // "Cancel", delete it on "Ok"; "alert all".
+    void anywhereLocations()
+    {
+        QVERIFY(open());
+        Vyx::Controllers::OrvantaAnywhereController* anywhere = m_Session->orvantaAnywhereController();
+        QAbstractItemModelTester tester(anywhere->getLocations(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        CHOOSE_PAGE(0, QStringLiteral("orvantaAnywhere"));
+        PRESS(view(), "addLocationButton");
+        TYPE_INTO(view(), "newLocationField", QStringLiteral(" +1 555 0142 "));
+        PRESS(view(), "addLocationSaveButton");
+        m_World->run();
+        QTRY_COMPARE(anywhere->getLocations()->rowCount(), 1);
+        QCOMPARE(anywhere->locationList().first()->getPhoneNumber(), QStringLiteral("+1 555 0142"));
+        QTRY_COMPARE(itemProperty(QStringLiteral("locationNumber"), "text").toString(), QStringLiteral("+1 555 0142"));
+
+        PRESS(view(), "locationActive");
+        m_World->run();
+        QTRY_VERIFY(anywhere->locationList().first()->getActive());
+        QTRY_VERIFY(itemProperty(QStringLiteral("locationActive"), "checked").toBool());
+
+        PRESS(view(), "locationEdit");
+        QTRY_VERIFY(itemProperty(QStringLiteral("locationEditor"), "visible").toBool());
+        QVERIFY(unshaded());
+        PRESS(view(), "callControlCheckBox");
+        PRESS(view(), "saveLocationButton");
+        m_World->run();
+        QTRY_VERIFY(anywhere->locationList().first()->getCallControl());
+        QVERIFY(!itemProperty(QStringLiteral("locationEditor"), "visible").toBool());
+
+        // Cancel keeps it.
+        PRESS(view(), "locationEdit");
+        QVERIFY(unshaded());
+        PRESS(view(), "deleteLocationButton");
+        QTRY_COMPARE(itemProperty(QStringLiteral("messageBoxTitle"), "text").toString(),
+                     QStringLiteral("Deleting Location"));
+        QTRY_COMPARE(itemProperty(QStringLiteral("messageBox"), "width").toInt(), 381);
+        PRESS(view(), "messageBoxCancel");
+        m_World->run();
+        QTRY_VERIFY(!itemProperty(QStringLiteral("messageBox"), "visible").toBool());
+        QCOMPARE(anywhere->getLocations()->rowCount(), 1);
+        QVERIFY(!itemProperty(QStringLiteral("locationEditor"), "visible").toBool());
+
+        // Ok deletes it.
+        PRESS(view(), "locationEdit");
+        QVERIFY(unshaded());
+        PRESS(view(), "deleteLocationButton");
+        QTRY_COMPARE(itemProperty(QStringLiteral("messageBox"), "width").toInt(), 381);
+        PRESS(view(), "messageBoxOk");
+        m_World->run();
+        QTRY_COMPARE(anywhere->getLocations()->rowCount(), 0);
+
+        PRESS(view(), "alertAllCheckBox");
+        m_World->run();
+        QTRY_VERIFY(anywhere->getAlertAll());
+        QTRY_VERIFY(itemProperty(QStringLiteral("alertAllCheckBox"), "checked").toBool());
+    }
+
+    // Location descriptions from the service are plain text, elided in
+    // their row.
+    void hostileDescriptions_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("elided");
+        // The row keeps about 60 pixels for it.
+        QTest::newRow("markup") << "<b>Car</b><img src=x>" << true;
+        QTest::newRow("right to left") << QString::fromUtf8("\xd7\x91\xd7\x99\xd7\xaa") << false;
+        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('w')) << true;
+        QTest::newRow("script") << "<script>alert(1)</script>" << true;
+    }
+
+    void hostileDescriptions()
+    {
+        QFETCH(QString, description);
+        QFETCH(bool, elided);
+        QVERIFY(open());
+        CHOOSE_PAGE(0, QStringLiteral("orvantaAnywhere"));
+        services()->handleEvent(
+            Vyx::Backend::Event{Words::Area,
+                                Words::Event::Locations,
+                                QString(),
+                                {{Words::Field::Kind, Words::Value::Anywhere},
+                                 {Words::Field::Locations,
+                                  QVariantList{QVariantMap{{Words::Field::Description, description},
+                                                           {Words::Field::Number, QStringLiteral("+1 555 0142")}}}}}});
+        QTRY_VERIFY(item(QStringLiteral("locationDescription")));
+        QQuickItem* text = item(QStringLiteral("locationDescription"));
+        QCOMPARE(text->property("text").toString(), description);
+        QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(text->property("truncated").toBool(), elided);
+        QVERIFY(text->height() <= 24);
+    }
+
+    // Simultaneous ring: the switch and a new number.
+    void simultaneousRing()
+    {
+        QVERIFY(open());
+        Vyx::Controllers::SimultaneousRingController* ring = m_Session->simultaneousRingController();
+        QAbstractItemModelTester tester(ring->getLocations(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        CHOOSE_PAGE(5, QStringLiteral("simultaneousRingPersonal"));
+        PRESS(view(), "simRingEnabledCheckBox");
+        m_World->run();
+        QTRY_VERIFY(ring->getSimRingMainActive());
+        QTRY_VERIFY(itemProperty(QStringLiteral("simRingEnabledCheckBox"), "checked").toBool());
+        TYPE_INTO(view(), "simRingNewNumber", QStringLiteral("+1 555 0177"));
+        PRESS(view(), "simRingOkButton");
+        m_World->run();
+        QTRY_COMPARE(ring->getLocations()->rowCount(), 1);
+        QCOMPARE(ring->locationList().first()->getPhoneNumber(), QStringLiteral("+1 555 0177"));
+        QTRY_VERIFY(item(QStringLiteral("simRingRow_0")));
+        QVERIFY(ring->getSimRingMainActive());
+    }
+
+    // A reply that comes after the window closed, or after sign-out, is
+    // dropped: no message over a closed window, nothing breaks.
+    void lateRepliesAreDropped_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("signed out") << true;
+    }
+
+    void lateRepliesAreDropped()
+    {
+        QFETCH(bool, signOut);
+        Vyx::Client* client = nullptr;
+        QVERIFY(open(QStringLiteral("alice@demo.tavo"), &client));
+        CHOOSE_PAGE(3, QStringLiteral("doNotDisturb"));
+        QTRY_VERIFY(itemProperty(QStringLiteral("doNotDisturbPageCheckBox"), "visible").toBool());
+        QVERIFY(m_World->play(QStringLiteral("call-service-fail push 5 500 \"too late\"")));
+        PRESS(view(), "doNotDisturbPageCheckBox");
+        if (signOut) {
+            client->signout();
+            m_Session = nullptr;
+        } else {
+            m_Window->close();
+        }
+        m_World->run();
+        QTRY_VERIFY(m_Window.isNull());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!(w->isVisible() && w->inherits("QML::CallSettings")));
     }
 };
 
