@@ -251,7 +251,7 @@ void SessionFlow::sessionOpened(SessionManagerBase& session)
     const Vyx::Configuration::Config* configuration = session.getConfig();
     if (configuration && configuration->isSet(Vyx::ConfigurationId::CallSettingsOnly)) {
         step("call settings only");
-        auto* callSettings = new QML::CallSettings(&session, 0, nullptr);
+        auto* callSettings = new QML::CallSettings(&session, false, nullptr);
         m_CallSettings = callSettings;
         CONNECT4(callSettings, &QObject::destroyed, m_Menus->getAction(Providers::MenuActionProvider::SignOut),
                  &QAction::trigger);

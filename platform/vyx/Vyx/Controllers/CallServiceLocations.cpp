@@ -376,6 +376,19 @@ void SimultaneousRingController::saveRingLocations()
                      });
 }
 
+void SimultaneousRingController::addRingLocation(const QString& number)
+{
+    if (!m_Services)
+        return;
+    m_Services->send(Words::Verb::Add,
+                     {{Words::Field::Kind, Words::Value::SimRing},
+                      {Words::Field::Location, QVariantMap{{Words::Field::Number, number}}}},
+                     this, [this](const Backend::Reply& reply) {
+                         if (reply.success)
+                             take(reply.data);
+                     });
+}
+
 void SimultaneousRingController::take(const QVariantMap& record)
 {
     if (record.value(Words::Field::Locations).userType() != QMetaType::QVariantList) {

@@ -153,6 +153,8 @@ public:
     Q_INVOKABLE void fetch();
     // Saves the switch, the "do not ring while in a call" flag and the numbers.
     Q_INVOKABLE void saveRingLocations();
+    // Adds a number (off) at the end of the list.
+    Q_INVOKABLE void addRingLocation(const QString& number);
 
     void take(const QVariantMap& record);
 

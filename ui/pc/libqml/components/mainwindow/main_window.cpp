@@ -1835,8 +1835,10 @@ void MainWindow::openCallSettings(Utils::CallSettingsPage page)
 void MainWindow::openCallSettings(int page)
 {
     if (!m_CallSettings) {
-        m_CallSettings = new CallSettings(session(), page, nullptr);
-        m_CallSettings->setAccountOnly(false);
+        // Without a valid session the window opens without its controllers.
+        Vyx::Sessions::SessionManagerBase* s = session();
+        m_CallSettings = new CallSettings(s && s->isSignedIn() ? s : nullptr,
+                                          m_ProvidersFactory ? m_ProvidersFactory->isAlwaysOnTop() : false, nullptr);
     }
     m_CallSettings->showAndActivate();
     m_CallSettings->showPage(page);

@@ -103,44 +103,48 @@ private slots:
     }
 
     // Asked twice, call settings raise the same window at the new page
-    // (pages outside 1 to 4 are the first); it is no account-only window.
+    // (a page the account has no tab for, or none, is the first tab).
     void callSettingsAtAPage_data()
     {
         QTest::addColumn<int>("page");
-        QTest::addColumn<int>("shown");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("first page") << 0 << 0 << "Call Settings";
-        QTest::newRow("anywhere") << 1 << 1 << "Anywhere";
-        QTest::newRow("call forwarding") << 4 << 4 << "Call Forwarding";
-        QTest::newRow("do not disturb: no page of its own") << 5 << 0 << "Call Settings";
-        QTest::newRow("negative") << -1 << 0 << "Call Settings";
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("row");
+        QTest::newRow("first page") << 0 << "orvantaAnywhere" << 0;
+        QTest::newRow("anywhere") << 1 << "orvantaAnywhere" << 0;
+        QTest::newRow("remote office") << 2 << "remoteOffice" << 1;
+        QTest::newRow("call forwarding") << 4 << "callForwarding" << 2;
+        QTest::newRow("do not disturb") << 5 << "doNotDisturb" << 3;
+        QTest::newRow("hide number") << 6 << "hideNumber" << 4;
+        QTest::newRow("negative") << -1 << "orvantaAnywhere" << 0;
+        QTest::newRow("beyond the pages") << 7 << "orvantaAnywhere" << 0;
     }
 
     void callSettingsAtAPage()
     {
         QFETCH(int, page);
-        QFETCH(int, shown);
-        QFETCH(QString, title);
+        QFETCH(QString, state);
+        QFETCH(int, row);
         QVERIFY(makeWindow());
+        run();
         m_Main->openCallSettings(3);
         QPointer<QML::CallSettings> window = m_Main->callSettingsWindow();
         QVERIFY(window);
-        QCOMPARE(window->page(), 3);
+        QQuickItem* root = window->view()->rootObject();
+        QVERIFY(root);
+        QTRY_COMPARE(root->state(), QStringLiteral("simultaneousRingPersonal"));
         m_Main->openCallSettings(page);
         QCOMPARE(m_Main->callSettingsWindow(), window.data());
         QVERIFY(window->isVisible());
-        QCOMPARE(window->page(), shown);
-        QQuickItem* heading = TestSupport::findItem(window->view(), QStringLiteral("pageTitle"));
-        QVERIFY(heading);
-        QTRY_COMPARE(heading->property("text").toString(), title);
-        QQuickItem* note = TestSupport::findItem(window->view(), QStringLiteral("accountOnlyNote"));
-        QVERIFY(note && !note->isVisible());
+        QTRY_COMPARE(root->state(), state);
+        QCOMPARE(window->helpContext(), state);
+        QQuickItem* tabs = TestSupport::findItem(window->view(), QStringLiteral("tabList"));
+        QVERIFY(tabs);
+        QCOMPARE(tabs->property("currentIndex").toInt(), row);
         window->close();
         QTRY_VERIFY(window.isNull());
         // Closed, the next request makes a new one.
         m_Main->openCallSettings();
         QVERIFY(m_Main->callSettingsWindow());
-        QCOMPARE(m_Main->callSettingsWindow()->page(), 0);
         delete m_Main->callSettingsWindow();
     }
 

@@ -1,0 +1,213 @@
+// 1,000 Anywhere locations, two ways in the same run, over the embedded
+// service and the client controllers: the call-settings window opened at
+// its Anywhere page (the whole window: its tabs, its six pages, the
+// location list), and the floor, a bare ListView of two texts per row over
+// the same model. For each: the time from making it to its first frame
+// with the rows drawn, and the time to scroll the list to its end and draw.
+// Medians over the rounds, absolute times and the ratio to the floor
+// (target: opening at most 2 times the floor).
+#include "demo_world.h"
+
+#include "application/ApplicationInfo.h"
+#include "libqml/components/callsettings/call_settings.h"
+#include "libqml/qml_types.h"
+#include "libqml/style/qml_style.h"
+#include "libqml/window/qml_view.h"
+
+#include <Vyx/Backend/Vocabulary/CallServices.h>
+#include <Vyx/Controllers/CallServiceLocations.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace Words = Vyx::Backend::Vocabulary::CallServices;
+
+namespace {
+
+int Locations = 1000;
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+}
+
+QQuickItem* find(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = find(child, name))
+            return found;
+    return nullptr;
+}
+
+int rowsDrawn(QQuickItem* list)
+{
+    QQuickItem* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+    return content ? content->childItems().size() : 0;
+}
+
+struct Figures
+{
+    double openMs = 0;
+    double scrollMs = 0;
+    bool scrolled = false;
+};
+
+// Scrolls the list to its end and draws.
+void scrollToEnd(QQuickWidget* view, QQuickItem* list, Figures* f)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qreal end = list->property("contentHeight").toReal() - list->height();
+    list->setProperty("contentY", end + list->property("originY").toReal());
+    view->grabFramebuffer();
+    f->scrollMs = timer.nsecsElapsed() / 1e6;
+    f->scrolled = end > 0 && list->property("atYEnd").toBool();
+}
+
+Figures window(Vyx::Sessions::SessionManagerBase* session)
+{
+    Figures f;
+    QElapsedTimer timer;
+    timer.start();
+    auto* settings = new QML::CallSettings(session, false, nullptr);
+    settings->showPage(1);
+    settings->show();
+    QQuickItem* list = find(settings->view()->rootObject(), QStringLiteral("locationList"));
+    // The page fades in; its rows are made as soon as it is there.
+    while (rowsDrawn(list) < 2) {
+        QCoreApplication::processEvents();
+        settings->view()->grabFramebuffer();
+    }
+    f.openMs = timer.nsecsElapsed() / 1e6;
+    scrollToEnd(settings->view(), list, &f);
+    delete settings;
+    return f;
+}
+
+// What the page reads of its window.
+class RootStub : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString languageChangeProperty READ empty CONSTANT)
+
+public:
+    using QObject::QObject;
+    QString empty() const { return QString(); }
+};
+
+// The Anywhere page alone, over the controller, as the window shows it.
+Figures page(QML::Style* theme, QObject* controller)
+{
+    Figures f;
+    QElapsedTimer timer;
+    timer.start();
+    QML::View view(theme);
+    view.resize(392, 390);
+    view.context()->setContextProperty(QStringLiteral("rootWindow"), new RootStub(&view));
+    view.context()->setContextProperty(QStringLiteral("ov_controller"), controller);
+    view.load(QUrl(QStringLiteral("qrc:/windows/CallSettings/OrvantaAnywhere.qml")));
+    view.show();
+    view.grabFramebuffer();
+    f.openMs = timer.nsecsElapsed() / 1e6;
+    scrollToEnd(&view, find(view.rootObject(), QStringLiteral("locationList")), &f);
+    return f;
+}
+
+Figures bare(QML::Style* theme, QAbstractItemModel* model)
+{
+    Figures f;
+    QElapsedTimer timer;
+    timer.start();
+    QML::View view(theme);
+    view.resize(380, 144);
+    view.context()->setContextProperty(QStringLiteral("locations"), model);
+    view.load(QUrl(QStringLiteral("qrc:/bench/callsettings/BareLocations.qml")));
+    view.show();
+    view.grabFramebuffer();
+    f.openMs = timer.nsecsElapsed() / 1e6;
+    scrollToEnd(&view, view.rootObject(), &f);
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ApplicationInfo::initResources();
+    registerQmlTypes();
+    auto* theme = new QML::Style(&app);
+    const int rounds = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
+    if (argc > 2)
+        Locations = qMax(0, QString::fromLocal8Bit(argv[2]).toInt());
+
+    TestSupport::DemoWorld world;
+    Vyx::Sessions::SessionManagerBase* session = world.signIn(QStringLiteral("alice@demo.tavo"));
+    if (!session) {
+        QTextStream(stderr) << "alice did not sign in\n";
+        return 1;
+    }
+    // The service keeps at most 100; the list is told 1,000 directly.
+    QVariantList locations;
+    for (int i = 0; i < Locations; ++i)
+        locations << QVariantMap{{Words::Field::Number, QStringLiteral("+1 555 %1").arg(i, 4, 10, QLatin1Char('0'))},
+                                 {Words::Field::Description, QStringLiteral("Location number %1").arg(i)},
+                                 {Words::Field::Active, i % 3 == 0}};
+    const QVariantMap told{{Words::Field::Kind, Words::Value::Anywhere}, {Words::Field::Locations, locations}};
+    session->supplementaryServicesController2()->handleEvent(
+        Vyx::Backend::Event{Words::Area, Words::Event::Locations, QString(), told});
+    QAbstractItemModel* model = session->orvantaAnywhereController()->getLocations();
+    // The window fetches the locations again when it opens: the service's
+    // answer must not take the 1,000 away between the rounds.
+    auto tellAgain = [&] {
+        world.run();
+        session->supplementaryServicesController2()->handleEvent(
+            Vyx::Backend::Event{Words::Area, Words::Event::Locations, QString(), told});
+    };
+
+    // Warm Qt Quick up once so that first-use costs stay out of both sides.
+    bare(theme, model);
+    window(session);
+    tellAgain();
+
+    QObject* controller = session->orvantaAnywhereController();
+    page(theme, controller);
+    QList<double> windowOpen, pageOpen, bareOpen, windowScroll, pageScroll, bareScroll;
+    bool scrolled = true;
+    for (int i = 0; i < rounds; ++i) {
+        const Figures b = bare(theme, model);
+        const Figures p = page(theme, controller);
+        const Figures w = window(session);
+        tellAgain();
+        bareOpen << b.openMs;
+        bareScroll << b.scrollMs;
+        pageOpen << p.openMs;
+        pageScroll << p.scrollMs;
+        windowOpen << w.openMs;
+        windowScroll << w.scrollMs;
+        scrolled = scrolled && w.scrolled && p.scrolled && b.scrolled;
+    }
+    QTextStream out(stdout);
+    const double floor = qMax(0.001, median(bareOpen));
+    out << model->rowCount() << " locations, " << rounds << " rounds (medians)\n";
+    out << QString::asprintf("open: Anywhere page %.2f ms, bare list %.2f ms, ratio %.2f (target <= 2)\n",
+                             median(pageOpen), median(bareOpen), median(pageOpen) / floor);
+    out << QString::asprintf("open: the whole window at its Anywhere page %.2f ms, ratio %.2f\n", median(windowOpen),
+                             median(windowOpen) / floor);
+    out << QString::asprintf("scroll to the end: page %.2f ms, window %.2f ms, bare list %.2f ms\n", median(pageScroll),
+                             median(windowScroll), median(bareScroll));
+    out << "the list scrolls to its end: " << (scrolled ? "yes" : "NO") << "\n";
+    return scrolled ? 0 : 1;
+}
+
+#include "bench_call_settings.moc"
