@@ -194,6 +194,14 @@ void TestActions::enablersVote()
     source.setIds({Action::Call, Action::Chat});
     QVERIFY(!provider.getActionById(Action::Call)->isEnabled());
     QVERIFY(provider.getActionById(Action::Chat)->isEnabled());
+    // A vote that allows takes nothing back from another's refusal.
+    provider.registerActionEnabler(Action::Call, &second, true);
+    QVERIFY(!provider.getActionById(Action::Call)->isEnabled());
+    provider.unregisterActionEnabler(Action::Call, &second);
+    provider.registerActionEnabler(Action::Call, &second, true);
+    QVERIFY(!provider.getActionById(Action::Call)->isEnabled());
+    provider.unregisterActionEnabler(Action::Call, &first);
+    QVERIFY(provider.getActionById(Action::Call)->isEnabled());
 }
 
 void TestActions::contactComposite()

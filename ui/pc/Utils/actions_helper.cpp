@@ -105,7 +105,8 @@ QString ActionsHelper::getSubActionText(const Vyx::Actions::ActionData& subActio
         = contact ? contact->getProperty(static_cast<Vyx::Contacts::Properties::Key>(subAction.getPropertyType()))
                         .toString()
                   : QString();
-    return label + QStringLiteral(": ") + value;
+    // The value is the contact's (from the directory or another client).
+    return label + QStringLiteral(": ") + menuEntryName(value);
 }
 
 QAction* ActionsHelper::createActionById(int actionId, Vyx::Actions::Provider* provider, QObject* parent, bool add)
@@ -272,22 +273,17 @@ QAction* ActionsHelper::groupCommand(const QString& text, Vyx::Contacts::IGroup*
     return action;
 }
 
-namespace {
-
-// A name from outside as a menu entry shows it: one line of plain text, at
-// most 80 characters ("..." marks the cut), "&" doubled.
-QString entryName(const QString& name)
+QString ActionsHelper::menuEntryName(const QString& name)
 {
+    constexpr int Limit = 80;
     QString line;
     for (const QChar c : name)
         line += c.category() == QChar::Other_Control ? QLatin1Char(' ') : c;
     line = line.simplified();
-    if (line.size() > 80)
-        line = line.left(77) + QStringLiteral("...");
+    if (line.size() > Limit)
+        line = line.left(Limit - 1) + tr("...");
     return line.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
-
-} // namespace
 
 QList<QAction*> ActionsHelper::createGroupActions(Vyx::Contacts::IGroup* group, QObject* parent)
 {
@@ -295,7 +291,7 @@ QList<QAction*> ActionsHelper::createGroupActions(Vyx::Contacts::IGroup* group, 
     if (!group || group->getId() == Vyx::Contacts::IGroup::FavoritesId)
         return commands;
     QObject* factory = this->parent();
-    const QString name = entryName(group->getName());
+    const QString name = menuEntryName(group->getName());
     for (QAction* command :
          {groupCommand(tr("Edit %1").arg(name), group, SLOT(editGroupTriggered()), factory, parent),
           groupCommand(tr("Remove %1").arg(name), group, SLOT(removeGroupTriggered()), factory, parent)}) {

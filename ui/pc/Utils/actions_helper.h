@@ -65,6 +65,11 @@ public:
     // Chat", "Hang Up"). Ids without a text give an empty string.
     static QString getActionText(int actionId, const Vyx::Actions::Provider* provider, bool add);
 
+    // A name from outside (a contact's, a group's, a room's) as a menu entry
+    // shows it: one line of plain text (control characters become spaces),
+    // at most 80 characters (a longer one keeps 79 and "..."), "&" doubled.
+    static QString menuEntryName(const QString& name);
+
     // Whether the provider's communication already has the action's medium.
     static bool isActionActive(int actionId, const Vyx::Actions::Provider* provider);
 

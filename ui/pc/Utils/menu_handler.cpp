@@ -11,6 +11,7 @@
 #include "Utils/presence_helper.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/ActionsProviderFactory.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Configuration/Config.h>
@@ -63,6 +64,17 @@ MenuHandler::MenuHandler(Vyx::Sessions::SessionManagerBase* session, Providers::
         m_Provider = factory->createActionsProvider(this, true);
         CONNECT4(m_Provider, &Vyx::Actions::Provider::actionTriggered, this,
                  ([this](Vyx::Actions::ActionData& data, Vyx::Actions::Source&) { emit commActionTriggered(data); }));
+        if (Vyx::Actions::CommsSessionWatcherEnabler* watcher = factory->getCommsSessionWatcherEnabler())
+            CONNECT4(watcher, &Vyx::Actions::CommsSessionWatcherEnabler::enabledChanged, this,
+                     &MenuHandler::updateSessionWatcherVotes);
+    }
+    if (session) {
+        CONNECT4(session, &Vyx::Sessions::SessionManagerBase::subSessionStateChanged, this,
+                 &MenuHandler::updateSessionWatcherVotes);
+        CONNECT4(session, &Vyx::Sessions::SessionManagerBase::reconnectionStateChanged, this,
+                 &MenuHandler::updateSessionWatcherVotes);
+        // Signed out: nothing can start any more.
+        CONNECT4(session, &QObject::destroyed, this, &MenuHandler::updateSessionWatcherVotes);
     }
 }
 
@@ -454,8 +466,8 @@ void MenuHandler::populateAddRemoveGroupMenus(Vyx::Contacts::Contacts* contacts,
             if (!group || !isUserGroup(group->getId()))
                 continue;
             const bool in = common.contains(group->getId());
-            // The name is the user's or another client's text: shown as it is.
-            QAction* entry = (in ? removeMenu : addMenu)->addAction(QString(group->getName()).replace('&', "&&"));
+            // The name is the user's or another client's text: plain, one line.
+            QAction* entry = (in ? removeMenu : addMenu)->addAction(ActionsHelper::menuEntryName(group->getName()));
             entry->setData(group->getId());
             entry->setProperty("CONTACT_ID", QVariant::fromValue(ids));
             // By name: the receiver (the session factory, a layer above
@@ -512,7 +524,7 @@ void MenuHandler::addGroupActions(Vyx::Actions::Provider* provider, QMenu* menu,
                 if (!group || !isUserGroup(group->getId()))
                     continue;
                 const bool in = common.contains(group->getId());
-                QAction* entry = (in ? remove : add)->addAction(QString(group->getName()).replace('&', "&&"));
+                QAction* entry = (in ? remove : add)->addAction(ActionsHelper::menuEntryName(group->getName()));
                 entry->setData(group->getId());
                 CONNECT4(entry, &QAction::triggered, this,
                          in ? &MenuHandler::removeContactsFromGroupTriggered
@@ -673,7 +685,73 @@ void MenuHandler::resetAcceptedActions(bool activeComms)
 Vyx::Actions::Provider* MenuHandler::prepareContactProvider(QObject* source)
 {
     resetAcceptedActions(false);
-    return providerFor(source);
+    Vyx::Actions::Provider* provider = providerFor(source);
+    registerSessionWatcher();
+    return provider;
+}
+
+namespace {
+
+using ActionId = Vyx::Actions::Action::Id;
+
+// The core actions that start a communication.
+const ActionId WatchedActions[] = {ActionId::Chat,     ActionId::Call,        ActionId::DapiCall,  ActionId::VideoCall,
+                                   ActionId::JoinRoom, ActionId::JoinHangout, ActionId::Conference};
+
+bool connected(const Vyx::Sessions::SubSession* subSession)
+{
+    return subSession && subSession->isConnected();
+}
+
+} // namespace
+
+bool MenuHandler::sessionAllows(int id) const
+{
+    Vyx::Actions::CommsSessionWatcherEnabler* watcher
+        = m_Factory ? m_Factory->getCommsSessionWatcherEnabler() : nullptr;
+    if (!m_Session || m_Session->reconnectionActive() || (watcher && !watcher->isEnabled()))
+        return false;
+    switch (id) {
+    case ActionId::Chat:
+    case ActionId::JoinRoom:
+    case ActionId::JoinHangout: return connected(m_Session->xmppSession());
+    case ActionId::DapiCall:
+        // A call from the desk phone goes through the web services where
+        // the account has them.
+        if (const Vyx::Sessions::SubSession* dapi = m_Session->dapiSession())
+            return dapi->isConnected();
+        return connected(m_Session->sipSession());
+    default: return connected(m_Session->sipSession());
+    }
+}
+
+void MenuHandler::registerSessionWatcher()
+{
+    if (!m_Provider || !m_Factory || !m_Factory->getCommsSessionWatcherEnabler())
+        return;
+    m_SessionWatcherRegistered = true;
+    updateSessionWatcherVotes();
+}
+
+void MenuHandler::unregisterSessionWatcher()
+{
+    QObject* watcher = m_Factory ? m_Factory->getCommsSessionWatcherEnabler() : nullptr;
+    if (!m_Provider || !watcher || !m_SessionWatcherRegistered)
+        return;
+    m_SessionWatcherRegistered = false;
+    for (ActionId id : WatchedActions)
+        m_Provider->unregisterActionEnabler(id, watcher);
+}
+
+void MenuHandler::updateSessionWatcherVotes()
+{
+    QObject* watcher = m_Factory ? m_Factory->getCommsSessionWatcherEnabler() : nullptr;
+    if (!m_Provider || !watcher || !m_SessionWatcherRegistered)
+        return;
+    for (ActionId id : WatchedActions) {
+        m_Provider->unregisterActionEnabler(id, watcher);
+        m_Provider->registerActionEnabler(id, watcher, sessionAllows(id));
+    }
 }
 
 void MenuHandler::closeMenu(QMenu* menu)
@@ -911,6 +989,7 @@ void MenuHandler::showActiveCommsPopupMenu(bool moreButtonClicked)
         return;
     resetAcceptedActions(true);
     Vyx::Actions::Provider* provider = providerFor(m_ActiveCommsSource);
+    unregisterSessionWatcher();
     int index = -1;
     QMenu* menu = m_ActionsHelper->createMenu(provider, nullptr, ActionsHelper::ActiveCommsContext, &index);
     menu->setObjectName(QStringLiteral("activeCommsMenu"));
@@ -1015,10 +1094,11 @@ void MenuHandler::popupGroupMenu(QObject* group)
         LOG_WARNING() << "popupGroupMenu: no group";
         return;
     }
-    resetAcceptedActions(false);
-    Vyx::Actions::Provider* provider = m_Provider;
-    if (provider)
-        provider->setActionSource(qobject_cast<Vyx::Actions::Source*>(group));
+    if (!isGroupMenuOffered(typed)) {
+        LOG_INFO() << "popupGroupMenu: the group " << typed->getId() << " has no menu";
+        return;
+    }
+    Vyx::Actions::Provider* provider = prepareContactProvider(group);
     QMenu* menu = provider ? m_ActionsHelper->createGroupMenu(provider) : nullptr;
     if (!menu || menu->actions().isEmpty()) {
         // Without the group as a source, its commands alone.
@@ -1028,6 +1108,22 @@ void MenuHandler::popupGroupMenu(QObject* group)
     }
     menu->setObjectName(QStringLiteral("groupMenu"));
     open(menu, PopupMenu);
+}
+
+bool MenuHandler::isGroupMenuOffered(const Vyx::Contacts::IGroup* group) const
+{
+    if (!group)
+        return false;
+    const int id = group->getId();
+    if (id == Vyx::Contacts::IGroup::FavoritesId)
+        return true;
+    if (id == Vyx::Contacts::IGroup::AllContactsId)
+        return false;
+    // The list's own group object: a search group or a group removed
+    // meanwhile has none.
+    Vyx::Contacts::Contacts* contacts = m_Session ? m_Session->contactsManager().data() : nullptr;
+    const Vyx::Contacts::GroupPtr listed = contacts ? contacts->getGroup(id) : Vyx::Contacts::GroupPtr();
+    return listed && listed.data() == group;
 }
 
 void MenuHandler::openSearchFieldMenu()

@@ -42,7 +42,8 @@ class Config;
 }
 namespace Contacts {
 class Contacts;
-}
+class IGroup;
+} // namespace Contacts
 namespace Sessions {
 class SessionManagerBase;
 }
@@ -218,6 +219,22 @@ private:
     void resetAcceptedActions(bool activeComms);
     // Reset (contacts), the source set and the session watcher voting.
     Vyx::Actions::Provider* prepareContactProvider(QObject* source);
+    // The factory's communication-session watcher votes on the provider's
+    // actions that start a communication: they run only while a new
+    // communication may start and the server that carries them (the chat
+    // server for chats and rooms, the call server for calls) is connected
+    // and the session is not reconnecting. Re-voted on every change, so the
+    // entries of an open menu follow. The active communications' menu
+    // withdraws the votes.
+    void registerSessionWatcher();
+    void unregisterSessionWatcher();
+    void updateSessionWatcherVotes();
+    // Whether the session can carry core action `id` now.
+    bool sessionAllows(int id) const;
+    // A group whose menu the contact list offers: one of the user's contact
+    // list, not the built-in list of all others and not a group of search
+    // results; the favourites always.
+    bool isGroupMenuOffered(const Vyx::Contacts::IGroup* group) const;
     // The menu of a contact selection together with active communications;
     // false when the two selections are not both there.
     bool showMixedPopupMenu();
@@ -261,6 +278,7 @@ private:
     bool m_AddMenuVisible = false;
     bool m_ActiveCommsMenuVisible = false;
     bool m_OptionsMenuVisible = false;
+    bool m_SessionWatcherRegistered = false;
 };
 
 } // namespace Utils

@@ -145,8 +145,9 @@ bool Provider::linkQAction(QAction* action, Action::Id id)
 void Provider::registerActionEnabler(Action::Id id, QObject* enabler, bool allows)
 {
     m_Enablers[id].append({enabler, allows});
-    if (Action* action = getActionById(id))
-        action->setEnablerVote(allows);
+    // A vote that allows takes nothing back from another enabler's refusal.
+    if (Action* action = getActionById(id); action && !allows)
+        action->setEnablerVote(false);
 }
 
 void Provider::unregisterActionEnabler(Action::Id id, QObject* enabler)

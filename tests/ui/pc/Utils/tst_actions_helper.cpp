@@ -99,6 +99,8 @@ private slots:
     void actionById();
     void subActionText_data();
     void subActionText();
+    void subActionValueFromOutside_data();
+    void subActionValueFromOutside();
     void groupCommands_data();
     void groupCommands();
     void groupCommandsRun();
@@ -289,7 +291,8 @@ void TestActionsHelper::subActionText_data()
     QTest::newRow("mobile with accelerator") << 21 << true << true << QStringLiteral("&Mobile: +1 555 0100");
     QTest::newRow("personal") << 22 << true << true << QStringLiteral("&Personal: ");
     QTest::newRow("extension") << 23 << false << false << QStringLiteral("Extension: ");
-    QTest::newRow("conference") << 49 << false << true << QStringLiteral("Conference: <b>bridge</b>\n");
+    // A value from outside: plain text on one line.
+    QTest::newRow("conference") << 49 << false << true << QStringLiteral("Conference: <b>bridge</b>");
     QTest::newRow("unknown kind") << 7 << true << true << QStringLiteral(": Engineer");
 }
 
@@ -306,6 +309,33 @@ void TestActionsHelper::subActionText()
     contact.setProperty(Vyx::Contacts::Properties::Title, QStringLiteral("Engineer"));
     const Vyx::Actions::ActionData sub(Vyx::Actions::Action::Call, kind);
     QCOMPARE(Utils::ActionsHelper::getSubActionText(sub, withContact ? &contact : nullptr, accelerator), text);
+}
+
+void TestActionsHelper::subActionValueFromOutside_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ampersand") << "A&B Ltd"
+                               << "Mobile: A&&B Ltd";
+    QTest::newRow("line breaks") << "1\n2\r\n3"
+                                 << "Mobile: 1 2 3";
+    QTest::newRow("control characters") << QStringLiteral("5\x01"
+                                                          "5\x1b")
+                                        << "Mobile: 5 5";
+    QTest::newRow("right-to-left") << QString::fromUtf8("\u05E6\u05D5") << QString::fromUtf8("Mobile: \u05E6\u05D5");
+    QTest::newRow("80 characters") << QString(80, QLatin1Char('9')) << "Mobile: " + QString(80, QLatin1Char('9'));
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('9'))
+                                       << "Mobile: " + QString(79, QLatin1Char('9')) + "...";
+}
+
+void TestActionsHelper::subActionValueFromOutside()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, text);
+    Vyx::Contacts::IContact contact(7, nullptr);
+    contact.setProperty(static_cast<Vyx::Contacts::Properties::Key>(21), value);
+    const Vyx::Actions::ActionData sub(Vyx::Actions::Action::Call, 21);
+    QCOMPARE(Utils::ActionsHelper::getSubActionText(sub, &contact, false), text);
 }
 
 void TestActionsHelper::groupCommands_data()

@@ -29,6 +29,7 @@
 #include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -37,6 +38,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QApplication>
 #include <QtTest>
@@ -118,8 +120,12 @@ private slots:
     void chatRoomMenuOfTheRoomActions();
     void textFieldMenu();
     void groupMenu();
-    void groupMenuNames_data();
-    void groupMenuNames();
+    void groupMenuByKind_data();
+    void groupMenuByKind();
+    void namesInMenus_data();
+    void namesInMenus();
+    void entriesFollowTheSession_data();
+    void entriesFollowTheSession();
     void providerActionChecked();
     void groupSubMenus_data();
     void groupSubMenus();
@@ -530,35 +536,207 @@ void TestMenuHandler::groupMenu()
     QCOMPARE(texts(m_Opened.at(0)), QStringList{});
 }
 
-void TestMenuHandler::groupMenuNames_data()
+void TestMenuHandler::groupMenuByKind_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("edit"); // the Edit entry as the menu holds it
-    QTest::newRow("ampersand") << "Sales & Support"
-                               << "Edit Sales && Support";
-    QTest::newRow("markup") << "<b>Team</b><img src=x>"
-                            << "Edit <b>Team</b><img src=x>";
-    QTest::newRow("line breaks") << "two\nlines\r\n"
-                                 << "Edit two lines";
-    QTest::newRow("right-to-left") << QString::fromUtf8("\u05E6\u05D5\u05D5\u05EA")
-                                   << QString::fromUtf8("Edit \u05E6\u05D5\u05D5\u05EA");
-    QTest::newRow("80 characters") << QString(80, QLatin1Char('g')) << "Edit " + QString(80, QLatin1Char('g'));
-    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('g'))
-                                       << "Edit " + QString(77, QLatin1Char('g')) + "...";
+    // alice's groups in list order: Favorites, Team (1), Friends (2),
+    // External (3), All Contacts.
+    QTest::addColumn<int>("groupId"); // a group of the list; 0: one that is not
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("favourites") << int(Vyx::Contacts::IGroup::FavoritesId) << true << QStringList{};
+    QTest::newRow("all others") << int(Vyx::Contacts::IGroup::AllContactsId) << false << QStringList{};
+    // The list's groups: their commands (reordering is the contact list's
+    // own, by dragging).
+    QTest::newRow("first group") << 1 << true << QStringList{"Edit Team", "Remove Team", "-"};
+    QTest::newRow("middle group") << 2 << true << QStringList{"Edit Friends", "Remove Friends", "-"};
+    QTest::newRow("last group") << 3 << true << QStringList{"Edit External", "Remove External", "-"};
+    QTest::newRow("search results") << 0 << false << QStringList{};
 }
 
-void TestMenuHandler::groupMenuNames()
+void TestMenuHandler::groupMenuByKind()
+{
+    QFETCH(int, groupId);
+    QFETCH(bool, offered);
+    QFETCH(QStringList, shown);
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    // A group the list does not hold (a group of search results, or one with
+    // a list group's id that is not the list's own).
+    Vyx::Contacts::IGroup results(1, QStringLiteral("Team"));
+    Vyx::Contacts::IGroup* group = groupId ? contacts->getGroup(groupId).data() : &results;
+    QVERIFY(group);
+    QScopedPointer<MenuHandler> menus(handler({}));
+    QSignalSpy opened(menus.data(), &MenuHandler::openMenu);
+    menus->popupGroupMenu(group);
+    QCOMPARE(opened.count(), offered ? 1 : 0);
+    QCOMPARE(menus->isPopUpMenuVisible(), offered);
+    if (!offered)
+        return;
+    QMenu* menu = m_Opened.last();
+    QStringList visible;
+    for (const QAction* action : menu->actions())
+        if (action->isVisible())
+            visible << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(visible, shown);
+    // No core action of a contact reaches a group's menu.
+    for (const QString& core : {"Chat", "Call", "Video Call", "Delete Contact", "Add Contact"})
+        QVERIFY2(!visible.contains(core), qPrintable(core));
+    // Not a group at all: nothing.
+    menus->popupGroupMenu(nullptr);
+    menus->popupGroupMenu(menus.data());
+    QCOMPARE(opened.count(), 1);
+}
+
+void TestMenuHandler::namesInMenus_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown"); // the name as an entry holds it
+    QTest::newRow("ampersand") << "Sales & Support"
+                               << "Sales && Support";
+    QTest::newRow("markup") << "<b>Team</b><img src=x>"
+                            << "<b>Team</b><img src=x>";
+    QTest::newRow("line breaks") << "two\nlines\r\n"
+                                 << "two lines";
+    QTest::newRow("control characters") << QStringLiteral("a\x01"
+                                                          "b\tc\x1b")
+                                        << "a b c";
+    QTest::newRow("right-to-left") << QString::fromUtf8("\u05E6\u05D5\u05D5\u05EA")
+                                   << QString::fromUtf8("\u05E6\u05D5\u05D5\u05EA");
+    QTest::newRow("80 characters") << QString(80, QLatin1Char('g')) << QString(80, QLatin1Char('g'));
+    QTest::newRow("81 characters") << QString(81, QLatin1Char('g')) << QString(79, QLatin1Char('g')) + "...";
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('g')) << QString(79, QLatin1Char('g')) + "...";
+    QTest::newRow("10,000 ampersands") << QString(10000, QLatin1Char('&')) << QString(79 * 2, QLatin1Char('&')) + "...";
+}
+
+void TestMenuHandler::namesInMenus()
 {
     QFETCH(QString, name);
-    QFETCH(QString, edit);
-    QScopedPointer<MenuHandler> menus(handler({}));
-    Vyx::Contacts::IGroup group(7, name);
-    menus->popupGroupMenu(&group);
-    QCOMPARE(m_Opened.size(), 1);
-    const QStringList shown = texts(m_Opened.first());
-    QVERIFY2(!shown.isEmpty(), qPrintable(name.left(20)));
-    QCOMPARE(shown.first(), edit);
-    QCOMPARE(shown.at(1), QString(edit).replace(0, 4, QStringLiteral("Remove")));
+    QFETCH(QString, shown);
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    // Friends (2) as another client named it; Bob (2) and Carol (3) are not in it.
+    Vyx::Contacts::IGroup* friends = contacts->getGroup(2).data();
+    QVERIFY(friends);
+    friends->applyName(name);
+    auto restore = qScopeGuard([friends] { friends->applyName(QStringLiteral("Friends")); });
+    const auto subMenuEntries = [](QMenu* menu, const QString& objectName) {
+        auto* sub = menu ? menu->findChild<QMenu*>(objectName) : nullptr;
+        return texts(sub);
+    };
+
+    // The group's own menu.
+    {
+        QScopedPointer<MenuHandler> menus(handler({}));
+        menus->popupGroupMenu(friends);
+        QVERIFY(!m_Opened.isEmpty());
+        const QStringList entries = texts(m_Opened.last());
+        QVERIFY2(entries.size() > 1, qPrintable(entries.join('|').left(200)));
+        QCOMPARE(entries.at(0), "Edit " + shown);
+        QCOMPARE(entries.at(1), "Remove " + shown);
+        QVERIFY(m_Opened.last()->title().isEmpty());
+    }
+    // The sub-menus of the menu bar's contact sections.
+    {
+        QMenu addMenu;
+        QMenu removeMenu;
+        MenuHandler::populateAddRemoveGroupMenus(contacts, m_Factory, {contacts->getContact(2).data()}, &addMenu,
+                                                 &removeMenu);
+        QVERIFY(texts(&addMenu).contains(shown));
+    }
+    // The pop-ups of one contact and of two.
+    for (const QList<int>& ids : {QList<int>{2}, QList<int>{2, 3}}) {
+        Vyx::Actions::ContactSourceComposite selection;
+        QList<Vyx::Contacts::IContact*> selected;
+        for (int id : ids)
+            selected << contacts->getContact(id).data();
+        selection.setContacts(selected);
+        QScopedPointer<MenuHandler> menus(selectionHandler(&selection, nullptr));
+        menus->showPopupMenu(false, false);
+        QVERIFY(!m_Opened.isEmpty());
+        QVERIFY2(subMenuEntries(m_Opened.last(), QStringLiteral("addToGroupMenu")).contains(shown),
+                 qPrintable(QString::number(ids.size())));
+    }
+    // A room's menu: the name reaches the room actions whole; the entries
+    // are the room actions' own.
+    {
+        QScopedPointer<MenuHandler> menus(handler({}));
+        m_Rooms->asked.clear();
+        menus->showChatRoomMenu(QStringLiteral("room@rooms.demo.tavo"), name);
+        QCOMPARE(m_Rooms->asked, QStringList{"room@rooms.demo.tavo|" + name});
+        QCOMPARE(texts(m_Opened.last()), QStringList{"Join Room"});
+    }
+}
+
+void TestMenuHandler::entriesFollowTheSession_data()
+{
+    // What the embedded service reports of the account's servers.
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("chat"); // a chat with the two contacts can start
+    QTest::addColumn<bool>("call");
+    QTest::newRow("connected") << QStringList{} << true << true;
+    QTest::newRow("chat server disconnecting") << QStringList{"subsession xmpp disconnecting"} << false << true;
+    QTest::newRow("chat server idle") << QStringList{"subsession xmpp idle"} << false << true;
+    QTest::newRow("chat server reconnecting") << QStringList{"subsession xmpp reconnecting"} << false << true;
+    QTest::newRow("call server reconnecting") << QStringList{"subsession sip reconnecting"} << true << false;
+    QTest::newRow("both down") << QStringList{"subsession sip reconnecting", "subsession xmpp reconnecting"} << false
+                               << false;
+    QTest::newRow("chat server back") << QStringList{"subsession xmpp idle", "subsession xmpp connected"} << true
+                                      << true;
+}
+
+void TestMenuHandler::entriesFollowTheSession()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, chat);
+    QFETCH(bool, call);
+    Vyx::Contacts::Contacts* contacts = m_Demo.session->contactsManager().data();
+    const auto run = [this](const QString& line) {
+        Vyx::Service::Script script(m_Demo.service);
+        QString error;
+        const bool ran = script.run(line, nullptr, &error);
+        settle();
+        return ran ? QString() : line + QStringLiteral(": ") + error;
+    };
+    auto reconnect = qScopeGuard([&run] {
+        run(QStringLiteral("subsession sip connected"));
+        run(QStringLiteral("subsession xmpp connected"));
+    });
+    Vyx::Actions::ContactSourceComposite selection;
+    selection.setContacts({contacts->getContact(2).data(), contacts->getContact(3).data()});
+    QScopedPointer<MenuHandler> menus(selectionHandler(&selection, nullptr));
+    const auto offered = [](QMenu* menu, const QString& text) {
+        const QAction* action = entry(menu, text);
+        return action && action->isVisible() && action->isEnabled();
+    };
+
+    // A menu opened while connected follows the change.
+    menus->showPopupMenu(false, false);
+    QVERIFY(!m_Opened.isEmpty());
+    QPointer<QMenu> open = m_Opened.last();
+    QVERIFY2(offered(open, QStringLiteral("Chat")), qPrintable(texts(open).join('|')));
+    QVERIFY2(offered(open, QStringLiteral("Call")), qPrintable(texts(open).join('|')));
+    for (const QString& line : lines) {
+        const QString error = run(line);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    QVERIFY(open);
+    QCOMPARE(offered(open, QStringLiteral("Chat")), chat);
+    QCOMPARE(offered(open, QStringLiteral("Call")), call);
+
+    // A menu opened now offers what the session can carry.
+    menus->showPopupMenu(false, false);
+    QMenu* now = m_Opened.last();
+    QVERIFY(now != open);
+    QCOMPARE(offered(now, QStringLiteral("Chat")), chat);
+    QCOMPARE(offered(now, QStringLiteral("Call")), call);
+    // What needs no server stays.
+    QVERIFY(entry(now, QStringLiteral("Add to Group")));
+
+    // Back to connected: everything again.
+    reconnect.dismiss();
+    QVERIFY(run(QStringLiteral("subsession sip connected")).isEmpty());
+    QVERIFY(run(QStringLiteral("subsession xmpp connected")).isEmpty());
+    menus->showPopupMenu(false, false);
+    QVERIFY(offered(m_Opened.last(), QStringLiteral("Chat")));
+    QVERIFY(offered(m_Opened.last(), QStringLiteral("Call")));
 }
 
 void TestMenuHandler::providerActionChecked()
