@@ -2,7 +2,8 @@
 // running program, as a person uses them: Ctrl+, on the main window, the tab
 // clicked in the tab bar, the web-collaboration account and the My Room
 // PINs typed, Save and OK pressed; after signing out and in again the page
-// shows what was kept. Unchecking "Always ask before closing the Team
+// shows what was kept and My Room > Copy Invitation carries the own dial-in
+// number and PIN. Unchecking "Always ask before closing the Team
 // Telephony window" and OK: Ctrl+W on the team-telephony window hides it
 // without a question.
 
@@ -23,6 +24,7 @@
 #include <Vyx/Settings.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -126,7 +128,8 @@ private slots:
         typeOver(web->passwordField(), password);
         QVERIFY(web->saveButton()->isEnabled());
         QTest::mouseClick(web->saveButton(), Qt::LeftButton);
-        typeOver(window->findChild<QLineEdit*>(QStringLiteral("textHostPin")), QStringLiteral("2468"));
+        typeOver(window->findChild<QLineEdit*>(QStringLiteral("textDialInNumber")), QStringLiteral("+49 30 1234"));
+        typeOver(window->findChild<QLineEdit*>(QStringLiteral("textHostPin")), QStringLiteral("97531"));
         typeOver(window->findChild<QLineEdit*>(QStringLiteral("textPin1")), QStringLiteral("13579"));
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
@@ -141,10 +144,21 @@ private slots:
         QVERIFY(handler && handler->widgetOf(4));
         QCOMPARE(handler->widgetOf(4)->usernameField()->text(), QStringLiteral("alice.web"));
         QCOMPARE(handler->widgetOf(4)->passwordField()->text(), password);
-        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("textHostPin"))->text(), QStringLiteral("2468"));
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("textHostPin"))->text(), QStringLiteral("97531"));
         QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("textPin1"))->text(), QStringLiteral("13579"));
         QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
+
+        // The own dial-in number and PIN 1 go into the My Room invitation;
+        // the host PIN stays the host's.
+        QTRY_VERIFY(main->isMyRoomReady());
+        QVERIFY(TestSupport::activate(main));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        CHOOSE_SUB(TestSupport::menuBarOf(main), "Conversations", "My Room Invitations", "Copy My Room Invitation");
+        QTRY_VERIFY2(
+            QGuiApplication::clipboard()->text().endsWith(QLatin1String("Audio Only: +49 30 1234,4711#,13579#")),
+            qPrintable(QGuiApplication::clipboard()->text()));
+        QVERIFY(!QGuiApplication::clipboard()->text().contains(QLatin1String("97531")));
         log.stop();
         for (const QString& message : log.messages())
             QVERIFY2(!message.contains(password), "the password reached the log");
