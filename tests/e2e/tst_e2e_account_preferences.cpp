@@ -5,7 +5,8 @@
 // shows what was kept and My Room > Copy Invitation carries the own dial-in
 // number and PIN. Unchecking "Always ask before closing the Team
 // Telephony window" and OK: Ctrl+W on the team-telephony window hides it
-// without a question.
+// without a question. A web-collaboration account the service does not
+// accept shows its banner until the right one is typed on the page.
 
 #include "Dialogs/preferences_window.h"
 #include "Dialogs/team_telephony_close_dialog.h"
@@ -16,11 +17,14 @@
 #include "application/program.h"
 #include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "Models/error_info_model.h"
 
 #include "e2e_sign_in.h"
 #include "log_capture.h"
 #include "ui_driver.h"
 
+#include <Vyx/Service/DemoData.h>
+#include <Vyx/Service/Service.h>
 #include <Vyx/Settings.h>
 
 #include <QCheckBox>
@@ -162,6 +166,49 @@ private slots:
         log.stop();
         for (const QString& message : log.messages())
             QVERIFY2(!message.contains(password), "the password reached the log");
+    }
+
+    // The service's web-collaboration account differs from the one kept:
+    // the main window's banner says so at sign-in; typed on the Credentials
+    // page, OK, signed in again: the banner stays away.
+    void webCollaborationRefusedUntilTheAccountIsSet()
+    {
+        Vyx::Service::Account* account = service()->dataAccount(QStringLiteral("alice@demo.tavo"));
+        QVERIFY(account);
+        account->webCollaboration = {{QStringLiteral("user"), QStringLiteral("alice.collab")},
+                                     {QStringLiteral("password"), QStringLiteral("collabRight-5")}};
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QTRY_VERIFY(main->errorInfoModel()
+                    && main->errorInfoModel()->kinds().contains(Models::ErrorInfoModel::DesktopShare));
+        QTRY_COMPARE(
+            TestSupport::findItem(main->view(), QStringLiteral("errorInfoTitle0"))
+                ? TestSupport::findItem(main->view(), QStringLiteral("errorInfoTitle0"))->property("text").toString()
+                : QString(),
+            QStringLiteral("Desktop share credential error"));
+
+        QPointer<Dialogs::PreferencesWindow> window = openPreferences(main);
+        QVERIFY(window);
+        clickTab(window, QStringLiteral("credentialsTab"));
+        auto* handler = window->findChild<Preferences::CredentialsHandler*>();
+        QVERIFY(handler);
+        Preferences::Widgets::CredentialWidget* web = handler->widgetOf(4);
+        QVERIFY(web && web->isVisible());
+        typeOver(web->usernameField(), QStringLiteral("alice.collab"));
+        typeOver(web->passwordField(), QStringLiteral("collabRight-5"));
+        QTest::mouseClick(web->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+
+        signOut(main);
+        main = signInAlice();
+        QVERIFY(main);
+        QVERIFY(serviceIdle());
+        QTRY_VERIFY(main->errorInfoModel());
+        QVERIFY(!main->errorInfoModel()->kinds().contains(Models::ErrorInfoModel::DesktopShare));
+        account = service()->dataAccount(QStringLiteral("alice@demo.tavo"));
+        QVERIFY(account);
+        account->webCollaboration.clear();
     }
 
     void closeQuestionSwitchedOff()
