@@ -2,9 +2,11 @@
 // running program, as a person uses them: Ctrl+, on the main window, the tab
 // clicked in the tab bar, the web-collaboration account and the My Room
 // PINs typed, Save and OK pressed; after signing out and in again the page
-// shows what was kept. Unchecking "Always ask before closing the Team
+// shows what was kept and My Room > Copy Invitation carries the own dial-in
+// number and PIN. Unchecking "Always ask before closing the Team
 // Telephony window" and OK: Ctrl+W on the team-telephony window hides it
-// without a question.
+// without a question. A web-collaboration account the service does not
+// accept shows its banner until the right one is typed on the page.
 
 #include "Dialogs/preferences_window.h"
 #include "Dialogs/team_telephony_close_dialog.h"
@@ -15,14 +17,18 @@
 #include "application/program.h"
 #include "libqml/components/blf_window/blf_window.h"
 #include "libqml/components/mainwindow/main_window.h"
+#include "Models/error_info_model.h"
 
 #include "e2e_sign_in.h"
 #include "log_capture.h"
 #include "ui_driver.h"
 
+#include <Vyx/Service/DemoData.h>
+#include <Vyx/Service/Service.h>
 #include <Vyx/Settings.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -126,7 +132,8 @@ private slots:
         typeOver(web->passwordField(), password);
         QVERIFY(web->saveButton()->isEnabled());
         QTest::mouseClick(web->saveButton(), Qt::LeftButton);
-        typeOver(window->findChild<QLineEdit*>(QStringLiteral("textHostPin")), QStringLiteral("2468"));
+        typeOver(window->findChild<QLineEdit*>(QStringLiteral("textDialInNumber")), QStringLiteral("+49 30 1234"));
+        typeOver(window->findChild<QLineEdit*>(QStringLiteral("textHostPin")), QStringLiteral("97531"));
         typeOver(window->findChild<QLineEdit*>(QStringLiteral("textPin1")), QStringLiteral("13579"));
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
@@ -141,13 +148,67 @@ private slots:
         QVERIFY(handler && handler->widgetOf(4));
         QCOMPARE(handler->widgetOf(4)->usernameField()->text(), QStringLiteral("alice.web"));
         QCOMPARE(handler->widgetOf(4)->passwordField()->text(), password);
-        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("textHostPin"))->text(), QStringLiteral("2468"));
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("textHostPin"))->text(), QStringLiteral("97531"));
         QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("textPin1"))->text(), QStringLiteral("13579"));
         QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
+
+        // The own dial-in number and PIN 1 go into the My Room invitation;
+        // the host PIN stays the host's.
+        QTRY_VERIFY(main->isMyRoomReady());
+        QVERIFY(TestSupport::activate(main));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        CHOOSE_SUB(TestSupport::menuBarOf(main), "Conversations", "My Room Invitations", "Copy My Room Invitation");
+        QTRY_VERIFY2(
+            QGuiApplication::clipboard()->text().endsWith(QLatin1String("Audio Only: +49 30 1234,4711#,13579#")),
+            qPrintable(QGuiApplication::clipboard()->text()));
+        QVERIFY(!QGuiApplication::clipboard()->text().contains(QLatin1String("97531")));
         log.stop();
         for (const QString& message : log.messages())
             QVERIFY2(!message.contains(password), "the password reached the log");
+    }
+
+    // The service's web-collaboration account differs from the one kept:
+    // the main window's banner says so at sign-in; typed on the Credentials
+    // page, OK, signed in again: the banner stays away.
+    void webCollaborationRefusedUntilTheAccountIsSet()
+    {
+        Vyx::Service::Account* account = service()->dataAccount(QStringLiteral("alice@demo.tavo"));
+        QVERIFY(account);
+        account->webCollaboration = {{QStringLiteral("user"), QStringLiteral("alice.collab")},
+                                     {QStringLiteral("password"), QStringLiteral("collabRight-5")}};
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QTRY_VERIFY(main->errorInfoModel()
+                    && main->errorInfoModel()->kinds().contains(Models::ErrorInfoModel::DesktopShare));
+        QTRY_COMPARE(
+            TestSupport::findItem(main->view(), QStringLiteral("errorInfoTitle0"))
+                ? TestSupport::findItem(main->view(), QStringLiteral("errorInfoTitle0"))->property("text").toString()
+                : QString(),
+            QStringLiteral("Desktop share credential error"));
+
+        QPointer<Dialogs::PreferencesWindow> window = openPreferences(main);
+        QVERIFY(window);
+        clickTab(window, QStringLiteral("credentialsTab"));
+        auto* handler = window->findChild<Preferences::CredentialsHandler*>();
+        QVERIFY(handler);
+        Preferences::Widgets::CredentialWidget* web = handler->widgetOf(4);
+        QVERIFY(web && web->isVisible());
+        typeOver(web->usernameField(), QStringLiteral("alice.collab"));
+        typeOver(web->passwordField(), QStringLiteral("collabRight-5"));
+        QTest::mouseClick(web->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+
+        signOut(main);
+        main = signInAlice();
+        QVERIFY(main);
+        QVERIFY(serviceIdle());
+        QTRY_VERIFY(main->errorInfoModel());
+        QVERIFY(!main->errorInfoModel()->kinds().contains(Models::ErrorInfoModel::DesktopShare));
+        account = service()->dataAccount(QStringLiteral("alice@demo.tavo"));
+        QVERIFY(account);
+        account->webCollaboration.clear();
     }
 
     void closeQuestionSwitchedOff()

@@ -272,6 +272,12 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
             directory = stored.getCredentials(Utils::Credentials::Ldap);
         request.directoryUser = directory.getUsername().trimmed();
         request.directoryPassword = directory.getPassword();
+        // The web-collaboration account, found the same way.
+        CredentialsData webCollab = credentials.getCredentials(Utils::Credentials::WebCollaboration);
+        if (webCollab.isEmpty() && m_Credentials->getCredentials(loginType, request.user, stored))
+            webCollab = stored.getCredentials(Utils::Credentials::WebCollaboration);
+        request.webCollabUser = webCollab.getUsername().trimmed();
+        request.webCollabPassword = webCollab.getPassword();
     }
     {
         // The proxy settings the preferences keep; read afresh at every sign-in.

@@ -6,6 +6,7 @@
 
 #include "demo_credentials.h"
 
+#include <Vyx/Actions/ActionsProviderFactory.h>
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Client.h>
 #include <Vyx/Configuration/Config.h>
@@ -82,6 +83,8 @@ private slots:
     void newVersionAnnounced();
     void eventsKeepTheirOrderWithDelays();
     void standardSigninIsQuickButPaced();
+    void webCollaborationCredentialsCheckedAtSignin_data();
+    void webCollaborationCredentialsCheckedAtSignin();
     void stateEnumsAreMetaEnums();
     void proxySettingsOfTheSignin_data();
     void proxySettingsOfTheSignin();
@@ -781,6 +784,75 @@ void TestSignin::standardSigninIsQuickButPaced()
     QVERIFY2(took < WholeSigninAtMostMs, qPrintable(QStringLiteral("the sign-in took %1 ms").arg(took)));
     QVERIFY2(took >= 200, qPrintable(QStringLiteral("the sign-in took only %1 ms").arg(took)));
     QCOMPARE(recorder.states, SuccessfulWalk);
+}
+
+void TestSignin::webCollaborationCredentialsCheckedAtSignin_data()
+{
+    QTest::addColumn<QVariantMap>("account"); // the service's web-collaboration account of alice
+    QTest::addColumn<QString>("user");        // what the sign-in brings
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("refused");
+    const QVariantMap web{{"user", "alice.web"}, {"password", "webSecret-9"}};
+    QTest::newRow("no account at the service") << QVariantMap() << "anyone"
+                                               << "any" << false;
+    QTest::newRow("no account at either") << QVariantMap() << ""
+                                          << "" << false;
+    QTest::newRow("the same") << web << "alice.web"
+                              << "webSecret-9" << false;
+    QTest::newRow("blanks round the user name") << web << "  alice.web "
+                                                << "webSecret-9" << false;
+    QTest::newRow("wrong password") << web << "alice.web"
+                                    << "webSecret-8" << true;
+    QTest::newRow("password with a blank more") << web << "alice.web"
+                                                << "webSecret-9 " << true;
+    QTest::newRow("wrong user") << web << "bob.web"
+                                << "webSecret-9" << true;
+    QTest::newRow("none brought") << web << ""
+                                  << "" << true;
+    QTest::newRow("10,000 characters") << web << QString(10000, QLatin1Char('a')) << QString(10000, QLatin1Char('b'))
+                                       << true;
+    QTest::newRow("control characters") << web << "alice.web\n" << QStringLiteral("webSecret-9\x01") << true;
+    QTest::newRow("non-ASCII") << QVariantMap{{"user", "älice"}, {"password", "pässwört"}} << "älice"
+                               << "pässwört" << false;
+}
+
+void TestSignin::webCollaborationCredentialsCheckedAtSignin()
+{
+    QFETCH(QVariantMap, account);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, refused);
+    Vyx::Service::DemoData data = Vyx::Service::DemoData::builtIn();
+    for (Vyx::Service::Account& each : data.accounts) {
+        if (each.user == QLatin1String("alice@demo.tavo"))
+            each.webCollaboration = account;
+    }
+    Vyx::Service::Service service(data, Vyx::Service::Timing::immediate());
+    Vyx::Client client(nullptr, nullptr, QString(), &service);
+    ClientRecorder recorder(&client);
+    Vyx::Utils::Credentials::UserCredentials credentials
+        = credentialsFor(QStringLiteral("alice"), QStringLiteral("alice"));
+    if (!user.isEmpty() || !password.isEmpty()) {
+        Vyx::Utils::Credentials::CredentialsData web(user);
+        web.setPassword(password);
+        credentials.setCredentials(Vyx::Utils::Credentials::WebCollaboration, web);
+    }
+    QVERIFY(recorder.during([&] { return client.signin(credentials, nullptr, Demo, nullptr); }));
+    SessionManagerBase* session = client.currentSession();
+    QVERIFY(session);
+    QSignalSpy told(session, &SessionManagerBase::webCollabAuthorizationFailed);
+    // The program's part that shows it: made before the refusal arrives.
+    Vyx::Actions::ActionsProviderFactory early(session, {});
+    QTRY_VERIFY(recorder.has(QStringLiteral("opened")));
+    service.scheduler()->runUntilIdle();
+    QCoreApplication::processEvents();
+    QCOMPARE(told.count(), refused ? 1 : 0);
+    QCOMPARE(session->isWebCollabAuthorizationFailed(), refused);
+    QVERIFY(session->isSignedIn()); // the session stays open either way
+    QCOMPARE(early.getWebcollabEnabler()->hasAuthorizationFailed(), refused);
+    // ... and made after it.
+    Vyx::Actions::ActionsProviderFactory late(session, {});
+    QCOMPARE(late.getWebcollabEnabler()->hasAuthorizationFailed(), refused);
 }
 
 void TestSignin::stateEnumsAreMetaEnums()

@@ -6,6 +6,7 @@
 #include <Vyx/MyRoom/Controller.h>
 #include <Vyx/Services/Xmpp/XmppGuestHandler.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
 #include <Vyx/Utils/PhoneNumberParser.h>
 
 #include <QClipboard>
@@ -36,6 +37,35 @@ QString dialInNumber(const MyRoomData& room, const MyRoomOptions& options)
     return number;
 }
 
+constexpr int MaxOwnPinDigits = 16;
+constexpr int MaxOwnDialInLength = 32;
+
+bool isOwnPin(const QString& pin)
+{
+    if (pin.size() > MaxOwnPinDigits)
+        return false;
+    for (QChar c : pin) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool isOwnDialIn(const QString& number)
+{
+    if (number.size() > MaxOwnDialInLength)
+        return false;
+    for (int i = 0; i < number.size(); ++i) {
+        const QChar c = number.at(i);
+        const bool allowed = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ')
+                             || c == QLatin1Char('-') || c == QLatin1Char('(') || c == QLatin1Char(')')
+                             || (i == 0 && c == QLatin1Char('+'));
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 // Appends "#" unless the text already ends in "#" or "*".
 void closeWithHash(QString& text)
 {
@@ -60,6 +90,29 @@ MyRoomData MyRoomData::fromContact(const Vyx::Contacts::IContact* contact)
             room.keys.insert(key, value);
     }
     return room;
+}
+
+void MyRoomData::applyOwnNumbers(const QString& dialIn, const QString& pin1, const QString& pin2)
+{
+    if (!exists)
+        return;
+    const QString number = dialIn.trimmed();
+    if (!number.isEmpty()) {
+        if (isOwnDialIn(number))
+            keys.insert(DialInKey, number);
+        else
+            LOG_WARNING() << "My Room: the stored dial-in number is not a phone number; the room's is used";
+    }
+    for (const QString& pin : {pin1, pin2}) {
+        if (pin.isEmpty())
+            continue;
+        if (!isOwnPin(pin)) {
+            LOG_WARNING() << "My Room: a stored PIN is not digits only; it is left out of the invitation";
+            continue;
+        }
+        keys.insert(SecurityPinKey, pin);
+        break;
+    }
 }
 
 MyRoomOptions MyRoomOptions::fromConfig(const Vyx::Configuration::Config* config)
@@ -253,7 +306,12 @@ MyRoomData MyRoomHelper::room() const
     if (!contacts)
         return MyRoomData();
     const auto contact = contacts->getContact(0);
-    return MyRoomData::fromContact(contact ? contact.data() : nullptr);
+    MyRoomData data = MyRoomData::fromContact(contact ? contact.data() : nullptr);
+    const Vyx::Settings user(Vyx::Settings::User);
+    data.applyOwnNumbers(user.value(QStringLiteral("security/myRoomDialInNumber")).toString(),
+                         user.value(QStringLiteral("security/myRoomPin1")).toString(),
+                         user.value(QStringLiteral("security/myRoomPin2")).toString());
+    return data;
 }
 
 MyRoomOptions MyRoomHelper::options() const

@@ -32,6 +32,13 @@ struct MyRoomData
     QMap<int, QString> keys;
 
     static MyRoomData fromContact(const Vyx::Contacts::IContact* contact);
+    // The user's own numbers of the Credentials page laid over the room's:
+    // a dial-in number replaces the room's (key 53), PIN 1, or PIN 2 when
+    // PIN 1 is empty, replaces the security PIN (key 55). The host PIN is the
+    // host's own and never goes into an invitation. Empty or malformed
+    // values (hand-edited settings) leave the room's value; malformed ones
+    // are logged.
+    void applyOwnNumbers(const QString& dialIn, const QString& pin1, const QString& pin2);
 };
 
 // Which parts of the room the configuration offers.

@@ -19,7 +19,7 @@ QMap<QString, QString> installerCodes;
 
 namespace {
 
-const char SupportedLanguages[] = "en";
+const char SupportedLanguages[] = "en,qps";
 const char InstallerKey[] = "Software/Ardel Global/Ardel Telvano";
 const char InstallerValue[] = "Installer Language";
 const char ActiveLanguageKey[] = "settings/language/active";

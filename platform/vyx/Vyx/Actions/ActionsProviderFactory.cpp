@@ -46,7 +46,15 @@ ActionsProviderFactory::ActionsProviderFactory(Sessions::SessionManagerBase* ses
     , m_CommsSessionWatcher(new CommsSessionWatcherEnabler(session, this))
     , m_CallServicesEnabler(new CallServicesEnabler(this))
     , m_WebcollabEnabler(new WebcollabEnabler(this))
-{}
+{
+    // A refusal of the web-collaboration credentials told at sign-in, before
+    // or after the factory is made.
+    if (session) {
+        m_WebcollabEnabler->setAuthorizationFailed(session->isWebCollabAuthorizationFailed());
+        connect(session, &Sessions::SessionManagerBase::webCollabAuthorizationFailed, m_WebcollabEnabler,
+                [enabler = m_WebcollabEnabler] { enabler->setAuthorizationFailed(true); });
+    }
+}
 
 ActionsProviderFactory::~ActionsProviderFactory() = default;
 

@@ -53,8 +53,9 @@ class WebcollabEnabler : public QObject
 public:
     using QObject::QObject;
     bool isEnabled() const { return false; }
-    // The sharing service refused the user's credentials, or could not be
-    // reached; told by the share area (failureChanged follows a change).
+    // The sharing service refused the user's credentials (told by the
+    // session when the service checks them at sign-in), or could not be
+    // reached (failureChanged follows a change).
     bool hasAuthorizationFailed() const { return m_AuthorizationFailed; }
     bool hasConnectionFailed() const { return m_ConnectionFailed; }
     void setAuthorizationFailed(bool failed)

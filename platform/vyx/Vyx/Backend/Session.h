@@ -33,6 +33,10 @@ struct SignIn
     // keeps them; the directory checks them at its first query.
     QString directoryUser;
     QString directoryPassword;
+    // The account's web-collaboration credentials as the client keeps them;
+    // the service checks them as the session opens.
+    QString webCollabUser;
+    QString webCollabPassword;
 };
 
 // One sign-in and the session that follows it, as a back end runs it. The
@@ -121,6 +125,9 @@ signals:
     void reconnected();
     void forcedSignout();
     void dapiAuthorizationFailed();
+    // The web-collaboration service refused the session's credentials of
+    // that kind (told once, right after `opened`); the session stays open.
+    void webCollabAuthorizationFailed();
     void closed();
     // The last signal of the session.
     void finished();

@@ -132,6 +132,11 @@ void Connection::enter(int state)
         m_Opened = true;
         LOG_INFO() << "Session of " << m_Account << " open";
         emit opened();
+        if (webCollabRefused())
+            post(0, [this] {
+                LOG_INFO() << "The web-collaboration service refuses the credentials of " << m_Account;
+                emit webCollabAuthorizationFailed();
+            });
         if (m_PasswordExpiryDays >= 0) {
             const int days = m_PasswordExpiryDays;
             post(0, [this, days] { emit passwordExpiring(days); });
@@ -489,6 +494,15 @@ bool Connection::forceSignout()
         beginClosing(0);
     });
     return true;
+}
+
+bool Connection::webCollabRefused() const
+{
+    const Account* account = m_Service ? m_Service->dataAccount(m_Account) : nullptr;
+    if (!account || account->webCollaboration.isEmpty())
+        return false;
+    return m_Request.webCollabUser.trimmed() != account->webCollaboration.value(QStringLiteral("user")).toString()
+           || m_Request.webCollabPassword != account->webCollaboration.value(QStringLiteral("password")).toString();
 }
 
 bool Connection::failDapiAuthorization()

@@ -117,6 +117,8 @@ signals:
     void delivered(const Vyx::Backend::Event& event);
 
 private:
+    // The account has web-collaboration credentials that the sign-in's differ from.
+    bool webCollabRefused() const;
     void post(int delayMs, std::function<void()> event);
     void enter(int state);
     void complete(int state);

@@ -173,6 +173,7 @@ bool DemoData::loadService(const QByteArray& json, QString* error)
         account.webLinks = object.value(QLatin1String("webLinks")).toObject().toVariantMap();
         account.myRoom = object.value(QLatin1String("myRoom")).toObject().toVariantMap();
         account.directory = object.value(QLatin1String("directory")).toObject().toVariantMap();
+        account.webCollaboration = object.value(QLatin1String("webCollaboration")).toObject().toVariantMap();
         account.callCenter = object.value(QLatin1String("callCenter")).toObject().toVariantMap();
         if (object.contains(QLatin1String("groupCommunicationLimit"))) {
             const QJsonValue limit = object.value(QLatin1String("groupCommunicationLimit"));

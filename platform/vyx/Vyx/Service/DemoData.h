@@ -62,6 +62,10 @@ struct Account
     // a query made with other credentials is refused (401). Empty: the
     // directory takes the session's own.
     QVariantMap directory;
+    // The account's web-collaboration account: {user, password}; a session
+    // opened with other credentials of that kind is told that the
+    // web-collaboration service refused them. Empty: no check.
+    QVariantMap webCollaboration;
     // The account's call-centre agent record (area "call-center"): basic,
     // state, code, codesRequired, defaultReason, states, codes, queues (see
     // Vocabulary/CallCenter.h); empty: no agent until a scenario assigns one.

@@ -190,6 +190,11 @@ void SessionManagerBase::attach(Backend::Session* connection, const Configuratio
     connect(connection, &Session::reconnected, this, &SessionManagerBase::reconnectingFinished);
     connect(connection, &Session::forcedSignout, this, &SessionManagerBase::forceLogout);
     connect(connection, &Session::dapiAuthorizationFailed, this, &SessionManagerBase::dapiAuthorizationFailed);
+    m_WebCollabAuthorizationFailed = false;
+    connect(connection, &Session::webCollabAuthorizationFailed, this, [this] {
+        m_WebCollabAuthorizationFailed = true;
+        emit webCollabAuthorizationFailed();
+    });
     connect(connection, &Session::finished, this, &SessionManagerBase::onFinished);
     if (!m_CredentialsControl)
         m_CredentialsControl = new Dapi::DapiCredentialsControl(m_Credentials.data(), this);

@@ -151,6 +151,8 @@ public:
     int getErrorValue() const { return m_Error; }
     bool isSigningIn() const;
     bool isSignedIn() const { return m_State == SignedIn; }
+    // The web-collaboration service refused this session's credentials.
+    bool isWebCollabAuthorizationFailed() const { return m_WebCollabAuthorizationFailed; }
     // The sign-in failed or the session closed; no further signal comes.
     bool isFinished() const { return m_Finished; }
 
@@ -298,6 +300,9 @@ signals:
     // The web services refused the stored credentials; the client signs out
     // by itself right after.
     void dapiAuthorizationFailed();
+    // The web-collaboration service refused the session's credentials of
+    // that kind (isWebCollabAuthorizationFailed() is true from then on).
+    void webCollabAuthorizationFailed();
     // Relayed from the program's preferences watcher.
     void preferencesChanged();
     // The session has its presence-on-demand handler (at its opening).
@@ -356,6 +361,7 @@ private:
     bool m_LdapLoginFailed = false;
     bool m_OutlookAvailable = true;
     State m_State = Idle;
+    bool m_WebCollabAuthorizationFailed = false;
     Error m_Error = NoError;
     int m_SessionType = 0;
     bool m_Reconnecting = false;

@@ -91,6 +91,8 @@ private slots:
     void clipboardGetsBothForms();
     void withoutSessionTheInvitationIsEmpty();
     void noRoomContactGivesEmptyInvitation();
+    void ownNumbersInTheInvitation_data();
+    void ownNumbersInTheInvitation();
 
 private:
     QList<QUrl> m_Mails;
@@ -376,6 +378,55 @@ void TestMyRoomHelper::noRoomContactGivesEmptyInvitation()
     QCOMPARE(MyRoomHelper::composeInvitation(MyRoomData(), allOptions(), true, QStringLiteral("https://g")), QString());
     QCOMPARE(MyRoomHelper::roomToolTip(static_cast<const Vyx::Contacts::IContact*>(nullptr), false, false, false),
              QStringLiteral("My Room\n"));
+}
+
+void TestMyRoomHelper::ownNumbersInTheInvitation_data()
+{
+    QTest::addColumn<QString>("dialIn");
+    QTest::addColumn<QString>("pin1");
+    QTest::addColumn<QString>("pin2");
+    QTest::addColumn<QString>("plain");
+    const QString room = QStringLiteral("Audio Only: +1 555 0199,4711#,2468#");
+    const auto row = [](const char* name, const QString& dialIn, const QString& pin1, const QString& pin2,
+                        const QString& plain) { QTest::newRow(name) << dialIn << pin1 << pin2 << plain; };
+    row("none set: the room's", "", "", "", room);
+    row("dial-in", "+49 30 1234", "", "", "Audio Only: +49 30 1234,4711#,2468#");
+    row("PIN 1", "", "13579", "", "Audio Only: +1 555 0199,4711#,13579#");
+    row("PIN 1 before PIN 2", "", "13579", "8642", "Audio Only: +1 555 0199,4711#,13579#");
+    row("PIN 2 without PIN 1", "", "", "8642", "Audio Only: +1 555 0199,4711#,8642#");
+    row("all", "(030) 55-12", "1", "2", "Audio Only: (030) 55-12,4711#,1#");
+    row("blanks round the dial-in", "  555 12  ", "", "", "Audio Only: 555 12,4711#,2468#");
+    // Hand-edited settings: the room's value stays.
+    row("PIN with letters", "", "12ab", "", room);
+    row("PIN with #", "", "12#", "", room);
+    row("PIN of 17 digits", "", QString(17, QLatin1Char('7')), "", room);
+    row("PIN of 16 digits", "", QString(16, QLatin1Char('7')), "",
+        "Audio Only: +1 555 0199,4711#," + QString(16, QLatin1Char('7')) + "#");
+    row("bad PIN 1, good PIN 2", "", "x", "8642", "Audio Only: +1 555 0199,4711#,8642#");
+    row("PIN with control character", "", QStringLiteral("12\n3"), "", room);
+    row("PIN of 200 digits", "", QString(200, QLatin1Char('9')), "", room);
+    row("dial-in with letters", "555 CALL", "", "", room);
+    row("dial-in with markup", "<b>5</b>", "", "", room);
+    row("dial-in with + inside", "555+1", "", "", room);
+    row("dial-in of 33 characters", QString(33, QLatin1Char('5')), "", "", room);
+    row("non-ASCII digits", QStringLiteral("\u0665\u0665"), QStringLiteral("\u0661\u0662"), "", room);
+}
+
+void TestMyRoomHelper::ownNumbersInTheInvitation()
+{
+    QFETCH(QString, dialIn);
+    QFETCH(QString, pin1);
+    QFETCH(QString, pin2);
+    QFETCH(QString, plain);
+    MyRoomData data = room("A", {{53, "+1 555 0199"}, {54, "4711"}, {55, "2468"}, {56, "9999"}});
+    data.applyOwnNumbers(dialIn, pin1, pin2);
+    const QString invitation = MyRoomHelper::composeInvitation(data, MyRoomOptions(), false, QString());
+    QCOMPARE(invitation, plain);
+    QVERIFY(!invitation.contains(QLatin1String("9999")));
+    // Without a room there is still no invitation.
+    MyRoomData none;
+    none.applyOwnNumbers(dialIn, pin1, pin2);
+    QCOMPARE(MyRoomHelper::composeInvitation(none, MyRoomOptions(), false, QString()), QString());
 }
 
 QTEST_MAIN(TestMyRoomHelper)

@@ -74,6 +74,9 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QStringList>("codes");
         QTest::newRow("shipped table") << QByteArray("{\"en\": [\"1033\", \"English\"]}") << QStringList{"en"};
+        QTest::newRow("shipped table with the pseudo language")
+            << QByteArray("{\"en\": [\"1033\", \"English\"], \"qps\": [\"1281\", \"English (pseudo translation)\"]}")
+            << QStringList{"en", "qps"};
         QTest::newRow("languages without texts are left out") << QByteArray(
             "{\"de\": [\"1031\", \"Deutsch\"], \"en\": [\"1033\", \"English\"], \"fr\": [\"1036\", \"Français\"]}")
                                                               << QStringList{"en"};
