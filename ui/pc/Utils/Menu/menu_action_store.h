@@ -155,6 +155,9 @@ protected:
     void connectTextFieldAction(QAction* action, MenuBar::ActionId::Value id);
     void connectWindowAction(QAction* action, MenuBar::ActionId::Value id);
     void connectProviderAction(QAction* action, int providerActionId, Qt::ConnectionType type);
+    // Volume Up (`up`) or Down: a step of the session's call audio, enabled
+    // until the volume reaches 100 (or 0); false without a call audio.
+    bool handleVolumeLevelAction(QAction* action, bool up);
     // A group whose entries come from the windows layer; true when placed.
     virtual bool placeWindowGroup(QMenu* menu, const MenuBarLayoutItem& item)
     {
