@@ -9,6 +9,8 @@
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_label.h"
+#include "Utils/Actions/participant_menu_actions.h"
+#include "Utils/Menu/participant_commands.h"
 #include "Utils/Menu/proxy_action.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/action_texts.h"
@@ -23,6 +25,7 @@
 #include <Vyx/MediaEngine/IMediaHandlerAudio.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Settings.h>
 #include <Vyx/SettingsKeys.h>
@@ -647,6 +650,12 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
         if (!handleVolumeLevelAction(action, id == ActionId::EVolumeUp))
             action->setVisible(false);
         break;
+    case ActionId::EMuteParticipant:
+    case ActionId::EUnmuteParticipant:
+    case ActionId::EPrivateChat:
+    case ActionId::EDismissParticipant:
+    case ActionId::EPromoteToModerator:
+    case ActionId::EDemoteFromModerator: connectParticipantAction(action, id); break;
     default:
         // The remaining commands belong to the window that shows them: it
         // connects them (getAction) and decides when they apply.
@@ -753,6 +762,29 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
         CHECK_STATEMENT(false);
         break;
     }
+}
+
+void MenuActionStore::setParticipantServices(Vyx::Controllers::CommunicationSession* session,
+                                             Actions::ParticipantMenuActions* actions)
+{
+    m_ParticipantSession = session;
+    m_ParticipantActions = actions;
+}
+
+void MenuActionStore::connectParticipantAction(QAction* action, MenuBar::ActionId::Value id)
+{
+    // A participant's own store: its parent is the participant.
+    auto* participant = qobject_cast<Vyx::Data::CommsSessionParticipant*>(parent());
+    if (!participant || !m_ParticipantActions || !m_ParticipantSession) {
+        LOG_ERROR() << "participant && m_ParticipantMenuActions && m_Session"
+                    << " failed. Continuing/breaking with failed assertion";
+        // Hidden: an entry without its participant would do nothing.
+        action->setVisible(false);
+        return;
+    }
+    if (!m_ParticipantCommands)
+        m_ParticipantCommands = new ParticipantCommands(participant, m_ParticipantSession, m_ParticipantActions, this);
+    m_ParticipantCommands->bind(action, id);
 }
 
 bool MenuActionStore::handleVolumeLevelAction(QAction* action, bool up)
