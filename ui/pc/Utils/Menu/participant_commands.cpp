@@ -123,6 +123,7 @@ ParticipantCommands::ParticipantCommands(Vyx::Data::CommsSessionParticipant* par
         CONNECT4(session, &Session::stateChanged, this, &ParticipantCommands::update);
         CONNECT4(session, &Session::sessionOwnerChanged, this, &ParticipantCommands::update);
         CONNECT4(session, &Session::myRoomChanged, this, &ParticipantCommands::update);
+        CONNECT4(session, &Session::meetMeConferenceChanged, this, &ParticipantCommands::update);
         CONNECT4(session, &Session::chatActiveChanged, this, &ParticipantCommands::followRoom);
         CONNECT5(session, &QObject::destroyed, this, &ParticipantCommands::update, Qt::QueuedConnection);
     }
@@ -152,12 +153,16 @@ ParticipantCommands::Facts ParticipantCommands::facts() const
         facts.muted = m_Participant->isMuted();
     }
     if (m_Session) {
-        facts.sessionOwner = m_Session->isSessionOwner();
+        // A conference the user holds is the user's own.
+        facts.sessionOwner = m_Session->isSessionOwner() || m_Session->meetMeConferenceStarted();
         facts.myRoom = m_Session->isMyRoomSession();
         facts.group = m_Session->isGroup();
     }
     if (m_Room)
         facts.ownAffiliation = m_Room->property("ownAffiliation");
+    // The conference the user holds, without a room: the owner's place.
+    if (!facts.ownAffiliation.isValid() && m_Session && m_Session->meetMeConferenceStarted())
+        facts.ownAffiliation = int(Participant::Owner);
     return facts;
 }
 

@@ -8,9 +8,11 @@
 //
 // When an entry applies (isVisible):
 // - Mute: the participant is in the call (state bit 2), the user owns the
-//   session and the participant is not muted; Unmute: the same, muted.
+//   session (or holds its conference) and the participant is not muted;
+//   Unmute: the same, muted.
 // - Private Chat: the session is a group session.
-// - Dismiss: the user's own affiliation in the room is 6 or more, the
+// - Dismiss: the user's own affiliation in the room (7 for a conference
+//   the user holds without a room) is 6 or more, the
 //   participant is in the chat (state bit 1) and its affiliation is below
 //   the user's and no pending or declined guest's (2, 3).
 // - Promote to Moderator: never in the user's own room; the user owns the
