@@ -101,11 +101,9 @@ bool MenuBarHandler::placeParticipantsGroup(QMenu* menu)
         return true;
     }
     auto* window = qobject_cast<QML::CommunicationsWindow*>(parent());
-    if (!window) {
-        LOG_ERROR() << "commsWnd"
-                    << " failed. Continuing/breaking with failed assertion";
+    // Only a communications window has participants to list.
+    if (!window)
         return false;
-    }
     // The window's own participant actions (those of its participants
     // pane), which it may make after its menu bar.
     QPointer<QML::CommunicationsWindow> guarded(window);
