@@ -7,8 +7,10 @@
 // user): the service holds
 // each. Resting on a row shows the hover pop-up. The user's own row heads
 // the list; its "More" (or a right click) opens the own entry's menu, which
-// locks and unlocks the audio conference.
+// locks and unlocks the audio conference. The menu bar's Communication menu
+// has a sub-menu per participant whose Mute Participant mutes that one.
 
+#include "Utils/Menu/section_handler.h"
 #include "Utils/selection_handlers.h"
 #include "application/application.h"
 #include "application/program.h"
@@ -30,6 +32,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtTest>
@@ -228,6 +231,39 @@ private slots:
                                               QStringLiteral("Unmute"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_VERIFY(!held(Party2).value(QStringLiteral("muted")).toBool());
+    }
+
+    // The menu bar's Communication menu has a sub-menu per participant:
+    // its Mute Participant mutes that participant at the service, and the
+    // sub-menu then offers Unmute Participant instead.
+    void menuBarMutesAParticipant()
+    {
+        Vyx::Data::CommsSessionParticipant* party = m_Window->participants()->find(Party1);
+        QVERIFY(party);
+        const QString title = Utils::SectionHandler::menuTitle(party->name());
+        QMenuBar* bar = TestSupport::menuBarOf(m_Window);
+        QVERIFY(bar);
+        QVERIFY(TestSupport::activate(m_Window));
+        QString problem = TestSupport::chooseSubmenuEntry(bar, QStringLiteral("Communication"), title,
+                                                          QStringLiteral("Mute Participant"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(held(Party1).value(QStringLiteral("muted")).toBool());
+        QTRY_VERIFY(party->isMuted());
+        // Another participant is untouched.
+        QVERIFY(!held(Party2).value(QStringLiteral("muted")).toBool());
+        problem = TestSupport::chooseSubmenuEntry(bar, QStringLiteral("Communication"), title,
+                                                  QStringLiteral("Mute Participant"));
+        QVERIFY2(problem.contains(QStringLiteral("no entry")) || problem.contains(QStringLiteral("not available")),
+                 qPrintable(problem));
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(widget))
+                menu->close();
+        }
+        problem = TestSupport::chooseSubmenuEntry(bar, QStringLiteral("Communication"), title,
+                                                  QStringLiteral("Unmute Participant"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(!held(Party1).value(QStringLiteral("muted")).toBool());
+        QTRY_VERIFY(!party->isMuted());
     }
 
     // Two rows chosen with Ctrl: their menu's Mute All and Unmute All

@@ -17,8 +17,23 @@ void IMediaHandlerAudio::setSystemVolume(int volume)
     volume = qBound(0, volume, 100);
     if (volume == m_Volume)
         return;
+    const int before = m_Volume;
     m_Volume = volume;
     emit outputVolumeChanged();
+    if ((before == 100) != (volume == 100))
+        emit volumeAtMaximum(volume == 100);
+    if ((before == 0) != (volume == 0))
+        emit volumeAtMinimum(volume == 0);
+}
+
+void IMediaHandlerAudio::volumeUp()
+{
+    setSystemVolume(m_Volume + VolumeStep);
+}
+
+void IMediaHandlerAudio::volumeDown()
+{
+    setSystemVolume(m_Volume - VolumeStep);
 }
 
 void IMediaHandlerAudio::setSystemMute(bool mute)

@@ -44,8 +44,11 @@ public:
 
     int systemVolume() const { return m_Volume; }
     bool systemMute() const { return m_Mute; }
-    // Values outside 0 to 100 are brought into it.
+    // Values outside 0 to 100 are brought into it; the limit signals follow
+    // the value kept.
     void setSystemVolume(int volume);
+    // One step of the Volume Up / Volume Down commands.
+    static constexpr int VolumeStep = 10;
     void setSystemMute(bool mute);
 
     // The audio processing and recording settings, handed over in this
@@ -91,7 +94,16 @@ public:
     // The level the microphone picks up, 0 to 100 (out of range brought in).
     void setPickedUpLevel(int percent);
 
+public slots:
+    // One step up or down, stopping at 100 and 0.
+    void volumeUp();
+    void volumeDown();
+
 signals:
+    // The volume reached 100 (true) or left it (false).
+    void volumeAtMaximum(bool atMaximum);
+    // The volume reached 0 (true) or left it (false).
+    void volumeAtMinimum(bool atMinimum);
     // Devices came or went; `available` is whether any device is left.
     void audioDeviceAvailabilityChanged(bool available);
     void outputVolumeChanged();

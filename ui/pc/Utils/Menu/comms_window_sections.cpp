@@ -1,11 +1,14 @@
 // The one place where a communications window's store makes the section
-// handlers of its menus (call security, transfer and conference): a
-// per-store handler is made for the first menu that shows its group and is
-// handed every further one (the window's menu under the main window's
-// "Active communications").
+// handlers of its menus (call security, transfer and conference,
+// participants): a per-store handler is made for the first menu that shows
+// its group and is handed every further one (the window's menu under the
+// main window's "Active communications").
 
 #include "Utils/Menu/call_security_handler.h"
 #include "Utils/Menu/menu_bar_handler.h"
+
+#include "Utils/Actions/participant_menu_actions.h"
+#include "Utils/Menu/comms_participants_handler.h"
 #include "Utils/Menu/transfer_conference_handler.h"
 #include "Utils/communications_window_manager.h"
 #include "libqml/components/communicationswindow/communications_window.h"
@@ -17,6 +20,7 @@
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
 #include <Vyx/Controllers/SecurityClassificationController.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QMenu>
@@ -30,6 +34,8 @@ using GroupId = MenuBar::ActionGroupId;
 bool MenuBarHandler::placeCommsWindowGroup(QMenu* menu, const MenuBarLayoutItem& item)
 {
     const int id = item.getId();
+    if (id == GroupId::ECommsParticipants)
+        return placeParticipantsGroup(menu);
     if (id != GroupId::ECallSecurityLevels && id != GroupId::ETransferToCommunications
         && id != GroupId::EConferenceWithCommunications)
         return false;
@@ -85,6 +91,38 @@ bool MenuBarHandler::placeCommsWindowGroup(QMenu* menu, const MenuBarLayoutItem&
                                                 m_WindowManager, m_Session->commsSessionController(), session, menu);
     }
     m_SectionHandlers.insert(id, handler);
+    return true;
+}
+
+bool MenuBarHandler::placeParticipantsGroup(QMenu* menu)
+{
+    if (SectionHandler* handler = m_SectionHandlers.value(GroupId::ECommsParticipants)) {
+        handler->addMenu(menu);
+        return true;
+    }
+    auto* window = qobject_cast<QML::CommunicationsWindow*>(parent());
+    // Only a communications window has participants to list.
+    if (!window)
+        return false;
+    // The window's own participant actions (those of its participants
+    // pane), which it may make after its menu bar.
+    QPointer<QML::CommunicationsWindow> guarded(window);
+    QPointer<Actions::ParticipantMenuActions> given(m_ParticipantMenuActions);
+    auto actions = [guarded, given]() -> Actions::ParticipantMenuActions* {
+        if (given)
+            return given;
+        return guarded ? guarded->participantMenuActions() : nullptr;
+    };
+    auto* participants = qobject_cast<Vyx::Data::CommsSessionParticipants*>(window->participantsModel());
+    auto* session = qobject_cast<CommunicationSession*>(window->property("session").value<QObject*>());
+    auto* handler = new CommsParticipantsHandler(menu, participants, session, actions, menu);
+    m_SectionHandlers.insert(GroupId::ECommsParticipants, handler);
+    // The window takes a new list when its session's room or conference starts.
+    auto follow = [guarded, handler] {
+        if (guarded)
+            handler->setParticipants(qobject_cast<Vyx::Data::CommsSessionParticipants*>(guarded->participantsModel()));
+    };
+    CONNECT4(window, &QML::CommunicationsWindow::participantsChanged, handler, follow);
     return true;
 }
 

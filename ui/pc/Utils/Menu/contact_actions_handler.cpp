@@ -277,10 +277,14 @@ void ContactActionsHandler::setUpEntry(const MenuBarLayoutItem& item, bool group
             // question; the command itself is the store's. (It stands in for
             // the core Delete Contact in this section: one entry, one Ctrl+Delete.)
             connected = m_Enabled && !m_Contacts.isEmpty() && canEditGroups();
-        else if (item.getId() == ActionId::EPrivateChat)
+        else if (item.getId() == ActionId::EPrivateChat) {
+            // A participant's entry (tagged with its participant) chats
+            // through the room; its participant commands bind it.
+            if (action && action->property("participantids").isValid())
+                return;
             connected = connectAction(action, Vyx::Actions::Action::Chat, m_Enabled && !m_Contacts.isEmpty(),
                                       item.getKeySequence());
-        else
+        } else
             action = nullptr;
         break;
     case ItemType::EVyxAction:

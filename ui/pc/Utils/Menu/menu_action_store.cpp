@@ -9,6 +9,8 @@
 #include "Utils/Menu/aggregation_enabler.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_label.h"
+#include "Utils/Actions/participant_menu_actions.h"
+#include "Utils/Menu/participant_commands.h"
 #include "Utils/Menu/proxy_action.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/action_texts.h"
@@ -19,9 +21,14 @@
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
 #include <Vyx/Contacts/Contacts.h>
+#include <Vyx/MediaEngine/CallControllerBase.h>
+#include <Vyx/MediaEngine/IMediaHandlerAudio.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
+#include <Vyx/Settings.h>
+#include <Vyx/SettingsKeys.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -638,6 +645,17 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     case ActionId::EClose:
     case ActionId::EAlwaysOnTop: connectWindowAction(action, id); break;
     case ActionId::EShowMainWindow: connectProviderAction(action, 4, Qt::QueuedConnection); break;
+    case ActionId::EVolumeUp:
+    case ActionId::EVolumeDown:
+        if (!handleVolumeLevelAction(action, id == ActionId::EVolumeUp))
+            action->setVisible(false);
+        break;
+    case ActionId::EMuteParticipant:
+    case ActionId::EUnmuteParticipant:
+    case ActionId::EPrivateChat:
+    case ActionId::EDismissParticipant:
+    case ActionId::EPromoteToModerator:
+    case ActionId::EDemoteFromModerator: connectParticipantAction(action, id); break;
     default:
         // The remaining commands belong to the window that shows them: it
         // connects them (getAction) and decides when they apply.
@@ -730,6 +748,13 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
             CONNECT4(action, SIGNAL(triggered(bool)), m_Window, SLOT(setAlwaysOnTop(bool)));
             CONNECT4(m_Window, SIGNAL(alwaysOnTopChanged(bool)), action, SLOT(setChecked(bool)));
         }
+        if (m_Window && m_Window->inherits("QML::MainWindow")) {
+            // The user's choice for the main window outlives it: the next
+            // main window (after a sign-out and sign-in) starts on top too.
+            CONNECT4(action, &QAction::triggered, action, [](bool onTop) {
+                Vyx::Settings(Vyx::Settings::User).setValue(QString(Vyx::SettingsKey::AlwaysOnTop), onTop);
+            });
+        }
         break;
     }
     default:
@@ -737,6 +762,49 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
         CHECK_STATEMENT(false);
         break;
     }
+}
+
+void MenuActionStore::setParticipantServices(Vyx::Controllers::CommunicationSession* session,
+                                             Actions::ParticipantMenuActions* actions)
+{
+    m_ParticipantSession = session;
+    m_ParticipantActions = actions;
+}
+
+void MenuActionStore::connectParticipantAction(QAction* action, MenuBar::ActionId::Value id)
+{
+    // A participant's own store: its parent is the participant.
+    auto* participant = qobject_cast<Vyx::Data::CommsSessionParticipant*>(parent());
+    if (!participant || !m_ParticipantActions || !m_ParticipantSession) {
+        LOG_ERROR() << "participant && m_ParticipantMenuActions && m_Session"
+                    << " failed. Continuing/breaking with failed assertion";
+        // Hidden: an entry without its participant would do nothing.
+        action->setVisible(false);
+        return;
+    }
+    if (!m_ParticipantCommands)
+        m_ParticipantCommands = new ParticipantCommands(participant, m_ParticipantSession, m_ParticipantActions, this);
+    m_ParticipantCommands->bind(action, id);
+}
+
+bool MenuActionStore::handleVolumeLevelAction(QAction* action, bool up)
+{
+    CHECK_RETURN_VALUE(m_Session && m_Session->callController(), false);
+    Vyx::MediaEngine::IMediaHandlerAudio* audioHandler = m_Session->callController()->GetMediaHandlerAudio();
+    CHECK_RETURN_VALUE(audioHandler, false);
+    // Its own enabler: the limit is one vote among none other.
+    auto* enabler = new AggregationEnabler(action, true);
+    using Audio = Vyx::MediaEngine::IMediaHandlerAudio;
+    if (up) {
+        enabler->setEnabled(audioHandler->systemVolume() != 100, audioHandler);
+        CONNECT4(action, &QAction::triggered, audioHandler, &Audio::volumeUp);
+        CONNECT4(audioHandler, &Audio::volumeAtMaximum, enabler, qOverload<bool>(&AggregationEnabler::setDisabled));
+    } else {
+        enabler->setEnabled(audioHandler->systemVolume() != 0, audioHandler);
+        CONNECT4(action, &QAction::triggered, audioHandler, &Audio::volumeDown);
+        CONNECT4(audioHandler, &Audio::volumeAtMinimum, enabler, qOverload<bool>(&AggregationEnabler::setDisabled));
+    }
+    return true;
 }
 
 void MenuActionStore::setActionDetails(QAction*, const MenuBarLayoutItem&) {}

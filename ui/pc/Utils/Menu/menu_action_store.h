@@ -39,6 +39,12 @@ class QAction;
 class QMenu;
 class QWidget;
 
+namespace Vyx {
+namespace Controllers {
+class CommunicationSession;
+}
+} // namespace Vyx
+
 namespace Providers {
 class DefaultCallActionProvider;
 class MenuActionProvider;
@@ -49,7 +55,11 @@ namespace Utils {
 class ActionsHelper;
 class AggregationEnabler;
 class MenuLabel;
+class ParticipantCommands;
 class PresenceHelper;
+namespace Actions {
+class ParticipantMenuActions;
+}
 class ProxyAction;
 class TextFieldActionsHandler;
 
@@ -110,6 +120,11 @@ public:
     // contact of the window's communication session (its property "session").
     void setSessionServices(Vyx::Sessions::SessionManagerBase* session, Vyx::Actions::Provider* provider);
     Vyx::Actions::Provider* coreProvider() const { return m_CoreProvider; }
+    // A participant's own store (its parent is the participant): the
+    // session the participant belongs to and the participant menu actions
+    // its entries (Mute ... Demote from Moderator) go through.
+    void setParticipantServices(Vyx::Controllers::CommunicationSession* session,
+                                Actions::ParticipantMenuActions* actions);
     // The session's contacts (the main window's come from its menu handler's
     // session); null without a session or once it is gone.
     Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> getContactsManager() const;
@@ -155,6 +170,11 @@ protected:
     void connectTextFieldAction(QAction* action, MenuBar::ActionId::Value id);
     void connectWindowAction(QAction* action, MenuBar::ActionId::Value id);
     void connectProviderAction(QAction* action, int providerActionId, Qt::ConnectionType type);
+    // Volume Up (`up`) or Down: a step of the session's call audio, enabled
+    // until the volume reaches 100 (or 0); false without a call audio.
+    bool handleVolumeLevelAction(QAction* action, bool up);
+    // The participant entries, bound to the store's participant.
+    void connectParticipantAction(QAction* action, MenuBar::ActionId::Value id);
     // A group whose entries come from the windows layer; true when placed.
     virtual bool placeWindowGroup(QMenu* menu, const MenuBarLayoutItem& item)
     {
@@ -215,6 +235,9 @@ private:
     static bool isContactSection(int context);
 
     QPointer<Providers::DefaultCallActionProvider> m_DefaultCallProvider;
+    QPointer<Vyx::Controllers::CommunicationSession> m_ParticipantSession;
+    QPointer<Actions::ParticipantMenuActions> m_ParticipantActions;
+    ParticipantCommands* m_ParticipantCommands = nullptr;
 };
 
 } // namespace Utils

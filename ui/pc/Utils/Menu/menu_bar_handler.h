@@ -84,6 +84,8 @@ private:
     // The communications window's sections (call security, transfer and
     // conference): makes or reuses their handlers; false for other groups.
     bool placeCommsWindowGroup(QMenu* menu, const MenuBarLayoutItem& item);
+    // Communication's participants: one sub-menu per participant.
+    bool placeParticipantsGroup(QMenu* menu);
     void installMainWindowSections(Providers::Factory* factory);
 
     QPointer<QMenuBar> m_MenuBar;

@@ -8,6 +8,8 @@
 
 #include "demo_session.h"
 
+#include <Vyx/MediaEngine/CallControllerBase.h>
+#include <Vyx/MediaEngine/IMediaHandlerAudio.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
 #include <QAction>
@@ -50,6 +52,10 @@ private slots:
     void windowCommandsWithAWindow();
     void historyEntriesNameTheirFilter_data();
     void historyEntriesNameTheirFilter();
+    void volumeEntriesStopAtTheLimits_data();
+    void volumeEntriesStopAtTheLimits();
+    void volumeFromOutsideIsClamped_data();
+    void volumeFromOutsideIsClamped();
 
 private:
     TestSupport::DemoSignIn m_Demo;
@@ -175,6 +181,104 @@ void TestMenuBarCommands::historyEntriesNameTheirFilter()
     QCOMPARE(entry->property("timelineFilterType"), QVariant(filterType));
     entry->trigger();
     QCOMPARE(window.shown, QList<QVariant>{QVariant(filterType)});
+}
+
+void TestMenuBarCommands::volumeEntriesStopAtTheLimits_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("ups");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<bool>("upEnabled");
+    QTest::addColumn<bool>("downEnabled");
+    // The volume runs from 0 to 100 in steps of 10.
+    QTest::newRow("at 100") << 100 << 0 << 0 << 100 << false << true;
+    QTest::newRow("at 0") << 0 << 0 << 0 << 0 << true << false;
+    QTest::newRow("in between") << 50 << 0 << 0 << 50 << true << true;
+    QTest::newRow("up to 100") << 90 << 1 << 0 << 100 << false << true;
+    QTest::newRow("up stops at 100") << 95 << 1 << 0 << 100 << false << true;
+    QTest::newRow("down to 0") << 10 << 0 << 1 << 0 << true << false;
+    QTest::newRow("down stops at 0") << 5 << 0 << 1 << 0 << true << false;
+    QTest::newRow("down from 100") << 100 << 0 << 1 << 90 << true << true;
+    QTest::newRow("up from 0") << 0 << 1 << 0 << 10 << true << true;
+    QTest::newRow("to the top and back") << 70 << 3 << 1 << 90 << true << true;
+}
+
+void TestMenuBarCommands::volumeEntriesStopAtTheLimits()
+{
+    QFETCH(int, start);
+    QFETCH(int, ups);
+    QFETCH(int, downs);
+    QFETCH(int, volume);
+    QFETCH(bool, upEnabled);
+    QFETCH(bool, downEnabled);
+    QVERIFY(m_Demo.session->callController());
+    Vyx::MediaEngine::IMediaHandlerAudio* audio = m_Demo.session->callController()->GetMediaHandlerAudio();
+    QVERIFY(audio);
+    audio->setSystemVolume(start);
+    QWidget window;
+    Utils::MenuBarHandler store(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Demo.session, m_Menus, m_Factory,
+                                nullptr, nullptr, nullptr, &window);
+    QAction* up = store.getCreateAction(ActionId::EVolumeUp, &window);
+    QAction* down = store.getCreateAction(ActionId::EVolumeDown, &window);
+    QVERIFY(up && down);
+    QVERIFY(up->isVisible() && down->isVisible());
+    for (int i = 0; i < ups; ++i)
+        up->trigger();
+    for (int i = 0; i < downs; ++i)
+        down->trigger();
+    QCOMPARE(audio->systemVolume(), volume);
+    QCOMPARE(up->isEnabled(), upEnabled);
+    QCOMPARE(down->isEnabled(), downEnabled);
+}
+
+void TestMenuBarCommands::volumeFromOutsideIsClamped_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("reported");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<bool>("upEnabled");
+    QTest::addColumn<bool>("downEnabled");
+    QTest::newRow("above 100") << 50 << 150 << 100 << false << true;
+    QTest::newRow("largest int") << 50 << std::numeric_limits<int>::max() << 100 << false << true;
+    QTest::newRow("below 0") << 50 << -20 << 0 << true << false;
+    QTest::newRow("smallest int") << 50 << std::numeric_limits<int>::min() << 0 << true << false;
+    QTest::newRow("from 100 below 0") << 100 << -1 << 0 << true << false;
+    QTest::newRow("from 0 above 100") << 0 << 101 << 100 << false << true;
+    QTest::newRow("exactly 100") << 0 << 100 << 100 << false << true;
+    QTest::newRow("back inside") << 100 << 99 << 99 << true << true;
+}
+
+void TestMenuBarCommands::volumeFromOutsideIsClamped()
+{
+    QFETCH(int, start);
+    QFETCH(int, reported);
+    QFETCH(int, volume);
+    QFETCH(bool, upEnabled);
+    QFETCH(bool, downEnabled);
+    QVERIFY(m_Demo.session->callController());
+    Vyx::MediaEngine::IMediaHandlerAudio* audio = m_Demo.session->callController()->GetMediaHandlerAudio();
+    QVERIFY(audio);
+    audio->setSystemVolume(start);
+    QWidget window;
+    Utils::MenuBarHandler store(Utils::MenuBarLayout(Context::ECommsWindow, true), m_Demo.session, m_Menus, m_Factory,
+                                nullptr, nullptr, nullptr, &window);
+    QAction* up = store.getCreateAction(ActionId::EVolumeUp, &window);
+    QAction* down = store.getCreateAction(ActionId::EVolumeDown, &window);
+    QVERIFY(up && down);
+    QSignalSpy atMaximum(audio, &Vyx::MediaEngine::IMediaHandlerAudio::volumeAtMaximum);
+    QSignalSpy atMinimum(audio, &Vyx::MediaEngine::IMediaHandlerAudio::volumeAtMinimum);
+    audio->setSystemVolume(reported);
+    QCOMPARE(audio->systemVolume(), volume);
+    QCOMPARE(up->isEnabled(), upEnabled);
+    QCOMPARE(down->isEnabled(), downEnabled);
+    // The limit signals tell the value kept, and only its crossings.
+    if (!atMaximum.isEmpty())
+        QCOMPARE(atMaximum.last().at(0).toBool(), volume == 100);
+    if (!atMinimum.isEmpty())
+        QCOMPARE(atMinimum.last().at(0).toBool(), volume == 0);
+    QCOMPARE(atMaximum.count(), (start == 100) != (volume == 100) ? 1 : 0);
+    QCOMPARE(atMinimum.count(), (start == 0) != (volume == 0) ? 1 : 0);
 }
 
 QTEST_MAIN(TestMenuBarCommands)

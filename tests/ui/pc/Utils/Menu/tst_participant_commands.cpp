@@ -1,0 +1,207 @@
+// The participant entries of a participant's menu (Mute ... Demote from
+// Moderator): when each applies, by the participant's state and
+// affiliation, the user's own affiliation, the session's ownership and the
+// user's own room; numbers out of range hide them all. Bound through a
+// participant's own store, they follow the participant and act on it alone.
+
+#include "Utils/Actions/participant_menu_actions.h"
+#include "Utils/Menu/menu_bar_handler.h"
+#include "Utils/Menu/participant_commands.h"
+
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+
+#include "log_capture.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <limits>
+
+using Utils::ParticipantCommands;
+using Utils::MenuBar::ActionId;
+using Facts = Utils::ParticipantCommands::Facts;
+
+Q_DECLARE_METATYPE(Facts)
+
+namespace {
+
+// Visibility of Mute, Unmute, Private Chat, Dismiss, Promote, Demote, in this order.
+using Seen = QList<bool>;
+const QList<ActionId::Value> kCommands{ActionId::EMuteParticipant,    ActionId::EUnmuteParticipant,
+                                       ActionId::EPrivateChat,        ActionId::EDismissParticipant,
+                                       ActionId::EPromoteToModerator, ActionId::EDemoteFromModerator};
+
+Facts facts(QVariant state, QVariant affiliation, QVariant own, bool muted = false, bool owner = true,
+            bool myRoom = false, bool group = true)
+{
+    Facts f;
+    f.state = state;
+    f.chatAffiliation = affiliation;
+    f.ownAffiliation = own;
+    f.muted = muted;
+    f.sessionOwner = owner;
+    f.myRoom = myRoom;
+    f.group = group;
+    return f;
+}
+
+} // namespace
+
+class TestParticipantCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void entriesApplyAsTheRulesSay_data();
+    void entriesApplyAsTheRulesSay();
+    void storeEntriesFollowTheParticipant_data();
+    void storeEntriesFollowTheParticipant();
+    void entriesWithoutParticipantStayHidden();
+};
+
+void TestParticipantCommands::entriesApplyAsTheRulesSay_data()
+{
+    QTest::addColumn<Facts>("given");
+    QTest::addColumn<Seen>("seen");
+    // State bits: 1 in the chat, 2 in the call. Affiliations: 7 owner, 6
+    // moderator, 5 member, 4 guest, 3 declined and 2 pending guests.
+    //                                                                  mute   unmute private dismiss promote demote
+    QTest::newRow("member in chat and call, user owns the room")
+        << facts(3, 5, 7) << Seen{true, false, true, true, true, false};
+    QTest::newRow("muted member") << facts(3, 5, 7, true) << Seen{false, true, true, true, true, false};
+    QTest::newRow("not in the call") << facts(1, 5, 7) << Seen{false, false, true, true, true, false};
+    QTest::newRow("muted, not in the call") << facts(1, 5, 7, true) << Seen{false, false, true, true, true, false};
+    QTest::newRow("user does not own the session")
+        << facts(3, 5, 7, false, false) << Seen{false, false, true, true, true, false};
+    QTest::newRow("moderator participant") << facts(3, 6, 7) << Seen{true, false, true, true, false, true};
+    QTest::newRow("pending guest") << facts(3, 2, 7) << Seen{true, false, true, false, false, false};
+    QTest::newRow("declined guest") << facts(3, 3, 7) << Seen{true, false, true, false, false, false};
+    QTest::newRow("guest") << facts(3, 4, 7) << Seen{true, false, true, true, true, false};
+    QTest::newRow("participant owns as well") << facts(3, 7, 7) << Seen{true, false, true, false, false, false};
+    QTest::newRow("user moderates, member") << facts(3, 5, 6) << Seen{true, false, true, true, false, false};
+    QTest::newRow("user moderates, moderator") << facts(3, 6, 6) << Seen{true, false, true, false, false, false};
+    QTest::newRow("user is a member") << facts(3, 4, 5) << Seen{true, false, true, false, false, false};
+    QTest::newRow("call only: not in the chat") << facts(2, 5, 7) << Seen{true, false, true, false, false, false};
+    QTest::newRow("no room") << facts(2, 0, QVariant()) << Seen{true, false, true, false, false, false};
+    QTest::newRow("my room, moderator") << facts(3, 6, 7, false, true, true)
+                                        << Seen{true, false, true, true, false, false};
+    QTest::newRow("my room, member") << facts(3, 5, 7, false, true, true)
+                                     << Seen{true, false, true, true, false, false};
+    QTest::newRow("not a group") << facts(3, 5, 7, false, true, false, false)
+                                 << Seen{true, false, false, true, true, false};
+    // Out of range: every entry hidden.
+    const Seen none{false, false, false, false, false, false};
+    QTest::newRow("negative affiliation") << facts(3, -1, 7) << none;
+    QTest::newRow("affiliation 99") << facts(3, 99, 7) << none;
+    QTest::newRow("affiliation as text") << facts(3, QStringLiteral("member"), 7) << none;
+    QTest::newRow("affiliation as digits text") << facts(3, QStringLiteral("5"), 7) << none;
+    QTest::newRow("own affiliation negative") << facts(3, 5, -7) << none;
+    QTest::newRow("own affiliation 99") << facts(3, 5, 99) << none;
+    QTest::newRow("own affiliation as text") << facts(3, 5, QStringLiteral("owner")) << none;
+    QTest::newRow("state negative") << facts(-1, 5, 7) << none;
+    QTest::newRow("state 99") << facts(99, 5, 7) << none;
+    QTest::newRow("state as text") << facts(QStringLiteral("in call"), 5, 7) << none;
+    QTest::newRow("state largest int") << facts(std::numeric_limits<int>::max(), 5, 7) << none;
+    QTest::newRow("state missing") << facts(QVariant(), 5, 7) << none;
+    QTest::newRow("affiliation as a fraction") << facts(3, 5.5, 7) << none;
+}
+
+void TestParticipantCommands::entriesApplyAsTheRulesSay()
+{
+    QFETCH(Facts, given);
+    QFETCH(Seen, seen);
+    Seen now;
+    for (ActionId::Value id : kCommands)
+        now << ParticipantCommands::isVisible(id, given);
+    QCOMPARE(now, seen);
+    // Other commands are none of these.
+    QVERIFY(!ParticipantCommands::isVisible(ActionId::EMuteMicrophone, given));
+}
+
+void TestParticipantCommands::storeEntriesFollowTheParticipant_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<bool>("owner");
+    QTest::addColumn<bool>("muteSeen");
+    QTest::addColumn<bool>("unmuteSeen");
+    QTest::newRow("in the call") << 2 << false << true << true << false;
+    QTest::newRow("muted") << 2 << true << true << false << true;
+    QTest::newRow("left the call") << 1 << false << true << false << false;
+    QTest::newRow("not the owner") << 2 << false << false << false << false;
+    QTest::newRow("state out of range") << 99 << false << true << false << false;
+    QTest::newRow("negative state") << -3 << true << true << false << false;
+}
+
+void TestParticipantCommands::storeEntriesFollowTheParticipant()
+{
+    QFETCH(int, state);
+    QFETCH(bool, muted);
+    QFETCH(bool, owner);
+    QFETCH(bool, muteSeen);
+    QFETCH(bool, unmuteSeen);
+    Vyx::Controllers::CommunicationSession session(QStringLiteral("s1"), QStringLiteral("room@conference.demo.tavo"),
+                                                   QString(), false, Vyx::Contacts::ContactPtr(), nullptr);
+    Utils::Actions::ParticipantMenuActions actions(nullptr, nullptr, nullptr);
+    auto* participant
+        = new Vyx::Data::CommsSessionParticipant(QStringLiteral("bob@demo.tavo"), QStringLiteral("Bob"), 2, &session);
+    participant->setId(4);
+    participant->setChatAffiliation(5);
+    // The participant's own store, as the participants' section makes it.
+    auto* store = new Utils::MenuBarHandler(Utils::MenuBarLayout(Utils::MenuBar::Context::ECommsWindow, true), nullptr,
+                                            nullptr, participant);
+    store->setParticipantServices(&session, &actions);
+    QAction* mute = store->getCreateAction(ActionId::EMuteParticipant, nullptr);
+    QAction* unmute = store->getCreateAction(ActionId::EUnmuteParticipant, nullptr);
+    QAction* privateChat = store->getCreateAction(ActionId::EPrivateChat, nullptr);
+    QVERIFY(mute && unmute && privateChat);
+    // Each entry names its participant.
+    QCOMPARE(mute->property("participantids"), QVariant(QVariantList{4}));
+    QCOMPARE(privateChat->property("participantids"), QVariant(QVariantList{4}));
+
+    TestSupport::LogCapture log;
+    session.setSessionOwner(owner);
+    participant->setMuted(muted);
+    participant->setState(state);
+    // Seen again: still told once.
+    participant->setMuted(!muted);
+    participant->setMuted(muted);
+    QCOMPARE(mute->isVisible(), muteSeen);
+    QCOMPARE(unmute->isVisible(), unmuteSeen);
+    const bool outOfRange = state < 0 || state > 7;
+    QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EError, "out of range"), outOfRange ? 1 : 0);
+    // A one-to-one session: no private chat.
+    QVERIFY(!privateChat->isVisible());
+
+    // Back in range and in the call: the entries come back.
+    participant->setState(2);
+    participant->setMuted(false);
+    session.setSessionOwner(true);
+    QVERIFY(mute->isVisible());
+    QVERIFY(!unmute->isVisible());
+    participant->setMuted(true);
+    QVERIFY(!mute->isVisible());
+    QVERIFY(unmute->isVisible());
+
+    // The participant goes, its store and entries with it: nothing dangles.
+    QPointer<QAction> gone(mute);
+    delete participant;
+    QVERIFY(!gone);
+}
+
+void TestParticipantCommands::entriesWithoutParticipantStayHidden()
+{
+    QObject owner;
+    Utils::MenuBarHandler store(Utils::MenuBarLayout(Utils::MenuBar::Context::ECommsWindow, true), nullptr, nullptr,
+                                &owner);
+    for (ActionId::Value id : kCommands) {
+        QAction* action = store.getCreateAction(id, nullptr);
+        QVERIFY(action);
+        QVERIFY2(!action->isVisible(), qPrintable(Utils::MenuBar::enumToString(id)));
+    }
+}
+
+QTEST_MAIN(TestParticipantCommands)
+#include "tst_participant_commands.moc"

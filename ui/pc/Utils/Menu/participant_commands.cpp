@@ -1,0 +1,230 @@
+#include "Utils/Menu/participant_commands.h"
+
+#include "Utils/Actions/participant_menu_actions.h"
+#include "Utils/Menu/aggregation_enabler.h"
+#include "Utils/Menu/menu_action_store.h"
+
+#include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Data/CommsSessionParticipant.h>
+
+#include <QAction>
+
+namespace Utils {
+
+using MenuBar::ActionId;
+using Participant = Vyx::Data::CommsSessionParticipant;
+
+namespace {
+
+constexpr int LowestValue = 0;
+constexpr int HighestValue = 7;
+
+// A number in 0 to 7 (a text, even of digits, is none).
+bool numberInRange(const QVariant& value, int* number)
+{
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: break;
+    default: return false;
+    }
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    if (!ok || n < LowestValue || n > HighestValue)
+        return false;
+    *number = int(n);
+    return true;
+}
+
+bool pendingGuest(int affiliation)
+{
+    return affiliation == Participant::GuestPending || affiliation == Participant::GuestDeclined;
+}
+
+} // namespace
+
+bool ParticipantCommands::isParticipantCommand(int id)
+{
+    return id == ActionId::EMuteParticipant || id == ActionId::EUnmuteParticipant || id == ActionId::EPrivateChat
+           || id == ActionId::EDismissParticipant || id == ActionId::EPromoteToModerator
+           || id == ActionId::EDemoteFromModerator;
+}
+
+bool ParticipantCommands::inRange(const Facts& facts, QString* problem)
+{
+    int n = 0;
+    auto fail = [problem](const char* what, const QVariant& value) {
+        if (problem)
+            *problem = QString::fromLatin1(what) + QStringLiteral(": ") + value.toString().left(40);
+        return false;
+    };
+    if (!numberInRange(facts.state, &n))
+        return fail("state", facts.state);
+    if (!numberInRange(facts.chatAffiliation, &n))
+        return fail("chatAffiliation", facts.chatAffiliation);
+    // No room: no own affiliation, which is no fault.
+    if (facts.ownAffiliation.isValid() && !numberInRange(facts.ownAffiliation, &n))
+        return fail("ownAffiliation", facts.ownAffiliation);
+    return true;
+}
+
+bool ParticipantCommands::isVisible(MenuBar::ActionId::Value id, const Facts& facts)
+{
+    if (!isParticipantCommand(id) || !inRange(facts))
+        return false;
+    int state = 0;
+    int affiliation = 0;
+    int own = -1;
+    numberInRange(facts.state, &state);
+    numberInRange(facts.chatAffiliation, &affiliation);
+    if (facts.ownAffiliation.isValid())
+        numberInRange(facts.ownAffiliation, &own);
+    const bool inCall = state & Participant::Call;
+    const bool inChat = state & Participant::Chat;
+    switch (id) {
+    case ActionId::EMuteParticipant: return inCall && facts.sessionOwner && !facts.muted;
+    case ActionId::EUnmuteParticipant: return inCall && facts.sessionOwner && facts.muted;
+    case ActionId::EPrivateChat: return facts.group;
+    case ActionId::EDismissParticipant:
+        return own >= Participant::Administrator && inChat && !pendingGuest(affiliation) && affiliation < own;
+    case ActionId::EPromoteToModerator:
+        return !facts.myRoom && own == Participant::Owner && inChat && !pendingGuest(affiliation)
+               && affiliation < Participant::Administrator;
+    case ActionId::EDemoteFromModerator:
+        return !facts.myRoom && own == Participant::Owner && inChat && affiliation == Participant::Administrator;
+    default: return false;
+    }
+}
+
+ParticipantCommands::ParticipantCommands(Vyx::Data::CommsSessionParticipant* participant,
+                                         Vyx::Controllers::CommunicationSession* session,
+                                         Actions::ParticipantMenuActions* actions, QObject* parent)
+    : QObject(parent)
+    , m_Participant(participant)
+    , m_Session(session)
+    , m_Actions(actions)
+{
+    if (participant) {
+        CONNECT4(participant, &Participant::stateChanged, this, &ParticipantCommands::update);
+        CONNECT4(participant, &Participant::chatAffiliationChanged, this, &ParticipantCommands::update);
+        CONNECT4(participant, &Participant::participantMuteChanged, this, &ParticipantCommands::update);
+        CONNECT5(participant, &QObject::destroyed, this, &ParticipantCommands::update, Qt::QueuedConnection);
+    }
+    if (session) {
+        using Session = Vyx::Controllers::CommunicationSession;
+        CONNECT4(session, &Session::stateChanged, this, &ParticipantCommands::update);
+        CONNECT4(session, &Session::sessionOwnerChanged, this, &ParticipantCommands::update);
+        CONNECT4(session, &Session::myRoomChanged, this, &ParticipantCommands::update);
+        CONNECT4(session, &Session::meetMeConferenceChanged, this, &ParticipantCommands::update);
+        CONNECT4(session, &Session::chatActiveChanged, this, &ParticipantCommands::followRoom);
+        CONNECT5(session, &QObject::destroyed, this, &ParticipantCommands::update, Qt::QueuedConnection);
+    }
+    followRoom();
+}
+
+void ParticipantCommands::followRoom()
+{
+    QObject* room = m_Session ? m_Session->chatObject() : nullptr;
+    if (room != m_Room) {
+        if (m_Room)
+            disconnect(m_Room, nullptr, this, nullptr);
+        m_Room = room;
+        // By name: a room's own affiliation is a property of the chat kinds that have one.
+        if (room && room->metaObject()->indexOfSignal("ownAffiliationChanged()") >= 0)
+            CONNECT4(room, SIGNAL(ownAffiliationChanged()), this, SLOT(update()));
+    }
+    update();
+}
+
+ParticipantCommands::Facts ParticipantCommands::facts() const
+{
+    Facts facts;
+    if (m_Participant) {
+        facts.state = m_Participant->property("state");
+        facts.chatAffiliation = m_Participant->property("chatAffiliation");
+        facts.muted = m_Participant->isMuted();
+    }
+    if (m_Session) {
+        // A conference the user holds is the user's own.
+        facts.sessionOwner = m_Session->isSessionOwner() || m_Session->meetMeConferenceStarted();
+        facts.myRoom = m_Session->isMyRoomSession();
+        facts.group = m_Session->isGroup();
+    }
+    if (m_Room)
+        facts.ownAffiliation = m_Room->property("ownAffiliation");
+    // The conference the user holds, without a room: the owner's place.
+    if (!facts.ownAffiliation.isValid() && m_Session && m_Session->meetMeConferenceStarted())
+        facts.ownAffiliation = int(Participant::Owner);
+    return facts;
+}
+
+bool ParticipantCommands::bind(QAction* action, MenuBar::ActionId::Value id)
+{
+    if (!action || !isParticipantCommand(id) || m_Enablers.contains(id))
+        return false;
+    // A vote among the entry's others (the contact section's, the menu's).
+    m_Enablers.insert(id, MenuActionStore::getCreateAggregator(action));
+    if (m_Participant)
+        Actions::ParticipantMenuActions::setParticipantIds(action, {m_Participant.data()});
+    // The room the entry acts in (its session's address).
+    if (m_Session
+        && (id == ActionId::EDismissParticipant || id == ActionId::EPromoteToModerator
+            || id == ActionId::EDemoteFromModerator || id == ActionId::EPrivateChat)) {
+        action->setProperty("roomJid", m_Session->getPeerAddress());
+        if (id == ActionId::EDismissParticipant)
+            action->setProperty("webcollab", QVariant::fromValue(m_Session->getWebCollab()));
+    }
+    using PMA = Actions::ParticipantMenuActions;
+    if (m_Actions) {
+        PMA* actions = m_Actions;
+        switch (id) {
+        case ActionId::EMuteParticipant:
+            CONNECT4(action, &QAction::triggered, actions, &PMA::muteParticipantTriggered);
+            break;
+        case ActionId::EUnmuteParticipant:
+            CONNECT4(action, &QAction::triggered, actions, &PMA::unmuteParticipantTriggered);
+            break;
+        case ActionId::EPrivateChat: CONNECT4(action, &QAction::triggered, actions, &PMA::privateChatTriggered); break;
+        case ActionId::EDismissParticipant:
+            CONNECT4(action, &QAction::triggered, actions, &PMA::dismissTriggered);
+            break;
+        case ActionId::EPromoteToModerator:
+            CONNECT4(action, &QAction::triggered, actions, &PMA::promoteTriggered);
+            break;
+        case ActionId::EDemoteFromModerator:
+            CONNECT4(action, &QAction::triggered, actions, &PMA::demoteTriggered);
+            break;
+        default: break;
+        }
+    } else {
+        LOG_ERROR() << "m_ParticipantMenuActions"
+                    << " failed. Continuing/breaking with failed assertion";
+    }
+    update();
+    return true;
+}
+
+void ParticipantCommands::update()
+{
+    const Facts now = facts();
+    QString problem;
+    const bool usable = m_Participant && m_Session && m_Actions;
+    if (usable && !inRange(now, &problem) && !m_OutOfRangeLogged) {
+        m_OutOfRangeLogged = true;
+        LOG_ERROR() << "participant commands hidden, out of range: " << problem;
+    }
+    for (auto it = m_Enablers.cbegin(); it != m_Enablers.cend(); ++it) {
+        if (it.value())
+            it.value()->setVisible(usable && isVisible(ActionId::Value(it.key()), now), this);
+    }
+}
+
+} // namespace Utils

@@ -1,0 +1,95 @@
+#pragma once
+
+// The participant entries of a participant's menu (Mute, Unmute, Private
+// Chat, Dismiss, Promote to Moderator, Demote from Moderator) bound to one
+// participant of a communication session: each entry is shown only when it
+// applies to that participant now, and does what it says to that
+// participant alone.
+//
+// When an entry applies (isVisible):
+// - Mute: the participant is in the call (state bit 2), the user owns the
+//   session (or holds its conference) and the participant is not muted;
+//   Unmute: the same, muted.
+// - Private Chat: the session is a group session.
+// - Dismiss: the user's own affiliation in the room (7 for a conference
+//   the user holds without a room) is 6 or more, the
+//   participant is in the chat (state bit 1) and its affiliation is below
+//   the user's and no pending or declined guest's (2, 3).
+// - Promote to Moderator: never in the user's own room; the user owns the
+//   room (7), the participant is in the chat and is a member or less (below
+//   6, not 2 or 3). Demote from Moderator: the same with a moderator (6).
+// An affiliation or state that is no number in its range (0 to 7) hides
+// every entry; the binder logs it once.
+
+#include "Utils/Menu/menu_bar.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+class QAction;
+
+namespace Vyx {
+namespace Controllers {
+class CommunicationSession;
+}
+namespace Data {
+class CommsSessionParticipant;
+}
+} // namespace Vyx
+
+namespace Utils {
+namespace Actions {
+class ParticipantMenuActions;
+}
+class AggregationEnabler;
+
+class ParticipantCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What decides the entries, as read from the participant, its session
+    // and the session's room (an invalid ownAffiliation: no room).
+    struct Facts
+    {
+        QVariant state;
+        QVariant chatAffiliation;
+        QVariant ownAffiliation;
+        bool muted = false;
+        bool sessionOwner = false;
+        bool myRoom = false;
+        bool group = false;
+    };
+
+    static bool isParticipantCommand(int id);
+    // Whether every number is in its range; `problem` names the first that is not.
+    static bool inRange(const Facts& facts, QString* problem = nullptr);
+    static bool isVisible(MenuBar::ActionId::Value id, const Facts& facts);
+
+    // All three are guarded: an entry whose participant or session went
+    // stays hidden and does nothing.
+    ParticipantCommands(Vyx::Data::CommsSessionParticipant* participant,
+                        Vyx::Controllers::CommunicationSession* session, Actions::ParticipantMenuActions* actions,
+                        QObject* parent);
+
+    // Makes `action` the entry `id` of this participant (false for an id
+    // that is no participant command).
+    bool bind(QAction* action, MenuBar::ActionId::Value id);
+    Facts facts() const;
+
+private slots:
+    void followRoom();
+    void update();
+
+private:
+    QPointer<Vyx::Data::CommsSessionParticipant> m_Participant;
+    QPointer<Vyx::Controllers::CommunicationSession> m_Session;
+    QPointer<Actions::ParticipantMenuActions> m_Actions;
+    QPointer<QObject> m_Room;
+    QMap<int, QPointer<AggregationEnabler>> m_Enablers;
+    bool m_OutOfRangeLogged = false;
+};
+
+} // namespace Utils
