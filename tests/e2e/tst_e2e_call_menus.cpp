@@ -127,12 +127,7 @@ private slots:
         // before alice signs out.
         m_Bob.reset();
         QVERIFY(serviceIdle());
-        if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
-            QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
-                                                 QStringLiteral("Sign Out"))
-                        .isEmpty());
-            QVERIFY(TestSupport::readyLoginWindow(m_App));
-        }
+        QVERIFY(TestSupport::signOutByMenu(m_App));
         QVERIFY(serviceIdle());
         QTRY_VERIFY(commsWindows().isEmpty());
     }

@@ -196,12 +196,7 @@ private slots:
             chooser->reject();
         if (QWidget* group = shownWindow(QStringLiteral("newGroup")))
             group->close();
-        if (QPointer<QML::MainWindow> main = m_App->mainWindow()) {
-            QVERIFY(TestSupport::chooseMenuEntry(TestSupport::menuBarOf(main), QStringLiteral("File"),
-                                                 QStringLiteral("Sign Out"))
-                        .isEmpty());
-            QVERIFY(TestSupport::readyLoginWindow(m_App));
-        }
+        QVERIFY(TestSupport::signOutByMenu(m_App));
         QVERIFY2(qml.isEmpty(), qPrintable(qml.join(QLatin1Char('\n'))));
     }
 

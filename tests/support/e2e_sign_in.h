@@ -90,6 +90,23 @@ inline QML::LoginWindow* readyLoginWindow(Application* app)
     return login && login->isVisible() ? login : nullptr;
 }
 
+// Signs out as a person would, by File > Sign Out in the main window's menu
+// bar, and waits until the login window is ready again. True when no main
+// window is open (nothing to do) or the sign-out ended at the login window;
+// a problem with the menu is printed.
+inline bool signOutByMenu(Application* app)
+{
+    QPointer<QML::MainWindow> main = app->mainWindow();
+    if (!main)
+        return true;
+    const QString problem = chooseMenuEntry(menuBarOf(main), QStringLiteral("File"), QStringLiteral("Sign Out"));
+    if (!problem.isEmpty()) {
+        qWarning() << "File > Sign Out:" << problem;
+        return false;
+    }
+    return readyLoginWindow(app) != nullptr;
+}
+
 // Types the user name and password into the login window and presses Sign
 // In; the main window once it shows, or null.
 inline QPointer<QML::MainWindow> signInByKeys(Application* app, const QString& user, const QString& password)
