@@ -12,6 +12,7 @@
 #include "application/program.h"
 #include "libqml/components/loginwindow/login_window.h"
 
+#include "child_road.h"
 #include "ui_driver.h"
 
 #include <Vyx/Client.h>
@@ -81,32 +82,10 @@ namespace LanguageChild {
 
 namespace {
 
-void say(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-bool waitFor(const std::function<bool()>& condition, int ms = 20000)
-{
-    return QTest::qWaitFor(condition, ms);
-}
-
-bool step(const QString& name, bool ok)
-{
-    say((ok ? QStringLiteral("STEP ") : QStringLiteral("ROAD FAILED at ")) + name);
-    return ok;
-}
-
-bool press(QQuickWidget* view, const QString& name)
-{
-    (void)QTest::qWaitFor([&] { return TestSupport::clickable(view, TestSupport::findItem(view, name)).isEmpty(); },
-                          10000);
-    const QString problem = TestSupport::clickItem(view, name);
-    if (!problem.isEmpty())
-        say(QStringLiteral("PROBLEM ") + name + QStringLiteral(": ") + problem);
-    return problem.isEmpty();
-}
+using TestSupport::ChildRoad::press;
+using TestSupport::ChildRoad::say;
+using TestSupport::ChildRoad::step;
+using TestSupport::ChildRoad::waitFor;
 
 QML::LoginWindow* readyLogin(Application& app)
 {
