@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpacerItem>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -203,7 +204,9 @@ void CallCenterAgentDialog::fillStateList()
         item->setData(it.key(), CodeRole);
         items->appendRow(item);
     }
-    QAbstractItemModel* old = m_AcdStatusComboBox->model();
+    // The combo box deletes a model it owns when another replaces it; one it
+    // does not delete is let go here. A guarded pointer tells them apart.
+    QPointer<QAbstractItemModel> old = m_AcdStatusComboBox->model();
     {
         const QSignalBlocker blocker(m_AcdStatusComboBox);
         m_AcdStatusComboBox->setModel(items);
