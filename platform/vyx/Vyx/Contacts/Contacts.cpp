@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QPointer>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <Vyx/Backend/AvatarImage.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
 #include <Vyx/Backend/Vocabulary/Presence.h>
@@ -314,12 +318,15 @@ void Contacts::handleEvent(const Backend::Event& event)
             for (const QVariant& id : record.value(ContactsWords::Field::Contacts).toList())
                 members.append(id.toInt());
             group->setMembers(members);
+            group->applyQValue(qValueOf(record.value(ContactsWords::Field::Q)).value_or(0));
             watchOpen(group);
             watchName(group);
+            watchOrder(group);
             m_Groups.append(group);
             for (int id : members)
                 m_Grouped.insert(id);
         }
+        sortGroups();
         applyGroupOpen(event);
         m_Favourites.clear();
         for (const QVariant& id : event.data.value(ContactsWords::Field::Favourites).toList())
@@ -359,9 +366,11 @@ void Contacts::handleEvent(const Backend::Event& event)
     } else if (kind == ContactsWords::Event::GroupAdded) {
         auto* group = new IGroup(event.data.value(Backend::Keys::Id).toInt(),
                                  event.data.value(ContactsWords::Field::Name).toString(), this);
+        group->applyQValue(qValueOf(event.data.value(ContactsWords::Field::Q)).value_or(0));
         watchOpen(group);
         watchName(group);
-        m_Groups.append(group);
+        watchOrder(group);
+        insertGroup(group);
         emit groupAdded(GroupPtr(group));
     } else if (kind == ContactsWords::Event::GroupRemoved) {
         const int id = event.objectId.mid(1).toInt();
@@ -386,6 +395,8 @@ void Contacts::handleEvent(const Backend::Event& event)
         const int id = event.objectId.toInt();
         if (m_Contacts.contains(id))
             emit subscriptionChanged(id, event.data.value(ContactsWords::Field::Subscribed).toBool());
+    } else if (kind == ContactsWords::Event::GroupOrder) {
+        applyGroupOrder(event);
     } else if (kind == ContactsWords::Event::GroupOpen) {
         applyGroupOpen(event);
     } else if (kind == ContactsWords::Event::PresenceRequest) {
@@ -434,6 +445,81 @@ void Contacts::watchName(IGroup* group)
         commandRequest(ContactsWords::Verb::RenameGroup, ContactsWords::Value::GroupTarget.arg(group->getId()),
                        {{ContactsWords::Field::Name, name}});
     });
+}
+
+// --- The groups' order ---
+
+void Contacts::watchOrder(IGroup* group)
+{
+    connect(group, &IGroup::moveRequested, this, [this, group](int move) {
+        static const QStringList verbs{ContactsWords::Verb::MoveFirst, ContactsWords::Verb::MoveUp,
+                                       ContactsWords::Verb::MoveDown, ContactsWords::Verb::MoveLast};
+        if (move < 0 || move >= verbs.size())
+            return;
+        commandRequest(verbs.at(move), ContactsWords::Value::GroupTarget.arg(group->getId()), QVariantMap());
+    });
+}
+
+void Contacts::sortGroups()
+{
+    std::stable_sort(m_Groups.begin(), m_Groups.end(),
+                     [](const IGroup* a, const IGroup* b) { return a->qValue() < b->qValue(); });
+}
+
+void Contacts::insertGroup(IGroup* group)
+{
+    int at = 0;
+    while (at < m_Groups.size() && m_Groups.at(at)->qValue() <= group->qValue())
+        ++at;
+    m_Groups.insert(at, group);
+}
+
+void Contacts::applyGroupOrder(const Backend::Event& event)
+{
+    // Every value is checked before any is taken: a record that names no
+    // group of the user's, or carries no usable number, is left out.
+    QList<QPair<IGroup*, int>> changes;
+    for (const QVariant& value : event.data.value(ContactsWords::Field::Groups).toList()) {
+        const QVariantMap record = value.toMap();
+        const std::optional<int> q = qValueOf(record.value(ContactsWords::Field::Q));
+        const int id = record.value(Backend::Keys::Id).toInt();
+        IGroup* group = nullptr;
+        for (IGroup* candidate : qAsConst(m_Groups)) {
+            if (candidate->getId() == id)
+                group = candidate;
+        }
+        if (!group || !q) {
+            LOG_WARNING() << "A group order entry without a known group or a q value is ignored";
+            continue;
+        }
+        if (*q != group->qValue())
+            changes.append({group, *q});
+    }
+    if (changes.isEmpty())
+        return;
+    QHash<const IGroup*, int> next;
+    for (const auto& change : qAsConst(changes))
+        next.insert(change.first, change.second);
+    std::stable_sort(m_Groups.begin(), m_Groups.end(), [&next](const IGroup* a, const IGroup* b) {
+        return next.value(a, a->qValue()) < next.value(b, b->qValue());
+    });
+    // The list stands in its new order before any group tells its change.
+    for (const auto& change : qAsConst(changes))
+        change.first->applyQValue(change.second);
+    emit groupsReordered();
+}
+
+std::optional<int> Contacts::qValueOf(const QVariant& value)
+{
+    // A whole number in int's range; a fraction is cut, a value beyond
+    // the range held at its end.
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || !value.isValid())
+        return std::nullopt;
+    const double bounded
+        = qBound(double(std::numeric_limits<int>::min()), std::trunc(number), double(std::numeric_limits<int>::max()));
+    return int(bounded);
 }
 
 void Contacts::applyGroupOpen(const Backend::Event& event)

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 
@@ -144,6 +145,9 @@ signals:
     void groupRemoved(Vyx::Contacts::GroupPtr group);
     // A user group has a new name (the service's word).
     void groupRenamed(int id);
+    // The user's groups stand in a new order (new q values from the
+    // service; each changed group also emits its qValueChanged()).
+    void groupsReordered();
     // Contacts of the roster arrived (one slice of it).
     void contactsAdded(const QList<int>& ids);
     void presenceChanged(int contactId);
@@ -183,6 +187,17 @@ private:
     // A user group's new name goes to the service (rename-group).
     void watchName(IGroup* group);
     void applyGroupOpen(const Backend::Event& event);
+    // The groups' order: a group's move goes to the service; the service's
+    // q values (group-order) place the groups.
+    void watchOrder(IGroup* group);
+    void applyGroupOrder(const Backend::Event& event);
+    // The user's groups sorted by q value, equal ones keeping their order.
+    void sortGroups();
+    // Inserts a new group after every group with an equal or smaller q.
+    void insertGroup(IGroup* group);
+    // A q value from the service: a number, cut to a whole one within
+    // int's range; nothing for anything else.
+    static std::optional<int> qValueOf(const QVariant& value);
 
     IContact* m_Own = nullptr;
     QHash<int, IContact*> m_Contacts; // roster and temporary contacts by id

@@ -59,5 +59,13 @@ void IGroup::applyOpen(bool open)
     emit openChanged();
 }
 
+void IGroup::applyQValue(int q)
+{
+    if (q == m_Q)
+        return;
+    m_Q = q;
+    emit qValueChanged();
+}
+
 } // namespace Contacts
 } // namespace Vyx

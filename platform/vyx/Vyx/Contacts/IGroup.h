@@ -19,6 +19,7 @@ class IGroup : public QObject
     Q_PROPERTY(QString name READ getName NOTIFY nameChanged)
     Q_PROPERTY(int count READ count NOTIFY membersChanged)
     Q_PROPERTY(bool open READ isOpen WRITE setOpen NOTIFY openChanged)
+    Q_PROPERTY(int qValue READ qValue NOTIFY qValueChanged)
 
 public:
     enum { AllContactsId = 16777203, FavoritesId = 16777204 };
@@ -45,8 +46,23 @@ public:
     bool isOpen() const { return m_Open; }
     void setOpen(bool open);
     void applyOpen(bool open);
+    // The group's place among the user's groups as the service keeps it:
+    // the smaller stands first, equal values in the service's list order.
+    int qValue() const { return m_Q; }
+    void applyQValue(int q);
+    enum Move { MoveFirst, MoveUp, MoveDown, MoveLast };
+
+public slots:
+    // The user's reordering: asked of the service (moveRequested); the
+    // place changes when the service tells the new q values.
+    void moveFirst() { emit moveRequested(MoveFirst); }
+    void moveUp() { emit moveRequested(MoveUp); }
+    void moveDown() { emit moveRequested(MoveDown); }
+    void moveLast() { emit moveRequested(MoveLast); }
 
 signals:
+    void qValueChanged();
+    void moveRequested(int move);
     void nameChanged();
     void membersChanged();
     void openChanged();
@@ -59,6 +75,7 @@ private:
     QList<int> m_Members;
     bool m_Open = true;
     bool m_Served = false;
+    int m_Q = 0;
 };
 
 using GroupPtr = Vyx::Utils::SharedPointer<IGroup>;

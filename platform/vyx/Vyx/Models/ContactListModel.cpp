@@ -19,6 +19,7 @@ ContactListModel::ContactListModel(Contacts::Contacts* contacts, QObject* parent
     connect(contacts, &Contacts::groupAdded, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::groupRemoved, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::groupRenamed, this, &ContactListModel::rebuild);
+    connect(contacts, &Contacts::groupsReordered, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::favouritesChanged, this, &ContactListModel::rebuild);
     connect(contacts, &Contacts::groupsReceived, this, &ContactListModel::rebuild);
     // Contact commands: added, removed, regrouped, renamed contacts.
@@ -282,6 +283,7 @@ Groups::Groups(Contacts::Contacts* contacts, QObject* parent)
     connect(contacts, &Contacts::groupAdded, this, &Groups::rebuild);
     connect(contacts, &Contacts::groupRemoved, this, &Groups::rebuild);
     connect(contacts, &Contacts::groupRenamed, this, &Groups::rebuild);
+    connect(contacts, &Contacts::groupsReordered, this, &Groups::rebuild);
     connect(contacts, &Contacts::rosterComplete, this, &Groups::rebuild);
     connect(contacts, &Contacts::groupsReceived, this, &Groups::rebuild);
     rebuild();

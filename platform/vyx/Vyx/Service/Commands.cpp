@@ -2189,6 +2189,31 @@ QList<Command> makeTable()
         };
         add(c);
     }
+    {
+        // Any q value for a group, as another program of the account might
+        // leave it: repeated and far-off values are ordered stably.
+        Command c = command(QStringLiteral("group-q"), QStringLiteral("<group id> <q>"),
+                            QStringLiteral("gives the account's group a q value (its place among the groups)"),
+                            Command::NeedsSession);
+        c.check = [](const QStringList& a) {
+            bool idOk = false;
+            bool qOk = false;
+            if (a.size() == 2) {
+                a.at(0).toInt(&idOk);
+                a.at(1).toInt(&qOk);
+            }
+            return idOk && qOk ? QString() : QStringLiteral("group-q needs a group id and a whole number");
+        };
+        c.run = [](CommandCall& call) {
+            const QStringList accounts = accountsFor(call.service, call.account);
+            for (const QString& account : accounts) {
+                if (!ContactsArea::setGroupQ(call.service, account, call.arguments.at(0).toInt(),
+                                             call.arguments.at(1).toInt()))
+                    LOG_WARNING() << "Script: group-q for " << account << ": no group " << call.arguments.at(0);
+            }
+        };
+        add(c);
+    }
     return t;
 }
 

@@ -169,6 +169,9 @@ struct Group
     int id = 0;
     QString name;
     QList<int> contacts;
+    // Its place among the account's groups (the smaller first; equal ones
+    // in list order).
+    int q = 0;
 };
 
 // What an account sees of the directory: its groups (with their members)

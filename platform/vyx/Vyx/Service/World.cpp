@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include <limits>
+
 #include <Vyx/Backend/Vocabulary/Presence.h>
 
 namespace Vyx {
@@ -37,6 +39,9 @@ AccountState& World::account(const QString& name)
     state.account = key;
     const Roster roster = m_Data.roster(key);
     state.groups = roster.groups;
+    // The groups' order (q values) starts as the directory lists them.
+    for (int i = 0; i < state.groups.size(); ++i)
+        state.groups[i].q = i + 1;
     state.contacts = roster.contacts;
     if (const Contact* own = m_Data.findContactByAddress(key))
         state.ownContact = own->id;
@@ -138,8 +143,12 @@ QList<int> World::fillRoster(const QString& accountName, int count)
         group.contacts.append(contact.id);
         added.append(contact.id);
     }
-    if (!added.isEmpty())
+    if (!added.isEmpty()) {
+        // Last among the account's groups.
+        for (const Group& other : state.groups)
+            group.q = qMax(group.q, other.q < std::numeric_limits<int>::max() ? other.q + 1 : other.q);
         state.groups.append(group);
+    }
     return added;
 }
 

@@ -7,6 +7,7 @@
 #include "Providers/factory.h"
 #include "Utils/Menu/contact_actions_handler.h"
 #include "Utils/Menu/current_communications_handler.h"
+#include "Utils/Menu/groups_handler.h"
 #include "Utils/call_settings_toolbar_helper.h"
 #include "Utils/communications_window_manager.h"
 #include "Utils/Menu/text_field_actions_handler.h"
@@ -75,6 +76,12 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* 
         // Calls > the call-settings entries (action group 157).
         if (item.getId() == MenuBar::ActionGroupId::ECallSettings)
             return CallSettingsToolbarHelper::fillActionGroup(menu, session, window);
+        // Contacts > Groups: the user's groups, a new handler for every
+        // occurrence, living with its menu.
+        if (item.getId() == MenuBar::ActionGroupId::EGroups && session) {
+            new GroupsHandler(menu, session->contactsManager().data(), menus->factory(), menu);
+            return true;
+        }
         if (item.getId() != MenuBar::ActionGroupId::ECurrentCommunications || !session)
             return false;
         // A new one for every occurrence, living with its menu.

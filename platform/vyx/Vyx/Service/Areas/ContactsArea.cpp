@@ -9,6 +9,9 @@
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/AvatarImage.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
 
 namespace Vyx {
@@ -37,7 +40,8 @@ QVariantMap groupRecord(const Group& group)
         members.append(id);
     return {{Backend::Keys::Id, group.id},
             {ContactsWords::Field::Name, group.name},
-            {ContactsWords::Field::Contacts, members}};
+            {ContactsWords::Field::Contacts, members},
+            {ContactsWords::Field::Q, group.q}};
 }
 
 const QString PresenceRequests = QStringLiteral("presence-requests");
@@ -209,7 +213,7 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
     const bool rosterChange
         = request.verb == ContactsWords::Verb::AddGroup || request.verb == ContactsWords::Verb::RemoveGroup
           || request.verb == ContactsWords::Verb::RenameGroup || request.verb == ContactsWords::Verb::AddFavourite
-          || request.verb == ContactsWords::Verb::RemoveFavourite;
+          || request.verb == ContactsWords::Verb::RemoveFavourite || isMoveVerb(request.verb);
     if (rosterChange && isReadOnly(service(), account)) {
         Backend::Reply refused = error(request, ContactsWords::Value::ReadOnly);
         refused.data.insert(ContactsWords::Field::Error, ContactsWords::Value::ReadOnly);
@@ -227,6 +231,7 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
         Group group;
         group.id = service()->world().newGroupId(account);
         group.name = name;
+        group.q = nextGroupQ(state);
         state.groups.append(group);
         service()->sendToAccount(
             account, event(area(), ContactsWords::Event::GroupAdded, groupObjectId(group.id), groupRecord(group)));
@@ -245,6 +250,8 @@ Backend::Reply ContactsArea::handle(Connection* from, const Backend::Request& re
     }
     if (request.verb == ContactsWords::Verb::RenameGroup)
         return renameGroup(from, state, request);
+    if (isMoveVerb(request.verb))
+        return moveGroup(from, state, request);
     if (request.verb == ContactsWords::Verb::Subscribe || request.verb == ContactsWords::Verb::Unsubscribe)
         return setSubscription(from, state, request);
     if (request.verb == ContactsWords::Verb::AddFavourite || request.verb == ContactsWords::Verb::RemoveFavourite) {
@@ -730,6 +737,100 @@ Backend::Reply ContactsArea::setSubscription(Connection* from, AccountState& sta
                                             {{ContactsWords::Field::Subscribed, subscribed}}));
     service()->notifyWorldChanged();
     return ok(request);
+}
+
+// --- The groups' order ---
+
+bool ContactsArea::isMoveVerb(const QString& verb)
+{
+    return verb == ContactsWords::Verb::MoveFirst || verb == ContactsWords::Verb::MoveUp
+           || verb == ContactsWords::Verb::MoveDown || verb == ContactsWords::Verb::MoveLast;
+}
+
+QList<int> ContactsArea::groupOrder(const AccountState& state)
+{
+    QList<int> order;
+    for (int i = 0; i < state.groups.size(); ++i)
+        order.append(i);
+    // Equal q values keep the list's order.
+    std::stable_sort(order.begin(), order.end(),
+                     [&state](int a, int b) { return state.groups.at(a).q < state.groups.at(b).q; });
+    return order;
+}
+
+int ContactsArea::nextGroupQ(const AccountState& state)
+{
+    int highest = 0;
+    for (const Group& group : state.groups)
+        highest = qMax(highest, group.q);
+    return highest < std::numeric_limits<int>::max() ? highest + 1 : highest;
+}
+
+Backend::Reply ContactsArea::moveGroup(Connection* from, AccountState& state, const Backend::Request& request)
+{
+    const int id = groupIdOf(request.target);
+    QList<int> order = groupOrder(state);
+    int at = -1;
+    for (int i = 0; i < order.size(); ++i) {
+        if (state.groups.at(order.at(i)).id == id)
+            at = i;
+    }
+    if (at < 0)
+        return error(request, QStringLiteral("no group %1").arg(request.target.left(64)));
+    const int last = order.size() - 1;
+    int to = at;
+    if (request.verb == ContactsWords::Verb::MoveFirst)
+        to = 0;
+    else if (request.verb == ContactsWords::Verb::MoveUp)
+        to = qMax(0, at - 1);
+    else if (request.verb == ContactsWords::Verb::MoveDown)
+        to = qMin(last, at + 1);
+    else
+        to = last;
+    order.move(at, to);
+    // Numbered afresh from 1, so that values from elsewhere (repeated, far
+    // apart) end in a plain order.
+    QList<Group> groups;
+    QVariantList told;
+    bool changed = false;
+    for (int i = 0; i < order.size(); ++i) {
+        Group group = state.groups.at(order.at(i));
+        changed = changed || group.q != i + 1 || order.at(i) != i;
+        group.q = i + 1;
+        groups.append(group);
+        told.append(QVariantMap{{Backend::Keys::Id, group.id}, {ContactsWords::Field::Q, group.q}});
+    }
+    state.groups = groups;
+    if (changed) {
+        service()->sendToAccount(from->accountName(), event(area(), ContactsWords::Event::GroupOrder, QString(),
+                                                            {{ContactsWords::Field::Groups, told}}));
+        service()->notifyWorldChanged();
+    }
+    return ok(request);
+}
+
+bool ContactsArea::setGroupQ(Service* service, const QString& account, int groupId, int q)
+{
+    AccountState& state = service->world().account(account);
+    for (Group& group : state.groups) {
+        if (group.id != groupId)
+            continue;
+        group.q = q;
+        // The list stays in the groups' order, equal values as they stood,
+        // as every session sorts them.
+        QList<Group> sorted;
+        for (int index : groupOrder(state))
+            sorted.append(state.groups.at(index));
+        state.groups = sorted;
+        const QVariantList told{QVariantMap{{Backend::Keys::Id, groupId}, {ContactsWords::Field::Q, q}}};
+        service->sendToAccount(account, Backend::Event{ContactsWords::Area,
+                                                       ContactsWords::Event::GroupOrder,
+                                                       QString(),
+                                                       {{ContactsWords::Field::Groups, told}}});
+        service->notifyWorldChanged();
+        return true;
+    }
+    return false;
 }
 
 } // namespace Service

@@ -90,6 +90,17 @@ public:
     static constexpr int FavouritesGroupId = 16777204;
     static QVariantList closedGroups(const AccountState& state);
 
+    // The groups' order, kept per account as each group's q value:
+    // moveFirst, moveUp, moveDown, moveLast <g-id> number the groups afresh
+    // (1, 2, ...) with the group moved, and group-order {groups: [{id, q}]}
+    // tells every session of the account; a new group goes last. The
+    // indexes of the account's groups in their order (by q; equal values
+    // in list order).
+    static QList<int> groupOrder(const AccountState& state);
+    // Gives a group any q value (a script's; repeated and far-off values
+    // too) and tells the account's sessions. False for an unknown group.
+    static bool setGroupQ(Service* service, const QString& account, int groupId, int q);
+
 private:
     // Why a group name is refused ("separator", "group-exists"; empty: it
     // is not), the group `except` left out of the comparison.
@@ -100,6 +111,9 @@ private:
     Backend::Reply handleContactCommand(Connection* from, const Backend::Request& request);
     static bool isKnownGroup(const AccountState& state, int id);
     Backend::Reply setGroupOpen(Connection* from, AccountState& state, const Backend::Request& request);
+    static bool isMoveVerb(const QString& verb);
+    static int nextGroupQ(const AccountState& state);
+    Backend::Reply moveGroup(Connection* from, AccountState& state, const Backend::Request& request);
 };
 
 } // namespace Service
