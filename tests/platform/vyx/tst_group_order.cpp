@@ -15,6 +15,7 @@
 #include <Vyx/Service/Areas/ContactsArea.h>
 #include <Vyx/Service/Clock.h>
 #include <Vyx/Service/Scheduler.h>
+#include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 
@@ -46,6 +47,8 @@ private slots:
     void hostileOrderEventsKeepTheList_data();
     void hostileOrderEventsKeepTheList();
     void newGroupGoesLast();
+    void scriptGivesQValues_data();
+    void scriptGivesQValues();
 
 private:
     SessionManagerBase* signIn(Vyx::Client* client, const QString& user);
@@ -340,6 +343,41 @@ void TestGroupOrder::newGroupGoesLast()
     QCOMPARE(second->contactsManager()->getGroup(seen.last())->getName(), QStringLiteral("Newcomers"));
     QCOMPARE(second->contactsManager()->getGroup(seen.last())->qValue(), 4);
     QCOMPARE(order(alice), seen);
+}
+
+void TestGroupOrder::scriptGivesQValues_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("below all") << "group-q 3 -1" << true << QList<int>{3, 1, 2};
+    QTest::newRow("for one account") << "@alice@demo.tavo group-q 1 9" << true << QList<int>{2, 3, 1};
+    QTest::newRow("repeated value") << "group-q 3 1" << true << QList<int>{1, 3, 2};
+    QTest::newRow("unknown group") << "group-q 99 1" << true << QList<int>{1, 2, 3};
+    QTest::newRow("no arguments") << "group-q" << false << QList<int>{1, 2, 3};
+    QTest::newRow("no value") << "group-q 1" << false << QList<int>{1, 2, 3};
+    QTest::newRow("a word for the group") << "group-q Team 1" << false << QList<int>{1, 2, 3};
+    QTest::newRow("a word for the value") << "group-q 1 first" << false << QList<int>{1, 2, 3};
+    QTest::newRow("beyond int") << "group-q 1 99999999999" << false << QList<int>{1, 2, 3};
+    QTest::newRow("three arguments") << "group-q 1 2 3" << false << QList<int>{1, 2, 3};
+}
+
+void TestGroupOrder::scriptGivesQValues()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, accepted);
+    QFETCH(QList<int>, expected);
+    SessionManagerBase* alice = signIn(newClient(), QStringLiteral("alice@demo.tavo"));
+    SessionManagerBase* bob = signIn(newClient(), QStringLiteral("bob@demo.tavo"));
+    QVERIFY(alice && bob);
+    const QList<int> bobsBefore = order(bob);
+    Vyx::Service::Script script(m_Service);
+    QString error;
+    QCOMPARE(script.run(line, nullptr, &error), accepted);
+    QCOMPARE(error.isEmpty(), accepted);
+    m_Service->scheduler()->runUntilIdle();
+    QCOMPARE(order(alice), expected);
+    QCOMPARE(order(bob), bobsBefore);
 }
 
 QTEST_MAIN(TestGroupOrder)

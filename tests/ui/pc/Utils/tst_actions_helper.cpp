@@ -399,10 +399,12 @@ void TestActionsHelper::groupCommandsRun()
     QCOMPARE(factory.removed, QList<int>{12});
     QCOMPARE(group.moves, (QStringList{"first", "up", "down", "last"}));
 
-    // Nothing that carries the commands out: no entries for them.
+    // Nothing that carries Edit and Remove out: no entries for them; the
+    // moves are the group's own (it asks the service).
     Utils::ActionsHelper orphan(&contacts, nullptr);
     Vyx::Contacts::IGroup plain(12, QStringLiteral("Team"));
-    QVERIFY(orphan.createGroupActions(&plain, &parent).isEmpty());
+    QCOMPARE(texts(orphan.createGroupActions(&plain, &parent)),
+             (QStringList{"Move First", "Move Up", "Move Down", "Move Last"}));
     QVERIFY(orphan.createGroupActions(nullptr, &parent).isEmpty());
 }
 

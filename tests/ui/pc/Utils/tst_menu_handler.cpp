@@ -545,11 +545,13 @@ void TestMenuHandler::groupMenuByKind_data()
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("favourites") << int(Vyx::Contacts::IGroup::FavoritesId) << true << QStringList{};
     QTest::newRow("all others") << int(Vyx::Contacts::IGroup::AllContactsId) << false << QStringList{};
-    // The list's groups: their commands (reordering is the contact list's
-    // own, by dragging).
-    QTest::newRow("first group") << 1 << true << QStringList{"Edit Team", "Remove Team", "-"};
-    QTest::newRow("middle group") << 2 << true << QStringList{"Edit Friends", "Remove Friends", "-"};
-    QTest::newRow("last group") << 3 << true << QStringList{"Edit External", "Remove External", "-"};
+    // The list's groups: their commands, with the moves their places allow.
+    QTest::newRow("first group") << 1 << true << QStringList{"Edit Team", "Remove Team", "-", "Move Down", "Move Last"};
+    QTest::newRow("middle group") << 2 << true
+                                  << QStringList{"Edit Friends", "Remove Friends", "-",        "Move First",
+                                                 "Move Up",      "Move Down",      "Move Last"};
+    QTest::newRow("last group") << 3 << true
+                                << QStringList{"Edit External", "Remove External", "-", "Move First", "Move Up"};
     QTest::newRow("search results") << 0 << false << QStringList{};
 }
 
