@@ -5,6 +5,7 @@
 // group removed while its q change is still queued.
 
 #include "Utils/Menu/groups_handler.h"
+#include "Utils/actions_helper.h"
 
 #include <Vyx/Backend/Keys.h>
 #include <Vyx/Backend/Vocabulary/Contacts.h>
@@ -101,6 +102,8 @@ private slots:
     void removedGroupWithQueuedQChange_data();
     void removedGroupWithQueuedQChange();
     void noMenuOrNoManagerStaysEmpty();
+    void languageChangeRebuildsEveryGroup();
+    void ownershipAndDeletion();
 
 private:
     // The handler's menu; the handler is its child.
@@ -392,6 +395,58 @@ void TestGroupsHandler::noMenuOrNoManagerStaysEmpty()
     withoutManager->onGroupRemoved(GroupPtr());
     withoutManager->onGroupQChanged(nullptr);
     QCOMPARE(menu.actions().size(), 0);
+}
+
+void TestGroupsHandler::languageChangeRebuildsEveryGroup()
+{
+    makeHandler();
+    addGroup(m_Contacts.get(), 1, QStringLiteral("A"), 1);
+    addGroup(m_Contacts.get(), 2, QStringLiteral("B"), 2);
+    const QList<QAction*> before = subMenu(m_Menu.get(), "A")->actions() + subMenu(m_Menu.get(), "B")->actions();
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(m_Handler, &change);
+    const QList<QAction*> after = subMenu(m_Menu.get(), "A")->actions() + subMenu(m_Menu.get(), "B")->actions();
+    QCOMPARE(after.size(), before.size());
+    for (QAction* action : after)
+        QVERIFY(!before.contains(action));
+    QCOMPARE(commands(subMenu(m_Menu.get(), "B")), (QStringList{"Edit B", "Remove B", "-", "Move First", "Move Up"}));
+}
+
+// The handler goes with its menu and takes its actions helper (a child of
+// the factory) with it; a factory that goes first leaves the sub-menus
+// without commands, never a dangling helper.
+void TestGroupsHandler::ownershipAndDeletion()
+{
+    {
+        auto factory = std::make_unique<GroupCommands>();
+        auto menu = std::make_unique<QMenu>();
+        QPointer<GroupsHandler> handler = new GroupsHandler(menu.get(), m_Contacts.get(), factory.get(), menu.get());
+        QCOMPARE(handler->parent(), menu.get());
+        QCOMPARE(factory->findChildren<Utils::ActionsHelper*>().size(), 1);
+        addGroup(m_Contacts.get(), 1, QStringLiteral("A"), 1);
+        QPointer<QMenu> sub = subMenu(menu.get(), "A");
+        QVERIFY(sub);
+        QCOMPARE(sub->parent(), menu.get());
+        menu.reset();
+        QVERIFY(!handler);
+        QVERIFY(!sub);
+        QCOMPARE(factory->findChildren<Utils::ActionsHelper*>().size(), 0);
+        // The manager's later changes reach no handler.
+        addGroup(m_Contacts.get(), 2, QStringLiteral("B"), 2);
+        send(m_Contacts.get(), ContactsWords::Event::GroupRemoved, QStringLiteral("g1"), {});
+    }
+    {
+        auto factory = std::make_unique<GroupCommands>();
+        QMenu menu;
+        auto* handler = new GroupsHandler(&menu, m_Contacts.get(), factory.get(), &menu);
+        QCOMPARE(titles(&menu), QStringList{"B"});
+        factory.reset();
+        addGroup(m_Contacts.get(), 3, QStringLiteral("C"), 3);
+        setQ(m_Contacts.get(), 2, 9);
+        QTRY_COMPARE(titles(&menu), (QStringList{"C", "B"}));
+        QCOMPARE(commands(subMenu(&menu, "C")), QStringList());
+        QCOMPARE(handler->groups().size(), 2);
+    }
 }
 
 QTEST_MAIN(TestGroupsHandler)
