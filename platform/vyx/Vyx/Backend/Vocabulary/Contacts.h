@@ -135,15 +135,15 @@ inline const QString Separator = QStringLiteral("separator");
 } // namespace Value
 
 // The order of the user's groups, kept per account as each group's q value
-// (an int; the smaller stands first): moveFirst, moveUp, moveDown and
-// moveLast on a group (target g<id>) number the groups afresh, and
+// (an int; the smaller stands first): move-first, move-up, move-down and
+// move-last on a group (target g<id>) number the groups afresh, and
 // group-order {groups: [{id, q}]} tells every session of the account the q
 // value of each group. Every group record carries its q.
 namespace Verb {
-inline const QString MoveFirst = QStringLiteral("moveFirst");
-inline const QString MoveUp = QStringLiteral("moveUp");
-inline const QString MoveDown = QStringLiteral("moveDown");
-inline const QString MoveLast = QStringLiteral("moveLast");
+inline const QString MoveFirst = QStringLiteral("move-first");
+inline const QString MoveUp = QStringLiteral("move-up");
+inline const QString MoveDown = QStringLiteral("move-down");
+inline const QString MoveLast = QStringLiteral("move-last");
 } // namespace Verb
 namespace Event {
 inline const QString GroupOrder = QStringLiteral("group-order");
