@@ -181,7 +181,13 @@ void TestGroupOrder::movesReachEverySession()
     // As the menu's command does it: the group's own slot.
     GroupPtr mine = alice->contactsManager()->getGroup(group);
     QVERIFY(mine);
-    const QByteArray slot = verb.toLatin1();
+    // The group's slotOfVerb carry the verbs' names in the code's spelling.
+    const QHash<QString, QByteArray> slotOfVerb{{ContactsWords::Verb::MoveFirst, "moveFirst"},
+                                                {ContactsWords::Verb::MoveUp, "moveUp"},
+                                                {ContactsWords::Verb::MoveDown, "moveDown"},
+                                                {ContactsWords::Verb::MoveLast, "moveLast"}};
+    QVERIFY(slotOfVerb.contains(verb));
+    const QByteArray slot = slotOfVerb.value(verb);
     QVERIFY(QMetaObject::invokeMethod(mine.data(), slot.constData()));
     m_Service->scheduler()->runUntilIdle();
 
