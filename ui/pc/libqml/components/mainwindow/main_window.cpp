@@ -412,8 +412,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         }
     }
     step("badge handler");
-    m_BadgeHandler = new Utils::BadgeHandler(theme(), m_TimelineModel.data(),
-                                             s ? static_cast<QObject*>(s->messageWaiting()) : nullptr,
+    m_BadgeHandler = new Utils::BadgeHandler(theme(), m_TimelineModel.data(), s ? s->messageWaiting() : nullptr,
                                              QQuickImageProvider::Pixmap, this);
 
     // The pop-up menus of the buttons and lists.
