@@ -142,7 +142,7 @@ void SupplementaryServices::supplementaryServices(QList<SupplementaryService> se
         number->setProperty(IdProperty, service.id());
         grid->addWidget(number, row++, 0);
         CONNECT4(number, &QLineEdit::textEdited, this, &SupplementaryServices::changed);
-        connect(box, &QCheckBox::stateChanged, number, [this, number] { checkStateChanged(number); });
+        CONNECT4(box, &QCheckBox::stateChanged, number, ([this, number] { checkStateChanged(number); }));
     }
     emit readyToShow();
 }

@@ -295,7 +295,8 @@ void ActiveCommsDragDropHandler::createTransferOrConferenceDialog(CommunicationS
     if (transferAllowed) {
         QPushButton* button = box->addButton(tr("Transfer"), QDialogButtonBox::AcceptRole, false);
         button->setObjectName(QStringLiteral("transferButton"));
-        connect(button, &QPushButton::clicked, this, [this, participantIds] { transferButtonClicked(participantIds); });
+        CONNECT4(button, &QPushButton::clicked, this,
+                 ([this, participantIds] { transferButtonClicked(participantIds); }));
     }
     if (conferenceAllowed) {
         QPushButton* button
@@ -309,8 +310,8 @@ void ActiveCommsDragDropHandler::createTransferOrConferenceDialog(CommunicationS
             CONNECT4(box, &QObject::destroyed, delayed, &DelayedAddParticipant::abort);
             CONNECT4(delayed, &DelayedAddParticipant::aborted, delayed, &QObject::deleteLater);
         } else {
-            connect(button, &QPushButton::clicked, this,
-                    [this, participantIds] { conferenceButtonClicked(participantIds); });
+            CONNECT4(button, &QPushButton::clicked, this,
+                     ([this, participantIds] { conferenceButtonClicked(participantIds); }));
         }
     }
     box->setFocusButton(QDialogButtonBox::Cancel);

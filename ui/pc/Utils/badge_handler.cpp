@@ -4,14 +4,16 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Models/Timeline.h>
+#include <Vyx/Sessions/MessageWaiting.h>
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace Utils {
 
-BadgeHandler::BadgeHandler(QML::Style* theme, Vyx::Models::Timeline* timeline, QObject* messageSource,
-                           QQuickImageProvider::ImageType type, QObject* parent)
+BadgeHandler::BadgeHandler(QML::Style* theme, Vyx::Models::Timeline* timeline,
+                           Vyx::Sessions::MessageWaiting* messageSource, QQuickImageProvider::ImageType type,
+                           QObject* parent)
     : QObject(parent)
     , QQuickImageProvider(type)
     , m_Theme(theme)
@@ -19,9 +21,8 @@ BadgeHandler::BadgeHandler(QML::Style* theme, Vyx::Models::Timeline* timeline, Q
     if (timeline)
         CONNECT4(timeline, &Vyx::Models::Timeline::newCommsCountChanged, this,
                  &BadgeHandler::communicationCountChanged);
-    // The message source is known only by its signal's signature.
     if (messageSource)
-        CONNECT4(messageSource, SIGNAL(messages(QVariant, QVariant)), this, SLOT(onMessages(QVariant, QVariant)));
+        CONNECT4(messageSource, &Vyx::Sessions::MessageWaiting::messages, this, &BadgeHandler::onMessages);
     m_NewComms = timeline ? timeline->newCommsCount() : 0;
     emit badgeCountChanged();
 }

@@ -9,6 +9,9 @@ namespace Vyx {
 namespace Models {
 class Timeline;
 }
+namespace Sessions {
+class MessageWaiting;
+}
 } // namespace Vyx
 
 namespace QML {
@@ -30,10 +33,10 @@ class BadgeHandler : public QObject, public QQuickImageProvider
     Q_PROPERTY(int badgeCount READ badgeCount NOTIFY badgeCountChanged)
 
 public:
-    // messageSource: an object with the signal messages(QVariant, QVariant)
-    // (voice count first), or null. The pictures take the colours of
-    // `theme`, the theme of the window that makes it (null: red).
-    BadgeHandler(QML::Style* theme, Vyx::Models::Timeline* timeline, QObject* messageSource,
+    // messageSource: the session's waiting voice and video messages, or
+    // null. The pictures take the colours of `theme`, the theme of the
+    // window that makes it (null: red).
+    BadgeHandler(QML::Style* theme, Vyx::Models::Timeline* timeline, Vyx::Sessions::MessageWaiting* messageSource,
                  QQuickImageProvider::ImageType type, QObject* parent);
     ~BadgeHandler() override;
 

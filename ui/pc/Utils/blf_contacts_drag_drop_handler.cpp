@@ -111,7 +111,7 @@ void BlfContactsDragDropHandler::askUserToTransfer(Vyx::Contacts::IContact* targ
     QPushButton* button = box->addButton(tr("Transfer"), QDialogButtonBox::AcceptRole, false);
     button->setObjectName(QStringLiteral("transferButton"));
     const QString ids = QString::number(target->getId()) + QLatin1Char(',') + id;
-    connect(button, &QPushButton::clicked, this, [this, ids] { transferButtonClicked(ids); });
+    CONNECT4(button, &QPushButton::clicked, this, ([this, ids] { transferButtonClicked(ids); }));
     box->setFocusButton(QDialogButtonBox::Cancel);
     box->show();
     box->raise();

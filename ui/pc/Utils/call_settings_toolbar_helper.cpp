@@ -109,12 +109,12 @@ bool CallSettingsToolbarHelper::fillActionGroup(QMenu* menu, Vyx::Sessions::Sess
     helper->createCallSettingsMenu(menu);
     if (window) {
         // The window is of a higher layer: its slot is reached by name.
-        connect(helper, qOverload<Utils::CallSettingsPage>(&CallSettingsToolbarHelper::openCallSettings), window,
-                [window](Utils::CallSettingsPage page) {
-                    if (!QMetaObject::invokeMethod(window, "openCallSettings", Q_ARG(Utils::CallSettingsPage, page)))
-                        LOG_ERROR() << "The window has no openCallSettings(Utils::CallSettingsPage)";
-                });
-        connect(helper, qOverload<>(&CallSettingsToolbarHelper::openCallSettings), window, [window] {
+        CONNECT4(helper, qOverload<Utils::CallSettingsPage>(&CallSettingsToolbarHelper::openCallSettings), window,
+                 [window](Utils::CallSettingsPage page) {
+                     if (!QMetaObject::invokeMethod(window, "openCallSettings", Q_ARG(Utils::CallSettingsPage, page)))
+                         LOG_ERROR() << "The window has no openCallSettings(Utils::CallSettingsPage)";
+                 });
+        CONNECT4(helper, qOverload<>(&CallSettingsToolbarHelper::openCallSettings), window, [window] {
             if (!QMetaObject::invokeMethod(window, "openCallSettings"))
                 LOG_ERROR() << "The window has no openCallSettings()";
         });

@@ -284,6 +284,7 @@ void PresenceHelper::createLocationPublish()
     QWidget* dialog = m_LocationPublish.data();
     if (!dialog)
         return;
+    // By signature: the location dialog is a window of a layer above this one.
     CONNECT4(dialog, SIGNAL(locationChanged(Vyx::Utils::Location::Info, bool, bool)), this,
              SLOT(cbSetLocation(Vyx::Utils::Location::Info, bool, bool)));
     CONNECT4(this, SIGNAL(locationsReceived(Vyx::Utils::Location::Info, Vyx::Utils::Location::Info)), dialog,

@@ -334,14 +334,14 @@ bool ContactActionsHandler::connectAction(QAction* action, int id, bool connect,
     if (!core)
         return false;
     m_Bound.insert(action, core);
-    QObject::connect(action, &QAction::triggered, core, [core] { core->trigger(); });
+    CONNECT4(action, &QAction::triggered, core, [core] { core->trigger(); });
     if (AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(action)) {
         aggregator->setEnabled(core->isEnabled(), core);
         QPointer<AggregationEnabler> guarded(aggregator);
-        QObject::connect(core, &Vyx::Actions::Action::enabled, action, [guarded, core](bool on) {
-            if (guarded)
-                guarded->setEnabled(on, core);
-        });
+        CONNECT4(core, &Vyx::Actions::Action::enabled, action, ([guarded, core](bool on) {
+                     if (guarded)
+                         guarded->setEnabled(on, core);
+                 }));
     }
     // One contact: the entry takes its shortcut. (The core library gives its
     // actions no sub-actions, so there is no sub-menu of numbers to build.)

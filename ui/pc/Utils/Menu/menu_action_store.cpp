@@ -17,6 +17,7 @@
 #include "Utils/actions_helper.h"
 #include "Utils/functor.h"
 #include "Utils/help_interface.h"
+#include "libqml/window/qml_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
@@ -744,9 +745,11 @@ void MenuActionStore::connectWindowAction(QAction* action, MenuBar::ActionId::Va
         action->setVisible(onTopWindow);
         if (onTopWindow) {
             action->setChecked(m_Window->property("alwaysOnTop").toBool());
-            // By name: the two windows are above this layer.
-            CONNECT4(action, SIGNAL(triggered(bool)), m_Window, SLOT(setAlwaysOnTop(bool)));
-            CONNECT4(m_Window, SIGNAL(alwaysOnTopChanged(bool)), action, SLOT(setChecked(bool)));
+            // Both are QML windows, whose base carries the switch.
+            if (auto* window = qobject_cast<QML::Window*>(m_Window)) {
+                CONNECT4(action, &QAction::triggered, window, qOverload<bool>(&QML::Window::setAlwaysOnTop));
+                CONNECT4(window, &QML::Window::alwaysOnTopChanged, action, &QAction::setChecked);
+            }
         }
         if (m_Window && m_Window->inherits("QML::MainWindow")) {
             // The user's choice for the main window outlives it: the next

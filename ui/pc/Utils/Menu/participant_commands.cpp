@@ -6,6 +6,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 
 #include <QAction>
@@ -137,9 +138,9 @@ void ParticipantCommands::followRoom()
         if (m_Room)
             disconnect(m_Room, nullptr, this, nullptr);
         m_Room = room;
-        // By name: a room's own affiliation is a property of the chat kinds that have one.
-        if (room && room->metaObject()->indexOfSignal("ownAffiliationChanged()") >= 0)
-            CONNECT4(room, SIGNAL(ownAffiliationChanged()), this, SLOT(update()));
+        // A room's own affiliation belongs to the multi-user chats.
+        if (auto* chat = qobject_cast<Vyx::Controllers::XmppChat*>(room))
+            CONNECT4(chat, &Vyx::Controllers::XmppChat::ownAffiliationChanged, this, &ParticipantCommands::update);
     }
     update();
 }

@@ -172,7 +172,8 @@ void PreferencesWidget::setAddinsListVisibility()
 
 int PreferencesWidget::savingPages() const
 {
-    // Less the widget's own first receiver, which clears the failures.
+    // Less the widget's own first receiver, which clears the failures
+    // (receivers() takes the signal's signature only).
     return receivers(SIGNAL(saveSettings())) - 1;
 }
 

@@ -9,6 +9,7 @@
 #include "Utils/Menu/participant_commands.h"
 
 #include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Controllers/XmppChat.h>
 #include <Vyx/Data/CommsSessionParticipant.h>
 
 #include "log_capture.h"
@@ -59,6 +60,8 @@ private slots:
     void storeEntriesFollowTheParticipant_data();
     void storeEntriesFollowTheParticipant();
     void entriesWithoutParticipantStayHidden();
+    void entriesFollowTheOwnAffiliation_data();
+    void entriesFollowTheOwnAffiliation();
 };
 
 void TestParticipantCommands::entriesApplyAsTheRulesSay_data()
@@ -201,6 +204,60 @@ void TestParticipantCommands::entriesWithoutParticipantStayHidden()
         QVERIFY(action);
         QVERIFY2(!action->isVisible(), qPrintable(Utils::MenuBar::enumToString(id)));
     }
+}
+
+void TestParticipantCommands::entriesFollowTheOwnAffiliation_data()
+{
+    QTest::addColumn<int>("own");
+    QTest::addColumn<bool>("dismissSeen");
+    QTest::addColumn<bool>("promoteSeen");
+    // Affiliations: 7 owner, 6 moderator, 5 member; out of range hides all.
+    QTest::newRow("owner") << 7 << true << true;
+    QTest::newRow("moderator") << 6 << true << false;
+    QTest::newRow("member") << 5 << false << false;
+    QTest::newRow("negative") << -7 << false << false;
+    QTest::newRow("99") << 99 << false << false;
+    QTest::newRow("int min") << std::numeric_limits<int>::min() << false << false;
+}
+
+void TestParticipantCommands::entriesFollowTheOwnAffiliation()
+{
+    QFETCH(int, own);
+    QFETCH(bool, dismissSeen);
+    QFETCH(bool, promoteSeen);
+    Vyx::Controllers::CommunicationSession session(QStringLiteral("s1"), QStringLiteral("room@conference.demo.tavo"),
+                                                   QString(), false, Vyx::Contacts::ContactPtr(), nullptr);
+    session.setSessionOwner(true);
+    Utils::Actions::ParticipantMenuActions actions(nullptr, nullptr, nullptr);
+    auto* participant
+        = new Vyx::Data::CommsSessionParticipant(QStringLiteral("bob@demo.tavo"), QStringLiteral("Bob"), 2, &session);
+    participant->setId(4);
+    participant->setChatAffiliation(5);
+    // In the chat and the call.
+    participant->setState(3);
+    auto* store = new Utils::MenuBarHandler(Utils::MenuBarLayout(Utils::MenuBar::Context::ECommsWindow, true), nullptr,
+                                            nullptr, participant);
+    store->setParticipantServices(&session, &actions);
+    QAction* dismiss = store->getCreateAction(ActionId::EDismissParticipant, nullptr);
+    QAction* promote = store->getCreateAction(ActionId::EPromoteToModerator, nullptr);
+    QVERIFY(dismiss && promote);
+
+    // The chat comes after the entries; the user's place in its room
+    // arrives later still, and changes while the menu lives.
+    session.setChatActive(true);
+    auto* room = qobject_cast<Vyx::Controllers::XmppChat*>(session.chatObject());
+    QVERIFY(room);
+    TestSupport::LogCapture log;
+    room->setOwnAffiliation(5);
+    QVERIFY(!promote->isVisible());
+    room->setOwnAffiliation(own);
+    QCOMPARE(dismiss->isVisible(), dismissSeen);
+    QCOMPARE(promote->isVisible(), promoteSeen);
+    const bool outOfRange = own < 0 || own > 7;
+    QCOMPARE(log.count(Hyl::Core::Logging::ApacheLogger::EError, "out of range") > 0, outOfRange);
+    room->setOwnAffiliation(7);
+    QVERIFY(dismiss->isVisible());
+    QVERIFY(promote->isVisible());
 }
 
 QTEST_MAIN(TestParticipantCommands)

@@ -162,7 +162,7 @@ CommunicationsWindow::CommunicationsWindow(Vyx::Sessions::SessionManagerBase* se
     // 3. Drops reach the window, not its panes.
     setAcceptDrops(true);
     // A sound file to play goes into the session's call.
-    connect(this, &CommunicationsWindow::startPlayingFileIntoCall, this, [this](const QString& file) {
+    CONNECT4(this, &CommunicationsWindow::startPlayingFileIntoCall, this, [this](const QString& file) {
         const Vyx::MediaEngine::Call call = m_Session ? m_Session->getCall() : Vyx::MediaEngine::Call();
         if (!call) {
             LOG_WARNING() << "No call to play the file " << file << " into";
@@ -275,10 +275,10 @@ void CommunicationsWindow::makeActionsProviders()
             // them out on the session (sessionActionTriggered).
             if (session && session->getContact())
                 m_SessionActionsProvider->setActionSource(session->getContact().data());
-            connect(m_SessionActionsProvider, &Vyx::Actions::Provider::actionTriggered, this,
-                    [this](Vyx::Actions::ActionData& data, Vyx::Actions::Source&) {
-                        sessionActionTriggered(int(data.getId()));
-                    });
+            CONNECT4(m_SessionActionsProvider, &Vyx::Actions::Provider::actionTriggered, this,
+                     [this](Vyx::Actions::ActionData& data, Vyx::Actions::Source&) {
+                         sessionActionTriggered(int(data.getId()));
+                     });
         }
         m_ParticipantActionsProvider = factory->createActionsProvider(this, true);
         if (m_ParticipantActionsProvider)
@@ -1451,7 +1451,7 @@ void CommunicationsWindow::showOptionsMenu()
         menu->addSeparator();
         QAction* play = menu->addAction(tr("Play Sound File into Call..."));
         play->setObjectName(QStringLiteral("playSoundFileAction"));
-        connect(play, &QAction::triggered, this, [this] { insertFileIntoCall(QString()); });
+        CONNECT4(play, &QAction::triggered, this, [this] { insertFileIntoCall(QString()); });
     }
     m_OptionsMenu = menu;
     CONNECT5(menu, &QObject::destroyed, this, &CommunicationsWindow::optionsMenuVisibleChanged, Qt::QueuedConnection);
@@ -1719,7 +1719,7 @@ void CommunicationsWindow::insertFileIntoCall(const QString& path)
     dialog->setWindowModality(Qt::NonModal);
     CONNECT4(dialog, &QFileDialog::fileSelected, this, &CommunicationsWindow::fileSelectedToInsert);
     // The window may go first: its chooser goes with it.
-    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+    CONNECT4(this, &QObject::destroyed, dialog, &QObject::deleteLater);
     m_InsertFileChooser = dialog;
     Utils::WindowGeometry::stackAboveOnTopWindows(dialog);
     dialog->show();
@@ -1826,11 +1826,11 @@ QMenu* CommunicationsWindow::callClassificationsMenu()
 {
     auto* menu = new QMenu();
     menu->setObjectName(QStringLiteral("callClassificationsMenu"));
-    connect(menu, &QMenu::triggered, this, &CommunicationsWindow::callClassificationsMenuTriggered);
+    CONNECT4(menu, &QMenu::triggered, this, &CommunicationsWindow::callClassificationsMenuTriggered);
     // The window deletes it, not the document's garbage collector: shown by
     // the bar's item, gone once it hides.
     QQmlEngine::setObjectOwnership(menu, QQmlEngine::CppOwnership);
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater, Qt::QueuedConnection);
+    CONNECT5(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater, Qt::QueuedConnection);
     return menu;
 }
 

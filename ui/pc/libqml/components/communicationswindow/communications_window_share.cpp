@@ -203,10 +203,10 @@ void CommunicationsWindow::openBrevTargetSelector()
         // Off the suppression list when it goes, by the id it had.
         const qint64 id = nativeId(selector);
         QPointer<CommunicationsWindow> self(this);
-        connect(selector, &QObject::destroyed, this, [self, id]() {
-            if (self && self->shareWindowModel())
-                self->shareWindowModel()->updateSuppressionList(id, false);
-        });
+        CONNECT4(selector, &QObject::destroyed, this, ([self, id]() {
+                     if (self && self->shareWindowModel())
+                         self->shareWindowModel()->updateSuppressionList(id, false);
+                 }));
     }
     BrevShareSelector* selector = m_ShareSelector.data();
     if (!selector->isVisible())
@@ -275,10 +275,10 @@ void CommunicationsWindow::openShareControlPanel()
             panel->resize(qMax(1, int(root->width())), qMax(1, int(root->height())));
         const qint64 id = nativeId(panel);
         QPointer<CommunicationsWindow> self(this);
-        connect(panel, &QObject::destroyed, this, [self, id]() {
-            if (self && self->shareWindowModel())
-                self->shareWindowModel()->updateSuppressionList(id, false);
-        });
+        CONNECT4(panel, &QObject::destroyed, this, ([self, id]() {
+                     if (self && self->shareWindowModel())
+                         self->shareWindowModel()->updateSuppressionList(id, false);
+                 }));
         QScreen* shown = screen();
         const QRect area = shown ? shown->availableGeometry() : Utils::WindowGeometry::availableGeometry();
         panel->move(area.right() - panel->width() - 20, area.top() + 20);
@@ -364,7 +364,7 @@ void CommunicationsWindow::onKickedFromShare()
     box->setAttribute(Qt::WA_DeleteOnClose);
     m_ShareKickedBox = box;
     QPointer<CommunicationSession> session = m_Session;
-    connect(box, &QMessageBox::buttonClicked, this, [session]() {
+    CONNECT4(box, &QMessageBox::buttonClicked, this, [session]() {
         if (!session)
             return;
         session->closeWebcollab();

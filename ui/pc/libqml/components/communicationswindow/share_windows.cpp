@@ -298,7 +298,7 @@ ShareControlPanel::ShareControlPanel(Style* theme, Vyx::Controllers::Communicati
     if (session)
         CONNECT4(session, &QObject::destroyed, this, &ShareControlPanel::sessionDeleted);
     if (auto* share = session ? qobject_cast<Vyx::Webcollab::WebcollabBase*>(session->getWebCollab()) : nullptr) {
-        connect(share, &Vyx::Webcollab::WebcollabBase::stateChanged, this, [this]() {
+        CONNECT4(share, &Vyx::Webcollab::WebcollabBase::stateChanged, this, [this]() {
             ++m_PreviewSerial;
             emit sharePreviewIdChanged();
         });

@@ -212,9 +212,9 @@ public:
                 });
             }
         };
-        connect(rows, &QAbstractItemModel::rowsInserted, this, later);
-        connect(rows, &QAbstractItemModel::rowsRemoved, this, later);
-        connect(rows, &QAbstractItemModel::modelReset, this, later);
+        CONNECT4(rows, &QAbstractItemModel::rowsInserted, this, later);
+        CONNECT4(rows, &QAbstractItemModel::rowsRemoved, this, later);
+        CONNECT4(rows, &QAbstractItemModel::modelReset, this, later);
         refresh();
     }
 
@@ -412,8 +412,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
         }
     }
     step("badge handler");
-    m_BadgeHandler = new Utils::BadgeHandler(theme(), m_TimelineModel.data(),
-                                             s ? static_cast<QObject*>(s->messageWaiting()) : nullptr,
+    m_BadgeHandler = new Utils::BadgeHandler(theme(), m_TimelineModel.data(), s ? s->messageWaiting() : nullptr,
                                              QQuickImageProvider::Pixmap, this);
 
     // The pop-up menus of the buttons and lists.
@@ -561,10 +560,10 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
             // The user's name arrives with the own contact's data.
             if (self) {
                 QPointer<Vyx::Contacts::IContact> contact(self.data());
-                connect(self.data(), &Vyx::Contacts::IContact::nameChanged, own, [own, contact] {
-                    if (contact && own->item(0))
-                        own->item(0)->setText(contact->getDisplayName());
-                });
+                CONNECT4(self.data(), &Vyx::Contacts::IContact::nameChanged, own, ([own, contact] {
+                             if (contact && own->item(0))
+                                 own->item(0)->setText(contact->getDisplayName());
+                         }));
             }
             auto* all = new QConcatenateTablesProxyModel(this);
             all->addSourceModel(own);
@@ -1185,7 +1184,7 @@ void MainWindow::makeDirectoryList()
     // The group row counts the people shown, as a search group does.
     auto* group = new Vyx::Models::SearchGroup(DirectoryGroupId, m_DirectoryFilter, this);
     group->setName(tr("Directory"));
-    connect(this, &Window::languageChanged, group, [this, group] { group->setName(tr("Directory")); });
+    CONNECT4(this, &Window::languageChanged, group, ([this, group] { group->setName(tr("Directory")); }));
     auto* heading = new QStandardItemModel(this);
     // The documents read the contact list's role names.
     heading->setItemRoleNames(m_ContactsSortProxy->roleNames());
