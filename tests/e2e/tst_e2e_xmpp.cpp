@@ -306,6 +306,32 @@ private slots:
         QTRY_VERIFY(sessionErrorBoxes().isEmpty());
         useServer(m_Server.caFile());
     }
+
+    // Last: the server stops under the open session. The session ends as a
+    // lost connection: its message, then the login window; the server
+    // started again takes the next sign-in.
+    void serverStoppedShowsTheLostConnection()
+    {
+        if (!m_Running)
+            QSKIP("no server");
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        m_Server.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(sessionErrorBoxes().size(), 1, 20000);
+        Dialogs::MessageWindow* box = sessionErrorBoxes().first();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Connection Error"));
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+        QTRY_VERIFY(main.isNull() || !main->isVisible());
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(sessionErrorBoxes().isEmpty());
+
+        QString why;
+        QVERIFY2(m_Server.restart(&why), qPrintable(why));
+        QVERIFY(TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
+        QVERIFY(TestSupport::signOutByMenu(m_App));
+    }
 };
 
 int main(int argc, char** argv)

@@ -146,6 +146,7 @@ private slots:
     void hostileMessageBodies();
     void notCarriedAreasAndVerbs();
     void independentClient();
+    void serverStoppedEndsTheSession();
 
 private:
     SignIn signInFor(const QString& user, const QString& password) const;
@@ -629,6 +630,40 @@ void TestXmppBackend::independentClient()
                              20000);
     QVERIFY2(peer.waitForFinished(20000), peer.readAll().constData());
     QCOMPARE(peer.exitCode(), 0);
+}
+
+// Last: the server goes away under an open session, which ends as a lost
+// connection (the program's lost-connection box); the server started again
+// on the same data takes the next sign-in.
+void TestXmppBackend::serverStoppedEndsTheSession()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    QSignalSpy failed(anna.session, &Vyx::Backend::Session::failed);
+    QSignalSpy closed(anna.session, &Vyx::Backend::Session::closed);
+    QSignalSpy finished(anna.session, &Vyx::Backend::Session::finished);
+    m_Server.stop();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toInt(), int(Protocol::SignedIn));
+    QCOMPARE(failed.at(0).at(1).toInt(), int(Protocol::ConnectionError));
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(anna.session->isFinished());
+    QVERIFY(!anna.session->signOut());
+    // Nothing more is sent on the ended session's channel.
+    QCOMPARE(anna.channel->request(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                                   {{ChatsWords::Field::To, QStringLiteral("ben@") + m_Server.domain()},
+                                    {Keys::Text, QStringLiteral("lost")}}),
+             quint64(0));
+
+    QString why;
+    QVERIFY2(m_Server.restart(&why), qPrintable(why));
+    User again;
+    QVERIFY(signIn(again, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    // The roster the server kept is back.
+    QVERIFY(again.contactId(QStringLiteral("ben@") + m_Server.domain()) > 0);
 }
 
 QTEST_GUILESS_MAIN(TestXmppBackend)
