@@ -288,6 +288,19 @@ bool Client::signin(const UserCredentials& credentials, const Configuration::Con
         request.secureProxyHost = proxy.value(QStringLiteral("proxy_settings/httpsserver")).toString();
         request.secureProxyPort = proxy.value(QStringLiteral("proxy_settings/httpsport")).toString();
     }
+    {
+        // An XMPP server reached directly: where it listens when that is
+        // not the account's domain and port, the TLS policy and the
+        // authorities trusted beside the system's.
+        const Settings application(Settings::Application);
+        request.serverHost = application.value(QStringLiteral("xmpp/host")).toString().trimmed();
+        request.serverPort = application.value(QStringLiteral("xmpp/port"), 0).toInt();
+        const QString tls = application.value(QStringLiteral("xmpp/tls")).toString().trimmed().toLower();
+        request.tlsPolicy = tls == QLatin1String("optional") ? Backend::SignIn::TlsWhenOffered
+                            : tls == QLatin1String("off")    ? Backend::SignIn::TlsDisabled
+                                                             : Backend::SignIn::TlsRequired;
+        request.caCertificatesFile = application.value(QStringLiteral("xmpp/cafile")).toString().trimmed();
+    }
     LOG_INFO() << "Signing in as " << request.user << " at \"" << request.address << "\""
                << (configuration ? QStringLiteral(" with the configuration \"%1\"").arg(configuration->getName())
                                  : QString());

@@ -7,6 +7,15 @@
 #include <Vyx/Backend/Session.h>
 #include <Vyx/Client.h>
 #include <Vyx/Models/Timeline.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/FileTransferController.h>
+#include <Vyx/Controllers/Search/SearchController.h>
+#include <Vyx/MyRoom/Controller.h>
+#include <Vyx/Presence/PresenceController.h>
+#include <Vyx/Services/CallCenter/AgentHandler.h>
+#include <Vyx/Services/WebButtonHandler.h>
+#include <Vyx/Sessions/MessageWaiting.h>
+#include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Configuration/Config.h>
 #include <Vyx/Contacts/Contacts.h>
@@ -32,6 +41,10 @@ public:
     using Channel::Channel;
     using Channel::receiveEvent;
     QList<Vyx::Backend::Request> sent;
+    // The areas it carries; empty: every area.
+    QStringList carried;
+
+    bool carries(const QString& area) const override { return carried.isEmpty() || carried.contains(area); }
 
 protected:
     bool transmit(const Vyx::Backend::Request& request) override
@@ -79,7 +92,14 @@ public:
     }
     void abandon() override { m_Finished = true; }
     void answerDisclaimer(bool) override {}
-    Vyx::Backend::Channel* createChannel(QObject* parent) override { return channel = new FakeChannel(parent); }
+    Vyx::Backend::Channel* createChannel(QObject* parent) override
+    {
+        channel = new FakeChannel(parent);
+        channel->carried = carried;
+        return channel;
+    }
+
+    QStringList carried;
 
     QPointer<FakeChannel> channel;
 
@@ -136,12 +156,15 @@ class FakeBackEnd : public Vyx::Backend::Connector
 {
 public:
     QPointer<FakeSession> session;
-    QStringList users; // of every sign-in started
+    QStringList users;   // of every sign-in started
+    QStringList carried; // the areas its channels carry; empty: all
 
     Vyx::Backend::Session* open(const Vyx::Backend::SignIn& signIn, QObject* parent) override
     {
         users.append(signIn.user);
-        return session = new FakeSession(signIn, parent);
+        session = new FakeSession(signIn, parent);
+        session->carried = carried;
+        return session;
     }
     void changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
                         QObject* context, PasswordChangeDone done) override
@@ -174,6 +197,8 @@ private slots:
     void withoutBackEndEverySignInIsRefused();
     void ownPresenceLeavesThroughThePresenceController_data();
     void ownPresenceLeavesThroughThePresenceController();
+    void areasTheChannelDoesNotCarryStayNull_data();
+    void areasTheChannelDoesNotCarryStayNull();
 };
 
 void TestBackendSeam::signsInThroughTheInterface_data()
@@ -401,6 +426,51 @@ void TestBackendSeam::ownPresenceLeavesThroughThePresenceController()
              QStringLiteral("<b>back</b>\u202e soon"));
     // The state shows only when the back end reports it back.
     QCOMPARE(own->internalPresence(), int(Vyx::Presence::PresenceData::Unknown));
+}
+
+void TestBackendSeam::areasTheChannelDoesNotCarryStayNull_data()
+{
+    QTest::addColumn<QStringList>("carried");
+    QTest::addColumn<bool>("others");
+    QTest::newRow("every area") << QStringList() << true;
+    // What an XMPP server carries.
+    QTest::newRow("contacts, presence, chats")
+        << QStringList{QStringLiteral("contacts"), QStringLiteral("presence"), QStringLiteral("chats")} << false;
+}
+
+void TestBackendSeam::areasTheChannelDoesNotCarryStayNull()
+{
+    QFETCH(QStringList, carried);
+    QFETCH(bool, others);
+    FakeBackEnd backEnd;
+    backEnd.carried = carried;
+    Vyx::Client client(nullptr, nullptr, QString(), &backEnd);
+    int opened = 0;
+    connect(&client, &Vyx::Client::sessionOpened, this, [&opened] { ++opened; });
+    QVERIFY(
+        client.signin(credentialsFor(QStringLiteral("alice"), QStringLiteral("secret")), nullptr, QString(), nullptr));
+    QTRY_COMPARE(opened, 1);
+    Manager* manager = client.currentSession();
+    QVERIFY(manager);
+    // Always: the contacts, presence and chats.
+    QVERIFY(manager->contactsManager());
+    QVERIFY(manager->presenceController());
+    QVERIFY(manager->xmppChatController());
+    QVERIFY(manager->commsSessionController());
+    // The others only where the channel carries them.
+    QCOMPARE(manager->timeline() != nullptr, others);
+    QCOMPARE(manager->messageWaiting() != nullptr, others);
+    QCOMPARE(manager->webButtonHandler() != nullptr, others);
+    QCOMPARE(manager->fileTransferController() != nullptr, others);
+    QCOMPARE(manager->blfServiceHolder() != nullptr, others);
+    QCOMPARE(manager->searchController() != nullptr, others);
+    QCOMPARE(manager->myroomController() != nullptr, others);
+    QCOMPARE(manager->guestHandler() != nullptr, others);
+    QCOMPARE(manager->callCenterAgentHandler() != nullptr, others);
+    QCOMPARE(manager->supplementaryServicesController2() != nullptr, others);
+    // Nothing was asked of an area the channel lacks.
+    for (const Vyx::Backend::Request& request : backEnd.session->channel->sent)
+        QVERIFY2(backEnd.session->channel->carries(request.area), qPrintable(request.area));
 }
 
 QTEST_MAIN(TestBackendSeam)

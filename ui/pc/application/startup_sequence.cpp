@@ -19,6 +19,7 @@
 #include "libqml/components/eula/eula_dialog.h"
 #include "libqml/components/loginwindow/login_window.h"
 #include "libqml/items/xmpp/xmpp_types.h"
+#include <Vyx/Sessions/BackEndRouter.h>
 #include "libqml/qml_types.h"
 #include "libqml/window/qml_view.h"
 #include "Utils/help_interface.h"
@@ -170,10 +171,14 @@ bool StartupSequence::createClient()
     QAction* signOut = m_Menus->getAction(Providers::MenuActionProvider::SignOut);
     QAction* exitAction = m_Menus->getAction(Providers::MenuActionProvider::Exit);
     // The one place where the program joins the client to its back end: the
-    // embedded service, owned by the client.
+    // embedded service for the accounts it serves, a real XMPP server for
+    // any other "user@domain" (its library loaded then); both owned by the
+    // client.
     m_Service = new Vyx::Service::Service();
-    m_Client = new Vyx::Client(signOut, exitAction, m_ProgramFolder, m_Service);
-    m_Service->setParent(m_Client);
+    auto* router = new Vyx::Sessions::BackEndRouter(m_Service);
+    m_Client = new Vyx::Client(signOut, exitAction, m_ProgramFolder, router);
+    router->setParent(m_Client);
+    m_Service->setParent(router);
     if (m_Client->Initialize(configContainer, credentialsDatabase, credentialsFile, &m_Blowfish))
         return true;
     const QString text = QCoreApplication::translate("Application", "Initialization of the application failed!");

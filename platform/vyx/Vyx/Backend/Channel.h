@@ -41,6 +41,15 @@ public:
     void addController(AreaController* controller);
     AreaController* controller(const QString& area) const;
 
+    // Whether requests of the area reach a back end that carries it. The
+    // session makes no controller for an area its channel does not carry,
+    // so the area's accessors stay null.
+    virtual bool carries(const QString& area) const
+    {
+        Q_UNUSED(area)
+        return true;
+    }
+
 signals:
     // Every request the back end took, as it went (the debug console).
     void requested(const Vyx::Backend::Request& request);

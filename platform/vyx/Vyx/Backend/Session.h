@@ -37,6 +37,16 @@ struct SignIn
     // the service checks them as the session opens.
     QString webCollabUser;
     QString webCollabPassword;
+    // A server the back end reaches directly (XMPP): the host and port to
+    // connect to (empty, 0: the account's domain and the protocol's port),
+    // whether the stream must be encrypted, and a PEM file of certificate
+    // authorities trusted beside the system's. The certificate is always
+    // verified against the account's domain.
+    enum TlsPolicy { TlsRequired = 0, TlsWhenOffered = 1, TlsDisabled = 2 };
+    QString serverHost;
+    int serverPort = 0;
+    int tlsPolicy = TlsRequired;
+    QString caCertificatesFile;
 };
 
 // One sign-in and the session that follows it, as a back end runs it. The
@@ -166,6 +176,14 @@ public:
     // Plays a scenario file against the back end (`owner` keeps the player);
     // false with the reason in `error` when it cannot.
     virtual bool playScenario(const QString& path, QObject* owner, QString* error);
+
+    // Whether this back end serves the sign-in's account (a router of back
+    // ends asks; a lone back end serves every sign-in it gets).
+    virtual bool serves(const SignIn& signIn) const
+    {
+        Q_UNUSED(signIn)
+        return true;
+    }
 
 signals:
     void newVersionAnnounced(bool mandatory, const QUrl& url);

@@ -236,6 +236,27 @@ void Service::endCallsOfSignedOut(const QString& account)
         CallsArea::end(this, id, CallsWords::Value::HungUp);
 }
 
+bool Service::serves(const Backend::SignIn& signIn) const
+{
+    QString user = signIn.user.trimmed().toLower();
+    if (user.startsWith(QLatin1String("sip:")))
+        user = user.mid(4);
+    const int at = user.indexOf(QLatin1Char('@'));
+    if (signIn.defaultDomain || at < 0)
+        return true;
+    const QString domain = user.mid(at + 1);
+    const DemoData& known = data();
+    for (const ServiceAddress& address : known.addresses) {
+        if (address.domain.compare(domain, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    for (const Account& account : known.accounts) {
+        if (account.domain().compare(domain, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 Connection* Service::open(const Connection::Request& request, QObject* parent)
 {
     auto* connection = new Connection(this, request, parent);

@@ -82,6 +82,9 @@ public:
     // A new connection for a sign-in, started at once (its first event
     // comes later); `parent` owns it.
     Connection* open(const Connection::Request& request, QObject* parent) override;
+    // A user name without a domain, or one of a domain of the data's
+    // addresses or accounts.
+    bool serves(const Backend::SignIn& signIn) const override;
 
     // Connections that have not finished, oldest first.
     QList<Connection*> connections() const;

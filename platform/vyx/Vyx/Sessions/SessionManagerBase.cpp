@@ -12,7 +12,16 @@
 #include <Vyx/Sessions/Sip/Utils/IServiceHolder.h>
 #include "SessionManagerBase.h"
 
+#include <Vyx/Backend/Vocabulary/Blf.h>
+#include <Vyx/Backend/Vocabulary/CallCenter.h>
+#include <Vyx/Backend/Vocabulary/CallServices.h>
 #include <Vyx/Backend/Vocabulary/Files.h>
+#include <Vyx/Backend/Vocabulary/Media.h>
+#include <Vyx/Backend/Vocabulary/MessageWaiting.h>
+#include <Vyx/Backend/Vocabulary/MyRoom.h>
+#include <Vyx/Backend/Vocabulary/Search.h>
+#include <Vyx/Backend/Vocabulary/Timeline.h>
+#include <Vyx/Backend/Vocabulary/WebLinks.h>
 
 #include <Vyx/Controllers/SecurityClassificationController.h>
 #include <Vyx/Controllers/FileTransferController.h>
@@ -221,48 +230,72 @@ void SessionManagerBase::onOpened()
     m_Channel->addController(m_CommsSessionController);
     m_Channel->addController(m_CommsSessionController->chatsController());
     m_Channel->addController(m_CommsSessionController->shareController());
-    m_Timeline = new Models::Timeline(this);
-    m_Timeline->attach(m_Channel);
-    m_MessageWaiting = new MessageWaiting(this);
-    m_Channel->addController(m_MessageWaiting);
-    m_WebButtonHandler = new Services::WebButtonHandler(this);
-    m_Channel->addController(m_WebButtonHandler);
-    m_FileTransfers = new Controllers::FileTransferController(this);
-    m_FileTransfers->setForbiddenTypesSource([this] {
-        const Configuration::Config* config = getConfig();
-        return config ? config->value(Backend::Vocabulary::Files::ForbiddenExtensionsValue).toString() : QString();
-    });
-    m_Channel->addController(m_FileTransfers);
-    m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(),
-                                                   callController()->GetMediaHandlerAudio(), this);
-    m_Channel->addController(m_MediaDevices);
-    m_BlfServiceHolder = new Sip::Utils::IServiceHolder(contactsManager(), this);
-    m_Channel->addController(m_BlfServiceHolder);
-    m_SearchController = new Controllers::Search::SearchController(m_Config, this);
-    m_Channel->addController(m_SearchController);
-    connect(m_SearchController, &Controllers::Search::SearchController::queryFailed, this, [this](int type, int code) {
-        if (type == Contacts::Search::Ldap)
-            onDirectoryQuery(code);
-    });
-    connect(m_SearchController, &Controllers::Search::SearchController::queryAnswered, this, [this](int type) {
-        if (type == Contacts::Search::Ldap)
-            onDirectoryQuery(0);
-    });
-    m_GuestHandler = new Services::Xmpp::XmppGuestHandler(this);
-    m_MyRoom = new MyRoom::Controller(contactsManager(), m_GuestHandler, this);
-    m_Channel->addController(m_MyRoom);
-    m_CallCenter = new Services::CallCenter::AgentHandler(this);
-    m_Channel->addController(m_CallCenter);
-    m_CallServices = new Controllers::DapiSupplementaryServicesController2(this);
-    m_Channel->addController(m_CallServices);
+    // The areas the session's server may not carry: each controller is
+    // made only when the channel carries its area, so the accessor of an
+    // area the server lacks stays null (the windows hide what needs it).
+    const auto carried = [this](const QString& area) { return m_Channel->carries(area); };
+    if (carried(Backend::Vocabulary::Timeline::Area) || carried(Backend::Vocabulary::Timeline::HistoryArea)) {
+        m_Timeline = new Models::Timeline(this);
+        m_Timeline->attach(m_Channel);
+    }
+    if (carried(Backend::Vocabulary::MessageWaiting::Area)) {
+        m_MessageWaiting = new MessageWaiting(this);
+        m_Channel->addController(m_MessageWaiting);
+    }
+    if (carried(Backend::Vocabulary::WebLinks::Area)) {
+        m_WebButtonHandler = new Services::WebButtonHandler(this);
+        m_Channel->addController(m_WebButtonHandler);
+    }
+    if (carried(Backend::Vocabulary::Files::Area)) {
+        m_FileTransfers = new Controllers::FileTransferController(this);
+        m_FileTransfers->setForbiddenTypesSource([this] {
+            const Configuration::Config* config = getConfig();
+            return config ? config->value(Backend::Vocabulary::Files::ForbiddenExtensionsValue).toString() : QString();
+        });
+        m_Channel->addController(m_FileTransfers);
+    }
+    if (carried(Backend::Vocabulary::Media::Area)) {
+        m_MediaDevices = new MediaEngine::MediaDevices(callController()->GetMediaHandlerVideo(),
+                                                       callController()->GetMediaHandlerAudio(), this);
+        m_Channel->addController(m_MediaDevices);
+    }
+    if (carried(Backend::Vocabulary::Blf::Area)) {
+        m_BlfServiceHolder = new Sip::Utils::IServiceHolder(contactsManager(), this);
+        m_Channel->addController(m_BlfServiceHolder);
+    }
+    if (carried(Backend::Vocabulary::Search::Area)) {
+        m_SearchController = new Controllers::Search::SearchController(m_Config, this);
+        m_Channel->addController(m_SearchController);
+        connect(m_SearchController, &Controllers::Search::SearchController::queryFailed, this,
+                [this](int type, int code) {
+                    if (type == Contacts::Search::Ldap)
+                        onDirectoryQuery(code);
+                });
+        connect(m_SearchController, &Controllers::Search::SearchController::queryAnswered, this, [this](int type) {
+            if (type == Contacts::Search::Ldap)
+                onDirectoryQuery(0);
+        });
+    }
+    if (carried(Backend::Vocabulary::MyRoom::Area)) {
+        m_GuestHandler = new Services::Xmpp::XmppGuestHandler(this);
+        m_MyRoom = new MyRoom::Controller(contactsManager(), m_GuestHandler, this);
+        m_Channel->addController(m_MyRoom);
+        // A room the my-room area started is entered as a session of its own.
+        connect(m_MyRoom, &MyRoom::Controller::roomStarted, this, [this](const QString& room, bool own) {
+            if (Controllers::XmppChatController* chats = xmppChatController())
+                chats->joinMyRoom(room, own);
+        });
+    }
+    if (carried(Backend::Vocabulary::CallCenter::Area)) {
+        m_CallCenter = new Services::CallCenter::AgentHandler(this);
+        m_Channel->addController(m_CallCenter);
+    }
+    if (carried(Backend::Vocabulary::CallServices::Area)) {
+        m_CallServices = new Controllers::DapiSupplementaryServicesController2(this);
+        m_Channel->addController(m_CallServices);
+    }
 
     emit presenceOnDemandFeatureEnabled();
-
-    // A room the my-room area started is entered as a session of its own.
-    connect(m_MyRoom, &MyRoom::Controller::roomStarted, this, [this](const QString& room, bool own) {
-        if (Controllers::XmppChatController* chats = xmppChatController())
-            chats->joinMyRoom(room, own);
-    });
 }
 
 Controllers::XmppChatController* SessionManagerBase::xmppChatController() const

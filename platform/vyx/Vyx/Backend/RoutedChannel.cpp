@@ -1,0 +1,54 @@
+#include "RoutedChannel.h"
+
+#include <Hyl/Core/Logging/Log.h>
+
+namespace Vyx {
+namespace Backend {
+
+RoutedChannel::RoutedChannel(QObject* parent)
+    : Channel(parent)
+{}
+
+void RoutedChannel::route(const QStringList& areas, Channel* channel)
+{
+    CHECK_RETURN(channel);
+    CHECK_RETURN(channel != this);
+    if (channel->parent() != this) {
+        channel->setParent(this);
+        connect(channel, &Channel::eventReceived, this, [this](const Event& event) { receiveEvent(event); });
+    }
+    for (const QString& area : areas)
+        m_Routes.insert(area, channel);
+}
+
+Channel* RoutedChannel::channelOf(const QString& area) const
+{
+    return m_Routes.value(area).data();
+}
+
+bool RoutedChannel::carries(const QString& area) const
+{
+    const Channel* channel = channelOf(area);
+    return channel && channel->carries(area);
+}
+
+bool RoutedChannel::transmit(const Request& request)
+{
+    Channel* channel = channelOf(request.area);
+    if (!channel) {
+        LOG_WARNING() << "Request " << request.area << "/" << request.verb
+                      << " refused: this session's server does not carry the area";
+        return false;
+    }
+    const quint64 outer = request.id;
+    return channel->request(request.area, request.verb, request.target, request.arguments, this,
+                            [this, outer](const Reply& reply) {
+                                Reply relayed = reply;
+                                relayed.id = outer;
+                                receiveReply(relayed);
+                            })
+           != 0;
+}
+
+} // namespace Backend
+} // namespace Vyx

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <Vyx/Backend/Channel.h>
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+
+namespace Vyx {
+namespace Backend {
+
+// The one place where a session's areas meet the channels that carry them:
+// a back end made of several links (XMPP for contacts, presence and chats; a
+// later SIP link for calls) routes each area to the channel of its link.
+// Requests of an area no channel carries are refused (`carries` is false,
+// so the session makes no controller for it); replies come back under the
+// request's own id, and the inner channels' events reach this channel's
+// controllers.
+class RoutedChannel : public Channel
+{
+    Q_OBJECT
+
+public:
+    explicit RoutedChannel(QObject* parent = nullptr);
+
+    // `channel` carries `areas` from now on; this channel owns it. An area
+    // routed before goes to the new channel.
+    void route(const QStringList& areas, Channel* channel);
+    Channel* channelOf(const QString& area) const;
+    QStringList areas() const { return m_Routes.keys(); }
+
+    bool carries(const QString& area) const override;
+
+protected:
+    bool transmit(const Request& request) override;
+
+private:
+    QHash<QString, QPointer<Channel>> m_Routes;
+};
+
+} // namespace Backend
+} // namespace Vyx

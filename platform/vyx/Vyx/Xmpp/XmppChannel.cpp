@@ -1,0 +1,535 @@
+#include "XmppChannel.h"
+
+#include "XmppPresenceTable.h"
+
+#include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
+#include <Vyx/Backend/Vocabulary/Presence.h>
+
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QDateTime>
+#include <QTimer>
+#include <QUuid>
+
+#include <QXmppClient.h>
+#include <QXmppMessage.h>
+#include <QXmppPresence.h>
+#include <QXmppRosterManager.h>
+#include <QXmppUtils.h>
+
+namespace Vyx {
+namespace Xmpp {
+
+namespace ContactsWords = Backend::Vocabulary::Contacts;
+namespace PresenceWords = Backend::Vocabulary::Presence;
+namespace ChatsWords = Backend::Vocabulary::Chats;
+
+namespace {
+
+// The contact list's slices, as the embedded service sends them.
+const int BatchSize = 250;
+// Longest text taken from a peer into a name, group or status (the rest is
+// cut; the whole stays on the server).
+const int MaxNameLength = 1024;
+const int MaxStatusLength = 4096;
+// The longest message text sent (the chats area's limit).
+const int MaxTextLength = 64 * 1024;
+
+QString chatIdOf(const QString& bareJid)
+{
+    return QStringLiteral("chat:") + bareJid;
+}
+
+QString sessionIdOf(const QString& bareJid)
+{
+    return QStringLiteral("xmpp-session:") + bareJid;
+}
+
+// Text from outside: no control characters but line breaks and tabs, at
+// most `limit` characters, cut at a character's end.
+QString plain(const QString& text, int limit)
+{
+    QString out;
+    out.reserve(qMin(text.size(), limit));
+    for (int i = 0; i < text.size() && out.size() < limit; ++i) {
+        const QChar c = text.at(i);
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\n') && c != QLatin1Char('\t'))
+            continue;
+        if (c.isHighSurrogate()) {
+            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate() && out.size() + 2 <= limit) {
+                out.append(c);
+                out.append(text.at(++i));
+            }
+            continue;
+        }
+        if (c.isLowSurrogate())
+            continue; // alone: invalid
+        out.append(c);
+    }
+    return out;
+}
+
+PresenceTable::Show showOf(const QXmppPresence& presence)
+{
+    if (presence.type() != QXmppPresence::Available)
+        return PresenceTable::Show::Unavailable;
+    switch (presence.availableStatusType()) {
+    case QXmppPresence::Away: return PresenceTable::Show::Away;
+    case QXmppPresence::XA: return PresenceTable::Show::ExtendedAway;
+    case QXmppPresence::DND: return PresenceTable::Show::DoNotDisturb;
+    case QXmppPresence::Chat: return PresenceTable::Show::Chat;
+    default: return PresenceTable::Show::Online;
+    }
+}
+
+QXmppPresence::AvailableStatusType statusTypeOf(PresenceTable::Show show)
+{
+    switch (show) {
+    case PresenceTable::Show::Away: return QXmppPresence::Away;
+    case PresenceTable::Show::ExtendedAway: return QXmppPresence::XA;
+    case PresenceTable::Show::DoNotDisturb: return QXmppPresence::DND;
+    case PresenceTable::Show::Chat: return QXmppPresence::Chat;
+    default: return QXmppPresence::Online;
+    }
+}
+
+} // namespace
+
+XmppChannel::XmppChannel(QXmppClient* client, const QString& account, QObject* parent)
+    : Channel(parent)
+    , m_Client(client)
+    , m_Account(account.toLower())
+{
+    CHECK_RETURN(client);
+    m_Roster = client->findExtension<QXmppRosterManager>();
+    if (m_Roster) {
+        connect(m_Roster, &QXmppRosterManager::rosterReceived, this, &XmppChannel::onRosterReceived);
+        connect(m_Roster, &QXmppRosterManager::presenceChanged, this, &XmppChannel::onPresenceChanged);
+        connect(m_Roster, &QXmppRosterManager::subscriptionReceived, this, &XmppChannel::onSubscriptionReceived);
+        connect(m_Roster, &QXmppRosterManager::itemAdded, this,
+                [this](const QString& jid) { onItem(jid, ContactsWords::Event::ContactAdded); });
+        connect(m_Roster, &QXmppRosterManager::itemChanged, this,
+                [this](const QString& jid) { onItem(jid, ContactsWords::Event::ContactChanged); });
+        connect(m_Roster, &QXmppRosterManager::itemRemoved, this,
+                [this](const QString& jid) { onItem(jid, ContactsWords::Event::ContactRemoved); });
+    } else {
+        LOG_ERROR() << "XMPP: the client has no roster manager; contacts and presence stay empty";
+    }
+    connect(client, &QXmppClient::messageReceived, this, &XmppChannel::onMessage);
+    // The controllers join after the channel is made: what a session starts
+    // with follows from the event loop.
+    later([this] { sendOpening(); });
+}
+
+XmppChannel::~XmppChannel() = default;
+
+QStringList XmppChannel::carriedAreas()
+{
+    return {ContactsWords::Area, PresenceWords::Area, ChatsWords::Area};
+}
+
+bool XmppChannel::carries(const QString& area) const
+{
+    return carriedAreas().contains(area);
+}
+
+void XmppChannel::later(std::function<void()> work)
+{
+    QTimer::singleShot(0, this, std::move(work));
+}
+
+void XmppChannel::event(const QString& area, const QString& kind, const QString& objectId, const QVariantMap& data)
+{
+    receiveEvent(Backend::Event{area, kind, objectId, data});
+}
+
+bool XmppChannel::transmit(const Backend::Request& request)
+{
+    if (!m_Client || !m_Client->isConnected())
+        return false;
+    Backend::Reply answer;
+    if (request.area == ContactsWords::Area)
+        answer = contacts(request);
+    else if (request.area == PresenceWords::Area)
+        answer = presence(request);
+    else if (request.area == ChatsWords::Area)
+        answer = chats(request);
+    else
+        return false;
+    answer.id = request.id;
+    if (!answer.success)
+        LOG_WARNING() << "XMPP: " << request.area << "/" << request.verb << " refused: " << answer.error;
+    later([this, answer] { receiveReply(answer); });
+    return true;
+}
+
+namespace {
+
+Backend::Reply ok(const QVariantMap& data = QVariantMap())
+{
+    return Backend::Reply{0, true, QString(), data};
+}
+
+Backend::Reply refused(const QString& why)
+{
+    return Backend::Reply{0, false, why, QVariantMap()};
+}
+
+Backend::Reply notOffered(const Backend::Request& request)
+{
+    return refused(QStringLiteral("%1/%2 is not offered over XMPP").arg(request.area, request.verb.left(64)));
+}
+
+} // namespace
+
+// ---- contacts -------------------------------------------------------------
+
+int XmppChannel::idOf(const QString& bareJid)
+{
+    const QString key = bareJid.toLower();
+    auto it = m_Ids.find(key);
+    if (it == m_Ids.end())
+        it = m_Ids.insert(key, m_NextId++);
+    return it.value();
+}
+
+int XmppChannel::groupIdOf(const QString& name)
+{
+    auto it = m_GroupIds.find(name);
+    if (it == m_GroupIds.end())
+        it = m_GroupIds.insert(name, m_NextGroupId++);
+    return it.value();
+}
+
+QPair<int, QString> XmppChannel::presenceOf(const QString& bareJid) const
+{
+    if (!m_Roster)
+        return {PresenceTable::fromXmpp(PresenceTable::Show::Unavailable), QString()};
+    const QMap<QString, QXmppPresence> all = m_Roster->getAllPresencesForBareJid(bareJid);
+    const QXmppPresence* best = nullptr;
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (it->type() != QXmppPresence::Available)
+            continue;
+        if (!best || it->priority() > best->priority())
+            best = &it.value();
+    }
+    if (!best)
+        return {PresenceTable::fromXmpp(PresenceTable::Show::Unavailable), QString()};
+    return {PresenceTable::fromXmpp(showOf(*best)), plain(best->statusText(), MaxStatusLength)};
+}
+
+QVariantMap XmppChannel::contactRecord(const QString& bareJid)
+{
+    const QXmppRosterIq::Item item = m_Roster ? m_Roster->getRosterEntry(bareJid) : QXmppRosterIq::Item();
+    const auto presence = presenceOf(bareJid);
+    const QString name = plain(item.name(), MaxNameLength);
+    const auto subscription = item.subscriptionType();
+    return {{Backend::Keys::Id, idOf(bareJid)},
+            {ContactsWords::Field::Name, name.isEmpty() ? bareJid : name},
+            {ContactsWords::Field::Jid, bareJid},
+            {ContactsWords::Field::Presence, presence.first},
+            {ContactsWords::Field::Status, presence.second},
+            // The contact may watch the user's presence.
+            {ContactsWords::Field::Subscribed,
+             subscription == QXmppRosterIq::Item::From || subscription == QXmppRosterIq::Item::Both}};
+}
+
+void XmppChannel::sendOpening()
+{
+    if (m_Opened)
+        return;
+    m_Opened = true;
+    event(ContactsWords::Area, ContactsWords::Event::Own, QStringLiteral("0"),
+          {{Backend::Keys::Id, 0},
+           {ContactsWords::Field::Name, m_Account},
+           {ContactsWords::Field::Jid, m_Account},
+           {ContactsWords::Field::Presence, m_OwnState},
+           {ContactsWords::Field::Status, m_OwnStatus}});
+    if (m_Roster && m_Roster->isRosterReceived())
+        sendRoster();
+}
+
+void XmppChannel::onRosterReceived()
+{
+    if (m_Opened && !m_RosterSent)
+        sendRoster();
+}
+
+void XmppChannel::sendRoster()
+{
+    m_RosterSent = true;
+    const QStringList jids = m_Roster->getRosterBareJids();
+    // Groups first, with their members, as the contact list expects them.
+    QMap<QString, QVariantList> members;
+    for (const QString& jid : jids) {
+        for (const QString& group : m_Roster->getRosterEntry(jid).groups()) {
+            const QString name = plain(group, MaxNameLength);
+            if (!name.isEmpty())
+                members[name].append(idOf(jid));
+        }
+    }
+    QVariantList groups;
+    for (auto it = members.begin(); it != members.end(); ++it)
+        groups.append(QVariantMap{{Backend::Keys::Id, groupIdOf(it.key())},
+                                  {ContactsWords::Field::Name, it.key()},
+                                  {ContactsWords::Field::Contacts, it.value()}});
+    event(ContactsWords::Area, ContactsWords::Event::Groups, QString(),
+          {{ContactsWords::Field::Groups, groups},
+           {ContactsWords::Field::Favourites, QVariantList()},
+           {ContactsWords::Field::Count, jids.size()},
+           {ContactsWords::Field::ClosedGroups, QVariantList()}});
+    // The roster in slices, each in a pass of its own.
+    auto sendFrom = std::make_shared<std::function<void(int)>>();
+    *sendFrom = [this, jids, sendFrom](int from) {
+        QVariantList batch;
+        int index = from;
+        for (; index < jids.size() && batch.size() < BatchSize; ++index)
+            batch.append(contactRecord(jids.at(index)));
+        if (!batch.isEmpty())
+            event(ContactsWords::Area, ContactsWords::Event::Batch, QString(),
+                  {{ContactsWords::Field::Contacts, batch}});
+        if (index < jids.size()) {
+            later([sendFrom, index] { (*sendFrom)(index); });
+        } else {
+            event(ContactsWords::Area, ContactsWords::Event::Complete, QString(),
+                  {{ContactsWords::Field::Count, jids.size()}});
+        }
+    };
+    (*sendFrom)(0);
+}
+
+void XmppChannel::onItem(const QString& bareJid, const QString& kind)
+{
+    if (!m_RosterSent)
+        return;
+    const int id = idOf(bareJid);
+    if (kind == ContactsWords::Event::ContactRemoved) {
+        event(ContactsWords::Area, kind, QString::number(id), {{Backend::Keys::Id, id}});
+        return;
+    }
+    QVariantMap record = contactRecord(bareJid);
+    QVariantList groups;
+    for (const QString& group : m_Roster->getRosterEntry(bareJid).groups())
+        groups.append(groupIdOf(plain(group, MaxNameLength)));
+    record.insert(ContactsWords::Field::Groups, groups);
+    event(ContactsWords::Area, kind, QString::number(id), record);
+}
+
+void XmppChannel::onSubscriptionReceived(const QString& bareJid)
+{
+    const QString address = plain(bareJid, MaxNameLength);
+    LOG_INFO() << "XMPP: " << address << " asks to see the user's presence";
+    event(ContactsWords::Area, ContactsWords::Event::PresenceRequest, address,
+          {{ContactsWords::Field::Address, address},
+           {ContactsWords::Field::Name,
+            m_Roster ? plain(m_Roster->getRosterEntry(bareJid).name(), MaxNameLength) : QString()}});
+}
+
+Backend::Reply XmppChannel::contacts(const Backend::Request& request)
+{
+    const QString& verb = request.verb;
+    if (verb == ContactsWords::Verb::AcceptRequest || verb == ContactsWords::Verb::DeclineRequest) {
+        const QString address = request.target.trimmed();
+        if (address.isEmpty() || !m_Roster)
+            return refused(QStringLiteral("no address to answer"));
+        const bool accepted = verb == ContactsWords::Verb::AcceptRequest;
+        if (accepted) {
+            m_Roster->acceptSubscription(address);
+            // Watching back, as a person who accepts expects.
+            m_Roster->subscribe(address);
+        } else {
+            m_Roster->refuseSubscription(address);
+        }
+        later([this, address, accepted] {
+            event(ContactsWords::Area, ContactsWords::Event::RequestRemoved, address,
+                  {{ContactsWords::Field::Address, address}, {ContactsWords::Field::Accepted, accepted}});
+        });
+        return ok();
+    }
+    if (verb == ContactsWords::Verb::AddContact) {
+        const QVariantMap properties = request.arguments.value(ContactsWords::Field::Properties).toMap();
+        const QString jid = QXmppUtils::jidToBareJid(properties.value(ContactsWords::Field::Jid).toString().trimmed());
+        if (jid.isEmpty() || !jid.contains(QLatin1Char('@')) || !m_Roster)
+            return refused(QStringLiteral("a contact needs an XMPP address"));
+        if (m_Roster->getRosterBareJids().contains(jid))
+            return Backend::Reply{
+                0, false, ContactsWords::Value::Exists, {{ContactsWords::Field::Error, ContactsWords::Value::Exists}}};
+        m_Roster->addItem(jid, properties.value(ContactsWords::Field::Name).toString().left(MaxNameLength));
+        m_Roster->subscribe(jid);
+        return ok({{Backend::Keys::Id, idOf(jid)}});
+    }
+    if (verb == ContactsWords::Verb::RemoveContacts) {
+        if (!m_Roster)
+            return refused(QStringLiteral("no roster"));
+        for (const QVariant& value : request.arguments.value(ContactsWords::Field::Ids).toList()) {
+            const QString jid = m_Ids.key(value.toInt());
+            if (!jid.isEmpty())
+                m_Roster->removeItem(jid);
+        }
+        return ok();
+    }
+    if (verb == ContactsWords::Verb::SetGroupOpen)
+        return ok(); // kept by the contact list only
+    return notOffered(request);
+}
+
+// ---- presence -------------------------------------------------------------
+
+void XmppChannel::publishOwn()
+{
+    const PresenceTable::Published published = PresenceTable::toXmpp(m_OwnState);
+    QXmppPresence presence(published.show == PresenceTable::Show::Unavailable ? QXmppPresence::Unavailable
+                                                                              : QXmppPresence::Available);
+    presence.setAvailableStatusType(statusTypeOf(published.show));
+    presence.setPriority(published.priority);
+    presence.setStatusText(m_OwnStatus);
+    m_Client->setClientPresence(presence);
+}
+
+Backend::Reply XmppChannel::presence(const Backend::Request& request)
+{
+    if (request.verb == PresenceWords::Verb::Publish || request.verb == PresenceWords::Verb::SetStatusText) {
+        if (request.verb == PresenceWords::Verb::Publish) {
+            const int state = request.arguments.value(PresenceWords::Field::State).toInt();
+            if (!PresenceWords::isValidState(state))
+                return refused(QStringLiteral("no presence state %1").arg(state));
+            m_OwnState = state;
+            m_OwnManual = request.arguments.value(PresenceWords::Field::Manual).toBool();
+        } else {
+            m_OwnStatus = plain(request.arguments.value(Backend::Keys::Text).toString(), MaxStatusLength);
+        }
+        publishOwn();
+        const QVariantMap changed{{PresenceWords::Field::State, m_OwnState},
+                                  {PresenceWords::Field::Status, m_OwnStatus},
+                                  {PresenceWords::Field::Manual, m_OwnManual},
+                                  {PresenceWords::Field::Date, QDateTime::currentMSecsSinceEpoch()}};
+        later([this, changed] {
+            event(PresenceWords::Area, PresenceWords::Event::Changed, QStringLiteral("0"), changed);
+        });
+        return ok();
+    }
+    if (request.verb == PresenceWords::Verb::Watch || request.verb == PresenceWords::Verb::Unwatch)
+        return ok({{PresenceWords::Field::Watched, QVariantList()}}); // no directory over XMPP
+    return notOffered(request);
+}
+
+void XmppChannel::onPresenceChanged(const QString& bareJid, const QString& resource)
+{
+    Q_UNUSED(resource)
+    if (!m_RosterSent || QXmppUtils::jidToBareJid(bareJid).toLower() == m_Account)
+        return;
+    m_ChangedPresence.insert(bareJid);
+    if (!m_FlushQueued) {
+        m_FlushQueued = true;
+        later([this] { flushPresence(); });
+    }
+}
+
+void XmppChannel::flushPresence()
+{
+    m_FlushQueued = false;
+    const QSet<QString> changed = std::exchange(m_ChangedPresence, {});
+    if (changed.size() == 1) {
+        const QString jid = *changed.begin();
+        const auto presence = presenceOf(jid);
+        event(PresenceWords::Area, PresenceWords::Event::Changed, QString::number(idOf(jid)),
+              {{PresenceWords::Field::State, presence.first},
+               {PresenceWords::Field::Status, presence.second},
+               {PresenceWords::Field::Manual, false},
+               {PresenceWords::Field::Date, QDateTime::currentMSecsSinceEpoch()}});
+        return;
+    }
+    QVariantList changes;
+    for (const QString& jid : changed) {
+        const auto presence = presenceOf(jid);
+        changes.append(QVariantMap{{Backend::Keys::Id, idOf(jid)},
+                                   {PresenceWords::Field::State, presence.first},
+                                   {PresenceWords::Field::Status, presence.second},
+                                   {PresenceWords::Field::Manual, false}});
+    }
+    if (!changes.isEmpty())
+        event(PresenceWords::Area, PresenceWords::Event::ChangedMany, QString(),
+              {{PresenceWords::Field::Changes, changes}});
+}
+
+// ---- chats ----------------------------------------------------------------
+
+Backend::Reply XmppChannel::chats(const Backend::Request& request)
+{
+    if (request.verb == ChatsWords::Verb::Send) {
+        const QString to
+            = QXmppUtils::jidToBareJid(request.arguments.value(ChatsWords::Field::To).toString().trimmed());
+        const QString text = request.arguments.value(Backend::Keys::Text).toString();
+        if (to.isEmpty() || text.isEmpty())
+            return refused(QStringLiteral("a chat message needs an address and a text"));
+        if (text.size() > MaxTextLength)
+            return refused(QStringLiteral("a chat message may have at most %1 characters").arg(MaxTextLength));
+        QXmppMessage message(QString(), to, text);
+        message.setType(QXmppMessage::Chat);
+        message.setState(QXmppMessage::Active);
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        message.setId(id);
+        if (!m_Client->sendPacket(message))
+            return refused(QStringLiteral("the message could not be sent"));
+        return ok({{ChatsWords::Field::Chat, chatIdOf(to)},
+                   {Backend::Keys::Session, sessionIdOf(to)},
+                   {Backend::Keys::Id, id},
+                   {Backend::Keys::Time, QDateTime::currentMSecsSinceEpoch()}});
+    }
+    if (request.verb == ChatsWords::Verb::Typing && request.target.isEmpty()) {
+        const QString to
+            = QXmppUtils::jidToBareJid(request.arguments.value(ChatsWords::Field::To).toString().trimmed());
+        if (to.isEmpty())
+            return refused(QStringLiteral("a typing notice needs an address"));
+        QXmppMessage message(QString(), to);
+        message.setType(QXmppMessage::Chat);
+        message.setState(request.arguments.value(ChatsWords::Field::Typing).toBool() ? QXmppMessage::Composing
+                                                                                     : QXmppMessage::Paused);
+        m_Client->sendPacket(message);
+        return ok();
+    }
+    if (request.verb == ChatsWords::Verb::Close || request.verb == ChatsWords::Verb::DeleteHistory)
+        return ok(); // the server keeps no chats of ours
+    return notOffered(request);
+}
+
+void XmppChannel::onMessage(const QXmppMessage& message)
+{
+    const QString from = QXmppUtils::jidToBareJid(message.from()).toLower();
+    if (message.type() == QXmppMessage::Error) {
+        LOG_WARNING() << "XMPP: a message to " << from.left(256)
+                      << " came back as an error: " << message.error().text().left(256);
+        return;
+    }
+    if (message.type() == QXmppMessage::GroupChat || message.type() == QXmppMessage::Headline)
+        return; // rooms come later; headlines are no chat
+    if (from.isEmpty() || from == m_Account || !from.contains(QLatin1Char('@')))
+        return;
+    const QVariantMap where{{Backend::Keys::Session, sessionIdOf(from)}, {Backend::Keys::Peer, from}};
+    if (message.body().isEmpty()) {
+        if (message.state() == QXmppMessage::None)
+            return;
+        QVariantMap data = where;
+        data.insert(Backend::Keys::From, from);
+        data.insert(ChatsWords::Field::Typing, message.state() == QXmppMessage::Composing);
+        event(ChatsWords::Area, ChatsWords::Event::Typing, chatIdOf(from), data);
+        return;
+    }
+    // The server's time when it kept the message for us (delayed delivery).
+    const QDateTime stamp = message.stamp();
+    const qint64 time = stamp.isValid() ? stamp.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    QString id = message.id().left(256);
+    if (id.isEmpty())
+        id = QStringLiteral("xmpp-%1-%2").arg(time).arg(++m_NextMessage);
+    QVariantMap data = where;
+    data.insert(Backend::Keys::Id, id);
+    data.insert(Backend::Keys::From, from);
+    data.insert(Backend::Keys::Text, plain(message.body(), MaxTextLength));
+    data.insert(Backend::Keys::Time, time);
+    event(ChatsWords::Area, ChatsWords::Event::Message, chatIdOf(from), data);
+}
+
+} // namespace Xmpp
+} // namespace Vyx

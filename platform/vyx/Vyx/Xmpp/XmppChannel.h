@@ -1,0 +1,91 @@
+#pragma once
+
+#include <Vyx/Backend/Channel.h>
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+class QXmppClient;
+class QXmppMessage;
+class QXmppPresence;
+class QXmppRosterManager;
+
+namespace Vyx {
+namespace Xmpp {
+
+// The areas an XMPP server carries, translated both ways between the
+// envelope and XMPP through a signed-in QXmppClient:
+// - contacts: the roster (names, groups, subscription) as "own", "groups",
+//   "batch" and "complete"; roster pushes as contact-added, -changed and
+//   -removed; subscription requests as "presence-request", answered by
+//   accept-request and decline-request;
+// - presence: "publish" and "set-status-text" through the one presence
+//   table (XmppPresenceTable.h); the contacts' presence as "changed", or as
+//   one "changed-many" when several changed in one pass of the event loop;
+// - chats: one-to-one messages with their ids and the server's times
+//   (delayed delivery), and chat-state typing notices.
+// Every reply and event leaves from the event loop, never inside the call
+// that caused it. A verb of these areas that XMPP does not offer yet is
+// refused with a clear reply.
+class XmppChannel : public Backend::Channel
+{
+    Q_OBJECT
+
+public:
+    XmppChannel(QXmppClient* client, const QString& account, QObject* parent = nullptr);
+    ~XmppChannel() override;
+
+    static QStringList carriedAreas();
+    bool carries(const QString& area) const override;
+
+    // The contact id of a roster address (0 for none).
+    int contactId(const QString& bareJid) const { return m_Ids.value(bareJid.toLower()); }
+
+protected:
+    bool transmit(const Backend::Request& request) override;
+
+private:
+    void sendOpening();
+    void sendRoster();
+    void later(std::function<void()> work);
+    void event(const QString& area, const QString& kind, const QString& objectId, const QVariantMap& data);
+
+    Backend::Reply contacts(const Backend::Request& request);
+    Backend::Reply presence(const Backend::Request& request);
+    Backend::Reply chats(const Backend::Request& request);
+
+    int idOf(const QString& bareJid);
+    int groupIdOf(const QString& name);
+    QVariantMap contactRecord(const QString& bareJid);
+    // The best presence of a contact: state and status text.
+    QPair<int, QString> presenceOf(const QString& bareJid) const;
+    void publishOwn();
+
+    void onRosterReceived();
+    void onPresenceChanged(const QString& bareJid, const QString& resource);
+    void flushPresence();
+    void onSubscriptionReceived(const QString& bareJid);
+    void onItem(const QString& bareJid, const QString& kind);
+    void onMessage(const QXmppMessage& message);
+
+    QPointer<QXmppClient> m_Client;
+    QXmppRosterManager* m_Roster = nullptr;
+    QString m_Account;
+    QHash<QString, int> m_Ids; // bare address -> contact id
+    int m_NextId = 1;
+    QHash<QString, int> m_GroupIds;
+    int m_NextGroupId = 1;
+    bool m_Opened = false;
+    bool m_RosterSent = false;
+    QSet<QString> m_ChangedPresence; // bare addresses, sent at the end of the pass
+    bool m_FlushQueued = false;
+    int m_OwnState = 10;
+    QString m_OwnStatus;
+    bool m_OwnManual = false;
+    quint64 m_NextMessage = 0;
+};
+
+} // namespace Xmpp
+} // namespace Vyx

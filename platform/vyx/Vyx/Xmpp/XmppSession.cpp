@@ -1,0 +1,332 @@
+#include "XmppSession.h"
+
+#include "XmppChannel.h"
+
+#include <Vyx/Backend/Protocol.h>
+#include <Vyx/Backend/RoutedChannel.h>
+
+#include <Hyl/Core/Logging/Log.h>
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
+
+#include <QXmppClient.h>
+#include <QXmppConfiguration.h>
+#include <QXmppPresence.h>
+#include <QXmppUtils.h>
+
+namespace Vyx {
+namespace Xmpp {
+
+using namespace Backend::Protocol;
+
+namespace {
+
+const int DefaultPort = 5222;
+
+QXmppConfiguration::StreamSecurityMode securityOf(int policy)
+{
+    switch (policy) {
+    case Backend::SignIn::TlsWhenOffered: return QXmppConfiguration::TLSEnabled;
+    case Backend::SignIn::TlsDisabled: return QXmppConfiguration::TLSDisabled;
+    default: return QXmppConfiguration::TLSRequired;
+    }
+}
+
+} // namespace
+
+XmppSession::XmppSession(const Backend::SignIn& signIn, QObject* parent)
+    : Session(parent)
+    , m_SignIn(signIn)
+{
+    QString user = signIn.user.trimmed();
+    if (user.startsWith(QLatin1String("xmpp:"), Qt::CaseInsensitive))
+        user = user.mid(5);
+    m_Bare = QXmppUtils::jidToBareJid(user).toLower();
+    m_Client = new QXmppClient(this);
+    connect(m_Client, &QXmppClient::connected, this, &XmppSession::onConnected);
+    connect(m_Client, &QXmppClient::disconnected, this, &XmppSession::onDisconnected);
+    connect(m_Client, &QXmppClient::error, this, [this](QXmppClient::Error error) { onError(int(error)); });
+    connect(m_Client, &QXmppClient::sslErrors, this, [this](const QList<QSslError>& errors) {
+        QStringList texts;
+        for (const QSslError& error : errors)
+            texts << error.errorString();
+        m_TlsFailed = true;
+        m_TlsText = texts.join(QStringLiteral("; "));
+    });
+    QTimer::singleShot(0, this, &XmppSession::start);
+}
+
+XmppSession::~XmppSession()
+{
+    if (m_Client)
+        m_Client->disconnect(this);
+}
+
+QString XmppSession::accountName() const
+{
+    return m_Opened || m_State >= Authenticating ? m_Bare : QString();
+}
+
+QString XmppSession::serviceAddress() const
+{
+    return m_State >= Connecting ? QXmppUtils::jidToDomain(m_Bare) : QString();
+}
+
+QMap<int, QVariant> XmppSession::configuration() const
+{
+    return {};
+}
+
+QList<int> XmppSession::subSessionTypes() const
+{
+    return {Backend::Protocol::Xmpp};
+}
+
+void XmppSession::setLink(int state)
+{
+    // The session's links exist once its configuration is ready.
+    if (m_LinkState == state || !m_Configured)
+        return;
+    m_LinkState = state;
+    emit subSessionStateChanged(Backend::Protocol::Xmpp, state);
+}
+
+void XmppSession::start()
+{
+    if (m_Finished || m_Closing)
+        return;
+    const QString domain = QXmppUtils::jidToDomain(m_Bare);
+    if (QXmppUtils::jidToUser(m_Bare).isEmpty() || domain.isEmpty()) {
+        fail(Authenticating, AuthenticationError,
+             QStringLiteral("an XMPP account is written user@domain; \"%1\" is not").arg(m_SignIn.user.left(256)));
+        return;
+    }
+    m_State = Connecting;
+    emit stateChanged(Connecting);
+
+    QXmppConfiguration config;
+    config.setJid(m_Bare);
+    config.setPassword(m_SignIn.password);
+    config.setResource(QStringLiteral("tavo"));
+    config.setHost(m_SignIn.serverHost.trimmed().isEmpty() ? domain : m_SignIn.serverHost.trimmed());
+    config.setPort(m_SignIn.serverPort > 0 && m_SignIn.serverPort < 65536 ? m_SignIn.serverPort : DefaultPort);
+    config.setStreamSecurityMode(securityOf(m_SignIn.tlsPolicy));
+    config.setIgnoreSslErrors(false);
+    config.setAutoAcceptSubscriptions(false);
+    config.setAutoReconnectionEnabled(false);
+    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    if (!m_SignIn.caCertificatesFile.isEmpty()) {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(m_SignIn.caCertificatesFile, QSsl::Pem);
+        if (extra.isEmpty())
+            LOG_WARNING() << "XMPP: no certificate authority could be read from \"" << m_SignIn.caCertificatesFile
+                          << "\"";
+        authorities += extra;
+    }
+    config.setCaCertificates(authorities);
+    LOG_INFO() << "XMPP: signing in as " << m_Bare << " at " << config.host() << " port " << config.port()
+               << (m_SignIn.tlsPolicy == Backend::SignIn::TlsRequired ? " (TLS required)" : "");
+
+    QXmppPresence initial(QXmppPresence::Available);
+    initial.setPriority(5);
+    m_Client->connectToServer(config, initial);
+}
+
+void XmppSession::onConnected()
+{
+    if (m_Finished || m_Closing)
+        return;
+    if (m_Opened)
+        return;
+    for (int step : {Authenticating, FetchingConfiguration, ConfigurationReceived}) {
+        m_State = step;
+        emit stateChanged(step);
+    }
+    m_Configured = true;
+    emit configurationReady();
+    for (int step : {PreparingSession, StartingServices, ConnectingXmpp}) {
+        m_State = step;
+        emit stateChanged(step);
+        if (step == ConnectingXmpp)
+            setLink(LinkConnecting);
+    }
+    setLink(LinkConnected);
+    m_Opened = true;
+    m_State = SignedIn;
+    LOG_INFO() << "XMPP: signed in as " << m_Bare;
+    emit stateChanged(SignedIn);
+    emit opened();
+}
+
+void XmppSession::onError(int error)
+{
+    if (m_Finished)
+        return;
+    int kind = ConnectionError;
+    QString text;
+    switch (QXmppClient::Error(error)) {
+    case QXmppClient::XmppStreamError: {
+        const auto condition = m_Client->xmppStreamError();
+        if (condition == QXmppStanza::Error::NotAuthorized) {
+            kind = AuthenticationError;
+            text = QStringLiteral("authentication failed: wrong password or unknown account");
+        } else {
+            kind = ServerError;
+            text = QStringLiteral("the server ended the stream (condition %1)").arg(int(condition));
+        }
+        break;
+    }
+    case QXmppClient::KeepAliveError:
+        kind = ConnectionError;
+        text = QStringLiteral("the server stopped answering");
+        break;
+    default: {
+        const auto socket = m_Client->socketError();
+        if (m_TlsFailed || socket == QAbstractSocket::SslHandshakeFailedError
+            || socket == QAbstractSocket::SslInternalError || socket == QAbstractSocket::SslInvalidUserDataError) {
+            kind = ConfigurationError;
+            text = QStringLiteral("the server's certificate is not trusted: %1")
+                       .arg(m_TlsText.isEmpty() ? m_Client->socketErrorString() : m_TlsText);
+        } else if (socket == QAbstractSocket::HostNotFoundError) {
+            kind = ConnectionError;
+            text = QStringLiteral("host not found");
+        } else if (socket == QAbstractSocket::ConnectionRefusedError) {
+            kind = ServerError;
+            text = QStringLiteral("connection refused: no XMPP server listens there");
+        } else if (socket == QAbstractSocket::SocketTimeoutError) {
+            kind = ServerError;
+            text = QStringLiteral("the server did not answer in time");
+        } else {
+            kind = ConnectionError;
+            text = QStringLiteral("network error: %1").arg(m_Client->socketErrorString());
+        }
+        break;
+    }
+    }
+    if (m_Opened && !m_Closing) {
+        LOG_WARNING() << "XMPP: the connection of " << m_Bare << " is lost: " << text;
+        m_FailureText = text;
+        m_Finished = true;
+        setLink(LinkFailed);
+        emit failed(SignedIn, ConnectionError);
+        m_State = Failed;
+        emit stateChanged(Failed);
+        QTimer::singleShot(0, this, [this] {
+            emit closed();
+            emit finished();
+        });
+        return;
+    }
+    if (m_Closing)
+        return;
+    fail(m_State < Connecting ? Connecting : m_State, kind, text);
+}
+
+void XmppSession::fail(int state, int error, const QString& text)
+{
+    if (m_Finished)
+        return;
+    LOG_WARNING() << "XMPP: the sign-in of \"" << m_SignIn.user.left(256) << "\" failed in state " << state << ": "
+                  << text;
+    m_FailureText = text;
+    m_Finished = true;
+    setLink(LinkFailed);
+    if (m_Client)
+        m_Client->disconnectFromServer();
+    emit failed(state, error);
+    m_State = Failed;
+    emit stateChanged(Failed);
+    emit finished();
+}
+
+void XmppSession::onDisconnected()
+{
+    if (m_Closing && !m_Finished)
+        close();
+}
+
+bool XmppSession::signOut()
+{
+    if (m_Finished || m_Closing)
+        return false;
+    m_Closing = true;
+    LOG_INFO() << "XMPP: sign-out of " << m_Bare << " in state " << m_State;
+    QTimer::singleShot(0, this, [this] {
+        if (m_Finished)
+            return;
+        m_State = SigningOut;
+        emit stateChanged(SigningOut);
+        setLink(LinkDisconnecting);
+        if (m_Client && m_Client->state() != QXmppClient::DisconnectedState)
+            m_Client->disconnectFromServer(); // "disconnected" follows
+        else
+            close();
+    });
+    return true;
+}
+
+void XmppSession::close()
+{
+    if (m_Finished)
+        return;
+    m_Finished = true;
+    setLink(LinkDisconnected);
+    m_State = SignedOut;
+    emit stateChanged(SignedOut);
+    emit closed();
+    emit finished();
+}
+
+void XmppSession::abandon()
+{
+    if (m_Finished)
+        return;
+    LOG_INFO() << "XMPP: sign-in of \"" << m_SignIn.user.left(256) << "\" abandoned in state " << m_State;
+    m_Finished = true;
+    if (m_Client) {
+        m_Client->disconnect(this);
+        m_Client->disconnectFromServer();
+    }
+}
+
+Backend::Channel* XmppSession::createChannel(QObject* parent)
+{
+    // The one place where this session's areas find their link: XMPP
+    // carries contacts, presence and chats; every other area stays without
+    // a channel, so the session makes no controller for it.
+    auto* routed = new Backend::RoutedChannel(parent);
+    routed->route(XmppChannel::carriedAreas(), new XmppChannel(m_Client, m_Bare));
+    return routed;
+}
+
+Backend::Session* XmppConnector::open(const Backend::SignIn& signIn, QObject* parent)
+{
+    return new XmppSession(signIn, parent);
+}
+
+void XmppConnector::changePassword(const QString& account, const QString& oldPassword, const QString& newPassword,
+                                   QObject* context, PasswordChangeDone done)
+{
+    Q_UNUSED(oldPassword)
+    Q_UNUSED(newPassword)
+    LOG_WARNING() << "XMPP: the password of " << account.left(256) << " cannot be changed from here";
+    post(0, context, [done] {
+        if (done)
+            done(false, QStringLiteral("Password changes are not offered for XMPP accounts"), 400);
+    });
+}
+
+void XmppConnector::post(int delayMs, QObject* context, std::function<void()> work)
+{
+    QTimer::singleShot(qMax(0, delayMs), context ? context : this, std::move(work));
+}
+
+bool XmppConnector::serves(const Backend::SignIn& signIn) const
+{
+    const QString user = signIn.user.trimmed();
+    return !signIn.defaultDomain && user.indexOf(QLatin1Char('@')) > 0 && !user.endsWith(QLatin1Char('@'));
+}
+
+} // namespace Xmpp
+} // namespace Vyx

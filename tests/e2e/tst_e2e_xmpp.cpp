@@ -1,0 +1,342 @@
+// The program against a real XMPP server (prosody on loopback, started by
+// the test): anna signs in through the login window by keys and mouse; ben
+// is a second client (our XMPP back end without windows). Presence both
+// ways, a chat message each way shown in the transcript, a wrong password
+// and an unknown certificate authority, each with its message.
+
+#include "e2e_sign_in.h"
+#include "prosody_fixture.h"
+#include "ui_driver.h"
+
+#include "libqml/components/communicationswindow/communications_window.h"
+#include "libqml/components/loginwindow/login_window.h"
+#include "libqml/components/mainwindow/main_window.h"
+#include "Dialogs/message_window.h"
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
+#include <Vyx/Backend/Vocabulary/Presence.h>
+#include <Vyx/Contacts/Contacts.h>
+#include <Vyx/Contacts/IContact.h>
+#include <Vyx/Controllers/ChatInterface.h>
+#include <Vyx/Controllers/CommsSessionController.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/Presence/PresenceData.h>
+#include <Vyx/Settings.h>
+#include <Vyx/Xmpp/XmppSession.h>
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using Vyx::Backend::Event;
+using Vyx::Backend::Reply;
+namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
+namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
+namespace ChatsWords = Vyx::Backend::Vocabulary::Chats;
+namespace Keys = Vyx::Backend::Keys;
+
+namespace {
+
+// A client of the server without windows: the session, its channel and the
+// events it told.
+struct Peer
+{
+    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+    Vyx::Xmpp::XmppSession* session = nullptr;
+    Vyx::Backend::Channel* channel = nullptr;
+    QList<Event> events;
+
+    bool signIn(const TestSupport::ProsodyFixture& server, const QString& user, const QString& password)
+    {
+        Vyx::Backend::SignIn signIn;
+        signIn.user = user + QLatin1Char('@') + server.domain();
+        signIn.password = password;
+        signIn.serverHost = server.host();
+        signIn.serverPort = server.clientPort();
+        signIn.caCertificatesFile = server.caFile();
+        session = new Vyx::Xmpp::XmppSession(signIn, owner.get());
+        QSignalSpy opened(session, &Vyx::Backend::Session::opened);
+        if (!opened.wait(15000))
+            return false;
+        channel = session->createChannel(owner.get());
+        QObject::connect(channel, &Vyx::Backend::Channel::eventReceived, owner.get(),
+                         [this](const Event& event) { events.append(event); });
+        return QTest::qWaitFor([this] { return find(ContactsWords::Area, ContactsWords::Event::Complete); }, 10000);
+    }
+
+    const Event* find(const QString& area, const QString& kind, const QString& object = QString()) const
+    {
+        for (int i = events.size() - 1; i >= 0; --i) {
+            const Event& event = events.at(i);
+            if (event.area == area && event.kind == kind && (object.isNull() || event.objectId == object))
+                return &event;
+        }
+        return nullptr;
+    }
+
+    Reply ask(const QString& area, const QString& verb, const QString& target, const QVariantMap& arguments)
+    {
+        Reply answer;
+        bool answered = false;
+        if (!channel->request(area, verb, target, arguments, owner.get(), [&](const Reply& reply) {
+                answer = reply;
+                answered = true;
+            }))
+            return Reply{0, false, QStringLiteral("not sent"), {}};
+        (void)QTest::qWaitFor([&answered] { return answered; }, 10000);
+        return answer;
+    }
+
+    // The last presence state told of a roster address.
+    int presenceOf(const QString& jid) const
+    {
+        int id = 0;
+        for (const Event& event : events) {
+            if (event.area == ContactsWords::Area && event.kind == ContactsWords::Event::Batch)
+                for (const QVariant& value : event.data.value(ContactsWords::Field::Contacts).toList())
+                    if (value.toMap().value(ContactsWords::Field::Jid).toString() == jid)
+                        id = value.toMap().value(Keys::Id).toInt();
+            if (event.area == ContactsWords::Area && event.data.value(ContactsWords::Field::Jid).toString() == jid)
+                id = event.data.value(Keys::Id).toInt();
+        }
+        for (int i = events.size() - 1; id > 0 && i >= 0; --i) {
+            const Event& event = events.at(i);
+            if (event.area == PresenceWords::Area && event.kind == PresenceWords::Event::Changed
+                && event.objectId.toInt() == id)
+                return event.data.value(PresenceWords::Field::State).toInt();
+            if (event.area == PresenceWords::Area && event.kind == PresenceWords::Event::ChangedMany)
+                for (const QVariant& value : event.data.value(PresenceWords::Field::Changes).toList())
+                    if (value.toMap().value(Keys::Id).toInt() == id)
+                        return value.toMap().value(PresenceWords::Field::State).toInt();
+            if (event.area == ContactsWords::Area && event.kind == ContactsWords::Event::Batch)
+                for (const QVariant& value : event.data.value(ContactsWords::Field::Contacts).toList())
+                    if (value.toMap().value(Keys::Id).toInt() == id)
+                        return value.toMap().value(ContactsWords::Field::Presence).toInt();
+        }
+        return 0;
+    }
+};
+
+QList<Dialogs::MessageWindow*> sessionErrorBoxes()
+{
+    QList<Dialogs::MessageWindow*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<Dialogs::MessageWindow*>(w);
+        if (box && box->isVisible() && box->objectName() == QLatin1String("sessionErrorMessage"))
+            out << box;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestXmppE2E : public TestSupport::ProgramTest
+{
+    Q_OBJECT
+
+public:
+    using ProgramTest::ProgramTest;
+
+private:
+    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_Server.domain(); }
+
+    void useServer(const QString& authority)
+    {
+        Vyx::Settings settings(Vyx::Settings::Application);
+        settings.setValue(QStringLiteral("xmpp/host"), m_Server.host());
+        settings.setValue(QStringLiteral("xmpp/port"), m_Server.clientPort());
+        settings.setValue(QStringLiteral("xmpp/cafile"), authority);
+        QVERIFY(settings.save());
+    }
+
+    TestSupport::ProsodyFixture m_Server;
+    bool m_Running = false;
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        m_Running = m_Server.start(
+            {{QStringLiteral("anna"), QStringLiteral("anna-pw")}, {QStringLiteral("ben"), QStringLiteral("ben-pw")}},
+            &why);
+        if (!m_Running)
+            QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
+        // Anna and Ben see each other's presence: both asked, both accepted.
+        {
+            Peer anna;
+            Peer ben;
+            QVERIFY(anna.signIn(m_Server, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+            QVERIFY(ben.signIn(m_Server, QStringLiteral("ben"), QStringLiteral("ben-pw")));
+            QVERIFY(anna.ask(ContactsWords::Area, ContactsWords::Verb::AddContact, QString(),
+                             {{ContactsWords::Field::Properties,
+                               QVariantMap{{ContactsWords::Field::Jid, jid(QStringLiteral("ben"))},
+                                           {ContactsWords::Field::Name, QStringLiteral("Ben Brook")}}}})
+                        .success);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                ben.find(ContactsWords::Area, ContactsWords::Event::PresenceRequest, jid(QStringLiteral("anna"))),
+                10000);
+            QVERIFY(ben.ask(ContactsWords::Area, ContactsWords::Verb::AcceptRequest, jid(QStringLiteral("anna")), {})
+                        .success);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                anna.find(ContactsWords::Area, ContactsWords::Event::PresenceRequest, jid(QStringLiteral("ben"))),
+                10000);
+            QVERIFY(anna.ask(ContactsWords::Area, ContactsWords::Verb::AcceptRequest, jid(QStringLiteral("ben")), {})
+                        .success);
+            QTRY_COMPARE_WITH_TIMEOUT(anna.presenceOf(jid(QStringLiteral("ben"))), 10, 10000);
+        }
+        QVERIFY(m_App->initialize());
+        // The settings folder is the program's once it has started.
+        useServer(m_Server.caFile());
+        QVERIFY(TestSupport::readyLoginWindow(m_App));
+    }
+
+    void cleanupTestCase() { m_Server.stop(); }
+
+    void presenceAndChatBothWays()
+    {
+        if (!m_Running)
+            QSKIP("no server");
+        Peer ben;
+        QVERIFY(ben.signIn(m_Server, QStringLiteral("ben"), QStringLiteral("ben-pw")));
+
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+        Vyx::Sessions::SessionManagerBase* session = m_App->client()->currentSession();
+        QVERIFY(session);
+        QCOMPARE(session->getUsername(), jid(QStringLiteral("anna")));
+        // Areas the server does not carry have no controller.
+        QVERIFY(!session->timeline());
+        QVERIFY(!session->searchController());
+
+        // Ben on the roster, available; then busy in a meeting.
+        Vyx::Contacts::ContactPtr contact;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (contact = session->contactsManager()->getContactByAddress(jid(QStringLiteral("ben")), false, false)),
+            10000);
+        QCOMPARE(contact->getName(), QStringLiteral("Ben Brook"));
+        QTRY_COMPARE_WITH_TIMEOUT(contact->getPresence()->internalPresence(), 10, 10000);
+        QVERIFY(ben.ask(PresenceWords::Area, PresenceWords::Verb::Publish, QString(),
+                        {{PresenceWords::Field::State, 12}, {PresenceWords::Field::Manual, true}})
+                    .success);
+        QTRY_COMPARE_WITH_TIMEOUT(contact->getPresence()->internalPresence(), 17, 10000);
+
+        // Anna chooses Busy by its shortcut: Ben sees it.
+        QVERIFY(TestSupport::activate(main));
+        QTest::keyClick(main->view(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(ben.presenceOf(jid(QStringLiteral("anna"))), 17, 10000);
+
+        // Ben writes: the pop-up opens Anna's window with the message in
+        // its transcript, as text.
+        QVERIFY(ben.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                        {{ChatsWords::Field::To, jid(QStringLiteral("anna"))},
+                         {Keys::Text, QStringLiteral("Hello <b>Anna</b>")}})
+                    .success);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPopups().size() == 1, 10000);
+        QVERIFY(TestSupport::clickItem(shownPopups().first(), QStringLiteral("notificationArea")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(commsWindows().size() == 1 && commsWindows().first()->isVisible(), 10000);
+        QPointer<QML::CommunicationsWindow> window = commsWindows().first();
+        Vyx::Controllers::ChatInterface* chat = nullptr;
+        for (Vyx::Controllers::CommunicationSession* s : session->commsSessionController()->getSessions())
+            if (s->getChat())
+                chat = s->getChat();
+        QVERIFY(chat);
+        QTRY_VERIFY(!chat->messages().isEmpty());
+        QVERIFY2(chat->messages().last().endsWith(QStringLiteral("Hello <b>Anna</b>")),
+                 qPrintable(chat->messages().last()));
+
+        // Anna answers by keys: Ben reads it.
+        QQuickWidget* pane = window->pane(QStringLiteral("ChatWidget"));
+        QVERIFY(pane);
+        QVERIFY(TestSupport::clickItem(pane, QStringLiteral("chatInput")).isEmpty());
+        QTest::keyClicks(pane, QStringLiteral("Hi Ben"));
+        QTest::keyClick(pane, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(ben.find(ChatsWords::Area, ChatsWords::Event::Message), 10000);
+        QCOMPARE(ben.find(ChatsWords::Area, ChatsWords::Event::Message)->data.value(Keys::Text).toString(),
+                 QStringLiteral("Hi Ben"));
+        QCOMPARE(ben.find(ChatsWords::Area, ChatsWords::Event::Message)->data.value(Keys::From).toString(),
+                 jid(QStringLiteral("anna")));
+
+        QVERIFY(TestSupport::signOutByMenu(m_App));
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void refusedSignInsShowTheirMessage_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("otherAuthority");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("wrong password") << "wrong" << false << "Invalid User"
+                                        << "Authentication failed";
+        QTest::newRow("unknown certificate authority") << "anna-pw" << true << "Login Failed"
+                                                       << "Configuration error, please contact your service provider.";
+    }
+
+    void refusedSignInsShowTheirMessage()
+    {
+        if (!m_Running)
+            QSKIP("no server");
+        QFETCH(QString, password);
+        QFETCH(bool, otherAuthority);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        useServer(otherAuthority ? m_Server.otherCaFile() : m_Server.caFile());
+        QML::LoginWindow* login = TestSupport::readyLoginWindow(m_App);
+        QVERIFY(login);
+        TestSupport::typeInto(login->view(), QStringLiteral("usernameCombo"), jid(QStringLiteral("anna")));
+        QTest::keyClick(login->view(), Qt::Key_Tab);
+        TestSupport::typeInto(login->view(), QStringLiteral("passwordField"), password);
+        QTRY_VERIFY(
+            TestSupport::clickable(login->view(), TestSupport::findItem(login->view(), QStringLiteral("signInButton")))
+                .isEmpty());
+        QVERIFY(TestSupport::clickItem(login->view(), QStringLiteral("signInButton")).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(sessionErrorBoxes().size(), 1, 15000);
+        Dialogs::MessageWindow* box = sessionErrorBoxes().first();
+        QCOMPARE(box->windowTitle(), title);
+        QCOMPARE(box->text(), text);
+        QVERIFY(m_App->mainWindow().isNull());
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(sessionErrorBoxes().isEmpty());
+        useServer(m_Server.caFile());
+    }
+
+    // Last: the server stops under the open session. The session ends as a
+    // lost connection: its message, then the login window; the server
+    // started again takes the next sign-in.
+    void serverStoppedShowsTheLostConnection()
+    {
+        if (!m_Running)
+            QSKIP("no server");
+        QPointer<QML::MainWindow> main
+            = TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw"));
+        QVERIFY(main);
+        QSignalSpy closed(m_App->client(), SIGNAL(sessionClosed(Vyx::Sessions::SessionManagerBase&)));
+        m_Server.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(sessionErrorBoxes().size(), 1, 20000);
+        Dialogs::MessageWindow* box = sessionErrorBoxes().first();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Connection Error"));
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+        QTRY_VERIFY(main.isNull() || !main->isVisible());
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(sessionErrorBoxes().isEmpty());
+
+        QString why;
+        QVERIFY2(m_Server.restart(&why), qPrintable(why));
+        QVERIFY(TestSupport::signInByKeys(m_App, jid(QStringLiteral("anna")), QStringLiteral("anna-pw")));
+        QVERIFY(TestSupport::signOutByMenu(m_App));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return TestSupport::runInProgram<TestXmppE2E>(argc, argv);
+}
+
+#include "tst_e2e_xmpp.moc"

@@ -1,0 +1,670 @@
+// The XMPP back end against a real server (prosody on loopback, one per run
+// of this test): sign-in and each of its failures, the roster and a
+// subscription request, presence both ways through the one presence table,
+// chat messages with ids and the server's times, typing notices, and an
+// independent client (python3-slixmpp) on the other side.
+
+#include "prosody_fixture.h"
+
+#include <Vyx/Backend/Channel.h>
+#include <Vyx/Backend/Keys.h>
+#include <Vyx/Backend/Protocol.h>
+#include <Vyx/Backend/Vocabulary/Chats.h>
+#include <Vyx/Backend/Vocabulary/Contacts.h>
+#include <Vyx/Backend/Vocabulary/Presence.h>
+#include <Vyx/Xmpp/XmppPresenceTable.h>
+#include <Vyx/Xmpp/XmppSession.h>
+
+#include <QDateTime>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+using Vyx::Backend::Event;
+using Vyx::Backend::Reply;
+using Vyx::Backend::SignIn;
+namespace Protocol = Vyx::Backend::Protocol;
+namespace ContactsWords = Vyx::Backend::Vocabulary::Contacts;
+namespace PresenceWords = Vyx::Backend::Vocabulary::Presence;
+namespace ChatsWords = Vyx::Backend::Vocabulary::Chats;
+namespace Keys = Vyx::Backend::Keys;
+namespace Table = Vyx::Xmpp::PresenceTable;
+
+namespace {
+
+// One signed-in user: the session, its channel and what the channel told.
+struct User
+{
+    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+    Vyx::Xmpp::XmppSession* session = nullptr;
+    Vyx::Backend::Channel* channel = nullptr;
+    QList<Event> events;
+
+    // The last event of that area and kind (and object when given), or none.
+    const Event* find(const QString& area, const QString& kind, const QString& object = QString()) const
+    {
+        for (int i = events.size() - 1; i >= 0; --i) {
+            const Event& event = events.at(i);
+            if (event.area == area && event.kind == kind && (object.isNull() || event.objectId == object))
+                return &event;
+        }
+        return nullptr;
+    }
+
+    // The contact id the roster gave an address.
+    int contactId(const QString& jid) const
+    {
+        for (const Event& event : events) {
+            if (event.area != ContactsWords::Area)
+                continue;
+            if (event.kind == ContactsWords::Event::Batch) {
+                for (const QVariant& value : event.data.value(ContactsWords::Field::Contacts).toList()) {
+                    const QVariantMap record = value.toMap();
+                    if (record.value(ContactsWords::Field::Jid).toString() == jid)
+                        return record.value(Keys::Id).toInt();
+                }
+            } else if ((event.kind == ContactsWords::Event::ContactAdded
+                        || event.kind == ContactsWords::Event::ContactChanged)
+                       && event.data.value(ContactsWords::Field::Jid).toString() == jid) {
+                return event.data.value(Keys::Id).toInt();
+            }
+        }
+        return 0;
+    }
+
+    // The latest presence state told of a contact id ("changed" or one
+    // record of "changed-many"), or 0.
+    int presenceOf(int id, QString* status = nullptr) const
+    {
+        for (int i = events.size() - 1; i >= 0; --i) {
+            const Event& event = events.at(i);
+            if (event.area != PresenceWords::Area)
+                continue;
+            if (event.kind == PresenceWords::Event::Changed && event.objectId.toInt() == id) {
+                if (status)
+                    *status = event.data.value(PresenceWords::Field::Status).toString();
+                return event.data.value(PresenceWords::Field::State).toInt();
+            }
+            if (event.kind == PresenceWords::Event::ChangedMany) {
+                for (const QVariant& value : event.data.value(PresenceWords::Field::Changes).toList()) {
+                    const QVariantMap change = value.toMap();
+                    if (change.value(Keys::Id).toInt() == id) {
+                        if (status)
+                            *status = change.value(PresenceWords::Field::Status).toString();
+                        return change.value(PresenceWords::Field::State).toInt();
+                    }
+                }
+            }
+        }
+        return 0;
+    }
+
+    // Sends a request and waits for its reply.
+    Reply ask(const QString& area, const QString& verb, const QString& target, const QVariantMap& arguments)
+    {
+        Reply answer;
+        bool answered = false;
+        const quint64 id = channel->request(area, verb, target, arguments, owner.get(), [&](const Reply& reply) {
+            answer = reply;
+            answered = true;
+        });
+        if (id == 0)
+            return Reply{0, false, QStringLiteral("not sent"), {}};
+        QSignalSpy replied(channel, &Vyx::Backend::Channel::replied);
+        if (!answered)
+            replied.wait(10000);
+        return answer;
+    }
+};
+
+} // namespace
+
+class TestXmppBackend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void presenceTable_data();
+    void presenceTable();
+
+    void signInOpens();
+    void signInFails_data();
+    void signInFails();
+    void signOutCloses();
+
+    void subscriptionRosterAndPresence();
+    void chatMessagesBothWays();
+    void offlineMessageKeepsServerTime();
+    void hostileMessageBodies_data();
+    void hostileMessageBodies();
+    void notCarriedAreasAndVerbs();
+    void independentClient();
+    void serverStoppedEndsTheSession();
+
+private:
+    SignIn signInFor(const QString& user, const QString& password) const;
+    // Signs in and waits until the session is open and its roster came.
+    bool signIn(User& user, const QString& name, const QString& password);
+
+    TestSupport::ProsodyFixture m_Server;
+    bool m_Running = false;
+};
+
+SignIn TestXmppBackend::signInFor(const QString& user, const QString& password) const
+{
+    SignIn signIn;
+    signIn.user = user + QLatin1Char('@') + m_Server.domain();
+    signIn.password = password;
+    signIn.serverHost = m_Server.host();
+    signIn.serverPort = m_Server.clientPort();
+    signIn.tlsPolicy = SignIn::TlsRequired;
+    signIn.caCertificatesFile = m_Server.caFile();
+    return signIn;
+}
+
+bool TestXmppBackend::signIn(User& user, const QString& name, const QString& password)
+{
+    Vyx::Xmpp::XmppConnector connector;
+    user.session = static_cast<Vyx::Xmpp::XmppSession*>(connector.open(signInFor(name, password), user.owner.get()));
+    QSignalSpy opened(user.session, &Vyx::Backend::Session::opened);
+    if (!opened.wait(15000))
+        return false;
+    user.channel = user.session->createChannel(user.owner.get());
+    QObject::connect(user.channel, &Vyx::Backend::Channel::eventReceived, user.owner.get(),
+                     [&user](const Event& event) { user.events.append(event); });
+    QSignalSpy events(user.channel, &Vyx::Backend::Channel::eventReceived);
+    for (int i = 0; i < 20 && !user.find(ContactsWords::Area, ContactsWords::Event::Complete); ++i)
+        events.wait(500);
+    return user.find(ContactsWords::Area, ContactsWords::Event::Complete) != nullptr;
+}
+
+void TestXmppBackend::initTestCase()
+{
+    QString why;
+    m_Running = m_Server.start({{QStringLiteral("anna"), QStringLiteral("anna-pw")},
+                                {QStringLiteral("ben"), QStringLiteral("ben-pw")},
+                                {QStringLiteral("cleo"), QStringLiteral("cleo-pw")},
+                                {QStringLiteral("dora"), QStringLiteral("dora-pw")},
+                                {QStringLiteral("emil"), QStringLiteral("emil-pw")}},
+                               &why);
+    if (!m_Running)
+        QSKIP(qPrintable(QStringLiteral("prosody cannot be started: ") + why));
+}
+
+void TestXmppBackend::cleanupTestCase()
+{
+    m_Server.stop();
+    QVERIFY(!m_Server.isRunning() || !m_Running);
+}
+
+void TestXmppBackend::presenceTable_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("show");
+    QTest::addColumn<int>("priority");
+    QTest::addColumn<int>("readBack");
+    using S = Table::Show;
+    QTest::newRow("1 pending") << 1 << int(S::Unavailable) << 0 << 2;
+    QTest::newRow("2 offline") << 2 << int(S::Unavailable) << 0 << 2;
+    QTest::newRow("3 inactive") << 3 << int(S::ExtendedAway) << 0 << 3;
+    QTest::newRow("4 idle") << 4 << int(S::Away) << 0 << 5;
+    QTest::newRow("5 away") << 5 << int(S::Away) << 0 << 5;
+    QTest::newRow("6 be right back") << 6 << int(S::Away) << 0 << 5;
+    QTest::newRow("7 present") << 7 << int(S::Online) << 5 << 10;
+    QTest::newRow("8 on desk") << 8 << int(S::Online) << 5 << 10;
+    QTest::newRow("9 on mobile") << 9 << int(S::Online) << 1 << 10;
+    QTest::newRow("10 available") << 10 << int(S::Online) << 5 << 10;
+    for (int state = 11; state <= 18; ++state)
+        QTest::newRow(qPrintable(QStringLiteral("%1 busy").arg(state))) << state << int(S::DoNotDisturb) << 1 << 17;
+    QTest::newRow("19 do not disturb") << 19 << int(S::DoNotDisturb) << 1 << 17;
+    QTest::newRow("0 unknown: online") << 0 << int(S::Online) << 5 << 10;
+    QTest::newRow("20 unknown: online") << 20 << int(S::Online) << 5 << 10;
+}
+
+void TestXmppBackend::presenceTable()
+{
+    QFETCH(int, state);
+    QFETCH(int, show);
+    QFETCH(int, priority);
+    QFETCH(int, readBack);
+    const Table::Published published = Table::toXmpp(state);
+    QCOMPARE(int(published.show), show);
+    QCOMPARE(published.priority, priority);
+    QCOMPARE(Table::fromXmpp(published.show), readBack);
+}
+
+void TestXmppBackend::signInOpens()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    QObject owner;
+    Vyx::Xmpp::XmppConnector connector;
+    auto* session = connector.open(signInFor(QStringLiteral("anna"), QStringLiteral("anna-pw")), &owner);
+    QSignalSpy states(session, &Vyx::Backend::Session::stateChanged);
+    QSignalSpy ready(session, &Vyx::Backend::Session::configurationReady);
+    QSignalSpy opened(session, &Vyx::Backend::Session::opened);
+    QSignalSpy failed(session, &Vyx::Backend::Session::failed);
+    QCOMPARE(states.count(), 0); // nothing inside the call that started it
+    QVERIFY2(opened.wait(15000), qPrintable(m_Server.logTail()));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(ready.count(), 1);
+    QList<int> steps;
+    for (const QList<QVariant>& args : states)
+        steps << args.at(0).toInt();
+    QCOMPARE(steps, (QList<int>{3, 4, 5, 6, 7, 10, 12, 14}));
+    QCOMPARE(session->accountName(), QStringLiteral("anna@") + m_Server.domain());
+    QCOMPARE(session->subSessionTypes(), QList<int>{Protocol::Xmpp});
+    QVERIFY(session->wasOpened());
+
+    // The channel carries contacts, presence and chats, nothing else.
+    auto* channel = session->createChannel(&owner);
+    for (const QString& area : {ContactsWords::Area, PresenceWords::Area, ChatsWords::Area})
+        QVERIFY2(channel->carries(area), qPrintable(area));
+    for (const QString& area :
+         {QStringLiteral("calls"), QStringLiteral("history"), QStringLiteral("timeline"), QStringLiteral("files"),
+          QStringLiteral("search"), QStringLiteral("my-room"), QStringLiteral("blf"), QStringLiteral("call-center")})
+        QVERIFY2(!channel->carries(area), qPrintable(area));
+    QVERIFY(session->signOut());
+    QSignalSpy finished(session, &Vyx::Backend::Session::finished);
+    QVERIFY(finished.wait(10000));
+}
+
+void TestXmppBackend::signInFails_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port"); // -1: the server's, 0: a port nobody listens on
+    QTest::addColumn<bool>("otherAuthority");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("wrong password") << "anna"
+                                    << "wrong"
+                                    << "" << -1 << false << int(Protocol::AuthenticationError)
+                                    << "authentication failed";
+    QTest::newRow("empty password") << "anna"
+                                    << ""
+                                    << "" << -1 << false << int(Protocol::AuthenticationError)
+                                    << "authentication failed";
+    QTest::newRow("unknown account") << "nobody"
+                                     << "x"
+                                     << "" << -1 << false << int(Protocol::AuthenticationError)
+                                     << "authentication failed";
+    QTest::newRow("unknown certificate authority")
+        << "anna"
+        << "anna-pw"
+        << "" << -1 << true << int(Protocol::ConfigurationError) << "certificate is not trusted";
+    QTest::newRow("connection refused") << "anna"
+                                        << "anna-pw"
+                                        << "" << 0 << false << int(Protocol::ServerError) << "connection refused";
+    QTest::newRow("host not found") << "anna"
+                                    << "anna-pw"
+                                    << "no-such-host.invalid" << -1 << false << int(Protocol::ConnectionError)
+                                    << "host not found";
+    QTest::newRow("no domain") << ""
+                               << "anna-pw"
+                               << "" << -1 << false << int(Protocol::AuthenticationError) << "user@domain";
+}
+
+void TestXmppBackend::signInFails()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(bool, otherAuthority);
+    QFETCH(int, error);
+    QFETCH(QString, text);
+
+    SignIn signIn = signInFor(user, password);
+    if (user.isEmpty())
+        signIn.user = QStringLiteral("anna");
+    if (!host.isEmpty())
+        signIn.serverHost = host;
+    if (port == 0) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        signIn.serverPort = probe.serverPort();
+    }
+    if (otherAuthority)
+        signIn.caCertificatesFile = m_Server.otherCaFile();
+
+    QObject owner;
+    Vyx::Xmpp::XmppSession session(signIn, &owner);
+    QSignalSpy failed(&session, &Vyx::Backend::Session::failed);
+    QSignalSpy opened(&session, &Vyx::Backend::Session::opened);
+    QSignalSpy finished(&session, &Vyx::Backend::Session::finished);
+    QVERIFY(failed.wait(20000));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(1).toInt(), error);
+    QVERIFY2(session.failureText().contains(text), qPrintable(session.failureText()));
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(session.isFinished());
+    QVERIFY(!session.signOut());
+}
+
+void TestXmppBackend::signOutCloses()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    QSignalSpy states(anna.session, &Vyx::Backend::Session::stateChanged);
+    QSignalSpy closed(anna.session, &Vyx::Backend::Session::closed);
+    QSignalSpy finished(anna.session, &Vyx::Backend::Session::finished);
+    QVERIFY(anna.session->signOut());
+    QCOMPARE(states.count(), 0);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(states.first().at(0).toInt(), int(Protocol::SigningOut));
+    QCOMPARE(states.last().at(0).toInt(), int(Protocol::SignedOut));
+    QVERIFY(!anna.session->signOut());
+}
+
+void TestXmppBackend::subscriptionRosterAndPresence()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    User ben;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    QVERIFY(signIn(ben, QStringLiteral("ben"), QStringLiteral("ben-pw")));
+    const QString annaJid = QStringLiteral("anna@") + m_Server.domain();
+    const QString benJid = QStringLiteral("ben@") + m_Server.domain();
+
+    // Anna adds Ben: Ben is asked.
+    const Reply added = anna.ask(
+        ContactsWords::Area, ContactsWords::Verb::AddContact, QString(),
+        {{ContactsWords::Field::Properties,
+          QVariantMap{{ContactsWords::Field::Jid, benJid}, {ContactsWords::Field::Name, QStringLiteral("Ben B")}}}});
+    QVERIFY2(added.success, qPrintable(added.error));
+    QTRY_VERIFY_WITH_TIMEOUT(ben.find(ContactsWords::Area, ContactsWords::Event::PresenceRequest, annaJid), 10000);
+    QCOMPARE(ben.find(ContactsWords::Area, ContactsWords::Event::PresenceRequest, annaJid)
+                 ->data.value(ContactsWords::Field::Address)
+                 .toString(),
+             annaJid);
+    QTRY_VERIFY_WITH_TIMEOUT(anna.contactId(benJid) > 0, 10000);
+
+    // Ben accepts: each sees the other, available.
+    const Reply accepted = ben.ask(ContactsWords::Area, ContactsWords::Verb::AcceptRequest, annaJid, {});
+    QVERIFY2(accepted.success, qPrintable(accepted.error));
+    QTRY_VERIFY(ben.find(ContactsWords::Area, ContactsWords::Event::RequestRemoved, annaJid));
+    const int benId = anna.contactId(benJid);
+    QTRY_COMPARE_WITH_TIMEOUT(anna.presenceOf(benId), 10, 10000);
+
+    // The roster keeps the name Anna gave.
+    const Event* changed = anna.find(ContactsWords::Area, ContactsWords::Event::ContactChanged);
+    QVERIFY(changed);
+    QCOMPARE(changed->data.value(ContactsWords::Field::Name).toString(), QStringLiteral("Ben B"));
+
+    // Ben is busy with a status text; then away; Anna reads each.
+    Reply published = ben.ask(PresenceWords::Area, PresenceWords::Verb::SetStatusText, QString(),
+                              {{Keys::Text, QStringLiteral("in a <b>meeting</b>")}});
+    QVERIFY(published.success);
+    published = ben.ask(PresenceWords::Area, PresenceWords::Verb::Publish, QString(),
+                        {{PresenceWords::Field::State, 14}, {PresenceWords::Field::Manual, true}});
+    QVERIFY(published.success);
+    QString status;
+    QTRY_COMPARE_WITH_TIMEOUT(anna.presenceOf(benId, &status), 17, 10000);
+    QCOMPARE(status, QStringLiteral("in a <b>meeting</b>"));
+    // Ben's own state comes back to Ben as the own contact's (id 0).
+    QCOMPARE(ben.presenceOf(0), 14);
+
+    published = ben.ask(PresenceWords::Area, PresenceWords::Verb::Publish, QString(),
+                        {{PresenceWords::Field::State, 5}, {PresenceWords::Field::Manual, true}});
+    QVERIFY(published.success);
+    QTRY_COMPARE_WITH_TIMEOUT(anna.presenceOf(benId), 5, 10000);
+
+    // An invalid state is refused, nothing published.
+    const Reply refused
+        = ben.ask(PresenceWords::Area, PresenceWords::Verb::Publish, QString(), {{PresenceWords::Field::State, 42}});
+    QVERIFY(!refused.success);
+
+    // And the other way: Ben asked back on accepting; once Anna accepts,
+    // her presence reaches Ben.
+    QTRY_VERIFY_WITH_TIMEOUT(anna.find(ContactsWords::Area, ContactsWords::Event::PresenceRequest, benJid), 10000);
+    QVERIFY(anna.ask(ContactsWords::Area, ContactsWords::Verb::AcceptRequest, benJid, {}).success);
+    QTRY_VERIFY_WITH_TIMEOUT(ben.contactId(annaJid) > 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ben.presenceOf(ben.contactId(annaJid)), 10, 10000);
+    QVERIFY(anna.ask(PresenceWords::Area, PresenceWords::Verb::Publish, QString(),
+                     {{PresenceWords::Field::State, 19}, {PresenceWords::Field::Manual, true}})
+                .success);
+    QTRY_COMPARE_WITH_TIMEOUT(ben.presenceOf(ben.contactId(annaJid)), 17, 10000);
+
+    // Ben signs out: Anna sees him offline.
+    QVERIFY(ben.session->signOut());
+    QTRY_COMPARE_WITH_TIMEOUT(anna.presenceOf(benId), 2, 10000);
+}
+
+void TestXmppBackend::chatMessagesBothWays()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    User ben;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    QVERIFY(signIn(ben, QStringLiteral("ben"), QStringLiteral("ben-pw")));
+    const QString annaJid = QStringLiteral("anna@") + m_Server.domain();
+    const QString benJid = QStringLiteral("ben@") + m_Server.domain();
+
+    // Typing first: Ben hears it.
+    QVERIFY(anna.ask(ChatsWords::Area, ChatsWords::Verb::Typing, QString(),
+                     {{ChatsWords::Field::To, benJid}, {ChatsWords::Field::Typing, true}})
+                .success);
+    QTRY_VERIFY_WITH_TIMEOUT(ben.find(ChatsWords::Area, ChatsWords::Event::Typing), 10000);
+    const Event* typing = ben.find(ChatsWords::Area, ChatsWords::Event::Typing);
+    QCOMPARE(typing->data.value(Keys::From).toString(), annaJid);
+    QCOMPARE(typing->data.value(ChatsWords::Field::Typing).toBool(), true);
+    QCOMPARE(typing->data.value(Keys::Peer).toString(), annaJid);
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const Reply sent = anna.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                                {{ChatsWords::Field::To, benJid}, {Keys::Text, QStringLiteral("Hello Ben")}});
+    QVERIFY2(sent.success, qPrintable(sent.error));
+    const QString id = sent.data.value(Keys::Id).toString();
+    QVERIFY(!id.isEmpty());
+    QVERIFY(!sent.data.value(Keys::Session).toString().isEmpty());
+    QVERIFY(sent.data.value(Keys::Time).toLongLong() >= before);
+
+    QTRY_VERIFY_WITH_TIMEOUT(ben.find(ChatsWords::Area, ChatsWords::Event::Message), 10000);
+    const Event* received = ben.find(ChatsWords::Area, ChatsWords::Event::Message);
+    QCOMPARE(received->data.value(Keys::Id).toString(), id); // the same id on both sides
+    QCOMPARE(received->data.value(Keys::Text).toString(), QStringLiteral("Hello Ben"));
+    QCOMPARE(received->data.value(Keys::From).toString(), annaJid);
+    QCOMPARE(received->data.value(Keys::Peer).toString(), annaJid);
+    QVERIFY(!received->data.value(Keys::Session).toString().isEmpty());
+    QVERIFY(received->data.value(Keys::Time).toLongLong() >= before);
+    // The message ends the typing notice on Ben's side (its own state).
+    QVERIFY(ben.find(ChatsWords::Area, ChatsWords::Event::Typing)->data.value(ChatsWords::Field::Typing).toBool()
+                == false
+            || ben.find(ChatsWords::Area, ChatsWords::Event::Typing) == typing);
+
+    // And back.
+    const Reply answer = ben.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                                 {{ChatsWords::Field::To, annaJid}, {Keys::Text, QStringLiteral("Hi Anna")}});
+    QVERIFY(answer.success);
+    QTRY_VERIFY_WITH_TIMEOUT(anna.find(ChatsWords::Area, ChatsWords::Event::Message), 10000);
+    QCOMPARE(anna.find(ChatsWords::Area, ChatsWords::Event::Message)->data.value(Keys::Text).toString(),
+             QStringLiteral("Hi Anna"));
+    QCOMPARE(anna.find(ChatsWords::Area, ChatsWords::Event::Message)->data.value(Keys::Id).toString(),
+             answer.data.value(Keys::Id).toString());
+
+    // Refused sends: no address, no text, over 64 KiB.
+    QVERIFY(
+        !anna.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(), {{Keys::Text, QStringLiteral("x")}}).success);
+    QVERIFY(!anna.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(), {{ChatsWords::Field::To, benJid}}).success);
+    QVERIFY(!anna.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                      {{ChatsWords::Field::To, benJid}, {Keys::Text, QString(64 * 1024 + 1, QLatin1Char('x'))}})
+                 .success);
+}
+
+void TestXmppBackend::offlineMessageKeepsServerTime()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    const QString doraJid = QStringLiteral("dora@") + m_Server.domain();
+    const Reply sent = anna.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                                {{ChatsWords::Field::To, doraJid}, {Keys::Text, QStringLiteral("while you were out")}});
+    QVERIFY(sent.success);
+    const qint64 sentAt = sent.data.value(Keys::Time).toLongLong();
+    // Dora signs in afterwards: the server's time of keeping the message
+    // (before her sign-in began) comes with it, not the time of its arrival
+    // (after her sign-in).
+    const qint64 signInAt = QDateTime::currentMSecsSinceEpoch();
+    User dora;
+    QVERIFY(signIn(dora, QStringLiteral("dora"), QStringLiteral("dora-pw")));
+    QTRY_VERIFY_WITH_TIMEOUT(dora.find(ChatsWords::Area, ChatsWords::Event::Message), 10000);
+    const Event* message = dora.find(ChatsWords::Area, ChatsWords::Event::Message);
+    QCOMPARE(message->data.value(Keys::Text).toString(), QStringLiteral("while you were out"));
+    const qint64 time = message->data.value(Keys::Time).toLongLong();
+    QVERIFY2(time < signInAt, qPrintable(QStringLiteral("%1 >= %2").arg(time).arg(signInAt)));
+    QVERIFY2(time >= sentAt - 1000, qPrintable(QStringLiteral("%1 < %2").arg(time).arg(sentAt)));
+}
+
+void TestXmppBackend::hostileMessageBodies_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("markup stays text") << "<b>bold</b> <script>alert(1)</script>"
+                                       << "<b>bold</b> <script>alert(1)</script>";
+    QTest::newRow("javascript link") << "javascript:alert(1)"
+                                     << "javascript:alert(1)";
+    QTest::newRow("bidi override kept as text") << QStringLiteral("a\u202Eb") << QStringLiteral("a\u202Eb");
+    QTest::newRow("line breaks kept") << "one\ntwo\tthree"
+                                      << "one\ntwo\tthree";
+}
+
+void TestXmppBackend::hostileMessageBodies()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    User anna;
+    User emil;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    QVERIFY(signIn(emil, QStringLiteral("emil"), QStringLiteral("emil-pw")));
+    const Reply sent
+        = anna.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                   {{ChatsWords::Field::To, QStringLiteral("emil@") + m_Server.domain()}, {Keys::Text, text}});
+    QVERIFY(sent.success);
+    QTRY_VERIFY_WITH_TIMEOUT(emil.find(ChatsWords::Area, ChatsWords::Event::Message), 10000);
+    QCOMPARE(emil.find(ChatsWords::Area, ChatsWords::Event::Message)->data.value(Keys::Text).toString(), shown);
+}
+
+void TestXmppBackend::notCarriedAreasAndVerbs()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    // An area XMPP does not carry: not sent at all.
+    QCOMPARE(anna.channel->request(QStringLiteral("calls"), QStringLiteral("place"), QString(),
+                                   {{QStringLiteral("to"), QStringLiteral("x")}}),
+             quint64(0));
+    // A verb of a carried area not offered yet: refused with its reason.
+    const Reply refused = anna.ask(ChatsWords::Area, ChatsWords::Verb::Join, QStringLiteral("room@x"), {});
+    QVERIFY(!refused.success);
+    QVERIFY2(refused.error.contains(QStringLiteral("not offered over XMPP")), qPrintable(refused.error));
+}
+
+void TestXmppBackend::independentClient()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+    {
+        QProcess probe;
+        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import slixmpp")});
+        if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+            QSKIP("python3-slixmpp is not installed");
+    }
+    User anna;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    const QString annaJid = QStringLiteral("anna@") + m_Server.domain();
+    const QString cleoJid = QStringLiteral("cleo@") + m_Server.domain();
+
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(python, {QStringLiteral(TAVO_XMPP_PEER_SCRIPT), cleoJid, QStringLiteral("cleo-pw"), m_Server.host(),
+                        QString::number(m_Server.clientPort()), m_Server.caFile(), annaJid});
+    QVERIFY(peer.waitForStarted(10000));
+
+    // Anna asks to see Cleo; the other client accepts and asks back.
+    QVERIFY(anna.ask(ContactsWords::Area, ContactsWords::Verb::AddContact, QString(),
+                     {{ContactsWords::Field::Properties, QVariantMap{{ContactsWords::Field::Jid, cleoJid}}}})
+                .success);
+    QTRY_VERIFY_WITH_TIMEOUT(anna.find(ChatsWords::Area, ChatsWords::Event::Message), 20000);
+    const Event* hello = anna.find(ChatsWords::Area, ChatsWords::Event::Message);
+    QCOMPARE(hello->data.value(Keys::Text).toString(), QStringLiteral("hello from slixmpp"));
+    QCOMPARE(hello->data.value(Keys::From).toString(), cleoJid);
+    QTRY_VERIFY_WITH_TIMEOUT(anna.find(ContactsWords::Area, ContactsWords::Event::PresenceRequest, cleoJid), 20000);
+    QVERIFY(anna.ask(ContactsWords::Area, ContactsWords::Verb::AcceptRequest, cleoJid, {}).success);
+    const int cleoId = anna.contactId(cleoJid);
+    QVERIFY(cleoId > 0);
+    QString status;
+    QTRY_COMPARE_WITH_TIMEOUT(anna.presenceOf(cleoId, &status), 17, 20000); // dnd
+    QCOMPARE(status, QStringLiteral("busy in python"));
+
+    // Anna writes; the other client answers what it read.
+    QVERIFY(anna.ask(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                     {{ChatsWords::Field::To, cleoJid}, {Keys::Text, QStringLiteral("ping from tavo")}})
+                .success);
+    QTRY_VERIFY_WITH_TIMEOUT(anna.find(ChatsWords::Area, ChatsWords::Event::Message)->data.value(Keys::Text)
+                                 == QStringLiteral("got: ping from tavo"),
+                             20000);
+    QVERIFY2(peer.waitForFinished(20000), peer.readAll().constData());
+    QCOMPARE(peer.exitCode(), 0);
+}
+
+// Last: the server goes away under an open session, which ends as a lost
+// connection (the program's lost-connection box); the server started again
+// on the same data takes the next sign-in.
+void TestXmppBackend::serverStoppedEndsTheSession()
+{
+    if (!m_Running)
+        QSKIP("no server");
+    User anna;
+    QVERIFY(signIn(anna, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    QSignalSpy failed(anna.session, &Vyx::Backend::Session::failed);
+    QSignalSpy closed(anna.session, &Vyx::Backend::Session::closed);
+    QSignalSpy finished(anna.session, &Vyx::Backend::Session::finished);
+    m_Server.stop();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toInt(), int(Protocol::SignedIn));
+    QCOMPARE(failed.at(0).at(1).toInt(), int(Protocol::ConnectionError));
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(anna.session->isFinished());
+    QVERIFY(!anna.session->signOut());
+    // Nothing more is sent on the ended session's channel.
+    QCOMPARE(anna.channel->request(ChatsWords::Area, ChatsWords::Verb::Send, QString(),
+                                   {{ChatsWords::Field::To, QStringLiteral("ben@") + m_Server.domain()},
+                                    {Keys::Text, QStringLiteral("lost")}}),
+             quint64(0));
+
+    QString why;
+    QVERIFY2(m_Server.restart(&why), qPrintable(why));
+    User again;
+    QVERIFY(signIn(again, QStringLiteral("anna"), QStringLiteral("anna-pw")));
+    // The roster the server kept is back.
+    QVERIFY(again.contactId(QStringLiteral("ben@") + m_Server.domain()) > 0);
+}
+
+QTEST_GUILESS_MAIN(TestXmppBackend)
+#include "tst_xmpp_backend.moc"

@@ -1,0 +1,313 @@
+#include "prosody_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextStream>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace TestSupport {
+
+namespace {
+
+// The server goes with the test process, even when the test is killed.
+class ChildProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
+};
+
+// A port nobody listens on now (the server binds it moments later).
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+QString luaString(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+ProsodyFixture::ProsodyFixture(const QString& domain)
+    : m_Domain(domain)
+{}
+
+ProsodyFixture::~ProsodyFixture()
+{
+    stop();
+}
+
+QString ProsodyFixture::path(const QString& name) const
+{
+    return m_Dir ? QDir(m_Dir->path()).filePath(name) : QString();
+}
+
+QString ProsodyFixture::caFile() const
+{
+    return path(QStringLiteral("certs/ca.pem"));
+}
+
+QString ProsodyFixture::otherCaFile() const
+{
+    return path(QStringLiteral("certs/other-ca.pem"));
+}
+
+QString ProsodyFixture::folder() const
+{
+    return m_Dir ? m_Dir->path() : QString();
+}
+
+bool ProsodyFixture::run(const QString& program, const QStringList& arguments, QString* why, int timeoutMs) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(timeoutMs)) {
+        if (why)
+            *why = QStringLiteral("%1 cannot be started: %2").arg(program, process.errorString());
+        return false;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(-1);
+        if (why)
+            *why = QStringLiteral("%1 did not finish in %2 ms").arg(program).arg(timeoutMs);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (why)
+            *why = QStringLiteral("%1 %2 failed (%3): %4")
+                       .arg(program, arguments.value(0))
+                       .arg(process.exitCode())
+                       .arg(QString::fromLocal8Bit(process.readAll()).right(800));
+        return false;
+    }
+    return true;
+}
+
+bool ProsodyFixture::makeCertificates(QString* why)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) {
+        *why = QStringLiteral("openssl is not installed: the test's certificate authority cannot be made");
+        return false;
+    }
+    QDir().mkpath(path(QStringLiteral("certs")));
+    const QString ssl = QStringLiteral("openssl");
+    const auto certs = [this](const QString& name) { return path(QStringLiteral("certs/") + name); };
+    for (const QString& ca : {QStringLiteral("ca"), QStringLiteral("other-ca")}) {
+        if (!run(ssl,
+                 {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                  QStringLiteral("-nodes"), QStringLiteral("-keyout"), certs(ca + QStringLiteral(".key")),
+                  QStringLiteral("-out"), certs(ca + QStringLiteral(".pem")), QStringLiteral("-days"),
+                  QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=Tavo test authority ") + ca},
+                 why))
+            return false;
+    }
+    QFile extensions(certs(QStringLiteral("server.ext")));
+    if (!extensions.open(QIODevice::WriteOnly)) {
+        *why = QStringLiteral("cannot write %1").arg(extensions.fileName());
+        return false;
+    }
+    extensions.write(QStringLiteral("subjectAltName=DNS:%1,DNS:conference.%1,DNS:proxy.%1\n"
+                                    "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+                         .arg(m_Domain)
+                         .toUtf8());
+    extensions.close();
+    return run(ssl,
+               {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                QStringLiteral("-keyout"), certs(QStringLiteral("server.key")), QStringLiteral("-out"),
+                certs(QStringLiteral("server.csr")), QStringLiteral("-subj"), QStringLiteral("/CN=") + m_Domain},
+               why)
+           && run(ssl,
+                  {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                   certs(QStringLiteral("server.csr")), QStringLiteral("-CA"), certs(QStringLiteral("ca.pem")),
+                   QStringLiteral("-CAkey"), certs(QStringLiteral("ca.key")), QStringLiteral("-CAcreateserial"),
+                   QStringLiteral("-out"), certs(QStringLiteral("server.pem")), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-extfile"), certs(QStringLiteral("server.ext"))},
+                  why);
+}
+
+bool ProsodyFixture::writeConfiguration(QString* why)
+{
+    QFile file(path(QStringLiteral("prosody.cfg.lua")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *why = QStringLiteral("cannot write %1").arg(file.fileName());
+        return false;
+    }
+    QTextStream out(&file);
+    // A test may run as root (containers): the server then stays root
+    // instead of switching to a "prosody" user that cannot read this folder.
+    out << "run_as_root = true\n"
+        << "pidfile = " << luaString(path(QStringLiteral("prosody.pid"))) << "\n"
+        << "data_path = " << luaString(path(QStringLiteral("data"))) << "\n"
+        << "interfaces = { \"127.0.0.1\" }\n"
+        << "local_interfaces = { \"127.0.0.1\" }\n"
+        << "c2s_ports = { " << m_ClientPort << " }\n"
+        << "component_ports = { " << m_ComponentPort << " }\n"
+        << "proxy65_ports = { " << m_ProxyPort << " }\n"
+        << "s2s_ports = { }\nhttp_ports = { }\nhttps_ports = { }\nc2s_direct_tls_ports = { }\n"
+        << "log = { { levels = { min = \"info\" }, to = \"file\", filename = "
+        << luaString(path(QStringLiteral("prosody.log"))) << " } }\n"
+        << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"carbons\", \"ping\", "
+           "\"vcard_legacy\", \"private\", \"time\", \"version\", \"offline\", \"blocklist\" }\n"
+        << "modules_disabled = { \"s2s\" }\n"
+        << "authentication = \"internal_hashed\"\n"
+        << "c2s_require_encryption = true\n"
+        << "allow_registration = false\n"
+        << "ssl = { key = " << luaString(path(QStringLiteral("certs/server.key")))
+        << ", certificate = " << luaString(path(QStringLiteral("certs/server.pem"))) << " }\n"
+        << "VirtualHost " << luaString(m_Domain) << "\n"
+        << "Component " << luaString(mucDomain()) << " \"muc\"\n"
+        << "Component " << luaString(proxyDomain()) << " \"proxy65\"\n"
+        << "  proxy65_address = \"127.0.0.1\"\n";
+    out.flush();
+    if (file.error() != QFile::NoError) {
+        *why = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool ProsodyFixture::registerUser(const QString& user, const QString& password, QString* why)
+{
+    QString reason;
+    const bool ok = run(QStringLiteral("prosodyctl"),
+                        {QStringLiteral("--config"), path(QStringLiteral("prosody.cfg.lua")),
+                         QStringLiteral("register"), user, m_Domain, password},
+                        &reason);
+    if (!ok && why)
+        *why = reason;
+    return ok;
+}
+
+bool ProsodyFixture::waitUntilListening(int timeoutMs) const
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < timeoutMs) {
+        if (!m_Process || m_Process->state() == QProcess::NotRunning)
+            return false;
+        QTcpSocket probe;
+        probe.connectToHost(host(), m_ClientPort);
+        if (probe.waitForConnected(200))
+            return true;
+        // Refused at once while the server starts: wait for its output or
+        // a little while before the next attempt.
+        m_Process->waitForReadyRead(100);
+    }
+    return false;
+}
+
+bool ProsodyFixture::launch(QString* why)
+{
+    m_Process = std::make_unique<ChildProcess>();
+    m_Process->setProcessChannelMode(QProcess::MergedChannels);
+    m_Process->start(QStringLiteral("prosody"),
+                     {QStringLiteral("--config"), path(QStringLiteral("prosody.cfg.lua")), QStringLiteral("-F")});
+    if (!m_Process->waitForStarted(10000)) {
+        *why = QStringLiteral("prosody cannot be started: %1").arg(m_Process->errorString());
+        m_Process.reset();
+        return false;
+    }
+    if (!waitUntilListening(20000)) {
+        *why = QStringLiteral("prosody did not accept clients on port %1: %2\n%3")
+                   .arg(m_ClientPort)
+                   .arg(QString::fromLocal8Bit(m_Process->readAll()).right(800), logTail());
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool ProsodyFixture::start(const Users& users, QString* why)
+{
+    QString ignored;
+    if (!why)
+        why = &ignored;
+    if (QStandardPaths::findExecutable(QStringLiteral("prosody")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("prosodyctl")).isEmpty()) {
+        *why = QStringLiteral("prosody is not installed (Debian package \"prosody\")");
+        return false;
+    }
+    stop();
+    // In the test's private home, which the isolation gives every test.
+    m_Dir = std::make_unique<QTemporaryDir>(QDir::home().filePath(QStringLiteral("prosody-XXXXXX")));
+    if (!m_Dir->isValid()) {
+        *why = QStringLiteral("no folder for prosody: %1").arg(m_Dir->errorString());
+        return false;
+    }
+    QDir().mkpath(path(QStringLiteral("data")));
+    m_ClientPort = freePort();
+    m_ComponentPort = freePort();
+    m_ProxyPort = freePort();
+    if (!m_ClientPort || !m_ComponentPort || !m_ProxyPort || m_ClientPort == m_ComponentPort
+        || m_ClientPort == m_ProxyPort || m_ComponentPort == m_ProxyPort) {
+        *why = QStringLiteral("no free ports on 127.0.0.1 for prosody");
+        return false;
+    }
+    if (!makeCertificates(why) || !writeConfiguration(why))
+        return false;
+    for (const auto& user : users) {
+        if (!registerUser(user.first, user.second, why)) {
+            *why = QStringLiteral("prosodyctl cannot register %1: %2").arg(user.first, *why);
+            return false;
+        }
+    }
+    return launch(why);
+}
+
+bool ProsodyFixture::restart(QString* why)
+{
+    QString ignored;
+    if (!why)
+        why = &ignored;
+    if (!m_Dir) {
+        *why = QStringLiteral("prosody was never started");
+        return false;
+    }
+    stop();
+    return launch(why);
+}
+
+bool ProsodyFixture::isRunning() const
+{
+    return m_Process && m_Process->state() != QProcess::NotRunning;
+}
+
+void ProsodyFixture::stop()
+{
+    if (!m_Process)
+        return;
+    if (m_Process->state() != QProcess::NotRunning) {
+        m_Process->terminate(); // SIGTERM to its process id
+        if (!m_Process->waitForFinished(5000)) {
+            m_Process->kill();
+            m_Process->waitForFinished(5000);
+        }
+    }
+    m_Process.reset();
+}
+
+QString ProsodyFixture::logTail(int lines) const
+{
+    QFile log(path(QStringLiteral("prosody.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return QString();
+    const QStringList all = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+    return all.mid(qMax(0, all.size() - lines)).join(QLatin1Char('\n'));
+}
+
+} // namespace TestSupport

@@ -1,0 +1,88 @@
+#pragma once
+
+// A real XMPP server for tests: Debian's prosody on 127.0.0.1, with its own
+// configuration and data folder in the test's private home, free ports for
+// clients, components and the SOCKS5 proxy, and a certificate authority made
+// here so that TLS is verified (the server's certificate names the domain and
+// its "conference." and "proxy." hosts). Users are registered with
+// prosodyctl. The multi-user chat component and the proxy are enabled.
+//
+//     TestSupport::ProsodyFixture server;
+//     QString why;
+//     if (!server.start({{"anna", "anna-pw"}, {"ben", "ben-pw"}}, &why))
+//         QSKIP(qPrintable(why));
+//
+// One server per test binary is enough: start it in initTestCase and stop it
+// in cleanupTestCase. The destructor stops the server (by its process id)
+// and removes the folder, also when the test failed; a killed test takes the
+// server with it (the server gets SIGTERM when its parent dies).
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QProcess;
+
+namespace TestSupport {
+
+class ProsodyFixture
+{
+public:
+    using Users = QList<QPair<QString, QString>>; // user, password
+
+    explicit ProsodyFixture(const QString& domain = QStringLiteral("tavo.test"));
+    ~ProsodyFixture();
+    ProsodyFixture(const ProsodyFixture&) = delete;
+    ProsodyFixture& operator=(const ProsodyFixture&) = delete;
+
+    // Makes the folder, the CA, the server's certificate and the
+    // configuration, registers the users and starts the server; true once
+    // it accepts clients. False with the reason in `why` where prosody
+    // cannot be started (not installed, no free port, it did not come up).
+    bool start(const Users& users, QString* why);
+    // Stops the server (SIGTERM, then SIGKILL after a while) and waits for it.
+    void stop();
+    // Starts the stopped server again on the same ports with the same data.
+    bool restart(QString* why);
+    bool isRunning() const;
+
+    bool registerUser(const QString& user, const QString& password, QString* why = nullptr);
+
+    QString domain() const { return m_Domain; }
+    QString mucDomain() const { return QStringLiteral("conference.") + m_Domain; }
+    QString proxyDomain() const { return QStringLiteral("proxy.") + m_Domain; }
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    quint16 clientPort() const { return m_ClientPort; }
+    quint16 componentPort() const { return m_ComponentPort; }
+    quint16 proxyPort() const { return m_ProxyPort; }
+    // The PEM file of the authority that signed the server's certificate.
+    QString caFile() const;
+    // The PEM file of another authority, which signed nothing the server
+    // shows (a client trusting only it must refuse the server).
+    QString otherCaFile() const;
+    QString folder() const;
+    // The end of the server's log, for a failing test's message.
+    QString logTail(int lines = 30) const;
+
+private:
+    bool makeCertificates(QString* why);
+    bool writeConfiguration(QString* why);
+    bool launch(QString* why);
+    bool waitUntilListening(int timeoutMs) const;
+    bool run(const QString& program, const QStringList& arguments, QString* why, int timeoutMs = 30000) const;
+    QString path(const QString& name) const;
+
+    QString m_Domain;
+    std::unique_ptr<QTemporaryDir> m_Dir;
+    std::unique_ptr<QProcess> m_Process;
+    quint16 m_ClientPort = 0;
+    quint16 m_ComponentPort = 0;
+    quint16 m_ProxyPort = 0;
+};
+
+} // namespace TestSupport
