@@ -368,7 +368,10 @@ void CommsParticipantsHandler::retireSubMenus(const Entry& entry)
         }
         sub->setProperty("objectAggregator", QVariant());
         sub->menuAction()->setEnabled(false);
-        sub->setEnabled(false);
+        // Its entries, not the menu itself: a disabled pop-up would take no
+        // key, and Escape must still close it.
+        for (QAction* entry : sub->actions())
+            entry->setEnabled(false);
         if (m_OpenMenus.contains(sub))
             m_Orphans.insert(sub);
         else

@@ -266,7 +266,8 @@ void TestCommsParticipantsHandler::participantLeaving()
         QCOMPARE(titles(subMenus(m_Menu)),
                  (QStringList{QStringLiteral("ann"), QStringLiteral("bo"), QStringLiteral("cy")}));
         QVERIFY(!bo->menuAction()->isEnabled());
-        QVERIFY(!bo->isEnabled());
+        for (const QAction* entry : bo->actions())
+            QVERIFY(!entry->isEnabled());
         // Still disabled once the participant object is deleted.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(bo);
@@ -278,7 +279,7 @@ void TestCommsParticipantsHandler::participantLeaving()
     // The others are as they were.
     for (QMenu* sub : subMenus(m_Menu) + subMenus(m_Second)) {
         QVERIFY(sub->menuAction()->isVisible());
-        QVERIFY(sub->isEnabled());
+        QVERIFY(sub->menuAction()->isEnabled());
     }
     QCOMPARE(m_Handler->stores().size(), 2);
 }
