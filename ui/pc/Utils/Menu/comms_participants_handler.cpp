@@ -313,15 +313,65 @@ void CommsParticipantsHandler::onRowsAboutToBeRemoved(const QModelIndex& parent,
 
 void CommsParticipantsHandler::onModelReset()
 {
-    // Every store goes (from the event loop) and the rows are read anew.
-    const QList<QPointer<MenuActionStore>> stores = m_Stores;
-    for (auto it = stores.crbegin(); it != stores.crend(); ++it)
-        if (*it)
-            detachStore(*it);
-    m_Stores.clear();
+    // The rows read anew: a participant still there keeps its store and
+    // sub-menus (put in the new order); the stores of those who are gone
+    // are forgotten at once and go from the event loop; new ones are made.
+    QHash<const QObject*, MenuActionStore*> kept;
+    for (const QPointer<MenuActionStore>& store : qAsConst(m_Stores)) {
+        if (!store)
+            continue;
+        const auto entry = m_Entries.constFind(store.data());
+        if (entry != m_Entries.constEnd() && entry->participant)
+            kept.insert(entry->participant.data(), store.data());
+    }
+    QList<QPointer<CommsSessionParticipant>> rows;
+    const int count = m_Participants ? m_Participants->rowCount() : 0;
+    for (int row = 0; row < count; ++row)
+        rows << participantAt(row);
+    QList<QPointer<MenuActionStore>> order;
+    for (const QPointer<CommsSessionParticipant>& participant : qAsConst(rows))
+        if (MenuActionStore* store = participant ? kept.take(participant.data()) : nullptr)
+            order << store;
+    for (MenuActionStore* gone : kept)
+        detachStore(gone);
+    const bool reordered = order != m_Stores;
+    m_Stores = order;
     m_Group = isGroup();
-    if (m_Participants && m_Participants->rowCount() > 0)
-        onRowsInserted(QModelIndex(), 0, m_Participants->rowCount() - 1);
+    if (reordered)
+        reorderSubMenus();
+    QPointer<QAbstractItemModel> model(m_Participants);
+    for (int row = 0; row < rows.size(); ++row) {
+        CommsSessionParticipant* participant = rows.at(row).data();
+        // A participant deleted inside one of the signals of the rows before.
+        if (!model || !participant)
+            continue;
+        bool known = false;
+        for (QObject* child : participant->children())
+            known = known || (qobject_cast<MenuActionStore*>(child) && m_Entries.contains(child));
+        if (!known)
+            addParticipant(participant, row);
+    }
+    // Visibility may have changed while the list was away.
+    for (const Entry& entry : qAsConst(m_Entries))
+        for (const QPointer<QMenu>& sub : entry.menus)
+            if (sub)
+                if (AggregationEnabler* aggregator = MenuActionStore::getCreateAggregator(sub))
+                    aggregator->setVisible(m_Group, this);
+}
+
+void CommsParticipantsHandler::reorderSubMenus()
+{
+    for (QMenu* top : topLevelMenus()) {
+        QList<QAction*> entries;
+        for (const QPointer<MenuActionStore>& store : qAsConst(m_Stores)) {
+            for (const QPointer<QMenu>& sub : m_Entries.value(store.data()).menus)
+                if (sub && sub->parent() == top)
+                    entries << sub->menuAction();
+        }
+        for (QAction* entry : entries)
+            top->removeAction(entry);
+        top->addActions(entries);
+    }
 }
 
 void CommsParticipantsHandler::detachStore(MenuActionStore* store)

@@ -15,6 +15,10 @@
 // is a child of the first top-level menu; every further one handed to
 // addMenu gets the same sub-menus, built anew by each store.
 //
+// A model reset or layout change reads the rows anew: a participant still
+// there keeps its store and sub-menus, put in the new order; the others'
+// go, new participants get theirs.
+//
 // A store is never deleted by the handler while a slot may run on it: the
 // handler forgets it at once and deletes it from the event loop
 // (deleteLater); every step that uses a store or a sub-menu checks it still
@@ -143,6 +147,8 @@ private:
     // removed at once, and the store itself goes from the event loop.
     void detachStore(MenuActionStore* store);
     void retireSubMenus(const Entry& entry);
+    // The sub-menus of every top-level menu in the order of m_Stores.
+    void reorderSubMenus();
     void removeMenu(QMenu* menu);
     void setTitle(QMenu* subMenu, const Entry& entry) const;
     QList<QMenu*> topLevelMenus() const;

@@ -310,6 +310,12 @@ void TestCommsParticipantsHandler::modelResetRebuildsWithoutStaleEntries()
     QCOMPARE(m_Second->actions().size(), 3);
     for (QMenu* sub : subMenus(m_Menu) + subMenus(m_Second))
         QVERIFY(!sub->actions().isEmpty());
+    // The same participants in another order: the sub-menus follow it.
+    model->reset({rows.at(2), rows.at(0), rows.at(1)});
+    const QStringList reordered{QStringLiteral("cy"), QStringLiteral("ann"), QStringLiteral("bo")};
+    QCOMPARE(titles(subMenus(m_Menu)), reordered);
+    QCOMPARE(titles(subMenus(m_Second)), reordered);
+    QCOMPARE(m_Menu->actions().size(), 3);
     // A reset to fewer rows.
     model->reset({rows.at(2)});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -322,26 +328,27 @@ void TestCommsParticipantsHandler::resetInsideAStoreSlotKeepsTheStore()
 {
     auto* model = new ResettableParticipants(m_Session);
     auto* ann = new CommsSessionParticipant(QStringLiteral("ann@example.org"), QStringLiteral("ann"), -1, m_Session);
-    ann->setState(CommsSessionParticipant::Chat);
+    auto* bo = new CommsSessionParticipant(QStringLiteral("bo@example.org"), QStringLiteral("bo"), -1, m_Session);
     model->reset({ann});
     makeHandler(model);
     QCOMPARE(m_Handler->stores().size(), 1);
     QPointer<Utils::MenuActionStore> store = m_Handler->stores().first();
     QAction* privateChat = store->getAction(Utils::MenuBar::ActionId::EPrivateChat);
     QVERIFY(privateChat);
-    // A slot on the store's own entry resets the list and then goes on
-    // using the store: the store must still be there.
+    // A slot on the store's own entry resets the list (ann is no longer in
+    // it) and then goes on using the store: the store must still be there.
     bool storeUsable = false;
     connect(privateChat, &QAction::triggered, this, [&] {
-        model->reset({ann});
+        model->reset({bo});
         storeUsable = store && store->getAction(Utils::MenuBar::ActionId::EPrivateChat) == privateChat;
     });
     privateChat->trigger();
     QVERIFY(storeUsable);
+    QCOMPARE(titles(subMenus(m_Menu)), QStringList{QStringLiteral("bo")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!store);
-    QCOMPARE(liveStores(ann), 1);
-    QCOMPARE(titles(subMenus(m_Menu)), QStringList{QStringLiteral("ann")});
+    QCOMPARE(liveStores(ann), 0);
+    QCOMPARE(liveStores(bo), 1);
 }
 
 void TestCommsParticipantsHandler::participantDeletedInsideTheHandlersSignal()
