@@ -8,12 +8,15 @@
 #include "Utils/Menu/menu_bar_handler.h"
 
 #include "Utils/Actions/participant_menu_actions.h"
+#include "Providers/factory.h"
 #include "Utils/Menu/comms_participants_handler.h"
+#include "Utils/Menu/contact_actions_handler.h"
 #include "Utils/Menu/transfer_conference_handler.h"
 #include "Utils/communications_window_manager.h"
 #include "libqml/components/communicationswindow/communications_window.h"
 
 #include <Hyl/Core/Logging/Log.h>
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Contacts/Properties.h>
@@ -30,6 +33,7 @@ namespace Utils {
 
 using Vyx::Controllers::CommunicationSession;
 using GroupId = MenuBar::ActionGroupId;
+using ContactsPtr = Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>;
 
 bool MenuBarHandler::placeCommsWindowGroup(QMenu* menu, const MenuBarLayoutItem& item)
 {
@@ -94,6 +98,35 @@ bool MenuBarHandler::placeCommsWindowGroup(QMenu* menu, const MenuBarLayoutItem&
     return true;
 }
 
+CommsParticipantsHandler::ProfileServices MenuBarHandler::participantProfile(Providers::Factory* factory,
+                                                                             Vyx::Sessions::SessionManagerBase* session)
+{
+    // A participant who is a contact: the Profile entries act on the
+    // contact through a provider of the session's factory.
+    CommsParticipantsHandler::ProfileServices profile;
+    QPointer<Providers::Factory> guardedFactory(factory);
+    QPointer<Vyx::Sessions::SessionManagerBase> manager(session);
+    profile.bind = [guardedFactory, manager](MenuActionStore* store, Vyx::Contacts::IContact* contact,
+                                             const MenuBarLayout& layout) -> QObject* {
+        if (!guardedFactory || !manager || !store)
+            return nullptr;
+        Vyx::Actions::Provider* provider = guardedFactory->createActionsProvider(store, true);
+        provider->setActionSource(contact);
+        store->setSessionServices(manager, provider);
+        return new ContactActionsHandler(store, layout, provider, guardedFactory, store);
+    };
+    profile.rebind = [](QObject* binder, bool groupsOnly) {
+        auto* contactActions = qobject_cast<ContactActionsHandler*>(binder);
+        if (!contactActions)
+            return;
+        if (groupsOnly)
+            contactActions->onGroupsModified();
+        else
+            contactActions->onActionsChanged();
+    };
+    return profile;
+}
+
 bool MenuBarHandler::placeParticipantsGroup(QMenu* menu)
 {
     if (SectionHandler* handler = m_SectionHandlers.value(GroupId::ECommsParticipants)) {
@@ -113,14 +146,15 @@ bool MenuBarHandler::placeParticipantsGroup(QMenu* menu)
             return given;
         return guarded ? guarded->participantMenuActions() : nullptr;
     };
-    auto* participants = qobject_cast<Vyx::Data::CommsSessionParticipants*>(window->participantsModel());
     auto* session = qobject_cast<CommunicationSession*>(window->property("session").value<QObject*>());
-    auto* handler = new CommsParticipantsHandler(menu, participants, session, actions, menu);
+    auto* handler = new CommsParticipantsHandler(
+        menu, window->participantsModel(), m_Session ? m_Session->contactsManager() : ContactsPtr(), session, actions,
+        participantProfile(m_Factory, m_Session), m_Session ? m_Session->getConfig() : nullptr, menu);
     m_SectionHandlers.insert(GroupId::ECommsParticipants, handler);
     // The window takes a new list when its session's room or conference starts.
     auto follow = [guarded, handler] {
         if (guarded)
-            handler->setParticipants(qobject_cast<Vyx::Data::CommsSessionParticipants*>(guarded->participantsModel()));
+            handler->setParticipants(guarded->participantsModel());
     };
     CONNECT4(window, &QML::CommunicationsWindow::participantsChanged, handler, follow);
     return true;

@@ -840,7 +840,9 @@ Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> MenuActionStore::getContactsM
 
 void MenuActionStore::placeCoreAction(QMenu* menu, const MenuBarLayoutItem& item)
 {
-    if (m_PlacingContactSection) {
+    // A participant's store places its Profile entries unbound too: its
+    // contact actions handler binds them to the participant's contact.
+    if (m_PlacingContactSection || m_ParticipantSession) {
         placeUnboundCoreAction(menu, item);
         return;
     }

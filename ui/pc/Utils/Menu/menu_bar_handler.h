@@ -3,6 +3,7 @@
 // A menu action store with one menu description and the menu bar (or pop-up
 // entries) built from it.
 
+#include "Utils/Menu/comms_participants_handler.h"
 #include "Utils/Menu/menu_action_store.h"
 #include "Utils/Menu/section_handler.h"
 
@@ -61,6 +62,12 @@ public:
     void setActionDetails(QAction* action, const MenuBarLayoutItem& item) override;
     QAction* commsWindowAction(int id) const override;
 
+    // What the participants' Profile entries act through: a provider of
+    // `factory` on each participant's contact, bound by a contact actions
+    // handler (nothing without a factory or session).
+    static CommsParticipantsHandler::ProfileServices participantProfile(Providers::Factory* factory,
+                                                                        Vyx::Sessions::SessionManagerBase* session);
+
 signals:
     // The window the user works in now (a window announcing its activation,
     // or the application's active window); not repeated for the same one.
@@ -108,6 +115,9 @@ private:
     // the windows and the session's factory).
     std::function<bool(MenuBarHandler*, const MenuBarLayout&)> m_ContactSectionFactory;
     QPointer<QWidget> m_AnnouncedWindow;
+    // The session's action factory (the session forms): the participants'
+    // Profile entries get their providers from it.
+    QPointer<Providers::Factory> m_Factory;
 };
 
 } // namespace Utils

@@ -36,6 +36,7 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Vyx::Sessions::Sessi
     , m_Layout(layout)
     , m_CommsWindowMenuActions(menuActions)
     , m_ParticipantMenuActions(participantMenuActions)
+    , m_Factory(factory)
 {
     m_MenuActionProvider = menuActionProvider;
     if (textFieldActionsHandler)
