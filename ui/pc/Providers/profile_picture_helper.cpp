@@ -12,8 +12,9 @@ namespace Providers {
 
 ProfilePictureHelper::ProfilePictureHelper(QObject* parent)
     : QObject(parent)
+    , m_Show(storedShowProfilePictures())
 {
-    setShowProfilePictures(storedShowProfilePictures());
+    // Read, not written back: a write waits for the disk.
 }
 
 bool ProfilePictureHelper::storedShowProfilePictures()

@@ -402,7 +402,8 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                          &MainWindow::settingVoicemailsReadStatusFailed);
             }
         }
-        setTimelineFilter(m_TimelineTabsModel->initialFilterType());
+        // Restored, not written back.
+        setTimelineFilter(m_TimelineTabsModel->initialFilterType(), false);
         if (m_TimelineModel) {
             step("timeline selection handler");
             auto* timelineSelection = new QItemSelectionModel(m_TimelineFilter, this);
@@ -823,7 +824,7 @@ void MainWindow::setFilterForTimelineTab(int index)
     setTimelineFilter(m_TimelineTabsModel->filterTypeAt(index));
 }
 
-void MainWindow::setTimelineFilter(int type)
+void MainWindow::setTimelineFilter(int type, bool remember)
 {
     // Leaving the calls: the missed calls until now have been seen.
     if (type == Vyx::Models::TimelineFilter::Call) {
@@ -839,8 +840,9 @@ void MainWindow::setTimelineFilter(int type)
     m_TimelineFilter->resetFilter(Vyx::Models::TimelineFilter::Type(type));
     if (m_TimelineFilter->sourceModel() != m_TimelineModel.data())
         m_TimelineFilter->setSourceModel(m_TimelineModel.data());
-    Vyx::Settings(Vyx::Settings::User)
-        .setValue(QStringLiteral("timeline/filterFlag"), m_TimelineTabsModel->tabName(type));
+    if (remember)
+        Vyx::Settings(Vyx::Settings::User)
+            .setValue(QStringLiteral("timeline/filterFlag"), m_TimelineTabsModel->tabName(type));
 }
 
 void MainWindow::handleVoicemailDeleteKeyAction(int key)

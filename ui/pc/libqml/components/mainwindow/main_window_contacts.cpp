@@ -102,8 +102,9 @@ void MainWindow::connectContactCommands()
     const Vyx::Settings user(Vyx::Settings::User);
     applyPrimarySortField(user.value(SortKey).toString() == QLatin1String("first name")
                               ? Vyx::Models::ContactListModel::FirstName
-                              : Vyx::Models::ContactListModel::LastName);
-    showOfflineContactsTriggered(user.value(ShowOfflineKey, true).toBool());
+                              : Vyx::Models::ContactListModel::LastName,
+                          false);
+    applyOfflineContacts(user.value(ShowOfflineKey, true).toBool(), false);
 }
 
 void MainWindow::addContactTriggered()
@@ -258,19 +259,20 @@ void MainWindow::addNewGroup(QString text)
 
 void MainWindow::contactSortByFirstNameTriggered()
 {
-    applyPrimarySortField(Vyx::Models::ContactListModel::FirstName);
+    applyPrimarySortField(Vyx::Models::ContactListModel::FirstName, true);
 }
 
 void MainWindow::contactSortByLastNameTriggered()
 {
-    applyPrimarySortField(Vyx::Models::ContactListModel::LastName);
+    applyPrimarySortField(Vyx::Models::ContactListModel::LastName, true);
 }
 
-void MainWindow::applyPrimarySortField(int field)
+void MainWindow::applyPrimarySortField(int field, bool remember)
 {
     const bool byFirstName = field == Vyx::Models::ContactListModel::FirstName;
-    Vyx::Settings(Vyx::Settings::User)
-        .setValue(SortKey, byFirstName ? QStringLiteral("first name") : QStringLiteral("last name"));
+    if (remember)
+        Vyx::Settings(Vyx::Settings::User)
+            .setValue(SortKey, byFirstName ? QStringLiteral("first name") : QStringLiteral("last name"));
     if (auto* list = qobject_cast<Vyx::Models::ContactListModel*>(m_ContactsSortProxy))
         list->setPrimarySortField(field);
     // The team-telephony window sorts its lines the same way.
@@ -285,12 +287,18 @@ void MainWindow::applyPrimarySortField(int field)
 
 void MainWindow::showOfflineContactsTriggered(bool checked)
 {
+    applyOfflineContacts(checked, true);
+}
+
+void MainWindow::applyOfflineContacts(bool checked, bool remember)
+{
     if (m_ContactSelectionHandler)
         m_ContactSelectionHandler->clearSelection();
     if (auto* list = qobject_cast<Vyx::Models::ContactListModel*>(m_ContactsSortProxy))
         list->setFilter(checked ? Vyx::Models::ContactListModel::AllContacts
                                 : Vyx::Models::ContactListModel::OnlineOnly);
-    Vyx::Settings(Vyx::Settings::User).setValue(ShowOfflineKey, checked);
+    if (remember)
+        Vyx::Settings(Vyx::Settings::User).setValue(ShowOfflineKey, checked);
     if (m_MenuHandler)
         m_MenuHandler->setProviderActionChecked(Providers::MenuActionProvider::ShowOfflineContacts, checked);
     m_ShowOfflineContacts = checked;
