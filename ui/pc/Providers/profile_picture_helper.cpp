@@ -12,9 +12,8 @@ namespace Providers {
 
 ProfilePictureHelper::ProfilePictureHelper(QObject* parent)
     : QObject(parent)
-    , m_Show(storedShowProfilePictures())
 {
-    // Read, not written back: a write waits for the disk.
+    setShowProfilePictures(storedShowProfilePictures());
 }
 
 bool ProfilePictureHelper::storedShowProfilePictures()

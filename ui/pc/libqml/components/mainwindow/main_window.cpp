@@ -405,8 +405,7 @@ MainWindow::MainWindow(Vyx::Client* client, Providers::Factory* factory, Provide
                          &MainWindow::settingVoicemailsReadStatusFailed);
             }
         }
-        // Restored, not written back.
-        setTimelineFilter(m_TimelineTabsModel->initialFilterType(), false);
+        setTimelineFilter(m_TimelineTabsModel->initialFilterType());
         if (m_TimelineModel) {
             step("timeline selection handler");
             auto* timelineSelection = new QItemSelectionModel(m_TimelineFilter, this);
@@ -827,7 +826,7 @@ void MainWindow::setFilterForTimelineTab(int index)
     setTimelineFilter(m_TimelineTabsModel->filterTypeAt(index));
 }
 
-void MainWindow::setTimelineFilter(int type, bool remember)
+void MainWindow::setTimelineFilter(int type)
 {
     // Leaving the calls: the missed calls until now have been seen.
     if (type == Vyx::Models::TimelineFilter::Call) {
@@ -843,9 +842,8 @@ void MainWindow::setTimelineFilter(int type, bool remember)
     m_TimelineFilter->resetFilter(Vyx::Models::TimelineFilter::Type(type));
     if (m_TimelineFilter->sourceModel() != m_TimelineModel.data())
         m_TimelineFilter->setSourceModel(m_TimelineModel.data());
-    if (remember)
-        Vyx::Settings(Vyx::Settings::User)
-            .setValue(QStringLiteral("timeline/filterFlag"), m_TimelineTabsModel->tabName(type));
+    Vyx::Settings(Vyx::Settings::User)
+        .setValue(QStringLiteral("timeline/filterFlag"), m_TimelineTabsModel->tabName(type));
 }
 
 void MainWindow::handleVoicemailDeleteKeyAction(int key)

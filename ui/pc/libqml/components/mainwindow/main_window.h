@@ -522,10 +522,7 @@ private:
     // Contact commands (main_window_contacts.cpp).
     void connectContactCommands();
     void removeContactsConfirmed();
-    // `remember`: stored in the user's settings (a choice of the user's);
-    // what the window restores from them is not written back.
-    void applyPrimarySortField(int field, bool remember);
-    void applyOfflineContacts(bool shown, bool remember);
+    void applyPrimarySortField(int field);
     Vyx::Contacts::Contacts* contactsManager() const;
     QPointer<Widgets::GroupNameInput> m_GroupNameInput;
 
@@ -534,7 +531,7 @@ private:
     void placeBlfWindow();
     void step(const char* name);
     void showView(const QString& view, int leftPaneButton);
-    void setTimelineFilter(int type, bool remember = true);
+    void setTimelineFilter(int type);
     Vyx::Sessions::SessionManagerBase* session() const;
     // The language the user chose ("settings/language/active", "en" unset).
     static QString activeLanguage();

@@ -102,9 +102,8 @@ void MainWindow::connectContactCommands()
     const Vyx::Settings user(Vyx::Settings::User);
     applyPrimarySortField(user.value(SortKey).toString() == QLatin1String("first name")
                               ? Vyx::Models::ContactListModel::FirstName
-                              : Vyx::Models::ContactListModel::LastName,
-                          false);
-    applyOfflineContacts(user.value(ShowOfflineKey, true).toBool(), false);
+                              : Vyx::Models::ContactListModel::LastName);
+    showOfflineContactsTriggered(user.value(ShowOfflineKey, true).toBool());
 }
 
 void MainWindow::addContactTriggered()
@@ -259,20 +258,19 @@ void MainWindow::addNewGroup(QString text)
 
 void MainWindow::contactSortByFirstNameTriggered()
 {
-    applyPrimarySortField(Vyx::Models::ContactListModel::FirstName, true);
+    applyPrimarySortField(Vyx::Models::ContactListModel::FirstName);
 }
 
 void MainWindow::contactSortByLastNameTriggered()
 {
-    applyPrimarySortField(Vyx::Models::ContactListModel::LastName, true);
+    applyPrimarySortField(Vyx::Models::ContactListModel::LastName);
 }
 
-void MainWindow::applyPrimarySortField(int field, bool remember)
+void MainWindow::applyPrimarySortField(int field)
 {
     const bool byFirstName = field == Vyx::Models::ContactListModel::FirstName;
-    if (remember)
-        Vyx::Settings(Vyx::Settings::User)
-            .setValue(SortKey, byFirstName ? QStringLiteral("first name") : QStringLiteral("last name"));
+    Vyx::Settings(Vyx::Settings::User)
+        .setValue(SortKey, byFirstName ? QStringLiteral("first name") : QStringLiteral("last name"));
     if (auto* list = qobject_cast<Vyx::Models::ContactListModel*>(m_ContactsSortProxy))
         list->setPrimarySortField(field);
     // The team-telephony window sorts its lines the same way.
@@ -287,18 +285,12 @@ void MainWindow::applyPrimarySortField(int field, bool remember)
 
 void MainWindow::showOfflineContactsTriggered(bool checked)
 {
-    applyOfflineContacts(checked, true);
-}
-
-void MainWindow::applyOfflineContacts(bool checked, bool remember)
-{
     if (m_ContactSelectionHandler)
         m_ContactSelectionHandler->clearSelection();
     if (auto* list = qobject_cast<Vyx::Models::ContactListModel*>(m_ContactsSortProxy))
         list->setFilter(checked ? Vyx::Models::ContactListModel::AllContacts
                                 : Vyx::Models::ContactListModel::OnlineOnly);
-    if (remember)
-        Vyx::Settings(Vyx::Settings::User).setValue(ShowOfflineKey, checked);
+    Vyx::Settings(Vyx::Settings::User).setValue(ShowOfflineKey, checked);
     if (m_MenuHandler)
         m_MenuHandler->setProviderActionChecked(Providers::MenuActionProvider::ShowOfflineContacts, checked);
     m_ShowOfflineContacts = checked;

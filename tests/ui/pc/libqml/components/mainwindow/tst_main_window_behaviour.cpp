@@ -76,8 +76,6 @@ private slots:
     void crashKeyOnlyWhereAllowed_data();
     void crashKeyOnlyWhereAllowed();
     void helpContextIsTheViewShown();
-    void makingTheWindowWritesNoSetting_data();
-    void makingTheWindowWritesNoSetting();
 
 private:
     QML::MainWindow* makeWindow(const QString& user = QStringLiteral("alice@demo.tavo"),
@@ -354,68 +352,6 @@ void TestMainWindowBehaviour::helpContextIsTheViewShown()
     QCOMPARE(main->helpContext(), main->activeView());
     main->activeViewChanged(QStringLiteral("historyView"));
     QCOMPARE(main->helpContext(), QStringLiteral("historyView"));
-}
-
-namespace {
-// What tells a write of the file apart: its bytes, its inode (a file saved
-// anew replaces it) and its change time.
-QByteArray fileState(const QString& path)
-{
-    struct stat info
-    {};
-    QFile file(path);
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("absent");
-    return QByteArray::number(qulonglong(info.st_ino)) + ' ' + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) + '.'
-           + QByteArray::number(qlonglong(info.st_mtim.tv_nsec)) + '\n' + file.readAll();
-}
-} // namespace
-
-void TestMainWindowBehaviour::makingTheWindowWritesNoSetting_data()
-{
-    QTest::addColumn<QVariantMap>("stored");
-    QTest::addColumn<bool>("showOffline");
-
-    QTest::newRow("a first sign-in: nothing stored") << QVariantMap() << true;
-    QTest::newRow("the user's choices") << QVariantMap{{QStringLiteral("contactlist/sort"),
-                                                        QStringLiteral("first name")},
-                                                       {QStringLiteral("contactlist/showOfflineContacts"), false},
-                                                       {QStringLiteral("timeline/filterFlag"), QStringLiteral("calls")}}
-                                        << false;
-    QTest::newRow("values the program does not know")
-        << QVariantMap{{QStringLiteral("contactlist/sort"), QStringLiteral("<b>\x01")},
-                       {QStringLiteral("contactlist/showOfflineContacts"), QStringLiteral("maybe")},
-                       {QStringLiteral("timeline/filterFlag"), QString(5000, QLatin1Char('x'))}}
-        << true;
-}
-
-// Making the window restores the list's options and the history's tab from
-// the user's settings; writing them back as they were is a write of the
-// whole file that waits for the disk in the sign-in's pass.
-void TestMainWindowBehaviour::makingTheWindowWritesNoSetting()
-{
-    QFETCH(QVariantMap, stored);
-    QFETCH(bool, showOffline);
-    m_Demo = TestSupport::signInToDemoService(this, QStringLiteral("alice@demo.tavo"));
-    QVERIFY(m_Demo.session);
-    const QString path = Vyx::Settings(Vyx::Settings::User).fileName();
-    QVERIFY(!path.isEmpty());
-    {
-        Vyx::Settings user(Vyx::Settings::User);
-        user.remove(QStringLiteral("contactlist"));
-        user.remove(QStringLiteral("timeline"));
-        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-            user.setValue(it.key(), it.value());
-        // Some value keeps the file there in every row.
-        user.setValue(QStringLiteral("test/marker"), 1);
-    }
-    const QByteArray before = fileState(path);
-    QVERIFY(before != "absent");
-
-    m_Factory = new Providers::Factory(m_Demo.session, m_Demo.session->contactsManager(), nullptr, nullptr);
-    m_Main = new QML::MainWindow(m_Demo.client, m_Factory, m_Menus, nullptr, nullptr, false, nullptr);
-    QCOMPARE(m_Main->showOfflineContacts(), showOffline);
-    QCOMPARE(fileState(path), before);
 }
 
 QTEST_MAIN(TestMainWindowBehaviour)
