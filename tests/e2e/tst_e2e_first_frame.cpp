@@ -1,7 +1,7 @@
 // The program's first frame in the running program: the work the start-up
 // leaves for after the login window's first frame runs one step per pass of
 // the event loop, so that the window answers input between the steps; and
-// it does not load the TLS back end.
+// it does not load the TLS back end, nor the XMPP library before its step.
 
 #include "application/application.h"
 #include "application/program.h"
@@ -44,18 +44,27 @@ private slots:
         ticker.setInterval(0);
         int passes = 0;
         bool framed = false;
+        QByteArray mappedAtFirstFrame;
         connect(&ticker, &QTimer::timeout, this, [&passes] { ++passes; });
         connect(
             login->view(), &QML::View::firstFrameDrawn, this,
             [&] {
                 framed = true;
                 ticker.start();
+                QFile maps(QStringLiteral("/proc/self/maps"));
+                if (maps.open(QIODevice::ReadOnly))
+                    mappedAtFirstFrame = maps.readAll();
             },
             Qt::DirectConnection);
         QSignalSpy done(startup, &StartupSequence::afterFirstFrameDone);
         connect(startup, &StartupSequence::afterFirstFrameDone, this, [&ticker] { ticker.stop(); });
         QVERIFY(done.wait(10000));
         QVERIFY2(framed, "the work ran without the login window's first frame");
+        // The XMPP library comes with the XMPP types' module, after the
+        // first frame; nothing the program needs at its start links it.
+        QVERIFY(!mappedAtFirstFrame.isEmpty());
+        QVERIFY2(mappedAtFirstFrame.contains("libQt5Quick"), "the maps were not read");
+        QVERIFY2(!mappedAtFirstFrame.contains("libqxmpp"), "the XMPP library was loaded before the first frame");
         QCOMPARE(done.count(), 1);
         // The system report, the links' registration, the XMPP types and the
         // add-in notice: a pass each, the window's input handled between them.

@@ -40,6 +40,7 @@ using Vyx::Controllers::XmppChat;
 namespace ChatError = Vyx::Controllers::ChatError;
 using Vyx::Controllers::CommsSessionController;
 using Vyx::Controllers::CommunicationSession;
+using Vyx::Controllers::DataForm;
 using Vyx::Controllers::XmppChatController;
 using Vyx::Models::ChatModel;
 using Vyx::Service::Service;
@@ -853,12 +854,12 @@ void TestChats::newRoomIsConfiguredFirst()
     QCOMPARE(config.size(), 1);
     QCOMPARE(config.first().at(2).value<XmppChat*>(), chat);
     QCOMPARE(chat->getState(), int(XmppChat::Creating));
-    QXmppDataForm form = config.first().at(1).value<QXmppDataForm>();
+    DataForm form = config.first().at(1).value<DataForm>();
     // The room form carries a field of every type and one of a type of its own.
     QCOMPARE(form.fields().size(), 16);
 
-    QList<QXmppDataForm::Field> fields = form.fields();
-    for (QXmppDataForm::Field& field : fields) {
+    QList<DataForm::Field> fields = form.fields();
+    for (DataForm::Field& field : fields) {
         if (field.key() == QLatin1String("muc#roomconfig_roomname"))
             field.setValue(QStringLiteral("Project X"));
         else if (field.key() == QLatin1String("muc#roomconfig_passwordprotectedroom"))
@@ -886,9 +887,9 @@ void TestChats::newRoomIsConfiguredFirst()
     chats(alice)->requestRoomConfiguration(jid);
     settle();
     QCOMPARE(config.size(), 1);
-    const QXmppDataForm again = config.first().at(1).value<QXmppDataForm>();
+    const DataForm again = config.first().at(1).value<DataForm>();
     QStringList values;
-    for (const QXmppDataForm::Field& field : again.fields())
+    for (const DataForm::Field& field : again.fields())
         values << field.key() + QLatin1Char('=') + field.value().toString();
     QVERIFY(values.contains(QStringLiteral("muc#roomconfig_roomname=Project X")));
     QVERIFY(values.contains(QStringLiteral("muc#roomconfig_roomsecret=x-files")));
@@ -908,7 +909,7 @@ void TestChats::ownerOnlyRoomOperations()
     QSignalSpy destructionFailed(chats(bob), &XmppChatController::roomDestructionFailed);
     QSignalSpy bobMembers(chats(bob), &XmppChatController::memberListReceived);
     chats(bob)->requestRoomConfiguration(jid);
-    chats(bob)->roomConfigured(jid, QXmppDataForm());
+    chats(bob)->roomConfigured(jid, DataForm());
     chats(bob)->requestRoomMembers(jid);
     chats(bob)->destroyRoom(jid);
     settle();
@@ -962,17 +963,17 @@ void TestChats::vCards()
 
 void TestChats::formsTravelUnchanged()
 {
-    QXmppDataForm form(QXmppDataForm::Form);
-    QXmppDataForm::Field name(QXmppDataForm::Field::TextSingleField, QStringLiteral("muc#roomconfig_roomname"),
-                              QStringLiteral("<b>Room</b>\x01"), false, QStringLiteral("Name"));
-    QXmppDataForm::Field flag(QXmppDataForm::Field::BooleanField, QStringLiteral("muc#roomconfig_membersonly"), true);
-    QXmppDataForm::Field list(QXmppDataForm::Field::ListSingleField, QStringLiteral("muc#roomconfig_maxusers"),
-                              QStringLiteral("20"));
+    DataForm form(DataForm::Form);
+    DataForm::Field name(DataForm::Field::TextSingleField, QStringLiteral("muc#roomconfig_roomname"),
+                         QStringLiteral("<b>Room</b>\x01"), QStringLiteral("Name"));
+    DataForm::Field flag(DataForm::Field::BooleanField, QStringLiteral("muc#roomconfig_membersonly"), true);
+    DataForm::Field list(DataForm::Field::ListSingleField, QStringLiteral("muc#roomconfig_maxusers"),
+                         QStringLiteral("20"));
     list.setOptions({{QStringLiteral("10"), QStringLiteral("10")}, {QStringLiteral("20"), QStringLiteral("20")}});
-    QXmppDataForm::Field multi(QXmppDataForm::Field::JidMultiField, QStringLiteral("muc#roomconfig_roomadmins"),
-                               QStringList{QStringLiteral("a@b.c"), QStringLiteral("d@e.f")});
+    DataForm::Field multi(DataForm::Field::JidMultiField, QStringLiteral("muc#roomconfig_roomadmins"),
+                          QStringList{QStringLiteral("a@b.c"), QStringLiteral("d@e.f")});
     form.setFields({name, flag, list, multi});
-    const QXmppDataForm back = XmppChatController::formFromVariant(XmppChatController::formToVariant(form));
+    const DataForm back = XmppChatController::formFromVariant(XmppChatController::formToVariant(form));
     QCOMPARE(back.fields().size(), 4);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(back.fields().at(i).key(), form.fields().at(i).key());
@@ -992,14 +993,14 @@ void TestChats::roomFormHasEveryFieldType()
     chats(alice)->requestRoomConfiguration(jid);
     settle();
     QCOMPARE(config.size(), 1);
-    const auto form = config.first().at(1).value<QXmppDataForm>();
+    const auto form = config.first().at(1).value<DataForm>();
     QSet<int> types;
     QStringList keys;
-    for (const QXmppDataForm::Field& field : form.fields()) {
+    for (const DataForm::Field& field : form.fields()) {
         types.insert(int(field.type()));
         keys.append(field.key());
     }
-    using F = QXmppDataForm::Field;
+    using F = DataForm::Field;
     for (F::Type type :
          {F::BooleanField, F::FixedField, F::HiddenField, F::JidMultiField, F::JidSingleField, F::ListMultiField,
           F::ListSingleField, F::TextMultiField, F::TextPrivateField, F::TextSingleField})
@@ -1020,10 +1021,10 @@ void TestChats::unknownFieldTypesGoBackUnchanged()
                                         {QStringLiteral("type"), QStringLiteral("text-single")},
                                         {QStringLiteral("value"), QStringLiteral("Lobby")}}};
     QHash<QString, QString> unknown;
-    const QXmppDataForm form = XmppChatController::formFromVariant(sent, &unknown);
+    const DataForm form = XmppChatController::formFromVariant(sent, &unknown);
     QCOMPARE(form.fields().size(), 2);
     // Kept out of sight, and remembered.
-    QCOMPARE(form.fields().at(0).type(), QXmppDataForm::Field::HiddenField);
+    QCOMPARE(form.fields().at(0).type(), DataForm::Field::HiddenField);
     QCOMPARE(unknown.value(QStringLiteral("x-theme")), QStringLiteral("x-demo-theme"));
     const QVariantList back = XmppChatController::formToVariant(form, unknown);
     QCOMPARE(back.size(), 2);
@@ -1079,9 +1080,9 @@ void TestChats::removedMemberLosesThePrivateRoom()
                  .toStringList()
                  .contains(QStringLiteral("bob@demo.tavo")));
     QVERIFY(atAlice);
-    QXmppDataForm form(QXmppDataForm::Submit);
+    DataForm form(DataForm::Submit);
     form.setFields(
-        {QXmppDataForm::Field(QXmppDataForm::Field::BooleanField, QStringLiteral("muc#roomconfig_membersonly"), true)});
+        {DataForm::Field(DataForm::Field::BooleanField, QStringLiteral("muc#roomconfig_membersonly"), true)});
     chats(alice)->roomConfigured(jid, form);
     settle();
     // Bob's list no longer offers the room, and entering it is refused.
@@ -1133,11 +1134,11 @@ void TestChats::unknownFieldTypeOfANewRoomArrivesHidden()
     chats(alice)->joinRoom(jid);
     settle();
     QCOMPARE(config.size(), 1);
-    const auto form = config.first().at(1).value<QXmppDataForm>();
+    const auto form = config.first().at(1).value<DataForm>();
     bool hidden = false;
-    for (const QXmppDataForm::Field& field : form.fields())
+    for (const DataForm::Field& field : form.fields())
         if (field.key() == QLatin1String("x-demo#roomtheme"))
-            hidden = field.type() == QXmppDataForm::Field::HiddenField;
+            hidden = field.type() == DataForm::Field::HiddenField;
     QVERIFY(hidden);
     // Sent back, the field keeps its own type (the controller's copy of
     // the form's unknown types, as unknownFieldTypesGoBackUnchanged shows).
@@ -1333,7 +1334,7 @@ void TestChats::roomsChangedWhenMadeAndDestroyed()
     QCOMPARE(changed.size(), 0);
     QVERIFY(!jidsOf(roomsOf(bob)).contains(jid));
 
-    chats(alice)->roomConfigured(jid, QXmppDataForm(QXmppDataForm::Submit));
+    chats(alice)->roomConfigured(jid, DataForm(DataForm::Submit));
     settle();
     QCOMPARE(changed.size(), 1);
     QVERIFY(jidsOf(roomsOf(bob)).contains(jid));

@@ -21,7 +21,7 @@
 namespace Dialogs {
 
 namespace {
-using Field = QXmppDataForm::Field;
+using Field = Vyx::Controllers::DataForm::Field;
 
 const QString RoomNameKey = QStringLiteral("muc#roomconfig_roomname");
 const QString MembersOnlyKey = QStringLiteral("muc#roomconfig_membersonly");
@@ -35,9 +35,9 @@ QString translate(const char* text)
     return QCoreApplication::translate("ConfigureRoomDialog", text);
 }
 
-const Field* findField(const QXmppDataForm& form, const QString& key)
+const Field* findField(const Vyx::Controllers::DataForm& form, const QString& key)
 {
-    const QList<Field>& fields = const_cast<const QXmppDataForm&>(form).fields();
+    const QList<Field>& fields = const_cast<const Vyx::Controllers::DataForm&>(form).fields();
     for (const Field& field : fields)
         if (field.key() == key)
             return &field;
@@ -46,7 +46,7 @@ const Field* findField(const QXmppDataForm& form, const QString& key)
 
 // Sets the value of the form's field with the key; a field the form does
 // not have stays absent.
-void writeField(QXmppDataForm& form, const QString& key, const QVariant& value)
+void writeField(Vyx::Controllers::DataForm& form, const QString& key, const QVariant& value)
 {
     for (Field& field : form.fields()) {
         if (field.key() == key) {
@@ -64,7 +64,7 @@ bool isTrue(const QVariant& value)
 }
 } // namespace
 
-ConfigureRoom::ConfigureRoom(const QString& roomJid, const QXmppDataForm& configuration, bool createMode,
+ConfigureRoom::ConfigureRoom(const QString& roomJid, const Vyx::Controllers::DataForm& configuration, bool createMode,
                              int historySize, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                              QWidget* parent)
     : Widgets::Window(parent, false, true)
@@ -219,16 +219,16 @@ QString ConfigureRoom::helpContext() const
     return m_CreateMode ? QStringLiteral("createRoom") : QStringLiteral("editRoom");
 }
 
-QXmppDataForm ConfigureRoom::filledForm() const
+Vyx::Controllers::DataForm ConfigureRoom::filledForm() const
 {
-    QXmppDataForm form = m_Form;
+    Vyx::Controllers::DataForm form = m_Form;
     writeField(form, RoomNameKey, m_NameEdit->text().trimmed());
     writeField(form, MembersOnlyKey, m_PrivateRoom->isChecked());
     writeField(form, HistoryKey, QString::number(m_EnableHistory->isChecked() ? m_HistorySize : 0));
     writeField(form, PublicRoomKey, true);
     writeField(form, PersistentKey, true);
     writeField(form, PasswordProtectedKey, false);
-    form.setType(QXmppDataForm::Submit);
+    form.setType(Vyx::Controllers::DataForm::Submit);
     return form;
 }
 
@@ -322,7 +322,7 @@ void ConfigureRoom::accepted()
     if (m_Accepted)
         return;
     m_Accepted = true;
-    const QXmppDataForm form = filledForm();
+    const Vyx::Controllers::DataForm form = filledForm();
     emit roomConfigAccepted(m_RoomJid, form, m_CreateMode);
     if (!m_CreateMode && !m_WasMembersOnly && m_PrivateRoom->isChecked())
         MessageWindow::information(tr("Room Changed to Private Room"),

@@ -6,7 +6,7 @@
 #include <Vyx/Sessions/SubSession.h>
 #include <Vyx/Utils/SharedPointer.h>
 
-#include <QXmppDataForm.h>
+#include <Vyx/Controllers/DataForm.h>
 
 #include <QRegularExpression>
 
@@ -44,13 +44,14 @@ public:
 
     // `historySize`: how many past messages a joining member sees when
     // history is on.
-    ConfigureRoom(const QString& roomJid, const QXmppDataForm& configuration, bool createMode, int historySize,
-                  Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts, QWidget* parent = nullptr);
+    ConfigureRoom(const QString& roomJid, const Vyx::Controllers::DataForm& configuration, bool createMode,
+                  int historySize, Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
+                  QWidget* parent = nullptr);
 
     QString roomJid() const { return m_RoomJid; }
     bool createMode() const { return m_CreateMode; }
     // The form as an accept would send it now.
-    QXmppDataForm filledForm() const;
+    Vyx::Controllers::DataForm filledForm() const;
 
     // Adds the members of a member list that arrived.
     void setMembers(const QStringList& members);
@@ -59,7 +60,7 @@ public:
     QString helpContext() const override;
 
 signals:
-    void roomConfigAccepted(const QString& roomJid, const QXmppDataForm& configuration, bool createMode);
+    void roomConfigAccepted(const QString& roomJid, const Vyx::Controllers::DataForm& configuration, bool createMode);
     void roomConfigCanceled(const QString& roomJid);
     void removeParticipants(const QString& roomJid, const QStringList& jids);
 
@@ -84,7 +85,7 @@ private:
     void updateRemoveButton();
 
     QString m_RoomJid;
-    QXmppDataForm m_Form;
+    Vyx::Controllers::DataForm m_Form;
     bool m_CreateMode;
     bool m_XmppConnected = true;
     bool m_Accepted = false;

@@ -50,7 +50,7 @@ WindowManagerChatHelper::WindowManagerChatHelper(NotificationManager* notificati
     , m_MessagePlayer(new Sounds::IncomingMessagePlayer(this))
     , m_Smileys(new Vyx::Models::SmileysPtr(this))
 {
-    qRegisterMetaType<QXmppDataForm>("QXmppDataForm");
+    qRegisterMetaType<Vyx::Controllers::DataForm>();
 }
 
 XmppChatController* WindowManagerChatHelper::chatController() const
@@ -273,8 +273,8 @@ void WindowManagerChatHelper::handleAuthFailError(const QString& roomJid,
     }
 }
 
-void WindowManagerChatHelper::xmppRoomConfigReceived(const QString& roomJid, const QXmppDataForm& configuration,
-                                                     XmppChat* chat)
+void WindowManagerChatHelper::xmppRoomConfigReceived(const QString& roomJid,
+                                                     const Vyx::Controllers::DataForm& configuration, XmppChat* chat)
 {
     Vyx::Services::Xmpp::XmppJidValidator validator;
     if (validator.getRoomType(roomJid) == Vyx::Services::Xmpp::XmppJidValidator::MyRoomChat) {
@@ -316,8 +316,8 @@ Dialogs::ConfigureRoom* WindowManagerChatHelper::configurationWindow(const QStri
     return m_RoomWindows.value(roomJid).data();
 }
 
-void WindowManagerChatHelper::roomConfigAccepted(const QString& roomJid, const QXmppDataForm& configuration,
-                                                 bool createMode)
+void WindowManagerChatHelper::roomConfigAccepted(const QString& roomJid,
+                                                 const Vyx::Controllers::DataForm& configuration, bool createMode)
 {
     emit roomConfigured(roomJid, configuration);
     if (createMode)

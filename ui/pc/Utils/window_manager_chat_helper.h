@@ -8,7 +8,7 @@
 #include <Vyx/Sessions/SessionManagerBase.h>
 #include <Vyx/Utils/SharedPointer.h>
 
-#include <QXmppDataForm.h>
+#include <Vyx/Controllers/DataForm.h>
 
 #include <QHash>
 #include <QMap>
@@ -86,15 +86,15 @@ signals:
     void passwordEntered(const QString& roomJid, const QString& password);
     void passwordEnterCanceled(const QString& roomJid);
     void xmppRoomListFetched(QMap<QString, QString> rooms);
-    void roomConfigured(const QString& roomJid, const QXmppDataForm& configuration);
+    void roomConfigured(const QString& roomJid, const Vyx::Controllers::DataForm& configuration);
     void projectRoomCreated();
     void chatAccepted(Vyx::Controllers::CommunicationSession* session);
 
 public slots:
-    void roomConfigAccepted(const QString& roomJid, const QXmppDataForm& configuration, bool createMode);
+    void roomConfigAccepted(const QString& roomJid, const Vyx::Controllers::DataForm& configuration, bool createMode);
     void roomConfigDestroyed(QObject* window);
     void handleAuthFailError(const QString& roomJid, Vyx::Controllers::ChatError::ChatRoomJoinError error);
-    void xmppRoomConfigReceived(const QString& roomJid, const QXmppDataForm& configuration,
+    void xmppRoomConfigReceived(const QString& roomJid, const Vyx::Controllers::DataForm& configuration,
                                 Vyx::Controllers::XmppChat* chat);
     void deleteRoom(const QString& roomJid, const QString& roomName);
     void roomDestructionFailed();

@@ -47,6 +47,9 @@ public:
 
     ContactPtr ownContact() const;
     ContactPtr getContact(int id) const;
+    // The same contact without an observing handle, for a look-up used and
+    // dropped at once (a model's data, a sort): null when there is none.
+    IContact* contactById(int id) const { return id == 0 ? m_Own : m_Contacts.value(id); }
     // The contact with exactly this address (SIP, IM, phone; "sip:" and
     // letter case do not matter). With `includeTemporary` temporary
     // contacts count; with `createTemporary` an unknown address gets a new

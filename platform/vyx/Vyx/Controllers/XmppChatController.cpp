@@ -40,7 +40,8 @@ XmppChatController::XmppChatController(CommsSessionController* sessions)
     : Backend::AreaController(ChatsWords::Area, sessions)
     , m_Sessions(sessions)
 {
-    qRegisterMetaType<QXmppDataForm>("QXmppDataForm");
+    qRegisterMetaType<DataForm>();
+    qRegisterMetaType<DataForm>("DataForm");
 }
 
 void XmppChatController::handleEvent(const Backend::Event& event)
@@ -363,44 +364,44 @@ XmppChat* XmppChatController::joinRoom(const QString& roomJid, const QString& pa
         arguments.insert(ChatsWords::Field::Password, password);
     if (existingOnly)
         arguments.insert(ChatsWords::Field::Existing, true);
-    request(
-        ChatsWords::Verb::Join, room, arguments, [self, guarded, guardedSession, room](const Backend::Reply& reply) {
-            // A chat closed while joining takes no answer (no late form).
-            if (!self || !guarded || guarded->getState() == XmppChat::Left)
-                return;
-            if (!reply.success) {
-                const auto error = joinErrorOf(reply.data.value(ChatsWords::Field::Error).toString());
-                LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
-                guarded->setState(XmppChat::Idle);
-                emit guarded->authorizationFailed(room, error);
-                // Only a password can change the answer: without one to ask
-                // for, the room's session ends.
-                if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
-                    guarded->close();
-                return;
-            }
-            const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
-            if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
-                && !self->m_Sessions->findSession(sessionId))
-                guardedSession->setId(sessionId);
-            const QString name = reply.data.value(ChatsWords::Field::Name).toString();
-            const QString owner = reply.data.value(ChatsWords::Field::Owner).toString();
-            guarded->setSubject(name);
-            guarded->setRoomDetails(name, owner, room, reply.data.value(ChatsWords::Field::Owned).toBool());
-            if (reply.data.value(ChatsWords::Field::Created).toBool()) {
-                guarded->setState(XmppChat::Creating);
-                QHash<QString, QString> unknownTypes;
-                const QXmppDataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form), &unknownTypes);
-                self->m_UnknownFieldTypes.insert(room, unknownTypes);
-                // A private group chat keeps the room's default settings.
-                if (self->m_DefaultSettingsRooms.remove(room))
-                    self->roomConfigured(room, form);
-                else
-                    emit self->xmppRoomConfigReceived(room, form, guarded);
-            } else {
-                guarded->setState(XmppChat::Active);
-            }
-        });
+    request(ChatsWords::Verb::Join, room, arguments,
+            [self, guarded, guardedSession, room](const Backend::Reply& reply) {
+                // A chat closed while joining takes no answer (no late form).
+                if (!self || !guarded || guarded->getState() == XmppChat::Left)
+                    return;
+                if (!reply.success) {
+                    const auto error = joinErrorOf(reply.data.value(ChatsWords::Field::Error).toString());
+                    LOG_INFO() << "XmppChatController: joining " << room << " failed: " << reply.error;
+                    guarded->setState(XmppChat::Idle);
+                    emit guarded->authorizationFailed(room, error);
+                    // Only a password can change the answer: without one to ask
+                    // for, the room's session ends.
+                    if (guarded && error != ChatError::PasswordRequired && error != ChatError::WrongPassword)
+                        guarded->close();
+                    return;
+                }
+                const QString sessionId = reply.data.value(Backend::Keys::Session).toString();
+                if (guardedSession && guardedSession->getId().startsWith(LocalRoom) && !sessionId.isEmpty()
+                    && !self->m_Sessions->findSession(sessionId))
+                    guardedSession->setId(sessionId);
+                const QString name = reply.data.value(ChatsWords::Field::Name).toString();
+                const QString owner = reply.data.value(ChatsWords::Field::Owner).toString();
+                guarded->setSubject(name);
+                guarded->setRoomDetails(name, owner, room, reply.data.value(ChatsWords::Field::Owned).toBool());
+                if (reply.data.value(ChatsWords::Field::Created).toBool()) {
+                    guarded->setState(XmppChat::Creating);
+                    QHash<QString, QString> unknownTypes;
+                    const DataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form), &unknownTypes);
+                    self->m_UnknownFieldTypes.insert(room, unknownTypes);
+                    // A private group chat keeps the room's default settings.
+                    if (self->m_DefaultSettingsRooms.remove(room))
+                        self->roomConfigured(room, form);
+                    else
+                        emit self->xmppRoomConfigReceived(room, form, guarded);
+                } else {
+                    guarded->setState(XmppChat::Active);
+                }
+            });
     return chat;
 }
 
@@ -481,13 +482,13 @@ void XmppChatController::requestRoomConfiguration(const QString& roomJid)
             return;
         }
         QHash<QString, QString> unknownTypes;
-        const QXmppDataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form), &unknownTypes);
+        const DataForm form = formFromVariant(reply.data.value(ChatsWords::Field::Form), &unknownTypes);
         self->m_UnknownFieldTypes.insert(room, unknownTypes);
         emit self->xmppRoomConfigReceived(room, form, self->roomChat(room));
     });
 }
 
-void XmppChatController::roomConfigured(const QString& roomJid, const QXmppDataForm& configuration)
+void XmppChatController::roomConfigured(const QString& roomJid, const DataForm& configuration)
 {
     const QString room = roomKey(roomJid);
     QPointer<XmppChatController> self(this);
@@ -651,35 +652,35 @@ bool XmppChatController::requestVCard(const QString& jid, bool force)
 namespace {
 struct TypeName
 {
-    QXmppDataForm::Field::Type type;
+    DataForm::Field::Type type;
     const char* name;
 };
 // A type name longer than this is cut.
 constexpr int MaxUnknownTypeLength = 256;
 const TypeName TypeNames[] = {
-    {QXmppDataForm::Field::BooleanField, "boolean"},
-    {QXmppDataForm::Field::FixedField, "fixed"},
-    {QXmppDataForm::Field::HiddenField, "hidden"},
-    {QXmppDataForm::Field::JidMultiField, "jid-multi"},
-    {QXmppDataForm::Field::JidSingleField, "jid-single"},
-    {QXmppDataForm::Field::ListMultiField, "list-multi"},
-    {QXmppDataForm::Field::ListSingleField, "list-single"},
-    {QXmppDataForm::Field::TextMultiField, "text-multi"},
-    {QXmppDataForm::Field::TextPrivateField, "text-private"},
-    {QXmppDataForm::Field::TextSingleField, "text-single"},
+    {DataForm::Field::BooleanField, "boolean"},
+    {DataForm::Field::FixedField, "fixed"},
+    {DataForm::Field::HiddenField, "hidden"},
+    {DataForm::Field::JidMultiField, "jid-multi"},
+    {DataForm::Field::JidSingleField, "jid-single"},
+    {DataForm::Field::ListMultiField, "list-multi"},
+    {DataForm::Field::ListSingleField, "list-single"},
+    {DataForm::Field::TextMultiField, "text-multi"},
+    {DataForm::Field::TextPrivateField, "text-private"},
+    {DataForm::Field::TextSingleField, "text-single"},
 };
 } // namespace
 
-QVariantList XmppChatController::formToVariant(const QXmppDataForm& form, const QHash<QString, QString>& unknownTypes)
+QVariantList XmppChatController::formToVariant(const DataForm& form, const QHash<QString, QString>& unknownTypes)
 {
     QVariantList fields;
-    for (const QXmppDataForm::Field& field : form.fields()) {
+    for (const DataForm::Field& field : form.fields()) {
         QString type = ChatsWords::Value::TextSingle;
         for (const TypeName& entry : TypeNames) {
             if (entry.type == field.type())
                 type = QLatin1String(entry.name);
         }
-        if (field.type() == QXmppDataForm::Field::HiddenField && unknownTypes.contains(field.key()))
+        if (field.type() == DataForm::Field::HiddenField && unknownTypes.contains(field.key()))
             type = unknownTypes.value(field.key());
         QVariantList options;
         for (const auto& option : field.options())
@@ -693,18 +694,18 @@ QVariantList XmppChatController::formToVariant(const QXmppDataForm& form, const 
     return fields;
 }
 
-QXmppDataForm XmppChatController::formFromVariant(const QVariant& value, QHash<QString, QString>* unknownTypes)
+DataForm XmppChatController::formFromVariant(const QVariant& value, QHash<QString, QString>* unknownTypes)
 {
-    QXmppDataForm form(QXmppDataForm::Form);
-    QList<QXmppDataForm::Field> fields;
+    DataForm form(DataForm::Form);
+    QList<DataForm::Field> fields;
     for (const QVariant& item : value.toList()) {
         const QVariantMap map = item.toMap();
         const QString key = map.value(ChatsWords::Field::Var).toString();
         if (key.isEmpty())
             continue;
-        QXmppDataForm::Field field;
+        DataForm::Field field;
         field.setKey(key);
-        field.setType(QXmppDataForm::Field::TextSingleField);
+        field.setType(DataForm::Field::TextSingleField);
         const QString type = map.value(ChatsWords::Field::Type).toString();
         bool known = type.isEmpty();
         for (const TypeName& entry : TypeNames) {
@@ -715,17 +716,16 @@ QXmppDataForm XmppChatController::formFromVariant(const QVariant& value, QHash<Q
         }
         if (!known) {
             // Not shown, and sent back as it came.
-            field.setType(QXmppDataForm::Field::HiddenField);
+            field.setType(DataForm::Field::HiddenField);
             if (unknownTypes)
                 unknownTypes->insert(key, type.left(MaxUnknownTypeLength));
         }
         field.setLabel(map.value(ChatsWords::Field::Label).toString());
         QVariant fieldValue = map.value(ChatsWords::Field::Value);
-        if (field.type() == QXmppDataForm::Field::BooleanField)
+        if (field.type() == DataForm::Field::BooleanField)
             fieldValue = fieldValue.toBool();
-        else if (field.type() == QXmppDataForm::Field::JidMultiField
-                 || field.type() == QXmppDataForm::Field::ListMultiField
-                 || field.type() == QXmppDataForm::Field::TextMultiField)
+        else if (field.type() == DataForm::Field::JidMultiField || field.type() == DataForm::Field::ListMultiField
+                 || field.type() == DataForm::Field::TextMultiField)
             fieldValue = fieldValue.toStringList();
         else
             fieldValue = fieldValue.toString();

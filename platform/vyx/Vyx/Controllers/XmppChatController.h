@@ -5,7 +5,7 @@
 #include <Vyx/Backend/Channel.h>
 #include <Vyx/Controllers/ChatInterface.h>
 
-#include <QXmppDataForm.h>
+#include <Vyx/Controllers/DataForm.h>
 
 #include <QPointer>
 #include <QSet>
@@ -27,7 +27,7 @@ class XmppChat;
 // chats of the communication sessions; sending and typing go out. Rooms:
 // joining (with a password when the room asks for one; a failure reaches
 // the room's chat as authorizationFailed), configuration forms
-// (QXmppDataForm), member lists and deletion. Also the vCards of the
+// (DataForm), member lists and deletion. Also the vCards of the
 // XMPP service. Made by the communication-session controller, whose
 // sessions hold the chats; the session manager hands it out as
 // xmppChatController().
@@ -69,9 +69,9 @@ public:
     // The room configuration as it travels on the envelope, and back. A
     // field of a type the form standard does not name arrives hidden, its
     // type in `unknownTypes` (key -> type), and leaves with that type again.
-    static QVariantList formToVariant(const QXmppDataForm& form,
+    static QVariantList formToVariant(const DataForm& form,
                                       const QHash<QString, QString>& unknownTypes = QHash<QString, QString>());
-    static QXmppDataForm formFromVariant(const QVariant& fields, QHash<QString, QString>* unknownTypes = nullptr);
+    static DataForm formFromVariant(const QVariant& fields, QHash<QString, QString>* unknownTypes = nullptr);
     // The join error of the service's word ("password-required", ...).
     static ChatError::ChatRoomJoinError joinErrorOf(const QString& kind);
 
@@ -83,7 +83,7 @@ public slots:
     void passwordEntered(const QString& roomJid, const QString& password);
     void passwordEnterCanceled(const QString& roomJid);
     void requestRoomConfiguration(const QString& roomJid);
-    void roomConfigured(const QString& roomJid, const QXmppDataForm& configuration);
+    void roomConfigured(const QString& roomJid, const DataForm& configuration);
     void requestRoomMembers(const QString& roomJid);
     // Asks for the rooms the account lists; roomsReceived answers.
     void requestRooms();
@@ -115,7 +115,7 @@ signals:
     void messageReceived(Vyx::Controllers::ChatInterface* chat, const QString& from, const QString& text);
     // A room's configuration to edit (for a new room, `chat` is in state
     // Creating); `chat` may be null.
-    void xmppRoomConfigReceived(const QString& roomJid, const QXmppDataForm& configuration,
+    void xmppRoomConfigReceived(const QString& roomJid, const DataForm& configuration,
                                 Vyx::Controllers::XmppChat* chat);
     void roomConfigurationForbidden();
     void roomConfigurationApplied(const QString& roomJid);
@@ -157,4 +157,3 @@ private:
 } // namespace Vyx
 
 // Room configurations travel in signals (queued ones too).
-Q_DECLARE_METATYPE(QXmppDataForm)

@@ -30,6 +30,12 @@ ContactListModel::ContactListModel(Contacts::Contacts* contacts, QObject* parent
 
 void ContactListModel::rebuild()
 {
+    m_SortKeys.clear();
+    rebuildKeepingKeys();
+}
+
+void ContactListModel::rebuildKeepingKeys()
+{
     beginResetModel();
     m_Sections.clear();
     m_Grouped.clear();
@@ -49,7 +55,7 @@ void ContactListModel::rebuild()
                 = group->getId() == Contacts::IGroup::FavoritesId ? m_Contacts->favourites() : group->members();
             for (int id : members) {
                 section.wanted.insert(id);
-                const Contacts::ContactPtr contact = m_Contacts->getContact(id);
+                const Contacts::IContact* contact = m_Contacts->contactById(id);
                 if (contact && !contact->isTemporary() && !section.position.contains(id) && shows(id)) {
                     section.position.insert(id, section.rows.size());
                     section.rows.append(id);
@@ -67,7 +73,7 @@ void ContactListModel::rebuild()
 void ContactListModel::onContactsAdded(const QList<int>& ids)
 {
     if (m_SortField != ServiceOrder || m_Filter != AllContacts) {
-        rebuild(); // places them in order, or leaves them out
+        rebuildKeepingKeys(); // places them in order, or leaves them out
         return;
     }
     for (int s = 0; s < m_Sections.size(); ++s) {
@@ -167,7 +173,7 @@ bool ContactListModel::shows(int id) const
 {
     if (m_Filter == AllContacts)
         return true;
-    const Contacts::ContactPtr contact = m_Contacts ? m_Contacts->getContact(id) : Contacts::ContactPtr();
+    const Contacts::IContact* contact = m_Contacts ? m_Contacts->contactById(id) : nullptr;
     return contact && contact->getPresence()->online();
 }
 
@@ -178,12 +184,16 @@ void ContactListModel::arrange(QVector<int>& rows) const
     QVector<QPair<QString, int>> keyed;
     keyed.reserve(rows.size());
     for (int id : rows) {
-        const Contacts::ContactPtr contact = m_Contacts->getContact(id);
-        keyed.append(
-            {contact ? sortKey(contact->getName(), contact->getProperty(Contacts::Properties::FirstName).toString(),
-                               contact->getProperty(Contacts::Properties::LastName).toString(), m_SortField)
-                     : QString(),
-             id});
+        auto key = m_SortKeys.constFind(id);
+        if (key == m_SortKeys.constEnd()) {
+            const Contacts::IContact* contact = m_Contacts->contactById(id);
+            key = m_SortKeys.insert(
+                id, contact
+                        ? sortKey(contact->getName(), contact->getProperty(Contacts::Properties::FirstName).toString(),
+                                  contact->getProperty(Contacts::Properties::LastName).toString(), m_SortField)
+                        : QString());
+        }
+        keyed.append({key.value(), id});
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const QPair<QString, int>& a, const QPair<QString, int>& b) { return a.first < b.first; });
@@ -239,8 +249,7 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const
         default: return QVariant();
         }
     }
-    const Contacts::ContactPtr contact
-        = m_Contacts ? m_Contacts->getContact(section.rows.at(position)) : Contacts::ContactPtr();
+    const Contacts::IContact* contact = m_Contacts ? m_Contacts->contactById(section.rows.at(position)) : nullptr;
     if (!contact)
         return QVariant();
     switch (role) {
@@ -251,7 +260,7 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const
     case StatusTextRole: return contact->getPresence()->statusText();
     case ItemTypeRole: return int(ContactItem);
     case GroupRole: return QVariant::fromValue<QObject*>(section.group.data());
-    case ContactRole: return QVariant::fromValue<QObject*>(contact.data());
+    case ContactRole: return QVariant::fromValue<QObject*>(const_cast<Contacts::IContact*>(contact));
     default: return QVariant();
     }
 }

@@ -75,7 +75,10 @@ private:
         QHash<int, int> position;
     };
 
+    // Every section made and arranged anew, the sort keys made anew.
     void rebuild();
+    // The same with the sort keys already made (a slice of the roster added).
+    void rebuildKeepingKeys();
     void onContactsAdded(const QList<int>& ids);
     void onPresenceChanged(int contactId);
     // One dataChanged() over the rows from the first to the last changed one.
@@ -90,6 +93,9 @@ private:
     int m_Filter = AllContacts;
     bool shows(int id) const;
     void arrange(QVector<int>& rows) const;
+    // The sort key of each contact under m_SortField: a large roster
+    // arrives in slices, and each slice arranges the whole list again.
+    mutable QHash<int, QString> m_SortKeys;
 };
 
 // The groups of the contact list (favourites, the user's, all contacts).

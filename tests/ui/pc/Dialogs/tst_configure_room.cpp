@@ -19,10 +19,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-using Field = QXmppDataForm::Field;
+using Vyx::Controllers::DataForm;
+using Field = DataForm::Field;
 using Dialogs::ConfigureRoom;
-
-Q_DECLARE_METATYPE(QXmppDataForm)
 
 namespace {
 
@@ -48,7 +47,7 @@ Field field(Field::Type type, const QString& key, const QVariant& value, const Q
 
 // A room form as a server sends it: the fields the dialog writes and others
 // it must send back as they came.
-QXmppDataForm serverForm(bool membersOnly, const QVariant& history, const QString& name = QStringLiteral("Team"))
+DataForm serverForm(bool membersOnly, const QVariant& history, const QString& name = QStringLiteral("Team"))
 {
     QList<Field> fields{
         field(Field::HiddenField, QStringLiteral("FORM_TYPE"),
@@ -66,12 +65,12 @@ QXmppDataForm serverForm(bool membersOnly, const QVariant& history, const QStrin
     };
     if (history.isValid())
         fields.append(field(Field::TextSingleField, QStringLiteral("muc#maxhistoryfetch"), history));
-    QXmppDataForm form(QXmppDataForm::Form);
+    DataForm form(DataForm::Form);
     form.setFields(fields);
     return form;
 }
 
-const Field* find(const QXmppDataForm& form, const QString& key)
+const Field* find(const DataForm& form, const QString& key)
 {
     const QList<Field>& fields = form.fields();
     for (const Field& f : fields)
@@ -120,7 +119,7 @@ class TestConfigureRoom : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qRegisterMetaType<QXmppDataForm>("QXmppDataForm"); }
+    void initTestCase() { qRegisterMetaType<DataForm>(); }
     void cleanup();
 
     void modes_data();
@@ -263,7 +262,7 @@ void TestConfigureRoom::nameRule()
         QSignalSpy answered(dialog, &ConfigureRoom::roomConfigAccepted);
         QTest::mouseClick(accept, Qt::LeftButton);
         QCOMPARE(answered.size(), 1);
-        const auto form = answered.at(0).at(1).value<QXmppDataForm>();
+        const auto form = answered.at(0).at(1).value<DataForm>();
         QCOMPARE(find(form, QStringLiteral("muc#roomconfig_roomname"))->value().toString(), shown.trimmed());
     }
 }
@@ -383,7 +382,7 @@ void TestConfigureRoom::acceptWritesTheFields()
     QFETCH(bool, makePrivate);
     QFETCH(bool, historyOn);
     QFETCH(QVariant, sentHistory);
-    const QXmppDataForm original = serverForm(!makePrivate, history, QStringLiteral("  Old name "));
+    const DataForm original = serverForm(!makePrivate, history, QStringLiteral("  Old name "));
     auto* dialog = new ConfigureRoom(Room, original, createMode, historySize, {});
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -398,8 +397,8 @@ void TestConfigureRoom::acceptWritesTheFields()
     QCOMPARE(answered.size(), 1);
     QCOMPARE(answered.at(0).at(0).toString(), Room);
     QCOMPARE(answered.at(0).at(2).toBool(), createMode);
-    const auto form = answered.at(0).at(1).value<QXmppDataForm>();
-    QCOMPARE(form.type(), QXmppDataForm::Submit);
+    const auto form = answered.at(0).at(1).value<DataForm>();
+    QCOMPARE(form.type(), DataForm::Submit);
     QCOMPARE(form.fields().size(), original.fields().size());
     // A new room starts unnamed; an existing one keeps its name, trimmed.
     QCOMPARE(find(form, QStringLiteral("muc#roomconfig_roomname"))->value().toString(),
@@ -607,10 +606,10 @@ void TestConfigureRoom::memberRemoval()
 
 void TestConfigureRoom::hostileForms_data()
 {
-    QTest::addColumn<QXmppDataForm>("form");
+    QTest::addColumn<DataForm>("form");
     const QString huge(10000, QLatin1Char('L'));
     {
-        QXmppDataForm form = serverForm(true, QStringLiteral("5"));
+        DataForm form = serverForm(true, QStringLiteral("5"));
         QList<Field> fields = form.fields();
         for (int i = 0; i < 1000; ++i)
             fields.append(field(Field::Type(i % 10), QStringLiteral("x-field-%1").arg(i), QStringLiteral("v%1").arg(i),
@@ -619,7 +618,7 @@ void TestConfigureRoom::hostileForms_data()
         QTest::newRow("1000 fields") << form;
     }
     {
-        QXmppDataForm form = serverForm(false, QStringLiteral("5"));
+        DataForm form = serverForm(false, QStringLiteral("5"));
         QList<Field> fields = form.fields();
         fields.append(field(Field::TextSingleField, QStringLiteral("x-long"), huge, huge));
         Field options = field(Field::ListSingleField, QStringLiteral("x-options"), QStringLiteral("7"), huge);
@@ -632,22 +631,22 @@ void TestConfigureRoom::hostileForms_data()
         QTest::newRow("10000-character texts, 10000 options") << form;
     }
     {
-        QXmppDataForm form = serverForm(true, QStringLiteral("5"), huge);
+        DataForm form = serverForm(true, QStringLiteral("5"), huge);
         QTest::newRow("10000-character name") << form;
     }
-    QTest::newRow("empty form") << QXmppDataForm(QXmppDataForm::Form);
+    QTest::newRow("empty form") << DataForm(DataForm::Form);
 }
 
 void TestConfigureRoom::hostileForms()
 {
-    QFETCH(QXmppDataForm, form);
+    QFETCH(DataForm, form);
     QElapsedTimer clock;
     clock.start();
     auto* dialog = new ConfigureRoom(Room, form, false, 65, {});
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     // The dialog keeps its size: nothing from the form is laid out.
-    ConfigureRoom plain(Room, QXmppDataForm(QXmppDataForm::Form), false, 65, {});
+    ConfigureRoom plain(Room, DataForm(DataForm::Form), false, 65, {});
     plain.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plain));
     QCOMPARE(dialog->width(), plain.width());
@@ -659,7 +658,7 @@ void TestConfigureRoom::hostileForms()
     QSignalSpy answered(dialog, &ConfigureRoom::roomConfigAccepted);
     QTest::mouseClick(child<QPushButton>(dialog, "editButton"), Qt::LeftButton);
     QCOMPARE(answered.size(), 1);
-    const auto sent = answered.at(0).at(1).value<QXmppDataForm>();
+    const auto sent = answered.at(0).at(1).value<DataForm>();
     QCOMPARE(sent.fields().size(), form.fields().size());
     const QSet<QString> written{
         QStringLiteral("muc#roomconfig_roomname"),       QStringLiteral("muc#roomconfig_membersonly"),

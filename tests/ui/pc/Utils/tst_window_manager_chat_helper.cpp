@@ -623,7 +623,8 @@ void TestWindowManagerChatHelper::memberRemovalByCheckMarks()
 {
     QFETCH(QString, id);
     const QString jid = QStringLiteral("lobby@conference.demo.tavo");
-    auto* window = new Dialogs::ConfigureRoom(jid, QXmppDataForm(QXmppDataForm::Form), false, 0, {}, nullptr);
+    auto* window = new Dialogs::ConfigureRoom(jid, Vyx::Controllers::DataForm(Vyx::Controllers::DataForm::Form), false,
+                                              0, {}, nullptr);
     QPointer<Dialogs::ConfigureRoom> guard(window);
     window->setMembers({QStringLiteral("first@demo.tavo"), id, QStringLiteral("last@demo.tavo")});
     window->show();

@@ -143,7 +143,10 @@ private:
 };
 
 // The user's own contacts that hold the typed text: contact rows only (the
-// group rows of the whole list stay out).
+// group rows of the whole list stay out). While nothing is typed the whole
+// list shows instead, and this holds no row: a sorted copy of the whole
+// roster kept up to date there cost each slice of a large roster a long
+// pass of the event loop.
 class OwnContactsFilter : public Vyx::Models::SearchFilter
 {
 public:
@@ -153,7 +156,7 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
     {
         const QAbstractItemModel* model = sourceModel();
-        if (!model
+        if (searchText().isEmpty() || !model
             || model->index(sourceRow, 0, sourceParent).data(Vyx::Models::ContactListModel::ItemTypeRole).toInt()
                    != Vyx::Models::ContactListModel::ContactItem)
             return false;

@@ -64,6 +64,8 @@ private slots:
     void searchRunsOneSecondAfterTheLastEdit();
     void contactListSourcePerViewAndText_data();
     void contactListSourcePerViewAndText();
+    void ownSearchHoldsNoContactWhileNothingIsTyped_data();
+    void ownSearchHoldsNoContactWhileNothingIsTyped();
     void ownResultsMatchTheTextLiterally_data();
     void ownResultsMatchTheTextLiterally();
     void directoryListsAndFiltersTheWholeDirectory_data();
@@ -237,6 +239,49 @@ void TestMainWindowRules::contactListSourcePerViewAndText_data()
     QTest::newRow("unknown view, a name") << "<b>x</b>"
                                           << "bo"
                                           << "own" << true;
+}
+
+void TestMainWindowRules::ownSearchHoldsNoContactWhileNothingIsTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bobFound");
+
+    QTest::newRow("a name") << "bob" << true;
+    QTest::newRow("a name nobody has") << "<b>zz\x01</b>" << false;
+    QTest::newRow("spaces only") << "   " << false;
+}
+
+// The own contacts found are shown only while something is typed; while
+// nothing is, the roster's changes do not go through a hidden, sorted copy
+// of the whole list (at 20,000 contacts that copy made each slice of the
+// roster a pass of a few hundred milliseconds).
+void TestMainWindowRules::ownSearchHoldsNoContactWhileNothingIsTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, bobFound);
+    QAbstractItemModel* own = m_Main->ownSearchResults();
+    QVERIFY(own);
+    QAbstractItemModelTester tester(own, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(m_Main->wholeContactList()->rowCount() > 1);
+    // Contact rows (type 1), not the heading.
+    const auto contactRows = [own] { return rowsOfKind(own, 1); };
+    QCOMPARE(contactRows().size(), 0);
+
+    m_Main->searchTextChanged(text);
+    m_Timer->advanceBy(1000);
+    bool bob = false;
+    for (int row : contactRows())
+        bob = bob
+              || own->index(row, 0)
+                     .data(Qt::DisplayRole)
+                     .toString()
+                     .contains(QLatin1String("bob"), Qt::CaseInsensitive);
+    QCOMPARE(bob, bobFound);
+
+    m_Main->searchTextChanged(QString());
+    m_Timer->advanceBy(1000);
+    QCOMPARE(contactRows().size(), 0);
+    QCOMPARE(m_Main->contactListSource(), m_Main->wholeContactList());
 }
 
 void TestMainWindowRules::contactListSourcePerViewAndText()
