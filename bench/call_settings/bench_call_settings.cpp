@@ -182,6 +182,20 @@ int main(int argc, char** argv)
 
     QObject* controller = session->orvantaAnywhereController();
     page(theme, controller);
+    // One side only, for a profiler: TAVO_BENCH_ONLY=bare, page or window.
+    const QString only = qEnvironmentVariable("TAVO_BENCH_ONLY");
+    if (!only.isEmpty()) {
+        for (int i = 0; i < rounds; ++i) {
+            if (only == QLatin1String("bare"))
+                bare(theme, model);
+            else if (only == QLatin1String("page"))
+                page(theme, controller);
+            else
+                window(session);
+            tellAgain();
+        }
+        return 0;
+    }
     QList<double> windowOpen, pageOpen, bareOpen, windowScroll, pageScroll, bareScroll;
     bool scrolled = true;
     for (int i = 0; i < rounds; ++i) {
