@@ -60,6 +60,7 @@ struct Figures
     double openMs = 0;
     double scrollMs = 0;
     bool scrolled = false;
+    QSize size;
 };
 
 // Scrolls the list to its end and draws.
@@ -119,23 +120,27 @@ Figures page(QML::Style* theme, QObject* controller)
     view.show();
     view.grabFramebuffer();
     f.openMs = timer.nsecsElapsed() / 1e6;
+    f.size = view.size();
     scrollToEnd(&view, find(view.rootObject(), QStringLiteral("locationList")), &f);
     return f;
 }
 
-Figures bare(QML::Style* theme, QAbstractItemModel* model)
+// The floor: the bare list in a view of the page's size (the reference), or
+// alone in a view of its own size (`alone`, the figure quoted before).
+Figures bare(QML::Style* theme, QAbstractItemModel* model, bool alone = false)
 {
     Figures f;
     QElapsedTimer timer;
     timer.start();
     QML::View view(theme);
-    view.resize(380, 144);
     view.context()->setContextProperty(QStringLiteral("locations"), model);
-    view.load(QUrl(QStringLiteral("qrc:/bench/callsettings/BareLocations.qml")));
+    view.load(QUrl(alone ? QStringLiteral("qrc:/bench/callsettings/BareLocations.qml")
+                         : QStringLiteral("qrc:/bench/callsettings/BareLocationsInPage.qml")));
     view.show();
     view.grabFramebuffer();
     f.openMs = timer.nsecsElapsed() / 1e6;
-    scrollToEnd(&view, view.rootObject(), &f);
+    f.size = view.size();
+    scrollToEnd(&view, find(view.rootObject(), QStringLiteral("bareList")), &f);
     return f;
 }
 
@@ -188,6 +193,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < rounds; ++i) {
             if (only == QLatin1String("bare"))
                 bare(theme, model);
+            else if (only == QLatin1String("alone"))
+                bare(theme, model, true);
             else if (only == QLatin1String("page"))
                 page(theme, controller);
             else
@@ -196,26 +203,37 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    QList<double> windowOpen, pageOpen, bareOpen, windowScroll, pageScroll, bareScroll;
+    QList<double> windowOpen, pageOpen, bareOpen, aloneOpen, windowScroll, pageScroll, bareScroll;
     bool scrolled = true;
+    QSize pageSize, bareSize, aloneSize;
     for (int i = 0; i < rounds; ++i) {
         const Figures b = bare(theme, model);
+        const Figures a = bare(theme, model, true);
         const Figures p = page(theme, controller);
         const Figures w = window(session);
         tellAgain();
         bareOpen << b.openMs;
+        aloneOpen << a.openMs;
+        pageSize = p.size;
+        bareSize = b.size;
+        aloneSize = a.size;
         bareScroll << b.scrollMs;
         pageOpen << p.openMs;
         pageScroll << p.scrollMs;
         windowOpen << w.openMs;
         windowScroll << w.scrollMs;
-        scrolled = scrolled && w.scrolled && p.scrolled && b.scrolled;
+        scrolled = scrolled && w.scrolled && p.scrolled && b.scrolled && a.scrolled;
     }
     QTextStream out(stdout);
     const double floor = qMax(0.001, median(bareOpen));
     out << model->rowCount() << " locations, " << rounds << " rounds (medians)\n";
     out << QString::asprintf("open: Anywhere page %.2f ms, bare list %.2f ms, ratio %.2f (target <= 2)\n",
                              median(pageOpen), median(bareOpen), median(pageOpen) / floor);
+    out << QString::asprintf("  the page's view %dx%d, the bare list's %dx%d (its list 364x144, six rows in sight)\n",
+                             pageSize.width(), pageSize.height(), bareSize.width(), bareSize.height());
+    out << QString::asprintf("  the bare list alone in a view of its own size (%dx%d): %.2f ms, the page's ratio to it %.2f\n",
+                             aloneSize.width(), aloneSize.height(), median(aloneOpen),
+                             median(pageOpen) / qMax(0.001, median(aloneOpen)));
     out << QString::asprintf("open: the whole window at its Anywhere page %.2f ms, ratio %.2f\n", median(windowOpen),
                              median(windowOpen) / floor);
     out << QString::asprintf("scroll to the end: page %.2f ms, window %.2f ms, bare list %.2f ms\n", median(pageScroll),

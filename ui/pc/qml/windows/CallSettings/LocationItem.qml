@@ -5,14 +5,15 @@ import QtQuick 2.15
 // shows what the service confirms, and "Edit".
 // A list holds up to a thousand of these and makes those in sight, so a row
 // is the least it can be: its flag and its button are drawn here in the
-// look of the shared check box and text button, from `metrics` (the theme's
-// metrics, read once by the page) rather than from a control each that reads
-// the theme's table over and over.
+// look of the shared check box and text button, from `theme` (what the page
+// read of the theme once for all its rows) rather than from a control each
+// that reads the theme's tables over and over.
 Item {
     id: item
     objectName: "location_" + index
 
-    property var metrics: tavoStyle.metrics
+    // The page's rowTheme: fontFamily, the colours and sizes used here, editLabel.
+    property QtObject theme: null
 
     signal editClicked(int index, var location)
 
@@ -28,8 +29,8 @@ Item {
         text: phoneNumber
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        color: tavoStyle.colors.darkText
-        font { family: tavoStyle.fontFamily; pixelSize: 12 }
+        color: item.theme.darkText
+        font { family: item.theme.fontFamily; pixelSize: 12 }
     }
 
     Text {
@@ -41,8 +42,8 @@ Item {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
-        color: tavoStyle.colors.mediumText
-        font { family: tavoStyle.fontFamily; pixelSize: 11 }
+        color: item.theme.mediumText
+        font { family: item.theme.fontFamily; pixelSize: 11 }
     }
 
     // The on/off flag: shows the service's state; a click or Space asks the
@@ -60,13 +61,13 @@ Item {
 
         x: 182
         anchors.verticalCenter: parent.verticalCenter
-        width: item.metrics.checkBoxSize
+        width: item.theme.checkBoxSize
         height: width
-        radius: item.metrics.controlRadius
-        color: checked ? tavoStyle.colors.defaultButton : tavoStyle.colors.inputFieldBackground
-        border.width: activeFocus ? 2 * item.metrics.borderWidth : item.metrics.borderWidth
-        border.color: activeFocus || activeMouse.containsMouse ? tavoStyle.colors.defaultButton
-                                                               : tavoStyle.colors.darkDivider
+        radius: item.theme.controlRadius
+        color: checked ? item.theme.defaultButton : item.theme.inputFieldBackground
+        border.width: activeFocus ? 2 * item.theme.borderWidth : item.theme.borderWidth
+        border.color: activeFocus || activeMouse.containsMouse ? item.theme.defaultButton
+                                                               : item.theme.darkDivider
         activeFocusOnTab: true
         Keys.onSpacePressed: toggle()
 
@@ -74,8 +75,8 @@ Item {
             anchors.centerIn: parent
             visible: activeBox.checked
             text: "\u2713"
-            color: tavoStyle.colors.whiteText
-            font { family: tavoStyle.fontFamily; pixelSize: item.metrics.fontLabel; bold: true }
+            color: item.theme.whiteText
+            font { family: item.theme.fontFamily; pixelSize: item.theme.fontLabel; bold: true }
         }
         MouseArea {
             id: activeMouse
@@ -97,12 +98,12 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 68
         height: 20
-        radius: item.metrics.controlRadius
-        color: editMouse.pressed ? tavoStyle.colors.activeBackground
-                                 : (editMouse.containsMouse || activeFocus ? tavoStyle.colors.hoverButton
-                                                                           : tavoStyle.colors.defaultButton)
-        border.width: activeFocus ? item.metrics.focusFrameWidth : 0
-        border.color: tavoStyle.colors.darkText
+        radius: item.theme.controlRadius
+        color: editMouse.pressed ? item.theme.activeBackground
+                                 : (editMouse.containsMouse || activeFocus ? item.theme.hoverButton
+                                                                           : item.theme.defaultButton)
+        border.width: activeFocus ? item.theme.focusFrameWidth : 0
+        border.color: item.theme.darkText
         activeFocusOnTab: true
         Keys.onSpacePressed: click()
         Keys.onReturnPressed: click()
@@ -110,9 +111,9 @@ Item {
 
         Text {
             anchors.centerIn: parent
-            text: qsTr("Edit") + rootWindow.languageChangeProperty
-            color: tavoStyle.colors.whiteText
-            font { family: tavoStyle.fontFamily; pixelSize: item.metrics.fontButton }
+            text: item.theme.editLabel
+            color: item.theme.whiteText
+            font { family: item.theme.fontFamily; pixelSize: item.theme.fontButton }
         }
         MouseArea {
             id: editMouse

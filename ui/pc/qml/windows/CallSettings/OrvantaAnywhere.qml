@@ -14,8 +14,26 @@ Item {
     property int editedIndex: -1
     property int deleteIndex: -1
     property bool waitingForDetails: false
-    // The theme's metrics, read once for the rows.
-    readonly property var metrics: tavoStyle.metrics
+    // What the rows take from the theme, read once for all of them.
+    readonly property QtObject rowTheme: QtObject {
+        readonly property var metrics: tavoStyle.metrics
+        readonly property string fontFamily: tavoStyle.fontFamily
+        readonly property color darkText: tavoStyle.colors.darkText
+        readonly property color mediumText: tavoStyle.colors.mediumText
+        readonly property color whiteText: tavoStyle.colors.whiteText
+        readonly property color darkDivider: tavoStyle.colors.darkDivider
+        readonly property color inputFieldBackground: tavoStyle.colors.inputFieldBackground
+        readonly property color defaultButton: tavoStyle.colors.defaultButton
+        readonly property color hoverButton: tavoStyle.colors.hoverButton
+        readonly property color activeBackground: tavoStyle.colors.activeBackground
+        readonly property int checkBoxSize: metrics.checkBoxSize
+        readonly property int controlRadius: metrics.controlRadius
+        readonly property int borderWidth: metrics.borderWidth
+        readonly property int focusFrameWidth: metrics.focusFrameWidth
+        readonly property int fontLabel: metrics.fontLabel
+        readonly property int fontButton: metrics.fontButton
+        readonly property string editLabel: qsTr("Edit") + rootWindow.languageChangeProperty
+    }
 
     signal showDeleteConfirmation(string title, string message)
     signal shade(bool on)
@@ -198,7 +216,7 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.controller ? page.controller.locations : null
                 delegate: LocationItem {
-                    metrics: page.metrics
+                    theme: page.rowTheme
                     onEditClicked: page.editLocation(index, location)
                 }
                 ScrollBar {
