@@ -1,8 +1,8 @@
 import QtQuick 2.15
 
 // The floor at the page's size: the same bare list, as wide and as high as
-// the page's list (six rows in sight), in a view as large as the page, so
-// that both sides draw and read back the same area.
+// the page's list (six rows in sight), in a view as large as the page (the
+// bench sizes it), so that both sides draw and read back the same area.
 Item {
     width: 376
     height: 340
@@ -10,7 +10,7 @@ Item {
     BareLocations {
         objectName: "bareList"
         y: 120
-        width: 364
+        width: parent.width - 12
         height: 144
     }
 }

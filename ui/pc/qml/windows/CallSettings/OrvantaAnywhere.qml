@@ -212,6 +212,8 @@ Item {
                 objectName: "locationList"
                 width: parent.width
                 height: Math.min(contentHeight, 24 * 6)
+                // Rows are made as they come into sight, none ahead.
+                cacheBuffer: 0
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.controller ? page.controller.locations : null
@@ -339,10 +341,14 @@ Item {
         }
     }
 
-    ScrollBar {
+    // The page's own scroll bar, made once the page is higher than its
+    // place (an open editor, a small window).
+    Loader {
         anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
         width: 8
-        flickableArea: flick
-        visible: flick.contentHeight > flick.height
+        active: flick.contentHeight > flick.height
+        sourceComponent: ScrollBar {
+            flickableArea: flick
+        }
     }
 }
