@@ -25,11 +25,26 @@
 
 #include <algorithm>
 
+#include <time.h>
+
 namespace Words = Vyx::Backend::Vocabulary::CallServices;
 
 namespace {
 
 int Locations = 1000;
+// The size of the page in the window (its "pageArea"), taken from the first
+// window made: the page alone and the floor are shown at it.
+QSize PageSize(376, 340);
+
+// The user-interface thread's own processor time in ms: beside the time on
+// the clock, the figure that other work on a loaded machine moves least
+// (everything measured here, the drawing included, runs on this thread).
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 double median(QList<double> values)
 {
@@ -58,8 +73,10 @@ int rowsDrawn(QQuickItem* list)
 struct Figures
 {
     double openMs = 0;
+    double openCpuMs = 0;
     double scrollMs = 0;
     bool scrolled = false;
+    QSize size;
 };
 
 // Scrolls the list to its end and draws.
@@ -79,6 +96,7 @@ Figures window(Vyx::Sessions::SessionManagerBase* session)
     Figures f;
     QElapsedTimer timer;
     timer.start();
+    const double cpu = threadCpuMs();
     auto* settings = new QML::CallSettings(session, false, nullptr);
     settings->showPage(1);
     settings->show();
@@ -89,6 +107,9 @@ Figures window(Vyx::Sessions::SessionManagerBase* session)
         settings->view()->grabFramebuffer();
     }
     f.openMs = timer.nsecsElapsed() / 1e6;
+    f.openCpuMs = threadCpuMs() - cpu;
+    if (QQuickItem* area = find(settings->view()->rootObject(), QStringLiteral("pageArea")))
+        PageSize = area->size().toSize();
     scrollToEnd(settings->view(), list, &f);
     delete settings;
     return f;
@@ -111,31 +132,49 @@ Figures page(QML::Style* theme, QObject* controller)
     Figures f;
     QElapsedTimer timer;
     timer.start();
+    const double cpu = threadCpuMs();
     QML::View view(theme);
-    view.resize(392, 390);
+    view.setResizeMode(QQuickWidget::SizeRootObjectToView);
+    view.resize(PageSize);
     view.context()->setContextProperty(QStringLiteral("rootWindow"), new RootStub(&view));
     view.context()->setContextProperty(QStringLiteral("ov_controller"), controller);
     view.load(QUrl(QStringLiteral("qrc:/windows/CallSettings/OrvantaAnywhere.qml")));
     view.show();
     view.grabFramebuffer();
     f.openMs = timer.nsecsElapsed() / 1e6;
+    f.openCpuMs = threadCpuMs() - cpu;
+    f.size = view.size();
     scrollToEnd(&view, find(view.rootObject(), QStringLiteral("locationList")), &f);
     return f;
 }
 
-Figures bare(QML::Style* theme, QAbstractItemModel* model)
+// The floor: the bare list in a view of the page's size (the reference), in
+// it with rows made only in sight as the page's list makes them, or alone in
+// a view of its own size (the figure quoted before).
+enum class Floor { InPage, InSight, Alone };
+const char* const FloorDocuments[]
+    = {"qrc:/bench/callsettings/BareLocationsInPage.qml", "qrc:/bench/callsettings/BareLocationsInSight.qml",
+       "qrc:/bench/callsettings/BareLocations.qml"};
+
+Figures bare(QML::Style* theme, QAbstractItemModel* model, Floor floor = Floor::InPage)
 {
     Figures f;
     QElapsedTimer timer;
     timer.start();
+    const double cpu = threadCpuMs();
     QML::View view(theme);
-    view.resize(380, 144);
+    if (floor != Floor::Alone) {
+        view.setResizeMode(QQuickWidget::SizeRootObjectToView);
+        view.resize(PageSize);
+    }
     view.context()->setContextProperty(QStringLiteral("locations"), model);
-    view.load(QUrl(QStringLiteral("qrc:/bench/callsettings/BareLocations.qml")));
+    view.load(QUrl(QString::fromLatin1(FloorDocuments[int(floor)])));
     view.show();
     view.grabFramebuffer();
     f.openMs = timer.nsecsElapsed() / 1e6;
-    scrollToEnd(&view, view.rootObject(), &f);
+    f.openCpuMs = threadCpuMs() - cpu;
+    f.size = view.size();
+    scrollToEnd(&view, find(view.rootObject(), QStringLiteral("bareList")), &f);
     return f;
 }
 
@@ -182,26 +221,72 @@ int main(int argc, char** argv)
 
     QObject* controller = session->orvantaAnywhereController();
     page(theme, controller);
-    QList<double> windowOpen, pageOpen, bareOpen, windowScroll, pageScroll, bareScroll;
+    // One side only, for a profiler: TAVO_BENCH_ONLY=bare, page or window.
+    const QString only = qEnvironmentVariable("TAVO_BENCH_ONLY");
+    if (!only.isEmpty()) {
+        for (int i = 0; i < rounds; ++i) {
+            if (only == QLatin1String("bare"))
+                bare(theme, model);
+            else if (only == QLatin1String("alone"))
+                bare(theme, model, Floor::Alone);
+            else if (only == QLatin1String("insight"))
+                bare(theme, model, Floor::InSight);
+            else if (only == QLatin1String("page"))
+                page(theme, controller);
+            else
+                window(session);
+            tellAgain();
+        }
+        return 0;
+    }
+    QList<double> windowOpen, pageOpen, bareOpen, aloneOpen, windowScroll, pageScroll, bareScroll;
+    QList<double> windowCpu, pageCpu, bareCpu, inSightOpen, inSightCpu;
     bool scrolled = true;
+    QSize pageSize, bareSize, aloneSize;
     for (int i = 0; i < rounds; ++i) {
         const Figures b = bare(theme, model);
+        const Figures a = bare(theme, model, Floor::Alone);
+        const Figures n = bare(theme, model, Floor::InSight);
         const Figures p = page(theme, controller);
         const Figures w = window(session);
         tellAgain();
         bareOpen << b.openMs;
+        bareCpu << b.openCpuMs;
+        pageCpu << p.openCpuMs;
+        windowCpu << w.openCpuMs;
+        aloneOpen << a.openMs;
+        inSightOpen << n.openMs;
+        inSightCpu << n.openCpuMs;
+        pageSize = p.size;
+        bareSize = b.size;
+        aloneSize = a.size;
         bareScroll << b.scrollMs;
         pageOpen << p.openMs;
         pageScroll << p.scrollMs;
         windowOpen << w.openMs;
         windowScroll << w.scrollMs;
-        scrolled = scrolled && w.scrolled && p.scrolled && b.scrolled;
+        scrolled = scrolled && w.scrolled && p.scrolled && b.scrolled && a.scrolled && n.scrolled;
     }
     QTextStream out(stdout);
     const double floor = qMax(0.001, median(bareOpen));
     out << model->rowCount() << " locations, " << rounds << " rounds (medians)\n";
     out << QString::asprintf("open: Anywhere page %.2f ms, bare list %.2f ms, ratio %.2f (target <= 2)\n",
                              median(pageOpen), median(bareOpen), median(pageOpen) / floor);
+    out << QString::asprintf("  the page's view %dx%d, the bare list's %dx%d (the page's size in the window; both "
+                             "lists six rows in sight)\n",
+                             pageSize.width(), pageSize.height(), bareSize.width(), bareSize.height());
+    out << QString::asprintf(
+        "  the bare list alone in a view of its own size (%dx%d): %.2f ms, the page's ratio to it %.2f\n",
+        aloneSize.width(), aloneSize.height(), median(aloneOpen), median(pageOpen) / qMax(0.001, median(aloneOpen)));
+    out << QString::asprintf("  the bare list making rows only in sight, as the page's list does: %.2f ms (processor "
+                             "%.2f ms), the page's ratio to it %.2f (processor %.2f)\n",
+                             median(inSightOpen), median(inSightCpu),
+                             median(pageOpen) / qMax(0.001, median(inSightOpen)),
+                             median(pageCpu) / qMax(0.001, median(inSightCpu)));
+    out << QString::asprintf("open, the thread's processor time: page %.2f ms, bare list %.2f ms, ratio %.2f; "
+                             "window %.2f ms, ratio %.2f\n",
+                             median(pageCpu), median(bareCpu), median(pageCpu) / qMax(0.001, median(bareCpu)),
+                             median(windowCpu), median(windowCpu) / qMax(0.001, median(bareCpu)));
     out << QString::asprintf("open: the whole window at its Anywhere page %.2f ms, ratio %.2f\n", median(windowOpen),
                              median(windowOpen) / floor);
     out << QString::asprintf("scroll to the end: page %.2f ms, window %.2f ms, bare list %.2f ms\n", median(pageScroll),

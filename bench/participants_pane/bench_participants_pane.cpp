@@ -27,6 +27,8 @@
 
 #include <algorithm>
 
+#include <time.h>
+
 namespace {
 
 // 500, or the second argument (0 gives the pane's fixed cost).
@@ -71,6 +73,16 @@ private:
     Utils::ParticipantSelectionHandler* m_Selection;
 };
 
+// The user-interface thread's own processor time in ms: beside the time on
+// the clock, the figure that other work on a loaded machine moves least
+// (everything measured here, the drawing included, runs on this thread).
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -114,9 +126,18 @@ QSet<QQuickItem*> delegatesOf(QQuickItem* list)
 struct Figures
 {
     double showMs = 0;
+    double showCpuMs = 0;
     double muteMs = 0;
     bool delegatesKept = true;
 };
+
+// What the first frame's figure times: the document loaded and drawn (apart,
+// so that a profiler can be told to count only it: --toggle-collect=*loadAndDraw*).
+__attribute__((noinline)) void loadAndDraw(QML::View* view, const QString& document)
+{
+    view->load(QUrl(document));
+    view->grabFramebuffer();
+}
 
 // One round of one side: load and render, then mute changes rendered.
 Figures round(QML::Style* theme, const QString& document, const char* listName)
@@ -132,9 +153,10 @@ Figures round(QML::Style* theme, const QString& document, const char* listName)
     view.context()->setContextProperty(QStringLiteral("profilePictureHelper"), nullptr);
     QElapsedTimer timer;
     timer.start();
-    view.load(QUrl(document));
-    view.grabFramebuffer();
+    const double cpu = threadCpuMs();
+    loadAndDraw(&view, document);
     f.showMs = timer.nsecsElapsed() / 1e6;
+    f.showCpuMs = threadCpuMs() - cpu;
 
     QQuickItem* listView = listOf(&view, listName);
     const QSet<QQuickItem*> before = delegatesOf(listView);
@@ -181,12 +203,14 @@ int main(int argc, char** argv)
     round(theme, bare, "bareList");
     round(theme, pane, "participantsList");
 
-    QList<double> paneShow, bareShow, paneMute, bareMute;
+    QList<double> paneShow, bareShow, paneMute, bareMute, paneCpu, bareCpu;
     bool kept = true;
     for (int i = 0; i < rounds; ++i) {
         const Figures b = round(theme, bare, "bareList");
         const Figures p = round(theme, pane, "participantsList");
         bareShow << b.showMs;
+        bareCpu << b.showCpuMs;
+        paneCpu << p.showCpuMs;
         bareMute << b.muteMs;
         paneShow << p.showMs;
         paneMute << p.muteMs;
@@ -198,6 +222,8 @@ int main(int argc, char** argv)
     out << Participants << " participants, " << rounds << " rounds (medians)\n";
     out << QString::asprintf("first frame: pane %.2f ms, bare list %.2f ms, ratio %.2f (target <= 3)\n",
                              median(paneShow), median(bareShow), show);
+    out << QString::asprintf("first frame, the thread's processor time: pane %.2f ms, bare list %.2f ms, ratio %.2f\n",
+                             median(paneCpu), median(bareCpu), median(paneCpu) / qMax(0.001, median(bareCpu)));
     out << QString::asprintf("mute change: pane %.3f ms, bare list %.3f ms, ratio %.2f (target <= 2)\n",
                              median(paneMute), median(bareMute), mute);
     out << "mute change kept the pane's delegates: " << (kept ? "yes" : "NO") << "\n";

@@ -153,6 +153,23 @@ private:
     Style* m_Style;
 };
 
+// The sizes as QML sees them: filled once from the fixed table; a write
+// from QML leaves the entry as it was.
+class StyleMetricsMap : public QQmlPropertyMap
+{
+public:
+    StyleMetricsMap(QObject* parent)
+        : QQmlPropertyMap(parent)
+    {
+        const QVariantMap table = Style::metrics();
+        for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+            insert(it.key(), it.value());
+    }
+
+protected:
+    QVariant updateValue(const QString& key, const QVariant&) override { return Style::metrics().value(key); }
+};
+
 Style::Style(QObject* parent)
     : QObject(parent)
     , m_FontFamily(DefaultFontFamily)
@@ -161,6 +178,7 @@ Style::Style(QObject* parent)
     qRegisterMetaType<QQmlPropertyMap*>();
     g_Instance = this;
     m_ColorMap = new StyleColorMap(this);
+    m_MetricsMap = new StyleMetricsMap(this);
     // The built-in table is valid as written: stored in one step, then shown
     // in one pass over the map (Qt 5.15's property map has no bulk insert:
     // each new name rebuilds its meta-object, which is nearly all the cost).
@@ -327,6 +345,11 @@ QVariantMap Style::colors() const
 QQmlPropertyMap* Style::colorsMap() const
 {
     return m_ColorMap;
+}
+
+QQmlPropertyMap* Style::metricsMap() const
+{
+    return m_MetricsMap;
 }
 
 QStringList Style::colorNames() const

@@ -15,6 +15,7 @@ class QQmlPropertyMap;
 namespace QML {
 
 class StyleColorMap;
+class StyleMetricsMap;
 
 // The program's one theme object: the named colours, the font family and the
 // substitution of their placeholders in style-sheet texts.
@@ -24,7 +25,9 @@ class StyleColorMap;
 // `tavoStyle.colors.<name>` (or `tavoStyle.colors[name]`) and the font as
 // `tavoStyle.fontFamily`. The `colors` object is a live property map: each
 // colour is a property of its own, so bindings follow every change. Writing
-// to one of its entries from QML goes through `setColor`.
+// to one of its entries from QML goes through `setColor`. The sizes,
+// `tavoStyle.metrics.<name>`, are a property map too (one object, filled
+// once, that documents cannot write to), so that a read is a plain look-up.
 //
 // `main` creates the object before the application's initialisation; the
 // constructor makes it the instance that `instance()` returns.
@@ -34,7 +37,7 @@ class Style : public QObject
     Q_PROPERTY(QQmlPropertyMap* colors READ colorsMap NOTIFY colorsChanged)
     Q_PROPERTY(QStringList colorNames READ colorNames CONSTANT)
     Q_PROPERTY(QVariant fontFamily READ fontFamily WRITE setFontFamily NOTIFY fontFamilyChanged)
-    Q_PROPERTY(QVariantMap metrics READ metrics CONSTANT)
+    Q_PROPERTY(QQmlPropertyMap* metrics READ metricsMap CONSTANT)
 
 public:
     explicit Style(QObject* parent = nullptr);
@@ -66,6 +69,9 @@ public:
     // their parts, and those of the shared controls ("qrc:/controls/": paddings,
     // control heights and widths, the disabled opacity in percent).
     static QVariantMap metrics();
+    // The same sizes as a read-only property map for QML; owned by the theme
+    // object.
+    QQmlPropertyMap* metricsMap() const;
 
     QVariant fontFamily() const;
     // Stores and announces the family when it differs from the current one,
@@ -118,6 +124,7 @@ private:
     QVariant m_FontFamily;
     QRandomGenerator m_Random;
     StyleColorMap* m_ColorMap = nullptr;
+    StyleMetricsMap* m_MetricsMap = nullptr;
     // Names a colour file brought beyond the ones the live map takes from a
     // file (each new property rebuilds the map's type): kept in the table
     // and exported, not shown to documents.

@@ -81,6 +81,8 @@ private slots:
     void qmlBindingsFollowChanges();
     void documentMetrics_data();
     void documentMetrics();
+    void qmlReadsMetrics_data();
+    void qmlReadsMetrics();
 };
 
 void TestQmlStyle::defaults()
@@ -638,6 +640,68 @@ void TestQmlStyle::documentMetrics()
     const QVariant value = Style::metrics().value(name);
     QVERIFY2(value.isValid(), qPrintable(name));
     QVERIFY(value.toInt() > 0);
+}
+
+// Documents read a size as `tavoStyle.metrics.<name>` or by key; the sizes
+// are one object that every read gives back as it is (not a fresh copy of
+// the whole table), and a document cannot change them.
+void TestQmlStyle::qmlReadsMetrics_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("fontTiny") << QStringLiteral("fontTiny") << QVariant(10);
+    QTest::newRow("buttonHeight") << QStringLiteral("buttonHeight") << QVariant(28);
+    QTest::newRow("scrollBarWidth") << QStringLiteral("scrollBarWidth") << QVariant(8);
+    QTest::newRow("commsWindowHeight") << QStringLiteral("commsWindowHeight") << QVariant(320);
+    QTest::newRow("unknown name") << QStringLiteral("noSuchSize") << QVariant();
+    QTest::newRow("empty name") << QString() << QVariant();
+    QTest::newRow("markup") << QStringLiteral("<b>fontTiny</b>") << QVariant();
+    QTest::newRow("object member") << QStringLiteral("toString") << QVariant();
+    QTest::newRow("signal name") << QStringLiteral("valueChanged") << QVariant();
+}
+
+void TestQmlStyle::qmlReadsMetrics()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, expected);
+
+    Style style;
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("tavoStyle"), &style);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\n"
+                      "Item {\n"
+                      "  property int byName: tavoStyle.metrics.buttonHeight\n"
+                      "  property bool sameObject: tavoStyle.metrics === tavoStyle.metrics\n"
+                      "  function read(name) {\n"
+                      "    var v = tavoStyle.metrics[name]\n"
+                      "    return typeof v === 'number' ? v : undefined\n"
+                      "  }\n"
+                      "  function write(name, value) { tavoStyle.metrics[name] = value }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/MetricsTest.qml")));
+    QScopedPointer<QObject> item(component.create());
+    QVERIFY2(item, qPrintable(component.errorString()));
+
+    QCOMPARE(item->property("byName").toInt(), 28);
+    QVERIFY(item->property("sameObject").toBool());
+
+    QVariant read;
+    QVERIFY(QMetaObject::invokeMethod(item.data(), "read", Q_RETURN_ARG(QVariant, read), Q_ARG(QVariant, name)));
+    QCOMPARE(read.isValid(), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(read.toInt(), expected.toInt());
+
+    // A write from a document changes nothing, neither in the table nor in
+    // what documents read.
+    if (expected.isValid()) {
+        QVERIFY(QMetaObject::invokeMethod(item.data(), "write", Q_ARG(QVariant, name), Q_ARG(QVariant, 999)));
+        QVERIFY(QMetaObject::invokeMethod(item.data(), "read", Q_RETURN_ARG(QVariant, read), Q_ARG(QVariant, name)));
+        QCOMPARE(read.toInt(), expected.toInt());
+        QCOMPARE(Style::metrics().value(name).toInt(), expected.toInt());
+    }
+    QCOMPARE(item->property("byName").toInt(), 28);
 }
 
 QTEST_MAIN(TestQmlStyle)

@@ -14,6 +14,26 @@ Item {
     property int editedIndex: -1
     property int deleteIndex: -1
     property bool waitingForDetails: false
+    // What the rows take from the theme, read once for all of them.
+    readonly property QtObject rowTheme: QtObject {
+        readonly property var metrics: tavoStyle.metrics
+        readonly property string fontFamily: tavoStyle.fontFamily
+        readonly property color darkText: tavoStyle.colors.darkText
+        readonly property color mediumText: tavoStyle.colors.mediumText
+        readonly property color whiteText: tavoStyle.colors.whiteText
+        readonly property color darkDivider: tavoStyle.colors.darkDivider
+        readonly property color inputFieldBackground: tavoStyle.colors.inputFieldBackground
+        readonly property color defaultButton: tavoStyle.colors.defaultButton
+        readonly property color hoverButton: tavoStyle.colors.hoverButton
+        readonly property color activeBackground: tavoStyle.colors.activeBackground
+        readonly property int checkBoxSize: metrics.checkBoxSize
+        readonly property int controlRadius: metrics.controlRadius
+        readonly property int borderWidth: metrics.borderWidth
+        readonly property int focusFrameWidth: metrics.focusFrameWidth
+        readonly property int fontLabel: metrics.fontLabel
+        readonly property int fontButton: metrics.fontButton
+        readonly property string editLabel: qsTr("Edit") + rootWindow.languageChangeProperty
+    }
 
     signal showDeleteConfirmation(string title, string message)
     signal shade(bool on)
@@ -37,13 +57,16 @@ Item {
         shade(false)
         if (!editedLocation)
             return
-        diversionInhibitor.checked = editedLocation.useDiversionInhibitor
-        answerConfirmation.checked = editedLocation.answerConfirmationRequired
-        callControl.checked = editedLocation.orvantaCallControl
-        criteriaActive.checked = editedLocation.criteriaActive
-        newLocationField.editText = ""
-        editor.visible = true
-        Qt.callLater(reveal, editor)
+        editorLoader.active = true
+        var editor = editorLoader.item
+        editor.diversionInhibitor.checked = editedLocation.useDiversionInhibitor
+        editor.answerConfirmation.checked = editedLocation.answerConfirmationRequired
+        editor.callControl.checked = editedLocation.orvantaCallControl
+        editor.criteriaActive.checked = editedLocation.criteriaActive
+        if (newLocationLoader.item)
+            newLocationLoader.item.field.editText = ""
+        editorShown = true
+        Qt.callLater(reveal, editorLoader)
     }
 
     // Scrolls the page until the item is in sight.
@@ -58,11 +81,12 @@ Item {
     }
 
     function saveLocation() {
-        if (editedLocation) {
-            editedLocation.useDiversionInhibitor = diversionInhibitor.checked
-            editedLocation.answerConfirmationRequired = answerConfirmation.checked
-            editedLocation.orvantaCallControl = callControl.checked
-            editedLocation.criteriaActive = criteriaActive.checked
+        var editor = editorLoader.item
+        if (editedLocation && editor) {
+            editedLocation.useDiversionInhibitor = editor.diversionInhibitor.checked
+            editedLocation.answerConfirmationRequired = editor.answerConfirmation.checked
+            editedLocation.orvantaCallControl = editor.callControl.checked
+            editedLocation.criteriaActive = editor.criteriaActive.checked
             container.saveLocation(editedIndex, false)
         }
         closeEditor()
@@ -84,20 +108,24 @@ Item {
     }
 
     function closeEditor() {
-        editor.visible = false
+        editorShown = false
         editedLocation = null
         editedIndex = -1
     }
 
     function addNewLocation() {
-        var text = newLocationField.editText.trim()
+        var field = newLocationLoader.item ? newLocationLoader.item.field : null
+        if (!field)
+            return
+        var text = field.editText.trim()
         if (text !== "")
             container.addLocation(text)
-        newLocationField.editText = ""
+        field.editText = ""
         adding = false
     }
 
     property bool adding: false
+    property bool editorShown: false
 
     width: 376
     height: 340
@@ -184,10 +212,13 @@ Item {
                 objectName: "locationList"
                 width: parent.width
                 height: Math.min(contentHeight, 24 * 6)
+                // Rows are made as they come into sight, none ahead.
+                cacheBuffer: 0
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.controller ? page.controller.locations : null
                 delegate: LocationItem {
+                    theme: page.rowTheme
                     onEditClicked: page.editLocation(index, location)
                 }
                 ScrollBar {
@@ -199,60 +230,69 @@ Item {
                 }
             }
 
-            // The editor of one location.
-            Column {
-                id: editor
-                objectName: "locationEditor"
+            // The editor of one location, made when a location is first
+            // edited.
+            Loader {
+                id: editorLoader
                 x: 17
                 width: parent.width - 34
-                visible: false
-                spacing: 6
-                Text {
-                    width: parent.width
-                    text: qsTr("Location:") + rootWindow.languageChangeProperty + " "
-                          + (page.editedLocation ? page.editedLocation.phoneNumber : "")
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: tavoStyle.colors.darkText
-                    font { family: tavoStyle.fontFamily; pixelSize: 12; bold: true }
-                }
-                Checkbox {
-                    id: diversionInhibitor
-                    objectName: "diversionInhibitorCheckBox"
-                    label: qsTr("Diversion Inhibitor") + rootWindow.languageChangeProperty
-                }
-                Checkbox {
-                    id: answerConfirmation
-                    objectName: "answerConfirmationCheckBox"
-                    label: qsTr("Answer Confirmation") + rootWindow.languageChangeProperty
-                }
-                Checkbox {
-                    id: callControl
-                    objectName: "callControlCheckBox"
-                    label: qsTr("Call Control") + rootWindow.languageChangeProperty
-                }
-                Checkbox {
-                    id: criteriaActive
-                    objectName: "criteriaActiveCheckBox"
-                    visible: false
-                    label: qsTr("Criteria Active") + rootWindow.languageChangeProperty
-                }
-                Row {
-                    spacing: 8
-                    TextButton {
-                        id: saveLocationButton
-                        objectName: "saveLocationButton"
-                        width: 135; height: 27
-                        label: qsTr("Save") + rootWindow.languageChangeProperty
-                        onClicked: page.saveLocation()
-                        Component.onCompleted: children[0].font.pixelSize = Qt.binding(function() { return page.labelFontSize(label) })
+                active: false
+                visible: page.editorShown
+                sourceComponent: Column {
+                    id: editor
+                    objectName: "locationEditor"
+                    property alias diversionInhibitor: diversionInhibitor
+                    property alias answerConfirmation: answerConfirmation
+                    property alias callControl: callControl
+                    property alias criteriaActive: criteriaActive
+                    spacing: 6
+                    Text {
+                        width: parent.width
+                        text: qsTr("Location:") + rootWindow.languageChangeProperty + " "
+                              + (page.editedLocation ? page.editedLocation.phoneNumber : "")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: tavoStyle.colors.darkText
+                        font { family: tavoStyle.fontFamily; pixelSize: 12; bold: true }
                     }
-                    TextButton {
-                        objectName: "deleteLocationButton"
-                        width: 145; height: 27
-                        label: qsTr("Delete Location") + rootWindow.languageChangeProperty
-                        onClicked: page.askDelete()
-                        Component.onCompleted: children[0].font.pixelSize = Qt.binding(function() { return page.labelFontSize(label) })
+                    Checkbox {
+                        id: diversionInhibitor
+                        objectName: "diversionInhibitorCheckBox"
+                        label: qsTr("Diversion Inhibitor") + rootWindow.languageChangeProperty
+                    }
+                    Checkbox {
+                        id: answerConfirmation
+                        objectName: "answerConfirmationCheckBox"
+                        label: qsTr("Answer Confirmation") + rootWindow.languageChangeProperty
+                    }
+                    Checkbox {
+                        id: callControl
+                        objectName: "callControlCheckBox"
+                        label: qsTr("Call Control") + rootWindow.languageChangeProperty
+                    }
+                    Checkbox {
+                        id: criteriaActive
+                        objectName: "criteriaActiveCheckBox"
+                        visible: false
+                        label: qsTr("Criteria Active") + rootWindow.languageChangeProperty
+                    }
+                    Row {
+                        spacing: 8
+                        TextButton {
+                            id: saveLocationButton
+                            objectName: "saveLocationButton"
+                            width: 135; height: 27
+                            label: qsTr("Save") + rootWindow.languageChangeProperty
+                            onClicked: page.saveLocation()
+                            Component.onCompleted: children[0].font.pixelSize = Qt.binding(function() { return page.labelFontSize(label) })
+                        }
+                        TextButton {
+                            objectName: "deleteLocationButton"
+                            width: 145; height: 27
+                            label: qsTr("Delete Location") + rootWindow.languageChangeProperty
+                            onClicked: page.askDelete()
+                            Component.onCompleted: children[0].font.pixelSize = Qt.binding(function() { return page.labelFontSize(label) })
+                        }
                     }
                 }
             }
@@ -268,36 +308,47 @@ Item {
                     width: 170; height: 27
                     label: qsTr("Add New Location") + rootWindow.languageChangeProperty
                     onClicked: {
+                        newLocationLoader.active = true
                         page.adding = true
-                        newLocationField.input.forceActiveFocus()
-                        Qt.callLater(page.reveal, newLocationField)
+                        newLocationLoader.item.field.input.forceActiveFocus()
+                        Qt.callLater(page.reveal, newLocationLoader)
                     }
                     Component.onCompleted: children[0].font.pixelSize = Qt.binding(function() { return page.labelFontSize(label) })
                 }
-                Row {
+                // The entry, made when it is first asked for.
+                Loader {
+                    id: newLocationLoader
+                    active: false
                     visible: page.adding
-                    spacing: 8
-                    BackgroundTextInput {
-                        id: newLocationField
-                        objectName: "newLocationField"
-                        width: 150; height: 27
-                        onAccepted: page.addNewLocation()
-                    }
-                    TextButton {
-                        objectName: "addLocationSaveButton"
-                        width: 80; height: 27
-                        label: qsTr("Save") + rootWindow.languageChangeProperty
-                        onClicked: page.addNewLocation()
+                    sourceComponent: Row {
+                        property alias field: newLocationField
+                        spacing: 8
+                        BackgroundTextInput {
+                            id: newLocationField
+                            objectName: "newLocationField"
+                            width: 150; height: 27
+                            onAccepted: page.addNewLocation()
+                        }
+                        TextButton {
+                            objectName: "addLocationSaveButton"
+                            width: 80; height: 27
+                            label: qsTr("Save") + rootWindow.languageChangeProperty
+                            onClicked: page.addNewLocation()
+                        }
                     }
                 }
             }
         }
     }
 
-    ScrollBar {
+    // The page's own scroll bar, made once the page is higher than its
+    // place (an open editor, a small window).
+    Loader {
         anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
         width: 8
-        flickableArea: flick
-        visible: flick.contentHeight > flick.height
+        active: flick.contentHeight > flick.height
+        sourceComponent: ScrollBar {
+            flickableArea: flick
+        }
     }
 }

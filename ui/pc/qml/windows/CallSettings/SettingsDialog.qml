@@ -78,10 +78,14 @@ Rectangle {
     onChangePage: {
         var before = state
         if (pageNumber >= 0 && pageNumber < stateOfPage.length) {
+            var page = pageOfState[stateOfPage[pageNumber]]
+            // A page other than Anywhere is made when it is first chosen.
+            if (page.active === false)
+                page.active = true
             state = stateOfPage[pageNumber]
-            var page = pageOfState[state]
-            if (page.pageActivated)
-                page.pageActivated()
+            var shown = page.item !== undefined ? page.item : page
+            if (shown && shown.pageActivated)
+                shown.pageActivated()
         }
         // A change of state tells it itself; the page is told every time.
         if (state === before)
@@ -181,54 +185,77 @@ Rectangle {
                     shade.opacity = on ? 1 : 0
                 }
             }
-            RemoteOffice {
+            // The other pages: each is made when it is first chosen (a
+            // Loader named as its page, fading in and out as the page did;
+            // the page inside keeps the same name for its own parts' names).
+            Loader {
                 id: remoteOfficePage
                 objectName: "remoteOfficePage"
                 anchors.fill: parent
+                active: false
                 opacity: 0
                 visible: opacity !== 0
-                onErrorMessage: container.fShowMessageBox(str)
-                onShowTooltip: toolTip.showToolTip(str)
-                onHideTooltip: toolTip.hideToolTip()
+                sourceComponent: RemoteOffice {
+                    objectName: "remoteOfficePage"
+                    onErrorMessage: container.fShowMessageBox(str)
+                    onShowTooltip: toolTip.showToolTip(str)
+                    onHideTooltip: toolTip.hideToolTip()
+                }
             }
-            Forwarding {
+            Loader {
                 id: forwardingPage
                 objectName: "forwardingPage"
                 anchors.fill: parent
+                active: false
                 opacity: 0
                 visible: opacity !== 0
-                onErrorMessage: container.fShowMessageBox(str)
-                onShowTooltip: toolTip.showToolTip(str)
-                onHideTooltip: toolTip.hideToolTip()
+                sourceComponent: Forwarding {
+                    objectName: "forwardingPage"
+                    onErrorMessage: container.fShowMessageBox(str)
+                    onShowTooltip: toolTip.showToolTip(str)
+                    onHideTooltip: toolTip.hideToolTip()
+                }
             }
-            ServicePageSimple {
+            Loader {
                 id: doNotDisturbPage
                 objectName: "doNotDisturbPage"
                 anchors.fill: parent
+                active: false
                 opacity: 0
                 visible: opacity !== 0
-                serviceName: "Do Not Disturb"
-                serviceDescUI: qsTr("If you activate this service all calls will be blocked by the server. You can forward all or some calls if you choose to use other call forwarding services.") + rootWindow.languageChangeProperty
-                checkboxTextUI: qsTr("Enabled") + rootWindow.languageChangeProperty
-                onErrorMessage: container.fShowMessageBox(str)
+                sourceComponent: ServicePageSimple {
+                    objectName: "doNotDisturbPage"
+                    serviceName: "Do Not Disturb"
+                    serviceDescUI: qsTr("If you activate this service all calls will be blocked by the server. You can forward all or some calls if you choose to use other call forwarding services.") + rootWindow.languageChangeProperty
+                    checkboxTextUI: qsTr("Enabled") + rootWindow.languageChangeProperty
+                    onErrorMessage: container.fShowMessageBox(str)
+                }
             }
-            ServicePageSimple {
+            Loader {
                 id: hideNumberPage
                 objectName: "hideNumberPage"
                 anchors.fill: parent
+                active: false
                 opacity: 0
                 visible: opacity !== 0
-                serviceName: "Calling Line ID Delivery Blocking"
-                serviceDescUI: qsTr("You can hide or display your number when calling/ communicating with other parties or contacts. Enable to hide number and disable to show number.") + rootWindow.languageChangeProperty
-                checkboxTextUI: qsTr("Enable to hide number") + rootWindow.languageChangeProperty
-                onErrorMessage: container.fShowMessageBox(str)
+                sourceComponent: ServicePageSimple {
+                    objectName: "hideNumberPage"
+                    serviceName: "Calling Line ID Delivery Blocking"
+                    serviceDescUI: qsTr("You can hide or display your number when calling/ communicating with other parties or contacts. Enable to hide number and disable to show number.") + rootWindow.languageChangeProperty
+                    checkboxTextUI: qsTr("Enable to hide number") + rootWindow.languageChangeProperty
+                    onErrorMessage: container.fShowMessageBox(str)
+                }
             }
-            SimultaneousRingService {
+            Loader {
                 id: simRingPage
                 objectName: "simultaneousRingPage"
                 anchors.fill: parent
+                active: false
                 opacity: 0
                 visible: opacity !== 0
+                sourceComponent: SimultaneousRingService {
+                    objectName: "simultaneousRingPage"
+                }
             }
         }
     }

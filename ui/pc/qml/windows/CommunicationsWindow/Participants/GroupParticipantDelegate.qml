@@ -13,6 +13,8 @@ import Kavrel 1.0
 Rectangle {
     id: row
 
+    // The list's rowCommon: theme, selection handler, what the user may do.
+    property QtObject common: null
     property int rowIndex: -1
     property QtObject participant: null
     property QtObject contact: null
@@ -31,7 +33,7 @@ Rectangle {
     signal hoverStarted(QtObject participant)
     signal hoverEnded()
 
-    readonly property QtObject handler: rootWindow.participantSelectionHandler
+    readonly property QtObject handler: common ? common.handler : null
     readonly property bool selected: handler !== null && handler.selectionRevision >= 0
                                      && handler.isSelected(rowIndex)
     readonly property int partState: participant ? participant.state : 0
@@ -39,21 +41,15 @@ Rectangle {
     readonly property bool guest: affiliation === CommsSessionParticipant.Guest || pendingGuest
     readonly property bool inCall: (partState & CommsSessionParticipant.Call) !== 0
     readonly property bool inChat: (partState & CommsSessionParticipant.Chat) !== 0
-    readonly property QtObject session: rootWindow.session
-    // Only the room's owner and moderators let a guest in or turn one away.
-    readonly property bool mayAdmit: session !== null && session.chat !== null
-                                     && session.chat.ownAffiliation !== undefined
-                                     && session.chat.ownAffiliation >= CommsSessionParticipant.Administrator
-    // Who may mute others: the own room's owner, the owner of a zelt group,
-    // or the user holding the session's conference.
-    readonly property bool mayMute: session !== null && (session.isOwnMyRoom || session.meetMeConferenceStarted
-                                    || (session.isGroup && session.isSessionOwner && session.isZeltSession))
-    readonly property color restColor: added ? tavoStyle.colors.activeBackground : tavoStyle.colors.whiteBackground
+    readonly property QtObject session: common ? common.session : null
+    readonly property bool mayAdmit: common !== null && common.mayAdmit
+    readonly property bool mayMute: common !== null && common.mayMute
+    readonly property color restColor: added ? common.activeBackground : common.whiteBackground
 
     height: 35
-    color: added ? tavoStyle.colors.activeBackground
-                 : (selected && hovered) ? qmlHelper.getSaturatedColor(tavoStyle.colors.lightActiveBackground, 2.0)
-                 : (selected || hovered) ? tavoStyle.colors.lightActiveBackground : tavoStyle.colors.whiteBackground
+    color: added ? common.activeBackground
+                 : (selected && hovered) ? common.selectedHoverBackground
+                 : (selected || hovered) ? common.lightActiveBackground : common.whiteBackground
     function affiliationText() {
         if (affiliation === CommsSessionParticipant.GuestPending || affiliation === CommsSessionParticipant.GuestDeclined)
             return qsTr("pending chat")
@@ -153,14 +149,14 @@ Rectangle {
         // opaque (0.999, no visible difference): an opaque item over the
         // row would cut the row's background into pieces, which the
         // software renderer draws through a clip mask on every frame.
-        color: tavoStyle.colors.mediumDivider
+        color: row.common.mediumDivider
         opacity: 0.999
         Rectangle {
             x: 1
             y: 1
             width: 24
             height: 24
-            color: tavoStyle.colors.whiteBackground
+            color: row.common.whiteBackground
         }
         Image {
             x: 1
@@ -186,8 +182,8 @@ Rectangle {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
-        color: row.added ? tavoStyle.colors.whiteText : tavoStyle.colors.blackText
-        font { family: tavoStyle.fontFamily; pixelSize: 12 }
+        color: row.added ? row.common.whiteText : row.common.blackText
+        font { family: row.common.fontFamily; pixelSize: 12 }
     }
     Text {
         objectName: "participantAffiliation"
@@ -197,8 +193,8 @@ Rectangle {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
-        color: row.added ? tavoStyle.colors.whiteText : tavoStyle.colors.mediumText
-        font { family: tavoStyle.fontFamily; pixelSize: 9 }
+        color: row.added ? row.common.whiteText : row.common.mediumText
+        font { family: row.common.fontFamily; pixelSize: 9 }
     }
 
     // The status buttons, from the right: a guest's "Accept" and "Decline",
@@ -225,8 +221,8 @@ Rectangle {
                                           ? qsTr("Share") : qsTr("Chat")) + rootWindow.languageChangeProperty
                       : ""
         textFormat: Text.PlainText
-        color: tavoStyle.colors.mediumText
-        font { family: tavoStyle.fontFamily; pixelSize: 9 }
+        color: row.common.mediumText
+        font { family: row.common.fontFamily; pixelSize: 9 }
     }
     // In the call: mute or unmute for those who may, else what it is.
     Text {
@@ -237,8 +233,7 @@ Rectangle {
         visible: row.inCall && !row.pendingGuest
         width: visible ? 22 : 0
         height: 22
-        enabled: row.mayMute && !row.muteWaiting && typeof participantActions !== "undefined"
-                 && participantActions !== null
+        enabled: row.mayMute && !row.muteWaiting && row.common.muteActions
         readonly property string tip: !visible ? ""
                                       : row.mayMute ? qsTr("%1 Participant").arg(row.muted ? qsTr("Unmute")
                                                                                          : qsTr("Mute"))
@@ -247,8 +242,8 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         text: row.talking ? "\u25C9" : row.muted ? "\u2715" : "\u260E"
         textFormat: Text.PlainText
-        color: row.talking ? tavoStyle.colors.activeBackground : tavoStyle.colors.darkText
-        font { family: tavoStyle.fontFamily; pixelSize: 13 }
+        color: row.talking ? row.common.activeBackground : row.common.darkText
+        font { family: row.common.fontFamily; pixelSize: 13 }
         opacity: talkingPulse.item ? talkingPulse.item.level : 1.0
         Loader {
             anchors.fill: parent
@@ -269,7 +264,7 @@ Rectangle {
         id: muteControlComponent
         Rectangle {
             radius: 3
-            color: callMouse.containsMouse ? tavoStyle.colors.hoverBackground : "transparent"
+            color: callMouse.containsMouse ? row.common.hoverBackground : "transparent"
             Connections {
                 target: row.participant
                 ignoreUnknownSignals: true
@@ -305,14 +300,14 @@ Rectangle {
                 width: acceptLabel.implicitWidth + 10
                 height: 20
                 radius: 3
-                color: tavoStyle.colors.replyButton
+                color: row.common.replyButton
                 Text {
                     id: acceptLabel
                     anchors.centerIn: parent
                     text: qsTr("Accept") + rootWindow.languageChangeProperty
                     textFormat: Text.PlainText
-                    color: tavoStyle.colors.whiteText
-                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                    color: row.common.whiteText
+                    font { family: row.common.fontFamily; pixelSize: 11 }
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -324,14 +319,14 @@ Rectangle {
                 width: declineLabel.implicitWidth + 10
                 height: 20
                 radius: 3
-                color: tavoStyle.colors.declineButton
+                color: row.common.declineButton
                 Text {
                     id: declineLabel
                     anchors.centerIn: parent
                     text: qsTr("Decline") + rootWindow.languageChangeProperty
                     textFormat: Text.PlainText
-                    color: tavoStyle.colors.whiteText
-                    font { family: tavoStyle.fontFamily; pixelSize: 11 }
+                    color: row.common.whiteText
+                    font { family: row.common.fontFamily; pixelSize: 11 }
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -347,6 +342,6 @@ Rectangle {
         // Not quite opaque, as the picture's frame.
         opacity: 0.999
         visible: !row.lastRow
-        color: tavoStyle.colors.mediumDivider
+        color: row.common.mediumDivider
     }
 }

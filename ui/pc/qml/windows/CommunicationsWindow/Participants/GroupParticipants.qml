@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Kavrel 1.0
 import "../../../controls/ScrollBar"
 
 // The participants of a group session: the own entry, the meet-me error
@@ -15,6 +16,36 @@ Item {
     readonly property QtObject handler: rootWindow.participantSelectionHandler
     readonly property alias list: list
     readonly property bool ownRowShown: session !== null && !!session.brevHandler
+
+    // What every row would otherwise work out for itself: the theme's
+    // colours and font, the selection handler, and what the user may do in
+    // this session. Read once here, each row's bindings only look it up.
+    readonly property QtObject rowCommon: QtObject {
+        readonly property QtObject handler: participants.handler
+        readonly property QtObject session: participants.session
+        // Only the room's owner and moderators let a guest in or turn one away.
+        readonly property bool mayAdmit: session !== null && session.chat !== null
+                                         && session.chat.ownAffiliation !== undefined
+                                         && session.chat.ownAffiliation >= CommsSessionParticipant.Administrator
+        // Who may mute others: the own room's owner, the owner of a zelt group,
+        // or the user holding the session's conference.
+        readonly property bool mayMute: session !== null && (session.isOwnMyRoom || session.meetMeConferenceStarted
+                                        || (session.isGroup && session.isSessionOwner && session.isZeltSession))
+        readonly property bool muteActions: typeof participantActions !== "undefined" && participantActions !== null
+        readonly property string fontFamily: tavoStyle.fontFamily
+        readonly property color activeBackground: tavoStyle.colors.activeBackground
+        readonly property color lightActiveBackground: tavoStyle.colors.lightActiveBackground
+        readonly property color selectedHoverBackground: qmlHelper.getSaturatedColor(lightActiveBackground, 2.0)
+        readonly property color whiteBackground: tavoStyle.colors.whiteBackground
+        readonly property color hoverBackground: tavoStyle.colors.hoverBackground
+        readonly property color mediumDivider: tavoStyle.colors.mediumDivider
+        readonly property color whiteText: tavoStyle.colors.whiteText
+        readonly property color blackText: tavoStyle.colors.blackText
+        readonly property color darkText: tavoStyle.colors.darkText
+        readonly property color mediumText: tavoStyle.colors.mediumText
+        readonly property color replyButton: tavoStyle.colors.replyButton
+        readonly property color declineButton: tavoStyle.colors.declineButton
+    }
 
     OwnInformation {
         id: ownInformation
@@ -99,6 +130,7 @@ Item {
         header: participants.ownRowShown ? ownRowComponent : null
         delegate: GroupParticipantDelegate {
             objectName: "participant_" + model.address
+            common: participants.rowCommon
             width: list.width
             rowIndex: index
             participant: model.participant
