@@ -12,6 +12,7 @@
 #include "Utils/Actions/participant_menu_actions.h"
 #include "Utils/Menu/participant_commands.h"
 #include "Utils/Menu/proxy_action.h"
+#include "Utils/Menu/share_commands.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/action_texts.h"
 #include "Utils/actions_helper.h"
@@ -656,6 +657,14 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     case ActionId::EDismissParticipant:
     case ActionId::EPromoteToModerator:
     case ActionId::EDemoteFromModerator: connectParticipantAction(action, id); break;
+    case ActionId::ESendFile:
+    case ActionId::EStartShare:
+    case ActionId::EPauseShare:
+    case ActionId::EResumeShare:
+    case ActionId::EStopShare:
+    case ActionId::EStopParticipantShare:
+    case ActionId::EShowAppWhenSharing:
+    case ActionId::EAllowParticipantShare: connectShareAction(action, id); break;
     default:
         // The remaining commands belong to the window that shows them: it
         // connects them (getAction) and decides when they apply.
@@ -785,6 +794,26 @@ void MenuActionStore::connectParticipantAction(QAction* action, MenuBar::ActionI
     if (!m_ParticipantCommands)
         m_ParticipantCommands = new ParticipantCommands(participant, m_ParticipantSession, m_ParticipantActions, this);
     m_ParticipantCommands->bind(action, id);
+}
+
+void MenuActionStore::connectShareAction(QAction* action, MenuBar::ActionId::Value id)
+{
+    // The communications window's session: its share and its party's files.
+    auto* communication
+        = m_Window
+              ? qobject_cast<Vyx::Controllers::CommunicationSession*>(m_Window->property("session").value<QObject*>())
+              : nullptr;
+    if (!communication) {
+        LOG_ERROR() << "m_Session"
+                    << " failed. Continuing/breaking with failed assertion";
+        // Hidden: an entry without its session would do nothing.
+        action->setVisible(false);
+        action->setEnabled(false);
+        return;
+    }
+    if (!m_ShareCommands)
+        m_ShareCommands = new ShareCommands(m_Window, communication, m_Session, m_CoreProvider, this);
+    m_ShareCommands->bind(action, id);
 }
 
 bool MenuActionStore::handleVolumeLevelAction(QAction* action, bool up)
