@@ -21,6 +21,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/MediaEngine/IMediaHandlerAudio.h>
@@ -855,8 +856,10 @@ void MenuActionStore::setSessionServices(Vyx::Sessions::SessionManagerBase* sess
         return;
     auto* communication
         = qobject_cast<Vyx::Controllers::CommunicationSession*>(m_Window->property("session").value<QObject*>());
+    // The window's session itself: its entries read whether its call or
+    // chat runs ("End C&all") and end it.
     if (communication && communication->getContact())
-        provider->setActionSource(communication->getContact().data());
+        provider->setActionSource(new Vyx::Actions::SessionActionSource(communication, provider));
 }
 
 Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> MenuActionStore::getContactsManager() const
@@ -906,7 +909,10 @@ void MenuActionStore::updateCoreActions(QMenu* menu)
 void MenuActionStore::updateCoreAction(QAction* action, int id, QObject* source)
 {
     const Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(id) : nullptr;
-    const bool inCall = m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id, source);
+    // A call entry of the party the user already talks to is no second
+    // call; the window's own running call stays, reading "End C&all".
+    const bool running = ActionsHelper::isActionActive(id, m_CoreProvider);
+    const bool inCall = !running && m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id, source);
     // A vote among the entry's others (the communications section's
     // handler votes whether the window's provider offers the action).
     AggregationEnabler* aggregator = getCreateAggregator(action);

@@ -157,21 +157,19 @@ void ShareCommands::wire(QAction* action, MenuBar::ActionId::Value id)
         // The core file-transfer action votes too, where the provider has one.
         if (!m_Provider || !m_Provider->linkQAction(action, Vyx::Actions::Action::Filetransfer))
             LOG_DEBUG() << "no core file transfer to link Send File to, the window's chooser sends";
-        if (m_Window)
-            // By name: the communications window is above this layer.
+        // By name: the communications window is above this layer.
+        if (windowOffers("sendFileClicked()"))
             CONNECT4(action, SIGNAL(triggered()), m_Window.data(), SLOT(sendFileClicked()));
         else
-            LOG_ERROR() << "commsWin"
-                        << " failed. Continuing/breaking with failed assertion";
+            m_Unwired.insert(id);
         break;
     case ActionId::EStartShare:
         // The window's source selector starts the share (a session without
         // a share handler of its own joins the share's through it too).
-        if (m_Window)
+        if (windowOffers("openBrevTargetSelector()"))
             CONNECT4(action, SIGNAL(triggered()), m_Window.data(), SLOT(openBrevTargetSelector()));
         else
-            LOG_ERROR() << "commsWin"
-                        << " failed. Continuing/breaking with failed assertion";
+            m_Unwired.insert(id);
         break;
     case ActionId::EPauseShare: CONNECT4(action, &QAction::triggered, this, onShare(&WebcollabBase::stopShare)); break;
     case ActionId::EResumeShare:
@@ -179,7 +177,7 @@ void ShareCommands::wire(QAction* action, MenuBar::ActionId::Value id)
         break;
     case ActionId::EStopShare:
         // The selector of a share being prepared goes with it.
-        if (m_Window)
+        if (windowOffers("closeBrevTargetSelector()"))
             CONNECT4(action, SIGNAL(triggered()), m_Window.data(), SLOT(closeBrevTargetSelector()));
         CONNECT4(action, &QAction::triggered, this, onShare(&WebcollabBase::stop));
         break;
@@ -201,6 +199,15 @@ void ShareCommands::wire(QAction* action, MenuBar::ActionId::Value id)
     }
 }
 
+bool ShareCommands::windowOffers(const char* slot) const
+{
+    if (m_Window && m_Window->metaObject()->indexOfSlot(slot) >= 0)
+        return true;
+    // A window without the command: the entry is not offered.
+    LOG_DEBUG() << "the window offers no " << slot << ", its entry is hidden";
+    return false;
+}
+
 void ShareCommands::update()
 {
     const Facts now = facts();
@@ -208,8 +215,9 @@ void ShareCommands::update()
         if (!it.value())
             continue;
         const auto id = ActionId::Value(it.key());
-        it.value()->setVisible(m_Session && isVisible(id, now), this);
-        it.value()->setEnabled(m_Session && isEnabled(id, now), this);
+        const bool wired = m_Session && !m_Unwired.contains(id);
+        it.value()->setVisible(wired && isVisible(id, now), this);
+        it.value()->setEnabled(wired && isEnabled(id, now), this);
     }
     if (QAction* allow = m_Actions.value(ActionId::EAllowParticipantShare))
         allow->setChecked(now.participantShareAllowed);

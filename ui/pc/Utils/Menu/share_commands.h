@@ -29,6 +29,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 class QAction;
 
@@ -95,6 +96,8 @@ private slots:
 private:
     void wire(QAction* action, MenuBar::ActionId::Value id);
     QObject* share() const;
+    // Whether the window has that slot (its entry is hidden when not).
+    bool windowOffers(const char* slot) const;
 
     QPointer<QObject> m_Window;
     QPointer<Vyx::Controllers::CommunicationSession> m_Session;
@@ -103,6 +106,8 @@ private:
     QPointer<QObject> m_Share;
     QMap<int, QPointer<QAction>> m_Actions;
     QMap<int, QPointer<AggregationEnabler>> m_Enablers;
+    // Entries whose window command is missing.
+    QSet<int> m_Unwired;
 };
 
 } // namespace Utils
