@@ -197,6 +197,38 @@ private slots:
         atBob->endCall();
     }
 
+    // The Communication menu of the window follows its call: "End Call"
+    // while it runs, chosen with the mouse it hangs up, and the entry is
+    // "Add Call" again once the call is over.
+    void communicationMenuEndsTheRunningCall()
+    {
+        QVERIFY(signInAlice());
+        CommunicationSession* atBob = nullptr;
+        QPointer<CommunicationsWindow> window = callBob(&atBob);
+        QVERIFY(window);
+        QPointer<CommunicationSession> bobSession(atBob);
+        QMenuBar* bar = TestSupport::menuBarOf(window);
+        QVERIFY(bar);
+        QMenu* communication = TestSupport::barMenu(bar, QStringLiteral("Communication"));
+        QVERIFY(communication);
+        QVERIFY(TestSupport::activate(window));
+        QCOMPARE(TestSupport::chooseMenuEntry(bar, QStringLiteral("Communication"), QStringLiteral("End Call")),
+                 QString());
+        QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));
+        QTRY_VERIFY(!bobSession || !bobSession->callActive());
+
+        // Opened again: the running text is gone, the call entry is back.
+        const QPoint title = bar->actionGeometry(communication->menuAction()).center();
+        QTest::mouseMove(bar, title);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title);
+        QTRY_VERIFY(communication->isVisible());
+        const QStringList entries = TestSupport::menuEntries(communication);
+        QVERIFY2(!entries.contains(QStringLiteral("End Call")), qPrintable(entries.join(QLatin1Char('|'))));
+        QVERIFY2(entries.contains(QStringLiteral("Add Call")), qPrintable(entries.join(QLatin1Char('|'))));
+        QTest::keyClick(communication, Qt::Key_Escape);
+        QTRY_VERIFY(!communication->isVisible());
+    }
+
     void muteFromTheFooterReachesBob()
     {
         QVERIFY(signInAlice());

@@ -18,11 +18,14 @@
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Service.h>
 
+#include <Vyx/Data/FTAdapter.h>
 #include <Vyx/Models/ChatModel.h>
 
 #include <QAnimationDriver>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
@@ -350,6 +353,46 @@ private slots:
         QCOMPARE(box->windowTitle(), QStringLiteral("File Type Not Allowed"));
         QCOMPARE(box->text(), QStringLiteral("Following file types are not allowed\n\nexe, bat, cmd, vbs"));
         box->close();
+
+        signOut(main);
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // Communication > Send File of the window's menu bar, chosen with the
+    // mouse, opens the file chooser; the chosen file is offered to bob.
+    void sendFileFromTheCommunicationMenu()
+    {
+        // The account offers file transfers in its menus (value 172).
+        QVERIFY(play(QStringLiteral("@alice configure 172 true\n")));
+        QVERIFY(serviceIdle());
+        auto restore = qScopeGuard([this] { play(QStringLiteral("@alice configure 172 false\n")); });
+        QPointer<QML::MainWindow> main = signInAlice();
+        QVERIFY(main);
+        QPointer<ChatInterface> bobChat;
+        QPointer<CommunicationsWindow> window = chatFromBob(&bobChat);
+        QVERIFY(window);
+        QMenuBar* bar = TestSupport::menuBarOf(window);
+        QVERIFY(bar);
+        QSignalSpy offered(m_Bob->currentSession()->fileTransferController(),
+                           &Vyx::Controllers::FileTransferController::incomingTransfer);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("minutes") == 7);
+        file.close();
+        QCOMPARE(TestSupport::chooseMenuEntry(bar, QStringLiteral("Communication"), QStringLiteral("Send File")),
+                 QString());
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = window->findChild<QFileDialog*>()) && chooser->isVisible());
+        QTest::keyClicks(chooser->focusWidget(), path);
+        QTest::keyClick(chooser->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!window->findChild<QFileDialog*>());
+        QTRY_COMPARE(offered.size(), 1);
+
+        auto* transfer = offered.first().first().value<Vyx::Data::FTAdapter*>();
+        QVERIFY(transfer);
+        QCOMPARE(transfer->getFileName(), QStringLiteral("notes.txt"));
 
         signOut(main);
         QTRY_VERIFY(window.isNull());

@@ -206,6 +206,34 @@ void Factory::onActionTriggered(Vyx::Actions::ActionData& data, Vyx::Actions::So
         return;
     }
     Vyx::Controllers::CommsSessionController* comms = m_Session ? m_Session->commsSessionController() : nullptr;
+    // A communication's own entry whose medium runs ends it ("End C&all",
+    // "Remove &Video"), as its text says.
+    if (auto* own = qobject_cast<Vyx::Actions::SessionActionSource*>(&source); own && own->session()) {
+        Vyx::Controllers::CommunicationSession* session = own->session();
+        const Vyx::MediaEngine::Call call = session->getCall();
+        switch (data.getId()) {
+        case Action::Call:
+        case Action::DapiCall:
+            if (session->callActive()) {
+                session->endCall();
+                return;
+            }
+            break;
+        case Action::VideoCall:
+            if (session->callActive() && call) {
+                call->setVideo(!call->isVideo());
+                return;
+            }
+            break;
+        case Action::Chat:
+            if (session->chatActive()) {
+                session->closeChat();
+                return;
+            }
+            break;
+        default: break;
+        }
+    }
     auto* contactSource = qobject_cast<Vyx::Actions::ContactActionSource*>(&source);
     // A list's selection acts through its composite: the action goes to
     // the one contact selected.

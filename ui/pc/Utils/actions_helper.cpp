@@ -6,6 +6,7 @@
 #include <Vyx/Actions/Action.h>
 #include <Vyx/Actions/ActionData.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Contacts/IContact.h>
 #include <Vyx/Contacts/IGroup.h>
@@ -68,12 +69,25 @@ ActionsHelper::ActionsHelper(Vyx::Contacts::Contacts* contactsManager,
     , m_Controller(controller)
 {}
 
+Vyx::Controllers::CommunicationSession* ActionsHelper::sessionOf(QObject* source)
+{
+    // One session: the source itself, or the only one of the running
+    // communications' composite.
+    if (auto* own = qobject_cast<Vyx::Actions::SessionActionSource*>(source))
+        return own->session();
+    auto* composite = qobject_cast<Vyx::Actions::SourceComposite*>(source);
+    if (composite && composite->getSourceType() == Vyx::Actions::Source::ActiveCommsComposite) {
+        const QList<Vyx::Controllers::CommunicationSession*> sessions = composite->getCommunicationSessions();
+        return sessions.size() == 1 ? sessions.first() : nullptr;
+    }
+    return qobject_cast<Vyx::Controllers::CommunicationSession*>(source);
+}
+
 bool ActionsHelper::isActionActive(int actionId, const Vyx::Actions::Provider* provider)
 {
     if (!provider)
         return false;
-    QObject* source = provider->getActionSource();
-    const auto* session = qobject_cast<const Vyx::Controllers::CommunicationSession*>(source);
+    const Vyx::Controllers::CommunicationSession* session = sessionOf(provider->getActionSource());
     if (!session)
         return false;
     switch (actionId) {

@@ -29,7 +29,8 @@ class IGroup;
 } // namespace Contacts
 namespace Controllers {
 class CommsSessionController;
-}
+class CommunicationSession;
+} // namespace Controllers
 } // namespace Vyx
 
 namespace Utils {
@@ -72,6 +73,10 @@ public:
 
     // Whether the provider's communication already has the action's medium.
     static bool isActionActive(int actionId, const Vyx::Actions::Provider* provider);
+    // The one communication session an action source stands for (a
+    // session's own source, or the running communications' composite while
+    // it holds exactly one); null otherwise.
+    static Vyx::Controllers::CommunicationSession* sessionOf(QObject* source);
 
     // A sub-action's entry: "Work: <the contact's value of that kind>"; with
     // `accelerator` the label carries "&". Unknown kinds give an empty label.

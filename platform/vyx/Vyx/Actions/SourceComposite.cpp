@@ -207,5 +207,15 @@ QList<Controllers::CommunicationSession*> MixedSourceComposite::getCommunication
                             : QList<Controllers::CommunicationSession*>();
 }
 
+SessionActionSource::SessionActionSource(Controllers::CommunicationSession* session, QObject* parent)
+    : ContactActionSource(session && session->getContact() ? session->getContact().data() : nullptr, parent)
+    , m_Session(session)
+{}
+
+Controllers::CommunicationSession* SessionActionSource::session() const
+{
+    return m_Session.data();
+}
+
 } // namespace Actions
 } // namespace Vyx

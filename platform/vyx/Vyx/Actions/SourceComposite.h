@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Vyx/Actions/Provider.h>
 #include <Vyx/Actions/Source.h>
 
 #include <QList>
@@ -104,6 +105,24 @@ private:
     const Configuration::Config* m_Configuration;
     QPointer<SourceComposite> m_Contacts;
     QPointer<SourceComposite> m_Communications;
+};
+
+// One communication session as the source (type 2): it offers its party's
+// actions (it is the party's contact source too), and a menu reads from
+// it whether the session's call or chat runs ("End C&all" in place of
+// "Add C&all"). The session is not owned.
+class SessionActionSource : public ContactActionSource
+{
+    Q_OBJECT
+
+public:
+    SessionActionSource(Controllers::CommunicationSession* session, QObject* parent);
+
+    int getSourceType() const override { return SessionSource; }
+    Controllers::CommunicationSession* session() const;
+
+private:
+    QPointer<Controllers::CommunicationSession> m_Session;
 };
 
 } // namespace Actions

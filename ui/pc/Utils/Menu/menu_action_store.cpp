@@ -12,6 +12,7 @@
 #include "Utils/Actions/participant_menu_actions.h"
 #include "Utils/Menu/participant_commands.h"
 #include "Utils/Menu/proxy_action.h"
+#include "Utils/Menu/share_commands.h"
 #include "Utils/Menu/text_field_actions_handler.h"
 #include "Utils/action_texts.h"
 #include "Utils/actions_helper.h"
@@ -21,6 +22,7 @@
 
 #include <Hyl/Core/Logging/Log.h>
 #include <Vyx/Actions/Provider.h>
+#include <Vyx/Actions/SourceComposite.h>
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/MediaEngine/CallControllerBase.h>
 #include <Vyx/MediaEngine/IMediaHandlerAudio.h>
@@ -657,6 +659,14 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     case ActionId::EDismissParticipant:
     case ActionId::EPromoteToModerator:
     case ActionId::EDemoteFromModerator: connectParticipantAction(action, id); break;
+    case ActionId::ESendFile:
+    case ActionId::EStartShare:
+    case ActionId::EPauseShare:
+    case ActionId::EResumeShare:
+    case ActionId::EStopShare:
+    case ActionId::EStopParticipantShare:
+    case ActionId::EShowAppWhenSharing:
+    case ActionId::EAllowParticipantShare: connectShareAction(action, id); break;
     default:
         // The remaining commands belong to the window that shows them: it
         // connects them (getAction) and decides when they apply.
@@ -790,6 +800,26 @@ void MenuActionStore::connectParticipantAction(QAction* action, MenuBar::ActionI
     m_ParticipantCommands->bind(action, id);
 }
 
+void MenuActionStore::connectShareAction(QAction* action, MenuBar::ActionId::Value id)
+{
+    // The communications window's session: its share and its party's files.
+    auto* communication
+        = m_Window
+              ? qobject_cast<Vyx::Controllers::CommunicationSession*>(m_Window->property("session").value<QObject*>())
+              : nullptr;
+    if (!communication) {
+        LOG_ERROR() << "m_Session"
+                    << " failed. Continuing/breaking with failed assertion";
+        // Hidden: an entry without its session would do nothing.
+        action->setVisible(false);
+        action->setEnabled(false);
+        return;
+    }
+    if (!m_ShareCommands)
+        m_ShareCommands = new ShareCommands(m_Window, communication, m_Session, m_CoreProvider, this);
+    m_ShareCommands->bind(action, id);
+}
+
 bool MenuActionStore::handleVolumeLevelAction(QAction* action, bool up)
 {
     CHECK_RETURN_VALUE(m_Session && m_Session->callController(), false);
@@ -829,8 +859,10 @@ void MenuActionStore::setSessionServices(Vyx::Sessions::SessionManagerBase* sess
         return;
     auto* communication
         = qobject_cast<Vyx::Controllers::CommunicationSession*>(m_Window->property("session").value<QObject*>());
+    // The window's session itself: its entries read whether its call or
+    // chat runs ("End C&all") and end it.
     if (communication && communication->getContact())
-        provider->setActionSource(communication->getContact().data());
+        provider->setActionSource(new Vyx::Actions::SessionActionSource(communication, provider));
 }
 
 Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> MenuActionStore::getContactsManager() const
@@ -882,7 +914,10 @@ void MenuActionStore::updateCoreActions(QMenu* menu)
 void MenuActionStore::updateCoreAction(QAction* action, int id, QObject* source)
 {
     const Vyx::Actions::Action* core = m_CoreProvider ? m_CoreProvider->getActionById(id) : nullptr;
-    const bool inCall = m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id, source);
+    // A call entry of the party the user already talks to is no second
+    // call; the window's own running call stays, reading "End C&all".
+    const bool running = ActionsHelper::isActionActive(id, m_CoreProvider);
+    const bool inCall = !running && m_ActionsHelper && m_ActionsHelper->isInActiveCallWith(id, source);
     // A vote among the entry's others (the communications section's
     // handler votes whether the window's provider offers the action).
     AggregationEnabler* aggregator = getCreateAggregator(action);

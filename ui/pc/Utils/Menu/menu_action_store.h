@@ -61,6 +61,7 @@ namespace Actions {
 class ParticipantMenuActions;
 }
 class ProxyAction;
+class ShareCommands;
 class TextFieldActionsHandler;
 
 class MenuActionStore : public QObject
@@ -175,6 +176,9 @@ protected:
     bool handleVolumeLevelAction(QAction* action, bool up);
     // The participant entries, bound to the store's participant.
     void connectParticipantAction(QAction* action, MenuBar::ActionId::Value id);
+    // The sharing and file entries (Send File ... Allow Participant Share),
+    // bound to the communications window's session.
+    void connectShareAction(QAction* action, MenuBar::ActionId::Value id);
     // A group whose entries come from the windows layer; true when placed.
     virtual bool placeWindowGroup(QMenu* menu, const MenuBarLayoutItem& item)
     {
@@ -238,6 +242,7 @@ private:
     QPointer<Vyx::Controllers::CommunicationSession> m_ParticipantSession;
     QPointer<Actions::ParticipantMenuActions> m_ParticipantActions;
     ParticipantCommands* m_ParticipantCommands = nullptr;
+    ShareCommands* m_ShareCommands = nullptr;
 };
 
 } // namespace Utils

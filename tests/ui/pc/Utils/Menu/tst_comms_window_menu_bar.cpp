@@ -180,9 +180,12 @@ void TestCommsWindowMenuBar::communicationMenuOffersThePartysActions()
     const Vyx::Actions::Action* chat = core->getActionById(Vyx::Actions::Action::Chat);
     QVERIFY(chat);
     QVERIFY(!chat->isEnabled());
-    // Alice is in a call with bob already: no second call from this menu.
+    // Alice is in a call with bob already: no second call from this menu;
+    // the running call's entries say what they do to it.
     for (const char* text : {"C&all", "Call fro&m Phone", "&Video Call"})
         QVERIFY2(!texts.contains(QLatin1String(text)), qPrintable(texts.join(QLatin1Char('|'))));
+    for (const char* text : {"End C&all", "Remove &Video"})
+        QVERIFY2(texts.contains(QLatin1String(text)), qPrintable(texts.join(QLatin1Char('|'))));
 }
 
 void TestCommsWindowMenuBar::emptySubMenusAreHidden()
@@ -195,7 +198,8 @@ void TestCommsWindowMenuBar::emptySubMenusAreHidden()
     QAction* security = entry(communication, QStringLiteral("Call Sec&urity"));
     QVERIFY(security && security->isVisible() && security->isEnabled());
     QVERIFY(security->menu() && !security->menu()->actions().isEmpty());
-    // Sharing stays in its place, greyed while none of its entries shows.
+    // Sharing stays in its place, greyed while none of its entries shows
+    // (this window has no share selector, so Start Sharing is not offered).
     QAction* sharing = entry(communication, QStringLiteral("&Sharing"));
     QVERIFY(sharing && sharing->isVisible());
     QVERIFY(!sharing->isEnabled());
@@ -224,11 +228,23 @@ void TestCommsWindowMenuBar::subMenuFollowsItsEntries()
     QVERIFY(communication);
     QAction* sharing = entry(communication, QStringLiteral("&Sharing"));
     QVERIFY(sharing && sharing->menu());
-    QVERIFY(!sharing->isEnabled());
     QAction* action = entry(sharing->menu(), text);
     QVERIFY(action);
-    // The entry is the window's own command (the one its documents show and hide).
+    // The entry is the store's command.
     QCOMPARE(action, m_Handler->getAction(id));
+    // Every entry hidden: the sub-menu greys.
+    QList<QAction*> shown;
+    for (QAction* each : sharing->menu()->actions()) {
+        if (each->isVisible())
+            shown << each;
+        each->setVisible(false);
+    }
+    QVERIFY(!sharing->isEnabled());
+    auto restore = qScopeGuard([shown] {
+        for (QAction* each : shown)
+            each->setVisible(true);
+    });
+    action->setEnabled(true);
     action->setVisible(true);
     QVERIFY(sharing->isVisible());
     QVERIFY(sharing->isEnabled());
@@ -251,8 +267,7 @@ void TestCommsWindowMenuBar::windowMenu()
 void TestCommsWindowMenuBar::commandsLeftToTheWindowExist()
 {
     // They exist for the window to wire, hidden until it shows them.
-    for (int id : {ActionId::ESendFile, ActionId::EShowInCallDialpad, ActionId::ELockAudioConference,
-                   ActionId::EMuteAllParticipants, ActionId::EStartShare}) {
+    for (int id : {ActionId::EShowInCallDialpad, ActionId::ELockAudioConference, ActionId::EMuteAllParticipants}) {
         QAction* action = m_Handler->getAction(id);
         QVERIFY2(action, qPrintable(Utils::MenuBar::idToString(id)));
         QVERIFY(!action->isVisible());
@@ -361,9 +376,10 @@ void TestCommsWindowMenuBar::buildsWithoutErrors()
 void TestCommsWindowMenuBar::callEntriesReturnWhenTheCallEnds()
 {
     QMenu* communication = topMenu(m_Bar, QStringLiteral("&Communication"));
-    QAction* call = entry(communication, QStringLiteral("C&all"));
+    // While the call runs its entry ends it.
+    QAction* call = entry(communication, QStringLiteral("End C&all"));
     QVERIFY(call);
-    QVERIFY(!call->isVisible());
+    QVERIFY(call->isVisible());
     m_Call->endCall();
     m_Demo.service->scheduler()->runUntilIdle();
     QTRY_VERIFY(m_Demo.session->commsSessionController()->getSessions().isEmpty()
@@ -371,6 +387,7 @@ void TestCommsWindowMenuBar::callEntriesReturnWhenTheCallEnds()
     // Decided again as the menu opens.
     communication->popup(QPoint(10, 10));
     QTRY_VERIFY(call->isVisible());
+    QCOMPARE(call->text(), QStringLiteral("C&all"));
     QVERIFY(visibleTexts(communication).contains(QStringLiteral("&Video Call")));
     communication->hide();
 }
