@@ -34,17 +34,33 @@ bool MenuBarHandler::placeExecutiveGroup(QMenu* menu, const MenuBarLayoutItem& i
         auto* main = qobject_cast<QML::MainWindow*>(parent());
         if (!main && m_WindowManager && m_WindowManager->callHelper())
             main = qobject_cast<QML::MainWindow*>(m_WindowManager->callHelper()->mainWindow());
-        // The user first, then the executives: the same list as the main
-        // window's selector, so that a choice can go back to the user.
-        QAbstractItemModel* model = main ? main->executivesModel() : nullptr;
-        if (!model) {
-            LOG_DEBUG() << "no executives: " << itemToString(item);
+        if (!main) {
+            LOG_ERROR() << "mainWindow"
+                        << " failed. Continuing/breaking with failed assertion";
             return false;
         }
-        auto* notifier = new Vyx::Utils::PropertyNotifier(main, "executiveCallContact", QMetaType::QObjectStar, menu);
-        new ExecutiveHandler(this, model, notifier, menu, menu);
-        // Whichever window shows the menu, the choice is the main window's.
-        CONNECT4(menu, &QMenu::triggered, main, &QML::MainWindow::callAsExecutiveMenuTriggered);
+        // The user first, then the executives: the same list as the main
+        // window's selector, so that a choice can go back to the user. The
+        // main window makes it after its menu bar: then it is taken on the
+        // next turn of the event loop.
+        QPointer<QML::MainWindow> guarded(main);
+        QPointer<MenuBarHandler> store(this);
+        auto make = [guarded, store, menu] {
+            QAbstractItemModel* model = guarded ? guarded->executivesModel() : nullptr;
+            if (!model || !store) {
+                LOG_DEBUG() << "no executives";
+                return;
+            }
+            auto* notifier
+                = new Vyx::Utils::PropertyNotifier(guarded, "executiveCallContact", QMetaType::QObjectStar, menu);
+            new ExecutiveHandler(store, model, notifier, menu, menu);
+            // Whichever window shows the menu, the choice is the main window's.
+            CONNECT4(menu, &QMenu::triggered, guarded.data(), &QML::MainWindow::callAsExecutiveMenuTriggered);
+        };
+        if (main->executivesModel())
+            make();
+        else
+            QMetaObject::invokeMethod(menu, make, Qt::QueuedConnection);
         return true;
     }
     if (id != GroupId::ETransferToExecutive)
