@@ -35,8 +35,9 @@ bool MenuBarHandler::placeExecutiveGroup(QMenu* menu, const MenuBarLayoutItem& i
         if (!main && m_WindowManager && m_WindowManager->callHelper())
             main = qobject_cast<QML::MainWindow*>(m_WindowManager->callHelper()->mainWindow());
         if (!main) {
-            LOG_ERROR() << "mainWindow"
-                        << " failed. Continuing/breaking with failed assertion";
+            // A window shown without the main window (no session's windows):
+            // nobody to place calls for.
+            LOG_DEBUG() << "no main window: " << itemToString(item);
             return false;
         }
         // The user first, then the executives: the same list as the main
