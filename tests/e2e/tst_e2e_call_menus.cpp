@@ -400,9 +400,11 @@ private slots:
             if (action->text().remove(QLatin1Char('&')) == QLatin1String("Transfer to"))
                 targets = action->menu();
         QVERIFY(targets);
+        // (bob and frank are the demo's executives of alice.)
         QCOMPARE(entries(targets),
-                 (QStringList{QStringLiteral("Carol Chen"), QStringLiteral("-"), QStringLiteral("Erin Ellis"),
-                              QStringLiteral("-"), QStringLiteral("New")}));
+                 (QStringList{QStringLiteral("Carol Chen"), QStringLiteral("-"), QStringLiteral("Bob Baker"),
+                              QStringLiteral("Frank Fischer"), QStringLiteral("Erin Ellis"), QStringLiteral("-"),
+                              QStringLiteral("New")}));
         const QString problem = submenuEntry(menu, QStringLiteral("Transfer to"), entry);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE(window->stateText(), QStringLiteral("Call ended"));

@@ -57,6 +57,8 @@ set(TAVO_LAYER_windows
   # The communications window's section handlers that know its windows.
   Utils/Menu/comms_window_sections
   Utils/Menu/transfer_conference_handler
+  # Where the executive menus meet the main window.
+  Utils/Menu/executive_sections
   Utils/window_manager_call_helper
   Utils/window_manager_chat_helper
   Utils/chat_room_actions

@@ -586,15 +586,21 @@ void TestCallOperations::executivesModelFollowsTheService_data()
     QTest::newRow("frank, one twice") << QStringLiteral("frank@demo.tavo")
                                       << QStringList{QStringLiteral("alice"), QStringLiteral("sip:ALICE@demo.tavo")}
                                       << QStringList{QStringLiteral("Alice Archer")};
+    // The demo gives alice two executives, bob and frank; those a scenario
+    // makes come after them.
+    const QStringList demo{QStringLiteral("Bob Baker"), QStringLiteral("Frank Fischer")};
     QTest::newRow("alice, two in order") << QStringLiteral("alice@demo.tavo")
                                          << QStringList{QStringLiteral("erin"), QStringLiteral("carol")}
-                                         << QStringList{QStringLiteral("Erin Ellis"), QStringLiteral("Carol Chen")};
-    QTest::newRow("alice has none") << QStringLiteral("alice@demo.tavo") << QStringList() << QStringList();
+                                         << demo
+                                                + QStringList{QStringLiteral("Erin Ellis"),
+                                                              QStringLiteral("Carol Chen")};
+    QTest::newRow("alice, the demo's two") << QStringLiteral("alice@demo.tavo") << QStringList() << demo;
     QTest::newRow("alice, one") << QStringLiteral("alice@demo.tavo") << QStringList{QStringLiteral("carol")}
-                                << QStringList{QStringLiteral("Carol Chen")};
+                                << demo + QStringList{QStringLiteral("Carol Chen")};
+    QTest::newRow("alice, one of the demo's again")
+        << QStringLiteral("alice@demo.tavo") << QStringList{QStringLiteral("frank")} << demo;
     QTest::newRow("alice, someone unknown")
-        << QStringLiteral("alice@demo.tavo") << QStringList{QStringLiteral("sip:<b>nobody</b>@demo.tavo")}
-        << QStringList();
+        << QStringLiteral("alice@demo.tavo") << QStringList{QStringLiteral("sip:<b>nobody</b>@demo.tavo")} << demo;
 }
 
 void TestCallOperations::executivesModelFollowsTheService()

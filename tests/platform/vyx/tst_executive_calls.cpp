@@ -12,7 +12,11 @@
 #include <Vyx/Contacts/Contacts.h>
 #include <Vyx/Controllers/CommsSessionController.h>
 #include <Vyx/Controllers/ExecutiveHandler.h>
+#include <Vyx/Controllers/CommunicationSession.h>
+#include <Vyx/MediaEngine/Call.h>
+#include <Vyx/Service/Areas/CallsArea.h>
 #include <Vyx/Service/Clock.h>
+#include <Vyx/Utils/Conversions.h>
 #include <Vyx/Service/Scheduler.h>
 #include <Vyx/Service/Script.h>
 #include <Vyx/Service/Service.h>
@@ -38,6 +42,10 @@ private slots:
     void placeRequestKeepsOnlyTheUsersExecutive();
     void chosenExecutiveGoesWithTheNextCall_data();
     void chosenExecutiveGoesWithTheNextCall();
+    void farSideSeesOnWhoseBehalf_data();
+    void farSideSeesOnWhoseBehalf();
+    void hostileExecutiveNames_data();
+    void hostileExecutiveNames();
 
 private:
     void run() { m_Service->scheduler()->runUntilIdle(); }
@@ -91,7 +99,10 @@ void TestExecutiveCalls::placeRequestKeepsOnlyTheUsersExecutive_data()
                                      << QStringLiteral("sip:carol@demo.tavo");
     QTest::newRow("carol in capitals") << QVariant(QStringLiteral("sip:CAROL@demo.tavo")) << true
                                        << QStringLiteral("sip:carol@demo.tavo");
-    QTest::newRow("bob is nobody's executive") << QVariant(QStringLiteral("sip:bob@demo.tavo")) << false << QString();
+    // The demo makes bob and frank executives of alice.
+    QTest::newRow("bob, of the demo") << QVariant(QStringLiteral("sip:bob@demo.tavo")) << true
+                                      << QStringLiteral("sip:bob@demo.tavo");
+    QTest::newRow("erin is nobody's executive") << QVariant(QStringLiteral("sip:erin@demo.tavo")) << false << QString();
     QTest::newRow("empty") << QVariant(QString()) << false << QString();
     QTest::newRow("markup") << QVariant(QStringLiteral("sip:<b>carol</b>@demo.tavo")) << false << QString();
     QTest::newRow("control characters") << QVariant(QStringLiteral("sip:carol\n\u0000@demo.tavo")) << false
@@ -170,6 +181,77 @@ void TestExecutiveCalls::chosenExecutiveGoesWithTheNextCall()
     run();
     QCOMPARE(alicesCalls().size(), before + 1);
     QCOMPARE(alicesCalls().last().data.value(QStringLiteral("executive")).toString(), kept);
+}
+
+// A call placed as an executive reaches the far side's client as placed on
+// that executive's behalf (from the assistant); an ordinary call does not.
+void TestExecutiveCalls::farSideSeesOnWhoseBehalf_data()
+{
+    QTest::addColumn<QString>("chosen"); // the executive's account; empty: none
+    QTest::addColumn<QString>("onBehalfOf");
+    QTest::newRow("as bob") << QStringLiteral("bob") << QStringLiteral("sip:bob@demo.tavo");
+    QTest::newRow("as frank") << QStringLiteral("frank") << QStringLiteral("sip:frank@demo.tavo");
+    QTest::newRow("as alice") << QString() << QString();
+}
+
+void TestExecutiveCalls::farSideSeesOnWhoseBehalf()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, onBehalfOf);
+    Vyx::Client carol(nullptr, nullptr, QString(), m_Service);
+    QVERIFY(carol.signin(TestSupport::credentialsFor(QStringLiteral("carol@demo.tavo")), nullptr,
+                         QStringLiteral("demo.tavo"), nullptr));
+    run();
+    QVERIFY(carol.currentSession() && carol.currentSession()->commsSessionController());
+    Vyx::Contacts::IContact* executive = nullptr;
+    if (!chosen.isEmpty())
+        executive = m_Alice->contactsManager()
+                        ->getContactByAddress(QStringLiteral("sip:%1@demo.tavo").arg(chosen), false, false)
+                        .data();
+    QCOMPARE(executive != nullptr, !chosen.isEmpty());
+    m_Alice->getExecutiveHandler()->setExecutiveCallContact(executive);
+    m_Alice->commsSessionController()->createCall(QStringLiteral("sip:carol@demo.tavo"));
+    run();
+    const QList<Vyx::Controllers::CommunicationSession*> atCarol
+        = carol.currentSession()->commsSessionController()->commsList();
+    QCOMPARE(atCarol.size(), 1);
+    const Vyx::MediaEngine::Call call = atCarol.first()->getCall();
+    QVERIFY(call && call->isIncoming());
+    QCOMPARE(call->getOnBehalfOf(), onBehalfOf);
+    QCOMPARE(call->property("onBehalfOf").toString(), onBehalfOf);
+    // The one on the line is the assistant, and carol is no assistant of alice.
+    QCOMPARE(BTQS(call->getFromUri()->Username()), QStringLiteral("alice"));
+    QVERIFY(!call->isExecutiveCall());
+}
+
+// Names a scenario makes executives of: refused when they are no address;
+// others are kept, and the client lists only those on the roster.
+void TestExecutiveCalls::hostileExecutiveNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("blank") << QStringLiteral("  ") << false;
+    QTest::newRow("markup") << QStringLiteral("<b>x</b>") << true;
+    QTest::newRow("ampersand") << QStringLiteral("a&b") << true;
+    QTest::newRow("right to left") << QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d") << true;
+    QTest::newRow("control character") << QStringLiteral("bo\nb") << false;
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('x')) << false;
+}
+
+void TestExecutiveCalls::hostileExecutiveNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    QAbstractItemModel* executives = m_Alice->contactsManager()->getModel(0x8000);
+    QAbstractItemModelTester tester(executives, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const int rows = executives->rowCount();
+    QCOMPARE(Vyx::Service::CallsArea::addExecutive(m_Service, QStringLiteral("alice@demo.tavo"), name), taken);
+    run();
+    // None of them is a contact of alice's: the list stays as it was.
+    QCOMPARE(executives->rowCount(), rows);
+    for (int row = 0; row < executives->rowCount(); ++row)
+        QVERIFY(executives->index(row, 0).data(327).value<QObject*>());
 }
 
 QTEST_MAIN(TestExecutiveCalls)

@@ -608,6 +608,16 @@ QString WindowManagerCallHelper::getDisplayName(const Call& call, bool& anonymou
     }
     LOG_DEBUG() << "Utils::WindowManagerCallHelper::getDisplayName " << name;
     anonymousCaller = replaceUnknownName(name);
+    // A call an assistant placed as one of their executives names both.
+    const QString executive = call->isIncoming() ? call->getOnBehalfOf() : QString();
+    if (!executive.isEmpty()) {
+        const Vyx::Contacts::ContactPtr known
+            = m_Contacts ? m_Contacts->getMatchingContact(executive, false, true) : Vyx::Contacts::ContactPtr();
+        QString behalf = known ? known->getDisplayName() : QString();
+        if (behalf.trimmed().isEmpty())
+            behalf = m_UriParser.displayNameFromUri(executive);
+        name = tr("%1 for %2").arg(StringHelper::isolate(name), StringHelper::isolate(behalf));
+    }
     return name;
 }
 

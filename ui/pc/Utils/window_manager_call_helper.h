@@ -58,6 +58,8 @@ public:
 
     // mainWindow: what comes forward when an audio-only call is taken.
     WindowManagerCallHelper(MainWindowLookup mainWindow, QObject* parent);
+    // The main window now (null while there is none).
+    QWidget* mainWindow() const { return m_MainWindow ? m_MainWindow() : nullptr; }
 
     bool Initialize(Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
                     Vyx::Sessions::SessionManagerBase* sessionManager, Providers::Factory* factory,

@@ -250,6 +250,8 @@ void CommsSessionController::handleCallEvent(const Backend::Event& event)
                            data.value(CallsWords::Field::Conference).toString(),
                            data.value(CallsWords::Field::Identities).toStringList());
         call->setRingSuppressed(data.value(CallsWords::Field::Silent).toBool());
+        if (incoming)
+            call->setOnBehalfOf(data.value(CallsWords::Field::OnBehalfOf).toString().trimmed().left(1024));
         if (const SecurityClassificationController* classes
             = m_Session ? m_Session->securityClassificationController() : nullptr)
             call->setSecurityClassificationSubscribed(classes->isSubscribed());

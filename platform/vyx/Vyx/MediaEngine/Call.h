@@ -36,6 +36,7 @@ class CallBasePtr : public QObject, public Hyl::Core::RefCountable
     Q_PROPERTY(QString phoneNumber READ getPhoneNumber CONSTANT)
     Q_PROPERTY(bool isExecutive READ isExecutiveCall CONSTANT)
     Q_PROPERTY(QString executiveName READ getExecutiveName CONSTANT)
+    Q_PROPERTY(QString onBehalfOf READ getOnBehalfOf CONSTANT)
     Q_PROPERTY(bool microphoneMuted READ isMicrophoneMuted NOTIFY microphoneMutedChanged)
     Q_PROPERTY(bool peerMuted READ isPeerMuted NOTIFY peerMutedChanged)
     Q_PROPERTY(int callRecordingState READ getCallRecordingState NOTIFY callRecordingStateChanged)
@@ -123,6 +124,10 @@ public:
     Uri getFromUri() const { return m_FromUri; }
     Uri getTransferredUri() const { return m_TransferredUri; }
     Uri getExecutiveUri() const { return m_ExecutiveUri; }
+    // An incoming call placed by an assistant as an executive: the
+    // executive's address (empty otherwise).
+    QString getOnBehalfOf() const { return m_OnBehalfOf; }
+    void setOnBehalfOf(const QString& executive) { m_OnBehalfOf = executive; }
     bool isConferenceCall() const { return !m_ConferenceUri.isEmpty(); }
     QString getConferenceUri() const { return m_ConferenceUri; }
     QStringList getAdditionalIdentities() const { return m_Identities; }
@@ -286,6 +291,7 @@ private:
     Uri m_FromUri;
     Uri m_TransferredUri;
     Uri m_ExecutiveUri;
+    QString m_OnBehalfOf;
     QString m_ConferenceUri;
     QStringList m_Identities;
     QString m_CallerName;

@@ -753,7 +753,7 @@ QList<Command> makeTable()
             = command(QStringLiteral("incoming-call"), QStringLiteral("<from> [video] [detail=value ...]"),
                       QStringLiteral("a remote party calls; makes a call object (name it with \"as c1\"); details: "
                                      "name, transferred, executive, name-mode, number-mode, conference, "
-                                     "identities (a,b), silent=1"),
+                                     "identities (a,b), silent=1, on-behalf-of"),
                       Command::NeedsSession | Command::MakesObject);
         c.check = [](const QStringList& a) {
             if (a.isEmpty())

@@ -1008,6 +1008,12 @@ void TestCommunicationsWindowManager::callerNames_data()
         << "incoming-call sip:zed@far.example name=Zed executive=sip:bob@demo.tavo name-mode=Executive "
            "number-mode=Originator"
         << "\u2068Zed\u2069 (zed)" << true;
+    // A call an assistant placed as an executive names both.
+    QTest::newRow("on behalf of a contact") << "incoming-call sip:carol@demo.tavo on-behalf-of=sip:bob@demo.tavo"
+                                            << "\u2068Carol Chen\u2069 for \u2068Bob Baker\u2069" << true;
+    QTest::newRow("on behalf of a stranger")
+        << "incoming-call sip:zed@far.example name=Zed on-behalf-of=sip:boss@far.example"
+        << "\u2068Zed\u2069 for \u2068boss\u2069" << true;
     QTest::newRow("markup in the display name stays text") << "incoming-call sip:zed@far.example name=\"<b>Zed</b>\""
                                                            << "<b>Zed</b>" << true;
 }
@@ -1027,7 +1033,10 @@ void TestCommunicationsWindowManager::callerNames()
     CommunicationNotification* popup = popupOf(call);
     QVERIFY(popup);
     QCOMPARE(popup->getSession()->getCall()->getCallerName(), name);
-    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("headerText"))->property("text").toString(), name);
+    // The pop-up's header names a caller of the user's contacts by the contact.
+    const bool knownOnBehalf = line.contains(QLatin1String("on-behalf-of")) && line.contains(QLatin1String("carol"));
+    QCOMPARE(TestSupport::findItem(popup, QStringLiteral("headerText"))->property("text").toString(),
+             knownOnBehalf ? QStringLiteral("Carol Chen") : name);
     Vyx::Contacts::ContactPtr contact = popup->getSession()->getContact();
     if (contact && contact->isTemporary())
         QCOMPARE(contact->getDisplayName() == name, temporaryContactRenamed);

@@ -38,6 +38,8 @@ using ContactsPtr = Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts>;
 bool MenuBarHandler::placeCommsWindowGroup(QMenu* menu, const MenuBarLayoutItem& item)
 {
     const int id = item.getId();
+    if (placeExecutiveGroup(menu, item))
+        return true;
     if (id == GroupId::ECommsParticipants)
         return placeParticipantsGroup(menu);
     if (id != GroupId::ECallSecurityLevels && id != GroupId::ETransferToCommunications

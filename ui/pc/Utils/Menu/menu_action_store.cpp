@@ -7,6 +7,7 @@
 #include "Providers/default_call_action_provider.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/aggregation_enabler.h"
+#include "Utils/Menu/executive_handlers.h"
 #include "Utils/Menu/menu_bar_layout_filter.h"
 #include "Utils/Menu/menu_label.h"
 #include "Utils/Actions/participant_menu_actions.h"
@@ -667,6 +668,15 @@ QAction* MenuActionStore::getCreateAction(MenuBar::ActionId::Value id, QObject* 
     case ActionId::EStopParticipantShare:
     case ActionId::EShowAppWhenSharing:
     case ActionId::EAllowParticipantShare: connectShareAction(action, id); break;
+
+    case ActionId::ETransferToExecutive:
+        // Hands the window's executive call back to its executive.
+        ExecutiveTransferCommand::bind(action,
+                                       m_Window ? qobject_cast<Vyx::Controllers::CommunicationSession*>(
+                                           m_Window->property("session").value<QObject*>())
+                                                : nullptr,
+                                       getContactsManager());
+        break;
     default:
         // The remaining commands belong to the window that shows them: it
         // connects them (getAction) and decides when they apply.

@@ -93,6 +93,9 @@ private:
     bool placeCommsWindowGroup(QMenu* menu, const MenuBarLayoutItem& item);
     // Communication's participants: one sub-menu per participant.
     bool placeParticipantsGroup(QMenu* menu);
+    // Calls > Executive Assistant and Transfer To's executives (every
+    // window's form); false for other groups.
+    bool placeExecutiveGroup(QMenu* menu, const MenuBarLayoutItem& item);
     void installMainWindowSections(Providers::Factory* factory);
 
     QPointer<QMenuBar> m_MenuBar;

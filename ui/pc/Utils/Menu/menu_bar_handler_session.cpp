@@ -74,6 +74,8 @@ MenuBarHandler::MenuBarHandler(const MenuBarLayout& layout, Utils::MenuHandler* 
     QPointer<QWidget> window(parent);
     m_WindowGroupPlacer = [this, menus, window](QMenu* menu, const MenuBarLayoutItem& item) {
         Vyx::Sessions::SessionManagerBase* session = menus ? menus->session() : nullptr;
+        if (placeExecutiveGroup(menu, item))
+            return true;
         // Calls > the call-settings entries (action group 157).
         if (item.getId() == MenuBar::ActionGroupId::ECallSettings)
             return CallSettingsToolbarHelper::fillActionGroup(menu, session, window);

@@ -97,6 +97,9 @@ inline const QString Name = QStringLiteral("name");
 inline const QString Tones = QStringLiteral("tones");
 inline const QString Transferred = QStringLiteral("transferred");
 inline const QString Executive = QStringLiteral("executive");
+// An incoming call an assistant placed as one of their executives: the
+// executive's address (the from-address stays the assistant's).
+inline const QString OnBehalfOf = QStringLiteral("on-behalf-of");
 inline const QString NameMode = QStringLiteral("name-mode");
 inline const QString NumberMode = QStringLiteral("number-mode");
 inline const QString Conference = QStringLiteral("conference");

@@ -347,10 +347,10 @@ void CallsArea::setState(Service* service, WorldObject& call, const QString& sta
 
 const QStringList& CallsArea::offerDetails()
 {
-    static const QStringList names{CallsWords::Field::Name,       CallsWords::Field::Transferred,
-                                   CallsWords::Field::Executive,  CallsWords::Field::NameMode,
-                                   CallsWords::Field::NumberMode, CallsWords::Field::Conference,
-                                   CallsWords::Field::Identities, CallsWords::Field::Silent};
+    static const QStringList names{
+        CallsWords::Field::Name,       CallsWords::Field::Transferred, CallsWords::Field::Executive,
+        CallsWords::Field::NameMode,   CallsWords::Field::NumberMode,  CallsWords::Field::Conference,
+        CallsWords::Field::Identities, CallsWords::Field::Silent,      CallsWords::Field::OnBehalfOf};
     return names;
 }
 
@@ -836,7 +836,15 @@ void CallsArea::completeTransfer(Service* service, const QString& callId)
             BlfArea::ringForTransfer(service, to, addressOf(other->account), other->id);
         }
     } else {
-        BlfArea::ringForTransfer(service, to, call->data.value(Backend::Keys::Peer).toString(), QString());
+        // A party of the service's own (a scenario's caller): a target
+        // signed in here rings with that party's call, else its watched line.
+        const QString target = accountOf(to);
+        const QList<Connection*> theirs = service->openConnections(target);
+        const QString peer = call->data.value(Backend::Keys::Peer).toString();
+        if (!theirs.isEmpty() && target != call->account.toLower() && !peer.isEmpty())
+            offer(service, theirs.first(), peer, false, {{CallsWords::Field::Transferred, addressOf(call->account)}});
+        else
+            BlfArea::ringForTransfer(service, to, peer, QString());
     }
     end(service, callId, CallsWords::Value::TransferredAway);
 }
@@ -1254,7 +1262,13 @@ void CallsArea::ringCallee(Service* svc, QPointer<Connection> from, const QStrin
         const QString caller = CallServicesArea::isOn(svc, account.toLower(), ServiceWords::Value::HideNumber)
                                    ? AnonymousAddress
                                    : addressOf(account);
-        const QString other = offer(svc, theirs.first(), caller, video);
+        // A call placed as an executive reaches the callee as placed on
+        // that executive's behalf.
+        QVariantMap details;
+        const QString executive = world.object(id)->data.value(CallsWords::Field::Executive).toString();
+        if (!executive.isEmpty())
+            details.insert(CallsWords::Field::OnBehalfOf, executive);
+        const QString other = offer(svc, theirs.first(), caller, video, details);
         world.object(id)->data.insert(KeyLink, other);
         world.object(other)->data.insert(KeyLink, id);
         watchRinging(svc, id);

@@ -739,8 +739,12 @@ void TestCommsWindowMenuActions::executiveTransferTargets()
     QFETCH(QStringList, expected);
     QFETCH(QString, pushedTo);
     auto* clock = new Vyx::Service::ManualClock(m_Owner.get());
-    auto* service = new Vyx::Service::Service(Vyx::Service::DemoData::builtIn(), Vyx::Service::Timing::immediate(),
-                                              m_Owner.get(), clock);
+    // Alice without the demo's executives: the rows' own alone.
+    Vyx::Service::DemoData data = Vyx::Service::DemoData::builtIn();
+    for (Vyx::Service::Account& account : data.accounts)
+        if (account.user == QLatin1String("alice@demo.tavo"))
+            account.executives.clear();
+    auto* service = new Vyx::Service::Service(data, Vyx::Service::Timing::immediate(), m_Owner.get(), clock);
     Vyx::Service::Script script(service);
     Vyx::Client client(nullptr, nullptr, QString(), service);
     QVERIFY(client.signin(TestSupport::credentialsFor(QStringLiteral("alice@demo.tavo")), nullptr,

@@ -91,12 +91,15 @@ void TestMainWindowExecutives::cleanup()
 void TestMainWindowExecutives::modelListsTheUserThenTheExecutives()
 {
     QAbstractItemModel* model = m_Main->executivesModel();
-    QCOMPARE(model->rowCount(), 2);
+    // The demo's two (bob and frank), then the scenario's carol.
+    QCOMPARE(model->rowCount(), 4);
     QCOMPARE(model->index(0, 0).data(327).value<QObject*>(), m_Main->ownContact());
     // The user's entry reads the user's name (the menu shows the display text).
     QCOMPARE(model->index(0, 0).data().toString(), m_Main->ownContact()->property("uiName").toString());
     QVERIFY(!model->index(0, 0).data().toString().isEmpty());
-    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Carol Chen"));
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Bob Baker"));
+    QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("Frank Fischer"));
+    QCOMPARE(model->index(3, 0).data().toString(), QStringLiteral("Carol Chen"));
     // Nobody chosen: calls go out as alice.
     QCOMPARE(m_Main->executiveCallContact(), m_Main->ownContact());
 }
