@@ -14,6 +14,8 @@
 //
 //     bench_menu_sections [runs]     (default 30)
 
+#include "bench_support.h"
+
 #include "Utils/Menu/current_communications_handler.h"
 #include "Utils/Menu/section_handler.h"
 #include "Utils/Menu/transfer_conference_handler.h"
@@ -40,19 +42,8 @@ namespace {
 
 using Vyx::Controllers::CommunicationSession;
 
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-qint64 timeNs(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed();
-}
+using BenchSupport::median;
+using BenchSupport::timeNs;
 
 constexpr int Windows = 20;
 

@@ -12,6 +12,8 @@
 //
 //     bench_menus [runs]     (default 50)
 
+#include "bench_support.h"
+
 #include "Providers/factory.h"
 #include "Providers/menu_action_provider.h"
 #include "Utils/Menu/menu_bar_handler.h"
@@ -67,19 +69,8 @@ int count(const QList<MenuBarLayoutItem>& items)
     return n;
 }
 
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-qint64 timeNs(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed();
-}
+using BenchSupport::median;
+using BenchSupport::timeNs;
 
 // What a built menu shows, to build the same tree directly.
 struct Entry

@@ -14,6 +14,8 @@
 //
 //     bench_participant_menus [runs]     (default 15)
 
+#include "bench_support.h"
+
 #include "Providers/factory.h"
 #include "Utils/Actions/participant_menu_actions.h"
 #include "Utils/Menu/comms_participants_handler.h"
@@ -48,19 +50,8 @@ using Vyx::Data::CommsSessionParticipant;
 constexpr int Participants = 500;
 constexpr int Burst = 100;
 
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-qint64 timeNs(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed();
-}
+using BenchSupport::median;
+using BenchSupport::timeNs;
 
 // Runs the event loop until nothing is left; the longest pass in ns.
 qint64 longestPassUntilIdle()

@@ -10,8 +10,26 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace BenchSupport {
+
+// The middle of the measured values (0 for none).
+inline qint64 median(std::vector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// How long `work` takes, in ns.
+inline qint64 timeNs(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed();
+}
 
 // This process's resident memory in KiB (VmRSS), or -1.
 inline long residentKiB()
