@@ -365,6 +365,12 @@ private slots:
         QCOMPARE(selector->isVisible(), executives->rowCount() > 1);
         QVERIFY(play(QStringLiteral("executive carol\n")));
         QTRY_VERIFY(selector->isVisible());
+        // alice's own executives already show the selector: carol's row
+        // comes with the service's event, before her entry can be chosen.
+        QTRY_VERIFY(
+            !executives
+                 ->match(executives->index(0, 0), Qt::DisplayRole, QStringLiteral("Carol Chen"), 1, Qt::MatchExactly)
+                 .isEmpty());
         QCOMPARE(selector->height(), 20.0);
         QQuickItem* name = TestSupport::findItem(view(), QStringLiteral("executiveSelectorName"));
         QCOMPARE(name->property("text").toString(), QStringLiteral("Alice Archer"));
@@ -374,7 +380,8 @@ private slots:
             QVERIFY2(TestSupport::clickItem(view(), QStringLiteral("executiveSelectorArea")).isEmpty(), "selector");
             QMenu* menu = nullptr;
             QTRY_VERIFY((menu = shownMenu(QStringLiteral("callAsExecutiveMenu"))));
-            QVERIFY2(TestSupport::clickMenuEntry(menu, choice).isEmpty(), qPrintable(choice));
+            const QString problem = TestSupport::clickMenuEntry(menu, choice);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QTRY_COMPARE(name->property("text").toString(), choice);
         }
         // An executive's name stands out from the label's black; the user's does not.
