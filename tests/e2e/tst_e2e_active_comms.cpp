@@ -333,6 +333,12 @@ private slots:
         QPointer<CommunicationSession> session = sessionWith(bob);
         const QString callId = session->getCall()->objectId();
         QTRY_VERIFY(TestSupport::findVisualChild(rowOf(bob), QStringLiteral("callButtonHangUp"))->isVisible());
+        // The answered call's window comes forward; the person goes back to
+        // the main window (a window taking the focus between press and
+        // release would cancel the click).
+        QTRY_VERIFY(QApplication::activeWindow()
+                    && QApplication::activeWindow()->objectName() == QLatin1String("CommunicationsWindow"));
+        QVERIFY(TestSupport::activate(m_Main));
         QVERIFY2(clickIn(rowOf(bob), QStringLiteral("callButtonHangUp")).isEmpty(), "callButtonHangUp");
         QTRY_VERIFY(!rowOf(bob));
         const Vyx::Service::WorldObject* call = service()->world().object(callId);
