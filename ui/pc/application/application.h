@@ -93,7 +93,7 @@ public:
     Utils::WindowManager& windowManager();
     // What the program's windows take from it: this shell and the theme of
     // their documents, which the program's start-up makes and sets.
-    Utils::WindowContext windowContext() const;
+    Utils::WindowContext windowContext() const override;
     void setWindowTheme(QML::Style* theme);
 
     // Utils::ApplicationShell, for the code below the application.
