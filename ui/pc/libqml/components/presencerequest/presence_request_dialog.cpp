@@ -18,9 +18,8 @@ const char* const PresenceRequestDialog::Document = "qrc:/windows/PresenceReques
 
 PresenceRequestDialog::PresenceRequestDialog(Vyx::Sessions::SessionManagerBase* sessionManager,
                                              Vyx::Utils::SharedPointer<Vyx::Contacts::Contacts> contacts,
-                                             bool alwaysOnTop)
-    // Its creator hands no context down yet: the running application's.
-    : Window(alwaysOnTop, Utils::WindowContext::application())
+                                             bool alwaysOnTop, Utils::WindowOwner parent)
+    : Window(alwaysOnTop, parent)
     , m_Contacts(contacts)
     , m_SessionManager(sessionManager)
 {
